@@ -1,0 +1,16 @@
+#include "common/testsupport/scripted_prompter.h"
+
+namespace tes::test {
+
+int ScriptedPrompter::ask(const Message& message) {
+  messages_ << message;
+  if (!buttonAnswers_.isEmpty()) return buttonAnswers_.dequeue();
+  return message.defaultButton != NoButton ? message.defaultButton : Ok;
+}
+
+QString ScriptedPrompter::nextFile(const FileRequest& request) {
+  fileRequests_ << request;
+  return fileAnswers_.isEmpty() ? QString() : fileAnswers_.dequeue();
+}
+
+}  // namespace tes::test

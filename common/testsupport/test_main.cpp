@@ -1,0 +1,22 @@
+// Entry point of every test program: a QApplication on the offscreen platform
+// (so widget tests run headless), then GoogleTest.
+#include <QApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+// Qt's platform plugins keep a few objects until the process ends; they are
+// not ours, so LeakSanitizer is told to ignore them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\nleak:libfontconfig\nleak:libdbus\n";
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Death tests fork; "threadsafe" re-runs the test in a fresh process, which
+  // is the safe style once Qt has started threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::InitGoogleTest(&argc, argv);
+  QLocale::setDefault(QLocale::c());
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,41 @@
+#include "common/widgets/message_box_prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tes {
+namespace {
+
+QMessageBox::Icon toQtIcon(Prompter::Icon icon) {
+  switch (icon) {
+    case Prompter::Icon::Information: return QMessageBox::Information;
+    case Prompter::Icon::Warning: return QMessageBox::Warning;
+    case Prompter::Icon::Critical: return QMessageBox::Critical;
+    case Prompter::Icon::Question: return QMessageBox::Question;
+    case Prompter::Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+int MessageBoxPrompter::ask(const Message& message) {
+  QMessageBox box(toQtIcon(message.icon), message.title, message.text,
+                  QMessageBox::StandardButtons(message.buttons), message.parent);
+  if (message.defaultButton != NoButton) box.setDefaultButton(QMessageBox::StandardButton(message.defaultButton));
+  return box.exec();
+}
+
+QString MessageBoxPrompter::openFileName(const FileRequest& request) {
+  return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory, request.filter);
+}
+
+QString MessageBoxPrompter::saveFileName(const FileRequest& request) {
+  return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter);
+}
+
+QString MessageBoxPrompter::existingDirectory(const FileRequest& request) {
+  return QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory);
+}
+
+}  // namespace tes
