@@ -20,6 +20,7 @@ void addErrorLog(const QString& errorMsg) {
     return;
   }
   QTextStream out(&log);
+  out.setCodec("UTF-8");
   out << errorMsg << '\n';
 }
 

@@ -29,8 +29,7 @@ double halfExtent(const QGraphicsItem* item, bool larger) {
 QPointF TesSceneGeometry::getAttachScenePoint(QGraphicsEllipseItem* item1, QGraphicsEllipseItem* item2) {
   const QRectF rect1 = item1->sceneBoundingRect();
   const QRectF rect2 = item2->sceneBoundingRect();
-  // The margin is accumulated by addition, as the steps were always taken:
-  // this gives 50 steps, the last just below 5.
+  // The margin grows by repeated addition: 50 steps, the last just below 5.
   for (double margin = 0.1; margin < 5; margin += 0.1) {
     const QPainterPath ellipse1 = ellipseGrownBy(rect1, margin);
     const QPainterPath ellipse2 = ellipseGrownBy(rect2, margin);
