@@ -1,0 +1,148 @@
+#include "modeldb/share/tes_share.h"
+
+#include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every test gets its own temporary folder, so the lock list starts absent.
+class ModelFileLock : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp_.isValid());
+    savedTmp_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp_.path().toUtf8());
+    models_ = tmp_.path() + "/models";
+    QDir().mkpath(models_);
+  }
+  void TearDown() override { qputenv("TMPDIR", savedTmp_); }
+
+  QString model(const QString& name, bool create = true) {
+    const QString path = models_ + "/" + name;
+    if (create) {
+      QFile f(path);
+      f.open(QIODevice::WriteOnly);
+    }
+    return path;
+  }
+  QByteArray lockText() {
+    QFile f(TesShare::getLockFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  void writeLockText(const QByteArray& text) {
+    QDir().mkpath(QFileInfo(TesShare::getLockFilePath()).path());
+    QFile f(TesShare::getLockFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+  QTemporaryDir tmp_;
+  QByteArray savedTmp_;
+  QString models_;
+};
+
+TEST_F(ModelFileLock, FirstLockCreatesTheListAndTheSecondIsRefused) {
+  const QString a = model("a.dbf");
+  EXPECT_TRUE(TesShare::getLockFilePath().startsWith(tmp_.path() + "/"));
+  EXPECT_TRUE(TesShare::getLockFilePath().endsWith(".lock"));
+  EXPECT_EQ(TesShare::getLock(a), TesShare::LockTaken);
+  EXPECT_EQ(lockText(), a.toUtf8());
+  EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
+  EXPECT_EQ(lockText(), a.toUtf8());
+}
+
+TEST_F(ModelFileLock, RelativeAbsoluteAndLinkedNamesOfOneFileCountAsOne) {
+  const QString a = model("a.dbf");
+  ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);
+  const QString saved = QDir::currentPath();
+  QDir::setCurrent(models_);
+  EXPECT_EQ(TesShare::getLock("a.dbf"), TesShare::LockAlreadyListed);
+  EXPECT_EQ(TesShare::getLock("./../models/a.dbf"), TesShare::LockAlreadyListed);
+  QDir::setCurrent(saved);
+  ASSERT_TRUE(QFile::link(a, models_ + "/link.dbf"));
+  EXPECT_EQ(TesShare::getLock(models_ + "/link.dbf"), TesShare::LockAlreadyListed);
+  // Letter case makes another file on this system.
+  EXPECT_EQ(TesShare::getLock(model("A.dbf")), TesShare::LockTaken);
+}
+
+TEST_F(ModelFileLock, SecondFileIsAppendedAndReleaseKeepsTheOther) {
+  const QString a = model("a.dbf"), b = model("b.dbf");
+  ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);
+  ASSERT_EQ(TesShare::getLock(b), TesShare::LockTaken);
+  EXPECT_EQ(lockText(), (a + "\n" + b).toUtf8());
+  EXPECT_TRUE(TesShare::releaseLock(a));
+  EXPECT_EQ(lockText(), b.toUtf8());
+  EXPECT_TRUE(TesShare::releaseLock(b));
+  EXPECT_EQ(lockText(), QByteArray());  // the emptied list stays in place
+}
+
+TEST_F(ModelFileLock, BlankLinesAndPaddingAreIgnoredAndDroppedOnRewrite) {
+  const QString a = model("a.dbf"), b = model("b.dbf");
+  writeLockText(("\r\n   " + a + "  \r\n\r\n\t\n").toUtf8());
+  EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
+  EXPECT_EQ(TesShare::getLock(b), TesShare::LockTaken);
+  EXPECT_EQ(lockText(), (a + "\n" + b).toUtf8());
+}
+
+TEST_F(ModelFileLock, OneReleaseRemovesAPathListedTwice) {
+  const QString a = model("a.dbf"), b = model("b.dbf");
+  writeLockText((a + "\n" + b + "\n" + a).toUtf8());
+  EXPECT_TRUE(TesShare::releaseLock(a));
+  EXPECT_EQ(lockText(), b.toUtf8());
+}
+
+TEST_F(ModelFileLock, ReleasingAnUnlistedOrVanishedFileChangesNothing) {
+  const QString a = model("a.dbf"), b = model("b.dbf");
+  const QString gone = model("gone.dbf", false);
+  const QByteArray before = ("  " + a + "\n\n" + gone).toUtf8();
+  writeLockText(before);
+  EXPECT_FALSE(TesShare::releaseLock(b));
+  EXPECT_FALSE(TesShare::releaseLock(gone));
+  EXPECT_EQ(lockText(), before);
+}
+
+TEST_F(ModelFileLock, ReleasingWithoutAListSaysWhyAndFails) {
+  const QString a = model("a.dbf");
+  tes::test::DiagnosticCapture capture;
+  EXPECT_FALSE(TesShare::releaseLock(a));
+  ASSERT_EQ(capture.lines().size(), 2);
+  EXPECT_EQ(capture.lines()[0], "Error found at static bool TesShare::releaseLock(const QString&):  1");
+  EXPECT_EQ(capture.lines()[1], "Can't read file " + TesShare::getLockFilePath());
+}
+
+TEST_F(ModelFileLock, AFolderOfAnotherOwnerOrAFileInItsPlaceIsRefused) {
+  // A plain file where the private folder should be cannot hold the list.
+  QFile blocker(QFileInfo(TesShare::getLockFilePath()).path());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  tes::test::DiagnosticCapture capture;
+  EXPECT_EQ(TesShare::getLock(model("a.dbf")), TesShare::LockUnwritable);
+  EXPECT_TRUE(capture.contains("Can't open file " + TesShare::getLockFilePath()));
+}
+
+TEST_F(ModelFileLock, RefusalIsToldInAnInformationBoxNamingBothPaths) {
+  const QString a = model("a.dbf");
+  tes::test::ScriptedPrompter prompter;
+  EXPECT_TRUE(TesShare::getLockOrWarn(a));
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  const QString asGiven = models_ + "/../models/a.dbf";
+  EXPECT_FALSE(TesShare::getLockOrWarn(asGiven));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const auto& box = prompter.messages()[0];
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Information);
+  EXPECT_TRUE(box.title.isEmpty());
+  EXPECT_EQ(box.defaultButton, tes::Prompter::Ok);
+  EXPECT_EQ(box.text,
+            "The file is locked.\n\n\"" + asGiven +
+                "\"\n\nThe file may be used by another application. Close the file in that application first and "
+                "then try again.\n\nIf the problem still exists, you may manually remove the line containing the "
+                "file path in the lock file (see below) or delete the lock file.\n\nLock file:    \"" +
+                TesShare::getLockFilePath() + "\"");
+}
+
+}  // namespace
