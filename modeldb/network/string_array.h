@@ -22,6 +22,7 @@ class StringArray {
   void appendAll(const std::vector<std::string>& list);
   // False, and nothing changes, when an equal text is already present.
   bool appendUnique(std::string_view text);
+  bool appendUnique(const char* text) { return appendUnique(std::string_view(text)); }
   // The same for the Latin-1 form of the text.
   bool appendUnique(const QString& text);
   void appendAllUnique(const std::vector<std::string>& list);
