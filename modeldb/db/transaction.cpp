@@ -15,15 +15,25 @@ QString nextSavepointName() {
 }
 }  // namespace
 
-Transaction::Transaction(const QSqlDatabase& connection) : connection_(connection), name_(nextSavepointName()) {
-  active_ = connection_.isOpen() && execute(QStringLiteral("SAVEPOINT ") + name_);
+// The outermost guard begins a real transaction: SQLite refuses BEGIN inside
+// one, which tells us whether we are nested. Only a real ROLLBACK leaves the
+// file exactly as it was; a savepoint released after rolling back to it
+// still commits (and bumps the file's change counter).
+Transaction::Transaction(const QSqlDatabase& connection) : connection_(connection) {
+  if (!connection_.isOpen()) return;
+  if (QSqlQuery(connection_).exec(QStringLiteral("BEGIN"))) {
+    active_ = true;
+    return;
+  }
+  name_ = nextSavepointName();
+  active_ = execute(QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Transaction::~Transaction() { rollback(); }
 
 bool Transaction::commit() {
   if (!active_) return false;
-  if (execute(QStringLiteral("RELEASE SAVEPOINT ") + name_)) {
+  if (execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + name_)) {
     active_ = false;
     return true;
   }
@@ -34,6 +44,10 @@ bool Transaction::commit() {
 void Transaction::rollback() {
   if (!active_) return;
   active_ = false;
+  if (name_.isEmpty()) {
+    execute(QStringLiteral("ROLLBACK"));
+    return;
+  }
   // Rolling back to a savepoint keeps it open; releasing it ends it.
   execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
   execute(QStringLiteral("RELEASE SAVEPOINT ") + name_);

@@ -6,10 +6,10 @@
 namespace tes::db {
 
 // Makes the statements of one write that spans several statements take effect
-// together: an SQLite savepoint, opened on construction and rolled back on
-// destruction unless commit() succeeded. Savepoints nest, so a guard works
-// inside another guard and inside a transaction begun with
-// TesDbSqlite::transaction() (the main window keeps one open around bulk work).
+// together: opened on construction and rolled back on destruction unless
+// commit() succeeded. Guards nest: the outermost one is a transaction, inner
+// ones (and a guard inside a transaction begun with TesDbSqlite::transaction(),
+// which the main window keeps open around bulk work) are SQLite savepoints.
 //
 //   tes::db::Transaction transaction(db.connection());
 //   if (!db.statement(...).bind(...).run()) return false;  // rolled back
@@ -34,7 +34,7 @@ class Transaction {
   bool execute(const QString& sql);
 
   QSqlDatabase connection_;
-  QString name_;
+  QString name_;  // the savepoint's; empty for the outermost guard
   bool active_ = false;
 };
 
