@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include <utility>
 #include <vector>
 
 namespace tes::db {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The generic SQLite layer. It works on the Qt connection named after its
 // kind (getConnectionName), which it looks up on every operation, so every
 // object of one kind works on the file that connection was last opened on.
@@ -90,5 +92,11 @@ class TesDbSqlite : public AbstractTesDb {
   bool testUpdateTable();
 
  private:
+  // A select of checked field and column names with bound conditions; none
+  // after the refusal line.
+  std::optional<tes::db::Statement> checkedSelect(const char* signature, const QStringList& fields,
+                                                  const QString& table,
+                                                  const QHash<QString, QString>& conditions) const;
+
   QHash<int, QString> properties_;
 };

@@ -79,39 +79,37 @@ bool TesDbSqlite::update(const QString& table, const QString& orvixId, const QHa
 
 QList<QStringList> TesDbSqlite::select(const QStringList& fields, const QString& table,
                                        const QHash<QString, QString>& conditions) {
-  const QString name = knownTable(Q_FUNC_INFO, table);
+  std::optional<Statement> select = checkedSelect(Q_FUNC_INFO, fields, table, conditions);
+  return select ? select->rows() : QList<QStringList>();
+}
+
+QString TesDbSqlite::getStringFromSql(const QString& queryField, const QString& table,
+                                      const QHash<QString, QString>& conditions) {
+  std::optional<Statement> select = checkedSelect(Q_FUNC_INFO, {queryField}, table, conditions);
+  if (!select || !select->run() || !select->next()) return QString();
+  const QString value = select->text(0);
+  if (select->next()) {
+    tes::diag::line(QStringLiteral("Error found at ") + QString::fromUtf8(Q_FUNC_INFO));
+    return QString();
+  }
+  return value;
+}
+
+std::optional<Statement> TesDbSqlite::checkedSelect(const char* signature, const QStringList& fields,
+                                                    const QString& table,
+                                                    const QHash<QString, QString>& conditions) const {
+  const QString name = knownTable(signature, table);
   const QStringList keys = sortedKeys(conditions);
   QStringList fieldNames, conditionColumns;
-  if (name.isEmpty() || !knownColumns(Q_FUNC_INFO, name, fields, &fieldNames) ||
-      !knownColumns(Q_FUNC_INFO, name, keys, &conditionColumns))
-    return {};
+  if (name.isEmpty() || !knownColumns(signature, name, fields, &fieldNames) ||
+      !knownColumns(signature, name, keys, &conditionColumns))
+    return std::nullopt;
   // As before, " where " is always written: a select needs a condition.
   Statement select = statement(QStringLiteral("select %1 from %2 where %3")
                                    .arg(fieldNames.join(QLatin1Char(',')), name,
                                         placeholders(conditionColumns, QStringLiteral(" = ?")).join(QStringLiteral(" and "))));
   for (const QString& key : keys) select.bind(conditions.value(key));
-  return select.rows();
-}
-
-QString TesDbSqlite::getStringFromSql(const QString& queryField, const QString& table,
-                                      const QHash<QString, QString>& conditions) {
-  const QString name = knownTable(Q_FUNC_INFO, table);
-  const QStringList keys = sortedKeys(conditions);
-  QStringList field, conditionColumns;
-  if (name.isEmpty() || !knownColumns(Q_FUNC_INFO, name, {queryField}, &field) ||
-      !knownColumns(Q_FUNC_INFO, name, keys, &conditionColumns))
-    return QString();
-  Statement select = statement(QStringLiteral("select %1 from %2 where %3")
-                                   .arg(field.first(), name,
-                                        placeholders(conditionColumns, QStringLiteral(" = ?")).join(QStringLiteral(" and "))));
-  for (const QString& key : keys) select.bind(conditions.value(key));
-  if (!select.run() || !select.next()) return QString();
-  const QString value = select.text(0);
-  if (select.next()) {
-    tes::diag::line(QStringLiteral("Error found at ") + QString::fromUtf8(Q_FUNC_INFO));
-    return QString();
-  }
-  return value;
+  return select;
 }
 
 bool TesDbSqlite::deleteRecords(const QString& table, const QString& column, const QString& value) {
