@@ -1,0 +1,99 @@
+#include "modeldb/db/statement.h"
+
+#include "common/diagnostics.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace tes::db {
+
+Statement::Statement(const QSqlDatabase& connection, const QString& sql)
+    : sql_(sql), connected_(connection.isValid() && connection.isOpen()) {
+  // A query on an invalid connection would fall back to Qt's default
+  // connection; without an open connection nothing is prepared and the
+  // failure is reported when the statement runs.
+  if (!connected_) return;
+  query_ = QSqlQuery(connection);
+  query_.setForwardOnly(true);
+  prepared_ = query_.prepare(sql_);
+}
+
+Statement& Statement::bind(const QString& text) {
+  query_.addBindValue(text.isNull() ? QString(QLatin1String("")) : text);
+  return *this;
+}
+
+Statement& Statement::bind(int number) {
+  query_.addBindValue(number);
+  return *this;
+}
+
+Statement& Statement::bind(const QByteArray& bytes) {
+  query_.addBindValue(bytes);
+  return *this;
+}
+
+Statement& Statement::bindAll(const QStringList& texts) {
+  for (const QString& text : texts) bind(text);
+  return *this;
+}
+
+bool Statement::runQuietly() { return prepared_ && query_.exec(); }
+
+bool Statement::run() {
+  if (runQuietly()) return true;
+  tes::diag::queryError(sql_, errorText());
+  return false;
+}
+
+QString Statement::errorText() const {
+  if (!connected_) return QStringLiteral("Driver not loaded");
+  return query_.lastError().text();
+}
+
+QString Statement::text(int column) const { return query_.value(column).toString(); }
+
+QStringList Statement::row() const {
+  QStringList values;
+  const int columns = query_.record().count();
+  values.reserve(columns);
+  for (int i = 0; i < columns; ++i) values << text(i);
+  return values;
+}
+
+QList<QStringList> Statement::rows() {
+  QList<QStringList> result;
+  if (!run()) return result;
+  while (next()) result << row();
+  return result;
+}
+
+QStringList Statement::firstColumn() {
+  QStringList result;
+  if (!run()) return result;
+  while (next()) result << text(0);
+  return result;
+}
+
+Statement::Outcome Statement::singleRow(QStringList* row) {
+  if (row) row->clear();
+  if (!run()) return Outcome::failed;
+  if (!next()) return Outcome::none;
+  QStringList first = this->row();
+  if (next()) {
+    tes::diag::line(QStringLiteral("Error: more than 1 records returned when query: ") + sql_);
+    return Outcome::many;
+  }
+  if (row) *row = first;
+  return Outcome::one;
+}
+
+QHash<int, QString> Statement::record(const QVector<int>& columnKeys) {
+  QHash<int, QString> result;
+  QStringList values;
+  if (singleRow(&values) != Outcome::one) return result;
+  for (int i = 0; i < columnKeys.size(); ++i) result.insert(columnKeys.at(i), values.value(i));
+  return result;
+}
+
+}  // namespace tes::db

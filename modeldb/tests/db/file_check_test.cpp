@@ -1,0 +1,175 @@
+// Classification of model files and the upgrade of older ones.
+#include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/tests/support/temp_model_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using tes::test::DiagnosticCapture;
+using tes::test::queryFile;
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A current model file changed by a few statements of the test's own.
+QString modelFileWith(const QString& path, const QStringList& changes) {
+  EXPECT_TRUE(tes::test::createModelFile(path));
+  for (const QString& sql : changes) queryFile(path, sql);
+  return path;
+}
+
+QStringList tablesOf(const QString& path) {
+  QStringList names;
+  for (const QStringList& row : queryFile(path, "select name from sqlite_master where type = 'table' order by name"))
+    names << row.first();
+  return names;
+}
+
+class ModelFileCheck : public ::testing::Test {
+ protected:
+  QString file(const char* name) { return dir.filePath(name); }
+  QTemporaryDir dir;
+};
+
+TEST_F(ModelFileCheck, ClassifiesFilesByTheirTables) {
+  struct Case {
+    const char* name;
+    std::function<QString(const QString&)> make;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"current", [](const QString& p) { return modelFileWith(p, {}); }, TesModelFileCheck::current},
+      {"missing", [](const QString& p) { return p; }, TesModelFileCheck::missing},
+      {"text file", [](const QString& p) { writeFile(p, "this is not a model\n"); return p; },
+       TesModelFileCheck::unreadable},
+      {"folder", [](const QString& p) { QDir().mkpath(p); return p; }, TesModelFileCheck::unreadable},
+      {"empty file", [](const QString& p) { writeFile(p, ""); return p; }, TesModelFileCheck::older},
+      {"older without ina", [](const QString& p) { return modelFileWith(p, {"drop table ina"}); },
+       TesModelFileCheck::older},
+      {"extra table", [](const QString& p) { return modelFileWith(p, {"create table sbml (x)"}); },
+       TesModelFileCheck::foreign},
+      {"extra table and one missing",
+       [](const QString& p) { return modelFileWith(p, {"drop table cad", "create table zzz (x)"}); },
+       TesModelFileCheck::foreign},
+      {"table named in other case",
+       [](const QString& p) { return modelFileWith(p, {"drop table mcpMcp", "create table MCPMCP (x)"}); },
+       TesModelFileCheck::current},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const QString path = test.make(dir.filePath(QString(test.name).replace(' ', '_') + ".dbf"));
+    const QByteArray before = fileBytes(path);
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), test.code);
+    EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
+    if (test.code != TesModelFileCheck::missing) {
+      EXPECT_EQ(fileBytes(path), before);
+    }
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("missing.dbf")));
+}
+
+TEST_F(ModelFileCheck, LeavesTheModelConnectionAlone) {
+  const QString other = modelFileWith(file("other.dbf"), {"drop table trn"});
+  tes::test::TempModelDb model;
+  ASSERT_TRUE(model.isReady());
+  ASSERT_TRUE(model.db().insert("mol", {{"orvixId", "mol-000001"}}));
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(other), TesModelFileCheck::older);
+  EXPECT_TRUE(TesDbSqliteModel::upgradeModelFile(other));
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(model.path()), TesModelFileCheck::current);
+  EXPECT_TRUE(model.db().isOpen());
+  EXPECT_EQ(model.db().getOrvixIdList("mol"), QStringList{"mol-000001"});
+  EXPECT_EQ(model.db().getProperty(TesDbProperty::dbFile), model.path());
+}
+
+TEST_F(ModelFileCheck, UpgradeAddsTheMissingTablesAndKeepsEveryRow) {
+  const QString path = modelFileWith(
+      file("older.dbf"), {"drop table ina", "drop table inaCpa", "drop table mcpState",
+                          "insert into mol (orvixId, shortName) values ('mol-000001', 'O''Brien')",
+                          "insert into tableKey (tableName, col, mKey) values ('mol', 'orvixId', 1)",
+                          "insert into modelMeta (keyName, valueContent) values ('0', 'a model')"});
+  ASSERT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::older);
+
+  DiagnosticCapture capture;
+  EXPECT_TRUE(TesDbSqliteModel::upgradeModelFile(path));
+  EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
+
+  EXPECT_EQ(queryFile(path, "select orvixId, shortName from mol"), (QList<QStringList>{{"mol-000001", "O'Brien"}}));
+  EXPECT_EQ(queryFile(path, "select tableName, col, mKey from tableKey"),
+            (QList<QStringList>{{"mol", "orvixId", "1"}}));
+  EXPECT_EQ(queryFile(path, "select keyName, valueContent from modelMeta"), (QList<QStringList>{{"0", "a model"}}));
+  // The added tables are the schema's own.
+  EXPECT_EQ(queryFile(path, "select name, type from pragma_table_info('inaCpa')"),
+            (QList<QStringList>{{"inaOrvixId", "varchar2(20)"},
+                                {"cpaOrvixId", "varchar2(20)"},
+                                {"concentration", "varchar2(1000)"},
+                                {"unitType", "varchar2(20)"},
+                                {"annotation", "clob"}}));
+}
+
+TEST_F(ModelFileCheck, UpgradeTurnsAnEmptyFileIntoACompleteModelDatabase) {
+  const QString path = file("empty.dbf");
+  writeFile(path, "");
+  EXPECT_TRUE(TesDbSqliteModel::upgradeModelFile(path));
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  EXPECT_EQ(tablesOf(path).size(), 20);
+}
+
+TEST_F(ModelFileCheck, AFailingUpgradeLeavesTheFileByteIdentical) {
+  // cad can be created, ina cannot: a view already carries its name.
+  const QString path = modelFileWith(
+      file("blocked.dbf"), {"drop table cad", "drop table ina", "create view ina as select orvixId from mol",
+                            "insert into mol (orvixId) values ('mol-000001')"});
+  ASSERT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::older);
+  const QByteArray before = fileBytes(path);
+
+  DiagnosticCapture capture;
+  EXPECT_FALSE(TesDbSqliteModel::upgradeModelFile(path));
+  ASSERT_EQ(capture.lines(QtDebugMsg).size(), 2) << capture.text().toStdString();
+  EXPECT_TRUE(capture.lines(QtDebugMsg)[0].startsWith("Error during query: create table ina ( orvixId varchar2(20)"));
+  EXPECT_EQ(capture.lines(QtDebugMsg)[1], "view ina already exists Unable to execute statement");
+
+  EXPECT_EQ(fileBytes(path), before);
+  EXPECT_FALSE(tablesOf(path).contains("cad"));
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+  EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
+}
+
+TEST_F(ModelFileCheck, UpgradeOfAMissingFileCreatesNothing) {
+  DiagnosticCapture capture;
+  EXPECT_FALSE(TesDbSqliteModel::upgradeModelFile(file("absent.dbf")));
+  EXPECT_FALSE(QFile::exists(file("absent.dbf")));
+  EXPECT_EQ(capture.lines(), QStringList{"Error found at static bool TesDbSqliteModel::upgradeModelFile(const "
+                                         "QString&): no model file " + file("absent.dbf")});
+}
+
+TEST_F(ModelFileCheck, UpgradeOfATextFileFailsAndLeavesIt) {
+  const QString path = file("notes.dbf");
+  writeFile(path, "this is not a model\n");
+  DiagnosticCapture capture;
+  EXPECT_FALSE(TesDbSqliteModel::upgradeModelFile(path));
+  EXPECT_EQ(fileBytes(path), QByteArray("this is not a model\n"));
+  EXPECT_EQ(capture.lines(QtDebugMsg).value(0),
+            "Error during query: SELECT name from sqlite_master WHERE type='table'");
+}
+
+}  // namespace

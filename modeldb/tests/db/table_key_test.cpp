@@ -1,0 +1,171 @@
+// Id counters in tableKey and the short-name check.
+#include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/tests/support/temp_model_db.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tes::test::DiagnosticCapture;
+
+const QString kGetNewSignature = "int TesDbSqlite::getNewTableKey(const QString&, const QString&)";
+const QString kCounterSelect = "select mKey from tableKey where tableName = ? and col = ?";
+
+class TableKeys : public tes::test::ModelDbTest {
+ protected:
+  QList<QStringList> counters() { return model.query("select tableName, col, mKey, typeof(mKey) from tableKey"); }
+};
+
+TEST_F(TableKeys, FirstIdsOfANewModelAndTheStoredCounter) {
+  EXPECT_EQ(db().getCurrentTableKeyString("mol", "orvixId", "mol-", 6), "mol-000000");
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "mol-000001");
+  EXPECT_EQ(counters(), (QList<QStringList>{{"mol", "orvixId", "1", "integer"}}));
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "mol-000002");
+  EXPECT_EQ(counters(), (QList<QStringList>{{"mol", "orvixId", "2", "integer"}}));
+  EXPECT_EQ(db().getCurrentTableKey("mol", "orvixId"), 2);
+  EXPECT_EQ(db().getCurrentTableKeyString("mol", "orvixId", "mol-", 6), "mol-000002");
+
+  // Counters are per table and column; names need not be tables of the schema.
+  EXPECT_EQ(db().getNewTableKeyString("inaCpt", "cptOrvixId", "ict", 6), "ict000001");
+  EXPECT_EQ(db().getNewTableKeyString("bstbstmli", "orvixId", "bdi-", 6), "bdi-000001");
+  EXPECT_EQ(db().getNewTableKeyString("it's; --", "orvixId", "q-", 6), "q-000001");
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "mol-000003");
+}
+
+TEST_F(TableKeys, ANumberLongerThanTheDigitsGivesAWarningAndNoId) {
+  ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 999999)"));
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "");
+  EXPECT_EQ(capture.lines(QtWarningMsg), QStringList{"Error in getting new key for table mol, the digital length of "
+                                                     "generated key is longer than restriction"});
+  EXPECT_EQ(counters(), (QList<QStringList>{{"mol", "orvixId", "1000000", "integer"}}));
+  capture.clear();
+  EXPECT_EQ(db().getCurrentTableKeyString("mol", "orvixId", "mol-", 6), "");
+  EXPECT_EQ(capture.lines(QtWarningMsg), QStringList{"Error in getting current key for table mol, the digital length "
+                                                     "of generated key is longer than restriction"});
+}
+
+TEST_F(TableKeys, SeveralRowsForOneCounterGiveNoId) {
+  ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 4)"));
+  ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 9)"));
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().getNewTableKey("mol", "orvixId"), 0);
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "");
+  EXPECT_EQ(capture.lines(), (QStringList{"Error found at " + kGetNewSignature + ", multiple returns found",
+                                          "Error found at " + kGetNewSignature + ", multiple returns found"}));
+  EXPECT_EQ(model.query("select mKey from tableKey order by mKey"), (QList<QStringList>{{"4"}, {"9"}}));
+}
+
+TEST_F(TableKeys, AFailedUpdateNeverHandsOutTheSameNumberAgain) {
+  ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 7)"));
+  ASSERT_TRUE(model.exec("create trigger frozen before update on tableKey begin select raise(abort, 'frozen'); end"));
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "");
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "");
+  EXPECT_EQ(capture.lines().mid(0, 2),
+            (QStringList{kGetNewSignature + " when running qurery: update tableKey set mKey = ? where tableName = ? "
+                                            "and col = ?",
+                         "frozen Unable to fetch row"}));
+  ASSERT_TRUE(model.exec("drop trigger frozen"));
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "mol-000008");
+}
+
+TEST_F(TableKeys, AFailedInsertOfANewCounterGivesNoId) {
+  ASSERT_TRUE(model.exec("create trigger frozen before insert on tableKey begin select raise(abort, 'frozen'); end"));
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().getNewTableKey("trn", "orvixId"), 0);
+  EXPECT_EQ(capture.lines(),
+            (QStringList{" Error found at " + kGetNewSignature + " when running query: insert into tableKey (tableName, "
+                                                                 "col, mKey) values (?, ?, ?)",
+                         "frozen Unable to fetch row"}));
+  EXPECT_EQ(model.rowCount("tableKey"), 0);
+}
+
+TEST_F(TableKeys, AFailedSelectGivesNoId) {
+  ASSERT_TRUE(model.exec("drop table tableKey"));
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().getNewTableKey("mol", "orvixId"), 0);
+  EXPECT_EQ(db().getCurrentTableKey("mol", "orvixId"), 0);
+  EXPECT_EQ(capture.lines(),
+            (QStringList{"Error found at " + kGetNewSignature + " when query: \n" + kCounterSelect,
+                         "no such table: tableKey Unable to execute statement",
+                         "Error found at int TesDbSqlite::getCurrentTableKey(const QString&, const QString&) when "
+                         "query: \n" + kCounterSelect,
+                         "no such table: tableKey Unable to execute statement"}));
+}
+
+TEST_F(TableKeys, ACounterInsideTheCallersTransactionFollowsIt) {
+  ASSERT_TRUE(db().transaction());
+  EXPECT_EQ(db().getNewTableKey("cxi", "orvixId"), 1);
+  EXPECT_EQ(db().getNewTableKey("cxi", "orvixId"), 2);
+  ASSERT_TRUE(db().commit());
+  EXPECT_EQ(db().getCurrentTableKey("cxi", "orvixId"), 2);
+}
+
+TEST_F(TableKeys, RewindAndCompactLowerTheCounterToTheHighestIdInUse) {
+  for (const char* id : {"mol-000001", "mol-000003"}) ASSERT_TRUE(db().insert("mol", {{"orvixId", id}}));
+  ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 6)"));
+  db().compactTableKey("mol", "orvixId");
+  EXPECT_EQ(db().getCurrentTableKey("mol", "orvixId"), 3);
+
+  EXPECT_TRUE(db().rewindTableKey("mol", "orvixId"));
+  EXPECT_EQ(db().getCurrentTableKey("mol", "orvixId"), 2);
+  EXPECT_TRUE(db().rewindTableKey("mol", "orvixId"));
+  EXPECT_TRUE(db().rewindTableKey("mol", "orvixId"));  // at 1 the row goes
+  EXPECT_EQ(model.rowCount("tableKey"), 0);
+
+  // No id in use: the counter falls back to nothing.
+  ASSERT_TRUE(model.exec("insert into tableKey values ('trn', 'orvixId', 3)"));
+  db().compactTableKey("trn", "orvixId");
+  EXPECT_EQ(model.rowCount("tableKey"), 0);
+}
+
+class ShortNames : public tes::test::ModelDbTest {};
+
+TEST_F(ShortNames, UniqueUnlessAnotherEntityCarriesTheName) {
+  ASSERT_TRUE(db().insert("mol", {{"orvixId", "mol-000001"}, {"shortName", "O'Brien"}}));
+  ASSERT_TRUE(db().insert("cpx", {{"orvixId", "cps-000001"}, {"shortName", "twice"}}));
+  ASSERT_TRUE(db().insert("cpx", {{"orvixId", "cps-000002"}, {"shortName", "twice"}}));
+  ASSERT_TRUE(db().insert("trn", {{"orvixId", ""}, {"shortName", "no id"}}));
+  struct Case {
+    const char* table;
+    const char* shortName;
+    const char* orvixId;
+    bool unique;
+  } cases[] = {
+      {"mol", "O'Brien", "mol-000001", true},   // the entity's own name
+      {"mol", "O'Brien", "mol-000002", false},  // another entity's
+      {"mol", "O'Brien", "", false},
+      {"mol", "o'brien", "mol-000002", true},   // exact match only
+      {"mol", "O''Brien", "mol-000002", true},
+      {"mol", "' or '1'='1", "mol-000002", true},
+      {"cpx", "twice", "cps-000001", false},    // several owners
+      {"trn", "no id", "trn-000001", true},     // an owner without id
+      {"mcp", "O'Brien", "mcp-000001", true},   // other kinds do not count
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.table) + " " + test.shortName + " " + test.orvixId);
+    EXPECT_EQ(db().isUniqueShortName(test.table, test.shortName, test.orvixId), test.unique);
+  }
+}
+
+TEST_F(ShortNames, TablesWithoutShortNamesAnswerFalse) {
+  DiagnosticCapture capture;
+  EXPECT_FALSE(db().isUniqueShortName("cpxAlias", "x", "cpx-000001"));
+  EXPECT_FALSE(db().isUniqueShortName("bstbstmli", "x", "bdi-000001"));
+  EXPECT_EQ(capture.lines(),
+            (QStringList{"Error found at bool TesDbSqlite::isUniqueShortName(const QString&, const QString&, const "
+                         "QString&): table \"cpxAlias\" has no short names",
+                         "Error found at bool TesDbSqlite::isUniqueShortName(const QString&, const QString&, const "
+                         "QString&): table \"bstbstmli\" has no short names"}));
+
+  ASSERT_TRUE(model.exec("drop table cad"));
+  capture.clear();
+  EXPECT_FALSE(db().isUniqueShortName("cad", "x", "cpd-000001"));
+  EXPECT_EQ(capture.lines(),
+            (QStringList{"Error found at bool TesDbSqlite::isUniqueShortName(const QString&, const QString&, const "
+                         "QString&) when query: \nselect orvixId from cad where shortName = ?",
+                         "no such table: cad Unable to execute statement"}));
+}
+
+}  // namespace
