@@ -54,4 +54,16 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& referenceText);
   bool dbrDelete(const QString& tableName, const QString& orvixId);
   QHash<int, QString> dbrHashInfo(const QString& tableName, const QString& orvixId);
+
+  // ===== molecules, components, states, neighbours, binding sites, interactions
+
+  // ===== end of molecule side
+
+  // ===== complexes, branch codes, complex aliases, alias filters
+
+  // ===== end of complex side
+
+  // ===== transformations, associations, dissociations, initial assignments
+
+  // ===== end of rules
 };
