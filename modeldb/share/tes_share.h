@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TesDbSqliteModel;
+
 // Static services shared by the editor's pages and the database code.
 // Kept in one class so that every part of the model library finds them under
 // the same name; each concern has its own source file.
@@ -38,4 +40,20 @@ class TesShare {
   static bool getLockOrWarn(const QString& modelFilePath);
   // The list lives in a folder of the user's own inside the temporary folder.
   static QString getLockFilePath();
+
+  // Entity ids: the prefix of the entity kind and the next number of its
+  // counter in the model file, six digits ("mol-000012"). Empty for a type
+  // code without an id, or when no number can be handed out safely.
+  static QString getNewSdcOrvixId(int tesSdcType);
+  static QString getNewSdcOrvixId(TesDbSqliteModel& db, int tesSdcType);
+  // True when no other entity of the kind carries the short name; an empty
+  // name is always unique. False for a type code without a table.
+  static bool isUniqueShortName(int tesSdcType, const QString& shortName, const QString& orvixId);
+  static bool isUniqueShortName(TesDbSqliteModel& db, int tesSdcType, const QString& shortName,
+                                const QString& orvixId);
+
+  // The model database the editor works on, for the operations above that
+  // take none. The editor's application object sets it once at start.
+  static void setModelDb(TesDbSqliteModel* db);
+  static TesDbSqliteModel* modelDb();
 };
