@@ -21,11 +21,14 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace tes {
 
@@ -40,15 +43,41 @@ class GeoFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What one load has seen so far: the compartment being read, and every
-// cell and source already placed in a list, so that a file that names one
-// object twice (and would have it deleted twice) is refused.
+// What one load has seen so far: the compartment being read, every object
+// the library made for the file and every cell and source already placed in
+// a list. A file that names one object twice (which would have it deleted
+// twice) is refused; and since the library does not free an object whose
+// reading failed, the objects that were made but never placed are freed here.
 struct LoadContext {
   const Compartment* root = nullptr;
   std::set<const void*> placed;
+  std::vector<std::pair<const void*, std::function<void()>>> made;
+
+  template <class Object>
+  void recordMade(Object* object, const void* identity) {
+    made.emplace_back(identity, [object] { delete object; });
+  }
+  // Later objects first: a cell frees the sources already placed in it.
+  void freeUnplaced() {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      if (placed.count(it->first) == 0) it->second();
+    }
+    made.clear();
+  }
+};
+
+// The archive keeps helpers by value; this one leads to the context that
+// Compartment::load owns and still holds after the archive is gone.
+struct LoadContextLink {
+  LoadContext* context = nullptr;
 };
 
 char loadContextKey;
+
+template <class Archive>
+LoadContext& loadContext(Archive& archive) {
+  return *archive.template get_helper<LoadContextLink>(&loadContextKey).context;
+}
 
 // The library indexes its class table with the class id of every pointer it
 // reads; ids above the table make it throw, but an id below -1 (the empty
@@ -63,11 +92,6 @@ class CheckedXmlIArchive : public boost::archive::xml_iarchive {
     if (static_cast<int>(id) < -1) throw GeoFileError("a class id is out of range");
   }
 };
-
-template <class Archive>
-LoadContext& loadContext(Archive& archive) {
-  return archive.template get_helper<LoadContext>(&loadContextKey);
-}
 
 // Every class of the file is at version 0; a higher one comes from a newer
 // program whose layout this one cannot know.
@@ -171,6 +195,32 @@ bool finite(float value) { return std::isfinite(value); }
 bool finite(const Vector3D<float>& v) { return finite(v.x()) && finite(v.y()) && finite(v.z()); }
 
 }  // namespace
+
+// The library makes the objects it reads through pointers with these; each
+// one is recorded, so that a failed read can free what it left behind.
+template <class Archive>
+void load_construct_data(Archive& archive, Cell* cell, const unsigned int) {
+  ::new (cell) Cell();
+  loadContext(archive).recordMade(cell, cell);
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, SourceTerm* source, const unsigned int) {
+  ::new (source) SourceTerm();
+  loadContext(archive).recordMade(source, source);
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, LabeledSourceTerm* region, const unsigned int) {
+  ::new (region) LabeledSourceTerm();
+  loadContext(archive).recordMade(region, static_cast<const SourceTerm*>(region));
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, Compartment* compartment, const unsigned int) {
+  ::new (compartment) Compartment();
+  loadContext(archive).recordMade(compartment, compartment);
+}
 
 template <class T>
 template <class Archive>
@@ -322,6 +372,8 @@ bool Compartment::load(const std::string& path) {
   // Read into a scratch compartment and take it over only when the whole file
   // was read and checked: a damaged file never leaves half a geometry here.
   Compartment loaded;
+  LoadContext context;
+  context.root = &loaded;
   std::string problem = findWrongRoot(content.str());
   if (problem.empty()) {
     try {
@@ -333,11 +385,12 @@ bool Compartment::load(const std::string& path) {
         throw GeoFileError("the archive version " + std::to_string(archive.get_library_version()) +
                            " is newer than this program reads");
       }
-      loadContext(archive).root = &loaded;
+      archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
       archive >> make_nvp("Compartment", loaded);
       problem = loaded.findInvalidContent();
     } catch (const std::exception& error) {
       problem = error.what();
+      context.freeUnplaced();
     }
   }
   if (!problem.empty()) {

@@ -286,3 +286,43 @@ TEST_F(GeoFile, SavingFailsCleanly) {
 
 }  // namespace
 }  // namespace tes
+
+namespace tes {
+namespace {
+
+// The example is the simulator's first input: it must load, describe one
+// well-formed cell with a nucleus and a region, and be in our own form.
+TEST(ExampleGeometry, IsAWellFormedCellWithNucleusAndRegion) {
+  const std::string example = test::examplePath("one_cell.geo");
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(example));
+  ASSERT_EQ(box.getNumberOfCells(), 1);
+  EXPECT_EQ(box.getConnectivity(), std::vector<bool>{true});
+  EXPECT_EQ(box.getEulerCharacteristics(), std::vector<int>{2});
+  const Cell* cell = box.getCell(0);
+  std::list<Vector3D<float>> nucleus;
+  cell->getNucleusVoxels(nucleus);
+  EXPECT_FALSE(nucleus.empty());
+  ASSERT_EQ(cell->getRegions().size(), 1u);
+  EXPECT_EQ(cell->getRegions().front()->getLabel(), "Front");
+  int inFront = 0;
+  for (int x = 0; x < box.getWidth(); ++x) {
+    for (int y = 0; y < box.getLength(); ++y) {
+      for (int z = 0; z < box.getHeight(); ++z) {
+        const Vector3D<float> voxel(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        if (box.getOwner(x, y, z, true).first == 0 && cell->isInRegion(voxel, cell->getRegions().front()->getId())) {
+          ++inFront;
+        }
+      }
+    }
+  }
+  EXPECT_GT(inFront, 0);
+
+  QTemporaryDir dir;
+  const std::string again = dir.filePath("again.geo").toStdString();
+  ASSERT_TRUE(box.save(again));
+  EXPECT_EQ(test::readFile(again), test::readFile(example));
+}
+
+}  // namespace
+}  // namespace tes

@@ -46,6 +46,8 @@ struct ShapeCase {
   int euler;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.what; }
+
 class CellShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(CellShape, CountConnectivityAndEulerCharacteristic) {

@@ -19,6 +19,8 @@ struct KernelCase {
   float expected;
 };
 
+void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.what; }
+
 class KernelValue : public testing::TestWithParam<KernelCase> {};
 
 TEST_P(KernelValue, MatchesTheHandWorkedValue) {
