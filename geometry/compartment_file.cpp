@@ -1,0 +1,411 @@
+// The ".geo" file: a Boost.Serialization XML archive of one compartment.
+// Element names, their order, the class versions, which members go through
+// pointers and where LabeledSourceTerm is registered all fix the bytes of the
+// file; changing any of them makes existing files unreadable.
+#include "geometry/compartment.h"
+
+#include "common/diagnostics.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+
+#include <QString>
+
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tes {
+
+namespace {
+
+using boost::serialization::make_nvp;
+
+// Content that the archive library reads without complaint but that no
+// geometry may hold.
+class GeoFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What one load has seen so far: the compartment being read, every object
+// the library made for the file and every cell and source already placed in
+// a list. A file that names one object twice (which would have it deleted
+// twice) is refused; and since the library does not free an object whose
+// reading failed, the objects that were made but never placed are freed here.
+struct LoadContext {
+  const Compartment* root = nullptr;
+  std::set<const void*> placed;
+  std::vector<std::pair<const void*, std::function<void()>>> made;
+
+  template <class Object>
+  void recordMade(Object* object, const void* identity) {
+    made.emplace_back(identity, [object] { delete object; });
+  }
+  // Later objects first: a cell frees the sources already placed in it.
+  void freeUnplaced() {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      if (placed.count(it->first) == 0) it->second();
+    }
+    made.clear();
+  }
+};
+
+// The archive keeps helpers by value; this one leads to the context that
+// Compartment::load owns and still holds after the archive is gone.
+struct LoadContextLink {
+  LoadContext* context = nullptr;
+};
+
+char loadContextKey;
+
+template <class Archive>
+LoadContext& loadContext(Archive& archive) {
+  return *archive.template get_helper<LoadContextLink>(&loadContextKey).context;
+}
+
+// The library indexes its class table with the class id of every pointer it
+// reads; ids above the table make it throw, but an id below -1 (the empty
+// pointer) would read outside the table, so such a file is refused here.
+class CheckedXmlIArchive : public boost::archive::xml_iarchive {
+ public:
+  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in) {}
+
+ private:
+  void vload(boost::archive::class_id_type& id) override {
+    static_cast<boost::archive::xml_iarchive&>(*this) >> id;
+    if (static_cast<int>(id) < -1) throw GeoFileError("a class id is out of range");
+  }
+};
+
+// Every class of the file is at version 0; a higher one comes from a newer
+// program whose layout this one cannot know.
+void requireKnownVersion(unsigned int version, const char* className) {
+  if (version > 0) {
+    throw GeoFileError("the file holds version " + std::to_string(version) + " of " + className +
+                       ", which is newer than this program reads");
+  }
+}
+
+template <class Archive>
+void serializeId(Archive& archive, const char* name, GeometryId& id) {
+  if constexpr (Archive::is_saving::value) {
+    std::string text = geometryIdText(id);
+    archive& make_nvp(name, text);
+  } else {
+    std::string text;
+    archive& make_nvp(name, text);
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    const auto end = text.find_last_not_of(" \t\r\n");
+    const auto parsed = parseGeometryId(begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1));
+    if (!parsed) throw GeoFileError(std::string("\"") + name + "\" holds \"" + text + "\", which is not an id");
+    id = *parsed;
+  }
+}
+
+// A list or vector of owned pointers, written as the library writes standard
+// containers ("count", "item_version", one "item" per entry) but read one
+// item at a time, so that a huge count in a damaged file allocates nothing,
+// and refusing empty or repeated entries.
+template <class Container>
+class PointerSequence {
+ public:
+  using Element = std::remove_pointer_t<typename Container::value_type>;
+
+  explicit PointerSequence(Container& items) : items_(items) {}
+
+  template <class Archive>
+  void save(Archive& archive, unsigned int /*version*/) const {
+    const boost::serialization::collection_size_type count(items_.size());
+    const boost::serialization::item_version_type itemVersion(0);
+    archive << make_nvp("count", count);
+    archive << make_nvp("item_version", itemVersion);
+    for (Element* const& item : items_) archive << make_nvp("item", item);
+  }
+
+  template <class Archive>
+  void load(Archive& archive, unsigned int version) {
+    requireKnownVersion(version, "a list");
+    boost::serialization::collection_size_type count;
+    boost::serialization::item_version_type itemVersion(0);
+    archive >> make_nvp("count", count);
+    archive >> make_nvp("item_version", itemVersion);
+    LoadContext& context = loadContext(archive);
+    for (std::size_t i = 0; i < count; ++i) {
+      Element* item = nullptr;
+      archive >> make_nvp("item", item);
+      if (item == nullptr) throw GeoFileError("a list holds an empty entry");
+      if (!context.placed.insert(identity(item)).second) {
+        throw GeoFileError("a list refers to an object that is already placed elsewhere");
+      }
+      items_.push_back(item);
+    }
+  }
+
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+ private:
+  // A region's SourceTerm part lives at the region's address; comparing
+  // sources as SourceTerm catches a protrusion that names a region's part.
+  static const void* identity(const Element* item) {
+    if constexpr (std::is_base_of_v<SourceTerm, Element>) {
+      return static_cast<const SourceTerm*>(item);
+    } else {
+      return item;
+    }
+  }
+
+  Container& items_;
+};
+
+// The archive library checks neither the name of the outermost element nor
+// its end tag, so a file of some other archive would be read as a geometry.
+std::string findWrongRoot(const std::string& text) {
+  const std::string whitespace = " \t\r\n";
+  const auto archiveStart = text.find("<boost_serialization");
+  const auto archiveEnd = text.rfind("</boost_serialization>");
+  if (archiveStart == std::string::npos || archiveEnd == std::string::npos) return std::string();  // left to the library
+  const auto rootStart = text.find_first_not_of(whitespace, text.find('>', archiveStart) + 1);
+  const std::string startTag = "<Compartment";
+  const bool startOk = rootStart != std::string::npos && text.compare(rootStart, startTag.size(), startTag) == 0 &&
+                       std::string(" \t\r\n>").find(text[rootStart + startTag.size()]) != std::string::npos;
+  const std::string endTag = "</Compartment>";
+  const auto rootEnd = text.find_last_not_of(whitespace, archiveEnd - 1);
+  const bool endOk = rootEnd != std::string::npos && rootEnd + 1 >= endTag.size() &&
+                     text.compare(rootEnd + 1 - endTag.size(), endTag.size(), endTag) == 0;
+  return startOk && endOk ? std::string() : "the file does not hold a compartment";
+}
+
+bool finite(float value) { return std::isfinite(value); }
+bool finite(const Vector3D<float>& v) { return finite(v.x()) && finite(v.y()) && finite(v.z()); }
+
+}  // namespace
+
+// The library makes the objects it reads through pointers with these; each
+// one is recorded, so that a failed read can free what it left behind.
+template <class Archive>
+void load_construct_data(Archive& archive, Cell* cell, const unsigned int) {
+  ::new (cell) Cell();
+  loadContext(archive).recordMade(cell, cell);
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, SourceTerm* source, const unsigned int) {
+  ::new (source) SourceTerm();
+  loadContext(archive).recordMade(source, source);
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, LabeledSourceTerm* region, const unsigned int) {
+  ::new (region) LabeledSourceTerm();
+  loadContext(archive).recordMade(region, static_cast<const SourceTerm*>(region));
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, Compartment* compartment, const unsigned int) {
+  ::new (compartment) Compartment();
+  loadContext(archive).recordMade(compartment, compartment);
+}
+
+template <class T>
+template <class Archive>
+void Vector3D<T>::serialize(Archive& archive, unsigned int version) {
+  requireKnownVersion(version, "Vector3D");
+  archive& make_nvp("x", x_);
+  archive& make_nvp("y", y_);
+  archive& make_nvp("z", z_);
+}
+
+template <class Archive>
+void SourceTerm::serialize(Archive& archive, unsigned int version) {
+  requireKnownVersion(version, "SourceTerm");
+  archive& make_nvp("position", position);
+  archive& make_nvp("radius", radius);
+  serializeId(archive, "sourceId", sourceId);
+}
+
+template <class Archive>
+void LabeledSourceTerm::serialize(Archive& archive, unsigned int version) {
+  requireKnownVersion(version, "LabeledSourceTerm");
+  archive& make_nvp("SourceTerm", boost::serialization::base_object<SourceTerm>(*this));
+  archive& make_nvp("label", label);
+}
+
+template <class Archive>
+void Cell::serialize(Archive& archive, unsigned int version) {
+  requireKnownVersion(version, "Cell");
+  archive& make_nvp("colorIndex", colorIndex);
+  archive& make_nvp("position", position);
+  archive& make_nvp("name", name);
+  PointerSequence<std::list<SourceTerm*>> protrusions(Protrusions);
+  archive& make_nvp("Protrusions", protrusions);
+  // Registered here, between the two lists, on both sides: this is where the
+  // type takes its class id in every file.
+  archive.template register_type<LabeledSourceTerm>();
+  PointerSequence<std::list<LabeledSourceTerm*>> regions(Regions);
+  archive& make_nvp("Regions", regions);
+  archive& make_nvp("regionThreshold", regionThreshold);
+  archive& make_nvp("relativeRelaxedSurface", relativeRelaxedSurface);
+  archive& make_nvp("relativeRelaxedVolume", relativeRelaxedVolume);
+  archive& make_nvp("nuclearThreshold", nuclearThreshold);
+  PointerSequence<std::list<SourceTerm*>> nucleus(NucleusSource);
+  archive& make_nvp("NucleusSource", nucleus);
+  archive& make_nvp("theCompartment", theCompartment);
+  if constexpr (Archive::is_loading::value) {
+    if (theCompartment != loadContext(archive).root) {
+      throw GeoFileError("a cell does not refer to the compartment that holds it");
+    }
+  }
+  serializeId(archive, "cellId", cellId);
+}
+
+template <class Archive>
+void Compartment::serialize(Archive& archive, unsigned int version) {
+  requireKnownVersion(version, "Compartment");
+  if constexpr (Archive::is_loading::value) {
+    // Only the root is a compartment; one inside a cell would nest without end.
+    if (this != loadContext(archive).root) throw GeoFileError("a compartment is nested in a cell");
+  }
+  archive& make_nvp("width", width);
+  archive& make_nvp("length", length);
+  archive& make_nvp("height", height);
+  archive& make_nvp("threshold", threshold);
+  archive& make_nvp("gridConstant", gridConstant);
+  PointerSequence<std::vector<Cell*>> cells(Cells);
+  archive& make_nvp("Cells", cells);
+}
+
+std::string Compartment::findInvalidContent() const {
+  if (width < 1 || length < 1 || height < 1) return "a size is below 1";
+  // Voxel indices are ints, the shape checks pad the box by one voxel.
+  const long long padded = (static_cast<long long>(width) + 2) * (static_cast<long long>(length) + 2) *
+                           (static_cast<long long>(height) + 2);
+  if (padded > INT_MAX) return "the box has too many voxels";
+  if (!finite(threshold)) return "the threshold is not a finite number";
+  if (!finite(gridConstant) || !(gridConstant > 0.0f)) return "the grid constant is not a positive number";
+  for (std::size_t n = 0; n < Cells.size(); ++n) {
+    const Cell* cell = Cells[n];
+    const std::string which = "cell " + std::to_string(n);
+    if (cell->colorIndex < 0 || cell->colorIndex >= Cell::kColorCount) return which + " has a colour out of range";
+    if (cell->theCompartment != this) return which + " does not refer to its compartment";
+    if (!finite(cell->position) || !finite(cell->regionThreshold) || !finite(cell->nuclearThreshold) ||
+        !finite(cell->relativeRelaxedSurface) || !finite(cell->relativeRelaxedVolume)) {
+      return which + " holds a number that is not finite";
+    }
+    const auto badSource = [](const SourceTerm* source) {
+      return !finite(source->getPosition()) || !finite(source->getRadius());
+    };
+    for (const SourceTerm* source : cell->Protrusions) {
+      if (badSource(source)) return which + " has a protrusion with a number that is not finite";
+    }
+    for (const SourceTerm* source : cell->Regions) {
+      if (badSource(source)) return which + " has a region with a number that is not finite";
+    }
+    for (const SourceTerm* source : cell->NucleusSource) {
+      if (badSource(source)) return which + " has a nucleus source with a number that is not finite";
+    }
+  }
+  return std::string();
+}
+
+bool Compartment::save(const std::string& path) const {
+  const std::string problem = findInvalidContent();
+  if (!problem.empty()) {
+    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + problem));
+    return false;
+  }
+  // The archive is built in memory first, so a failure half-way through
+  // leaves an existing file as it was.
+  std::ostringstream stream;
+  try {
+    boost::archive::xml_oarchive archive(stream);
+    archive << make_nvp("Compartment", *this);
+  } catch (const std::exception& error) {
+    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + error.what()));
+    return false;
+  }
+  // The library ends the archive with an empty line; the file ends with the
+  // archive's end tag and one line end.
+  std::string text = stream.str();
+  while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (!file.is_open()) {
+    TES_ERROR_AT(QString::fromStdString("cannot open \"" + path + "\" for writing"));
+    return false;
+  }
+  file << text;
+  file.close();
+  if (file.fail()) {
+    TES_ERROR_AT(QString::fromStdString("cannot write \"" + path + "\""));
+    return false;
+  }
+  return true;
+}
+
+bool Compartment::load(const std::string& path) {
+  std::ifstream file(path);
+  if (!file.is_open()) {
+    TES_ERROR_AT(QString::fromStdString("cannot open \"" + path + "\""));
+    return false;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (file.bad()) {
+    TES_ERROR_AT(QString::fromStdString("cannot read \"" + path + "\""));
+    return false;
+  }
+  // Read into a scratch compartment and take it over only when the whole file
+  // was read and checked: a damaged file never leaves half a geometry here.
+  Compartment loaded;
+  LoadContext context;
+  context.root = &loaded;
+  std::string problem = findWrongRoot(content.str());
+  if (problem.empty()) {
+    try {
+      std::istringstream text(content.str());
+      CheckedXmlIArchive archive(text);
+      // The XML reader takes any archive version; a newer one may lay the
+      // file out in ways this library cannot know.
+      if (archive.get_library_version() > boost::archive::BOOST_ARCHIVE_VERSION()) {
+        throw GeoFileError("the archive version " + std::to_string(archive.get_library_version()) +
+                           " is newer than this program reads");
+      }
+      archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
+      archive >> make_nvp("Compartment", loaded);
+      problem = loaded.findInvalidContent();
+    } catch (const std::exception& error) {
+      problem = error.what();
+      context.freeUnplaced();
+    }
+  }
+  if (!problem.empty()) {
+    TES_ERROR_AT(QString::fromStdString("cannot load \"" + path + "\": " + problem));
+    return false;
+  }
+  width = loaded.width;
+  length = loaded.length;
+  height = loaded.height;
+  threshold = loaded.threshold;
+  gridConstant = loaded.gridConstant;
+  deleteCells();
+  Cells.swap(loaded.Cells);
+  for (Cell* cell : Cells) cell->theCompartment = this;
+  return true;
+}
+
+}  // namespace tes

@@ -1,0 +1,185 @@
+#include "geometry/compartment.h"
+#include "geometry/tests/geometry_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tes {
+namespace {
+
+using test::point;
+
+TEST(Compartment, SizesBelowOneBecomeOneAndTheGridConstantIsKeptInMetres) {
+  Compartment box(0, -3, 5);
+  EXPECT_EQ(box.getWidth(), 1);
+  EXPECT_EQ(box.getLength(), 1);
+  EXPECT_EQ(box.getHeight(), 5);
+  EXPECT_FLOAT_EQ(box.getGridConstantMeters(), 1e-6f);
+  EXPECT_FLOAT_EQ(box.getThreshold(), 0.5f);
+  box.setGridConstant(2.5f);
+  EXPECT_FLOAT_EQ(box.getGridConstantMeters(), 2.5e-6f);
+  EXPECT_FLOAT_EQ(box.getGridConstant(), 2.5f);
+  box.setSize(4, 0, 6);
+  EXPECT_EQ(box.getLength(), 1);
+}
+
+TEST(Compartment, NewCellsTakeTheSmallestLeastUsedColour) {
+  Compartment box(10, 10, 10);
+  EXPECT_EQ(box.getLeastUsedColorIndex(), 0);
+  std::vector<int> colours;
+  for (int i = 0; i < 14; ++i) colours.push_back(box.addCell(point(1, 1, 1))->getColorIndex());
+  // 0..11 in order, then the palette starts over.
+  EXPECT_EQ(colours, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1}));
+  EXPECT_EQ(box.getLeastUsedColorIndex(), 2);
+
+  Compartment two(5, 5, 5);
+  two.addCell(point(0, 0, 0));
+  two.copyCell(two.getCell(0));
+  EXPECT_EQ(two.getCell(1)->getColorIndex(), 1);
+}
+
+TEST(Compartment, LooksCellsUpByIndexAndIdAndAnswersNoneOutOfRange) {
+  Compartment box(10, 10, 10);
+  Cell* first = box.addCell(point(1, 1, 1));
+  Cell* second = box.addCell(point(5, 5, 5));
+  EXPECT_EQ(box.getCell(0), first);
+  EXPECT_EQ(box.getCell(1), second);
+  EXPECT_EQ(box.getCell(2), nullptr);
+  EXPECT_EQ(box.getCell(-1), nullptr);
+  EXPECT_EQ(box.getCellIndex(second), 1);
+  EXPECT_EQ(box.getCellById(second->getId()), second);
+  EXPECT_EQ(box.getCellById(newGeometryId()), nullptr);
+  EXPECT_EQ(first->getCompartment(), &box);
+
+  Cell stranger;
+  EXPECT_EQ(box.getCellIndex(&stranger), 2);
+  // A cell the compartment does not hold is neither taken out nor deleted
+  // (the sanitizer build would report the double delete).
+  box.removeCell(&stranger);
+  EXPECT_EQ(box.getNumberOfCells(), 2);
+
+  box.removeCell(first);
+  EXPECT_EQ(box.getNumberOfCells(), 1);
+  EXPECT_EQ(box.getCellIndex(second), 0);
+}
+
+TEST(Cell, EditsItsSourceListsAndFindsRegionsById) {
+  Cell cell(point(3, 3, 3), 4, nullptr);
+  EXPECT_EQ(cell.getName(), "Cell");
+  SourceTerm* a = cell.addProtrusion(point(0, 0, 0));
+  cell.addProtrusion(point(1, 0, 0))->setRadius(-0.5f);
+  LabeledSourceTerm* region = cell.addRegion(point(1, 1, 1), 3.0f);
+  cell.addNucleus(point(0, 0, 0));
+  EXPECT_FLOAT_EQ(cell.getTotalProtrusionRadius(), 1.5f);
+  EXPECT_EQ(cell.getNumberOfRegions(), 1);
+  EXPECT_EQ(cell.getRegionById(region->getId()), region);
+  EXPECT_EQ(cell.getRegionById(a->getId()), nullptr);
+
+  SourceTerm notHeld(point(0, 0, 0));
+  cell.removeProtrusion(&notHeld);  // must not delete a source it does not hold
+  cell.removeNucleusSource(a);      // a is a protrusion, not a nucleus source
+  EXPECT_EQ(cell.getProtrusions().size(), 2u);
+  EXPECT_EQ(cell.getNucleusSources().size(), 1u);
+  cell.removeProtrusion(a);
+  cell.removeRegion(region);
+  EXPECT_EQ(cell.getProtrusions().size(), 1u);
+  EXPECT_EQ(cell.getNumberOfRegions(), 0);
+}
+
+TEST(Compartment, CopyingACellClonesItsShapeWithNewIdsAtTheEmptiestVoxel) {
+  Compartment box(10, 10, 10);
+  Cell* original = box.addCell(point(2, 2, 2));
+  original->setName("A");
+  original->setRelativeRelaxedVolume(1.5f);
+  original->setRelativeRelaxedSurface(0.75f);
+  original->addProtrusion(point(0, 0, 0));
+  original->addProtrusion(point(1, 0, 0));
+  original->addRegion(point(0, 1, 0), 2.0f)->setLabel("Tip");
+  original->addNucleus(point(0, 0, 0));
+
+  const Vector3D<float> emptiest = box.getEmptiestPoint();
+  EXPECT_EQ(emptiest, point(9, 9, 9));
+  const Cell* copy = box.copyCell(original);
+  ASSERT_EQ(box.getNumberOfCells(), 2);
+  EXPECT_EQ(box.getCell(1), copy);
+  EXPECT_EQ(copy->getName(), "Copy of A");
+  EXPECT_EQ(copy->getPosition(), emptiest);
+  EXPECT_EQ(copy->getRelativeRelaxedVolume(), 1.5f);
+  EXPECT_EQ(copy->getRelativeRelaxedSurface(), 0.75f);
+  EXPECT_NE(copy->getId(), original->getId());
+  ASSERT_EQ(copy->getProtrusions().size(), 2u);
+  ASSERT_EQ(copy->getRegions().size(), 1u);
+  ASSERT_EQ(copy->getNucleusSources().size(), 1u);
+  EXPECT_EQ(copy->getRegions().front()->getLabel(), "Tip");
+  EXPECT_EQ(copy->getProtrusions().back()->getPosition(), point(1, 0, 0));
+
+  std::set<std::string> ids;
+  for (const Cell* cell : box.getCells()) {
+    for (const SourceTerm* s : cell->getProtrusions()) ids.insert(geometryIdText(s->getId()));
+    for (const SourceTerm* s : cell->getRegions()) ids.insert(geometryIdText(s->getId()));
+    for (const SourceTerm* s : cell->getNucleusSources()) ids.insert(geometryIdText(s->getId()));
+  }
+  EXPECT_EQ(ids.size(), 8u);
+}
+
+TEST(Compartment, EmptiestPointOfAnEmptyBoxIsTheOrigin) {
+  EXPECT_EQ(Compartment(7, 8, 9).getEmptiestPoint(), point(0, 0, 0));
+}
+
+TEST(Compartment, CenteringMovesCellsByWholeVoxelsToTheMiddle) {
+  Compartment box(20, 20, 20);
+  Cell* cell = box.addCell(point(3, 3, 3));
+  cell->addProtrusion(point(0, 0, 0));
+  box.centerCells();
+  EXPECT_EQ(cell->getPosition(), point(10, 10, 10));
+
+  // Cells move by whole voxels and keep their sources' relative places.
+  Compartment wide(20, 20, 20);
+  Cell* other = wide.addCell(point(2, 3, 4));
+  other->addProtrusion(point(1, 0, 0));
+  other->addProtrusion(point(-1, 0, 0));
+  wide.centerCells();
+  EXPECT_EQ(other->getPosition(), point(10, 10, 10));
+  EXPECT_EQ(other->getProtrusions().front()->getPosition(), point(1, 0, 0));
+}
+
+TEST(Compartment, CenteringWithoutAnyDensityLeavesEveryCellWhereItIs) {
+  Compartment empty(20, 20, 20);
+  empty.centerCells();
+  EXPECT_EQ(empty.getNumberOfCells(), 0);
+
+  Compartment bare(20, 20, 20);
+  Cell* cell = bare.addCell(point(3, 4, 5));
+  cell->addRegion(point(0, 0, 0), 2.0f);  // regions and nuclei carry no density
+  bare.centerCells();
+  EXPECT_EQ(cell->getPosition(), point(3, 4, 5));
+}
+
+TEST(Compartment, CopyAssignmentIsDeepAndKeepsEveryId) {
+  Compartment original(12, 13, 14);
+  original.setGridConstant(0.5f);
+  Cell* cell = original.addCell(point(6, 6, 6));
+  cell->setName("Keep");
+  cell->addProtrusion(point(0, 0, 0));
+  cell->addRegion(point(1, 0, 0), 2.0f)->setLabel("R");
+  cell->addNucleus(point(0, 0, 0));
+
+  Compartment copy(1, 1, 1);
+  copy.addCell(point(0, 0, 0));  // replaced by the assignment
+  copy = original;
+  test::expectSameCompartment(original, copy);
+  EXPECT_NE(copy.getCell(0), cell);
+  EXPECT_NE(copy.getCell(0)->getProtrusions().front(), cell->getProtrusions().front());
+
+  copy.getCell(0)->getProtrusions().front()->setRadius(5.0f);
+  EXPECT_EQ(cell->getProtrusions().front()->getRadius(), 2.0f);
+  copy = copy;  // self-assignment changes nothing
+  EXPECT_EQ(copy.getNumberOfCells(), 1);
+
+  const Compartment constructed(original);
+  test::expectSameCompartment(original, constructed);
+}
+
+}  // namespace
+}  // namespace tes

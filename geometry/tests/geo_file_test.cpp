@@ -1,0 +1,328 @@
+#include "geometry/compartment.h"
+#include "geometry/tests/geometry_test_support.h"
+
+#include "common/testsupport/diagnostic_capture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+namespace tes {
+namespace {
+
+using test::point;
+
+const char kWorkedExample[] = "worked_example_v9.geo";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "not in the file: " << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    result.push_back(line);
+  }
+  return result;
+}
+
+// The layout of a file without its values: indentation, element names and
+// attributes stay, the text of one-line elements and the archive version go.
+std::vector<std::string> layout(const std::string& text) {
+  std::vector<std::string> result;
+  for (std::string line : lines(text)) {
+    line = std::regex_replace(line, std::regex("^(\\t*<([A-Za-z_]+)[^>]*>)[^<]*(</\\2>)$"), "$1$3");
+    line = std::regex_replace(line, std::regex("(serialization::archive\" version=)\"[0-9]+\""), "$1\"?\"");
+    result.push_back(line);
+  }
+  return result;
+}
+
+class GeoFile : public testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(GeoFile, TheWorkedExampleInTheOlderFormLoadsWithEveryValue) {
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(test::testDataPath(kWorkedExample)));
+  EXPECT_EQ(box.getWidth(), 20);
+  EXPECT_EQ(box.getLength(), 20);
+  EXPECT_EQ(box.getHeight(), 20);
+  EXPECT_EQ(box.getThreshold(), 0.5f);
+  EXPECT_EQ(box.getGridConstantMeters(), 1e-6f);
+  ASSERT_EQ(box.getNumberOfCells(), 1);
+  const Cell* cell = box.getCell(0);
+  EXPECT_EQ(cell->getCompartment(), &box);
+  EXPECT_EQ(geometryIdText(cell->getId()), "6f1c2b7a-0d4e-4c3b-9a58-2e7d1f0b3c49");
+  EXPECT_EQ(cell->getName(), "Cell");
+  EXPECT_EQ(cell->getColorIndex(), 0);
+  EXPECT_EQ(cell->getPosition(), point(10, 10, 10));
+  EXPECT_EQ(cell->getRegionThreshold(), 0.5f);
+  EXPECT_EQ(cell->getNuclearThreshold(), 0.5f);
+  EXPECT_EQ(cell->getRelativeRelaxedSurface(), 1.0f);
+  EXPECT_EQ(cell->getRelativeRelaxedVolume(), 1.0f);
+  ASSERT_EQ(cell->getProtrusions().size(), 1u);
+  EXPECT_EQ(cell->getProtrusions().front()->getRadius(), 2.0f);
+  EXPECT_EQ(geometryIdText(cell->getProtrusions().front()->getId()), "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b30");
+  ASSERT_EQ(cell->getRegions().size(), 1u);
+  const LabeledSourceTerm* front = cell->getRegions().front();
+  EXPECT_EQ(front->getLabel(), "Front");
+  EXPECT_EQ(front->getPosition(), point(1, 0, 0));
+  EXPECT_EQ(front->getRadius(), 2.2f);
+  EXPECT_EQ(geometryIdText(front->getId()), "0a9d4e72-3c1b-4f85-a6e2-7b0c5d8f4a13");
+  ASSERT_EQ(cell->getNucleusSources().size(), 1u);
+  EXPECT_EQ(cell->getNucleusSources().front()->getRadius(), 1.5f);
+
+  // Worked out by hand: a radius-2 bump owns its centre and the six face
+  // neighbours; "Front" (radius 2.2 at +x) covers the centre (kernel 0.63)
+  // and (11, 10, 10), not the other five; the cross has no interior voxel,
+  // so no nucleus voxel; the far corner (0, 0, 0) is the emptiest point.
+  EXPECT_EQ(box.getVoxelCounts(), std::vector<int>{7});
+  EXPECT_EQ(box.getConnectivity(), std::vector<bool>{true});
+  EXPECT_EQ(box.getEulerCharacteristics(), std::vector<int>{2});
+  int inFront = 0;
+  for (int x = 0; x < 20; ++x) {
+    for (int y = 0; y < 20; ++y) {
+      for (int z = 0; z < 20; ++z) {
+        const Vector3D<float> voxel(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        if (box.getOwner(x, y, z, true).first == 0 && cell->isInRegion(voxel, front->getId())) ++inFront;
+      }
+    }
+  }
+  EXPECT_EQ(inFront, 2);
+  EXPECT_EQ(cell->getRegionIndexAt(point(11, 10, 10)), 0);
+  EXPECT_EQ(cell->getRegionIndexAt(point(9, 10, 10)), -1);
+  std::list<Vector3D<float>> nucleus;
+  cell->getNucleusVoxels(nucleus);
+  EXPECT_TRUE(nucleus.empty());
+  EXPECT_TRUE(box.hasNucleus());
+  EXPECT_EQ(box.getEmptiestPoint(), point(0, 0, 0));
+  EXPECT_EQ(box.getLeastUsedColorIndex(), 1);
+}
+
+TEST_F(GeoFile, OurFilesHaveTheLayoutOfTheWorkedExample) {
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(test::testDataPath(kWorkedExample)));
+  ASSERT_TRUE(box.save(path("again.geo")));
+  const std::string ours = test::readFile(path("again.geo"));
+  EXPECT_EQ(layout(ours), layout(test::readFile(test::testDataPath(kWorkedExample))));
+  EXPECT_EQ(ours.find('\r'), std::string::npos);
+  EXPECT_EQ(ours.substr(ours.size() - 38), "</Compartment>\n</boost_serialization>\n");
+  EXPECT_NE(ours.find("<sourceId>0a9d4e72-3c1b-4f85-a6e2-7b0c5d8f4a13</sourceId>"), std::string::npos);
+}
+
+Compartment awkwardCompartment() {
+  Compartment box(21, 5, 9);
+  box.setGridConstant(2.5f);
+  box.addCell(point(0, 0, 0))->setName("");  // no protrusion: class ids shift
+  Cell* cell = box.addCell(point(10.25f, -3.0f, 1e-7f));
+  cell->setName("A & <B> \"q\" 'a'");
+  cell->setRelativeRelaxedSurface(0.1f);
+  cell->setRelativeRelaxedVolume(1.0f / 3.0f);
+  cell->addProtrusion(point(0.1f, 0.2f, 0.3f))->setRadius(0.1f);
+  cell->addProtrusion(point(-1, 0, 0))->setRadius(-0.7f);
+  cell->addRegion(point(1, 1, 1), 2.2f);  // empty label
+  cell->addRegion(point(2, 1, 1), 3.0f)->setLabel("Back");
+  cell->addNucleus(point(0, 0, 0))->setRadius(1.5f);
+  box.copyCell(cell);
+  return box;
+}
+
+TEST_F(GeoFile, SaveLoadSaveKeepsEveryValueAndTheText) {
+  const Compartment original = awkwardCompartment();
+  ASSERT_TRUE(original.save(path("first.geo")));
+  Compartment loaded(1, 1, 1);
+  ASSERT_TRUE(loaded.load(path("first.geo")));
+  test::expectSameCompartment(original, loaded);
+  ASSERT_TRUE(loaded.save(path("second.geo")));
+  EXPECT_EQ(test::readFile(path("first.geo")), test::readFile(path("second.geo")));
+
+  const std::string text = test::readFile(path("first.geo"));
+  EXPECT_NE(text.find("<name>A &amp; &lt;B&gt; &quot;q&quot; &apos;a&apos;</name>"), std::string::npos);
+  EXPECT_NE(text.find("<label></label>"), std::string::npos);
+  EXPECT_NE(text.find("<name></name>"), std::string::npos);
+  // The first protrusion of the file comes after LabeledSourceTerm (5) and
+  // the region list (6) have their class ids.
+  EXPECT_NE(text.find("<item class_id=\"7\" tracking_level=\"1\" version=\"0\" object_id=\"_3\">"), std::string::npos);
+}
+
+TEST_F(GeoFile, AnEmptyCompartmentRoundTrips) {
+  const Compartment empty(3, 4, 5);
+  ASSERT_TRUE(empty.save(path("empty.geo")));
+  EXPECT_NE(test::readFile(path("empty.geo")).find("<count>0</count>"), std::string::npos);
+  EXPECT_EQ(test::readFile(path("empty.geo")).find("<item "), std::string::npos);
+  Compartment loaded(9, 9, 9);
+  loaded.addCell(point(1, 1, 1));
+  ASSERT_TRUE(loaded.load(path("empty.geo")));
+  test::expectSameCompartment(empty, loaded);
+}
+
+struct BadFile {
+  const char* what;
+  std::string from;  // text of the worked example to replace
+  std::string to;
+};
+
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.what; }
+
+class MalformedGeoFile : public GeoFile, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(MalformedGeoFile, IsRefusedAndLeavesTheCompartmentAsItWas) {
+  const BadFile& bad = GetParam();
+  const std::string good = test::readFile(test::testDataPath(kWorkedExample));
+  std::string text;
+  if (bad.from == "<truncate>") {
+    text = good.substr(0, std::stoul(bad.to));
+  } else {
+    text = replaced(good, bad.from, bad.to);
+  }
+  test::writeFile(path("bad.geo"), text);
+
+  Compartment box(4, 5, 6);
+  Cell* kept = box.addCell(point(2, 2, 2));
+  kept->addProtrusion(point(0, 0, 0));
+  const Compartment before(box);
+
+  test::DiagnosticCapture capture;
+  EXPECT_FALSE(box.load(path("bad.geo"))) << bad.what;
+  test::expectSameCompartment(before, box);
+  EXPECT_EQ(box.getCell(0), kept);
+  ASSERT_EQ(capture.lines().size(), 1) << capture.text().toStdString();
+  EXPECT_TRUE(capture.lines().front().startsWith("Error found at bool tes::Compartment::load("))
+      << capture.text().toStdString();
+  EXPECT_TRUE(capture.lines().front().contains("bad.geo")) << capture.text().toStdString();
+}
+
+const std::string kFirstItem = "<item class_id=\"5\" tracking_level=\"1\" version=\"0\" object_id=\"_2\">";
+const std::string kNucleusItem =
+    "<item class_id_reference=\"5\" object_id=\"_5\">\r\n\t\t\t\t\t<position>\r\n\t\t\t\t\t\t<x>0</x>\r\n\t\t\t\t\t\t<y>0</"
+    "y>\r\n\t\t\t\t\t\t<z>0</z>\r\n\t\t\t\t\t</position>\r\n\t\t\t\t\t<radius>1.5</radius>\r\n\t\t\t\t\t<sourceId>e3b7051c-"
+    "9d2a-4a6f-b184-6c3e0f9a7d25</sourceId>\r\n\t\t\t\t</item>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Compartment, MalformedGeoFile,
+    testing::Values(
+        BadFile{"empty file", "<truncate>", "0"}, BadFile{"truncated in the header", "<truncate>", "100"},
+        BadFile{"truncated in a cell", "<truncate>", "1500"},
+        BadFile{"truncated before the last end tag", "<truncate>", "2080"},
+        BadFile{"wrong root", "<Compartment class_id", "<Geometry class_id"},
+        BadFile{"wrong root at both ends", "</Compartment>", "</Geometry>"},
+        BadFile{"not an archive", "serialization::archive", "something::else"},
+        BadFile{"newer archive version", "version=\"9\"", "version=\"99\""},
+        BadFile{"newer class version", "class_id=\"2\" tracking_level=\"1\" version=\"0\"",
+                "class_id=\"2\" tracking_level=\"1\" version=\"1\""},
+        BadFile{"newer list version", "class_id=\"4\" tracking_level=\"0\" version=\"0\"",
+                "class_id=\"4\" tracking_level=\"0\" version=\"3\""},
+        BadFile{"bad cell id", "6f1c2b7a-0d4e-4c3b-9a58-2e7d1f0b3c49", "6f1c2b7a-0d4e-4c3b-9a58-2e7d1f0b3c4g"},
+        BadFile{"short source id", "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b30", "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b3"},
+        BadFile{"id without dashes", "0a9d4e72-3c1b-4f85-a6e2-7b0c5d8f4a13", "0a9d4e723c1b4f85a6e27b0c5d8f4a13"},
+        BadFile{"NaN radius", "<radius>2</radius>", "<radius>nan</radius>"},
+        BadFile{"infinite coordinate", "<x>10</x>", "<x>inf</x>"},
+        BadFile{"overflowing threshold", "<threshold>0.5</threshold>", "<threshold>1e999</threshold>"},
+        BadFile{"not a number", "<height>20</height>", "<height>twenty</height>"},
+        BadFile{"zero width", "<width>20</width>", "<width>0</width>"},
+        BadFile{"negative length", "<length>20</length>", "<length>-4</length>"},
+        BadFile{"too many voxels", "<width>20</width>", "<width>2000000000</width>"},
+        BadFile{"zero grid constant", "<gridConstant>1e-006</gridConstant>", "<gridConstant>0</gridConstant>"},
+        BadFile{"colour above the palette", "<colorIndex>0</colorIndex>", "<colorIndex>12</colorIndex>"},
+        BadFile{"negative colour", "<colorIndex>0</colorIndex>", "<colorIndex>-1</colorIndex>"},
+        BadFile{"end tag mismatch", "</radius>", "</radios>"},
+        BadFile{"bad escape", "<name>Cell</name>", "<name>Ce&bogus;ll</name>"},
+        BadFile{"huge cell count", "<count>1</count>", "<count>4000000000000</count>"},
+        BadFile{"empty list entry", kNucleusItem, "<item class_id=\"-1\"></item>"},
+        BadFile{"one source in two lists", kNucleusItem,
+                "<item class_id_reference=\"5\" object_id_reference=\"_2\"></item>"},
+        BadFile{"a region's part as a nucleus source", kNucleusItem,
+                "<item class_id_reference=\"5\" object_id_reference=\"_4\"></item>"},
+        BadFile{"cell without its compartment", "<theCompartment class_id_reference=\"0\" object_id_reference=\"_0\">",
+                "<theCompartment class_id=\"-1\">"},
+        BadFile{"unknown class id", kFirstItem, "<item class_id=\"9\" tracking_level=\"1\" version=\"0\" object_id=\"_2\">"},
+        BadFile{"negative class id", kFirstItem,
+                "<item class_id=\"-7\" tracking_level=\"1\" version=\"0\" object_id=\"_2\">"},
+        BadFile{"class id beyond 16 bits", kFirstItem,
+                "<item class_id=\"40000\" tracking_level=\"1\" version=\"0\" object_id=\"_2\">"},
+        BadFile{"negative class id reference", "<theCompartment class_id_reference=\"0\"",
+                "<theCompartment class_id_reference=\"-3\""}),
+    [](const testing::TestParamInfo<BadFile>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(GeoFile, AMissingFileIsRefused) {
+  Compartment box(2, 2, 2);
+  test::DiagnosticCapture capture;
+  EXPECT_FALSE(box.load(path("nowhere.geo")));
+  EXPECT_EQ(box.getWidth(), 2);
+  EXPECT_TRUE(capture.containsPrefix("Error found at bool tes::Compartment::load("));
+}
+
+TEST_F(GeoFile, SavingFailsCleanly) {
+  Compartment box(3, 3, 3);
+  box.addCell(point(1, 1, 1))->addProtrusion(point(0, 0, 0));
+  test::DiagnosticCapture capture;
+  EXPECT_FALSE(box.save(path("no/such/folder/x.geo")));
+  EXPECT_TRUE(capture.containsPrefix("Error found at bool tes::Compartment::save("));
+
+  // A value the file could not give back is refused before anything is
+  // written; the previous file stays.
+  ASSERT_TRUE(box.save(path("keep.geo")));
+  const std::string before = test::readFile(path("keep.geo"));
+  box.getCell(0)->getProtrusions().front()->setRadius(std::nanf(""));
+  EXPECT_FALSE(box.save(path("keep.geo")));
+  EXPECT_EQ(test::readFile(path("keep.geo")), before);
+}
+
+}  // namespace
+}  // namespace tes
+
+namespace tes {
+namespace {
+
+// The example is the simulator's first input: it must load, describe one
+// well-formed cell with a nucleus and a region, and be in our own form.
+TEST(ExampleGeometry, IsAWellFormedCellWithNucleusAndRegion) {
+  const std::string example = test::examplePath("one_cell.geo");
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(example));
+  ASSERT_EQ(box.getNumberOfCells(), 1);
+  EXPECT_EQ(box.getConnectivity(), std::vector<bool>{true});
+  EXPECT_EQ(box.getEulerCharacteristics(), std::vector<int>{2});
+  const Cell* cell = box.getCell(0);
+  std::list<Vector3D<float>> nucleus;
+  cell->getNucleusVoxels(nucleus);
+  EXPECT_FALSE(nucleus.empty());
+  ASSERT_EQ(cell->getRegions().size(), 1u);
+  EXPECT_EQ(cell->getRegions().front()->getLabel(), "Front");
+  int inFront = 0;
+  for (int x = 0; x < box.getWidth(); ++x) {
+    for (int y = 0; y < box.getLength(); ++y) {
+      for (int z = 0; z < box.getHeight(); ++z) {
+        const Vector3D<float> voxel(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        if (box.getOwner(x, y, z, true).first == 0 && cell->isInRegion(voxel, cell->getRegions().front()->getId())) {
+          ++inFront;
+        }
+      }
+    }
+  }
+  EXPECT_GT(inFront, 0);
+
+  QTemporaryDir dir;
+  const std::string again = dir.filePath("again.geo").toStdString();
+  ASSERT_TRUE(box.save(again));
+  EXPECT_EQ(test::readFile(again), test::readFile(example));
+}
+
+}  // namespace
+}  // namespace tes

@@ -1,0 +1,134 @@
+#include "common/random_source.h"
+#include "geometry/source_term.h"
+#include "geometry/tests/geometry_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tes {
+namespace {
+
+using test::point;
+
+struct KernelCase {
+  const char* what;
+  float radius;
+  float distance;
+  bool compact;
+  float expected;
+};
+
+void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.what; }
+
+class KernelValue : public testing::TestWithParam<KernelCase> {};
+
+TEST_P(KernelValue, MatchesTheHandWorkedValue) {
+  const KernelCase& c = GetParam();
+  // Evaluated off-axis, so the distance goes through the full norm.
+  const SourceTerm source(point(1.0f, -2.0f, 3.0f), c.radius);
+  const float s = c.distance / 1.7320508f;
+  const float value = source.valueAt(point(1.0f + s, -2.0f + s, 3.0f + s), c.compact);
+  EXPECT_NEAR(value, c.expected, 2e-6f * std::max(1.0f, std::fabs(c.expected))) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SourceTerm, KernelValue,
+    testing::Values(KernelCase{"compact centre", 2.0f, 0.0f, true, 1.0f},
+                    KernelCase{"compact half way", 2.0f, 1.0f, true, 0.5625f},
+                    KernelCase{"compact at the rim", 2.0f, 2.0f, true, 0.0f},
+                    KernelCase{"compact beyond the rim", 2.0f, 7.5f, true, 0.0f},
+                    KernelCase{"negative radius half way", -2.0f, 1.0f, true, -0.5625f},
+                    KernelCase{"negative radius centre", -2.0f, 0.0f, true, -1.0f},
+                    KernelCase{"radius 0, compact, centre", 0.0f, 0.0f, true, 0.0f},
+                    KernelCase{"radius 0, compact, away", 0.0f, 1.0f, true, 0.0f},
+                    KernelCase{"radius 0, long range, centre", 0.0f, 0.0f, false, 0.0f},
+                    KernelCase{"radius 0, long range, away", 0.0f, 3.0f, false, 0.0f},
+                    KernelCase{"long range centre", 2.0f, 0.0f, false, 4000.0f},
+                    KernelCase{"long range unit distance", 2.0f, 1.0f, false, 4.0f / 1.001f},
+                    KernelCase{"long range far", 2.0f, 100.0f, false, 4.0f / 10000.001f},
+                    KernelCase{"long range negative centre", -2.0f, 0.0f, false, -4000.0f}));
+
+TEST(Vector3D, RoundsHalvesAwayFromZeroAndDividesThroughTheReciprocal) {
+  Vector3D<float> v(0.5f, -0.5f, 1.49f);
+  v.round();
+  EXPECT_EQ(v, point(1.0f, -1.0f, 1.0f));
+  EXPECT_EQ(Vector3D<float>(2.5f, -2.5f, 0.0f).round(), point(3.0f, -3.0f, 0.0f));
+
+  // x / 3 through the float reciprocal differs in the last bit from x / 3.
+  const float reciprocal = 1.0f / 3.0f;
+  const Vector3D<float> third = point(10.0f, 1.0f, -7.0f) / 3.0f;
+  EXPECT_EQ(third, point(10.0f * reciprocal, 1.0f * reciprocal, -7.0f * reciprocal));
+  EXPECT_FLOAT_EQ(distance(point(1, 2, 3), point(4, 6, 3)), 5.0f);
+  EXPECT_FLOAT_EQ(norm(point(0, 3, 4)), 5.0f);
+}
+
+TEST(Vector3D, DoubleOperationsOfTheSimulator) {
+  const Vector3D<double> a(1, 0, 0), b(0, 1, 0);
+  EXPECT_EQ(cross(a, b), Vector3D<double>(0, 0, 1));
+  EXPECT_DOUBLE_EQ(dot(a + b, b), 1.0);
+  EXPECT_NEAR(cosAngle(a + b, a), std::sqrt(0.5), 1e-15);
+  Vector3D<double> c(3, 0, 4);
+  c.normalize();
+  EXPECT_DOUBLE_EQ(c.length(), 1.0);
+}
+
+TEST(SourceTerm, CopiesKeepTheIdAndClonesTakeANewOne) {
+  LabeledSourceTerm region(point(1, 2, 3), 2.2f, "Front");
+  const LabeledSourceTerm copy(region);
+  EXPECT_EQ(copy.getId(), region.getId());
+  EXPECT_EQ(copy.getLabel(), "Front");
+
+  const std::unique_ptr<SourceTerm> clone(static_cast<const SourceTerm&>(region).clone());
+  auto* labelled = dynamic_cast<LabeledSourceTerm*>(clone.get());
+  ASSERT_NE(labelled, nullptr);
+  EXPECT_EQ(labelled->getLabel(), "Front");
+  EXPECT_EQ(labelled->getPosition(), region.getPosition());
+  EXPECT_EQ(labelled->getRadius(), 2.2f);
+  EXPECT_NE(labelled->getId(), region.getId());
+
+  EXPECT_EQ(SourceTerm(point(0, 0, 0)).getRadius(), 2.0f);
+  EXPECT_EQ(LabeledSourceTerm(point(0, 0, 0), 1.0f).getLabel(), "");
+}
+
+TEST(GeometryId, IsAVersion4IdWrittenInLowerCaseGroups) {
+  for (int i = 0; i < 50; ++i) {
+    const GeometryId id = newGeometryId();
+    EXPECT_EQ(id.data[6] >> 4, 4);
+    EXPECT_EQ(id.data[8] >> 6, 2);
+    const std::string text = geometryIdText(id);
+    ASSERT_EQ(text.size(), 36u);
+    EXPECT_EQ(text[8], '-');
+    EXPECT_EQ(text[13], '-');
+    EXPECT_EQ(text[18], '-');
+    EXPECT_EQ(text[23], '-');
+    EXPECT_EQ(text[14], '4');
+    EXPECT_EQ(text.find_first_of("ABCDEF"), std::string::npos);
+    EXPECT_EQ(parseGeometryId(text), id);
+  }
+}
+
+TEST(GeometryId, ReadsEitherCaseAndNothingMalformed) {
+  const auto lower = parseGeometryId("b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b30");
+  ASSERT_TRUE(lower.has_value());
+  EXPECT_EQ(parseGeometryId("B52E8D14-7F3A-4E61-8C07-5A9F2D6E1B30"), lower);
+  EXPECT_EQ(geometryIdText(*lower), "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b30");
+  for (const char* bad : {"", "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b3", "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1b300",
+                          "b52e8d147f3a-4e61-8c07-5a9f2d6e1b30-", "b52e8d14-7f3a-4e61-8c07-5a9f2d6e1bxz",
+                          "b52e8d14 7f3a-4e61-8c07-5a9f2d6e1b30", "{52e8d14-7f3a-4e61-8c07-5a9f2d6e1b3}"}) {
+    EXPECT_FALSE(parseGeometryId(bad).has_value()) << bad;
+  }
+}
+
+TEST(GeometryId, RepeatsWithTheSeedOfTheRandomSource) {
+  RandomSource::global().seed(99);
+  const GeometryId first = newGeometryId();
+  const GeometryId second = newGeometryId();
+  RandomSource::global().seed(99);
+  EXPECT_EQ(newGeometryId(), first);
+  EXPECT_EQ(newGeometryId(), second);
+  EXPECT_NE(first, second);
+}
+
+}  // namespace
+}  // namespace tes
