@@ -1,8 +1,12 @@
 // Entry point of every test program: a QApplication on the offscreen platform
 // (so widget tests run headless), then GoogleTest.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 // Qt's platform plugins keep a few objects until the process ends; they are
 // not ours, so LeakSanitizer is told to ignore them.
@@ -12,6 +16,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt wants a private runtime folder and warns without one.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString runtime = QDir::tempPath() + QStringLiteral("/tes-test-runtime-") + QString::number(::getuid());
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  }
   // Death tests fork; "threadsafe" re-runs the test in a fresh process, which
   // is the safe style once Qt has started threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
