@@ -61,6 +61,104 @@ class TesDbSqliteModel : public TesDbSqlite {
 
   // ===== complexes, branch codes, complex aliases, alias filters
 
+  // --- complexes: the cpx row, its cpxMol and cpxBstBst rows (tes_db_sqlite_model_cpx.cpp)
+  // Insert of a new id, update of an existing one; the molecule and bond rows are left alone.
+  bool cpxInsert(const QString& orvixId, const QString& shortName, const QString& fullName, const QString& states,
+                 const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
+                 const QString& molCode, const QString& ringType);
+  bool cpxUpdate(const QString& orvixId, const QString& shortName, const QString& fullName, const QString& states,
+                 const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
+                 const QString& molCode, const QString& ringType);
+  // The whole complex as one transaction: its row (cpxInsert), then its old
+  // molecule and bond rows replaced by molOrvixIds (position = index in the
+  // list) and bonds (each: bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex,
+  // bst2OrvixId, annotation). False, and the model as it was, on any failure.
+  bool cpxSave(const QString& orvixId, const QString& shortName, const QString& fullName, const QString& states,
+               const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
+               const QString& molCode, const QString& ringType, const QStringList& molOrvixIds,
+               const QList<QStringList>& bonds);
+  QHash<int, QString> cpxHashInfo(const QString& orvixId);
+  // Molecule rows, bond rows and the complex row, all or none.
+  void cpxDelete(const QString& orvixId);
+  void cpxDeleteList(const QStringList& orvixIds);
+  bool cpxFingerPrintExists(const QString& fingerPrint);
+  QString getCpxOrvixIdFromFingerPrint(const QString& fingerPrint);
+  bool cpxIsUniqueFingerPrint(const QString& orvixId, const QString& fingerPrint);
+  QString cpxGetFingerPrint(const QString& orvixId);
+  QStringList cpxGetOrvixIdsOfMolCode(const QString& molCode);
+  QStringList cpxGetOrvixIdsOfSameMolCode(const QString& orvixId, bool includeSelf);
+  QList<QStringList> cpxGetList();
+  // A new model; the caller owns it. (The elaborated type declares the Qt
+  // class without touching the shared includes.)
+  class QSqlQueryModel* cpxGetQueryModel();
+
+  bool cpxMolInsert(const QString& cpxOrvixId, const QString& molOrvixId, const QString& molPosIndex);
+  void cpxMolDelete(const QString& cpxOrvixId);
+  bool cpxBstBstInsert(const QString& cpxOrvixId, const QString& bst1MolPosIndex, const QString& bst1OrvixId,
+                       const QString& bst2MolPosIndex, const QString& bst2OrvixId, const QString& annotation);
+  void cpxBstBstDelete(const QString& cpxOrvixId);
+  // Molecule ids in numeric order of their positions.
+  QStringList cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId);
+  QStringList cpxGetMolOrvixIds(const QString& cpxOrvixId);
+  QString cpxGetMolOrvixIdAtIndex(const QString& cpxOrvixId, int index);
+  QString getMolOrvixIdFromMolPosIndex_Cpx(const QString& cpxOrvixId, const QString& molPosIndex);
+  QString cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId);
+  // Rows: the complex id as passed, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation.
+  QList<QStringList> cpxGetBstBstList(const QString& cpxOrvixId);
+  // (partner site id, partner position) pairs of the site at the position.
+  QStringList cpxGetBstPartners(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
+
+  QStringList cpxGetCpaOrvixIds(const QString& cpxOrvixId);
+  bool cpxHasCpa(const QString& cpxOrvixId);
+  QStringList cpxGetTrnOrvixIds(const QString& cpxOrvixId);
+  QStringList cpxGetCaiOrvixIds(const QString& cpxOrvixId);
+  QStringList cpxGetCadOrvixIds(const QString& cpxOrvixId);
+  QStringList cpxGetMliOrvixIds(const QString& cpxOrvixId);
+  bool cpxIsMembraneAssociated(const QString& cpxOrvixId);
+
+  // --- branch codes and molecule-position mapping (tes_db_sqlite_model_cpx_branch.cpp)
+  // The part of the complex reachable from the entry site at the position;
+  // every bond it follows is taken out of *bonds (rows as cpxGetBstBstList).
+  QString cpxBuildBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
+                             QList<QStringList>* bonds);
+  QString cpxGetBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
+  QString cpxMapMolPosIndexAcrossBond(const QString& sourceCpxOrvixId, const QString& bstOrvixId,
+                                      const QString& molPosIndex, const QString& targetCpxOrvixId);
+  QString cpxMapMolPosIndex(const QString& sourceCpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
+                            const QString& targetCpxOrvixId);
+
+  // --- complex aliases (tes_db_sqlite_model_cpa.cpp)
+  QString cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState, const QString& mcpStateCode);
+  bool cpaInsert(const QString& orvixId, const QString& alias, const QString& cpxOrvixId, const QString& cpxState,
+                 const QString& mcpStateCode, const QString& annotation);
+  bool cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation);
+  QHash<int, QString> cpaHashInfo(const QString& orvixId);
+  QStringList cpaGetTrnOrvixIds(const QString& orvixId);
+  QStringList cpaGetCaiOrvixIds(const QString& orvixId);
+  QStringList cpaGetCadOrvixIds(const QString& orvixId);
+  bool cpaIsUsed(const QString& orvixId);
+  void cpaDelete(const QString& orvixId);
+  void cpaDeleteList(const QStringList& orvixIds);
+  // Rows: orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, annotation; ascending ids.
+  QList<QStringList> cpxGetCpaList(const QString& cpxOrvixId);
+  // The alias text is unique when no other alias id carries it.
+  using TesDbSqlite::isUniqueShortName;
+  bool isUniqueShortName(const QString& alias, const QString& orvixId);
+  QStringList cpaGetOrvixIds();
+  QString getCpxOrvixIdFromAlias(const QString& orvixId);
+  QString getCpxAliasAnnotation(const QString& orvixId);
+  QString getCpxAlias(const QString& orvixId);
+  bool cpaIsMembraneAssociated(const QString& orvixId);
+  QList<QStringList> cpaGetList();
+
+  // --- alias filters (tes_db_sqlite_model_cpa_filter.cpp)
+  // Result aliases of associations and source aliases of dissociations of
+  // one orientation (1 none, 2 cis, 3 trans; -1 gives nothing).
+  QStringList cpaGetListOrvixIdOfOrientation(int tesBindingOrientationType);
+  // Aliases without a bond of the orientation whose state code shows no
+  // component state of the type (0 active, 1 inactive, 2 don't care; -1 no filter).
+  QStringList cpaGetListOrvixId_except(int tesMcpStateType, int tesBindingOrientationType);
+
   // ===== end of complex side
 
   // ===== transformations, associations, dissociations, initial assignments

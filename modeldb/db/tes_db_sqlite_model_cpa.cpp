@@ -1,0 +1,148 @@
+// Complex aliases (table cpxAlias): one state of a complex species, named by
+// the complex, its state and the component-state code.
+#include "common/diagnostics.h"
+#include "modeldb/db/complex_side_reads.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+
+#include <map>
+
+using tes::db::Statement;
+using tes::db::complexside::errorFoundAt;
+using tes::db::complexside::singleValue;
+
+QString TesDbSqliteModel::cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState,
+                                        const QString& mcpStateCode) {
+  Statement select = statement(
+      QStringLiteral("select orvixId from cpxAlias where cpxOrvixId = ? and cpxState = ? and mcpStateCode = ?"));
+  select.bind(cpxOrvixId).bind(cpxState).bind(mcpStateCode);
+  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+}
+
+bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, const QString& cpxOrvixId,
+                                 const QString& cpxState, const QString& mcpStateCode, const QString& annotation) {
+  if (orvixId.isEmpty() || cpxOrvixId.isEmpty()) return false;
+  const QString existing = cpaGetOrvixId(cpxOrvixId, cpxState, mcpStateCode);
+  if (existing.isEmpty()) {
+    // A stored alias keeps its complex, state and state code.
+    if (recordCount(QStringLiteral("cpxAlias"), orvixId) > 0) return false;
+    if (annotation.isEmpty())
+      return statement(QStringLiteral("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState, mcpStateCode) "
+                                      "values (?, ?, ?, ?, ?)"))
+          .bindAll({orvixId, alias, cpxOrvixId, cpxState, mcpStateCode})
+          .run();
+    return statement(QStringLiteral("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, "
+                                    "annotation) values (?, ?, ?, ?, ?, ?)"))
+        .bindAll({orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, annotation})
+        .run();
+  }
+  if (existing == orvixId) return cpaUpdate(orvixId, alias, annotation);
+  // Another alias already stands for this complex, state and state code.
+  tes::diag::line(errorFoundAt(Q_FUNC_INFO));
+  return false;
+}
+
+bool TesDbSqliteModel::cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation) {
+  // An empty annotation keeps the stored one.
+  if (annotation.isEmpty())
+    return statement(QStringLiteral("update cpxAlias set alias = ? where orvixId = ?")).bind(alias).bind(orvixId).run();
+  return statement(QStringLiteral("update cpxAlias set alias = ?, annotation = ? where orvixId = ?"))
+      .bindAll({alias, annotation, orvixId})
+      .run();
+}
+
+QHash<int, QString> TesDbSqliteModel::cpaHashInfo(const QString& orvixId) {
+  return statement(QStringLiteral("select orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, annotation "
+                                  "from cpxAlias where orvixId = ?"))
+      .bind(orvixId)
+      .record({TesDbField::orvixId, TesDbField::alias, TesDbField::cpxOrvixId, TesDbField::cpxState,
+               TesDbField::mcpStateCode, TesDbField::annotation});
+}
+
+QStringList TesDbSqliteModel::cpaGetTrnOrvixIds(const QString& orvixId) {
+  if (orvixId.isEmpty()) return {};
+  return statement(
+             QStringLiteral("select distinct orvixId from trn where fromCpxAliasOrvixId = ? or toCpxAliasOrvixId = ?"))
+      .bind(orvixId)
+      .bind(orvixId)
+      .firstColumn();
+}
+
+QStringList TesDbSqliteModel::cpaGetCaiOrvixIds(const QString& orvixId) {
+  if (orvixId.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct orvixId from cxi where cpxAlias1OrvixId = ? or "
+                                  "cpxAlias2OrvixId = ? or cpxAliasResultOrvixId = ?"))
+      .bindAll({orvixId, orvixId, orvixId})
+      .firstColumn();
+}
+
+QStringList TesDbSqliteModel::cpaGetCadOrvixIds(const QString& orvixId) {
+  if (orvixId.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct orvixId from cad where cpxAliasSrcOrvixId = ? or "
+                                  "cpxAliasR1OrvixId = ? or cpxAliasR2OrvixId = ?"))
+      .bindAll({orvixId, orvixId, orvixId})
+      .firstColumn();
+}
+
+bool TesDbSqliteModel::cpaIsUsed(const QString& orvixId) {
+  return !cpaGetTrnOrvixIds(orvixId).isEmpty() || !cpaGetCadOrvixIds(orvixId).isEmpty() ||
+         !cpaGetCaiOrvixIds(orvixId).isEmpty();
+}
+
+void TesDbSqliteModel::cpaDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("cpxAlias"), orvixId); }
+
+void TesDbSqliteModel::cpaDeleteList(const QStringList& orvixIds) {
+  for (const QString& id : orvixIds) cpaDelete(id);
+}
+
+QList<QStringList> TesDbSqliteModel::cpxGetCpaList(const QString& cpxOrvixId) {
+  std::map<QString, QStringList> byId;  // ascending ids by character code; a repeated id keeps its last row
+  const QList<QStringList> rows = statement(QStringLiteral("select orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, "
+                                                           "annotation from cpxAlias where cpxOrvixId = ?"))
+                                      .bind(cpxOrvixId)
+                                      .rows();
+  for (const QStringList& row : rows) byId[row.value(0)] = row;
+  QList<QStringList> aliases;
+  for (const auto& entry : byId) aliases << entry.second;
+  return aliases;
+}
+
+bool TesDbSqliteModel::isUniqueShortName(const QString& alias, const QString& orvixId) {
+  Statement select = statement(QStringLiteral("select orvixId from cpxAlias where alias = ?"));
+  if (!select.bind(alias).runQuietly()) {
+    tes::diag::line(errorFoundAt(Q_FUNC_INFO) + QStringLiteral(" when query: \n") + select.sql());
+    tes::diag::line(select.errorText());
+    return false;
+  }
+  if (!select.next()) return true;
+  const QString first = select.text(0);
+  if (select.next()) return false;
+  return first.isEmpty() || first == orvixId;
+}
+
+QStringList TesDbSqliteModel::cpaGetOrvixIds() { return getOrvixIdList(QStringLiteral("cpxAlias")); }
+
+QString TesDbSqliteModel::getCpxOrvixIdFromAlias(const QString& orvixId) {
+  Statement select = statement(QStringLiteral("select cpxOrvixId from cpxAlias where orvixId = ?"));
+  select.bind(orvixId);
+  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+}
+
+QString TesDbSqliteModel::getCpxAliasAnnotation(const QString& orvixId) {
+  Statement select = statement(QStringLiteral("select annotation from cpxAlias where orvixId = ?"));
+  select.bind(orvixId);
+  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+}
+
+QString TesDbSqliteModel::getCpxAlias(const QString& orvixId) {
+  Statement select = statement(QStringLiteral("select alias from cpxAlias where orvixId = ?"));
+  select.bind(orvixId);
+  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+}
+
+bool TesDbSqliteModel::cpaIsMembraneAssociated(const QString& orvixId) {
+  return cpxIsMembraneAssociated(getCpxOrvixIdFromAlias(orvixId));
+}
+
+QList<QStringList> TesDbSqliteModel::cpaGetList() {
+  return statement(QStringLiteral("select distinct orvixId, alias from cpxAlias")).rows();
+}

@@ -1,0 +1,87 @@
+// Filters of complex aliases by the orientation of the bond that a rule makes
+// or breaks, and by the component-state types their state codes show.
+#include "common/diagnostics.h"
+#include "modeldb/db/complex_side_reads.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+namespace {
+
+// Orientation texts as selector codes: "cis" 2, "trans" 3, any other text 1.
+int orientationCode(const QString& orientation) {
+  if (orientation == QLatin1String("cis")) return 2;
+  if (orientation == QLatin1String("trans")) return 3;
+  return 1;
+}
+
+// State type of one entry of a "states" attribute: 1 "(-)" inactive,
+// 2 "(0)" don't care, 0 active (no marker).
+int stateType(const QString& entry) {
+  if (entry.endsWith(QLatin1String("(-)"))) return 1;
+  if (entry.endsWith(QLatin1String("(0)"))) return 2;
+  return 0;
+}
+
+// The 1-based "pos" attribute of an element; 0 when missing or not a number.
+int positionOf(const QDomElement& element) { return element.attribute(QStringLiteral("pos")).toInt(); }
+
+}  // namespace
+
+QStringList TesDbSqliteModel::cpaGetListOrvixIdOfOrientation(int tesBindingOrientationType) {
+  QStringList aliases;
+  if (tesBindingOrientationType == -1) return aliases;
+  auto take = [&](const tes::db::complexside::AliasWithOrientation& rule) {
+    if (!rule.aliasOrvixId.isEmpty() && orientationCode(rule.orientation) == tesBindingOrientationType &&
+        !aliases.contains(rule.aliasOrvixId))
+      aliases << rule.aliasOrvixId;
+  };
+  for (const QString& id : getOrvixIdList(QStringLiteral("cxi")))
+    take(tes::db::complexside::associationResult(*this, id));
+  for (const QString& id : getOrvixIdList(QStringLiteral("cad")))
+    take(tes::db::complexside::dissociationSource(*this, id));
+  return aliases;
+}
+
+QStringList TesDbSqliteModel::cpaGetListOrvixId_except(int tesMcpStateType, int tesBindingOrientationType) {
+  QStringList candidates = cpaGetOrvixIds();
+  for (const QString& id : cpaGetListOrvixIdOfOrientation(tesBindingOrientationType)) candidates.removeAll(id);
+  if (tesMcpStateType == -1) return candidates;
+
+  QStringList kept;
+  for (const QString& aliasId : candidates) {
+    const QHash<int, QString> record = cpaHashInfo(aliasId);
+    const QString complex = record.value(TesDbField::cpxOrvixId);
+    if (complex.isEmpty()) {
+      // An alias without a complex (or stored twice) cannot be judged; the
+      // others still can.
+      tes::diag::line(tes::db::complexside::errorFoundAt(Q_FUNC_INFO));
+      continue;
+    }
+    QDomDocument code;
+    code.setContent(record.value(TesDbField::mcpStateCode));  // a text that is no XML has no elements
+    bool matched = false;
+    for (QDomElement mol = code.documentElement().firstChildElement(QStringLiteral("mol")); !mol.isNull() && !matched;
+         mol = mol.nextSiblingElement(QStringLiteral("mol"))) {
+      const QString molecule = cpxGetMolOrvixIdAtIndex(complex, positionOf(mol) - 1);
+      for (QDomElement mcp = mol.firstChildElement(QStringLiteral("mcp")); !mcp.isNull() && !matched;
+           mcp = mcp.nextSiblingElement(QStringLiteral("mcp"))) {
+        const QString component = tes::db::complexside::componentAtIndex(*this, molecule, positionOf(mcp) - 1);
+        int unlisted = tes::db::complexside::componentStateCount(*this, component);
+        const QString states = mcp.attribute(QStringLiteral("states"));
+        if (!states.isEmpty()) {
+          for (const QString& entry : states.split(QLatin1Char(';'), Qt::KeepEmptyParts)) {
+            --unlisted;
+            matched = stateType(entry) == tesMcpStateType;
+            if (matched) break;
+          }
+        }
+        // States the code leaves out count as "don't care".
+        if (!matched && tesMcpStateType == 2 && unlisted > 0) matched = true;
+      }
+    }
+    if (!matched) kept << aliasId;
+  }
+  return kept;
+}

@@ -1,0 +1,295 @@
+// Complexes: the cpx row, the molecule at each position (cpxMol), the bonds
+// between sites of those molecules (cpxBstBst), and the queries that start
+// from a complex.
+#include "common/diagnostics.h"
+#include "modeldb/db/complex_side_reads.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/transaction.h"
+
+#include <QSet>
+#include <QSqlQueryModel>
+#include <QVariant>
+
+#include <map>
+
+using tes::db::Statement;
+using tes::db::complexside::errorFoundAt;
+using tes::db::complexside::singleValue;
+
+namespace {
+
+// Keeps the first occurrence of each id, in order.
+QStringList withoutDuplicates(const QStringList& ids) {
+  QStringList unique;
+  QSet<QString> seen;
+  for (const QString& id : ids) {
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    unique << id;
+  }
+  return unique;
+}
+
+}  // namespace
+
+bool TesDbSqliteModel::cpxInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
+                                 const QString& states, const QString& annotation, const QString& fingerPrint,
+                                 const QString& graphicsInfo, const QString& molCode, const QString& ringType) {
+  const int count = recordCount(QStringLiteral("cpx"), orvixId);
+  if (count == 1)
+    return cpxUpdate(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType);
+  if (count > 1) {
+    tes::diag::line(QStringLiteral("Error: multiple records find in table complex with orvixId ") + orvixId);
+    return false;
+  }
+  return statement(QStringLiteral("insert into cpx (orvixId, shortName, fullName, states, annotation, fingerPrint, "
+                                  "graphicsInfo, molCode, ringType) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+      .bindAll({orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType})
+      .run();
+}
+
+bool TesDbSqliteModel::cpxUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
+                                 const QString& states, const QString& annotation, const QString& fingerPrint,
+                                 const QString& graphicsInfo, const QString& molCode, const QString& ringType) {
+  return statement(QStringLiteral("update cpx set shortName = ?, fullName = ?, states = ?, annotation = ?, "
+                                  "fingerPrint = ?, graphicsInfo = ?, molCode = ?, ringType = ? where orvixId = ?"))
+      .bindAll({shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType, orvixId})
+      .run();
+}
+
+bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName, const QString& fullName,
+                               const QString& states, const QString& annotation, const QString& fingerPrint,
+                               const QString& graphicsInfo, const QString& molCode, const QString& ringType,
+                               const QStringList& molOrvixIds, const QList<QStringList>& bonds) {
+  // A complex is only meaningful with its molecules and bonds: a failure in
+  // any step leaves the complex as it was.
+  tes::db::Transaction transaction(connection());
+  if (!cpxInsert(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType))
+    return false;
+  if (!deleteRecords(QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId"), orvixId) ||
+      !deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), orvixId))
+    return false;
+  for (int position = 0; position < molOrvixIds.size(); ++position)
+    if (!cpxMolInsert(orvixId, molOrvixIds.at(position), QString::number(position))) return false;
+  for (const QStringList& bond : bonds)
+    if (!cpxBstBstInsert(orvixId, bond.value(0), bond.value(1), bond.value(2), bond.value(3), bond.value(4)))
+      return false;
+  return transaction.commit();
+}
+
+QHash<int, QString> TesDbSqliteModel::cpxHashInfo(const QString& orvixId) {
+  QHash<int, QString> record =
+      statement(QStringLiteral("select shortName, fullName, states, annotation, graphicsInfo, molCode, ringType "
+                               "from cpx where orvixId = ?"))
+          .bind(orvixId)
+          .record({TesDbField::shortName, TesDbField::fullName, TesDbField::states, TesDbField::annotation,
+                   TesDbField::graphicsInfo, TesDbField::molCode, TesDbField::ringType});
+  if (!record.isEmpty()) record.insert(TesDbField::orvixId, orvixId);
+  return record;
+}
+
+void TesDbSqliteModel::cpxDelete(const QString& orvixId) {
+  // Molecule and bond rows without their complex row (or the reverse) would
+  // be a broken complex: all three go, or none.
+  tes::db::Transaction transaction(connection());
+  if (!deleteRecords(QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId"), orvixId) ||
+      !deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), orvixId) ||
+      !deleteByOrvixId(QStringLiteral("cpx"), orvixId))
+    return;
+  transaction.commit();
+}
+
+void TesDbSqliteModel::cpxDeleteList(const QStringList& orvixIds) {
+  for (const QString& id : orvixIds) cpxDelete(id);
+}
+
+bool TesDbSqliteModel::cpxFingerPrintExists(const QString& fingerPrint) {
+  Statement select = statement(QStringLiteral("select orvixId from cpx where fingerPrint = ?"));
+  return select.bind(fingerPrint).run() && select.next();
+}
+
+QString TesDbSqliteModel::getCpxOrvixIdFromFingerPrint(const QString& fingerPrint) {
+  Statement select = statement(QStringLiteral("select orvixId from cpx where fingerPrint = ?"));
+  select.bind(fingerPrint);
+  return singleValue(select, QString::fromUtf8(Q_FUNC_INFO));
+}
+
+bool TesDbSqliteModel::cpxIsUniqueFingerPrint(const QString& orvixId, const QString& fingerPrint) {
+  Statement select = statement(QStringLiteral("select orvixId from cpx where fingerPrint = ? and orvixId <> ?"));
+  return select.bind(fingerPrint).bind(orvixId).run() && !select.next();
+}
+
+QString TesDbSqliteModel::cpxGetFingerPrint(const QString& orvixId) {
+  Statement select = statement(QStringLiteral("select fingerPrint from cpx where orvixId = ?"));
+  select.bind(orvixId);
+  return singleValue(select, QString::fromUtf8(Q_FUNC_INFO));
+}
+
+QStringList TesDbSqliteModel::cpxGetOrvixIdsOfMolCode(const QString& molCode) {
+  if (molCode.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct orvixId from cpx where molCode = ?")).bind(molCode).firstColumn();
+}
+
+QStringList TesDbSqliteModel::cpxGetOrvixIdsOfSameMolCode(const QString& orvixId, bool includeSelf) {
+  if (orvixId.isEmpty()) return {};
+  QStringList ids = statement(QStringLiteral("select distinct other.orvixId from cpx other, cpx self "
+                                             "where self.orvixId = ? and other.molCode = self.molCode"))
+                        .bind(orvixId)
+                        .firstColumn();
+  if (!includeSelf) ids.removeAll(orvixId);
+  return ids;
+}
+
+QList<QStringList> TesDbSqliteModel::cpxGetList() {
+  return statement(QStringLiteral("select distinct orvixId, shortName from cpx")).rows();
+}
+
+QSqlQueryModel* TesDbSqliteModel::cpxGetQueryModel() {
+  auto* model = new QSqlQueryModel();
+  model->setQuery(QStringLiteral("select orvixId, shortName, fullName from cpx"), connection());
+  model->setHeaderData(0, Qt::Horizontal, QStringLiteral("TessID"));
+  model->setHeaderData(1, Qt::Horizontal, QStringLiteral("Short Name"));
+  model->setHeaderData(2, Qt::Horizontal, QStringLiteral("Full Name"));
+  return model;
+}
+
+bool TesDbSqliteModel::cpxMolInsert(const QString& cpxOrvixId, const QString& molOrvixId, const QString& molPosIndex) {
+  return statement(QStringLiteral("insert into cpxMol (cpxOrvixId, molOrvixId, molPosIndex) values (?, ?, ?)"))
+      .bindAll({cpxOrvixId, molOrvixId, molPosIndex})
+      .run();
+}
+
+void TesDbSqliteModel::cpxMolDelete(const QString& cpxOrvixId) {
+  deleteRecords(QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId"), cpxOrvixId);
+}
+
+bool TesDbSqliteModel::cpxBstBstInsert(const QString& cpxOrvixId, const QString& bst1MolPosIndex,
+                                       const QString& bst1OrvixId, const QString& bst2MolPosIndex,
+                                       const QString& bst2OrvixId, const QString& annotation) {
+  return statement(QStringLiteral("insert into cpxBstBst (cpxOrvixId, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, "
+                                  "bst2OrvixId, annotation) values (?, ?, ?, ?, ?, ?)"))
+      .bindAll({cpxOrvixId, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation})
+      .run();
+}
+
+void TesDbSqliteModel::cpxBstBstDelete(const QString& cpxOrvixId) {
+  deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), cpxOrvixId);
+}
+
+QStringList TesDbSqliteModel::cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId) {
+  std::map<int, QString> byPosition;  // a later row at the same position replaces the earlier one
+  const QList<QStringList> rows =
+      statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ?")).bind(cpxOrvixId).rows();
+  for (const QStringList& row : rows) byPosition[row.value(1).toInt()] = row.value(0);
+  QStringList ids;
+  for (const auto& entry : byPosition) ids << entry.second;
+  return ids;
+}
+
+QStringList TesDbSqliteModel::cpxGetMolOrvixIds(const QString& cpxOrvixId) {
+  return withoutDuplicates(cpxGetMolOrvixIdsByPosIndex(cpxOrvixId));
+}
+
+QString TesDbSqliteModel::cpxGetMolOrvixIdAtIndex(const QString& cpxOrvixId, int index) {
+  Statement select = statement(QStringLiteral("select molOrvixId from cpxMol where cpxOrvixId = ? and molPosIndex = ?"));
+  select.bind(cpxOrvixId).bind(QString::number(index));
+  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+}
+
+QString TesDbSqliteModel::getMolOrvixIdFromMolPosIndex_Cpx(const QString& cpxOrvixId, const QString& molPosIndex) {
+  Statement select = statement(QStringLiteral("select molOrvixId from cpxMol where cpxOrvixId = ? and molPosIndex = ?"));
+  // A failure is reported as this lookup's error first, then the query's lines.
+  if (!select.bind(cpxOrvixId).bind(molPosIndex).runQuietly()) {
+    tes::diag::line(errorFoundAt(Q_FUNC_INFO));
+    tes::diag::queryError(select.sql(), select.errorText());
+    return QString();
+  }
+  if (!select.next()) return QString();
+  const QString id = select.text(0);
+  if (!select.next()) return id;
+  tes::diag::line(errorFoundAt(Q_FUNC_INFO));
+  return QString();
+}
+
+QString TesDbSqliteModel::cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId) {
+  // A complex holds one molecule exactly when it has no molecule at position "1".
+  Statement select = statement(QStringLiteral(
+      "select distinct cpxOrvixId from cpxMol where molOrvixId = ? and cpxOrvixId not in "
+      "(select cpxOrvixId from cpxMol where molPosIndex = '1' and cpxOrvixId is not null)"));
+  select.bind(molOrvixId);
+  return singleValue(select, errorFoundAt(Q_FUNC_INFO) + QStringLiteral(": multipe cpx id found."));
+}
+
+QList<QStringList> TesDbSqliteModel::cpxGetBstBstList(const QString& cpxOrvixId) {
+  QList<QStringList> rows = statement(QStringLiteral("select bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, "
+                                                     "bst2OrvixId, annotation from cpxBstBst where cpxOrvixId = ?"))
+                                .bind(cpxOrvixId)
+                                .rows();
+  for (QStringList& row : rows) row.prepend(cpxOrvixId);
+  return rows;
+}
+
+QStringList TesDbSqliteModel::cpxGetBstPartners(const QString& cpxOrvixId, const QString& bstOrvixId,
+                                                const QString& molPosIndex) {
+  QStringList partners;
+  for (const QStringList& bond : cpxGetBstBstList(cpxOrvixId)) {
+    if (bond.value(2) == bstOrvixId && bond.value(1) == molPosIndex)
+      partners << bond.value(4) << bond.value(3);
+    else if (bond.value(4) == bstOrvixId && bond.value(3) == molPosIndex)
+      partners << bond.value(2) << bond.value(1);
+  }
+  return partners;
+}
+
+QStringList TesDbSqliteModel::cpxGetCpaOrvixIds(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct orvixId from cpxAlias where cpxOrvixId = ?"))
+      .bind(cpxOrvixId)
+      .firstColumn();
+}
+
+bool TesDbSqliteModel::cpxHasCpa(const QString& cpxOrvixId) { return !cpxGetCpaOrvixIds(cpxOrvixId).isEmpty(); }
+
+QStringList TesDbSqliteModel::cpxGetTrnOrvixIds(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct trn.orvixId from cpxAlias, trn where cpxAlias.cpxOrvixId = ? and "
+                                  "(trn.fromCpxAliasOrvixId = cpxAlias.orvixId or "
+                                  "trn.toCpxAliasOrvixId = cpxAlias.orvixId)"))
+      .bind(cpxOrvixId)
+      .firstColumn();
+}
+
+QStringList TesDbSqliteModel::cpxGetCaiOrvixIds(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct cxi.orvixId from cpxAlias, cxi where cpxAlias.cpxOrvixId = ? and "
+                                  "(cxi.cpxAlias1OrvixId = cpxAlias.orvixId or "
+                                  "cxi.cpxAlias2OrvixId = cpxAlias.orvixId or "
+                                  "cxi.cpxAliasResultOrvixId = cpxAlias.orvixId)"))
+      .bind(cpxOrvixId)
+      .firstColumn();
+}
+
+QStringList TesDbSqliteModel::cpxGetCadOrvixIds(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty()) return {};
+  return statement(QStringLiteral("select distinct cad.orvixId from cpxAlias, cad where cpxAlias.cpxOrvixId = ? and "
+                                  "(cad.cpxAliasSrcOrvixId = cpxAlias.orvixId or "
+                                  "cad.cpxAliasR1OrvixId = cpxAlias.orvixId or "
+                                  "cad.cpxAliasR2OrvixId = cpxAlias.orvixId)"))
+      .bind(cpxOrvixId)
+      .firstColumn();
+}
+
+QStringList TesDbSqliteModel::cpxGetMliOrvixIds(const QString& cpxOrvixId) {
+  QStringList ids;
+  for (const QStringList& bond : cpxGetBstBstList(cpxOrvixId)) {
+    const QString interaction = tes::db::complexside::interactionOfSitePair(*this, bond.value(2), bond.value(4));
+    if (!interaction.isEmpty()) ids << interaction;
+  }
+  return withoutDuplicates(ids);
+}
+
+bool TesDbSqliteModel::cpxIsMembraneAssociated(const QString& cpxOrvixId) {
+  for (const QString& molOrvixId : cpxGetMolOrvixIdsByPosIndex(cpxOrvixId))
+    if (tes::db::complexside::moleculeIsMembraneAssociated(*this, molOrvixId)) return true;
+  return false;
+}
