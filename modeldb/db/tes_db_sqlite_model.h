@@ -56,6 +56,100 @@ class TesDbSqliteModel : public TesDbSqlite {
   QHash<int, QString> dbrHashInfo(const QString& tableName, const QString& orvixId);
 
   // ===== molecules, components, states, neighbours, binding sites, interactions
+  // Positions are stored as decimal text counted from 0; every list "in
+  // position order" sorts them as numbers. Deletes that touch several rows or
+  // tables run in one transaction and report whether they took effect.
+
+  // --- molecules (tes_db_sqlite_model_mol.cpp)
+  bool insertMol(const QString& orvixId, const QString& shortName, const QString& fullName,
+                 const QString& category, const QString& diffCoeff, const QString& type,
+                 const QString& memAssocStatus, const QString& annotation, const QString& color,
+                 const QString& graphicsInfo);
+  bool molUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
+                 const QString& category, const QString& diffCoeff, const QString& type,
+                 const QString& memAssocStatus, const QString& annotation, const QString& color,
+                 const QString& graphicsInfo);
+  QHash<int, QString> molHashInfo(const QString& orvixId);
+  bool molIsMembraneAssociated(const QString& orvixId);
+  QList<QStringList> molGetList();
+  // A new model without parent; the caller owns it. (The elaborated name
+  // declares the Qt class at namespace scope.)
+  class QSqlQueryModel* molGetQueryModel();
+  QStringList molGetBstOrvixIds(const QString& orvixId);
+  QStringList molGetMliOrvixIds(const QString& orvixId);
+  QStringList molGetCpxOrvixIds(const QString& orvixId);
+  QStringList molGetCpaOrvixIds(const QString& orvixId);
+  QStringList molGetTrnOrvixIds(const QString& orvixId);
+  QStringList molGetCaiOrvixIds(const QString& orvixId);
+  QStringList molGetCadOrvixIds(const QString& orvixId);
+  bool molIsUsed(const QString& orvixId);
+  QList<QStringList> molGetMliDetailList(const QString& orvixId);
+  bool molDeleteBsts(const QString& orvixId);
+  bool molDeleteMcpMcps(const QString& orvixId);
+  bool molDeleteMcpStates(const QString& orvixId);
+  bool molDeleteMcps(const QString& orvixId);
+  // Sites, neighbour pairs, states, components, the molecule and its
+  // references, all or none.
+  bool molDelete(const QString& orvixId);
+
+  // --- components, states and neighbour pairs (tes_db_sqlite_model_mcp.cpp)
+  bool mcpInsert(const QString& orvixId, const QString& molOrvixId, const QString& posIndex,
+                 const QString& shortName, const QString& fullName, const QString& location,
+                 const QString& annotation);
+  bool mcpUpdate(const QString& orvixId, const QString& molOrvixId, const QString& posIndex,
+                 const QString& shortName, const QString& fullName, const QString& location,
+                 const QString& annotation);
+  QHash<int, QString> mcpHashInfo(const QString& orvixId);
+  QStringList molGetMcpOrvixIdsByIndex(const QString& molOrvixId);
+  QString molGetMcpOrvixIdAtIndex(const QString& molOrvixId, int index);
+  QStringList mcpGetBstOrvixIds(const QString& mcpOrvixId);
+  bool mcpStateExists(const QString& mcpOrvixId, const QString& state);
+  bool mcpStateInsert(const QString& mcpOrvixId, const QString& state, const QString& posIndex,
+                      const QString& color);
+  QList<QStringList> mcpGetStateList(const QString& mcpOrvixId);
+  QStringList mcpGetStateNames(const QString& mcpOrvixId);
+  bool mcpDeleteStates(const QString& mcpOrvixId);
+  bool mcpMcpInsert(const QString& molOrvixId, int mcp1PosIndex, int mcp2PosIndex);
+  QMultiHash<int, int> molGetMcpMcpPairs(const QString& molOrvixId);
+
+  // --- binding sites (tes_db_sqlite_model_bst.cpp)
+  bool bstInsert(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
+                 const QString& posIndex, const QString& shortName, const QString& fullName,
+                 const QString& annotation);
+  bool bstUpdate(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
+                 const QString& posIndex, const QString& shortName, const QString& fullName,
+                 const QString& annotation);
+  QHash<int, QString> bstHashInfo(const QString& orvixId);
+  // The component's sites in position order; a gap in the positions is
+  // reported and skipped.
+  QStringList bstGetOrvixIdsOfMcpIndex(const QString& molOrvixId, const QString& mcpPosIndex);
+
+  // --- molecule interactions (tes_db_sqlite_model_mli.cpp)
+  QHash<int, QString> mliHashInfo(const QString& orvixId);
+  QStringList mliGetCpxOrvixIds(const QString& orvixId);
+  QStringList mliGetCpaOrvixIds(const QString& orvixId);
+  QStringList mliGetTrnOrvixIds(const QString& orvixId);
+  QStringList mliGetCaiOrvixIds(const QString& orvixId);
+  QStringList mliGetCadOrvixIds(const QString& orvixId);
+  QStringList mliGetMolOrvixIds(const QString& orvixId);
+  bool mliIsUsed(const QString& orvixId);
+  void mliDelete(const QString& orvixId);
+  void mliDeleteList(const QStringList& orvixIds);
+  bool mliInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
+                 const QString& mol1OrvixId, const QString& bst1OrvixId, const QString& mol2OrvixId,
+                 const QString& bst2OrvixId, const QString& orientation, const QString& assocRate,
+                 const QString& dissocRate, const QString& annotation, const QString& graphicsInfo);
+  bool mliUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
+                 const QString& mol1OrvixId, const QString& bst1OrvixId, const QString& mol2OrvixId,
+                 const QString& bst2OrvixId, const QString& orientation, const QString& assocRate,
+                 const QString& dissocRate, const QString& annotation, const QString& graphicsInfo);
+  bool mliExistsOfBstPair(const QString& bstA, const QString& bstB);
+  QString mliGetOrvixIdOfBstPair(const QString& bstA, const QString& bstB);
+  QHash<int, QString> mliHashInfoOfBstPair(const QString& bstA, const QString& bstB);
+  QList<QStringList> molGetMliList(const QString& molOrvixId);
+  QList<QStringList> mliGetList();
+  QStringList bstGetPartnerBstOrvixIds(const QString& bstOrvixId);
+  QList<QStringList> mliGetBstBstList(const QString& orvixId);
 
   // ===== end of molecule side
 

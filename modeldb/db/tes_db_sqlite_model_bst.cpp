@@ -1,0 +1,62 @@
+// Binding sites of the components of a molecule (table bst). A site names
+// its component by molecule and component position.
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/tes_db_sqlite_model_mol_side.h"
+
+#include <QMap>
+
+using namespace tes::db::molside;
+
+bool TesDbSqliteModel::bstInsert(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
+                                 const QString& posIndex, const QString& shortName, const QString& fullName,
+                                 const QString& annotation) {
+  return insertOrUpdate(
+      *this, QStringLiteral("bst"), orvixId,
+      QStringLiteral("Error: multiple records find in table moleculeBindingSite with orvixId ") + orvixId,
+      [&] {
+        return statement(QStringLiteral("insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex, shortName, "
+                                        "fullName, annotation) values (?, ?, ?, ?, ?, ?, ?)"))
+            .bindAll({orvixId, molOrvixId, mcpPosIndex, posIndex, shortName, fullName, annotation})
+            .run();
+      },
+      [&] { return bstUpdate(orvixId, molOrvixId, mcpPosIndex, posIndex, shortName, fullName, annotation); });
+}
+
+bool TesDbSqliteModel::bstUpdate(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
+                                 const QString& posIndex, const QString& shortName, const QString& fullName,
+                                 const QString& annotation) {
+  return statement(QStringLiteral("update bst set molOrvixId = ?, mcpPosIndex = ?, posIndex = ?, shortName = ?, "
+                                  "fullName = ?, annotation = ? where orvixId = ?"))
+      .bindAll({molOrvixId, mcpPosIndex, posIndex, shortName, fullName, annotation, orvixId})
+      .run();
+}
+
+QHash<int, QString> TesDbSqliteModel::bstHashInfo(const QString& orvixId) {
+  return entityRecord(
+      statement(QStringLiteral("select molOrvixId, mcpPosIndex, posIndex, shortName, fullName, annotation "
+                               "from bst where orvixId = ?"))
+          .bind(orvixId),
+      orvixId,
+      {TesDbField::molOrvixId, TesDbField::mcpPosIndex, TesDbField::posIndex, TesDbField::shortName,
+       TesDbField::fullName, TesDbField::annotation});
+}
+
+QStringList TesDbSqliteModel::bstGetOrvixIdsOfMcpIndex(const QString& molOrvixId, const QString& mcpPosIndex) {
+  // The component position is compared as text, as the editor writes it.
+  const QMap<int, QString> sites = byPosition(
+      statement(QStringLiteral("select orvixId, posIndex from bst where molOrvixId = ? and mcpPosIndex = ?"))
+          .bind(molOrvixId)
+          .bind(mcpPosIndex)
+          .rows());
+  // The editor numbers sites 0, 1, 2, ...; a file with gaps in the
+  // positions still lists every site, in position order, and says so.
+  // (Distinct sorted positions are 0..n-1 exactly when first and last are.)
+  if (!sites.isEmpty() && (sites.firstKey() != 0 || sites.lastKey() != sites.size() - 1)) {
+    QStringList positions;
+    for (int position : sites.keys()) positions << QString::number(position);
+    TES_WARNING_AT(QStringLiteral("binding site positions of component %1 of molecule %2 have gaps (%3); "
+                                  "listing the sites in position order")
+                       .arg(mcpPosIndex, molOrvixId, positions.join(QStringLiteral(", "))));
+  }
+  return sites.values();
+}

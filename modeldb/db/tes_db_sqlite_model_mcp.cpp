@@ -1,0 +1,124 @@
+// Components of a molecule (table mcp), their states (mcpState) and the
+// neighbour pairs of components (mcpMcp).
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/tes_db_sqlite_model_mol_side.h"
+#include "modeldb/db/transaction.h"
+
+#include <QMap>
+
+using tes::db::Statement;
+using namespace tes::db::molside;
+
+bool TesDbSqliteModel::mcpInsert(const QString& orvixId, const QString& molOrvixId, const QString& posIndex,
+                                 const QString& shortName, const QString& fullName, const QString& location,
+                                 const QString& annotation) {
+  return insertOrUpdate(
+      *this, QStringLiteral("mcp"), orvixId,
+      QStringLiteral("Error: multiple records find in table moleculeComponent with orvixId ") + orvixId,
+      [&] {
+        return statement(QStringLiteral("insert into mcp (orvixId, molOrvixId, posIndex, shortName, fullName, "
+                                        "location, annotation) values (?, ?, ?, ?, ?, ?, ?)"))
+            .bindAll({orvixId, molOrvixId, posIndex, shortName, fullName, location, annotation})
+            .run();
+      },
+      [&] { return mcpUpdate(orvixId, molOrvixId, posIndex, shortName, fullName, location, annotation); });
+}
+
+bool TesDbSqliteModel::mcpUpdate(const QString& orvixId, const QString& molOrvixId, const QString& posIndex,
+                                 const QString& shortName, const QString& fullName, const QString& location,
+                                 const QString& annotation) {
+  return statement(QStringLiteral("update mcp set molOrvixId = ?, posIndex = ?, shortName = ?, fullName = ?, "
+                                  "location = ?, annotation = ? where orvixId = ?"))
+      .bindAll({molOrvixId, posIndex, shortName, fullName, location, annotation, orvixId})
+      .run();
+}
+
+QHash<int, QString> TesDbSqliteModel::mcpHashInfo(const QString& orvixId) {
+  return entityRecord(
+      statement(QStringLiteral("select molOrvixId, posIndex, shortName, fullName, location, annotation "
+                               "from mcp where orvixId = ?"))
+          .bind(orvixId),
+      orvixId,
+      {TesDbField::molOrvixId, TesDbField::posIndex, TesDbField::shortName, TesDbField::fullName,
+       TesDbField::location, TesDbField::annotation});
+}
+
+QStringList TesDbSqliteModel::molGetMcpOrvixIdsByIndex(const QString& molOrvixId) {
+  const QList<QStringList> rows =
+      statement(QStringLiteral("select orvixId, posIndex from mcp where molOrvixId = ?")).bind(molOrvixId).rows();
+  return byPosition(rows).values();
+}
+
+QString TesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString& molOrvixId, int index) {
+  // Compared as text, as the editor writes positions: "01" is not position 1.
+  Statement select =
+      statement(QStringLiteral("select orvixId from mcp where molOrvixId = ? and posIndex = ?"));
+  if (!select.bind(molOrvixId).bind(QString::number(index)).run() || !select.next()) return QString();
+  const QString orvixId = select.text(0);
+  if (select.next()) {
+    tes::diag::line(QStringLiteral(
+        "Error found at QString\tTesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString & molOrvixId, int index)"));
+    return QString();
+  }
+  return orvixId;
+}
+
+QStringList TesDbSqliteModel::mcpGetBstOrvixIds(const QString& mcpOrvixId) {
+  // A site names its component by molecule and position, not by id.
+  const QList<QStringList> rows =
+      statement(QStringLiteral("select bst.orvixId, bst.posIndex from bst, mcp where mcp.orvixId = ? "
+                               "and mcp.molOrvixId = bst.molOrvixId and mcp.posIndex = bst.mcpPosIndex"))
+          .bind(mcpOrvixId)
+          .rows();
+  return byPosition(rows).values();
+}
+
+bool TesDbSqliteModel::mcpStateExists(const QString& mcpOrvixId, const QString& state) {
+  Statement select = statement(QStringLiteral("select mcpOrvixId from mcpState where mcpOrvixId = ? and state = ?"));
+  return select.bind(mcpOrvixId).bind(state).run() && select.next();
+}
+
+bool TesDbSqliteModel::mcpStateInsert(const QString& mcpOrvixId, const QString& state, const QString& posIndex,
+                                      const QString& color) {
+  // Each state name once per component; an existing state keeps its position and colour.
+  if (mcpStateExists(mcpOrvixId, state)) return false;
+  return statement(QStringLiteral("insert into mcpState (mcpOrvixId, state, posIndex, color) values (?, ?, ?, ?)"))
+      .bindAll({mcpOrvixId, state, posIndex, color})
+      .run();
+}
+
+QList<QStringList> TesDbSqliteModel::mcpGetStateList(const QString& mcpOrvixId) {
+  QMap<int, QStringList> byIndex;
+  const QList<QStringList> rows =
+      statement(QStringLiteral("select state, posIndex, color from mcpState where mcpOrvixId = ?"))
+          .bind(mcpOrvixId)
+          .rows();
+  for (const QStringList& row : rows) byIndex.insert(positionNumber(row.value(1)), row);
+  return byIndex.values();
+}
+
+QStringList TesDbSqliteModel::mcpGetStateNames(const QString& mcpOrvixId) {
+  QStringList names;
+  for (const QStringList& row : mcpGetStateList(mcpOrvixId)) names << row.value(0);
+  return names;
+}
+
+bool TesDbSqliteModel::mcpDeleteStates(const QString& mcpOrvixId) {
+  return deleteRecords(QStringLiteral("mcpState"), QStringLiteral("mcpOrvixId"), mcpOrvixId);
+}
+
+bool TesDbSqliteModel::mcpMcpInsert(const QString& molOrvixId, int mcp1PosIndex, int mcp2PosIndex) {
+  return statement(QStringLiteral("insert into mcpmcp (molOrvixId, mcp1PosIndex, mcp2PosIndex) values (?, ?, ?)"))
+      .bindAll({molOrvixId, QString::number(mcp1PosIndex), QString::number(mcp2PosIndex)})
+      .run();
+}
+
+QMultiHash<int, int> TesDbSqliteModel::molGetMcpMcpPairs(const QString& molOrvixId) {
+  QMultiHash<int, int> pairs;
+  const QList<QStringList> rows =
+      statement(QStringLiteral("select mcp1PosIndex, mcp2PosIndex from mcpmcp where molOrvixId = ?"))
+          .bind(molOrvixId)
+          .rows();
+  for (const QStringList& row : rows) pairs.insert(positionNumber(row.value(0)), positionNumber(row.value(1)));
+  return pairs;
+}
