@@ -8,6 +8,10 @@
 using tes::db::Statement;
 namespace rules = tes::db::rules;
 
+namespace {
+const QString kIntraComplex = QStringLiteral("Intra Complex");
+}  // namespace
+
 bool TesDbSqliteModel::cadInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
                                  const QString& cpxAliasSrcOrvixId, const QString& bst1OrvixId,
                                  const QString& bst1MolPosIndex, const QString& cpxAliasR1OrvixId,
@@ -83,9 +87,8 @@ QString TesDbSqliteModel::cadGetReverseCaiOrvixId(const QString& cadOrvixId) {
       "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
       "and cxi.orientation = cad.orientation "
       "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))"));
-  const QString intraComplex = QStringLiteral("Intra Complex");
-  const QStringList ids =
-      rules::firstTwoIds(lookup.bind(cadOrvixId).bindAll({intraComplex, intraComplex, intraComplex, intraComplex}));
+  const QStringList ids = rules::firstTwoIds(
+      lookup.bind(cadOrvixId).bindAll({kIntraComplex, kIntraComplex, kIntraComplex, kIntraComplex}));
   if (ids.size() > 1) {
     tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), cadOrvixId, ids.at(1)));
     return QString();

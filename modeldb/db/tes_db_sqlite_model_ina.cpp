@@ -99,14 +99,12 @@ QStringList TesDbSqliteModel::inaGetCpaOrvixIds(const QString& inaOrvixId) {
 
 QHash<int, QString> TesDbSqliteModel::inaCpaHashInfo(const QString& inaOrvixId, const QString& cpaOrvixId) {
   if (inaOrvixId.isEmpty() || cpaOrvixId.isEmpty()) return {};
-  QHash<int, QString> record =
-      statement(QStringLiteral("select inaOrvixId, cpaOrvixId, concentration, unitType, annotation from inaCpa "
-                               "where inaOrvixId = ? and cpaOrvixId = ?"))
-          .bind(inaOrvixId)
-          .bind(cpaOrvixId)
-          .record({TesDbField::inaOrvixId, TesDbField::cpaOrvixId, TesDbField::concentration, TesDbField::unitType,
-                   TesDbField::annotation});
-  return record;
+  return statement(QStringLiteral("select inaOrvixId, cpaOrvixId, concentration, unitType, annotation from inaCpa "
+                                  "where inaOrvixId = ? and cpaOrvixId = ?"))
+      .bind(inaOrvixId)
+      .bind(cpaOrvixId)
+      .record({TesDbField::inaOrvixId, TesDbField::cpaOrvixId, TesDbField::concentration, TesDbField::unitType,
+               TesDbField::annotation});
 }
 
 bool TesDbSqliteModel::inaCptInsert(const QString& inaOrvixId, const QString& cptOrvixId, const QString& name,
