@@ -1,0 +1,181 @@
+// Association rules (table cxi): two complex aliases bind at a pair of sites
+// into a result alias.
+#include "common/diagnostics.h"
+#include "modeldb/db/rule_relations.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_row_helpers.h"
+
+using tes::db::Statement;
+namespace rules = tes::db::rules;
+
+namespace {
+const QString kIntraComplex = QStringLiteral("Intra Complex");
+}  // namespace
+
+bool TesDbSqliteModel::caiInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
+                                 const QString& cpxAlias1OrvixId, const QString& bst1OrvixId,
+                                 const QString& bst1MolPosIndex, const QString& cpx1MolMapCode,
+                                 const QString& cpxAlias2OrvixId, const QString& bst2OrvixId,
+                                 const QString& bst2MolPosIndex, const QString& cpx2MolMapCode,
+                                 const QString& assocRate, const QString& assocType,
+                                 const QString& cpxAliasResultOrvixId, const QString& orientation,
+                                 const QString& annotation, const QString& graphicsInfo) {
+  const int count = recordCount(QStringLiteral("cxi"), orvixId);
+  if (count == 1)
+    return caiUpdate(orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
+                     cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
+                     cpxAliasResultOrvixId, orientation, annotation, graphicsInfo);
+  if (count > 1) {
+    tes::diag::line(QStringLiteral("Error: multiple records find in table complexInteraction with orvixId ") +
+                    orvixId);
+    return false;
+  }
+  return statement(QStringLiteral("insert into cxi (orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, "
+                                  "bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, bst2OrvixId, "
+                                  "bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, cpxAliasResultOrvixId, "
+                                  "orientation, annotation, graphicsInfo) "
+                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+      .bindAll({orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
+                cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
+                cpxAliasResultOrvixId, orientation, annotation, graphicsInfo})
+      .run();
+}
+
+bool TesDbSqliteModel::caiUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
+                                 const QString& cpxAlias1OrvixId, const QString& bst1OrvixId,
+                                 const QString& bst1MolPosIndex, const QString& cpx1MolMapCode,
+                                 const QString& cpxAlias2OrvixId, const QString& bst2OrvixId,
+                                 const QString& bst2MolPosIndex, const QString& cpx2MolMapCode,
+                                 const QString& assocRate, const QString& assocType,
+                                 const QString& cpxAliasResultOrvixId, const QString& orientation,
+                                 const QString& annotation, const QString& graphicsInfo) {
+  return statement(QStringLiteral("update cxi set shortName = ?, fullName = ?, cpxAlias1OrvixId = ?, "
+                                  "bst1OrvixId = ?, bst1MolPosIndex = ?, cpx1MolMapCode = ?, "
+                                  "cpxAlias2OrvixId = ?, bst2OrvixId = ?, bst2MolPosIndex = ?, "
+                                  "cpx2MolMapCode = ?, assocRate = ?, assocType = ?, cpxAliasResultOrvixId = ?, "
+                                  "orientation = ?, annotation = ?, graphicsInfo = ? where orvixId = ?"))
+      .bindAll({shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
+                cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
+                cpxAliasResultOrvixId, orientation, annotation, graphicsInfo, orvixId})
+      .run();
+}
+
+QHash<int, QString> TesDbSqliteModel::caiHashInfo(const QString& orvixId) {
+  return statement(QStringLiteral("select orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, "
+                                  "bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, bst2OrvixId, "
+                                  "bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, cpxAliasResultOrvixId, "
+                                  "orientation, annotation, graphicsInfo from cxi where orvixId = ?"))
+      .bind(orvixId)
+      .record({TesDbField::orvixId, TesDbField::shortName, TesDbField::fullName, TesDbField::cpxAlias1OrvixId,
+               TesDbField::bst1OrvixId, TesDbField::bst1MolPosIndex, TesDbField::cpx1MolMapCode,
+               TesDbField::cpxAlias2OrvixId, TesDbField::bst2OrvixId, TesDbField::bst2MolPosIndex,
+               TesDbField::cpx2MolMapCode, TesDbField::assocRate, TesDbField::assocType,
+               TesDbField::cpxAliasResultOrvixId, TesDbField::orientation, TesDbField::annotation,
+               TesDbField::graphicsInfo});
+}
+
+QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const QString& bst1OrvixId,
+                                        const QString& bst1MolPosIndex, const QString& cpxAlias2OrvixId,
+                                        const QString& bst2OrvixId, const QString& bst2MolPosIndex,
+                                        const QString& assocType, const QString& orientation,
+                                        bool ignoreDimension) {
+  // The statement is put together from fixed pieces only; every value is bound.
+  const bool anyDimension = ignoreDimension && assocType != kIntraComplex;
+  const bool noOrientation = orientation.isEmpty() || orientation == QLatin1String("no");
+  QString sql = QStringLiteral("select orvixId from cxi where ");
+  sql += anyDimension ? QStringLiteral(" (assocType = '2D' or assocType = '3D') ") : QStringLiteral("assocType = ?");
+  sql += QStringLiteral(" and ");
+  sql += noOrientation ? QStringLiteral(" (orientation = 'no' or orientation = '') ") : QStringLiteral("orientation = ?");
+  // Partner and site move together: a rule is its own mirror image, but not
+  // the rule with only the sites or only the aliases swapped.
+  sql += QStringLiteral(
+      " and ((cpxAlias1OrvixId = ? and bst1OrvixId = ? and bst1MolPosIndex = ? "
+      "and cpxAlias2OrvixId = ? and bst2OrvixId = ? and bst2MolPosIndex = ?) "
+      "or (cpxAlias1OrvixId = ? and bst1OrvixId = ? and bst1MolPosIndex = ? "
+      "and cpxAlias2OrvixId = ? and bst2OrvixId = ? and bst2MolPosIndex = ?))");
+
+  Statement lookup = statement(sql);
+  if (!anyDimension) lookup.bind(assocType);
+  if (!noOrientation) lookup.bind(orientation);
+  lookup.bindAll({cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex});
+  lookup.bindAll({cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex});
+  const QStringList ids = rules::firstTwoIds(lookup);
+  if (ids.size() > 1) {
+    tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), ids.at(0), ids.at(1)));
+    return QString();
+  }
+  return ids.value(0);
+}
+
+QString TesDbSqliteModel::caiGetReverseCadOrvixId(const QString& caiOrvixId) {
+  Statement lookup = statement(QStringLiteral(
+      "select cad.orvixId from cxi, cad where cxi.orvixId = ? "
+      "and cxi.cpxAliasResultOrvixId = cad.cpxAliasSrcOrvixId "
+      "and ((cxi.cpxAlias1OrvixId = cad.cpxAliasR1OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR2OrvixId) "
+      "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
+      "and cxi.orientation = cad.orientation "
+      "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))"));
+  const QStringList ids = rules::firstTwoIds(
+      lookup.bind(caiOrvixId).bindAll({kIntraComplex, kIntraComplex, kIntraComplex, kIntraComplex}));
+  if (ids.size() > 1) {
+    tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), caiOrvixId, ids.at(1)));
+    return QString();
+  }
+  return ids.value(0);
+}
+
+QList<QStringList> TesDbSqliteModel::caiGetListOfCpa(const QString& cpaOrvixId) {
+  const QStringList fields{QStringLiteral("orvixId"), QStringLiteral("shortName"), QStringLiteral("fullName")};
+  QList<QStringList> rows = select(fields, QStringLiteral("cxi"), {{QStringLiteral("cpxAlias1OrvixId"), cpaOrvixId}});
+  rows += select(fields, QStringLiteral("cxi"), {{QStringLiteral("cpxAlias2OrvixId"), cpaOrvixId}});
+  return tes::sortUniqueRows(rows);
+}
+
+QList<QStringList> TesDbSqliteModel::caiGetListOfResultCpa(const QString& cpaOrvixId) {
+  return select({QStringLiteral("orvixId"), QStringLiteral("shortName"), QStringLiteral("fullName")},
+                QStringLiteral("cxi"), {{QStringLiteral("cpxAliasResultOrvixId"), cpaOrvixId}});
+}
+
+QList<QStringList> TesDbSqliteModel::caiGetListOfCpx(const QString& cpxOrvixId) {
+  Statement join = statement(QStringLiteral(
+      "select cxi.orvixId, cxi.shortName, cxi.fullName from cxi, cpxAlias where cpxAlias.cpxOrvixId = ? "
+      "and (cxi.cpxAlias1OrvixId = cpxAlias.orvixId or cxi.cpxAlias2OrvixId = cpxAlias.orvixId)"));
+  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+}
+
+QList<QStringList> TesDbSqliteModel::caiGetListOfResultCpx(const QString& cpxOrvixId) {
+  Statement join = statement(QStringLiteral(
+      "select cxi.orvixId, cxi.shortName, cxi.fullName from cxi, cpxAlias where cpxAlias.cpxOrvixId = ? "
+      "and cxi.cpxAliasResultOrvixId = cpxAlias.orvixId"));
+  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+}
+
+QList<QStringList> TesDbSqliteModel::caiGetList() {
+  return statement(QStringLiteral("select distinct orvixId, shortName, cpxAlias1OrvixId, cpxAlias2OrvixId, "
+                                  "cpxAliasResultOrvixId from cxi"))
+      .rows();
+}
+
+void TesDbSqliteModel::caiDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("cxi"), orvixId); }
+
+void TesDbSqliteModel::caiDeleteList(const QStringList& orvixIds) {
+  for (const QString& orvixId : orvixIds) caiDelete(orvixId);
+}
+
+QStringList TesDbSqliteModel::caiGetCpaOrvixIds(const QString& orvixId) {
+  const QHash<int, QString> record = caiHashInfo(orvixId);
+  return rules::uniqueInOrder({record.value(TesDbField::cpxAlias1OrvixId), record.value(TesDbField::cpxAlias2OrvixId),
+                               record.value(TesDbField::cpxAliasResultOrvixId)});
+}
+
+QStringList TesDbSqliteModel::caiGetCpxOrvixIds(const QString& orvixId) {
+  return rules::complexesOfAliases(*this, caiGetCpaOrvixIds(orvixId));
+}
+
+QStringList TesDbSqliteModel::caiGetMolOrvixIds(const QString& orvixId) {
+  return rules::moleculesOfComplexes(*this, caiGetCpxOrvixIds(orvixId));
+}
+
+QStringList TesDbSqliteModel::caiGetMliOrvixIds(const QString& orvixId) {
+  return rules::interactionsOfComplexes(*this, caiGetCpxOrvixIds(orvixId));
+}
