@@ -265,11 +265,14 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   const auto positionEqual = [&](int a, int b) {
     return comparePartnerPositions(*this, classes, classOf, a, b) == 0;
   };
-  for (bool changed = true; changed;) {
-    changed = false;
+  // After the class refinement every class is tied throughout, so this pass
+  // settles at once; the bound only guards against a comparison that would
+  // keep reordering a class.
+  for (int pass = 0, changed = 1; changed && pass <= n * n; ++pass) {
+    changed = 0;
     for (std::vector<int>& members : classes) {
-      changed = insertionSort(members, byPosition) || changed;
-      changed = updateTies(*this, members, positionEqual) || changed;
+      changed |= insertionSort(members, byPosition) ? 1 : 0;
+      changed |= updateTies(*this, members, positionEqual) ? 1 : 0;
     }
   }
 
