@@ -31,7 +31,9 @@ const QString kTrnMapLine =
 QString idOf(const char* orvixId) { return QString::fromLatin1(orvixId); }
 
 // "Error found at void TesModel::loadDataFromSqlite(): <detail>"
-void loaderError(const QString& detail) { tes::diag::line(QStringLiteral("Error found at %1: %2").arg(kLoaderSignature, detail)); }
+void loaderError(const QString& detail) {
+  tes::diag::line(QStringLiteral("Error found at %1: %2").arg(kLoaderSignature, detail));
+}
 
 // Molecules of the alias's complex; -1 when the alias or its complex is unknown.
 int moleculeCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : -1; }
