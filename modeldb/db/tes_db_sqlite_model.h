@@ -379,5 +379,14 @@ class TesDbSqliteModel : public TesDbSqlite {
   QHash<int, QString> inaCptHashInfo(const QString& inaOrvixId, const QString& cptOrvixId);
   QStringList inaGetCptOrvixIds(const QString& inaOrvixId);
 
+
+ private:
+  // The chain of a rule's relation queries, from its aliases to their
+  // complexes, their molecules and their interactions; each id once, in the
+  // order met (tes_db_sqlite_model_rule_chain.cpp).
+  QStringList complexesOfAliases(const QStringList& cpaOrvixIds);
+  QStringList moleculesOfComplexes(const QStringList& cpxOrvixIds);
+  QStringList interactionsOfComplexes(const QStringList& cpxOrvixIds);
+
   // ===== end of rules
 };

@@ -1,11 +1,11 @@
 // Binding sites of the components of a molecule (table bst). A site names
 // its component by molecule and component position.
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
-#include "modeldb/db/tes_db_sqlite_model_mol_side.h"
 
 #include <QMap>
 
-using namespace tes::db::molside;
+using namespace tes::db::entity;
 
 bool TesDbSqliteModel::bstInsert(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
                                  const QString& posIndex, const QString& shortName, const QString& fullName,

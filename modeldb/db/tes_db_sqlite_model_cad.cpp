@@ -1,12 +1,12 @@
 // Dissociation rules (table cad): a source complex alias loses one bond and
 // falls apart into two product aliases.
 #include "common/diagnostics.h"
-#include "modeldb/db/rule_relations.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_row_helpers.h"
 
 using tes::db::Statement;
-namespace rules = tes::db::rules;
+using namespace tes::db::entity;
 
 namespace {
 const QString kIntraComplex = QStringLiteral("Intra Complex");
@@ -69,7 +69,7 @@ QString TesDbSqliteModel::cadGetOrvixId(const QString& cpxAliasSrcOrvixId, const
   Statement lookup = statement(QStringLiteral(
       "select orvixId from cad where cpxAliasSrcOrvixId = ? and dissocType = ? and orientation = ? "
       "and ((cpxAliasR1OrvixId = ? and cpxAliasR2OrvixId = ?) or (cpxAliasR1OrvixId = ? and cpxAliasR2OrvixId = ?))"));
-  const QStringList ids = rules::firstTwoIds(lookup.bindAll({cpxAliasSrcOrvixId, dissocType, orientation,
+  const QStringList ids = firstTwoIds(lookup.bindAll({cpxAliasSrcOrvixId, dissocType, orientation,
                                                              cpxAliasR1OrvixId, cpxAliasR2OrvixId,
                                                              cpxAliasR2OrvixId, cpxAliasR1OrvixId}));
   if (ids.size() > 1) {
@@ -87,7 +87,7 @@ QString TesDbSqliteModel::cadGetReverseCaiOrvixId(const QString& cadOrvixId) {
       "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
       "and cxi.orientation = cad.orientation "
       "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))"));
-  const QStringList ids = rules::firstTwoIds(
+  const QStringList ids = firstTwoIds(
       lookup.bind(cadOrvixId).bindAll({kIntraComplex, kIntraComplex, kIntraComplex, kIntraComplex}));
   if (ids.size() > 1) {
     tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), cadOrvixId, ids.at(1)));
@@ -105,7 +105,7 @@ QList<QStringList> TesDbSqliteModel::cadGetListOfSrcCpx(const QString& cpxOrvixI
   Statement join = statement(QStringLiteral(
       "select cad.orvixId, cad.shortName, cad.fullName from cad, cpxAlias where cpxAlias.cpxOrvixId = ? "
       "and cad.cpxAliasSrcOrvixId = cpxAlias.orvixId"));
-  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+  return onePerIdAscending(join.bind(cpxOrvixId));
 }
 
 QList<QStringList> TesDbSqliteModel::cadGetListOfProductCpa(const QString& cpaOrvixId) {
@@ -119,7 +119,7 @@ QList<QStringList> TesDbSqliteModel::cadGetListOfProductCpx(const QString& cpxOr
   Statement join = statement(QStringLiteral(
       "select cad.orvixId, cad.shortName, cad.fullName from cad, cpxAlias where cpxAlias.cpxOrvixId = ? "
       "and (cad.cpxAliasR1OrvixId = cpxAlias.orvixId or cad.cpxAliasR2OrvixId = cpxAlias.orvixId)"));
-  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+  return onePerIdAscending(join.bind(cpxOrvixId));
 }
 
 QList<QStringList> TesDbSqliteModel::cadGetList() {
@@ -136,19 +136,19 @@ void TesDbSqliteModel::cadDeleteList(const QStringList& orvixIds) {
 
 QStringList TesDbSqliteModel::cadGetCpaOrvixIds(const QString& orvixId) {
   const QHash<int, QString> record = cadHashInfo(orvixId);
-  return rules::uniqueInOrder({record.value(TesDbField::cpxAliasSrcOrvixId),
+  return uniqueIds({record.value(TesDbField::cpxAliasSrcOrvixId),
                                record.value(TesDbField::cpxAliasR1OrvixId),
                                record.value(TesDbField::cpxAliasR2OrvixId)});
 }
 
 QStringList TesDbSqliteModel::cadGetCpxOrvixIds(const QString& orvixId) {
-  return rules::complexesOfAliases(*this, cadGetCpaOrvixIds(orvixId));
+  return complexesOfAliases(cadGetCpaOrvixIds(orvixId));
 }
 
 QStringList TesDbSqliteModel::cadGetMolOrvixIds(const QString& orvixId) {
-  return rules::moleculesOfComplexes(*this, cadGetCpxOrvixIds(orvixId));
+  return moleculesOfComplexes(cadGetCpxOrvixIds(orvixId));
 }
 
 QStringList TesDbSqliteModel::cadGetMliOrvixIds(const QString& orvixId) {
-  return rules::interactionsOfComplexes(*this, cadGetCpxOrvixIds(orvixId));
+  return interactionsOfComplexes(cadGetCpxOrvixIds(orvixId));
 }

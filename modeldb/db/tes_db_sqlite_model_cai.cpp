@@ -1,12 +1,12 @@
 // Association rules (table cxi): two complex aliases bind at a pair of sites
 // into a result alias.
 #include "common/diagnostics.h"
-#include "modeldb/db/rule_relations.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_row_helpers.h"
 
 using tes::db::Statement;
-namespace rules = tes::db::rules;
+using namespace tes::db::entity;
 
 namespace {
 const QString kIntraComplex = QStringLiteral("Intra Complex");
@@ -20,25 +20,25 @@ bool TesDbSqliteModel::caiInsert(const QString& orvixId, const QString& shortNam
                                  const QString& assocRate, const QString& assocType,
                                  const QString& cpxAliasResultOrvixId, const QString& orientation,
                                  const QString& annotation, const QString& graphicsInfo) {
-  const int count = recordCount(QStringLiteral("cxi"), orvixId);
-  if (count == 1)
-    return caiUpdate(orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
-                     cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
-                     cpxAliasResultOrvixId, orientation, annotation, graphicsInfo);
-  if (count > 1) {
-    tes::diag::line(QStringLiteral("Error: multiple records find in table complexInteraction with orvixId ") +
-                    orvixId);
-    return false;
-  }
-  return statement(QStringLiteral("insert into cxi (orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, "
-                                  "bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, bst2OrvixId, "
-                                  "bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, cpxAliasResultOrvixId, "
-                                  "orientation, annotation, graphicsInfo) "
-                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-      .bindAll({orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
-                cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
-                cpxAliasResultOrvixId, orientation, annotation, graphicsInfo})
-      .run();
+  return insertOrUpdate(
+      *this, QStringLiteral("cxi"), orvixId,
+      QStringLiteral("Error: multiple records find in table complexInteraction with orvixId ") + orvixId,
+      [&] {
+        return statement(QStringLiteral("insert into cxi (orvixId, shortName, fullName, cpxAlias1OrvixId, "
+                                        "bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, "
+                                        "bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, "
+                                        "cpxAliasResultOrvixId, orientation, annotation, graphicsInfo) "
+                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+            .bindAll({orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
+                      cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
+                      cpxAliasResultOrvixId, orientation, annotation, graphicsInfo})
+            .run();
+      },
+      [&] {
+        return caiUpdate(orvixId, shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex,
+                         cpx1MolMapCode, cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
+                         cpxAliasResultOrvixId, orientation, annotation, graphicsInfo);
+      });
 }
 
 bool TesDbSqliteModel::caiUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
@@ -99,7 +99,7 @@ QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const Q
   if (!noOrientation) lookup.bind(orientation);
   lookup.bindAll({cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex});
   lookup.bindAll({cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex});
-  const QStringList ids = rules::firstTwoIds(lookup);
+  const QStringList ids = firstTwoIds(lookup);
   if (ids.size() > 1) {
     tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), ids.at(0), ids.at(1)));
     return QString();
@@ -115,7 +115,7 @@ QString TesDbSqliteModel::caiGetReverseCadOrvixId(const QString& caiOrvixId) {
       "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
       "and cxi.orientation = cad.orientation "
       "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))"));
-  const QStringList ids = rules::firstTwoIds(
+  const QStringList ids = firstTwoIds(
       lookup.bind(caiOrvixId).bindAll({kIntraComplex, kIntraComplex, kIntraComplex, kIntraComplex}));
   if (ids.size() > 1) {
     tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), caiOrvixId, ids.at(1)));
@@ -140,14 +140,14 @@ QList<QStringList> TesDbSqliteModel::caiGetListOfCpx(const QString& cpxOrvixId) 
   Statement join = statement(QStringLiteral(
       "select cxi.orvixId, cxi.shortName, cxi.fullName from cxi, cpxAlias where cpxAlias.cpxOrvixId = ? "
       "and (cxi.cpxAlias1OrvixId = cpxAlias.orvixId or cxi.cpxAlias2OrvixId = cpxAlias.orvixId)"));
-  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+  return onePerIdAscending(join.bind(cpxOrvixId));
 }
 
 QList<QStringList> TesDbSqliteModel::caiGetListOfResultCpx(const QString& cpxOrvixId) {
   Statement join = statement(QStringLiteral(
       "select cxi.orvixId, cxi.shortName, cxi.fullName from cxi, cpxAlias where cpxAlias.cpxOrvixId = ? "
       "and cxi.cpxAliasResultOrvixId = cpxAlias.orvixId"));
-  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+  return onePerIdAscending(join.bind(cpxOrvixId));
 }
 
 QList<QStringList> TesDbSqliteModel::caiGetList() {
@@ -164,18 +164,18 @@ void TesDbSqliteModel::caiDeleteList(const QStringList& orvixIds) {
 
 QStringList TesDbSqliteModel::caiGetCpaOrvixIds(const QString& orvixId) {
   const QHash<int, QString> record = caiHashInfo(orvixId);
-  return rules::uniqueInOrder({record.value(TesDbField::cpxAlias1OrvixId), record.value(TesDbField::cpxAlias2OrvixId),
+  return uniqueIds({record.value(TesDbField::cpxAlias1OrvixId), record.value(TesDbField::cpxAlias2OrvixId),
                                record.value(TesDbField::cpxAliasResultOrvixId)});
 }
 
 QStringList TesDbSqliteModel::caiGetCpxOrvixIds(const QString& orvixId) {
-  return rules::complexesOfAliases(*this, caiGetCpaOrvixIds(orvixId));
+  return complexesOfAliases(caiGetCpaOrvixIds(orvixId));
 }
 
 QStringList TesDbSqliteModel::caiGetMolOrvixIds(const QString& orvixId) {
-  return rules::moleculesOfComplexes(*this, caiGetCpxOrvixIds(orvixId));
+  return moleculesOfComplexes(caiGetCpxOrvixIds(orvixId));
 }
 
 QStringList TesDbSqliteModel::caiGetMliOrvixIds(const QString& orvixId) {
-  return rules::interactionsOfComplexes(*this, caiGetCpxOrvixIds(orvixId));
+  return interactionsOfComplexes(caiGetCpxOrvixIds(orvixId));
 }

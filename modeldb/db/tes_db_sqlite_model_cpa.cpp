@@ -1,14 +1,11 @@
 // Complex aliases (table cpxAlias): one state of a complex species, named by
 // the complex, its state and the component-state code.
 #include "common/diagnostics.h"
-#include "modeldb/db/complex_side_reads.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
-#include <map>
-
 using tes::db::Statement;
-using tes::db::complexside::errorFoundAt;
-using tes::db::complexside::singleValue;
+using namespace tes::db::entity;
 
 QString TesDbSqliteModel::cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState,
                                         const QString& mcpStateCode) {
@@ -95,15 +92,10 @@ void TesDbSqliteModel::cpaDeleteList(const QStringList& orvixIds) {
 }
 
 QList<QStringList> TesDbSqliteModel::cpxGetCpaList(const QString& cpxOrvixId) {
-  std::map<QString, QStringList> byId;  // ascending ids by character code; a repeated id keeps its last row
-  const QList<QStringList> rows = statement(QStringLiteral("select orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, "
-                                                           "annotation from cpxAlias where cpxOrvixId = ?"))
-                                      .bind(cpxOrvixId)
-                                      .rows();
-  for (const QStringList& row : rows) byId[row.value(0)] = row;
-  QList<QStringList> aliases;
-  for (const auto& entry : byId) aliases << entry.second;
-  return aliases;
+  // Ascending ids by character code; a repeated id keeps its last row.
+  Statement select = statement(QStringLiteral("select orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, "
+                                              "annotation from cpxAlias where cpxOrvixId = ?"));
+  return onePerIdAscending(select.bind(cpxOrvixId));
 }
 
 bool TesDbSqliteModel::isUniqueShortName(const QString& alias, const QString& orvixId) {

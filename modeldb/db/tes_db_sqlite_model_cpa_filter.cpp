@@ -1,7 +1,7 @@
 // Filters of complex aliases by the orientation of the bond that a rule makes
 // or breaks, and by the component-state types their state codes show.
 #include "common/diagnostics.h"
-#include "modeldb/db/complex_side_reads.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
 #include <QDomDocument>
@@ -32,15 +32,19 @@ int positionOf(const QDomElement& element) { return element.attribute(QStringLit
 QStringList TesDbSqliteModel::cpaGetListOrvixIdOfOrientation(int tesBindingOrientationType) {
   QStringList aliases;
   if (tesBindingOrientationType == -1) return aliases;
-  auto take = [&](const tes::db::complexside::AliasWithOrientation& rule) {
-    if (!rule.aliasOrvixId.isEmpty() && orientationCode(rule.orientation) == tesBindingOrientationType &&
-        !aliases.contains(rule.aliasOrvixId))
-      aliases << rule.aliasOrvixId;
+  auto take = [&](const QString& aliasOrvixId, const QString& orientation) {
+    if (!aliasOrvixId.isEmpty() && orientationCode(orientation) == tesBindingOrientationType &&
+        !aliases.contains(aliasOrvixId))
+      aliases << aliasOrvixId;
   };
-  for (const QString& id : getOrvixIdList(QStringLiteral("cxi")))
-    take(tes::db::complexside::associationResult(*this, id));
-  for (const QString& id : getOrvixIdList(QStringLiteral("cad")))
-    take(tes::db::complexside::dissociationSource(*this, id));
+  for (const QString& id : getOrvixIdList(QStringLiteral("cxi"))) {
+    const QHash<int, QString> rule = caiHashInfo(id);
+    take(rule.value(TesDbField::cpxAliasResultOrvixId), rule.value(TesDbField::orientation));
+  }
+  for (const QString& id : getOrvixIdList(QStringLiteral("cad"))) {
+    const QHash<int, QString> rule = cadHashInfo(id);
+    take(rule.value(TesDbField::cpxAliasSrcOrvixId), rule.value(TesDbField::orientation));
+  }
   return aliases;
 }
 
@@ -56,7 +60,7 @@ QStringList TesDbSqliteModel::cpaGetListOrvixId_except(int tesMcpStateType, int 
     if (complex.isEmpty()) {
       // An alias without a complex (or stored twice) cannot be judged; the
       // others still can.
-      tes::diag::line(tes::db::complexside::errorFoundAt(Q_FUNC_INFO));
+      tes::diag::line(tes::db::entity::errorFoundAt(Q_FUNC_INFO));
       continue;
     }
     QDomDocument code;
@@ -67,8 +71,8 @@ QStringList TesDbSqliteModel::cpaGetListOrvixId_except(int tesMcpStateType, int 
       const QString molecule = cpxGetMolOrvixIdAtIndex(complex, positionOf(mol) - 1);
       for (QDomElement mcp = mol.firstChildElement(QStringLiteral("mcp")); !mcp.isNull() && !matched;
            mcp = mcp.nextSiblingElement(QStringLiteral("mcp"))) {
-        const QString component = tes::db::complexside::componentAtIndex(*this, molecule, positionOf(mcp) - 1);
-        int unlisted = tes::db::complexside::componentStateCount(*this, component);
+        const QString component = molGetMcpOrvixIdAtIndex(molecule, positionOf(mcp) - 1);
+        int unlisted = static_cast<int>(mcpGetStateNames(component).size());
         const QString states = mcp.attribute(QStringLiteral("states"));
         if (!states.isEmpty()) {
           for (const QString& entry : states.split(QLatin1Char(';'), Qt::KeepEmptyParts)) {

@@ -2,50 +2,34 @@
 // between sites of those molecules (cpxBstBst), and the queries that start
 // from a complex.
 #include "common/diagnostics.h"
-#include "modeldb/db/complex_side_reads.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
-#include <QSet>
 #include <QSqlQueryModel>
 #include <QVariant>
 
-#include <map>
 
 using tes::db::Statement;
-using tes::db::complexside::errorFoundAt;
-using tes::db::complexside::singleValue;
-
-namespace {
-
-// Keeps the first occurrence of each id, in order.
-QStringList withoutDuplicates(const QStringList& ids) {
-  QStringList unique;
-  QSet<QString> seen;
-  for (const QString& id : ids) {
-    if (seen.contains(id)) continue;
-    seen.insert(id);
-    unique << id;
-  }
-  return unique;
-}
-
-}  // namespace
+using namespace tes::db::entity;
 
 bool TesDbSqliteModel::cpxInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
                                  const QString& states, const QString& annotation, const QString& fingerPrint,
                                  const QString& graphicsInfo, const QString& molCode, const QString& ringType) {
-  const int count = recordCount(QStringLiteral("cpx"), orvixId);
-  if (count == 1)
-    return cpxUpdate(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType);
-  if (count > 1) {
-    tes::diag::line(QStringLiteral("Error: multiple records find in table complex with orvixId ") + orvixId);
-    return false;
-  }
-  return statement(QStringLiteral("insert into cpx (orvixId, shortName, fullName, states, annotation, fingerPrint, "
-                                  "graphicsInfo, molCode, ringType) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-      .bindAll({orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType})
-      .run();
+  return insertOrUpdate(
+      *this, QStringLiteral("cpx"), orvixId,
+      QStringLiteral("Error: multiple records find in table complex with orvixId ") + orvixId,
+      [&] {
+        return statement(QStringLiteral("insert into cpx (orvixId, shortName, fullName, states, annotation, "
+                                        "fingerPrint, graphicsInfo, molCode, ringType) "
+                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+            .bindAll({orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType})
+            .run();
+      },
+      [&] {
+        return cpxUpdate(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode,
+                         ringType);
+      });
 }
 
 bool TesDbSqliteModel::cpxUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
@@ -78,14 +62,12 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
 }
 
 QHash<int, QString> TesDbSqliteModel::cpxHashInfo(const QString& orvixId) {
-  QHash<int, QString> record =
-      statement(QStringLiteral("select shortName, fullName, states, annotation, graphicsInfo, molCode, ringType "
-                               "from cpx where orvixId = ?"))
-          .bind(orvixId)
-          .record({TesDbField::shortName, TesDbField::fullName, TesDbField::states, TesDbField::annotation,
-                   TesDbField::graphicsInfo, TesDbField::molCode, TesDbField::ringType});
-  if (!record.isEmpty()) record.insert(TesDbField::orvixId, orvixId);
-  return record;
+  return entityRecord(statement(QStringLiteral("select shortName, fullName, states, annotation, graphicsInfo, "
+                                               "molCode, ringType from cpx where orvixId = ?"))
+                          .bind(orvixId),
+                      orvixId,
+                      {TesDbField::shortName, TesDbField::fullName, TesDbField::states, TesDbField::annotation,
+                       TesDbField::graphicsInfo, TesDbField::molCode, TesDbField::ringType});
 }
 
 void TesDbSqliteModel::cpxDelete(const QString& orvixId) {
@@ -177,17 +159,15 @@ void TesDbSqliteModel::cpxBstBstDelete(const QString& cpxOrvixId) {
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId) {
-  std::map<int, QString> byPosition;  // a later row at the same position replaces the earlier one
-  const QList<QStringList> rows =
-      statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ?")).bind(cpxOrvixId).rows();
-  for (const QStringList& row : rows) byPosition[row.value(1).toInt()] = row.value(0);
-  QStringList ids;
-  for (const auto& entry : byPosition) ids << entry.second;
-  return ids;
+  // A later row at the same position replaces the earlier one.
+  return byPosition(statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ?"))
+                        .bind(cpxOrvixId)
+                        .rows())
+      .values();
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIds(const QString& cpxOrvixId) {
-  return withoutDuplicates(cpxGetMolOrvixIdsByPosIndex(cpxOrvixId));
+  return uniqueIds(cpxGetMolOrvixIdsByPosIndex(cpxOrvixId));
 }
 
 QString TesDbSqliteModel::cpxGetMolOrvixIdAtIndex(const QString& cpxOrvixId, int index) {
@@ -282,14 +262,14 @@ QStringList TesDbSqliteModel::cpxGetCadOrvixIds(const QString& cpxOrvixId) {
 QStringList TesDbSqliteModel::cpxGetMliOrvixIds(const QString& cpxOrvixId) {
   QStringList ids;
   for (const QStringList& bond : cpxGetBstBstList(cpxOrvixId)) {
-    const QString interaction = tes::db::complexside::interactionOfSitePair(*this, bond.value(2), bond.value(4));
+    const QString interaction = mliGetOrvixIdOfBstPair(bond.value(2), bond.value(4));
     if (!interaction.isEmpty()) ids << interaction;
   }
-  return withoutDuplicates(ids);
+  return uniqueIds(ids);
 }
 
 bool TesDbSqliteModel::cpxIsMembraneAssociated(const QString& cpxOrvixId) {
   for (const QString& molOrvixId : cpxGetMolOrvixIdsByPosIndex(cpxOrvixId))
-    if (tes::db::complexside::moleculeIsMembraneAssociated(*this, molOrvixId)) return true;
+    if (molIsMembraneAssociated(molOrvixId)) return true;
   return false;
 }

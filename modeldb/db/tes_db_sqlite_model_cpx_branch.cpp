@@ -1,7 +1,6 @@
 // Branch codes: a text for the part of a complex reachable from one binding
 // site of one of its molecules, used to find the same molecule in another
 // complex (the result of an association, the products of a dissociation).
-#include "modeldb/db/complex_side_reads.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
 #include <algorithm>
@@ -24,7 +23,7 @@ QString TesDbSqliteModel::cpxBuildBranchCode(const QString& cpxOrvixId, const QS
   const QString molOrvixId = getMolOrvixIdFromMolPosIndex_Cpx(cpxOrvixId, molPosIndex);
   QString code = QStringLiteral("[(") + molOrvixId + QLatin1Char(':') + bstOrvixId + QLatin1Char(')');
 
-  QStringList otherSites = tes::db::complexside::moleculeSiteIds(*this, molOrvixId);
+  QStringList otherSites = molGetBstOrvixIds(molOrvixId);
   otherSites.removeAll(bstOrvixId);
   std::sort(otherSites.begin(), otherSites.end());  // by character code
 
@@ -80,7 +79,7 @@ QString TesDbSqliteModel::cpxMapMolPosIndex(const QString& sourceCpxOrvixId, con
   // The lowest matching position wins, so of interchangeable molecules the first.
   for (int index = 0; index < targetMolecules.size(); ++index) {
     const QString position = QString::number(index);
-    for (const QString& site : tes::db::complexside::moleculeSiteIds(*this, targetMolecules.at(index)))
+    for (const QString& site : molGetBstOrvixIds(targetMolecules.at(index)))
       if (cpxGetBranchCode(targetCpxOrvixId, site, position) == code) return position;
   }
   return QString();

@@ -1,13 +1,13 @@
 // Components of a molecule (table mcp), their states (mcpState) and the
 // neighbour pairs of components (mcpMcp).
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
-#include "modeldb/db/tes_db_sqlite_model_mol_side.h"
 #include "modeldb/db/transaction.h"
 
 #include <QMap>
 
 using tes::db::Statement;
-using namespace tes::db::molside;
+using namespace tes::db::entity;
 
 bool TesDbSqliteModel::mcpInsert(const QString& orvixId, const QString& molOrvixId, const QString& posIndex,
                                  const QString& shortName, const QString& fullName, const QString& location,
@@ -51,16 +51,10 @@ QStringList TesDbSqliteModel::molGetMcpOrvixIdsByIndex(const QString& molOrvixId
 
 QString TesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString& molOrvixId, int index) {
   // Compared as text, as the editor writes positions: "01" is not position 1.
-  Statement select =
-      statement(QStringLiteral("select orvixId from mcp where molOrvixId = ? and posIndex = ?"));
-  if (!select.bind(molOrvixId).bind(QString::number(index)).run() || !select.next()) return QString();
-  const QString orvixId = select.text(0);
-  if (select.next()) {
-    tes::diag::line(QStringLiteral(
-        "Error found at QString\tTesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString & molOrvixId, int index)"));
-    return QString();
-  }
-  return orvixId;
+  Statement select = statement(QStringLiteral("select orvixId from mcp where molOrvixId = ? and posIndex = ?"));
+  select.bind(molOrvixId).bind(QString::number(index));
+  return singleValue(select, QStringLiteral("Error found at QString\tTesDbSqliteModel::molGetMcpOrvixIdAtIndex("
+                                            "const QString & molOrvixId, int index)"));
 }
 
 QStringList TesDbSqliteModel::mcpGetBstOrvixIds(const QString& mcpOrvixId) {

@@ -1,12 +1,12 @@
 // Molecule interactions (table mli): two binding sites that bind, with their
 // rates. The site pair is unordered for every lookup.
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
-#include "modeldb/db/tes_db_sqlite_model_mol_side.h"
 
 #include <utility>
 
 using tes::db::Statement;
-using namespace tes::db::molside;
+using namespace tes::db::entity;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Molecules (table mol): the save, the record, the lists, what refers to a
 // molecule, and the deletion of a molecule with the rows that hang on it.
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
-#include "modeldb/db/tes_db_sqlite_model_mol_side.h"
 #include "modeldb/db/transaction.h"
 
 #include <QMap>
@@ -10,7 +10,7 @@
 #include <Qt>
 
 using tes::db::Statement;
-using namespace tes::db::molside;
+using namespace tes::db::entity;
 
 namespace {
 

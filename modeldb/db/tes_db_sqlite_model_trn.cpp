@@ -1,6 +1,6 @@
 // Transformation rules (table trn): one complex alias turns into another.
 #include "common/diagnostics.h"
-#include "modeldb/db/rule_relations.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
 #include <QSqlError>
@@ -10,27 +10,28 @@
 #include <memory>
 
 using tes::db::Statement;
-namespace rules = tes::db::rules;
+using namespace tes::db::entity;
 
 bool TesDbSqliteModel::trnInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
                                  const QString& fromCpxAliasOrvixId, const QString& toCpxAliasOrvixId,
                                  const QString& toCpxMolMapCode, const QString& transformationRate,
                                  const QString& isSameCpxSpecies, const QString& orientation,
                                  const QString& annotation) {
-  const int count = recordCount(QStringLiteral("trn"), orvixId);
-  if (count == 1)
-    return trnUpdate(orvixId, shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode,
-                     transformationRate, isSameCpxSpecies, orientation, annotation);
-  if (count > 1) {
-    tes::diag::line(QStringLiteral("Error: multiple records find in table trn with orvixId ") + orvixId);
-    return false;
-  }
-  return statement(QStringLiteral("insert into trn (orvixId, shortName, fullName, fromCpxAliasOrvixId, "
-                                  "toCpxAliasOrvixId, toCpxMolMapCode, transformationRate, isSameCpxSpecies, "
-                                  "orientation, annotation) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-      .bindAll({orvixId, shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode,
-                transformationRate, isSameCpxSpecies, orientation, annotation})
-      .run();
+  return insertOrUpdate(
+      *this, QStringLiteral("trn"), orvixId,
+      QStringLiteral("Error: multiple records find in table trn with orvixId ") + orvixId,
+      [&] {
+        return statement(QStringLiteral("insert into trn (orvixId, shortName, fullName, fromCpxAliasOrvixId, "
+                                        "toCpxAliasOrvixId, toCpxMolMapCode, transformationRate, isSameCpxSpecies, "
+                                        "orientation, annotation) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+            .bindAll({orvixId, shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode,
+                      transformationRate, isSameCpxSpecies, orientation, annotation})
+            .run();
+      },
+      [&] {
+        return trnUpdate(orvixId, shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode,
+                         transformationRate, isSameCpxSpecies, orientation, annotation);
+      });
 }
 
 bool TesDbSqliteModel::trnUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
@@ -48,22 +49,20 @@ bool TesDbSqliteModel::trnUpdate(const QString& orvixId, const QString& shortNam
 
 QHash<int, QString> TesDbSqliteModel::trnHashInfo(const QString& orvixId) {
   if (orvixId.isEmpty()) return {};
-  QHash<int, QString> record =
-      statement(QStringLiteral("select shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, "
-                               "toCpxMolMapCode, transformationRate, isSameCpxSpecies, orientation, annotation "
-                               "from trn where orvixId = ?"))
-          .bind(orvixId)
-          .record({TesDbField::shortName, TesDbField::fullName, TesDbField::fromCpxAliasOrvixId,
-                   TesDbField::toCpxAliasOrvixId, TesDbField::toCpxMolMapCode, TesDbField::transformationRate,
-                   TesDbField::isSameCpxSpecies, TesDbField::orientation, TesDbField::annotation});
-  if (!record.isEmpty()) record.insert(TesDbField::orvixId, orvixId);
-  return record;
+  return entityRecord(statement(QStringLiteral("select shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, "
+                                               "toCpxMolMapCode, transformationRate, isSameCpxSpecies, orientation, "
+                                               "annotation from trn where orvixId = ?"))
+                          .bind(orvixId),
+                      orvixId,
+                      {TesDbField::shortName, TesDbField::fullName, TesDbField::fromCpxAliasOrvixId,
+                       TesDbField::toCpxAliasOrvixId, TesDbField::toCpxMolMapCode, TesDbField::transformationRate,
+                       TesDbField::isSameCpxSpecies, TesDbField::orientation, TesDbField::annotation});
 }
 
 QString TesDbSqliteModel::trnGetOrvixId(const QString& fromCpxAliasOrvixId, const QString& toCpxAliasOrvixId) {
   Statement lookup =
       statement(QStringLiteral("select orvixId from trn where fromCpxAliasOrvixId = ? and toCpxAliasOrvixId = ?"));
-  const QStringList ids = rules::firstTwoIds(lookup.bind(fromCpxAliasOrvixId).bind(toCpxAliasOrvixId));
+  const QStringList ids = firstTwoIds(lookup.bind(fromCpxAliasOrvixId).bind(toCpxAliasOrvixId));
   if (ids.size() > 1) {
     tes::diag::line(QStringLiteral("Error found at %1 ").arg(QString::fromUtf8(Q_FUNC_INFO)));
     return QString();
@@ -85,14 +84,14 @@ QList<QStringList> TesDbSqliteModel::trnGetListOfFromCpx(const QString& cpxOrvix
   Statement join = statement(QStringLiteral(
       "select trn.orvixId, trn.shortName, trn.fullName from trn, cpxAlias "
       "where cpxAlias.cpxOrvixId = ? and trn.fromCpxAliasOrvixId = cpxAlias.orvixId"));
-  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+  return onePerIdAscending(join.bind(cpxOrvixId));
 }
 
 QList<QStringList> TesDbSqliteModel::trnGetListOfToCpx(const QString& cpxOrvixId) {
   Statement join = statement(QStringLiteral(
       "select trn.orvixId, trn.shortName, trn.fullName from trn, cpxAlias "
       "where cpxAlias.cpxOrvixId = ? and trn.toCpxAliasOrvixId = cpxAlias.orvixId"));
-  return rules::onePerIdAscending(join.bind(cpxOrvixId));
+  return onePerIdAscending(join.bind(cpxOrvixId));
 }
 
 QList<QStringList> TesDbSqliteModel::trnGetList() {
@@ -133,18 +132,18 @@ void TesDbSqliteModel::trnDeleteList(const QStringList& orvixIds) {
 
 QStringList TesDbSqliteModel::trnGetCpaOrvixIds(const QString& orvixId) {
   const QHash<int, QString> record = trnHashInfo(orvixId);
-  return rules::uniqueInOrder(
+  return uniqueIds(
       {record.value(TesDbField::fromCpxAliasOrvixId), record.value(TesDbField::toCpxAliasOrvixId)});
 }
 
 QStringList TesDbSqliteModel::trnGetCpxOrvixIds(const QString& orvixId) {
-  return rules::complexesOfAliases(*this, trnGetCpaOrvixIds(orvixId));
+  return complexesOfAliases(trnGetCpaOrvixIds(orvixId));
 }
 
 QStringList TesDbSqliteModel::trnGetMolOrvixIds(const QString& orvixId) {
-  return rules::moleculesOfComplexes(*this, trnGetCpxOrvixIds(orvixId));
+  return moleculesOfComplexes(trnGetCpxOrvixIds(orvixId));
 }
 
 QStringList TesDbSqliteModel::trnGetMliOrvixIds(const QString& orvixId) {
-  return rules::interactionsOfComplexes(*this, trnGetCpxOrvixIds(orvixId));
+  return interactionsOfComplexes(trnGetCpxOrvixIds(orvixId));
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TesDbSqliteModel;
 
@@ -17,6 +18,14 @@ class TesDbSqliteModel;
 // self-report come out the same in every run. The model owns the records.
 template <typename Record>
 using ModelTable = QMap<QString, Record*>;
+
+// Why a load stopped before the model was complete: the diagnostic line it
+// wrote and the exit code with which the simulator's start-up ends
+// (tes::fatalExit). The model editor reports it and goes on.
+struct ModelLoadFailure {
+  QString message;
+  int exitCode = 1;
+};
 
 class TesModel {
  public:
@@ -48,6 +57,25 @@ class TesModel {
   // stays its owner's.
   void adoptDb(OwnedDb owned);
   bool ownsDb() const { return ownedDb && ownedDb.get() == db; }
+
+  // --- loading (tes_model_loader.cpp)
+  // Loads a current model file (TesDbSqliteModel::checkModelFile gives 1) on
+  // a database object of the model's own and returns the check code; for any
+  // other code the model is left as it was. Model database objects share one
+  // connection: when it was open on another file before, it is put back on
+  // that file once the model is read, so the program's other database
+  // objects keep their file.
+  int loadFromFile(const QString& path);
+  // Loads from a database object the caller keeps (the editor's
+  // application-wide one): the model neither closes nor destroys it. False
+  // when the load stopped; loadFailure() tells why.
+  bool loadFromDb(TesDbSqliteModel* database);
+  // Reads the whole model from `db`, replacing every record. On a failure
+  // the diagnostic line is written, the model is left empty and false is
+  // returned. With no database object it does nothing.
+  bool loadDataFromSqlite();
+  // The failure of the last load; empty after a complete one.
+  const std::optional<ModelLoadFailure>& loadFailure() const { return loadFailure_; }
 
   // Queries for the network generator and the simulator. Every array is
   // null-terminated, made with new[] and released by the caller with delete[];
@@ -86,4 +114,5 @@ class TesModel {
 
  private:
   OwnedDb ownedDb{nullptr, nullptr};
+  std::optional<ModelLoadFailure> loadFailure_;
 };

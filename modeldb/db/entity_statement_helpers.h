@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the statements on molecules, components, binding sites
-// and interactions (the tes_db_sqlite_model_{mol,mcp,bst,mli}.cpp files).
+// Small helpers shared by the entity statements of TesDbSqliteModel (the
+// tes_db_sqlite_model_*.cpp files); private to the database layer.
 #include "common/diagnostics.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/tes_db_field.h"
@@ -10,11 +10,14 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-namespace tes::db::molside {
+#include <map>
+
+namespace tes::db::entity {
 
 // A stored position: decimal text; a text that is no number counts as 0.
 inline int positionNumber(const QString& text) {
@@ -34,11 +37,25 @@ inline QMap<int, QString> byPosition(const QList<QStringList>& rows) {
 // Each id once, keeping the first occurrence; empty ids dropped on request.
 inline QStringList uniqueIds(const QStringList& ids, bool dropEmpty = false) {
   QStringList result;
+  QSet<QString> seen;
   for (const QString& id : ids) {
-    if ((dropEmpty && id.isEmpty()) || result.contains(id)) continue;
+    if ((dropEmpty && id.isEmpty()) || seen.contains(id)) continue;
+    seen.insert(id);
     result << id;
   }
   return result;
+}
+
+// Runs a join whose rows begin with an id and keeps one row per id (a later
+// row replaces an earlier one), ascending by id as text. A join through the
+// aliases of one complex meets a rule once per alias that it names; the
+// caller wants the rule once.
+inline QList<QStringList> onePerIdAscending(Statement& join) {
+  std::map<QString, QStringList> byId;
+  for (const QStringList& row : join.rows()) byId[row.value(0)] = row;
+  QList<QStringList> rows;
+  for (const auto& entry : byId) rows << entry.second;
+  return rows;
 }
 
 // A single-entity record: the selected columns under their keys and key 0
@@ -62,4 +79,30 @@ bool insertOrUpdate(TesDbSqlite& db, const QString& table, const QString& orvixI
   return false;
 }
 
-}  // namespace tes::db::molside
+// Runs a lookup of one value: the first column of its first row; empty when
+// the statement fails (after the query-error lines) or gives no row. A second
+// row prints duplicateLine and gives the empty text.
+inline QString singleValue(Statement& select, const QString& duplicateLine) {
+  if (!select.run() || !select.next()) return QString();
+  const QString value = select.text(0);
+  if (!select.next()) return value;
+  tes::diag::line(duplicateLine);
+  return QString();
+}
+
+// The ids of the first two rows of a single-id lookup: none when nothing
+// matched or the statement failed (after its query-error lines), two when the
+// lookup is ambiguous.
+inline QStringList firstTwoIds(Statement& lookup) {
+  QStringList ids;
+  if (!lookup.run()) return ids;
+  while (ids.size() < 2 && lookup.next()) ids << lookup.text(0);
+  return ids;
+}
+
+// "Error found at " followed by the signature, nothing more.
+inline QString errorFoundAt(const char* signature) {
+  return QStringLiteral("Error found at ") + QString::fromUtf8(signature);
+}
+
+}  // namespace tes::db::entity

@@ -1,0 +1,103 @@
+#include "modeldb/model/model_text_codes.h"
+
+#include "common/diagnostics.h"
+#include "modeldb/model/model_records.h"
+
+#include <QStringList>
+
+namespace tes::model {
+
+namespace {
+
+const QString kLoaderSignature = QStringLiteral("void TesModel::loadDataFromSqlite()");
+
+}  // namespace
+
+int categoryCode(const QString& text) {
+  static const QStringList categories = {
+      QStringLiteral("Other"),       QStringLiteral("Receptor"), QStringLiteral("GTPase"),
+      QStringLiteral("Enzyme"),      QStringLiteral("Kinase"),   QStringLiteral("Phosphatase"),
+      QStringLiteral("GEF"),         QStringLiteral("GAP"),      QStringLiteral("Adaptor"),
+      QStringLiteral("Small Molecule")};
+  const int index = categories.indexOf(text);
+  return index < 0 ? 0 : index;
+}
+
+int memAssocStatusCode(const QString& text) {
+  return text == QLatin1String("Membrane Associated") ? ModelCode::MembraneAssociated
+                                                      : ModelCode::FreelyDiffusing;
+}
+
+int locationCode(const QString& text) {
+  if (text == QLatin1String("In-membrane")) return ModelCode::LocationInMembrane;
+  if (text == QLatin1String("Inside-membrane")) return ModelCode::LocationInsideMembrane;
+  if (text == QLatin1String("Outside-membrane")) return ModelCode::LocationOutsideMembrane;
+  return ModelCode::LocationNotStated;
+}
+
+int bindingOrientationCode(const QString& text) {
+  if (text.isEmpty() || text == QLatin1String("no")) return ModelCode::OrientationNone;
+  if (text == QLatin1String("cis")) return ModelCode::OrientationCis;
+  if (text == QLatin1String("trans")) return ModelCode::OrientationTrans;
+  tes::diag::line(QStringLiteral("Error found void TesModel::loadDataFromSqlite() for orientation \"%1\"").arg(text));
+  return ModelCode::OrientationUnknown;
+}
+
+int ruleOrientationCode(const QString& text) {
+  if (text == QLatin1String("cis")) return ModelCode::OrientationCis;
+  if (text == QLatin1String("trans")) return ModelCode::OrientationTrans;
+  return ModelCode::OrientationNone;
+}
+
+std::optional<int> assocTypeCode(const QString& text) {
+  if (text == QLatin1String("2D")) return ModelCode::Assoc2D;
+  if (text == QLatin1String("3D")) return ModelCode::Assoc3D;
+  if (text == QLatin1String("Intra Complex")) return ModelCode::IntraComplex;
+  tes::diag::line(QStringLiteral("Error found in TesModel::loadDataFromSqlite while handling association rate unit"));
+  return std::nullopt;
+}
+
+int dissocTypeCode(const QString& text) {
+  return text == QLatin1String("Intra Complex") ? ModelCode::IntraComplex : ModelCode::DissocBetweenComplexes;
+}
+
+int stateEntryCode(const QString& entry) {
+  if (entry.endsWith(QLatin1String("(0)"))) return ModelCode::StateDontCare;
+  if (entry.endsWith(QLatin1String("(-)"))) return ModelCode::StateOff;
+  return ModelCode::StateOn;
+}
+
+double storedNumber(const QString& text) { return text.toDouble(); }
+
+int storedPosition(const QString& text) { return text.toInt(); }
+
+QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, const QString& nonNumericLine) {
+  const QStringList parts = code.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+  if (fromCount < 0) fromCount = parts.size();  // the complex is unknown: take the code as it stands
+  if (parts.size() != fromCount)
+    tes::diag::line(QStringLiteral("Error found at %1: molecule map \"%2\" has %3 entries for %4 molecules")
+                        .arg(kLoaderSignature, code)
+                        .arg(parts.size())
+                        .arg(fromCount));
+  QVector<int> entries(fromCount, 0);
+  for (int i = 0; i < entries.size() && i < parts.size(); ++i) {
+    bool ok = false;
+    const int position = parts[i].toInt(&ok);
+    if (!ok) {
+      tes::diag::line(nonNumericLine);
+      continue;
+    }
+    if (toCount >= 0 && (position < 0 || position >= toCount)) {
+      tes::diag::line(QStringLiteral("Error found at %1: molecule map \"%2\" names position %3 of a complex of %4 "
+                                     "molecules")
+                          .arg(kLoaderSignature, code)
+                          .arg(position)
+                          .arg(toCount));
+      continue;
+    }
+    entries[i] = position;
+  }
+  return entries;
+}
+
+}  // namespace tes::model

@@ -1,0 +1,49 @@
+#pragma once
+// The stored texts of a model database as the codes and numbers of the
+// in-memory records (model_records.h). Every comparison is exact and
+// case-sensitive. The functions that meet an unknown text print their
+// diagnostic line themselves.
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace tes::model {
+
+// Molecule category: "Other" 0 ... "Small Molecule" 9; any other text 0.
+int categoryCode(const QString& text);
+// "Membrane Associated" 1; any other text 0.
+int memAssocStatusCode(const QString& text);
+// "In-membrane" 6, "Inside-membrane" 5, "Outside-membrane" 4; any other text 0.
+int locationCode(const QString& text);
+// Orientation of an interaction: "no" or empty 1, "cis" 2, "trans" 3; any
+// other text gives 0 after a diagnostic line.
+int bindingOrientationCode(const QString& text);
+// Orientation of a rule: "cis" 2, "trans" 3; any other text 1.
+int ruleOrientationCode(const QString& text);
+// Association type: "2D" 1, "3D" 2, "Intra Complex" 3; any other text gives
+// no code after a diagnostic line (the record keeps its default).
+std::optional<int> assocTypeCode(const QString& text);
+// Dissociation type: "Intra Complex" 3; any other text 0.
+int dissocTypeCode(const QString& text);
+// One entry of an alias's component states: "...(0)" 0 don't care,
+// "...(-)" 2 off, anything else 1 on.
+int stateEntryCode(const QString& entry);
+
+// Rates and diffusion coefficients: decimal text, 0.0 when it does not convert.
+double storedNumber(const QString& text);
+// Positions: decimal text, 0 when it does not convert (silently).
+int storedPosition(const QString& text);
+
+// A molecule map code: entries separated by ";" (empty parts kept), one per
+// molecule of the complex it maps from, each a position in the complex it
+// maps to. An entry that is no number prints nonNumericLine and counts 0.
+// The result always has fromCount entries (the code's own count when
+// fromCount is negative, i.e. unknown) and only positions below toCount
+// (when toCount is known, i.e. not negative): missing entries, surplus
+// entries and positions out of range are reported and read as 0, so that no
+// reader of the map steps outside the complexes.
+QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, const QString& nonNumericLine);
+
+}  // namespace tes::model

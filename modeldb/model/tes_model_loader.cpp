@@ -1,0 +1,476 @@
+// Fills a TesModel from a model database in one pass: every entity read
+// through the entity operations of TesDbSqliteModel, the stored texts turned
+// into the records' codes (model_text_codes.h), the records linked by pointer.
+#include "common/diagnostics.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/model/model_text_codes.h"
+#include "modeldb/model/tes_model.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QSqlDatabase>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+using namespace tes::model;
+
+namespace {
+
+const QString kLoaderSignature = QStringLiteral("void TesModel::loadDataFromSqlite()");
+const QString kMissingComponentLine =
+    QStringLiteral("Error found at TesModel::loadDataFromSqlite when loading mcp to mol");
+const QString kAliasComponentLine =
+    QStringLiteral("Error found at TesModel::loadDateFromSqlite for get orvixId from mcp ptr");
+const QString kRuleMapLine =
+    QStringLiteral("Error found at void TesModel::loadDataFromSqlite() association for molmapping");
+const QString kTrnMapLine =
+    QStringLiteral("Error found at void TesModel::loadDataFromSqlite() association for trn molmapping");
+
+QString idOf(const char* orvixId) { return QString::fromLatin1(orvixId); }
+
+// "Error found at void TesModel::loadDataFromSqlite(): <detail>"
+void loaderError(const QString& detail) {
+  tes::diag::line(QStringLiteral("Error found at %1: %2").arg(kLoaderSignature, detail));
+}
+
+// Molecules of the alias's complex; -1 when the alias or its complex is unknown.
+int moleculeCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : -1; }
+
+// The element children of `parent` with the tag by the integer value of their
+// "pos" attribute (missing or no number: 0); a later element with the same
+// value replaces an earlier one.
+std::map<int, QDomElement> childrenByPosition(const QDomElement& parent, const QString& tag) {
+  std::map<int, QDomElement> children;
+  for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
+    children[child.attribute(QStringLiteral("pos")).toInt()] = child;
+  return children;
+}
+
+// Whether (molecule, component, site) names a site of the complex; reported
+// when not. A complex that is not known cannot be checked.
+bool siteFits(const ModelCpx* cpx, int mol, int mcp, int site) {
+  if (!cpx) return true;
+  const ModelMol* molecule = mol >= 0 && mol < cpx->nMol ? cpx->mol[mol] : nullptr;
+  const ModelMcp* component = molecule && mcp >= 0 && mcp < molecule->nMcp ? molecule->mcp[mcp] : nullptr;
+  if (component && site >= 0 && site < component->nBst) return true;
+  loaderError(QStringLiteral("molecule %1, component %2, site %3 is no site of complex %4")
+                  .arg(mol)
+                  .arg(mcp)
+                  .arg(site)
+                  .arg(idOf(cpx->orvixId)));
+  return false;
+}
+
+// A rule's site given as positions: zeroed when it is no site of the complex,
+// so that no reader indexes outside the complex.
+void checkSite(const ModelCpx* cpx, int& mol, int& mcp, int& site) {
+  if (!siteFits(cpx, mol, mcp, site)) mol = mcp = site = 0;
+}
+
+// A molecule position within the alias's complex; 0 (reported) when outside.
+void checkMolecule(const ModelCpa* alias, int& mol) {
+  const int count = moleculeCount(alias);
+  if (count < 0 || (mol >= 0 && mol < count)) return;
+  loaderError(QStringLiteral("molecule position %1 is outside complex %2").arg(mol).arg(idOf(alias->cpx->orvixId)));
+  mol = 0;
+}
+
+class ModelLoader {
+ public:
+  ModelLoader(TesModel& model, TesDbSqliteModel& db) : model_(model), db_(db) {}
+
+  std::optional<ModelLoadFailure> run() {
+    loadSites();
+    loadBindings();
+    loadComponents();
+    if (auto failure = loadMolecules()) return failure;
+    loadComplexes();
+    if (auto failure = loadAliases()) return failure;
+    loadAssociations();
+    loadDissociations();
+    loadTransformations();
+    return std::nullopt;
+  }
+
+ private:
+  // The ids of a table in ascending text order, so that every load of the
+  // same content takes the same path and writes its lines in the same order.
+  QStringList ids(const QString& table) {
+    QStringList list = db_.getOrvixIdList(table);
+    std::sort(list.begin(), list.end());
+    return list;
+  }
+
+  static std::optional<ModelLoadFailure> stop(const QString& line) {
+    tes::diag::line(line);
+    return ModelLoadFailure{line, 1};
+  }
+
+  void loadSites() {
+    for (const QString& id : ids(QStringLiteral("bst"))) {
+      auto* site = new ModelBst;
+      site->orvixId = newModelText(id);
+      site->name = newModelText(db_.bstHashInfo(id).value(TesDbField::shortName));
+      model_.addRecord(site);
+    }
+  }
+
+  void loadBindings() {
+    for (ModelBst* site : std::as_const(model_.bstHash)) {
+      const QString id = idOf(site->orvixId);
+      const QStringList partners = db_.bstGetPartnerBstOrvixIds(id);
+      site->nBinding = partners.size();
+      site->binding = partners.isEmpty() ? nullptr : new ModelBinding*[partners.size()];
+      for (int i = 0; i < partners.size(); ++i) {
+        const QHash<int, QString> interaction = db_.mliHashInfoOfBstPair(id, partners[i]);
+        site->binding[i] = new ModelBinding{model_.bstHash.value(partners[i], nullptr),
+                                            storedNumber(interaction.value(TesDbField::assocRate)),
+                                            storedNumber(interaction.value(TesDbField::dissocRate)),
+                                            bindingOrientationCode(interaction.value(TesDbField::orientation))};
+      }
+    }
+  }
+
+  void loadComponents() {
+    for (const QString& id : ids(QStringLiteral("mcp"))) {
+      const QHash<int, QString> record = db_.mcpHashInfo(id);
+      auto* component = new ModelMcp;
+      component->orvixId = newModelText(id);
+      component->name = newModelText(record.value(TesDbField::shortName));
+      component->location = locationCode(record.value(TesDbField::location));
+      component->states = new ModelStateNames(db_.mcpGetStateNames(id));
+      // A site id without a record (an empty id) cannot be linked; the
+      // component lists the sites that exist.
+      QVector<ModelBst*> sites;
+      for (const QString& siteId : db_.mcpGetBstOrvixIds(id))
+        if (ModelBst* site = model_.bstHash.value(siteId, nullptr)) sites << site;
+      component->nBst = sites.size();
+      component->bst = sites.isEmpty() ? nullptr : new ModelBst*[sites.size()];
+      for (int k = 0; k < sites.size(); ++k) {
+        component->bst[k] = sites[k];
+        sites[k]->mcp = component;
+      }
+      model_.addRecord(component);
+    }
+  }
+
+  std::optional<ModelLoadFailure> loadMolecules() {
+    for (const QString& id : ids(QStringLiteral("mol"))) {
+      const QHash<int, QString> record = db_.molHashInfo(id);
+      auto* molecule = new ModelMol;
+      molecule->orvixId = newModelText(id);
+      molecule->name = newModelText(record.value(TesDbField::shortName));
+      molecule->diffCoeff = storedNumber(record.value(TesDbField::diffCoeff));
+      molecule->category = categoryCode(record.value(TesDbField::category));
+      molecule->memAssocStatus = memAssocStatusCode(record.value(TesDbField::memAssocStatus));
+      model_.addRecord(molecule);
+      const QStringList componentIds = db_.molGetMcpOrvixIdsByIndex(id);
+      molecule->mcp = componentIds.isEmpty() ? nullptr : new ModelMcp*[componentIds.size()]();
+      for (const QString& componentId : componentIds) {
+        ModelMcp* component = model_.mcpHash.value(componentId, nullptr);
+        if (!component) return stop(kMissingComponentLine);
+        molecule->mcp[molecule->nMcp++] = component;
+        component->mol = molecule;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void loadComplexes() {
+    for (const QString& id : ids(QStringLiteral("cpx"))) {
+      const QHash<int, QString> record = db_.cpxHashInfo(id);
+      auto* complex = new ModelCpx;
+      complex->orvixId = newModelText(id);
+      complex->name = newModelText(record.value(TesDbField::shortName));
+      const QString states = record.value(TesDbField::states);
+      complex->states =
+          new ModelStateNames(states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts));
+      const QStringList moleculeIds = db_.cpxGetMolOrvixIdsByPosIndex(id);
+      complex->nMol = moleculeIds.size();
+      complex->mol = new ModelMol*[moleculeIds.size()];
+      for (int i = 0; i < moleculeIds.size(); ++i) complex->mol[i] = model_.molHash.value(moleculeIds[i], nullptr);
+      complex->initBondCode();
+      model_.addRecord(complex);
+      fillBondCode(complex, db_.cpxGetBstBstList(id));
+    }
+  }
+
+  // The partner of every site of every molecule position, from the bond rows
+  // (complex id, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation).
+  void fillBondCode(ModelCpx* complex, const QList<QStringList>& bonds) {
+    for (int i = 0; i < complex->nMol; ++i) {
+      const ModelMol* molecule = complex->mol[i];
+      for (int j = 0; molecule && j < molecule->nMcp; ++j) {
+        const ModelMcp* component = molecule->mcp[j];
+        for (int k = 0; k < component->nBst; ++k) {
+          const QString site = idOf(component->bst[k]->orvixId);
+          const auto bond = std::find_if(bonds.cbegin(), bonds.cend(), [&](const QStringList& row) {
+            return (row.value(2) == site && storedPosition(row.value(1)) == i) ||
+                   (row.value(4) == site && storedPosition(row.value(3)) == i);
+          });
+          if (bond == bonds.cend()) continue;
+          const bool fromFirst = bond->value(2) == site && storedPosition(bond->value(1)) == i;
+          const QString partnerSite = fromFirst ? bond->value(4) : bond->value(2);
+          const QHash<int, QString> partner = db_.bstHashInfo(partnerSite);
+          const ModelBondPartner code{storedPosition(partner.value(TesDbField::posIndex)),
+                                      storedPosition(partner.value(TesDbField::mcpPosIndex)),
+                                      storedPosition(fromFirst ? bond->value(3) : bond->value(1))};
+          // A partner outside the complex would send every reader of the
+          // code out of its arrays: the site stays free.
+          if (siteFits(complex, code.mol, code.mcp, code.site)) complex->bondCode[i][j][k] = code;
+        }
+      }
+    }
+  }
+
+  std::optional<ModelLoadFailure> loadAliases() {
+    for (const QString& id : ids(QStringLiteral("cpxAlias"))) {
+      const QHash<int, QString> record = db_.cpaHashInfo(id);
+      auto alias = std::make_unique<ModelCpa>();
+      alias->orvixId = newModelText(id);
+      const QString name = record.value(TesDbField::alias);
+      alias->name = name.isEmpty() ? nullptr : newModelText(name);
+      const QString complexId = record.value(TesDbField::cpxOrvixId);
+      alias->cpx = model_.cpxHash.value(complexId, nullptr);
+      const QString complexState = record.value(TesDbField::cpxState);
+      if (!complexState.isEmpty()) {
+        const int index = db_.cpxHashInfo(complexId)
+                              .value(TesDbField::states)
+                              .split(QLatin1Char(';'), Qt::KeepEmptyParts)
+                              .indexOf(complexState);
+        if (index >= 0)
+          alias->cpxState = index;
+        else
+          tes::diag::line(QStringLiteral("Error found at void TesModel::loadDataFromSqlite(): not found cpx state"));
+      }
+      alias->initMcpStates();  // every component "don't care" until the state code says otherwise
+      if (auto failure = applyStateCode(alias.get(), record.value(TesDbField::mcpStateCode))) return failure;
+      model_.addRecord(alias.release());
+    }
+    return std::nullopt;
+  }
+
+  // The n-th "mol" element (by ascending "pos") describes the molecule at
+  // position n, its r-th "mcp" element component r of that molecule.
+  // Elements beyond the complex are reported and skipped.
+  std::optional<ModelLoadFailure> applyStateCode(ModelCpa* alias, const QString& code) {
+    const ModelCpx* complex = alias->cpx;
+    if (!complex) return std::nullopt;
+    QDomDocument document;
+    if (!document.setContent(code) && !code.isEmpty())
+      loaderError(QStringLiteral("the state code of alias %1 is no XML; every state reads \"don't care\"")
+                      .arg(idOf(alias->orvixId)));
+    int n = 0;
+    for (const auto& [molPos, molElement] : childrenByPosition(document.documentElement(), QStringLiteral("mol"))) {
+      if (n >= complex->nMol) {
+        loaderError(QStringLiteral("the state code of alias %1 describes more molecules than complex %2 has")
+                        .arg(idOf(alias->orvixId), idOf(complex->orvixId)));
+        break;
+      }
+      const ModelMol* molecule = complex->mol[n];
+      int r = 0;
+      for (const auto& [mcpPos, mcpElement] : childrenByPosition(molElement, QStringLiteral("mcp"))) {
+        if (!molecule || r >= molecule->nMcp) {
+          loaderError(QStringLiteral("the state code of alias %1 describes more components than molecule %2 has")
+                          .arg(idOf(alias->orvixId))
+                          .arg(n));
+          break;
+        }
+        const ModelMcp* component = molecule->mcp[r];
+        if (!component || model_.mcpHash.value(idOf(component->orvixId), nullptr) != component)
+          return stop(kAliasComponentLine);
+        applyComponentStates(alias->mcpStates[n][r], mcpElement.attribute(QStringLiteral("states")));
+        ++r;
+      }
+      ++n;
+    }
+    return std::nullopt;
+  }
+
+  // One entry per state name in the component's order; a missing entry reads
+  // as the name marked "don't care".
+  static void applyComponentStates(ModelMcpStateValues* values, const QString& states) {
+    const ModelStateNames* names = values->names;
+    if (!names || names->count == 0) return;
+    const QStringList entries = states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    for (int k = 0; k < names->count; ++k) {
+      const QString entry = k < entries.size() ? entries[k] : QString::fromLatin1(names->names[k]) + "(0)";
+      values->values[k] = stateEntryCode(entry);
+    }
+  }
+
+  ModelCpa* alias(const QHash<int, QString>& record, int key) const {
+    return model_.cpaHash.value(record.value(key), nullptr);
+  }
+
+  // Position and component position of a site, from its record.
+  void sitePositions(const QString& siteId, int& site, int& component) {
+    const QHash<int, QString> record = db_.bstHashInfo(siteId);
+    site = storedPosition(record.value(TesDbField::posIndex));
+    component = storedPosition(record.value(TesDbField::mcpPosIndex));
+  }
+
+  static int* molMap(const QString& code, const ModelCpa* from, const ModelCpa* to, const QString& nonNumericLine) {
+    return newModelIntArray(molMapEntries(code, moleculeCount(from), moleculeCount(to), nonNumericLine));
+  }
+
+  void loadAssociations() {
+    for (const QString& id : ids(QStringLiteral("cxi"))) {
+      const QHash<int, QString> record = db_.caiHashInfo(id);
+      auto* rule = new ModelCai;
+      rule->orvixId = newModelText(id);
+      model_.addRecord(rule);
+      rule->cpa1 = alias(record, TesDbField::cpxAlias1OrvixId);
+      rule->cpa2 = alias(record, TesDbField::cpxAlias2OrvixId);
+      rule->cpaResult = alias(record, TesDbField::cpxAliasResultOrvixId);
+      const QString complex1 = db_.getCpxOrvixIdFromAlias(record.value(TesDbField::cpxAlias1OrvixId));
+      const QString complex2 = db_.getCpxOrvixIdFromAlias(record.value(TesDbField::cpxAlias2OrvixId));
+      const QString result = db_.getCpxOrvixIdFromAlias(record.value(TesDbField::cpxAliasResultOrvixId));
+      rule->rate = storedNumber(record.value(TesDbField::assocRate));
+      if (const std::optional<int> type = assocTypeCode(record.value(TesDbField::assocType))) rule->type = *type;
+      rule->orientation = ruleOrientationCode(record.value(TesDbField::orientation));
+
+      const QString site1 = record.value(TesDbField::bst1OrvixId);
+      const QString site2 = record.value(TesDbField::bst2OrvixId);
+      const QString molPos1 = record.value(TesDbField::bst1MolPosIndex);
+      const QString molPos2 = record.value(TesDbField::bst2MolPosIndex);
+      sitePositions(site1, rule->bst1, rule->mcp1);
+      sitePositions(site2, rule->bst2, rule->mcp2);
+      rule->mol1 = storedPosition(molPos1);
+      rule->mol2 = storedPosition(molPos2);
+      rule->molResult1 = storedPosition(db_.cpxMapMolPosIndexAcrossBond(complex1, site1, molPos1, result));
+      rule->molResult2 = storedPosition(db_.cpxMapMolPosIndexAcrossBond(complex2, site2, molPos2, result));
+      // Two partners of the same shape (a symmetric dimer) both match the
+      // first end of the new bond; the second partner is the other end.
+      if (rule->molResult1 == rule->molResult2 && rule->type != ModelCode::IntraComplex) {
+        const QStringList partner = db_.cpxGetBstPartners(result, site1, QString::number(rule->molResult1));
+        if (partner.size() >= 2 && partner[0] == site2) rule->molResult2 = storedPosition(partner[1]);
+      }
+
+      checkSite(rule->cpa1 ? rule->cpa1->cpx : nullptr, rule->mol1, rule->mcp1, rule->bst1);
+      checkSite(rule->cpa2 ? rule->cpa2->cpx : nullptr, rule->mol2, rule->mcp2, rule->bst2);
+      checkMolecule(rule->cpaResult, rule->molResult1);
+      checkMolecule(rule->cpaResult, rule->molResult2);
+      rule->molMap1 = molMap(record.value(TesDbField::cpx1MolMapCode), rule->cpa1, rule->cpaResult, kRuleMapLine);
+      rule->molMap2 = molMap(record.value(TesDbField::cpx2MolMapCode), rule->cpa2, rule->cpaResult, kRuleMapLine);
+    }
+  }
+
+  void loadDissociations() {
+    for (const QString& id : ids(QStringLiteral("cad"))) {
+      const QHash<int, QString> record = db_.cadHashInfo(id);
+      auto* rule = new ModelCad;
+      rule->orvixId = newModelText(id);
+      model_.addRecord(rule);
+      rule->cpaSrc = alias(record, TesDbField::cpxAliasSrcOrvixId);
+      rule->cpa1 = alias(record, TesDbField::cpxAliasR1OrvixId);
+      rule->cpa2 = alias(record, TesDbField::cpxAliasR2OrvixId);
+      const QString source = db_.getCpxOrvixIdFromAlias(record.value(TesDbField::cpxAliasSrcOrvixId));
+      QString product1 = db_.getCpxOrvixIdFromAlias(record.value(TesDbField::cpxAliasR1OrvixId));
+      QString product2 = db_.getCpxOrvixIdFromAlias(record.value(TesDbField::cpxAliasR2OrvixId));
+      rule->rate = storedNumber(record.value(TesDbField::dissocRate));
+      rule->type = dissocTypeCode(record.value(TesDbField::dissocType));
+      rule->orientation = ruleOrientationCode(record.value(TesDbField::orientation));
+
+      // The broken bond: the rule's site and its partner inside the source.
+      const QString site1 = record.value(TesDbField::bst1OrvixId);
+      const QString molPos1 = record.value(TesDbField::bst1MolPosIndex);
+      const QStringList partner = db_.cpxGetBstPartners(source, site1, molPos1);
+      if (partner.size() < 2)
+        loaderError(QStringLiteral("site %1 at molecule %2 of dissociation %3 is bound to nothing in its source")
+                        .arg(site1, molPos1, id));
+      const QString site2 = partner.value(0);
+      const QString molPos2 = partner.value(1);
+      sitePositions(site1, rule->bst1, rule->mcp1);
+      sitePositions(site2, rule->bst2, rule->mcp2);
+      rule->molSrc1 = storedPosition(molPos1);
+      rule->molSrc2 = storedPosition(molPos2);
+
+      QString code1 = record.value(TesDbField::cpx1MolMapCode);
+      QString code2 = record.value(TesDbField::cpx2MolMapCode);
+      QString position1 = db_.cpxMapMolPosIndex(source, site1, molPos1, product1);
+      QString position2 = db_.cpxMapMolPosIndex(source, site2, molPos2, product2);
+      if (position1.isEmpty()) {
+        // The first product does not hold the first site's molecule: the
+        // products are taken the other way round.
+        position1 = db_.cpxMapMolPosIndex(source, site1, molPos1, product2);
+        position2 = db_.cpxMapMolPosIndex(source, site2, molPos2, product1);
+        std::swap(rule->cpa1, rule->cpa2);
+        std::swap(code1, code2);
+      }
+      rule->mol1 = storedPosition(position1);
+      rule->mol2 = storedPosition(position2);
+
+      const ModelCpx* sourceComplex = rule->cpaSrc ? rule->cpaSrc->cpx : nullptr;
+      checkSite(sourceComplex, rule->molSrc1, rule->mcp1, rule->bst1);
+      checkSite(sourceComplex, rule->molSrc2, rule->mcp2, rule->bst2);
+      checkMolecule(rule->cpa1, rule->mol1);
+      checkMolecule(rule->cpa2, rule->mol2);
+      rule->molMap1 = molMap(code1, rule->cpa1, rule->cpaSrc, kRuleMapLine);
+      rule->molMap2 = molMap(code2, rule->cpa2, rule->cpaSrc, kRuleMapLine);
+    }
+  }
+
+  void loadTransformations() {
+    for (const QString& id : ids(QStringLiteral("trn"))) {
+      const QHash<int, QString> record = db_.trnHashInfo(id);
+      auto* rule = new ModelTrn;
+      rule->orvixId = newModelText(id);
+      model_.addRecord(rule);
+      rule->cpaFrom = alias(record, TesDbField::fromCpxAliasOrvixId);
+      rule->cpaTo = alias(record, TesDbField::toCpxAliasOrvixId);
+      rule->rate = storedNumber(record.value(TesDbField::transformationRate));
+      rule->molMap = molMap(record.value(TesDbField::toCpxMolMapCode), rule->cpaTo, rule->cpaFrom, kTrnMapLine);
+      rule->sameSpecies = record.value(TesDbField::isSameCpxSpecies) != QLatin1String("N");
+      rule->orientation = rule->sameSpecies ? ModelCode::OrientationUnknown
+                                            : ruleOrientationCode(record.value(TesDbField::orientation));
+    }
+  }
+
+  TesModel& model_;
+  TesDbSqliteModel& db_;
+};
+
+// The file the shared model connection is on; empty when there is none.
+QString sharedConnectionFile() {
+  const QString name = TesDbSqliteModel().getConnectionName();
+  if (!QSqlDatabase::contains(name)) return QString();
+  return QSqlDatabase::database(name, false).databaseName();
+}
+
+}  // namespace
+
+int TesModel::loadFromFile(const QString& path) {
+  const int check = TesDbSqliteModel::checkModelFile(path);
+  if (check != TesModelFileCheck::current) return check;
+  const QString previousFile = sharedConnectionFile();
+  OwnedDb own(new TesDbSqliteModel, [](TesDbSqliteModel* database) { delete database; });
+  own->openDbFile(path);
+  adoptDb(std::move(own));
+  loadDataFromSqlite();
+  // The other model database objects of the program work on the connection
+  // this load moved: it goes back to their file.
+  if (!previousFile.isEmpty() && previousFile != path) TesDbSqliteModel().openDbFile(previousFile);
+  return check;
+}
+
+bool TesModel::loadFromDb(TesDbSqliteModel* database) {
+  // The previous object is not closed: every model database object works on
+  // the one shared connection, so closing it would cut off `database` (and
+  // the editor's object) as well. An object of the model's own is destroyed,
+  // which leaves the connection open.
+  if (ownedDb && ownedDb.get() != database) ownedDb.reset();
+  db = database;
+  return loadDataFromSqlite();
+}
+
+bool TesModel::loadDataFromSqlite() {
+  if (!db) return true;
+  freeRecords();
+  loadFailure_ = ModelLoader(*this, *db).run();
+  // A model that stopped half-way breaks the links its readers rely on.
+  if (loadFailure_) freeRecords();
+  return !loadFailure_;
+}

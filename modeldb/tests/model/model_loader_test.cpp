@@ -1,0 +1,497 @@
+// Loading the in-memory model from a model database: the receptor model
+// written through the entity operations loads into exactly the records that
+// the in-memory fixture builds; stored texts convert as their tables say;
+// malformed texts are reported and never read outside the records; the
+// shared connection and the editor's database object survive every load.
+#include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/model/tes_model.h"
+#include "modeldb/tests/model/model_builder.h"
+#include "modeldb/tests/support/receptor_model_db.h"
+#include "modeldb/tests/support/temp_model_db.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ModelCode;
+using tes::test::DiagnosticCapture;
+
+template <typename Record>
+QString linkId(const Record* record) {
+  return record ? QString::fromLatin1(record->orvixId) : QStringLiteral("<none>");
+}
+
+QString textOf(const char* text) { return text ? QString::fromLatin1(text) : QStringLiteral("<null>"); }
+
+QStringList namesOf(const ModelStateNames* names) {
+  QStringList list;
+  for (int i = 0; names && i < names->count; ++i) list << textOf(names->names[i]);
+  return list;
+}
+
+QVector<int> intsOf(const int* values, int count) {
+  QVector<int> list;
+  for (int i = 0; values && i < count; ++i) list << values[i];
+  return list;
+}
+
+int molCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : 0; }
+
+// Every record of `actual` against the record of the same id in `expected`,
+// field by field; links compared by the id of the record they point to.
+void expectSameModel(const TesModel& expected, const TesModel& actual) {
+  ASSERT_EQ(expected.molHash.keys(), actual.molHash.keys());
+  for (const ModelMol* e : expected.molHash) {
+    const ModelMol* a = actual.molHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(textOf(e->name), textOf(a->name));
+    EXPECT_DOUBLE_EQ(e->diffCoeff, a->diffCoeff);
+    EXPECT_EQ(e->category, a->category);
+    EXPECT_EQ(e->memAssocStatus, a->memAssocStatus);
+    ASSERT_EQ(e->nMcp, a->nMcp);
+    for (int j = 0; j < e->nMcp; ++j) EXPECT_EQ(linkId(e->mcp[j]), linkId(a->mcp[j]));
+  }
+  ASSERT_EQ(expected.mcpHash.keys(), actual.mcpHash.keys());
+  for (const ModelMcp* e : expected.mcpHash) {
+    const ModelMcp* a = actual.mcpHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(textOf(e->name), textOf(a->name));
+    EXPECT_EQ(e->location, a->location);
+    EXPECT_EQ(linkId(e->mol), linkId(a->mol));
+    EXPECT_EQ(namesOf(e->states), namesOf(a->states));
+    ASSERT_EQ(e->nBst, a->nBst);
+    for (int k = 0; k < e->nBst; ++k) EXPECT_EQ(linkId(e->bst[k]), linkId(a->bst[k]));
+  }
+  ASSERT_EQ(expected.bstHash.keys(), actual.bstHash.keys());
+  for (const ModelBst* e : expected.bstHash) {
+    const ModelBst* a = actual.bstHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(textOf(e->name), textOf(a->name));
+    EXPECT_EQ(linkId(e->mcp), linkId(a->mcp));
+    EXPECT_EQ(a->freeSites, nullptr);
+    EXPECT_EQ(a->nFreeSites, 0);
+    ASSERT_EQ(e->nBinding, a->nBinding);
+    for (int i = 0; i < e->nBinding; ++i) {
+      EXPECT_EQ(linkId(e->binding[i]->partner), linkId(a->binding[i]->partner));
+      EXPECT_DOUBLE_EQ(e->binding[i]->assocRate, a->binding[i]->assocRate);
+      EXPECT_DOUBLE_EQ(e->binding[i]->dissocRate, a->binding[i]->dissocRate);
+      EXPECT_EQ(e->binding[i]->orientation, a->binding[i]->orientation);
+    }
+  }
+  ASSERT_EQ(expected.cpxHash.keys(), actual.cpxHash.keys());
+  for (const ModelCpx* e : expected.cpxHash) {
+    const ModelCpx* a = actual.cpxHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(textOf(e->name), textOf(a->name));
+    EXPECT_EQ(namesOf(e->states), namesOf(a->states));
+    ASSERT_EQ(e->nMol, a->nMol);
+    for (int i = 0; i < e->nMol; ++i) {
+      ASSERT_EQ(linkId(e->mol[i]), linkId(a->mol[i]));
+      for (int j = 0; j < e->mol[i]->nMcp; ++j)
+        for (int k = 0; k < e->mol[i]->mcp[j]->nBst; ++k) {
+          const ModelBondPartner& ep = e->bondCode[i][j][k];
+          const ModelBondPartner& ap = a->bondCode[i][j][k];
+          EXPECT_EQ(QVector<int>({ep.mol, ep.mcp, ep.site}), QVector<int>({ap.mol, ap.mcp, ap.site}))
+              << "bond code " << i << j << k;
+        }
+    }
+  }
+  ASSERT_EQ(expected.cpaHash.keys(), actual.cpaHash.keys());
+  for (const ModelCpa* e : expected.cpaHash) {
+    const ModelCpa* a = actual.cpaHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(textOf(e->name), textOf(a->name));
+    ASSERT_EQ(linkId(e->cpx), linkId(a->cpx));
+    EXPECT_EQ(e->cpxState, a->cpxState);
+    for (int i = 0; i < e->cpx->nMol; ++i)
+      for (int j = 0; j < e->cpx->mol[i]->nMcp; ++j) {
+        const ModelMcpStateValues* ev = e->mcpStates[i][j];
+        const ModelMcpStateValues* av = a->mcpStates[i][j];
+        // The values name the component's own list, not a copy.
+        EXPECT_EQ(av->names, a->cpx->mol[i]->mcp[j]->states);
+        const int count = ev->names ? ev->names->count : 0;
+        EXPECT_EQ(intsOf(ev->values, count), intsOf(av->values, count)) << "states " << i << j;
+        EXPECT_EQ(ev->values == nullptr, av->values == nullptr);
+      }
+  }
+  ASSERT_EQ(expected.caiHash.keys(), actual.caiHash.keys());
+  for (const ModelCai* e : expected.caiHash) {
+    const ModelCai* a = actual.caiHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(QStringList({linkId(e->cpa1), linkId(e->cpa2), linkId(e->cpaResult)}),
+              QStringList({linkId(a->cpa1), linkId(a->cpa2), linkId(a->cpaResult)}));
+    EXPECT_DOUBLE_EQ(e->rate, a->rate);
+    EXPECT_EQ(QVector<int>({e->bst1, e->bst2, e->mcp1, e->mcp2, e->mol1, e->mol2, e->molResult1, e->molResult2,
+                            e->type, e->orientation, e->active}),
+              QVector<int>({a->bst1, a->bst2, a->mcp1, a->mcp2, a->mol1, a->mol2, a->molResult1, a->molResult2,
+                            a->type, a->orientation, a->active}));
+    EXPECT_EQ(intsOf(e->molMap1, molCount(e->cpa1)), intsOf(a->molMap1, molCount(a->cpa1)));
+    EXPECT_EQ(intsOf(e->molMap2, molCount(e->cpa2)), intsOf(a->molMap2, molCount(a->cpa2)));
+  }
+  ASSERT_EQ(expected.cadHash.keys(), actual.cadHash.keys());
+  for (const ModelCad* e : expected.cadHash) {
+    const ModelCad* a = actual.cadHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(QStringList({linkId(e->cpaSrc), linkId(e->cpa1), linkId(e->cpa2)}),
+              QStringList({linkId(a->cpaSrc), linkId(a->cpa1), linkId(a->cpa2)}));
+    EXPECT_DOUBLE_EQ(e->rate, a->rate);
+    EXPECT_EQ(QVector<int>({e->bst1, e->bst2, e->mcp1, e->mcp2, e->mol1, e->mol2, e->molSrc1, e->molSrc2, e->type,
+                            e->orientation, e->active}),
+              QVector<int>({a->bst1, a->bst2, a->mcp1, a->mcp2, a->mol1, a->mol2, a->molSrc1, a->molSrc2, a->type,
+                            a->orientation, a->active}));
+    EXPECT_EQ(intsOf(e->molMap1, molCount(e->cpa1)), intsOf(a->molMap1, molCount(a->cpa1)));
+    EXPECT_EQ(intsOf(e->molMap2, molCount(e->cpa2)), intsOf(a->molMap2, molCount(a->cpa2)));
+  }
+  ASSERT_EQ(expected.trnHash.keys(), actual.trnHash.keys());
+  for (const ModelTrn* e : expected.trnHash) {
+    const ModelTrn* a = actual.trnHash.value(textOf(e->orvixId));
+    SCOPED_TRACE(textOf(e->orvixId).toStdString());
+    EXPECT_EQ(linkId(e->cpaFrom), linkId(a->cpaFrom));
+    EXPECT_EQ(linkId(e->cpaTo), linkId(a->cpaTo));
+    EXPECT_DOUBLE_EQ(e->rate, a->rate);
+    EXPECT_EQ(intsOf(e->molMap, molCount(e->cpaTo)), intsOf(a->molMap, molCount(a->cpaTo)));
+    EXPECT_EQ(e->sameSpecies, a->sameSpecies);
+    EXPECT_EQ(e->orientation, a->orientation);
+  }
+}
+
+// Every test starts from the receptor model written into a fresh database
+// that the test holds like the editor holds its application-wide object.
+class ModelLoaderTest : public tes::test::ModelDbTest {
+ protected:
+  void SetUp() override {
+    ModelDbTest::SetUp();
+    ASSERT_TRUE(tes::test::writeReceptorModel(db()));
+  }
+  // Changes stored texts the way an outside tool could (the test's own SQL).
+  void exec(const QString& sql) { ASSERT_TRUE(model.exec(sql)) << sql.toStdString(); }
+};
+
+TEST_F(ModelLoaderTest, TheReceptorModelLoadsIntoTheRecordsOfTheInMemoryFixture) {
+  TesModel fixture;
+  tes::test::buildReceptorModel(fixture);
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_FALSE(loaded.loadFailure());
+  EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
+  expectSameModel(fixture, loaded);
+  EXPECT_EQ(fixture.getTestReport(), loaded.getTestReport());
+  EXPECT_EQ(loaded.db, &db());
+  EXPECT_FALSE(loaded.ownsDb());
+}
+
+TEST_F(ModelLoaderTest, AnEmptyDatabaseLoadsNoRecordAndASecondLoadReplacesTheFirst) {
+  TesModel loaded;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  ASSERT_EQ(loaded.cpaHash.size(), 6);
+  for (const char* table : {"cad", "cxi", "trn", "cpxAlias", "cpxBstBst", "cpxMol", "cpx", "mli", "bst", "mcpState",
+                            "mcp", "mol"})
+    exec(QStringLiteral("delete from ") + table);
+  // The records of the first load are released (the sanitizer build sees a leak or a stale read otherwise).
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_TRUE(loaded.molHash.isEmpty() && loaded.mcpHash.isEmpty() && loaded.bstHash.isEmpty() &&
+              loaded.cpxHash.isEmpty() && loaded.cpaHash.isEmpty() && loaded.caiHash.isEmpty() &&
+              loaded.cadHash.isEmpty() && loaded.trnHash.isEmpty());
+}
+
+// One stored text changed, the loaded field read back, the diagnostic line expected (empty: none).
+struct ConversionCase {
+  const char* name;
+  QString sql;
+  std::function<int(const TesModel&)> field;
+  int expected;
+  QString diagnostic;
+};
+
+const ModelCai* cai(const TesModel& m, const char* id) { return m.caiHash.value(id); }
+const ModelCad* cad(const TesModel& m, const char* id) { return m.cadHash.value(id); }
+const ModelTrn* trn(const TesModel& m, const char* id) { return m.trnHash.value(id); }
+int stateOf(const TesModel& m, const char* alias, int k) { return m.cpaHash.value(alias)->mcpStates[0][1]->values[k]; }
+
+const QString kOrientationLine = "Error found void TesModel::loadDataFromSqlite() for orientation \"%1\"";
+const QString kAssocTypeLine = "Error found in TesModel::loadDataFromSqlite while handling association rate unit";
+const QString kCpxStateLine = "Error found at void TesModel::loadDataFromSqlite(): not found cpx state";
+const QString kMapLine = "Error found at void TesModel::loadDataFromSqlite() association for molmapping";
+const QString kTrnMapLine = "Error found at void TesModel::loadDataFromSqlite() association for trn molmapping";
+
+const std::vector<ConversionCase>& conversionCases() {
+  auto bindingOf = [](const char* site) {
+    return [site](const TesModel& m) { return m.bstHash.value(site)->binding[0]->orientation; };
+  };
+  auto molField = [](int ModelMol::*field) { return [field](const TesModel& m) { return m.molHash.value("mol-1")->*field; }; };
+  auto location = [](const TesModel& m) { return m.mcpHash.value("mcp-1")->location; };
+  static const std::vector<ConversionCase> cases = {
+      {"category Small Molecule", "update mol set category = 'Small Molecule' where orvixId = 'mol-1'",
+       molField(&ModelMol::category), 9, ""},
+      {"category Phosphatase", "update mol set category = 'Phosphatase' where orvixId = 'mol-1'",
+       molField(&ModelMol::category), 5, ""},
+      {"category in the wrong case", "update mol set category = 'receptor' where orvixId = 'mol-1'",
+       molField(&ModelMol::category), 0, ""},
+      {"membrane status in the wrong case", "update mol set memAssocStatus = 'membrane associated'",
+       molField(&ModelMol::memAssocStatus), 0, ""},
+      {"location In-membrane", "update mcp set location = 'In-membrane' where orvixId = 'mcp-1'", location, 6, ""},
+      {"location Inside-membrane", "update mcp set location = 'Inside-membrane' where orvixId = 'mcp-1'", location, 5,
+       ""},
+      {"location unknown", "update mcp set location = 'in-membrane' where orvixId = 'mcp-1'", location, 0, ""},
+      {"interaction orientation empty", "update mli set orientation = '' where orvixId = 'mli-1'", bindingOf("bst-1"),
+       OrientationNone, ""},
+      {"interaction orientation cis", "update mli set orientation = 'cis' where orvixId = 'mli-1'",
+       bindingOf("bst-3"), OrientationCis, ""},
+      {"interaction orientation unknown", "update mli set orientation = 'Trans' where orvixId = 'mli-2'",
+       bindingOf("bst-2"), OrientationUnknown, kOrientationLine.arg("Trans")},
+      {"association orientation empty", "update cxi set orientation = '' where orvixId = 'cai-2'",
+       [](const TesModel& m) { return cai(m, "cai-2")->orientation; }, OrientationNone, ""},
+      {"association orientation cis", "update cxi set orientation = 'cis' where orvixId = 'cai-1'",
+       [](const TesModel& m) { return cai(m, "cai-1")->orientation; }, OrientationCis, ""},
+      {"association type Intra Complex", "update cxi set assocType = 'Intra Complex' where orvixId = 'cai-1'",
+       [](const TesModel& m) { return cai(m, "cai-1")->type; }, IntraComplex, ""},
+      {"association type unknown keeps the default", "update cxi set assocType = '2d' where orvixId = 'cai-2'",
+       [](const TesModel& m) { return cai(m, "cai-2")->type; }, TypeUnset, kAssocTypeLine},
+      {"dissociation type Intra Complex", "update cad set dissocType = 'Intra Complex' where orvixId = 'cad-1'",
+       [](const TesModel& m) { return cad(m, "cad-1")->type; }, IntraComplex, ""},
+      {"dissociation type other", "update cad set dissocType = '3D' where orvixId = 'cad-1'",
+       [](const TesModel& m) { return cad(m, "cad-1")->type; }, DissocBetweenComplexes, ""},
+      {"dissociation orientation unknown", "update cad set orientation = 'up' where orvixId = 'cad-2'",
+       [](const TesModel& m) { return cad(m, "cad-2")->orientation; }, OrientationNone, ""},
+      {"same species N with trans", "update trn set isSameCpxSpecies = 'N', orientation = 'trans'",
+       [](const TesModel& m) { return trn(m, "trn-1")->orientation * 10 + trn(m, "trn-1")->sameSpecies; }, 30, ""},
+      {"same species empty", "update trn set isSameCpxSpecies = '', orientation = 'trans' where orvixId = 'trn-2'",
+       [](const TesModel& m) { return trn(m, "trn-2")->orientation * 10 + trn(m, "trn-2")->sameSpecies; }, 1, ""},
+      {"complex state found", "update cpxAlias set cpxState = 'closed' where orvixId = 'cpa-3'",
+       [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, 1, ""},
+      {"complex state not found keeps none", "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'",
+       [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, NoComplexState, kCpxStateLine},
+      {"state entries off and on", "update cpxAlias set mcpStateCode = "
+       "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos(+)\"/></mol></cpx>' "
+       "where orvixId = 'cpa-1'",
+       [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 21, ""},
+      {"missing state entries are don't care", "update cpxAlias set mcpStateCode = "
+       "'<x><mol pos=\"7\"><mcp pos=\"0\"/><mcp pos=\"9\" states=\"unphos\"/></mol></x>' where orvixId = 'cpa-1'",
+       [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 10, ""},
+      {"a later mol element of the same pos replaces the earlier", "update cpxAlias set mcpStateCode = "
+       "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos(-)\"/></mol>"
+       "<mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos;phos(0)\"/></mol></cpx>' where orvixId = 'cpa-5'",
+       [](const TesModel& m) { return stateOf(m, "cpa-5", 0) * 10 + stateOf(m, "cpa-5", 1); }, 10, ""},
+      {"map code entries in order", "update trn set toCpxAliasOrvixId = 'cpa-6', toCpxMolMapCode = '1;0' "
+       "where orvixId = 'trn-2'",
+       [](const TesModel& m) { return trn(m, "trn-2")->molMap[0] * 10 + trn(m, "trn-2")->molMap[1]; }, 10, ""},
+      {"a map entry that is no number reads 0", "update cad set cpx1MolMapCode = 'x' where orvixId = 'cad-1'",
+       [](const TesModel& m) { return cad(m, "cad-1")->molMap1[0]; }, 0, kMapLine},
+      {"a transformation map entry that is no number reads 0", "update trn set toCpxMolMapCode = '' where orvixId = "
+       "'trn-2'",
+       [](const TesModel& m) { return trn(m, "trn-2")->molMap[0]; }, 0, kTrnMapLine},
+  };
+  return cases;
+}
+
+class StoredTextConversion : public ModelLoaderTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(StoredTextConversion, LoadsTheCodeOfTheTable) {
+  const ConversionCase& c = GetParam();
+  exec(c.sql);
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_EQ(c.field(loaded), c.expected);
+  if (c.diagnostic.isEmpty())
+    EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
+  else
+    EXPECT_EQ(diagnostics.lines(), QStringList{c.diagnostic});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredTextConversion, ::testing::ValuesIn(conversionCases()),
+                         [](const ::testing::TestParamInfo<ConversionCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST_F(ModelLoaderTest, ADissociationWhoseFirstProductLacksTheFirstSiteTakesItsProductsTheOtherWayRound) {
+  exec("update cad set cpxAliasR1OrvixId = 'cpa-1', cpx1MolMapCode = '0', cpxAliasR2OrvixId = 'cpa-2', "
+       "cpx2MolMapCode = '1' where orvixId = 'cad-1'");
+  TesModel fixture;
+  tes::test::buildReceptorModel(fixture);
+  TesModel loaded;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  expectSameModel(fixture, loaded);  // cpa1 is EGF's alias again, with its map
+}
+
+// Malformed stored texts: reported, read as "don't care", 0 or a free site,
+// and never followed outside the records (the sanitizer build checks that).
+struct MalformedCase {
+  const char* name;
+  QString sql;
+  QString firstLine;
+  std::function<void(const TesModel&)> check;
+};
+
+const QString kAt = "Error found at void TesModel::loadDataFromSqlite(): ";
+
+const std::vector<MalformedCase>& malformedCases() {
+  static const std::vector<MalformedCase> cases = {
+      {"state code that is no XML", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'",
+       kAt + "the state code of alias cpa-5 is no XML; every state reads \"don't care\"",
+       [](const TesModel& m) { EXPECT_EQ(stateOf(m, "cpa-5", 0) * 10 + stateOf(m, "cpa-5", 1), 0); }},
+      {"more molecules than the complex", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/>"
+       "<mcp pos=\"2\" states=\"unphos(-);phos\"/></mol><mol pos=\"2\"><mcp pos=\"1\"/></mol></cpx>' "
+       "where orvixId = 'cpa-1'",
+       kAt + "the state code of alias cpa-1 describes more molecules than complex cpx-1 has",
+       [](const TesModel& m) { EXPECT_EQ(stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1), 21); }},
+      {"more components than the molecule", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">"
+       "<mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos\"/><mcp pos=\"3\" states=\"x\"/></mol></cpx>' "
+       "where orvixId = 'cpa-1'",
+       kAt + "the state code of alias cpa-1 describes more components than molecule 0 has",
+       [](const TesModel& m) { EXPECT_EQ(stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1), 21); }},
+      {"map code longer than the complex", "update cad set cpx1MolMapCode = '1;0' where orvixId = 'cad-1'",
+       "Error found at void TesModel::loadDataFromSqlite(): molecule map \"1;0\" has 2 entries for 1 molecules",
+       [](const TesModel& m) { EXPECT_EQ(cad(m, "cad-1")->molMap1[0], 1); }},
+      {"map code shorter than the complex", "update cxi set cpx1MolMapCode = '0', cpxAlias1OrvixId = 'cpa-3' "
+       "where orvixId = 'cai-1'",
+       "Error found at void TesModel::loadDataFromSqlite(): molecule map \"0\" has 1 entries for 2 molecules",
+       [](const TesModel& m) { EXPECT_EQ(intsOf(cai(m, "cai-1")->molMap1, 2), QVector<int>({0, 0})); }},
+      {"map entry outside the target complex", "update trn set toCpxMolMapCode = '2' where orvixId = 'trn-2'",
+       "Error found at void TesModel::loadDataFromSqlite(): molecule map \"2\" names position 2 of a complex of 2 "
+       "molecules",
+       [](const TesModel& m) { EXPECT_EQ(trn(m, "trn-2")->molMap[0], 0); }},
+      {"bond partner beyond the component's sites", "update bst set posIndex = '7' where orvixId = 'bst-3'",
+       kAt + "molecule 1, component 0, site 7 is no site of complex cpx-3",
+       [](const TesModel& m) {
+         const ModelBondPartner& partner = m.cpxHash.value("cpx-3")->bondCode[0][0][0];
+         EXPECT_EQ(QVector<int>({partner.mol, partner.mcp, partner.site}), QVector<int>({-1, -1, -1}));
+         EXPECT_EQ(cai(m, "cai-1")->bst2, 0);
+       }},
+      {"rule site beyond the complex", "update cxi set bst1MolPosIndex = '4' where orvixId = 'cai-1'",
+       kAt + "molecule 4, component 0, site 0 is no site of complex cpx-1",
+       [](const TesModel& m) { EXPECT_EQ(cai(m, "cai-1")->mol1, 0); }},
+  };
+  return cases;
+}
+
+class MalformedText : public ModelLoaderTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedText, IsReportedAndReadWithinTheRecords) {
+  const MalformedCase& c = GetParam();
+  exec(c.sql);
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  ASSERT_FALSE(diagnostics.lines().isEmpty());
+  EXPECT_EQ(diagnostics.lines().first(), c.firstLine) << diagnostics.text().toStdString();
+  c.check(loaded);
+  EXPECT_FALSE(loaded.getTestReport().isEmpty());  // the report walks every record
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MalformedText, ::testing::ValuesIn(malformedCases()),
+                         [](const ::testing::TestParamInfo<MalformedCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST_F(ModelLoaderTest, AMoleculeWithAnUnlistedComponentStopsTheLoadWithoutEndingTheProgram) {
+  TesModel loaded;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('', 'mol-2', '1', 'ghost')");
+  DiagnosticCapture diagnostics;
+  EXPECT_FALSE(loaded.loadFromDb(&db()));
+  ASSERT_TRUE(loaded.loadFailure());
+  EXPECT_EQ(loaded.loadFailure()->message, "Error found at TesModel::loadDataFromSqlite when loading mcp to mol");
+  EXPECT_EQ(loaded.loadFailure()->exitCode, 1);
+  EXPECT_EQ(diagnostics.lines(), QStringList{loaded.loadFailure()->message});
+  // No half-linked records are left for a reader to follow.
+  EXPECT_TRUE(loaded.molHash.isEmpty() && loaded.mcpHash.isEmpty() && loaded.cpaHash.isEmpty());
+
+  exec("delete from mcp where orvixId = ''");
+  EXPECT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_FALSE(loaded.loadFailure());
+  EXPECT_EQ(loaded.molHash.size(), 2);
+}
+
+TEST_F(ModelLoaderTest, LoadingFilesLeavesTheEditorsDatabaseObjectOnItsOwnFile) {
+  const QString otherFile = model.dirPath() + "/other.dbf";
+  ASSERT_TRUE(QFile::copy(model.path(), otherFile));
+  ASSERT_TRUE(db().insertMol("mol-3", "Grb2", "", "Adaptor", "1", "", "", "", "", ""));
+
+  {
+    auto loaded = std::make_unique<TesModel>();
+    ASSERT_TRUE(loaded->loadFromDb(&db()));
+    EXPECT_EQ(loaded->molHash.size(), 3);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(loaded->loadFromFile(otherFile), TesModelFileCheck::current);
+      EXPECT_FALSE(loaded->loadFailure());
+      EXPECT_TRUE(loaded->ownsDb());
+      EXPECT_EQ(loaded->molHash.size(), 2);
+    }
+    TesModel fixture;
+    tes::test::buildReceptorModel(fixture);
+    EXPECT_EQ(fixture.getTestReport(), loaded->getTestReport());
+    ASSERT_TRUE(loaded->loadFromDb(&db()));  // the model's own object goes, the editor's stays
+    EXPECT_FALSE(loaded->ownsDb());
+    EXPECT_EQ(loaded->molHash.size(), 3);
+  }
+  ASSERT_TRUE(db().isOpen());
+  EXPECT_EQ(db().getOrvixIdList("mol"), QStringList({"mol-1", "mol-2", "mol-3"}));
+  EXPECT_TRUE(db().insertMol("mol-4", "Sos", "", "GEF", "1", "", "", "", "", ""));
+  EXPECT_EQ(db().molHashInfo("mol-4").value(TesDbField::category), "GEF");
+}
+
+TEST_F(ModelLoaderTest, AFileThatIsNoCurrentModelFileLeavesTheModelAsItWas) {
+  TesModel loaded;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  const QString notADatabase = model.dirPath() + "/notes.dbf";
+  {
+    QFile file(notADatabase);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is no database, only enough text to fill a header of one hundred bytes or so, and a bit more");
+  }
+  const struct {
+    QString path;
+    int code;
+  } cases[] = {{model.dirPath() + "/missing.dbf", TesModelFileCheck::missing},
+               {notADatabase, TesModelFileCheck::unreadable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(loaded.loadFromFile(c.path), c.code);
+    EXPECT_EQ(loaded.db, &db());
+    EXPECT_EQ(loaded.cpaHash.size(), 6);
+  }
+  EXPECT_EQ(db().getOrvixIdList("mol").size(), 2);
+}
+
+// The simulator's way: no model connection open before; the model opens the
+// file on an object of its own and keeps the connection on it.
+TEST(ModelLoaderFile, LoadsAFileOnADatabaseObjectOfItsOwn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("receptor.dbf");
+  ASSERT_TRUE(tes::test::createModelFile(path));
+  {
+    TesDbSqliteModel writer;
+    writer.openDbFile(path);
+    ASSERT_TRUE(tes::test::writeReceptorModel(writer));
+    writer.close();
+  }
+  {
+    TesModel loaded;
+    ASSERT_EQ(loaded.loadFromFile(path), TesModelFileCheck::current);
+    ASSERT_TRUE(loaded.ownsDb());
+    EXPECT_EQ(loaded.db->getProperty(TesDbProperty::dbFile), path);
+    TesModel fixture;
+    tes::test::buildReceptorModel(fixture);
+    expectSameModel(fixture, loaded);
+  }
+  TesDbSqliteModel after;
+  EXPECT_TRUE(after.isOpen());  // destroying the model closed no connection
+  after.close();
+}
+
+}  // namespace
