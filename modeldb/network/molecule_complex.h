@@ -172,6 +172,17 @@ struct MoleculeComplex {
   std::vector<std::vector<int>> findAliasMatches(const ModelCpa* alias, bool rejectComplexDontCare,
                                                  bool exact) const;
   bool matchesAlias(const ModelCpa* alias) const;
+  // The same three queries against an alias prepared once: `graph` is the
+  // alias's graph in the order of its complex definition (aliasGraph),
+  // `canonical` and `canonicalOrder` its canonical complex without location
+  // codes and the order fromAlias gives it. Callers that match one alias
+  // against many complexes prepare it once.
+  static std::unique_ptr<MoleculeComplex> aliasGraph(const ModelCpa* alias);
+  std::vector<std::vector<int>> findGraphMatches(const MoleculeComplex& graph, bool rejectComplexDontCare,
+                                                 bool exact) const;
+  bool matchesGraph(const MoleculeComplex& graph) const;
+  bool isCanonicalAliasInstance(const MoleculeComplex& canonical, const std::vector<int>& canonicalOrder,
+                                std::vector<int>* order) const;
   // The same with a complex as the pattern; every passing map is returned.
   static std::vector<std::vector<int>> findComplexMatches(const MoleculeComplex& pattern,
                                                           const MoleculeComplex& target,

@@ -337,6 +337,29 @@ ComplexVector ReactionNetwork::activateComplex(const char* name) {
   return result;
 }
 
+// --- prepared aliases ---
+
+const ReactionNetwork::PreparedAlias& ReactionNetwork::prepared(const ModelCpa* alias) {
+  auto found = preparedAliases_.find(alias);
+  if (found != preparedAliases_.end()) return found->second;
+  PreparedAlias entry;
+  entry.graph = MoleculeComplex::aliasGraph(alias);
+  if (entry.graph) entry.canonical = MoleculeComplex::fromAlias(alias, &entry.canonicalOrder, true);
+  return preparedAliases_.emplace(alias, std::move(entry)).first->second;
+}
+
+std::vector<std::vector<int>> ReactionNetwork::aliasMatches(const MoleculeComplex& complex, const ModelCpa* alias) {
+  const PreparedAlias& entry = prepared(alias);
+  return entry.graph ? complex.findGraphMatches(*entry.graph, true, false) : std::vector<std::vector<int>>{};
+}
+
+bool ReactionNetwork::aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order) {
+  if (order) order->clear();
+  if (!alias || !alias->cpx || alias->cpx->nMol != complex.nMol) return false;
+  const PreparedAlias& entry = prepared(alias);
+  return entry.canonical && complex.isCanonicalAliasInstance(*entry.canonical, entry.canonicalOrder, order);
+}
+
 // --- pattern lists ---
 
 void ReactionNetwork::buildPatternLists(const std::vector<ModelCpa*>& aliases) {
@@ -345,10 +368,11 @@ void ReactionNetwork::buildPatternLists(const std::vector<ModelCpa*>& aliases) {
   for (const ModelCpa* alias : aliases) {
     if (!alias->name) continue;
     auto list = std::make_unique<ComplexList>(5);
-    if (alias->cpx && alias->cpx->nMol >= 1) {
+    const MoleculeComplex* graph = alias->cpx && alias->cpx->nMol >= 1 ? prepared(alias).graph.get() : nullptr;
+    if (graph) {
       for (int size = alias->cpx->nMol; size <= maxComplexSize; ++size) {
         for (MoleculeComplex* species : pool->classList(size)) {
-          if (species->matchesAlias(alias)) list->push(species);
+          if (species->matchesGraph(*graph)) list->push(species);
         }
       }
     }

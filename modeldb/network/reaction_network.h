@@ -162,6 +162,17 @@ class ReactionNetwork {
                 int ruleIndex, bool reverse, const std::vector<std::vector<int>>& embeddingsA,
                 const std::vector<std::vector<int>>& embeddingsB, bool* applied, ComplexVector* newComplexes);
 
+  // Rule aliases prepared once for the many matches against species.
+  struct PreparedAlias {
+    std::unique_ptr<MoleculeComplex> graph;      // definition order; null for an unreadable alias
+    std::unique_ptr<MoleculeComplex> canonical;  // canonical, without location codes
+    std::vector<int> canonicalOrder;
+  };
+  const PreparedAlias& prepared(const ModelCpa* alias);
+  std::vector<std::vector<int>> aliasMatches(const MoleculeComplex& complex, const ModelCpa* alias);
+  bool aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order);
+  std::unordered_map<const ModelCpa*, PreparedAlias> preparedAliases_;
+
   // Identity of a binding record, for the duplicate test of the binding pass.
   struct BindingKey {
     const MoleculeComplex* carrier;

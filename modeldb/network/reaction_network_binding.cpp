@@ -148,7 +148,7 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     if (!intra && !tooBig) {
       std::vector<int> orderA;
       std::vector<int> orderB;
-      if (a->isAliasInstance(rule->cpa1, &orderA) && b->isAliasInstance(rule->cpa2, &orderB)) {
+      if (aliasInstance(*a, rule->cpa1, &orderA) && aliasInstance(*b, rule->cpa2, &orderB)) {
         if (orderA[own.molecule] == rule->mol1 && orderB[partner.molecule] == rule->mol2 &&
             own.site == rule->bst1 && partner.site == rule->bst2 && own.component == rule->mcp1 &&
             partner.component == rule->mcp2) {
@@ -161,7 +161,7 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
           MoleculeComplex* pooled = poolProduct(std::move(product), newComplexes, nullptr, {&mapA, &mapB});
           if (pooled) recordBinding(a, own, b, partner, pooled, std::move(mapA), std::move(mapB), rule);
         }
-      } else if (a->isAliasInstance(rule->cpa2, &orderA) && b->isAliasInstance(rule->cpa1, &orderB)) {
+      } else if (aliasInstance(*a, rule->cpa2, &orderA) && aliasInstance(*b, rule->cpa1, &orderB)) {
         if (orderA[own.molecule] == rule->mol2 && orderB[partner.molecule] == rule->mol1 &&
             own.site == rule->bst2 && partner.site == rule->bst1 && own.component == rule->mcp2 &&
             partner.component == rule->mcp1) {
@@ -180,17 +180,17 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     // Pattern case: every pair of embeddings of the reactant aliases.
     if (!rule->active || applied) continue;
     if (!intra && tooBig) continue;
-    const std::vector<std::vector<int>> forwardA = a->findAliasMatches(rule->cpa1, true, false);
+    const std::vector<std::vector<int>> forwardA = aliasMatches(*a, rule->cpa1);
     const std::vector<std::vector<int>> forwardB =
-        forwardA.empty() ? std::vector<std::vector<int>>{} : b->findAliasMatches(rule->cpa2, true, false);
+        forwardA.empty() ? std::vector<std::vector<int>>{} : aliasMatches(*b, rule->cpa2);
     if (!forwardA.empty() && !forwardB.empty()) {
       ruleLoop(a, own, b, partner, rule, static_cast<int>(v), false, forwardA, forwardB, &applied, newComplexes);
       continue;
     }
     if (applied) continue;
-    const std::vector<std::vector<int>> reverseA = a->findAliasMatches(rule->cpa2, true, false);
+    const std::vector<std::vector<int>> reverseA = aliasMatches(*a, rule->cpa2);
     const std::vector<std::vector<int>> reverseB =
-        reverseA.empty() ? std::vector<std::vector<int>>{} : b->findAliasMatches(rule->cpa1, true, false);
+        reverseA.empty() ? std::vector<std::vector<int>>{} : aliasMatches(*b, rule->cpa1);
     if (!reverseA.empty() && !reverseB.empty()) {
       ruleLoop(a, own, b, partner, rule, static_cast<int>(v), true, reverseA, reverseB, &applied, newComplexes);
     }

@@ -153,7 +153,7 @@ void ReactionNetwork::applyDissociationRules(MoleculeComplex* r, BondEnd end1, B
   for (const ModelCad* d : dissociationRules) {
     if (d->type == ModelCode::IntraComplex) continue;
     std::vector<int> order;
-    if (r->isAliasInstance(d->cpaSrc, &order)) {
+    if (aliasInstance(*r, d->cpaSrc, &order)) {
       // Exact case: the reactant is the source alias's graph itself.
       for (bool reverse : {false, true}) {
         if (!fitsEnds(d, order[end1.molecule], order[end2.molecule], reverse)) continue;
@@ -176,7 +176,7 @@ void ReactionNetwork::applyDissociationRules(MoleculeComplex* r, BondEnd end1, B
     if (!d->active) continue;
 
     // Pattern case: every embedding of the source alias.
-    for (const std::vector<int>& q : r->findAliasMatches(d->cpaSrc, true, false)) {
+    for (const std::vector<int>& q : aliasMatches(*r, d->cpaSrc)) {
       for (bool reverse : {false, true}) {
         const bool holds = reverse ? (q[d->molSrc2] == end1.molecule && q[d->molSrc1] == end2.molecule &&
                                       end1.site == d->bst2 && end2.site == d->bst1 &&
@@ -285,7 +285,7 @@ void ReactionNetwork::applyRingOpeningRules(MoleculeComplex* r, BondEnd end1, Bo
                                   : (end1.site == d->bst1 && end2.site == d->bst2 && end1.component == d->mcp1 &&
                                      end2.component == d->mcp2);
       if (!fits) continue;
-      for (const std::vector<int>& q : r->findAliasMatches(d->cpaSrc, true, false)) {
+      for (const std::vector<int>& q : aliasMatches(*r, d->cpaSrc)) {
         const bool forward = q[d->molSrc1] == end1.molecule && q[d->molSrc2] == end2.molecule;
         const bool backward = q[d->molSrc1] == end2.molecule && q[d->molSrc2] == end1.molecule;
         if (!forward && !backward) continue;
@@ -339,7 +339,7 @@ void ReactionNetwork::transformComplex(MoleculeComplex* r, ComplexVector* newCom
   transformed_.insert(r);
   for (const ModelTrn* t : transformationRules) {
     if (!t->active || !t->cpaFrom || !t->cpaTo || !t->cpaFrom->cpx || !t->cpaTo->cpx) continue;
-    const std::vector<std::vector<int>> embeddings = r->findAliasMatches(t->cpaFrom, true, false);
+    const std::vector<std::vector<int>> embeddings = aliasMatches(*r, t->cpaFrom);
     if (embeddings.empty()) continue;
     BondChange change = findBrokenBond(t);
     const bool breaks = change.found();
