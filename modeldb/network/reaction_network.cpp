@@ -114,8 +114,13 @@ ReactionNetwork::ReactionNetwork(TesModel* model, int maxSize, const QStringList
     std::unique_ptr<MoleculeComplex> complex = MoleculeComplex::fromAlias(alias, nullptr, false);
     if (!complex) continue;
     MoleculeComplex* entry = pool->add(complex);
-    if (!complex && entry) {
+    if (!entry) continue;
+    if (!complex) {
       registerSpecies(entry);
+      initialSpecies.push_back(entry);
+    } else if (entry->state == MoleculeComplex::Dormant &&
+               std::find(initialSpecies.begin(), initialSpecies.end(), entry) == initialSpecies.end()) {
+      // A seed equal to a dormant complex wakes it; it needs its decays like any seed.
       initialSpecies.push_back(entry);
     }
   }

@@ -261,3 +261,25 @@ TEST(NetworkGeneration, TwoNetworksOverOneModelKeepTheirOwnFreeSites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetworkGeneration, SeedEqualToADormantComplexWakesItWithItsDecays) {
+  TesModel model;
+  buildBindingModel(model);
+  ModelBuilder b(model);
+  // A second, later alias of the same complex, given as the seed.
+  b.alias("cpa-04", "ABseed", "cpx-03");
+  b.aliasStates("cpa-04", 0, 0, {ModelCode::StateOn});
+  auto network = ReactionNetwork::create(&model, 2, {"ABseed"});
+  ASSERT_TRUE(network);
+  // The dormant complex keeps the name of its own alias.
+  EXPECT_EQ(network->getComplex("ABseed"), nullptr);
+  MoleculeComplex* dimer = network->getComplex("AB");
+  ASSERT_TRUE(dimer);
+  EXPECT_EQ(dimer->decays.size(), 1u);
+  EXPECT_EQ(network->pool->allSpecies.top(), 3);
+  EXPECT_EQ(network->initialCount, 1);
+}
+
+}  // namespace
