@@ -172,6 +172,17 @@ struct MoleculeComplex {
   std::vector<std::vector<int>> findAliasMatches(const ModelCpa* alias, bool rejectComplexDontCare,
                                                  bool exact) const;
   bool matchesAlias(const ModelCpa* alias) const;
+  // The same three queries against an alias prepared once: `graph` is the
+  // alias's graph in the order of its complex definition (aliasGraph),
+  // `canonical` and `canonicalOrder` its canonical complex without location
+  // codes and the order fromAlias gives it. Callers that match one alias
+  // against many complexes prepare it once.
+  static std::unique_ptr<MoleculeComplex> aliasGraph(const ModelCpa* alias);
+  std::vector<std::vector<int>> findGraphMatches(const MoleculeComplex& graph, bool rejectComplexDontCare,
+                                                 bool exact) const;
+  bool matchesGraph(const MoleculeComplex& graph) const;
+  bool isCanonicalAliasInstance(const MoleculeComplex& canonical, const std::vector<int>& canonicalOrder,
+                                std::vector<int>* order) const;
   // The same with a complex as the pattern; every passing map is returned.
   static std::vector<std::vector<int>> findComplexMatches(const MoleculeComplex& pattern,
                                                           const MoleculeComplex& target,
@@ -180,6 +191,67 @@ struct MoleculeComplex {
   // The complex is exactly the alias's molecule graph; on true `order` (may be
   // null) receives the alias's canonical order.
   bool isAliasInstance(const ModelCpa* alias, std::vector<int>* order) const;
+
+  // --- products of rules ---
+  // The rule passes never edit a species: they build each product afresh from
+  // the reactants and the rule's aliases. Ends are (molecule, component, site)
+  // positions written as BondEnd. Inverse matches give, per reactant molecule,
+  // the reactant-alias molecule it plays (-1 outside the match); rule maps
+  // give, per reactant-alias molecule, its result-alias molecule; position
+  // maps receive, per reactant molecule, its position in the product.
+
+  // The source (a copy on which the rule's bond change is already made) with
+  // the to-alias's specified states written onto the molecules of the match;
+  // `embedding` maps from-alias molecules to source molecules, `ruleMap`
+  // to-alias molecules to from-alias molecules. Not canonicalised.
+  static std::unique_ptr<MoleculeComplex> transformationProduct(const MoleculeComplex& source,
+                                                                const ModelCpa* toAlias,
+                                                                const std::vector<int>& embedding,
+                                                                const int* ruleMap);
+  // Two complexes joined by one new bond, with the result alias's states
+  // merged onto the matched molecules; canonical.
+  static std::unique_ptr<MoleculeComplex> bindingProduct(const MoleculeComplex& a, const MoleculeComplex& b,
+                                                         const ModelCpa* result, const int* ruleMap1,
+                                                         const int* ruleMap2, const std::vector<int>& inverseA,
+                                                         const std::vector<int>& inverseB, BondEnd endA,
+                                                         BondEnd endB, std::vector<int>* positionsA,
+                                                         std::vector<int>* positionsB);
+  // The same without an alias: every molecule keeps its own states.
+  static std::unique_ptr<MoleculeComplex> plainBindingProduct(const MoleculeComplex& a, const MoleculeComplex& b,
+                                                              BondEnd endA, BondEnd endB,
+                                                              std::vector<int>* positionsA,
+                                                              std::vector<int>* positionsB);
+  // One new bond between two free sites of one complex (a ring closure).
+  static std::unique_ptr<MoleculeComplex> intraBindingProduct(const MoleculeComplex& c, const ModelCpa* result,
+                                                              const int* ruleMap1, const int* ruleMap2,
+                                                              const std::vector<int>& inverse1,
+                                                              const std::vector<int>& inverse2, BondEnd end1,
+                                                              BondEnd end2, std::vector<int>* positions);
+
+  // What breaking one bond leaves: two canonical products with their maps
+  // (product position -> reactant molecule), or, when the bond lay in a ring,
+  // product 1 alone (product 2 null, map 2 empty).
+  struct Dissociation {
+    std::unique_ptr<MoleculeComplex> product1;
+    std::unique_ptr<MoleculeComplex> product2;
+    std::vector<int> map1;
+    std::vector<int> map2;
+    BrokenBond brokenBond;
+  };
+  // Breaks the bond at the given bound site on a copy; this complex is unchanged.
+  Dissociation dissociate(int molecule, int component, int site) const;
+
+  // The alias's complex with its "dont care" values taken from this complex,
+  // when both are the same molecule graph position by position; else null.
+  std::unique_ptr<MoleculeComplex> specialiseAlias(const ModelCpa* alias) const;
+  // Writes the alias's specified values onto the molecules the embedding
+  // names (alias molecule -> molecule). False when a molecule is not of the
+  // alias's type; the molecules handled before it stay changed.
+  bool applyAliasStates(const ModelCpa* alias, const std::vector<int>& embedding);
+  // The same on a canonicalised copy, found through the copy's canonical
+  // order (returned in `order`, may be null); null on a type mismatch.
+  std::unique_ptr<MoleculeComplex> applyAliasStatesOnCopy(const ModelCpa* alias, const std::vector<int>& embedding,
+                                                          std::vector<int>* order) const;
 
   // --- notation and queries ---
   // Full notation (with the partner of every site) when withBonds, else the short form.
@@ -210,5 +282,7 @@ struct MoleculeComplex {
 
 // True when some state value of the alias is "dont care": the alias is a pattern.
 bool aliasIsPattern(const ModelCpa* alias);
+// True when some component state value of the complex is "dont care".
+bool complexHasDontCare(const MoleculeComplex& complex);
 // The two maps hit the same molecules (as multisets) over their first `length` entries.
 bool sameMoleculeSet(const std::vector<int>& map1, const std::vector<int>& map2, int length);

@@ -205,15 +205,28 @@ std::vector<std::vector<int>> MoleculeComplex::findAliasMatches(const ModelCpa* 
                                                                 bool exact) const {
   const std::unique_ptr<MoleculeComplex> graph = aliasGraph(alias);
   if (!graph) return {};
-  MatchRules rules = aliasRules(rejectComplexDontCare, exact);
-  rules.oneMapPerMoleculeSet = true;
-  return Embedder(*graph, *this, rules).find(false);
+  return findGraphMatches(*graph, rejectComplexDontCare, exact);
 }
 
 bool MoleculeComplex::matchesAlias(const ModelCpa* alias) const {
   const std::unique_ptr<MoleculeComplex> graph = aliasGraph(alias);
   if (!graph) return false;
-  return !Embedder(*graph, *this, aliasRules(true, false)).find(true).empty();
+  return matchesGraph(*graph);
+}
+
+std::unique_ptr<MoleculeComplex> MoleculeComplex::aliasGraph(const ModelCpa* alias) {
+  return ::aliasGraph(alias);
+}
+
+std::vector<std::vector<int>> MoleculeComplex::findGraphMatches(const MoleculeComplex& graph,
+                                                                bool rejectComplexDontCare, bool exact) const {
+  MatchRules rules = aliasRules(rejectComplexDontCare, exact);
+  rules.oneMapPerMoleculeSet = true;
+  return Embedder(graph, *this, rules).find(false);
+}
+
+bool MoleculeComplex::matchesGraph(const MoleculeComplex& graph) const {
+  return !Embedder(graph, *this, aliasRules(true, false)).find(true).empty();
 }
 
 std::vector<std::vector<int>> MoleculeComplex::findComplexMatches(const MoleculeComplex& pattern,
@@ -254,9 +267,17 @@ bool MoleculeComplex::isAliasInstance(const ModelCpa* alias, std::vector<int>* o
   if (!alias || !alias->cpx || alias->cpx->nMol != nMol) return false;
   std::vector<int> aliasOrder;
   const std::unique_ptr<MoleculeComplex> graph = fromAlias(alias, &aliasOrder, true);
-  if (!graph || !sameGraph(*this, *graph)) return false;
-  if (!specifiedStatesHold(*graph, *this)) return false;
-  if (order) *order = std::move(aliasOrder);
+  if (!graph) return false;
+  return isCanonicalAliasInstance(*graph, aliasOrder, order);
+}
+
+bool MoleculeComplex::isCanonicalAliasInstance(const MoleculeComplex& canonical,
+                                               const std::vector<int>& canonicalOrder,
+                                               std::vector<int>* order) const {
+  if (order) order->clear();
+  if (canonical.nMol != nMol || !sameGraph(*this, canonical)) return false;
+  if (!specifiedStatesHold(canonical, *this)) return false;
+  if (order) *order = canonicalOrder;
   return true;
 }
 

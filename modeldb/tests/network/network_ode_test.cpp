@@ -1,0 +1,63 @@
+// The ODE text of hand-worked networks, written out by hand.
+
+#include "modeldb/network/reaction_network.h"
+#include "modeldb/tests/network/network_models.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tes::test;
+
+TEST(NetworkOdeText, BindingOfTwoMonomersGivesTheThreeEquationsOfMassAction) {
+  TesModel model;
+  buildBindingModel(model);
+  auto network = ReactionNetwork::create(&model, 2, {"A", "B"});
+  ASSERT_TRUE(network);
+  ASSERT_EQ(network->pool->allSpecies.top(), 3);
+
+  const QString expected =
+      "1: A{A<s=on>/_:_:_}\n"
+      "2: B{B<>/_:_:_}\n"
+      "3: AB{A<s=on>/0:0:1|B<>/0:0:0}\n"
+      "\n"
+      "ydot(1) =  - 0.001*y(1)*y(2) + 0.1*y(3)\n"
+      "ydot(2) =  - 0.001*y(2)*y(1) + 0.1*y(3)\n"
+      "ydot(3) =  - 0.1*y(3) + 0.001*y(1)*y(2)";
+  EXPECT_EQ(network->getOdeText(), expected);
+  // The text is the same when asked again (the flags are only scratch).
+  EXPECT_EQ(network->getOdeText(), expected);
+}
+
+TEST(NetworkOdeText, HomodimerLossHasFactorTwoAndItsDecayGivesTwoGains) {
+  TesModel model;
+  buildHomodimerModel(model);
+  auto network = ReactionNetwork::create(&model, 2, {"A"});
+  ASSERT_TRUE(network);
+
+  const QString expected =
+      "1: A{A<>/_:_:_}\n"
+      "2: AA{A<>/0:0:1|A<>/0:0:0}\n"
+      "\n"
+      "ydot(1) =  - 2*0.001*y(1)*y(1) + 0.1*y(2) + 0.1*y(2)\n"
+      "ydot(2) =  - 0.1*y(2) + 0.001*y(1)*y(1)";
+  EXPECT_EQ(network->getOdeText(), expected);
+
+  // One binding record, its own sister, with the species as partner.
+  const MoleculeComplex* monomer = network->getComplex("A");
+  ASSERT_EQ(monomer->bindings.size(), 1u);
+  EXPECT_EQ(monomer->bindings[0]->sister, monomer->bindings[0].get());
+  EXPECT_EQ(monomer->bindings[0]->partner, monomer);
+}
+
+TEST(NetworkOdeText, EmptyNetworkGivesEmptyText) {
+  TesModel model;
+  buildBindingModel(model);
+  auto network = ReactionNetwork::create(&model, 2, {});
+  ASSERT_TRUE(network);
+  EXPECT_EQ(network->pool->allSpecies.top(), 0);
+  EXPECT_EQ(network->pool->dormant.top(), 3);
+  EXPECT_EQ(network->getOdeText(), QString());
+}
+
+}  // namespace
