@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QIcon>
 #include <QPixmap>
@@ -164,6 +165,19 @@ TEST(TesSettings, StoresAndReadsValuesUnderUnchangedKeys) {
   EXPECT_EQ(Tes::getSettingInt("Neg"), -7);
   // The key is used as given: no program-path prefix as the editor's settings carry.
   EXPECT_EQ(QSettings().value("LineSpace").toInt(), 12);
+}
+
+TEST(TesSettings, AnUnreadableStoreGivesNeutralResults) {
+  tes::test::SettingsSandbox sandbox;
+  // A folder where the settings file should be makes the store unreadable.
+  const QString file = QSettings().fileName();
+  ASSERT_TRUE(QDir().mkpath(file));
+  ASSERT_NE(QSettings().status(), QSettings::NoError);
+  EXPECT_FALSE(Tes::setSetting("LineSpace", 12));
+  EXPECT_FALSE(Tes::setSetting("Name", QString("abc")));
+  EXPECT_FALSE(Tes::hasSetting("LineSpace"));
+  EXPECT_EQ(Tes::getSettingInt("LineSpace"), -1);
+  EXPECT_EQ(Tes::getSettingString("Name"), "");
 }
 
 }  // namespace
