@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QString>
 
+class QPixmap;
+class QSize;
+
 // Keys of the model metadata (table modelMeta, stored as decimal text).
 namespace TesDbModKey {
 enum : int {
@@ -54,6 +57,16 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& referenceText);
   bool dbrDelete(const QString& tableName, const QString& orvixId);
   QHash<int, QString> dbrHashInfo(const QString& tableName, const QString& orvixId);
+
+  // --- icon images, table iconImage (modeler/app/tes_db_sqlite_model_ici.cpp;
+  // built with the editor, which links Qt Gui). The icon goes in as PNG bytes
+  // under the size text "<width>x<height>"; rows are never replaced, so one
+  // entity, kind and size may hold several.
+  bool iciInsert(const QString& orvixId, const QString& tesType, const QSize& size, const QPixmap& pixmap);
+  // The first stored icon; a null pixmap when none was found.
+  QPixmap iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size);
+  // Removes the entity's icons of the kind at every size.
+  bool iciDelete(const QString& orvixId, const QString& tesType);
 
   // ===== molecules, components, states, neighbours, binding sites, interactions
   // Positions are stored as decimal text counted from 0; every list "in
