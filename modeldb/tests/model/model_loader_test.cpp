@@ -494,4 +494,66 @@ TEST(ModelLoaderFile, LoadsAFileOnADatabaseObjectOfItsOwn) {
   after.close();
 }
 
+// A chain A-B-C: the rules' sites found across the bond by branch code in
+// complexes of more than one molecule, values worked out by hand. The pair
+// complex stores B before A; the dissociation names B's site and its first
+// product (C alone) lacks B, so its products are exchanged.
+class ChainModelLoad : public tes::test::ModelDbTest {
+ protected:
+  void exec(const QString& sql) { ASSERT_TRUE(model.exec(sql)) << sql.toStdString(); }
+};
+
+TEST_F(ChainModelLoad, MapsRuleSitesAcrossTheBondThatTheRuleMakesOrBreaks) {
+  exec("insert into mol (orvixId, shortName) values ('mol-a', 'A'), ('mol-b', 'B'), ('mol-c', 'C')");
+  exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('mcp-a', 'mol-a', '0', 'ca'), "
+       "('mcp-b', 'mol-b', '0', 'cb'), ('mcp-b2', 'mol-b', '1', 'cb2'), ('mcp-c', 'mol-c', '0', 'cc')");
+  exec("insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex, shortName) values "
+       "('bst-a1', 'mol-a', '0', '0', 'a1'), ('bst-b1', 'mol-b', '0', '0', 'b1'), "
+       "('bst-b2', 'mol-b', '1', '0', 'b2'), ('bst-c1', 'mol-c', '0', '0', 'c1')");
+  exec("insert into cpx (orvixId, shortName) values ('cpx-abc', 'ABC'), ('cpx-ba', 'BA'), ('cpx-c', 'C')");
+  exec("insert into cpxMol values ('cpx-abc', 'mol-a', '0'), ('cpx-abc', 'mol-b', '1'), ('cpx-abc', 'mol-c', '2'), "
+       "('cpx-ba', 'mol-b', '0'), ('cpx-ba', 'mol-a', '1'), ('cpx-c', 'mol-c', '0')");
+  exec("insert into cpxBstBst values ('cpx-abc', '0', 'bst-a1', '1', 'bst-b1', ''), "
+       "('cpx-abc', '1', 'bst-b2', '2', 'bst-c1', ''), ('cpx-ba', '1', 'bst-a1', '0', 'bst-b1', '')");
+  exec("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-abc', 'abc', 'cpx-abc'), "
+       "('cpa-ba', 'ba', 'cpx-ba'), ('cpa-c', 'c', 'cpx-c')");
+  exec("insert into cxi (orvixId, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, "
+       "bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, cpxAliasResultOrvixId, orientation) "
+       "values ('cai-1', 'cpa-ba', 'bst-b2', '0', '1;0', 'cpa-c', 'bst-c1', '0', '2', '5', '3D', 'cpa-abc', 'cis')");
+  exec("insert into cad (orvixId, cpxAliasSrcOrvixId, bst1OrvixId, bst1MolPosIndex, cpxAliasR1OrvixId, "
+       "cpx1MolMapCode, cpxAliasR2OrvixId, cpx2MolMapCode, dissocRate, dissocType, orientation) "
+       "values ('cad-1', 'cpa-abc', 'bst-b2', '1', 'cpa-c', '2', 'cpa-ba', '1;0', '7', '', 'trans')");
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
+
+  // Bond code of A(0)-B(1)-C(2): B's site b2 is site 0 of its component 1.
+  const ModelCpx* chain = loaded.cpxHash.value("cpx-abc");
+  auto partnerOf = [chain](int i, int j, int k) {
+    const ModelBondPartner& p = chain->bondCode[i][j][k];
+    return QVector<int>({p.mol, p.mcp, p.site});
+  };
+  EXPECT_EQ(partnerOf(0, 0, 0), QVector<int>({1, 0, 0}));
+  EXPECT_EQ(partnerOf(1, 0, 0), QVector<int>({0, 0, 0}));
+  EXPECT_EQ(partnerOf(1, 1, 0), QVector<int>({2, 0, 0}));
+  EXPECT_EQ(partnerOf(2, 0, 0), QVector<int>({1, 1, 0}));
+
+  // B:A + C -> A:B:C through b2-c1: B stands at 1 and C at 2 of the result.
+  const ModelCai* bind = cai(loaded, "cai-1");
+  EXPECT_EQ(QVector<int>({bind->mol1, bind->mcp1, bind->bst1, bind->molResult1, bind->mol2, bind->mcp2, bind->bst2,
+                          bind->molResult2, bind->type, bind->orientation}),
+            QVector<int>({0, 1, 0, 1, 0, 0, 0, 2, Assoc3D, OrientationCis}));
+  EXPECT_EQ(intsOf(bind->molMap1, 2), QVector<int>({1, 0}));
+
+  // A:B:C -> B:A + C, breaking b2(1)-c1(2): B:A is taken as the first product.
+  const ModelCad* split = cad(loaded, "cad-1");
+  EXPECT_EQ(QStringList({linkId(split->cpa1), linkId(split->cpa2)}), QStringList({"cpa-ba", "cpa-c"}));
+  EXPECT_EQ(QVector<int>({split->molSrc1, split->mol1, split->mcp1, split->bst1, split->molSrc2, split->mol2,
+                          split->mcp2, split->bst2, split->orientation}),
+            QVector<int>({1, 0, 1, 0, 2, 0, 0, 0, OrientationTrans}));
+  EXPECT_EQ(intsOf(split->molMap1, 2), QVector<int>({1, 0}));
+  EXPECT_EQ(intsOf(split->molMap2, 1), QVector<int>({2}));
+}
+
 }  // namespace
