@@ -83,6 +83,9 @@ ModelCai** TesModel::getCaiList() const { return nullTerminated(allOf(caiHash));
 ModelCad** TesModel::getCadList() const { return nullTerminated(allOf(cadHash)); }
 ModelCpx** TesModel::getCpxList() const { return nullTerminated(allOf(cpxHash)); }
 
+// Reads the loaded rules rather than the database: after loadFromFile the
+// shared model connection may be back on another file, and the records are
+// what the network is generated from.
 QStringList TesModel::getCpaOrvixIdsByOrientation(int orientation) const {
   QStringList ids;
   if (orientation == ModelCode::NoFilter) return ids;
