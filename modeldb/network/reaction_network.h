@@ -88,6 +88,11 @@ class ReactionNetwork {
   void checkConsistency();
 
   // --- used by the passes ---
+  // A transformation into a product that differs from its reactant in one
+  // bond, made or broken between the two ends.
+  static std::unique_ptr<TransformSynth> bondChangeRecord(MoleculeComplex* product, double rate,
+                                                          std::vector<int> map, int orientation, BondEnd own,
+                                                          BondEnd partner, bool bondBroken, bool bondCreated);
   void registerSpecies(MoleculeComplex* complex);
   // Decays of every complex of the list that has none yet, the list growing
   // by every new product; returns the complexes made new.

@@ -248,20 +248,8 @@ void ReactionNetwork::ruleLoop(MoleculeComplex* a, BondEnd own, MoleculeComplex*
                                                            inverseA, inverseB, own, partner, &map);
         MoleculeComplex* pooled = poolProduct(std::move(product), newComplexes, nullptr, {&map});
         if (!pooled) continue;
-        auto record = std::make_unique<TransformSynth>();
-        record->product = pooled;
-        record->rate = rule->rate;
-        record->map = std::move(map);
-        record->orientation = rule->orientation;
-        record->molecule = own.molecule;
-        record->component = own.component;
-        record->site = own.site;
-        record->partnerMolecule = partner.molecule;
-        record->partnerComponent = partner.component;
-        record->partnerSite = partner.site;
-        record->bondBroken = false;
-        record->bondCreated = true;
-        a->addTransformation(std::move(record));
+        a->addTransformation(bondChangeRecord(pooled, rule->rate, std::move(map), rule->orientation, own, partner,
+                                              false, true));
         continue;
       }
       std::vector<int> mapA;

@@ -48,6 +48,25 @@ const ModelBondPartner& aliasBond(const ModelCpa* alias, int molecule, int compo
 
 }  // namespace
 
+std::unique_ptr<TransformSynth> ReactionNetwork::bondChangeRecord(MoleculeComplex* product, double rate,
+                                                                  std::vector<int> map, int orientation, BondEnd own,
+                                                                  BondEnd partner, bool bondBroken, bool bondCreated) {
+  auto record = std::make_unique<TransformSynth>();
+  record->product = product;
+  record->rate = rate;
+  record->map = std::move(map);
+  record->orientation = orientation;
+  record->site = own.site;
+  record->component = own.component;
+  record->molecule = own.molecule;
+  record->partnerSite = partner.site;
+  record->partnerComponent = partner.component;
+  record->partnerMolecule = partner.molecule;
+  record->bondBroken = bondBroken;
+  record->bondCreated = bondCreated;
+  return record;
+}
+
 // The first site bound in the from-alias and free in the to-alias.
 BondChange findBrokenBond(const ModelTrn* rule) {
   const int toCount = aliasMoleculeCount(rule->cpaTo);
@@ -305,20 +324,8 @@ void ReactionNetwork::applyRingOpeningRules(MoleculeComplex* r, BondEnd end1, Bo
         MoleculeComplex* pooled = poolProduct(std::move(product), newComplexes, nullptr, {&map});
         if (!pooled) continue;
         *madeReaction = true;
-        auto record = std::make_unique<TransformSynth>();
-        record->product = pooled;
-        record->rate = d->rate;
-        record->map = std::move(map);
-        record->orientation = d->orientation;
-        record->site = end1.site;
-        record->component = end1.component;
-        record->molecule = end1.molecule;
-        record->partnerSite = end2.site;
-        record->partnerComponent = end2.component;
-        record->partnerMolecule = end2.molecule;
-        record->bondBroken = true;
-        record->bondCreated = false;
-        r->addTransformation(std::move(record));
+        r->addTransformation(
+            bondChangeRecord(pooled, d->rate, std::move(map), d->orientation, end1, end2, true, false));
       }
     }
   }
@@ -371,20 +378,10 @@ void ReactionNetwork::transformComplex(MoleculeComplex* r, ComplexVector* newCom
       std::vector<int> map = inverseOf(product->canonicalise());
       MoleculeComplex* pooled = poolProduct(std::move(product), newComplexes, nullptr, {&map});
       if (!pooled) continue;
-      auto record = std::make_unique<TransformSynth>();
-      record->product = pooled;
-      record->rate = t->rate;
-      record->map = std::move(map);
-      record->orientation = t->orientation;
-      record->bondBroken = markedBroken;
-      record->bondCreated = markedCreated;
-      record->component = change.component;
-      record->site = change.site;
-      record->partnerComponent = change.partnerComponent;
-      record->partnerSite = change.partnerSite;
-      record->molecule = molecule;
-      record->partnerMolecule = partner;
-      r->addTransformation(std::move(record));
+      r->addTransformation(bondChangeRecord(pooled, t->rate, std::move(map), t->orientation,
+                                            BondEnd{change.site, change.component, molecule},
+                                            BondEnd{change.partnerSite, change.partnerComponent, partner},
+                                            markedBroken, markedCreated));
     }
   }
 }
