@@ -105,4 +105,32 @@ inline QString errorFoundAt(const char* signature) {
   return QStringLiteral("Error found at ") + QString::fromUtf8(signature);
 }
 
+// The rule that undoes another: an association (table cxi) and a
+// dissociation (table cad) are each other's reverse when the association's
+// result is the dissociation's source, their partner aliases agree in either
+// order, their orientations agree, and both or neither act within one complex.
+// `ruleIsAssociation` tells which kind ruleId names; the answer is the id of
+// the other kind, empty when none or (with a line naming the signature) when
+// several reverse it.
+inline QString reverseRuleId(TesDbSqlite& db, const char* signature, const QString& ruleId, bool ruleIsAssociation) {
+  static const QString kCondition = QStringLiteral(
+      "and cxi.cpxAliasResultOrvixId = cad.cpxAliasSrcOrvixId "
+      "and ((cxi.cpxAlias1OrvixId = cad.cpxAliasR1OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR2OrvixId) "
+      "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
+      "and cxi.orientation = cad.orientation "
+      "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))");
+  const QString intraComplex = QStringLiteral("Intra Complex");
+  Statement lookup = db.statement(
+      (ruleIsAssociation ? QStringLiteral("select cad.orvixId from cxi, cad where cxi.orvixId = ? ")
+                         : QStringLiteral("select cxi.orvixId from cxi, cad where cad.orvixId = ? ")) +
+      kCondition);
+  const QStringList ids =
+      firstTwoIds(lookup.bind(ruleId).bindAll({intraComplex, intraComplex, intraComplex, intraComplex}));
+  if (ids.size() > 1) {
+    tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(signature), ruleId, ids.at(1)));
+    return QString();
+  }
+  return ids.value(0);
+}
+
 }  // namespace tes::db::entity

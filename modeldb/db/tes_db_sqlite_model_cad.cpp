@@ -8,10 +8,6 @@
 using tes::db::Statement;
 using namespace tes::db::entity;
 
-namespace {
-const QString kIntraComplex = QStringLiteral("Intra Complex");
-}  // namespace
-
 bool TesDbSqliteModel::cadInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
                                  const QString& cpxAliasSrcOrvixId, const QString& bst1OrvixId,
                                  const QString& bst1MolPosIndex, const QString& cpxAliasR1OrvixId,
@@ -80,20 +76,7 @@ QString TesDbSqliteModel::cadGetOrvixId(const QString& cpxAliasSrcOrvixId, const
 }
 
 QString TesDbSqliteModel::cadGetReverseCaiOrvixId(const QString& cadOrvixId) {
-  Statement lookup = statement(QStringLiteral(
-      "select cxi.orvixId from cxi, cad where cad.orvixId = ? "
-      "and cxi.cpxAliasResultOrvixId = cad.cpxAliasSrcOrvixId "
-      "and ((cxi.cpxAlias1OrvixId = cad.cpxAliasR1OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR2OrvixId) "
-      "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
-      "and cxi.orientation = cad.orientation "
-      "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))"));
-  const QStringList ids = firstTwoIds(
-      lookup.bind(cadOrvixId).bindAll({kIntraComplex, kIntraComplex, kIntraComplex, kIntraComplex}));
-  if (ids.size() > 1) {
-    tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), cadOrvixId, ids.at(1)));
-    return QString();
-  }
-  return ids.value(0);
+  return reverseRuleId(*this, Q_FUNC_INFO, cadOrvixId, false);
 }
 
 QList<QStringList> TesDbSqliteModel::cadGetListOfSrcCpa(const QString& cpaOrvixId) {

@@ -108,20 +108,7 @@ QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const Q
 }
 
 QString TesDbSqliteModel::caiGetReverseCadOrvixId(const QString& caiOrvixId) {
-  Statement lookup = statement(QStringLiteral(
-      "select cad.orvixId from cxi, cad where cxi.orvixId = ? "
-      "and cxi.cpxAliasResultOrvixId = cad.cpxAliasSrcOrvixId "
-      "and ((cxi.cpxAlias1OrvixId = cad.cpxAliasR1OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR2OrvixId) "
-      "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
-      "and cxi.orientation = cad.orientation "
-      "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))"));
-  const QStringList ids = firstTwoIds(
-      lookup.bind(caiOrvixId).bindAll({kIntraComplex, kIntraComplex, kIntraComplex, kIntraComplex}));
-  if (ids.size() > 1) {
-    tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), caiOrvixId, ids.at(1)));
-    return QString();
-  }
-  return ids.value(0);
+  return reverseRuleId(*this, Q_FUNC_INFO, caiOrvixId, true);
 }
 
 QList<QStringList> TesDbSqliteModel::caiGetListOfCpa(const QString& cpaOrvixId) {
