@@ -35,6 +35,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -224,6 +225,19 @@ void registerProtocolEventClasses(Archive& archive) {
   archive.template register_type<InitEvent>();
   archive.template register_type<SetConcentrationEvent>();
   archive.template register_type<SetConstantConcentrationEvent>();
+}
+
+// Whether the event is of a class registered above: the library cannot write
+// any other through an Event pointer (and a debug build of it stops the
+// program instead of reporting it).
+inline bool isProtocolEventClass(const Event& event) {
+  const std::type_info& type = typeid(event);
+  if (type == typeid(ObservationEvent)) {
+    // No observable class is registered with an observation event yet.
+    return false;
+  }
+  return type == typeid(UiEvent) || type == typeid(PottsEvent) || type == typeid(InitEvent) ||
+         type == typeid(SetConcentrationEvent) || type == typeid(SetConstantConcentrationEvent);
 }
 
 }  // namespace Tessura::archiving

@@ -5,10 +5,10 @@
 
 #include "tesSimulator/simulation/event.h"
 
-#include <limits>
-#include <memory>
 #include <boost/serialization/split_member.hpp>
 
+#include <limits>
+#include <memory>
 #include <string>
 
 class TesModel;

@@ -3,9 +3,8 @@
 // step schedule, the binding strengths between touching cells and further
 // pluggable terms. The grid's cell-shape step reads them through a pointer.
 
-#include <boost/serialization/version.hpp>
-
 #include <boost/serialization/split_member.hpp>
+#include <boost/serialization/version.hpp>
 
 #include <string>
 #include <vector>

@@ -95,6 +95,9 @@ std::string TesDescription::findInvalidContent() const {
     if (event->isObservation() && static_cast<const ObservationEvent*>(event)->getObservable() == nullptr) {
       return "a protocol observation has no observable";
     }
+    if (!archiving::isProtocolEventClass(*event)) {
+      return "the protocol holds an event of a kind the file cannot hold (" + event->className() + ")";
+    }
     if (const auto* setter = dynamic_cast<const SetConstantConcentrationEvent*>(event)) {
       if (!finite(setter->getConcentration())) return "a protocol event has a concentration that is not a finite number";
     }

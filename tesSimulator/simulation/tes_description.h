@@ -11,13 +11,12 @@
 
 #include <QMetaType>
 
+#include <boost/serialization/split_member.hpp>
 #include <boost/serialization/version.hpp>
 #include <boost/unordered_map.hpp>
 
 #include <map>
 #include <memory>
-#include <boost/serialization/split_member.hpp>
-
 #include <string>
 #include <vector>
 
