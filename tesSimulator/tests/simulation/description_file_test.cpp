@@ -487,3 +487,73 @@ TEST_F(DescriptionFile, AnOddBucketCountOnlyShapesTheOrder) {
 
 }  // namespace
 }  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+std::string withoutElement(std::string text, const std::string& name) {
+  return std::regex_replace(text, std::regex("\\t*<" + name + "[ >][\\s\\S]*?</" + name + ">\\n"), "");
+}
+
+std::string withVersion(std::string text, const std::string& element, int version) {
+  return std::regex_replace(text, std::regex("(<" + element + " class_id=\"[0-9]+\" tracking_level=\"0\" version=)\"2\""),
+                            "$1\"" + std::to_string(version) + "\"");
+}
+
+TEST_F(DescriptionFile, EachOlderVersionReadsOnlyTheElementsItHas) {
+  TesDescription written;
+  fill(written);
+  ASSERT_TRUE(written.save(path("full.sdc").c_str()));
+  deleteProtocolEvents(written);
+  const std::string full = readFile(path("full.sdc"));
+
+  const struct {
+    int description;
+    int potts;
+    bool hasMap, hasProtocol, hasDirection, hasTerms;
+  } cases[] = {
+      {2, 2, true, true, true, true}, {1, 2, true, false, true, true}, {0, 2, false, false, true, true},
+      {2, 1, true, true, true, false}, {2, 0, true, true, false, false}, {0, 0, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("description " + std::to_string(c.description) + ", Potts " + std::to_string(c.potts));
+    std::string text = withVersion(withVersion(full, "TesDescription", c.description), "ThePottsParameters", c.potts);
+    if (c.description < 2) text = withoutElement(withoutElement(text, "Protocol"), "simulationRunId");
+    if (c.description < 1) text = withoutElement(text, "ParameterMap");
+    if (c.potts < 2) text = withoutElement(text, "pottsterms");
+    if (c.potts < 1) text = withoutElement(withoutElement(text, "direction"), "polarizationComplex");
+    writeFile(path("older.sdc"), text);
+
+    TesDescription d;
+    d.ParameterMap["kept"] = 1.0;
+    PottsEvent own(nullptr);
+    d.Protocol[EventTime(9.0, 0.0)] = &own;
+    d.simulationRunId = 5;
+    d.ThePottsParameters.direction = 0.75;
+    d.ThePottsParameters.polarizationComplex = "kept";
+    PottsTerm ownTerm;
+    d.ThePottsParameters.addPottsTerm(&ownTerm);
+    ASSERT_TRUE(d.load(path("older.sdc").c_str()));
+    EXPECT_EQ(d.ModelName, written.ModelName);
+    EXPECT_EQ(d.InitialConditions.size(), 2u);
+    EXPECT_EQ(d.ThePottsParameters.coherence, 7.0);
+    EXPECT_EQ(d.ThePottsParameters.BindingTerms.size(), 2u);
+    EXPECT_EQ(d.maxComplexSize, 3);
+    EXPECT_EQ(d.ParameterMap.count("cai-1"), c.hasMap ? 1u : 0u);
+    EXPECT_EQ(d.ParameterMap.count("kept"), c.hasMap ? 0u : 1u);
+    EXPECT_EQ(d.simulationRunId, c.hasProtocol ? 42 : 5);
+    EXPECT_EQ(d.Protocol.size(), c.hasProtocol ? 5u : 1u);
+    EXPECT_EQ(d.ThePottsParameters.direction, c.hasDirection ? 0.3 : 0.75);
+    EXPECT_EQ(d.ThePottsParameters.polarizationComplex, c.hasDirection ? "pEGFR" : "kept");
+    ASSERT_EQ(d.ThePottsParameters.pottsterms.size(), c.hasTerms ? 2u : 1u);
+    EXPECT_EQ(d.ThePottsParameters.pottsterms[0] == &ownTerm, !c.hasTerms);
+    if (c.hasProtocol) {
+      deleteProtocolEvents(d);
+    } else {
+      EXPECT_EQ(d.Protocol.begin()->second, &own);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Tessura
