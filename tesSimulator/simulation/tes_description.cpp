@@ -222,6 +222,9 @@ bool TesDescription::load(const char* fileName) {
       archive.get_helper<archiving::LoadContextLink>(&archiving::loadContextKey).context = &context;
       archive >> boost::serialization::make_nvp("TesDescription", loaded);
       problem = loaded.findInvalidContent();
+    } catch (const boost::archive::archive_exception& error) {
+      // The library's own words say little about where the file went wrong.
+      problem = std::string("the file is damaged or is not a simulation description (") + error.what() + ")";
     } catch (const std::exception& error) {
       problem = error.what();
     }
