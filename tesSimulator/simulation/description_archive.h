@@ -1,0 +1,495 @@
+#pragma once
+// How descriptions, Potts settings and events are laid out in Boost XML
+// archives. Element names, their order, the class versions and the order in
+// which event classes are registered fix the bytes of ".sdc" files (and of
+// results archives, which hold a description and the events); changing any
+// of them makes existing files unreadable.
+//
+// Containers are written exactly as the library writes them, but read here
+// one item at a time: a huge count in a damaged file allocates nothing, and
+// every pointer read is checked (no empty entry, no object in two places).
+// Objects the library makes while reading are recorded in the archive's
+// LoadContext, so that a load that fails can free them.
+//
+// Include this header only where an archive is instantiated.
+
+#include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/observable.h"
+#include "tesSimulator/simulation/potts_parameters.h"
+#include "tesSimulator/simulation/tes_description.h"
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace Tessura::archiving {
+
+using boost::serialization::make_nvp;
+
+// Content the archive library reads without complaint but no run may hold.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What one load has made and where it was placed.
+struct LoadContext {
+  struct Made {
+    const void* identity;
+    std::function<void()> free;
+    bool freedWithItsOwner;  // an observable placed in an event goes with the event
+  };
+  std::vector<Made> made;
+  std::set<const void*> placed;
+  std::vector<PottsTerm*> madeTerms;
+
+  // Frees what the load made and no description took: everything after a
+  // failure (a description owns neither its protocol's events nor its Potts
+  // terms), only what was never placed after a success.
+  void freeMade(bool loadSucceeded) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      const bool isPlaced = placed.count(it->identity) != 0;
+      if (loadSucceeded ? !isPlaced : !(isPlaced && it->freedWithItsOwner)) it->free();
+    }
+    made.clear();
+    madeTerms.clear();
+  }
+};
+
+// The archive keeps its helpers by value; this one leads to the context of
+// the load in progress. Archives read without a context (none set) record nothing.
+struct LoadContextLink {
+  LoadContext* context = nullptr;
+};
+
+inline char loadContextKey;
+
+template <class Archive>
+LoadContext* loadContext(Archive& archive) {
+  return archive.template get_helper<LoadContextLink>(&loadContextKey).context;
+}
+
+template <class Archive, class Object>
+void recordMade(Archive& archive, Object* object, const void* identity, bool freedWithItsOwner = false) {
+  if (LoadContext* context = loadContext(archive)) {
+    context->made.push_back({identity, [object] { delete object; }, freedWithItsOwner});
+  }
+}
+
+template <class Archive>
+void placeOnce(Archive& archive, const void* object, const char* what) {
+  if (object == nullptr) throw FileError(std::string("the file holds an empty ") + what);
+  LoadContext* context = loadContext(archive);
+  if (context != nullptr && !context->placed.insert(object).second) {
+    throw FileError(std::string("the file puts one ") + what + " in two places");
+  }
+}
+
+inline void requireVersionAtMost(unsigned int version, unsigned int newest, const char* className) {
+  if (version > newest) {
+    throw FileError("the file holds version " + std::to_string(version) + " of " + className +
+                    ", which is newer than this program reads");
+  }
+}
+
+template <class Archive>
+void readCountAndItemVersion(Archive& archive, boost::serialization::collection_size_type& count) {
+  archive >> make_nvp("count", count);
+  if (archive.get_library_version() > boost::serialization::library_version_type(3)) {
+    boost::serialization::item_version_type itemVersion(0);
+    archive >> make_nvp("item_version", itemVersion);
+  }
+}
+
+template <class Archive, class Container>
+void writeSequence(Archive& archive, const Container& items) {
+  const boost::serialization::collection_size_type count(items.size());
+  const boost::serialization::item_version_type itemVersion(0);
+  archive << make_nvp("count", count);
+  archive << make_nvp("item_version", itemVersion);
+  for (const auto& item : items) archive << make_nvp("item", item);
+}
+
+template <class Archive, class Item>
+void readValueSequence(Archive& archive, std::vector<Item>& items) {
+  boost::serialization::collection_size_type count;
+  readCountAndItemVersion(archive, count);
+  items.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    Item item;
+    archive >> make_nvp("item", item);
+    items.push_back(item);
+  }
+}
+
+// "count", "bucket_count", "item_version", then one item per entry.
+template <class Archive>
+void writeParameterMap(Archive& archive, const TesDescription::ParameterMapType& map) {
+  const boost::serialization::collection_size_type count(map.size());
+  const boost::serialization::collection_size_type bucketCount(map.bucket_count());
+  const boost::serialization::item_version_type itemVersion(0);
+  archive << make_nvp("count", count);
+  archive << make_nvp("bucket_count", bucketCount);
+  archive << make_nvp("item_version", itemVersion);
+  for (const auto& entry : map) archive << make_nvp("item", entry);
+}
+
+template <class Archive>
+void readParameterMap(Archive& archive, TesDescription::ParameterMapType& map) {
+  boost::serialization::collection_size_type count;
+  boost::serialization::collection_size_type bucketCount;
+  archive >> make_nvp("count", count);
+  archive >> make_nvp("bucket_count", bucketCount);
+  if (archive.get_library_version() > boost::serialization::library_version_type(3)) {
+    boost::serialization::item_version_type itemVersion(0);
+    archive >> make_nvp("item_version", itemVersion);
+  }
+  map.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::pair<const std::string, double> entry;
+    archive >> make_nvp("item", entry);
+    map.insert(entry);  // a repeated key keeps its first factor, as the library does
+  }
+  // The bucket count only shapes the written order; a damaged one is not followed.
+  if (static_cast<std::size_t>(bucketCount) <= 4 * map.size() + 64) map.rehash(bucketCount);
+}
+
+template <class Archive>
+void readProtocol(Archive& archive, TesDescription::ProtocolType& protocol) {
+  boost::serialization::collection_size_type count;
+  readCountAndItemVersion(archive, count);
+  protocol.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::pair<const EventTime, Event*> entry(EventTime(), nullptr);
+    archive >> make_nvp("item", entry);
+    placeOnce(archive, entry.second, "event");
+    if (!protocol.insert(entry).second) throw FileError("the protocol holds two events with one time and priority");
+  }
+}
+
+template <class Archive>
+void readPottsTerms(Archive& archive, std::vector<PottsTerm*>& terms) {
+  boost::serialization::collection_size_type count;
+  readCountAndItemVersion(archive, count);
+  terms.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    PottsTerm* term = nullptr;
+    archive >> make_nvp("item", term);
+    placeOnce(archive, term, "Potts term");
+    terms.push_back(term);
+  }
+}
+
+// Ids are written as their 36-character text and read in exactly that form.
+template <class Archive>
+void serializeId(Archive& archive, const char* name, tes::GeometryId& id) {
+  if constexpr (Archive::is_saving::value) {
+    std::string text = tes::geometryIdText(id);
+    archive& make_nvp(name, text);
+  } else {
+    std::string text;
+    archive& make_nvp(name, text);
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    const auto end = text.find_last_not_of(" \t\r\n");
+    const auto parsed =
+        tes::parseGeometryId(begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1));
+    if (!parsed) throw FileError(std::string("\"") + name + "\" holds \"" + text + "\", which is not an id");
+    id = *parsed;
+  }
+}
+
+// The event classes a description's protocol may hold, in the order that
+// gives them their class ids.
+template <class Archive>
+void registerProtocolEventClasses(Archive& archive) {
+  archive.template register_type<ObservationEvent>();
+  archive.template register_type<UiEvent>();
+  archive.template register_type<PottsEvent>();
+  archive.template register_type<InitEvent>();
+  archive.template register_type<SetConcentrationEvent>();
+  archive.template register_type<SetConstantConcentrationEvent>();
+}
+
+// Whether the event is of a class registered above: the library cannot write
+// any other through an Event pointer (and a debug build of it stops the
+// program instead of reporting it).
+inline bool isProtocolEventClass(const Event& event) {
+  const std::type_info& type = typeid(event);
+  if (type == typeid(ObservationEvent)) {
+    // No observable class is registered with an observation event yet.
+    return false;
+  }
+  return type == typeid(UiEvent) || type == typeid(PottsEvent) || type == typeid(InitEvent) ||
+         type == typeid(SetConcentrationEvent) || type == typeid(SetConstantConcentrationEvent);
+}
+
+}  // namespace Tessura::archiving
+
+namespace Tessura {
+
+template <class Archive>
+void EventTime::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "EventTime");
+  archive& boost::serialization::make_nvp("time", time);
+  archive& boost::serialization::make_nvp("priority", priority);
+}
+
+template <class Archive>
+void Event::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "Event");
+  archive& boost::serialization::make_nvp("periodic", periodic);
+  archive& boost::serialization::make_nvp("period", period);
+  archive& boost::serialization::make_nvp("priority", priority);
+}
+
+template <class Archive>
+void InitEvent::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "InitEvent");
+  archive& boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+}
+
+template <class Archive>
+void UiEvent::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "UiEvent");
+  archive& boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+}
+
+template <class Archive>
+void PottsEvent::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "PottsEvent");
+  archive& boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+}
+
+// The observable classes are registered here, before "Event", in the order
+// PointObservable, PointInCubicGridObservable, RhsObservable, StateObservable,
+// JacobianObservable, once they exist; until then an observation event can
+// be neither written nor read.
+template <class Archive>
+void ObservationEvent::save(Archive& archive, unsigned int /*version*/) const {
+  archive << boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+  Observable* const held = observable.get();
+  archive << boost::serialization::make_nvp("observable", held);
+}
+
+template <class Archive>
+void ObservationEvent::load(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "ObservationEvent");
+  archive >> boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+  Observable* read = nullptr;
+  archive >> boost::serialization::make_nvp("observable", read);
+  archiving::placeOnce(archive, read, "observable");
+  observable.reset(read);
+}
+
+template <class Archive>
+void SetConcentrationEvent::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "SetConcentrationEvent");
+  archive& boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+  archive& boost::serialization::make_nvp("ComplexName", ComplexName);
+}
+
+template <class Archive>
+void SetConstantConcentrationEvent::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "SetConstantConcentrationEvent");
+  archive& boost::serialization::make_nvp("SetConcentrationEvent",
+                                          boost::serialization::base_object<SetConcentrationEvent>(*this));
+  archive& boost::serialization::make_nvp("concentration", concentration);
+  archive& boost::serialization::make_nvp("frozen", frozen);
+  archive& boost::serialization::make_nvp("regionName", regionName);
+}
+
+template <class Archive>
+void ObjExportEvent::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "ObjExportEvent");
+  archive& boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
+  archive& boost::serialization::make_nvp("baseFileName", baseFileName);
+}
+
+template <class Archive>
+void PottsTerm::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "PottsTerm");
+  archive& boost::serialization::make_nvp("potts_scale", potts_scale);
+}
+
+template <class Archive>
+void BindingTerm::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "BindingTerm");
+  archive& boost::serialization::make_nvp("molecules", molecules);
+  archive& boost::serialization::make_nvp("components", components);
+  archive& boost::serialization::make_nvp("componentName", componentName);
+  archive& boost::serialization::make_nvp("sites", sites);
+  archive& boost::serialization::make_nvp("siteName", siteName);
+  archive& boost::serialization::make_nvp("strength", strength);
+}
+
+template <class Archive>
+void InitialBiochemistry::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "InitialBiochemistry");
+  archive& boost::serialization::make_nvp("Complex", Complex);
+  archiving::serializeId(archive, "CellId", CellId);
+  archiving::serializeId(archive, "RegionId", RegionId);
+  archive& boost::serialization::make_nvp("Organelle", Organelle);
+  archive& boost::serialization::make_nvp("Concentration", Concentration);
+  archive& boost::serialization::make_nvp("pore", pore);
+  archive& boost::serialization::make_nvp("import", import);
+}
+
+template <class Archive>
+void PottsParameters::save(Archive& archive, unsigned int /*version*/) const {
+  using boost::serialization::make_nvp;
+  archive << make_nvp("areaConservation", areaConservation);
+  archive << make_nvp("volumeConservation", volumeConservation);
+  archive << make_nvp("coherence", coherence);
+  archive << make_nvp("direction", direction);
+  archive << make_nvp("polarizationComplex", polarizationComplex);
+  archive << make_nvp("morphologyStepSize", morphologyStepSize);
+  archive << make_nvp("surfaceFraction", surfaceFraction);
+  archive << make_nvp("theRedistributionType", theRedistributionType);
+  archive << make_nvp("BindingTerms", BindingTerms);
+  archive << make_nvp("doPottsUpdate", doPottsUpdate);
+  archive << make_nvp("pottsterms", pottsterms);
+}
+
+// Elements that an older version lacks leave their fields as they were.
+template <class Archive>
+void PottsParameters::load(Archive& archive, unsigned int version) {
+  using boost::serialization::make_nvp;
+  archiving::requireVersionAtMost(version, 2, "PottsParameters");
+  archive >> make_nvp("areaConservation", areaConservation);
+  archive >> make_nvp("volumeConservation", volumeConservation);
+  archive >> make_nvp("coherence", coherence);
+  if (version >= 1) {
+    archive >> make_nvp("direction", direction);
+    archive >> make_nvp("polarizationComplex", polarizationComplex);
+  }
+  archive >> make_nvp("morphologyStepSize", morphologyStepSize);
+  archive >> make_nvp("surfaceFraction", surfaceFraction);
+  archive >> make_nvp("theRedistributionType", theRedistributionType);
+  archive >> make_nvp("BindingTerms", BindingTerms);
+  archive >> make_nvp("doPottsUpdate", doPottsUpdate);
+  if (version >= 2) archive >> make_nvp("pottsterms", pottsterms);
+}
+
+template <class Archive>
+void TesDescription::save(Archive& archive, unsigned int /*version*/) const {
+  using boost::serialization::make_nvp;
+  archiving::registerProtocolEventClasses(archive);
+  archive << make_nvp("ModelName", ModelName);
+  archive << make_nvp("GeometryName", GeometryName);
+  archive << make_nvp("InitialConditions", InitialConditions);
+  archive << make_nvp("ThePottsParameters", ThePottsParameters);
+  archive << make_nvp("maxComplexSize", maxComplexSize);
+  archive << make_nvp("ParameterMap", ParameterMap);
+  archive << make_nvp("Protocol", Protocol);
+  archive << make_nvp("simulationRunId", simulationRunId);
+}
+
+template <class Archive>
+void TesDescription::load(Archive& archive, unsigned int version) {
+  using boost::serialization::make_nvp;
+  archiving::requireVersionAtMost(version, 2, "TesDescription");
+  archiving::registerProtocolEventClasses(archive);
+  archive >> make_nvp("ModelName", ModelName);
+  archive >> make_nvp("GeometryName", GeometryName);
+  archive >> make_nvp("InitialConditions", InitialConditions);
+  archive >> make_nvp("ThePottsParameters", ThePottsParameters);
+  archive >> make_nvp("maxComplexSize", maxComplexSize);
+  if (version >= 1) archive >> make_nvp("ParameterMap", ParameterMap);
+  if (version >= 2) {
+    archive >> make_nvp("Protocol", Protocol);
+    archive >> make_nvp("simulationRunId", simulationRunId);
+  }
+}
+
+// The library makes the objects it reads through pointers with these; each
+// one is recorded so that a failed load can free it.
+#define TES_RECORDED_LOAD_CONSTRUCT(Class, Base)                                                     \
+  template <class Archive>                                                                          \
+  void load_construct_data(Archive& archive, Class* object, const unsigned int) {                 \
+    ::new (object) Class();                                                                         \
+    archiving::recordMade(archive, static_cast<Base*>(object), static_cast<const Base*>(object)); \
+  }
+TES_RECORDED_LOAD_CONSTRUCT(InitEvent, Event)
+TES_RECORDED_LOAD_CONSTRUCT(UiEvent, Event)
+TES_RECORDED_LOAD_CONSTRUCT(PottsEvent, Event)
+TES_RECORDED_LOAD_CONSTRUCT(ObservationEvent, Event)
+TES_RECORDED_LOAD_CONSTRUCT(SetConcentrationEvent, Event)
+TES_RECORDED_LOAD_CONSTRUCT(SetConstantConcentrationEvent, Event)
+TES_RECORDED_LOAD_CONSTRUCT(ObjExportEvent, Event)
+#undef TES_RECORDED_LOAD_CONSTRUCT
+
+template <class Archive>
+void load_construct_data(Archive& archive, PottsTerm* term, const unsigned int) {
+  ::new (term) PottsTerm();
+  archiving::recordMade(archive, term, term);
+  if (archiving::LoadContext* context = archiving::loadContext(archive)) context->madeTerms.push_back(term);
+}
+
+}  // namespace Tessura
+
+// The containers of a description, in the library's layout (see above).
+namespace boost::serialization {
+
+template <class Archive>
+void serialize(Archive& archive, std::vector<Tessura::InitialBiochemistry>& items, unsigned int) {
+  if constexpr (Archive::is_saving::value) {
+    Tessura::archiving::writeSequence(archive, items);
+  } else {
+    Tessura::archiving::readValueSequence(archive, items);
+  }
+}
+
+template <class Archive>
+void serialize(Archive& archive, std::vector<Tessura::BindingTerm>& items, unsigned int) {
+  if constexpr (Archive::is_saving::value) {
+    Tessura::archiving::writeSequence(archive, items);
+  } else {
+    Tessura::archiving::readValueSequence(archive, items);
+  }
+}
+
+template <class Archive>
+void serialize(Archive& archive, std::vector<Tessura::PottsTerm*>& items, unsigned int) {
+  if constexpr (Archive::is_saving::value) {
+    Tessura::archiving::writeSequence(archive, items);
+  } else {
+    Tessura::archiving::readPottsTerms(archive, items);
+  }
+}
+
+template <class Archive>
+void serialize(Archive& archive, Tessura::TesDescription::ParameterMapType& map, unsigned int) {
+  if constexpr (Archive::is_saving::value) {
+    Tessura::archiving::writeParameterMap(archive, map);
+  } else {
+    Tessura::archiving::readParameterMap(archive, map);
+  }
+}
+
+template <class Archive>
+void serialize(Archive& archive, Tessura::TesDescription::ProtocolType& protocol, unsigned int) {
+  if constexpr (Archive::is_saving::value) {
+    Tessura::archiving::writeSequence(archive, protocol);
+  } else {
+    Tessura::archiving::readProtocol(archive, protocol);
+  }
+}
+
+}  // namespace boost::serialization

@@ -1,0 +1,19 @@
+#include "tesSimulator/simulation/simulation_driver.h"
+
+#include "tesSimulator/simulation/event_list.h"
+
+#include "modeldb/model/tes_model.h"
+
+namespace Tessura {
+
+SimulationDriver::SimulationDriver(TesDescription* description, LinksOnly)
+    : model(std::make_unique<TesModel>()), eventList(std::make_unique<EventList>()), description(description) {}
+
+// The event list goes last: it deletes the events, which may still refer to
+// what the run owns.
+SimulationDriver::~SimulationDriver() {
+  model.reset();
+  eventList.reset();
+}
+
+}  // namespace Tessura

@@ -1,0 +1,96 @@
+#pragma once
+// Every setting of one simulation run, stored in a simulation description
+// file (".sdc", a Boost XML archive): the model and geometry files, initial
+// concentrations, cell-shape parameters, the largest complex, rate factors,
+// an optional protocol of events and a run id.
+
+#include "tesSimulator/simulation/event.h"
+#include "tesSimulator/simulation/potts_parameters.h"
+
+#include "geometry/geometry_id.h"
+
+#include <QMetaType>
+
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/version.hpp>
+#include <boost/unordered_map.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessura {
+
+// One initial condition. Equal when all but Concentration are equal (the
+// complex name by its exact text).
+class InitialBiochemistry {
+ public:
+  bool operator==(const InitialBiochemistry& other) const;
+  bool operator!=(const InitialBiochemistry& other) const { return !(*this == other); }
+
+  template <class Archive>
+  void serialize(Archive& archive, unsigned int version);
+
+  std::string Complex;
+  tes::GeometryId CellId{};
+  tes::GeometryId RegionId{};
+  int Organelle = 0;  // 0 cytosol, 1 nucleus
+  // mol/l for a volume complex, molecules per square micron for a membrane
+  // complex, molecules on the whole membrane for a pore.
+  double Concentration = 0.0;
+  bool pore = false;
+  bool import = false;
+};
+
+class TesDescription {
+ public:
+  using ParameterMapType = boost::unordered_map<std::string, double>;
+  using ProtocolType = std::map<EventTime, Event*>;
+
+  TesDescription();
+  ~TesDescription();
+  TesDescription(const TesDescription&) = delete;
+  TesDescription& operator=(const TesDescription&) = delete;
+
+  // Writes the archive; false (with a diagnostic) when it cannot, and then an
+  // existing file stays as it was.
+  bool save(const char* fileName) const;
+  // Reads the archive and sets filePath to fileName in every case. A file
+  // that cannot be read completely, or that holds values no run can use,
+  // gives false with a diagnostic and changes nothing else.
+  bool load(const char* fileName);
+
+  // Overwrites the first equal entry (false) or appends the entry (true).
+  bool addInitialCondition(const InitialBiochemistry& entry);
+
+  // What makes the description unfit for a file or a run; empty when nothing does.
+  std::string findInvalidContent() const;
+
+  template <class Archive>
+  void save(Archive& archive, unsigned int version) const;
+  template <class Archive>
+  void load(Archive& archive, unsigned int version);
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+  std::string ModelName;
+  std::string GeometryName;
+  std::string filePath;  // not archived
+  std::vector<InitialBiochemistry> InitialConditions;
+  ParameterMapType ParameterMap;
+  // Not owned: the event list of the run deletes the events it registers.
+  ProtocolType Protocol;
+  int simulationRunId = -1;
+  PottsParameters ThePottsParameters;
+  int maxComplexSize = 6;
+
+ private:
+  // Potts terms made while reading files; they live as long as the description.
+  std::vector<std::unique_ptr<PottsTerm>> loadedPottsTerms;
+};
+
+}  // namespace Tessura
+
+Q_DECLARE_METATYPE(Tessura::InitialBiochemistry)
+// Version 1 added "ParameterMap", version 2 "Protocol" and "simulationRunId".
+BOOST_CLASS_VERSION(Tessura::TesDescription, 2)
