@@ -75,6 +75,26 @@ class MembraneChemistry {
   double getComplexesWithMoleculeConc(const char* typeName) const;
   double getMoleculeConc(const char* typeName) const;
   double getLocalMoleculeConc(const char* typeName) const;
+  // Bonds between the two given sites; a bond of a site with the same site
+  // of another molecule of the same type is met from both ends and counts 0.5.
+  double getBondConc(const char* type1, const char* type2, int component1, int component2, int site1,
+                     int site2) const;
+  double getBoundSiteConc(const char* typeName, int component, int site) const;
+
+  // --- the same over a contact pair: the part on this element only, on the
+  // contact element only, and of the instances shared by both (each side
+  // counts half of its shared rows). Without a contact element with a
+  // chemistry, everything is own. ---
+  void getMoleculeConcAtContact(const char* typeName, const MembraneElement* contact, double* own,
+                                double* partner, double* shared) const;
+  void getComplexesWithMoleculeConcAtContact(const char* typeName, const MembraneElement* contact, double* own,
+                                             double* partner, double* shared) const;
+  void getMoleculeComplexConcAtContact(const MoleculeComplex* complex, const MembraneElement* contact, double* own,
+                                       double* partner, double* shared) const;
+  void getPatternConcAtContact(const char* patternName, const MembraneElement* contact, double* own,
+                               double* partner, double* shared) const;
+  double getComplexesWithMoleculeConcWithContact(const char* typeName, const MembraneElement* contact) const;
+  double getMoleculeComplexConcWithContact(const MoleculeComplex* complex, const MembraneElement* contact) const;
 
   std::vector<MembraneInstance> instances;
   std::vector<double> concentrations;  // mol/m^2, by slot
@@ -88,6 +108,10 @@ class MembraneChemistry {
  private:
   int appendRow(MembraneInstance& instance, const std::vector<int>& codes);
   double rowSum(const MembraneInstance& instance) const;
+  // Weight of an instance in a query; 0 skips it.
+  using InstanceWeight = double (*)(const MembraneInstance& instance, const void* argument);
+  void splitAtContact(InstanceWeight weight, const void* argument, const MembraneElement* contact, double* own,
+                      double* partner, double* shared) const;
 };
 
 // The slot of the target's row that sits relative to the target as the

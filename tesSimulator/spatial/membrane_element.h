@@ -95,6 +95,23 @@ class MembraneElement {
   double getComplexesWithMoleculeConc(const char* typeName) const;
   double getMoleculeConc(const char* typeName) const;
   double getLocalMoleculeConc(const char* typeName) const;
+  double getBondConc(const char* type1, const char* type2, int component1, int component2, int site1,
+                     int site2) const;
+  double getBoundSiteConc(const char* typeName, int component, int site) const;
+  // Split over this element and a contact partner: own, partner and shared
+  // parts (0 where not filled). A partner that is not a contact partner
+  // counts as none.
+  void getMoleculeConcAtContact(const char* typeName, MembraneElement* partner, double* own, double* partnerValue,
+                                double* shared) const;
+  void getComplexesWithMoleculeConcAtContact(const char* typeName, MembraneElement* partner, double* own,
+                                             double* partnerValue, double* shared) const;
+  void getPatternConcAtContact(const char* patternName, MembraneElement* partner, double* own, double* partnerValue,
+                               double* shared) const;
+  void getMoleculeComplexConcAtContact(MoleculeComplex* complex, MembraneElement* partner, double* own,
+                                       double* partnerValue, double* shared) const;
+  // Element and contact partner together, shared complexes counted once.
+  double getComplexesWithMoleculeConcWithContact(const char* typeName, MembraneElement* partner) const;
+  double getMoleculeComplexConcWithContact(MoleculeComplex* complex, MembraneElement* partner) const;
 
   // --- content transfer between membrane elements ---
   // Every movable row's amount (concentration x area) moves: the source loses

@@ -225,4 +225,15 @@ QString* VolumeElement::getInfoText(const QString& pattern) const {
   return text;
 }
 
+QString* VolumeElement::getReactionInfoText() const {
+  auto* text = new QString(infoHeader());
+  if (chemistry_) {
+    std::unique_ptr<QString> report(chemistry_->reactionReport());
+    *text += *report;
+  } else {
+    *text += QStringLiteral("No biochemistry defined.");
+  }
+  return text;
+}
+
 }  // namespace Tessura

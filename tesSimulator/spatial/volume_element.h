@@ -88,6 +88,8 @@ class VolumeElement {
   tes::Vector3D<double> getPosition() const { return tes::Vector3D<double>(x, y, z); }
   // A new text with a position header and the chemistry's pattern report.
   QString* getInfoText(const QString& pattern) const;
+  // The same header with the chemistry's reaction report.
+  QString* getReactionInfoText() const;
 
   std::vector<SpatialRegion*> regions;
   double x, y, z;

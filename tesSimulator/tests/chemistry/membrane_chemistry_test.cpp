@@ -99,3 +99,63 @@ TEST_F(MembraneChemistryTest, GeometryUpdateKeepsAmounts) {
 
 }  // namespace
 }  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// Two touching cubes with a membrane element on each side of their face.
+class ContactQueryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    grid->setReactionNetwork(net.network.get());
+    own = grid->addMembrane(grid->cubeAt(0, 0, 0), 0);
+    partner = grid->addMembrane(grid->cubeAt(1, 0, 0), 1);
+    stranger = grid->addMembrane(grid->cubeAt(1, 0, 0), 2);
+    own->setMoleculeComplexConc(net.receptor, 1e-9);
+    partner->setMoleculeComplexConc(net.receptor, 2e-9);
+    // One dimer across the contact, held by both chemistries: 4e-9 here, 6e-9 there.
+    SpeciesNode* dimer = grid->odeSystem()->speciesNode(net.dimer);
+    const int here = own->chemistry()->findOrAddRow(dimer, {own->id, partner->id});
+    const int there = partner->chemistry()->findOrAddRow(dimer, {partner->id, own->id});
+    own->chemistry()->concentrations[static_cast<std::size_t>(here)] = 4e-9;
+    partner->chemistry()->concentrations[static_cast<std::size_t>(there)] = 6e-9;
+  }
+
+  test::MembraneNetwork net;
+  std::unique_ptr<test::TestGrid> grid = test::rowOfCubes(2);
+  MembraneElement* own = nullptr;
+  MembraneElement* partner = nullptr;
+  MembraneElement* stranger = nullptr;
+};
+
+TEST_F(ContactQueryTest, SharedInstancesCountHalfOnEachSide) {
+  double o = -1, p = -1, s = -1;
+  own->getMoleculeComplexConcAtContact(net.dimer, partner, &o, &p, &s);
+  EXPECT_DOUBLE_EQ(o, 0.0);
+  EXPECT_DOUBLE_EQ(p, 0.0);
+  EXPECT_DOUBLE_EQ(s, 5e-9);
+  own->getMoleculeConcAtContact("T", partner, &o, &p, &s);
+  EXPECT_DOUBLE_EQ(o, 1e-9);
+  EXPECT_DOUBLE_EQ(p, 2e-9);
+  EXPECT_DOUBLE_EQ(s, 2 * 5e-9) << "two T per dimer";
+  EXPECT_DOUBLE_EQ(own->getComplexesWithMoleculeConcWithContact("T", partner), 1e-9 + 2e-9 + 5e-9);
+
+  // Not a contact partner: only the own value, unsplit.
+  own->getMoleculeConcAtContact("T", stranger, &o, &p, &s);
+  EXPECT_DOUBLE_EQ(o, 1e-9 + 2 * 4e-9);
+  EXPECT_DOUBLE_EQ(p, 0.0);
+  EXPECT_DOUBLE_EQ(s, 0.0);
+  EXPECT_DOUBLE_EQ(own->getMoleculeComplexConcWithContact(net.dimer, stranger), 0.0);
+  EXPECT_DOUBLE_EQ(own->getMoleculeComplexConcWithContact(net.dimer, nullptr), 4e-9);
+}
+
+TEST_F(ContactQueryTest, HomodimerBondCountsOnce) {
+  // T.x bound to T.x of the other molecule: one bond and one occupied site kind per complex.
+  EXPECT_DOUBLE_EQ(own->getBondConc("T", "T", 0, 0, 0, 0), 4e-9);
+  EXPECT_DOUBLE_EQ(own->getBoundSiteConc("T", 0, 0), 4e-9);
+  EXPECT_DOUBLE_EQ(own->getBoundSiteConc("T", 1, 0), 0.0);
+  EXPECT_DOUBLE_EQ(own->getBondConc("T", "T", 0, 0, 5, 0), 0.0) << "a site outside the type counts nothing";
+}
+
+}  // namespace
+}  // namespace Tessura
