@@ -136,6 +136,24 @@ TEST_F(VolumeElementTest, InactiveLayerIsNeverADiffusionPartner) {
   EXPECT_TRUE(otherLayer->noMembraneBetween(layer)) << "adjacent active layers are partners";
 }
 
+// The layer of the next cube's upper face lies beside this cube's upper face
+// (adjacent across its +x edge): a membrane on this cube's upper face, or on
+// its +x face, closes the corner between the cube and that layer.
+TEST(LayerWallTest, MembranesAroundTheCornerSeparateCubeAndLayer) {
+  for (int wallSide : {-1, 2, 0}) {
+    auto grid = rowOfCubes(2);
+    Cube* cube = grid->cubeAt(0, 0, 0);
+    VolumeInterface* upper = cube->interfaceAt(2);
+    VolumeInterface* besideUpper = grid->cubeAt(1, 0, 0)->interfaceAt(2);
+    upper->addAdjacent(besideUpper, 0);
+    VolumeElement* layer = besideUpper->layerElement();
+    layer->layerActive = true;
+    if (wallSide >= 0) grid->addMembrane(cube, wallSide);
+    EXPECT_EQ(cube->noMembraneBetween(layer), wallSide < 0) << wallSide;
+    EXPECT_EQ(layer->noMembraneBetween(cube), wallSide < 0) << wallSide;
+  }
+}
+
 TEST_F(VolumeElementTest, RegionListKeepsOneEntryAndTheOwner) {
   SpatialRegion* cell = grid->createRegion("Cell");
   cell->ownerFlag = true;
