@@ -7,6 +7,7 @@
 // concentration slot (mol/m^2). A row whose first code is kFreeRow is free.
 // Slots are never compacted, so a slot index stays valid until clear().
 
+#include <QString>
 #include <vector>
 
 struct MoleculeComplex;
@@ -95,6 +96,11 @@ class MembraneChemistry {
                                double* partner, double* shared) const;
   double getComplexesWithMoleculeConcWithContact(const char* typeName, const MembraneElement* contact) const;
   double getMoleculeComplexConcWithContact(const MoleculeComplex* complex, const MembraneElement* contact) const;
+
+  // --- reports: new texts owned by the caller ---
+  QString describeRow(int instance, int row) const;
+  QString* patternReport(const QString& pattern) const;
+  QString* reactionReport() const;
 
   std::vector<MembraneInstance> instances;
   std::vector<double> concentrations;  // mol/m^2, by slot

@@ -3,6 +3,8 @@
 
 #include "tesSimulator/chemistry/volume_chemistry.h"
 
+#include "tesSimulator/chemistry/complex_description.h"
+
 #include "modeldb/model/model_records.h"
 #include "modeldb/network/complex_list.h"
 #include "modeldb/network/molecule_complex.h"
@@ -11,50 +13,19 @@
 #include "tesSimulator/spatial/volume_element.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace Tessura {
 
 namespace {
-QString number(double value) { return QString::number(value, 'g', 6); }
-
-QString stateText(int value) {
-  switch (value) {
-    case 0: return QStringLiteral("dont care");
-    case 1: return QStringLiteral("on");
-    case 2: return QStringLiteral("off");
-    default: return QString();
-  }
-}
-
 const QString kRankLine = QStringLiteral("\n") + QString(88, QLatin1Char('*'));
 }  // namespace
 
 QString VolumeChemistry::describeComplex(const SpeciesNode* node, int concIndex) const {
-  const MoleculeComplex& complex = *node->complex;
-  QString text;
-  if (complex.name != nullptr) text += QString::fromLatin1(complex.name);
-  text += QLatin1Char('{');
-  for (int m = 0; m < complex.nMol; ++m) {
-    if (m > 0) text += QStringLiteral(" | ");
-    text += QString::fromLatin1(complex.molecules[static_cast<std::size_t>(m)]->name);
-    const auto& components = complex.states[static_cast<std::size_t>(m)];
-    for (const ComponentStates& component : components) {
-      text += QLatin1Char('<');
-      for (std::size_t s = 0; s < component.names.size(); ++s) {
-        if (s > 0) text += QLatin1Char(';');
-        text += QString::fromLatin1(component.names[s]) + QLatin1Char('=') + stateText(component.values[s]);
-      }
-      text += QLatin1Char('>');
-    }
-    for (const auto& sites : complex.bonds[static_cast<std::size_t>(m)])
-      for (const BondEnd& end : sites)
-        text += end.site == -1 ? QStringLiteral("/_:_:_")
-                               : QStringLiteral("/%1:%2:%3").arg(end.molecule).arg(end.component).arg(end.site);
-  }
-  text += QStringLiteral("  concentration: ") + number(concentrations[static_cast<std::size_t>(concIndex)]) +
-          QStringLiteral(" mol per liter.") + QLatin1Char('}');
-  return text;
+  return describeMolecules(*node->complex, [](int) { return QString(); }) + QStringLiteral("  concentration: ") +
+         reportNumber(concentrations[static_cast<std::size_t>(concIndex)]) + QStringLiteral(" mol per liter.") +
+         QLatin1Char('}');
 }
 
 QString* VolumeChemistry::patternReport(const QString& pattern) const {
@@ -90,7 +61,7 @@ QString* VolumeChemistry::patternReport(const QString& pattern) const {
              kRankLine;
     for (std::size_t i : order)
       *text += QStringLiteral("\n\n") + entries[i].description + QLatin1Char('(') +
-               number(entries[i].concentration * 100 / total) + QStringLiteral(" %)");
+               reportNumber(entries[i].concentration * 100 / total) + QStringLiteral(" %)");
   }
   std::unique_ptr<QString> reactions(reactionReport());
   *text += *reactions;
@@ -101,10 +72,7 @@ QString* VolumeChemistry::reactionReport() const {
   const std::size_t count = instances.size();
   std::vector<QString> descriptions(count);
   for (std::size_t i = 0; i < count; ++i) descriptions[i] = describeComplex(instances[i].node, instances[i].concIndex);
-  std::vector<std::size_t> sorted(count);
-  std::iota(sorted.begin(), sorted.end(), std::size_t{0});
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [&descriptions](std::size_t a, std::size_t b) { return descriptions[a] < descriptions[b]; });
+  const std::vector<std::size_t> sorted = sortedByText(descriptions);
   const QString stars(23, QLatin1Char('*'));
   auto* text = new QString(QStringLiteral("\n\n") + stars + QStringLiteral("\nComplexes and Reactions\n") + stars);
   for (std::size_t position = 0; position < count; ++position) {

@@ -67,6 +67,14 @@ void MembraneElement::replaceOuter(VolumeElement* oldOuter, VolumeElement* newOu
   if (chemistry_) chemistry_->replaceElementInRows(oldOuter, newOuter);
 }
 
+QString* MembraneElement::getInfoText(const QString& pattern) const {
+  return chemistry_ ? chemistry_->patternReport(pattern) : new QString(QStringLiteral("No biochemistry defined."));
+}
+
+QString* MembraneElement::getReactionInfoText() const {
+  return chemistry_ ? chemistry_->reactionReport() : new QString(QStringLiteral("No biochemistry defined."));
+}
+
 // --- concentrations (element conversions use kAvogadroElement) ---
 
 void MembraneElement::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {

@@ -70,6 +70,10 @@ class MembraneElement {
   // caller sets outerElement.
   void replaceOuter(VolumeElement* oldOuter, VolumeElement* newOuter);
 
+  // New texts owned by the caller: the chemistry's reports (no position header).
+  QString* getInfoText(const QString& pattern) const;
+  QString* getReactionInfoText() const;
+
   // --- links ---
   void linkSharedEdge(MembraneElement* other);
   void setEdgeLink(MembraneElement* other, int edge, int otherEdge);

@@ -159,3 +159,31 @@ TEST_F(ContactQueryTest, HomodimerBondCountsOnce) {
 
 }  // namespace
 }  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+TEST(MembraneReportTest, RowsNameWhereEachMoleculeSits) {
+  test::MembraneNetwork net;
+  auto grid = test::rowOfCubes(2);
+  grid->setReactionNetwork(net.network.get());
+  MembraneElement* element = grid->addMembrane(grid->cubeAt(0, 0, 0), 0);
+  std::unique_ptr<QString> empty(element->getReactionInfoText());
+  EXPECT_EQ(*empty, "\n\n**********\nComplexes:\n**********\n\n**********\nReactions:\n**********");
+
+  // 1000 molecules on 1e-12 m^2 are 1000 per square micron.
+  element->setMoleculeComplexAmount(net.receptor, 1000.0);
+  std::unique_ptr<QString> report(element->getInfoText(QString()));
+  const QString line = "T{T<><>(on membrane)/_:_:_/_:_:_}\nconcentration: 1000 per square micron.";
+  EXPECT_EQ(*report, "\n\n**********\nComplexes:\n**********\n(0): " + line +
+                         "\n\n**********\nReactions:\n**********\n(0): " + line + "\n");
+
+  element->setMoleculeComplexConc(net.receptorAdaptor, 1e-9);
+  const int instance = element->chemistry()->findInstance(grid->odeSystem()->speciesNode(net.receptorAdaptor));
+  const QString adaptorLine = element->chemistry()->describeRow(instance, 0);
+  EXPECT_TRUE(adaptorLine.contains("Y<>(inner leaflet)")) << adaptorLine.toStdString();
+  EXPECT_TRUE(adaptorLine.contains("(on membrane)")) << adaptorLine.toStdString();
+}
+
+}  // namespace
+}  // namespace Tessura
