@@ -1,0 +1,131 @@
+#include "tesSimulator/chemistry/volume_chemistry.h"
+
+#include "modeldb/network/complex_list.h"
+#include "modeldb/network/molecule_complex.h"
+#include "modeldb/network/reaction_network.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/spatial/concentration_rule.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/volume_element.h"
+#include "tesSimulator/spatial/volume_interface.h"
+
+namespace Tessura {
+
+VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
+
+void VolumeChemistry::clear() {
+  instances.clear();
+  concentrations.clear();
+  variableIndex.clear();
+  freeVariableCount = 0;
+  firstVariable = 0;
+  termCount = 0;
+  dirty = false;
+  if (owner->odeSystem != nullptr) owner->odeSystem->clearElementSlot(owner->slot);
+}
+
+int VolumeChemistry::addInstance(SpeciesNode* node) {
+  const int position = static_cast<int>(instances.size());
+  instances.push_back({node, position});
+  concentrations.push_back(0.0);
+  variableIndex.push_back(-1);
+  if (owner->slot >= 0) {
+    if (owner->slot >= static_cast<int>(node->localIndex.size())) node->addElementSlot(owner->slot);
+    node->localIndex[static_cast<std::size_t>(owner->slot)] = position;
+  }
+  return position;
+}
+
+int VolumeChemistry::findInstance(const SpeciesNode* node) const {
+  for (std::size_t i = 0; i < instances.size(); ++i)
+    if (instances[i].node == node) return static_cast<int>(i);
+  return -1;
+}
+
+bool VolumeChemistry::hasConcentrationRule(const SpeciesNode* node) const {
+  for (const SpatialRegion* region : owner->regions)
+    for (const auto& rule : region->rules)
+      if (rule->species == node) return true;
+  return false;
+}
+
+// Diffusion terms come with the volume term lists; until then removing them
+// only asks for a rebuild.
+void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry*) { setDirty(); }
+
+void VolumeChemistry::markNeighbourhoodChanged() {
+  for (const VolumeInterface* face : owner->interfaceSlots()) {
+    if (face == nullptr) continue;
+    auto mark = [](MembraneElement* preferred, MembraneElement* other) {
+      MembraneElement* element = preferred != nullptr ? preferred : other;
+      if (element != nullptr && element->chemistry() != nullptr) element->chemistry()->setDirty();
+    };
+    if (face->side1Element == owner) mark(face->side1Membrane, face->side2Membrane);
+    if (face->side2Element == owner) mark(face->side2Membrane, face->side1Membrane);
+  }
+  for (const VolumeNeighbour& neighbour : owner->neighbourList()) neighbour.other->markChemistryChanged();
+}
+
+double& VolumeChemistry::concentrationFor(MoleculeComplex* complex) {
+  OdeSystem* ode = owner->odeSystem;
+  SpeciesNode* node = ode->speciesNode(complex);
+  if (node == nullptr) {
+    ode->addSpeciesNode(complex, true);
+    node = ode->speciesNode(complex);
+  }
+  int index = findInstance(node);
+  if (index < 0) {
+    index = addInstance(node);
+    setDirty();
+    markNeighbourhoodChanged();
+  }
+  return concentrations[static_cast<std::size_t>(index)];
+}
+
+// Without an ODE system (no network attached yet) there is no species to set.
+void VolumeChemistry::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (owner->odeSystem != nullptr) concentrationFor(complex) = concentration;
+}
+
+void VolumeChemistry::addMoleculeComplexConc(MoleculeComplex* complex, double increment) {
+  if (owner->odeSystem != nullptr) concentrationFor(complex) += increment;
+}
+
+double VolumeChemistry::getMoleculeComplexConc(const MoleculeComplex* complex) const {
+  if (owner->odeSystem == nullptr) return 0.0;
+  const SpeciesNode* node = owner->odeSystem->speciesNode(complex);
+  const int index = node != nullptr ? findInstance(node) : -1;
+  return index < 0 ? 0.0 : concentrations[static_cast<std::size_t>(index)];
+}
+
+double VolumeChemistry::getPatternConc(const char* patternName) const {
+  if (owner->odeSystem == nullptr || owner->odeSystem->network() == nullptr) return 0.0;
+  const ComplexList* list = owner->odeSystem->network()->patternList(patternName);
+  if (list == nullptr) return 0.0;
+  double sum = 0.0;
+  for (MoleculeComplex* complex : *list) {
+    const SpeciesNode* node = owner->odeSystem->speciesNode(complex);
+    const int index = node != nullptr ? node->localIndexAt(owner->slot) : -1;
+    if (index >= 0) sum += concentrations[static_cast<std::size_t>(index)];
+  }
+  return sum;
+}
+
+double VolumeChemistry::getComplexesWithMoleculeConc(const char* typeName) const {
+  double sum = 0.0;
+  for (const VolumeInstance& instance : instances)
+    if (instance.node->complex->countMol(typeName) != 0)
+      sum += concentrations[static_cast<std::size_t>(instance.concIndex)];
+  return sum;
+}
+
+double VolumeChemistry::getMoleculeConc(const char* typeName) const {
+  double sum = 0.0;
+  for (const VolumeInstance& instance : instances)
+    sum += instance.node->complex->countMol(typeName) * concentrations[static_cast<std::size_t>(instance.concIndex)];
+  return sum;
+}
+
+}  // namespace Tessura

@@ -1,0 +1,90 @@
+#pragma once
+// The integration context of one spatial structure: which complex species of
+// the network take part (one SpeciesNode each, closed over the network's
+// reactions), the per-element slot tables of the nodes, and the integrator
+// settings. Everything a structure integrates lives here, so two structures
+// never share state.
+
+#include "tesSimulator/ode/species_node.h"
+
+#include <memory>
+#include <vector>
+
+class ReactionNetwork;
+struct MoleculeComplex;
+
+namespace Tessura {
+
+class SpatialStructure;
+
+class OdeSystem {
+ public:
+  // `reserved` is kept unchanged for the caller.
+  OdeSystem(SpatialStructure* structure, ReactionNetwork* network, int maxPartitions, void* reserved);
+  ~OdeSystem();
+  OdeSystem(const OdeSystem&) = delete;
+  OdeSystem& operator=(const OdeSystem&) = delete;
+
+  SpatialStructure* structure() const { return structure_; }
+  ReactionNetwork* network() const { return network_; }
+
+  // --- species nodes, indexed by the complex's pool index ---
+  int speciesTableSize() const { return static_cast<int>(speciesNodes_.size()); }
+  SpeciesNode* speciesNode(const MoleculeComplex* complex) const;
+  SpeciesNode* speciesNodeAt(int index) const;
+  // Sizes the table to the network's current species count; new entries are empty.
+  void growSpeciesNodes();
+  // Creates the node of a complex that has none; with `close` also closes the
+  // species set. True when the closure created further nodes.
+  bool addSpeciesNode(MoleculeComplex* complex, bool close);
+  // Repeats passes over the active species until none creates a node; every
+  // pass rebuilds the nodes' reaction lists. True when any node was created.
+  bool closeSpeciesSet();
+  void markSpeciesConstant(MoleculeComplex* complex);
+  void unmarkSpeciesConstant(MoleculeComplex* complex);
+
+  // --- element slots in every node ---
+  void addVolumeElementSlot(int slot);
+  void addMembraneElementSlot(int slot);
+  // Slot `to` takes slot `from`'s index; `from` becomes -1 (and the tables
+  // shrink when it was the last slot).
+  void moveElementSlot(int from, int to);
+  void releaseElementSlot(int slot);
+  void clearElementSlot(int slot);
+
+  // Set by anyone who changes concentrations or species, so that terms and
+  // variables are rebuilt before the next step.
+  bool dirty = false;
+
+  // --- integrator settings ---
+  double getRtol() const { return rtol_; }
+  void setRtol(double value) { rtol_ = value; }
+  double getAtol() const { return atol_; }
+  void setAtol(double value) { atol_ = value; }
+  int getMethod() const { return method_; }
+  void setMethod(int value) { method_ = value; }
+  bool getSteadyStateDetection() const { return steadyStateDetection_; }
+  void setSteadyStateDetection(bool value) { steadyStateDetection_ = value; }
+  int getVariableCount() const { return variableCount_; }
+  int getTermCount() const { return termCount_; }
+  double initialStepSize() const { return hs_; }
+
+ private:
+  int currentSlotCount() const;
+  SpeciesNode* ensureNode(MoleculeComplex* complex, bool* created);
+
+  SpatialStructure* structure_;
+  ReactionNetwork* network_;
+  void* reserved_;
+  int maxPartitions_;
+  int variableCount_ = 0;
+  int termCount_ = 0;
+  std::vector<std::unique_ptr<SpeciesNode>> speciesNodes_;
+  double hs_ = 1e-4;
+  double rtol_ = 1e-4;
+  double atol_ = 1e-14;
+  int method_ = 1;
+  bool steadyStateDetection_ = true;
+};
+
+}  // namespace Tessura

@@ -1,0 +1,42 @@
+#pragma once
+// One complex species that is active somewhere in the structure: its reaction
+// lists in the form the element chemistries read, and per element slot the
+// position of the species' local instance in that element's chemistry.
+
+#include <vector>
+
+struct MoleculeComplex;
+
+namespace Tessura {
+
+struct SpeciesNode;
+
+// One reaction of a node: decay (first, second = the two products),
+// binding (first = partner, second = product) or transformation
+// (first = product). `source` is the network's rule record, not owned.
+struct SpeciesTerm {
+  SpeciesNode* first = nullptr;
+  SpeciesNode* second = nullptr;
+  double rate = 0.0;
+  const void* source = nullptr;
+};
+
+struct SpeciesNode {
+  SpeciesNode(MoleculeComplex* complex, int slotCount);
+
+  MoleculeComplex* complex;
+  int held = 0;
+  int moleculeCount;
+  std::vector<SpeciesTerm> decayTerms;
+  std::vector<SpeciesTerm> bindingTerms;
+  std::vector<SpeciesTerm> transformTerms;
+  // By element slot: the instance position in that element's chemistry, -1 for none.
+  std::vector<int> localIndex;
+
+  bool hasName(const char* name) const;
+  // Appends the next slot (the structure passes the table's current size) with -1.
+  void addElementSlot(int slot);
+  int localIndexAt(int slot) const;
+};
+
+}  // namespace Tessura

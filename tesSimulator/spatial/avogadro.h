@@ -1,0 +1,19 @@
+#pragma once
+// Avogadro's constant as the simulator has always used it, in two roundings.
+// They differ in the fourth digit; stored results and tests rely on each
+// place keeping its own, so neither is replaced by the other.
+
+namespace Tessura {
+
+// Every element-level conversion between molecules and concentrations
+// (volume: molecules = mol/l x volume x 1000 x this; membrane: molecules =
+// mol/m^2 x area x this), and the membrane totals except one.
+constexpr double kAvogadroElement = 6.023e23;
+// The one membrane total that reports the amount of a complex
+// (Membrane::getMoleculeComplexAmount), and the region totals.
+constexpr double kAvogadroTotal = 6.022e23;
+
+// Litres per cubic metre: volume concentrations are in mol/l, volumes in m^3.
+constexpr double kLitresPerCubicMetre = 1000.0;
+
+}  // namespace Tessura

@@ -1,0 +1,46 @@
+#pragma once
+// The volume element of the cubic grid: six numbered sides (0 +x, 1 -x,
+// 2 +z, 3 -z, 4 -y, 5 +y; the opposite of side s is s ^ 1), with one
+// interface slot and one membrane-element slot per side.
+
+#include "tesSimulator/spatial/volume_element.h"
+
+#include <array>
+
+class ComplexList;
+
+namespace Tessura {
+
+constexpr int kCubeSides = 6;
+constexpr int oppositeSide(int side) { return side ^ 1; }
+
+class Cube : public VolumeElement {
+ public:
+  Cube(double volume, double x, double y, double z, int id);
+  ~Cube() override;
+
+  // A cube needs the side: these two refuse with a line on standard output.
+  void addMembraneElement(MembraneElement* element) override;
+  void addInterface(VolumeInterface* face) override;
+  void removeMembraneElement(MembraneElement* element) override;
+
+  void setInterface(VolumeInterface* face, int side);
+  void addMembraneElement(MembraneElement* element, int side);
+  VolumeInterface* interfaceAt(int side) const { return interfaces[static_cast<std::size_t>(side)]; }
+  MembraneElement* membraneElementAt(int side) const { return membraneElements[static_cast<std::size_t>(side)]; }
+
+  void distributeContentToRegionNeighbours(SpatialRegion* region);
+  void transferMembraneToward(int side, const ComplexList* complexes, double fraction);
+  bool hasContactWithRegionNamed(const char* name) const;
+
+  int gridX = 0, gridY = 0, gridZ = 0;
+  std::array<double, 3> planeEdgeLengths{};
+  std::array<Cube*, kCubeSides> neighbourCubes{};
+  bool visited = false;
+  double edgeLength = 0.0;
+
+ protected:
+  QString infoHeader() const override;
+};
+
+}  // namespace Tessura

@@ -1,0 +1,114 @@
+#include "tesSimulator/spatial/membrane.h"
+
+#include "modeldb/network/molecule_complex.h"
+#include "modeldb/network/numeric_helpers.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/spatial/avogadro.h"
+#include "tesSimulator/spatial/membrane_element.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessura {
+
+Membrane::Membrane(const QString& name) : name_(name) {}
+
+Membrane::Membrane(MembraneElement* const* list, int count, const QString& name)
+    : elements(list, list + count), name_(name) {
+  for (const MembraneElement* element : elements) totalArea += element->area;
+}
+
+Membrane::~Membrane() = default;
+
+void Membrane::addElement(MembraneElement* element) {
+  elements.push_back(element);
+  element->addMembrane(this);
+  totalArea += element->area;
+}
+
+void Membrane::removeElement(MembraneElement* element) {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i] != element) continue;
+    elements[i] = elements.back();
+    elements.pop_back();
+  }
+  element->removeMembrane(this);
+  totalArea -= element->area;
+}
+
+bool Membrane::containsElement(const MembraneElement* element) const {
+  return std::find(elements.begin(), elements.end(), element) != elements.end();
+}
+
+void Membrane::addMoleculeComplexAmount(MoleculeComplex* complex, int n, bool import) {
+  for (MembraneElement* element : elements) element->addPore(complex, n / totalArea, import);
+}
+
+// Element conversions use the elements' constant (kAvogadroElement).
+void Membrane::setMoleculeComplexAmount(MoleculeComplex* complex, double n) {
+  for (MembraneElement* element : elements)
+    element->setMoleculeComplexConc(complex, n / (totalArea * kAvogadroElement));
+}
+
+void Membrane::setMoleculeComplexAmountRandomly(MoleculeComplex* complex, double n) {
+  const std::vector<double> fractions = randomFractions(static_cast<int>(elements.size()));
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    elements[i]->setMoleculeComplexAmount(complex, std::trunc(fractions[i] * n));
+}
+
+double Membrane::getComplexesWithMoleculeAmount(const char* typeName) const {
+  double sum = 0.0;
+  for (const MembraneElement* e : elements) sum += e->getComplexesWithMoleculeConc(typeName) * e->area * kAvogadroElement;
+  return sum;
+}
+
+double Membrane::getMoleculeAmount(const char* typeName) const {
+  double sum = 0.0;
+  for (const MembraneElement* e : elements) sum += e->getMoleculeConc(typeName) * e->area * kAvogadroElement;
+  return sum;
+}
+
+double Membrane::getLocalMoleculeAmount(const char* typeName) const {
+  double sum = 0.0;
+  for (const MembraneElement* e : elements) sum += e->getLocalMoleculeConc(typeName) * e->area * kAvogadroElement;
+  return sum;
+}
+
+// This one total has always used the other rounding (kAvogadroTotal).
+double Membrane::getMoleculeComplexAmount(MoleculeComplex* complex) const {
+  double sum = 0.0;
+  for (const MembraneElement* e : elements) sum += e->getMoleculeComplexConc(complex) * e->area * kAvogadroTotal;
+  return sum;
+}
+
+void Membrane::sumMembraneSpeciesConcs(std::vector<SpeciesNode*>* nodes, std::vector<double>* sums) const {
+  nodes->clear();
+  sums->clear();
+  if (elements.empty() || elements.front()->odeSystem == nullptr) {
+    nodes->push_back(nullptr);
+    return;
+  }
+  const OdeSystem& ode = *elements.front()->odeSystem;
+  for (int i = 0; i < ode.speciesTableSize(); ++i) {
+    SpeciesNode* node = ode.speciesNodeAt(i);
+    if (node == nullptr) continue;
+    const MoleculeComplex& c = *node->complex;
+    if (c.nMol == 1 && (c.outerMembrane || c.transMembrane || c.innerMembrane)) nodes->push_back(node);
+  }
+  sums->assign(nodes->size(), 0.0);
+  nodes->push_back(nullptr);
+  for (const MembraneElement* element : elements) {
+    const MembraneChemistry* chemistry = element->chemistry();
+    if (chemistry == nullptr) continue;
+    for (std::size_t n = 0; n + 1 < nodes->size(); ++n) {
+      const int index = chemistry->findInstance((*nodes)[n]);
+      if (index < 0) continue;
+      const MembraneInstance& instance = chemistry->instances[static_cast<std::size_t>(index)];
+      if (instance.rowCount() > 0)
+        (*sums)[n] += chemistry->concentrations[static_cast<std::size_t>(instance.concIndex.front())];
+    }
+  }
+}
+
+}  // namespace Tessura

@@ -1,0 +1,50 @@
+#pragma once
+// The named set of membrane elements that forms the surface of one cell or
+// nucleus ("Membrane1", "NuclearMembrane"). Keeps the total area and acts on
+// all its elements at once: pores spread by area, amounts and totals.
+
+#include <QString>
+#include <vector>
+
+struct MoleculeComplex;
+
+namespace Tessura {
+
+class MembraneElement;
+struct SpeciesNode;
+
+class Membrane {
+ public:
+  explicit Membrane(const QString& name);
+  // The elements' own membrane lists are not touched.
+  Membrane(MembraneElement* const* elements, int count, const QString& name);
+  virtual ~Membrane();
+  Membrane(const Membrane&) = delete;
+  Membrane& operator=(const Membrane&) = delete;
+
+  void addElement(MembraneElement* element);
+  void removeElement(MembraneElement* element);
+  bool containsElement(const MembraneElement* element) const;
+  const std::vector<MembraneElement*>& elementList() const { return elements; }
+  const QString& name() const { return name_; }
+
+  // n pores of the complex, spread over the elements in proportion to area.
+  void addMoleculeComplexAmount(MoleculeComplex* complex, int n, bool import);
+  void setMoleculeComplexAmount(MoleculeComplex* complex, double n);
+  void setMoleculeComplexAmountRandomly(MoleculeComplex* complex, double n);
+  double getComplexesWithMoleculeAmount(const char* typeName) const;
+  double getMoleculeAmount(const char* typeName) const;
+  double getLocalMoleculeAmount(const char* typeName) const;
+  double getMoleculeComplexAmount(MoleculeComplex* complex) const;
+  // Membrane-associated single molecules (null-terminated node list) and the
+  // sum of their first-row concentrations over the elements.
+  void sumMembraneSpeciesConcs(std::vector<SpeciesNode*>* nodes, std::vector<double>* sums) const;
+
+  double totalArea = 0.0;
+
+ private:
+  std::vector<MembraneElement*> elements;
+  QString name_;
+};
+
+}  // namespace Tessura

@@ -1,0 +1,128 @@
+#include "tesSimulator/spatial/membrane_element.h"
+
+#include "modeldb/network/molecule_complex.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/spatial/avogadro.h"
+#include "tesSimulator/spatial/volume_interface.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Tessura {
+
+namespace {
+void printLine(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+}  // namespace
+
+MembraneElement::MembraneElement(VolumeInterface* face, tes::Vector3D<double> direction_, int id_)
+    : area(face->area),
+      previousArea(face->area),
+      sourceInterface(face),
+      direction(direction_),
+      position(face->position),
+      id(id_) {
+  polygon.owner = this;
+  createChemistry();
+}
+
+MembraneElement::MembraneElement(int id_, double area_)
+    : area(area_), previousArea(area_), sourceInterface(nullptr), id(id_) {
+  polygon.owner = this;
+  createChemistry();
+}
+
+MembraneElement::~MembraneElement() = default;
+
+void MembraneElement::addMembrane(Membrane* membrane) { membranes.push_back(membrane); }
+
+void MembraneElement::removeMembrane(Membrane* membrane) {
+  auto found = std::find(membranes.begin(), membranes.end(), membrane);
+  if (found == membranes.end()) return;
+  *found = membranes.back();
+  membranes.pop_back();
+}
+
+bool MembraneElement::isInMembrane(const Membrane* membrane) const {
+  return std::find(membranes.begin(), membranes.end(), membrane) != membranes.end();
+}
+
+void MembraneElement::addPore(MoleculeComplex* complex, double density, bool import) {
+  pores.push_back({complex, import, density});
+}
+
+void MembraneElement::createChemistry() { chemistry_ = std::make_unique<MembraneChemistry>(this); }
+
+void MembraneElement::markChemistryChanged() {
+  if (chemistry_) chemistry_->setDirty();
+}
+
+void MembraneElement::clearChemistry() {
+  if (chemistry_) chemistry_->clear();
+}
+
+void MembraneElement::replaceOuter(VolumeElement* oldOuter, VolumeElement* newOuter) {
+  if (chemistry_) chemistry_->replaceElementInRows(oldOuter, newOuter);
+}
+
+QString* MembraneElement::getInfoText(const QString& pattern) const {
+  return chemistry_ ? chemistry_->patternReport(pattern) : new QString(QStringLiteral("No biochemistry defined."));
+}
+
+QString* MembraneElement::getReactionInfoText() const {
+  return chemistry_ ? chemistry_->reactionReport() : new QString(QStringLiteral("No biochemistry defined."));
+}
+
+// --- concentrations (element conversions use kAvogadroElement) ---
+
+void MembraneElement::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) return printLine("\ncannot set molecule concentration: no such complex");
+  if (!chemistry_) createChemistry();
+  SetMolComplexConc(chemistry_.get(), complex, concentration);
+}
+
+void MembraneElement::setMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) return printLine("\ncannot set molecule amount: no such complex");
+  if (!chemistry_) createChemistry();
+  SetMolComplexConc(chemistry_.get(), complex, molecules / (area * kAvogadroElement));
+}
+
+void MembraneElement::addMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) return printLine("\ncannot add molecule concentration: no such complex");
+  if (!chemistry_) createChemistry();
+  AddMolComplexConc(chemistry_.get(), complex, concentration);
+}
+
+void MembraneElement::addMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) return printLine("\ncannot add molecule amount: no such complex");
+  if (!chemistry_) createChemistry();
+  AddMolComplexConc(chemistry_.get(), complex, molecules / (area * kAvogadroElement));
+}
+
+double MembraneElement::getMoleculeComplexConc(MoleculeComplex* complex) const {
+  return complex != nullptr && chemistry_ ? chemistry_->getMoleculeComplexConc(complex) : 0.0;
+}
+
+double MembraneElement::getMoleculeComplexAmount(MoleculeComplex* complex) const {
+  return getMoleculeComplexConc(complex) * area * kAvogadroElement;
+}
+
+double MembraneElement::getPatternConc(const char* patternName) const {
+  return patternName != nullptr && chemistry_ ? chemistry_->getPatternConc(patternName) : 0.0;
+}
+
+double MembraneElement::getComplexesWithMoleculeConc(const char* typeName) const {
+  return chemistry_ ? chemistry_->getComplexesWithMoleculeConc(typeName) : 0.0;
+}
+
+double MembraneElement::getMoleculeConc(const char* typeName) const {
+  return chemistry_ ? chemistry_->getMoleculeConc(typeName) : 0.0;
+}
+
+double MembraneElement::getLocalMoleculeConc(const char* typeName) const {
+  return chemistry_ ? chemistry_->getLocalMoleculeConc(typeName) : 0.0;
+}
+
+}  // namespace Tessura

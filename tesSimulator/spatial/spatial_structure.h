@@ -1,0 +1,107 @@
+#pragma once
+// The container of the discretisation: owns every volume element, interface
+// (with its layer element), grid vertex and edge, region, the three
+// placeholders and the ODE system. It numbers the elements (ids shared by
+// volume and membrane elements, starting at 3; dense slots in the ODE
+// system's per-element tables) and performs the topology changes moving cells
+// need: a membrane element created or removed on an interface.
+
+#include "geometry/vector3d.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class ReactionNetwork;
+
+namespace Tessura {
+
+class MembraneElement;
+class OdeSystem;
+class SpatialRegion;
+class VolumeElement;
+class VolumeInterface;
+struct GridEdge;
+struct GridVertex;
+
+class SpatialStructure {
+ public:
+  SpatialStructure();
+  virtual ~SpatialStructure();
+  SpatialStructure(const SpatialStructure&) = delete;
+  SpatialStructure& operator=(const SpatialStructure&) = delete;
+
+  // Stores the network and creates the ODE system (one partition); `reserved`
+  // is handed to it unchanged.
+  void setReactionNetwork(ReactionNetwork* network, void* reserved = nullptr);
+  void attachOdeSystem();
+  OdeSystem* odeSystem() const { return ode_.get(); }
+  ReactionNetwork* network() const { return network_; }
+
+  virtual SpatialRegion* createRegion(const QString& name);
+  // Every volume element in none of the excluded regions (null-terminated);
+  // the layer elements list the new region and it borrows them.
+  virtual SpatialRegion* createComplementRegion(const QString& name, SpatialRegion* const* excluded);
+  // Takes ownership.
+  void addRegion(SpatialRegion* region);
+
+  VolumeElement* addVolumeElement(double volume, double x, double y, double z);
+  VolumeElement* addInterfaceVolumeElement(double volume, double x, double y, double z);
+  // Takes ownership of an element made by a derived structure (a grid's cubes).
+  void adoptVolumeElement(std::unique_ptr<VolumeElement> element);
+  VolumeInterface* createInterface(VolumeElement* side1, VolumeElement* side2, double area,
+                                   tes::Vector3D<double> position, tes::Vector3D<double> normal, double thickness,
+                                   bool fixedSides);
+  void registerMembraneElement(MembraneElement* element);
+  MembraneElement* createMembraneElement(VolumeInterface* face, VolumeElement* inside);
+  void removeMembraneElement(MembraneElement* element, VolumeInterface* face);
+
+  void connectNeighbours(VolumeElement* a, VolumeElement* b, double coupling);
+  void disconnectNeighbours(VolumeElement* a, VolumeElement* b);
+  void linkLateralNeighbours(MembraneElement* a, MembraneElement* b, double distance, double length);
+  void unlinkLateralNeighbours(MembraneElement* a, MembraneElement* b);
+  void addToRegion(VolumeElement* element, SpatialRegion* region);
+  void removeFromRegion(VolumeElement* element, SpatialRegion* region);
+  void addToRegionNamed(VolumeElement* element, const QString& name);
+  void removeFromRegionsNamed(VolumeElement* element, const QString& name);
+  void clearElementSlot(int slot);
+  // The lateral links counted over the structure, the regions and the cubes'
+  // sides: the count when the three agree, else -1.
+  int verifyLateralLinks() const;
+
+  // The slot the next element gets: elements of the three kinds + 3.
+  int elementSlotCount() const;
+  int nextId() const { return nextElementId; }
+
+  const std::vector<std::unique_ptr<VolumeElement>>& volumeElements() const { return volumeElements_; }
+  const std::vector<VolumeElement*>& layerElements() const { return layerElements_; }
+  VolumeElement* layerElementAt(int index) const { return layerElements_[static_cast<std::size_t>(index)]; }
+  const std::vector<std::unique_ptr<VolumeInterface>>& interfaces() const { return interfaces_; }
+  const std::vector<MembraneElement*>& membraneElements() const { return membraneElements_; }
+  const std::vector<std::unique_ptr<SpatialRegion>>& regions() const { return regions_; }
+  MembraneElement* placeholderMembrane() const { return placeholderMembrane_.get(); }
+  VolumeElement* placeholderVolume(int which) const { return placeholderVolumes_[static_cast<std::size_t>(which)].get(); }
+
+ protected:
+  // The grid fills these lists (it grows them in larger steps).
+  std::vector<std::unique_ptr<GridVertex>> gridPoints;
+  std::vector<std::unique_ptr<GridEdge>> gridEdges;
+  int nextElementId = 3;
+
+ private:
+  void placeElement(VolumeElement* element);
+  void setLayerActive(VolumeElement* layer, bool active);
+
+  // Declared first: destroyed last, after every element that points to it.
+  std::unique_ptr<OdeSystem> ode_;
+  ReactionNetwork* network_ = nullptr;
+  std::unique_ptr<VolumeElement> placeholderVolumes_[2];
+  std::unique_ptr<MembraneElement> placeholderMembrane_;
+  std::vector<std::unique_ptr<VolumeElement>> volumeElements_;
+  std::vector<VolumeElement*> layerElements_;  // owned by their interfaces
+  std::vector<std::unique_ptr<VolumeInterface>> interfaces_;
+  std::vector<MembraneElement*> membraneElements_;
+  std::vector<std::unique_ptr<SpatialRegion>> regions_;
+};
+
+}  // namespace Tessura

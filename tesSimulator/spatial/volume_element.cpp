@@ -1,0 +1,239 @@
+#include "tesSimulator/spatial/volume_element.h"
+
+#include "modeldb/network/molecule_complex.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/spatial/avogadro.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/volume_interface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace Tessura {
+
+namespace {
+void printLine(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+bool isMembraneBound(const MoleculeComplex* complex) {
+  return complex->outerMembrane || complex->innerMembrane;
+}
+}  // namespace
+
+VolumeElement::VolumeElement(double volume_, double x_, double y_, double z_, int id_)
+    : x(x_), y(y_), z(z_), volume(volume_), id(id_) {
+  regions.reserve(1);
+  createChemistry();
+}
+
+VolumeElement::~VolumeElement() {
+  chemistry_.reset();
+  for (MembraneElement* element : membraneElements) delete element;
+}
+
+void VolumeElement::addMembraneElement(MembraneElement* element) {
+  membraneElements.push_back(element);
+  ++membraneCount;
+}
+
+void VolumeElement::removeMembraneElement(MembraneElement* element) {
+  for (std::size_t i = 0; i < membraneElements.size(); ++i) {
+    if (membraneElements[i] != element) continue;
+    membraneElements[i] = membraneElements.back();
+    membraneElements.pop_back();
+    --membraneCount;
+  }
+}
+
+void VolumeElement::addInterface(VolumeInterface* face) {
+  interfaces.push_back(face);
+  ++interfacesCount;
+}
+
+void VolumeElement::addNeighbour(VolumeElement* other, double value) {
+  const double distance = tes::distance(getPosition(), other->getPosition());
+  neighbours.push_back({other, distance, value / distance});
+  markChemistryChanged();
+}
+
+void VolumeElement::removeNeighbour(VolumeElement* other) {
+  auto found = std::find_if(neighbours.begin(), neighbours.end(),
+                            [other](const VolumeNeighbour& n) { return n.other == other; });
+  if (found == neighbours.end()) return;
+  *found = neighbours.back();
+  neighbours.pop_back();
+  if (chemistry_) chemistry_->removeDiffusionTermsWith(other->chemistry());
+}
+
+void VolumeElement::addRegion(SpatialRegion* region) {
+  if (isInRegion(region)) return;
+  regions.push_back(region);
+  if (region->ownerFlag) ownerCell = region;
+}
+
+void VolumeElement::removeRegion(SpatialRegion* region) {
+  regions.erase(std::remove(regions.begin(), regions.end(), region), regions.end());
+  if (ownerCell == region) ownerCell = nullptr;
+}
+
+bool VolumeElement::isInRegion(const SpatialRegion* region) const {
+  return std::find(regions.begin(), regions.end(), region) != regions.end();
+}
+
+bool VolumeElement::isInRegionNamed(const char* name) const {
+  return std::any_of(regions.begin(), regions.end(), [name](const SpatialRegion* r) {
+    return name != nullptr && !r->name.isNull() && r->name == QLatin1String(name);
+  });
+}
+
+bool VolumeElement::isInRegionOfType(const char* typeName) const {
+  return std::any_of(regions.begin(), regions.end(), [typeName](const SpatialRegion* r) {
+    return typeName != nullptr && !r->typeName.isNull() && r->typeName == QLatin1String(typeName);
+  });
+}
+
+// --- concentrations ---
+
+void VolumeElement::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) return printLine("\ncannot set molecule concentration: no such complex");
+  if (!chemistry_) createChemistry();
+  chemistry_->setMoleculeComplexConc(complex, concentration);
+}
+
+void VolumeElement::setMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) return printLine("\ncannot set molecule amount: no such complex");
+  if (!chemistry_) createChemistry();
+  chemistry_->setMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
+}
+
+std::vector<MembraneElement*> VolumeElement::attachedMembraneElements() const {
+  std::vector<MembraneElement*> attached;
+  for (MembraneElement* element : membraneElements)
+    if (element != nullptr) attached.push_back(element);
+  return attached;
+}
+
+void VolumeElement::addMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) return printLine("\ncannot add molecule concentration: no such complex");
+  if (isMembraneBound(complex)) {
+    printLine("VolumeElement::addMoleculeComplexConc specified Complex is Membrane bound");
+    // The increment is in mol/l of this element: as moles it is shared
+    // equally by the attached membrane elements, each turning its share into
+    // mol/m^2 with its own area, so the amount added is the same as in the
+    // volume (the same split as addMoleculeComplexAmount).
+    const auto attached = attachedMembraneElements();
+    if (attached.empty()) return;
+    const double molesEach = concentration * volume * kLitresPerCubicMetre / static_cast<double>(attached.size());
+    for (MembraneElement* element : attached) element->addMoleculeComplexConc(complex, molesEach / element->area);
+    return;
+  }
+  if (!chemistry_) createChemistry();
+  chemistry_->addMoleculeComplexConc(complex, concentration);
+}
+
+void VolumeElement::addMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) return printLine("\ncannot add molecule amount: no such complex");
+  if (!isMembraneBound(complex)) {
+    if (!chemistry_) createChemistry();
+    chemistry_->addMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
+    return;
+  }
+  // The historical line names the concentration operation.
+  printLine("VolumeElement::addMoleculeComplexConc specified Complex is Membrane bound");
+  const auto attached = attachedMembraneElements();
+  for (MembraneElement* element : attached)
+    element->addMoleculeComplexAmount(complex, molecules / static_cast<double>(attached.size()));
+}
+
+double VolumeElement::getMoleculeComplexConc(MoleculeComplex* complex) const {
+  return complex != nullptr && chemistry_ ? chemistry_->getMoleculeComplexConc(complex) : 0.0;
+}
+
+double VolumeElement::getMoleculeComplexAmount(MoleculeComplex* complex) const {
+  return getMoleculeComplexConc(complex) * volume * kLitresPerCubicMetre * kAvogadroElement;
+}
+
+double VolumeElement::getPatternConc(const char* patternName) const {
+  return patternName != nullptr && chemistry_ ? chemistry_->getPatternConc(patternName) : 0.0;
+}
+
+double VolumeElement::getComplexesWithMoleculeConc(const char* typeName) const {
+  return chemistry_ ? chemistry_->getComplexesWithMoleculeConc(typeName) : 0.0;
+}
+
+double VolumeElement::getMoleculeConc(const char* typeName) const {
+  return chemistry_ ? chemistry_->getMoleculeConc(typeName) : 0.0;
+}
+
+// --- chemistry ---
+
+void VolumeElement::createChemistry() { chemistry_ = std::make_unique<VolumeChemistry>(this); }
+
+void VolumeElement::markChemistryChanged() {
+  if (chemistry_) chemistry_->setDirty();
+}
+
+void VolumeElement::clearChemistry() {
+  if (chemistry_) chemistry_->clear();
+}
+
+void VolumeElement::distributeContent(VolumeElement* const* targets, int count) {
+  if (!chemistry_) return;
+  bool keptSome = false;
+  VolumeChemistry& own = *chemistry_;
+  for (std::size_t i = 0; i < own.instances.size(); ++i) {
+    SpeciesNode* node = own.instances[i].node;
+    double& concentration = own.concentrations[static_cast<std::size_t>(own.instances[i].concIndex)];
+    for (int t = 0; t < count; ++t) {
+      VolumeElement* target = targets[t];
+      if (!target->chemistry_) target->createChemistry();
+      VolumeChemistry& theirs = *target->chemistry_;
+      // A rule fixes the species there; that share is not passed on.
+      if (theirs.hasConcentrationRule(node)) continue;
+      int index = theirs.findInstance(node);
+      if (index < 0) {
+        index = theirs.addInstance(node);
+        theirs.setDirty();
+      }
+      theirs.concentrations[static_cast<std::size_t>(theirs.instances[static_cast<std::size_t>(index)].concIndex)] +=
+          concentration * volume / (count * target->volume);
+    }
+    if (isLayerElement && own.hasConcentrationRule(node))
+      keptSome = true;
+    else
+      concentration = 0.0;
+  }
+  if (!keptSome) clearChemistry();
+}
+
+QString VolumeElement::infoHeader() const {
+  return QString::asprintf("Volume\nPosition = (%g,%g,%g)\n", x, y, z);
+}
+
+QString* VolumeElement::getInfoText(const QString& pattern) const {
+  auto* text = new QString(infoHeader());
+  if (chemistry_) {
+    std::unique_ptr<QString> report(chemistry_->patternReport(pattern));
+    *text += *report;
+  } else {
+    *text += QStringLiteral("No biochemistry defined.");
+  }
+  return text;
+}
+
+QString* VolumeElement::getReactionInfoText() const {
+  auto* text = new QString(infoHeader());
+  if (chemistry_) {
+    std::unique_ptr<QString> report(chemistry_->reactionReport());
+    *text += *report;
+  } else {
+    *text += QStringLiteral("No biochemistry defined.");
+  }
+  return text;
+}
+
+}  // namespace Tessura

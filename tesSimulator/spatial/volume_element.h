@@ -1,0 +1,127 @@
+#pragma once
+// One well-mixed compartment of the discretised space: its local chemistry,
+// its diffusion neighbours, the interfaces it shares with adjacent elements,
+// the membrane elements attached to it and the regions it belongs to.
+// Besides cubes the structure makes plain elements: the layer element of
+// every interface and two placeholders.
+//
+// Units: positions in metres, volumes in m^3, concentrations in mol/l,
+// amounts in molecules.
+
+#include "geometry/vector3d.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct MoleculeComplex;
+
+namespace Tessura {
+
+class MembraneElement;
+class OdeSystem;
+class SpatialRegion;
+class VolumeChemistry;
+class VolumeElement;
+class VolumeInterface;
+
+// A diffusion link to another element; coupling = value given / distance
+// (face area / centre distance between two cubes).
+struct VolumeNeighbour {
+  VolumeElement* other;
+  double distance;
+  double coupling;
+};
+
+class VolumeElement {
+ public:
+  VolumeElement(double volume, double x, double y, double z, int id);
+  virtual ~VolumeElement();
+  VolumeElement(const VolumeElement&) = delete;
+  VolumeElement& operator=(const VolumeElement&) = delete;
+
+  // --- element lists (a cube stores them by side, see Cube) ---
+  virtual void addMembraneElement(MembraneElement* element);
+  // Every matching entry is replaced by the last one.
+  virtual void removeMembraneElement(MembraneElement* element);
+  virtual void addInterface(VolumeInterface* face);
+  // The lists as stored: a cube's six side slots (empty ones null), or the
+  // plain element's list.
+  const std::vector<MembraneElement*>& membraneElementSlots() const { return membraneElements; }
+  const std::vector<VolumeInterface*>& interfaceSlots() const { return interfaces; }
+  int membraneElementCount() const { return membraneCount; }
+  int interfaceCount() const { return interfacesCount; }
+
+  void addNeighbour(VolumeElement* other, double value);
+  void removeNeighbour(VolumeElement* other);
+  const std::vector<VolumeNeighbour>& neighbourList() const { return neighbours; }
+
+  // --- regions ---
+  void addRegion(SpatialRegion* region);
+  void removeRegion(SpatialRegion* region);
+  bool isInRegion(const SpatialRegion* region) const;
+  bool isInRegionNamed(const char* name) const;
+  bool isInRegionOfType(const char* typeName) const;
+  const std::vector<SpatialRegion*>& regionList() const { return regions; }
+
+  // --- concentrations ---
+  void setMoleculeComplexConc(MoleculeComplex* complex, double concentration);
+  void setMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
+  void addMoleculeComplexConc(MoleculeComplex* complex, double concentration);
+  void addMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
+  double getMoleculeComplexConc(MoleculeComplex* complex) const;
+  double getMoleculeComplexAmount(MoleculeComplex* complex) const;
+  double getPatternConc(const char* patternName) const;
+  double getComplexesWithMoleculeConc(const char* typeName) const;
+  double getMoleculeConc(const char* typeName) const;
+
+  // --- chemistry and topology ---
+  void createChemistry();
+  void markChemistryChanged();
+  void clearChemistry();
+  VolumeChemistry* chemistry() const { return chemistry_.get(); }
+  // May species diffuse between this element and the neighbour?
+  bool noMembraneBetween(const VolumeElement* other) const;
+  // Moves the whole content into the targets, volume-weighted; species that
+  // a target's region fixes by a rule are not moved there.
+  void distributeContent(VolumeElement* const* targets, int count);
+  tes::Vector3D<double> getPosition() const { return tes::Vector3D<double>(x, y, z); }
+  // A new text with a position header and the chemistry's pattern report.
+  QString* getInfoText(const QString& pattern) const;
+  // The same header with the chemistry's reaction report.
+  QString* getReactionInfoText() const;
+
+  std::vector<SpatialRegion*> regions;
+  double x, y, z;
+  bool mark = false;
+  bool layerActive = false;
+  bool isLayerElement = false;
+  VolumeInterface* layerInterface = nullptr;
+  bool isCube = false;
+  OdeSystem* odeSystem = nullptr;
+  bool odeFlag = false;
+  double volume;
+  SpatialRegion* ownerCell = nullptr;
+  int id;
+  int slot = -1;
+
+ protected:
+  // The header line(s) of the info text.
+  virtual QString infoHeader() const;
+  // The attached membrane elements that exist, in stored order.
+  std::vector<MembraneElement*> attachedMembraneElements() const;
+
+  std::vector<VolumeInterface*> interfaces;
+  int interfacesCount = 0;
+  // Owned: deleted with the element.
+  std::vector<MembraneElement*> membraneElements;
+  int membraneCount = 0;
+  std::vector<VolumeNeighbour> neighbours;
+
+ private:
+  bool wallBetweenLayerAnd(const VolumeElement* layer) const;
+
+  std::unique_ptr<VolumeChemistry> chemistry_;
+};
+
+}  // namespace Tessura

@@ -1,0 +1,57 @@
+#pragma once
+// The face between two volume elements (one of them absent on the outer face
+// of the grid), with its thin layer element and the membrane element that
+// may lie on either side.
+
+#include "geometry/vector3d.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Tessura {
+
+class VolumeElement;
+class MembraneElement;
+struct GridVertex;
+struct GridEdge;
+
+class VolumeInterface {
+ public:
+  VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area, tes::Vector3D<double> position,
+                  tes::Vector3D<double> normal, double thickness, bool fixedSides);
+  ~VolumeInterface();
+  VolumeInterface(const VolumeInterface&) = delete;
+  VolumeInterface& operator=(const VolumeInterface&) = delete;
+
+  // Fixed sides: slot `direction` := other. Else other is appended.
+  void addAdjacent(VolumeInterface* other, int direction);
+  // With fixed sides the six slots (empty ones null), else the appended list.
+  const std::vector<VolumeInterface*>& adjacentSlots() const { return adjacentInterfaces; }
+  // The membrane element on the given element's side, or null.
+  MembraneElement* membraneOnSideOf(const VolumeElement* element) const;
+  bool hasMembrane() const { return side1Membrane != nullptr || side2Membrane != nullptr; }
+  // Takes ownership of the layer element.
+  void setLayerElement(std::unique_ptr<VolumeElement> element);
+  VolumeElement* layerElement() const { return layerElement_.get(); }
+
+  int adjacentCount = 0;
+  std::vector<VolumeInterface*> adjacentInterfaces;
+  std::vector<GridVertex*> cornerPoints;  // four on the grid; not owned
+  std::array<GridEdge*, 4> edges{};       // not owned
+  int workingCounter = 0;
+  bool fixedSides;
+  tes::Vector3D<double> normal;
+  tes::Vector3D<double> position;
+  double area;
+  double thickness;
+  VolumeElement* side1Element;
+  VolumeElement* side2Element;
+  MembraneElement* side1Membrane = nullptr;
+  MembraneElement* side2Membrane = nullptr;
+
+ private:
+  std::unique_ptr<VolumeElement> layerElement_;
+};
+
+}  // namespace Tessura
