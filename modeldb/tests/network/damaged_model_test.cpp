@@ -233,6 +233,21 @@ TEST(DamagedRecords, GeneratorSkipsWhatItCannotFollow) {
       // EGFR into EGF: the receptor's second site has no counterpart.
       {"transformation into an alias of another molecule type",
        [](TesModel& m) { m.trnHash.value("trn-1")->cpaTo = m.cpaHash.value("cpa-2"); }},
+      {"association without its second alias", [](TesModel& m) { m.caiHash.value("cai-1")->cpa2 = nullptr; }},
+      {"association without its result alias", [](TesModel& m) { m.caiHash.value("cai-2")->cpaResult = nullptr; }},
+      {"dissociation without its source alias", [](TesModel& m) { m.cadHash.value("cad-1")->cpaSrc = nullptr; }},
+      {"dissociation without a product alias", [](TesModel& m) { m.cadHash.value("cad-2")->cpa1 = nullptr; }},
+      {"transformation without its from-alias", [](TesModel& m) { m.trnHash.value("trn-1")->cpaFrom = nullptr; }},
+      {"rules with an alias that has no complex",
+       [](TesModel& m) {
+         auto* ghost = new ModelCpa;
+         ghost->orvixId = newModelText("cpa-9");
+         ghost->name = newModelText("ghost");
+         m.addRecord(ghost);
+         m.caiHash.value("cai-1")->cpaResult = ghost;
+         m.cadHash.value("cad-2")->cpa2 = ghost;
+         m.trnHash.value("trn-2")->cpaTo = ghost;
+       }},
       {"transformation without a map", [](TesModel& m) {
          delete[] m.trnHash.value("trn-1")->molMap;
          m.trnHash.value("trn-1")->molMap = nullptr;
