@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -34,6 +35,9 @@ QString idOf(const char* orvixId) { return QString::fromLatin1(orvixId); }
 void loaderError(const QString& detail) {
   tes::diag::line(QStringLiteral("Error found at %1: %2").arg(kLoaderSignature, detail));
 }
+
+// An id as the diagnostics show it: empty ids stay visible.
+QString quoted(const QString& id) { return QStringLiteral("\"%1\"").arg(id); }
 
 // Molecules of the alias's complex; -1 when the alias or its complex is unknown.
 int moleculeCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : -1; }
@@ -121,14 +125,21 @@ class ModelLoader {
     for (ModelBst* site : std::as_const(model_.bstHash)) {
       const QString id = idOf(site->orvixId);
       const QStringList partners = db_.bstGetPartnerBstOrvixIds(id);
-      site->nBinding = partners.size();
       site->binding = partners.isEmpty() ? nullptr : new ModelBinding*[partners.size()];
-      for (int i = 0; i < partners.size(); ++i) {
-        const QHash<int, QString> interaction = db_.mliHashInfoOfBstPair(id, partners[i]);
-        site->binding[i] = new ModelBinding{model_.bstHash.value(partners[i], nullptr),
-                                            storedNumber(interaction.value(TesDbField::assocRate)),
-                                            storedNumber(interaction.value(TesDbField::dissocRate)),
-                                            bindingOrientationCode(interaction.value(TesDbField::orientation))};
+      for (const QString& partnerId : partners) {
+        const QHash<int, QString> interaction = db_.mliHashInfoOfBstPair(id, partnerId);
+        ModelBst* partner = model_.bstHash.value(partnerId, nullptr);
+        // A possibility without its partner site could never be paired.
+        if (!partner) {
+          loaderError(QStringLiteral("table mli: interaction %1 pairs binding site %2 with %3, which is not in "
+                                     "table bst; the binding possibility is left out")
+                          .arg(interaction.value(TesDbField::orvixId), id, quoted(partnerId)));
+          continue;
+        }
+        site->binding[site->nBinding++] =
+            new ModelBinding{partner, storedNumber(interaction.value(TesDbField::assocRate)),
+                             storedNumber(interaction.value(TesDbField::dissocRate)),
+                             bindingOrientationCode(interaction.value(TesDbField::orientation))};
       }
     }
   }
@@ -191,9 +202,45 @@ class ModelLoader {
       complex->nMol = moleculeIds.size();
       complex->mol = new ModelMol*[moleculeIds.size()];
       for (int i = 0; i < moleculeIds.size(); ++i) complex->mol[i] = model_.molHash.value(moleculeIds[i], nullptr);
+      // A molecule without its type gives the complex no shape to read:
+      // the complex is left out, and with it what refers to it.
+      const auto unknown = std::find_if(moleculeIds.cbegin(), moleculeIds.cend(),
+                                        [&](const QString& molId) { return !model_.molHash.contains(molId); });
+      if (unknown != moleculeIds.cend()) {
+        loaderError(QStringLiteral("table cpxMol: complex %1 names molecule %2, which is not in table mol; the "
+                                   "complex is left out")
+                        .arg(id, quoted(*unknown)));
+        complex->nMol = 0;  // no bond code to release
+        delete complex;
+        continue;
+      }
       complex->initBondCode();
       model_.addRecord(complex);
       fillBondCode(complex, db_.cpxGetBstBstList(id));
+      dropOneSidedBonds(complex);
+    }
+  }
+
+  // Every bond names a site that names it back; a bond row that does not
+  // (its partner site belongs to another molecule type, say) leaves its site free.
+  static void dropOneSidedBonds(ModelCpx* complex) {
+    for (int i = 0; i < complex->nMol; ++i) {
+      const ModelMol* molecule = complex->mol[i];
+      for (int j = 0; j < molecule->nMcp; ++j) {
+        for (int k = 0; k < molecule->mcp[j]->nBst; ++k) {
+          ModelBondPartner& end = complex->bondCode[i][j][k];
+          if (end.mol == -1) continue;
+          const ModelBondPartner& back = complex->bondCode[end.mol][end.mcp][end.site];
+          if (back.mol == i && back.mcp == j && back.site == k) continue;
+          loaderError(QStringLiteral("table cpxBstBst: in complex %1, site %2 of component %3 of molecule %4 is "
+                                     "bound to a site that is not bound to it; the site is left free")
+                          .arg(idOf(complex->orvixId))
+                          .arg(k)
+                          .arg(j)
+                          .arg(i));
+          end = ModelBondPartner{};
+        }
+      }
     }
   }
 
@@ -234,6 +281,12 @@ class ModelLoader {
       alias->name = name.isEmpty() ? nullptr : newModelText(name);
       const QString complexId = record.value(TesDbField::cpxOrvixId);
       alias->cpx = model_.cpxHash.value(complexId, nullptr);
+      if (!alias->cpx) {
+        loaderError(QStringLiteral("table cpxAlias: alias %1 names complex %2, which is not in the model; the alias "
+                                   "is left out")
+                        .arg(id, quoted(complexId)));
+        continue;
+      }
       const QString complexState = record.value(TesDbField::cpxState);
       if (!complexState.isEmpty()) {
         const int index = db_.cpxHashInfo(complexId)
@@ -305,6 +358,19 @@ class ModelLoader {
     return model_.cpaHash.value(record.value(key), nullptr);
   }
 
+  // A rule that names an alias the model does not hold is left out whole:
+  // no part of it can be applied without a guess.
+  bool aliasesKnown(const QString& table, const QString& id, const QHash<int, QString>& record,
+                    std::initializer_list<int> keys) const {
+    for (int key : keys) {
+      if (alias(record, key)) continue;
+      loaderError(QStringLiteral("table %1: rule %2 names alias %3, which is not in the model; the rule is left out")
+                      .arg(table, id, quoted(record.value(key))));
+      return false;
+    }
+    return true;
+  }
+
   // Position and component position of a site, from its record.
   void sitePositions(const QString& siteId, int& site, int& component) {
     const QHash<int, QString> record = db_.bstHashInfo(siteId);
@@ -319,6 +385,9 @@ class ModelLoader {
   void loadAssociations() {
     for (const QString& id : ids(QStringLiteral("cxi"))) {
       const QHash<int, QString> record = db_.caiHashInfo(id);
+      if (!aliasesKnown(QStringLiteral("cxi"), id, record,
+                        {TesDbField::cpxAlias1OrvixId, TesDbField::cpxAlias2OrvixId, TesDbField::cpxAliasResultOrvixId}))
+        continue;
       auto* rule = new ModelCai;
       rule->orvixId = newModelText(id);
       model_.addRecord(rule);
@@ -361,6 +430,9 @@ class ModelLoader {
   void loadDissociations() {
     for (const QString& id : ids(QStringLiteral("cad"))) {
       const QHash<int, QString> record = db_.cadHashInfo(id);
+      if (!aliasesKnown(QStringLiteral("cad"), id, record,
+                        {TesDbField::cpxAliasSrcOrvixId, TesDbField::cpxAliasR1OrvixId, TesDbField::cpxAliasR2OrvixId}))
+        continue;
       auto* rule = new ModelCad;
       rule->orvixId = newModelText(id);
       model_.addRecord(rule);
@@ -416,6 +488,9 @@ class ModelLoader {
   void loadTransformations() {
     for (const QString& id : ids(QStringLiteral("trn"))) {
       const QHash<int, QString> record = db_.trnHashInfo(id);
+      if (!aliasesKnown(QStringLiteral("trn"), id, record,
+                        {TesDbField::fromCpxAliasOrvixId, TesDbField::toCpxAliasOrvixId}))
+        continue;
       auto* rule = new ModelTrn;
       rule->orvixId = newModelText(id);
       model_.addRecord(rule);
@@ -449,11 +524,11 @@ int TesModel::loadFromFile(const QString& path) {
   OwnedDb own(new TesDbSqliteModel, [](TesDbSqliteModel* database) { delete database; });
   own->openDbFile(path);
   adoptDb(std::move(own));
-  loadDataFromSqlite();
+  const bool loaded = loadDataFromSqlite();
   // The other model database objects of the program work on the connection
   // this load moved: it goes back to their file.
   if (!previousFile.isEmpty() && previousFile != path) TesDbSqliteModel().openDbFile(previousFile);
-  return check;
+  return loaded ? check : LoadFailed;
 }
 
 bool TesModel::loadFromDb(TesDbSqliteModel* database) {

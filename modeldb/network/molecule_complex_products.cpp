@@ -21,7 +21,10 @@ std::vector<int> inverseOf(const std::vector<int>& order) {
 }
 
 const ModelMcpStateValues* aliasStateEntry(const ModelCpa* alias, int molecule, int component) {
-  if (!alias || !alias->mcpStates || !alias->mcpStates[molecule]) return nullptr;
+  if (!alias || !alias->cpx || !alias->mcpStates || molecule < 0 || molecule >= alias->cpx->nMol) return nullptr;
+  // A rule map may pair molecules of different types in a damaged model.
+  const ModelMol* type = alias->cpx->mol[molecule];
+  if (!type || component < 0 || component >= type->nMcp || !alias->mcpStates[molecule]) return nullptr;
   return alias->mcpStates[molecule][component];
 }
 

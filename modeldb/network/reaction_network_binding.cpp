@@ -109,6 +109,7 @@ void ReactionNetwork::bindComplex(MoleculeComplex* a, ComplexVector* newComplexe
         const ModelBst* site = a->molecules[i]->mcp[j]->bst[k];
         for (int p = 0; p < site->nBinding; ++p) {
           const ModelBst* partnerSite = site->binding[p]->partner;
+          if (!partnerSite) continue;  // an interaction whose partner site is not in the model
           // By index: products of this very loop add occurrences that are paired too.
           for (int o = 0; o < partnerSite->nFreeSites; ++o) {
             const SiteOccurrence occurrence = partnerSite->freeSites[o];

@@ -67,11 +67,22 @@ std::unique_ptr<TransformSynth> ReactionNetwork::bondChangeRecord(MoleculeComple
   return record;
 }
 
+namespace {
+// The from-alias molecule of to-alias molecule t when both are of one type
+// (a damaged model may map elsewhere); else -1.
+int mappedMolecule(const ModelTrn* rule, int t) {
+  const int f = rule->molMap ? rule->molMap[t] : -1;
+  if (f < 0 || f >= aliasMoleculeCount(rule->cpaFrom)) return -1;
+  return rule->cpaFrom->cpx->mol[f] == rule->cpaTo->cpx->mol[t] ? f : -1;
+}
+}  // namespace
+
 // The first site bound in the from-alias and free in the to-alias.
 BondChange findBrokenBond(const ModelTrn* rule) {
   const int toCount = aliasMoleculeCount(rule->cpaTo);
   for (int t = 0; t < toCount; ++t) {
-    const int f = rule->molMap[t];
+    const int f = mappedMolecule(rule, t);
+    if (f == -1) continue;
     const ModelMol* type = rule->cpaFrom->cpx->mol[f];
     for (int j = 0; j < type->nMcp; ++j) {
       for (int k = 0; k < type->mcp[j]->nBst; ++k) {
@@ -88,13 +99,15 @@ BondChange findBrokenBond(const ModelTrn* rule) {
 BondChange findCreatedBond(const ModelTrn* rule) {
   const int toCount = aliasMoleculeCount(rule->cpaTo);
   for (int t = 0; t < toCount; ++t) {
-    const int f = rule->molMap[t];
+    const int f = mappedMolecule(rule, t);
+    if (f == -1) continue;
     const ModelMol* type = rule->cpaFrom->cpx->mol[f];
     for (int j = 0; j < type->nMcp; ++j) {
       for (int k = 0; k < type->mcp[j]->nBst; ++k) {
         const ModelBondPartner& from = aliasBond(rule->cpaFrom, f, j, k);
         const ModelBondPartner& to = aliasBond(rule->cpaTo, t, j, k);
-        if (from.mol == -1 && to.mol != -1) return BondChange{f, j, k, rule->molMap[to.mol], to.mcp, to.site};
+        if (from.mol == -1 && to.mol != -1 && mappedMolecule(rule, to.mol) != -1)
+          return BondChange{f, j, k, rule->molMap[to.mol], to.mcp, to.site};
       }
     }
   }
