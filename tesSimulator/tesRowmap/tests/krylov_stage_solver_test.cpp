@@ -127,7 +127,7 @@ TEST(RowmapRotation, CompactFormOfDrotgDecodesToTheSameRotation) {
   }
 }
 
-TEST(KrylovStageSolver, FullBasisStageSolveEqualsDenseSolve) {
+TEST(KrylovStageSolver, FullBasisStageSolvesEqualDenseSolves) {
   // l = 20 lets stage 1 reach 8 = n positions; a zero tolerance never converges,
   // so the basis spans the whole space.
   const int n = 8;
@@ -142,6 +142,12 @@ TEST(KrylovStageSolver, FullBasisStageSolveEqualsDenseSolve) {
     EXPECT_EQ(fixture.solver.finishedPositions(), n);
     EXPECT_EQ(fixture.counters.jacvCalls, n);
     EXPECT_LT(relativeDifference(k, denseSolve(n, hgi, gJacobian, r)), 1e-10);
+    // The later stages of the attempt solve in the same, already complete, space.
+    for (int stage = 2; stage <= 4; ++stage) {
+      const std::vector<double> rs = testVector(n, hgi + stage);
+      ASSERT_EQ(fixture.solve(stage, rs, k, 0.0, hgi), 0);
+      EXPECT_LT(relativeDifference(k, denseSolve(n, hgi, gJacobian, rs)), 1e-10) << "stage " << stage;
+    }
   }
 }
 

@@ -173,8 +173,9 @@ TEST(RowmapAgainstCvode, RobertsonKinetics) {
     call.rtol = rtol;
     call.atol = atol;
     ASSERT_EQ(call.run(), kRowmapReachedEnd);
+    // The global error stays within a few local tolerances.
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(call.y[i], reference.y[i], 10.0 * (rtol * std::fabs(reference.y[i]) + atol)) << i;
+      EXPECT_NEAR(call.y[i], reference.y[i], 5.0 * (rtol * std::fabs(reference.y[i]) + atol)) << i;
     }
     // y1 + y2 + y3 = 1 holds for every Krylov solution: each basis vector is orthogonal to (1, 1, 1).
     EXPECT_NEAR(call.y[0] + call.y[1] + call.y[2], 1.0, 1e-13);
@@ -199,10 +200,10 @@ TEST(RowmapAgainstCvode, StiffReactionDiffusionGrid) {
   for (int i = 0; i < grid.size(); ++i) {
     worst = std::max(worst, std::fabs(call.y[i] - reference.y[i]) / (rtol * std::fabs(reference.y[i]) + atol));
   }
-  EXPECT_LT(worst, 10.0);
+  EXPECT_LT(worst, 1.0);
   using G = test::CubeGridReaction;
   const double c2 = grid.total(call.y, G::C2), c2Reference = grid.total(reference.y, G::C2);
-  EXPECT_NEAR(c2, c2Reference, 10.0 * rtol * c2Reference);
+  EXPECT_NEAR(c2, c2Reference, rtol * c2Reference);
   // A + C + C2 and B + B2 + C + C2 are conserved.
   const double aInitial = grid.total(y0, G::A), bInitial = grid.total(y0, G::B);
   const double c = grid.total(call.y, G::C);
