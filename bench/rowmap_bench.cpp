@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,8 +37,9 @@ Run runRowmap(const CubeGridReaction& grid, double rtol, double atol) {
   int n = grid.size();
   const tes::RowmapWorkLayout layout(n, 70);
   int lwork = static_cast<int>(layout.minimumLwork), liwork = static_cast<int>(layout.minimumLiwork);
-  // The caller's work arrays, zeroed as the simulation hands them over.
-  std::vector<double> work(lwork, 0.0);
+  // Only the parameter entries must be zero; the workspace is written before it is read.
+  std::unique_ptr<double[]> work(new double[lwork]);
+  std::fill(work.get(), work.get() + 9, 0.0);
   std::vector<int> iwork(liwork, 0);
   std::vector<double> y = grid.initialState();
   double t = 0.0, tEnd = 10.0, h = 0.0, realParam = 0.0;
@@ -44,7 +47,7 @@ Run runRowmap(const CubeGridReaction& grid, double rtol, double atol) {
   tes::Rowmap rowmap;
   rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, y.data(), &tEnd, &h, &rtol, &atol,
                 &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
-                work.data(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &status);
+                work.get(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &status);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return {"ROWMAP", y, seconds, iwork[4], iwork[5], iwork[6], iwork[7], status};
 }

@@ -15,6 +15,19 @@ namespace {
 constexpr int kStage1Offset[4] = {-12, -16, -15, -19};
 constexpr int kStageLimit[4][3] = {{3, 1, 3}, {5, 1, 5}, {3, 4, 3}, {5, 4, 5}};
 
+// w = w − x·a, returning b·w of the updated w: one step of modified Gram-Schmidt
+// and the product the next step needs, in one pass over memory.
+double subtractAndDot(int n, double x, const double* a, const double* b, double* w) {
+  double dot = 0.0;
+#pragma omp simd reduction(+ : dot)
+  for (int i = 0; i < n; ++i) {
+    const double wi = w[i] - x * a[i];
+    w[i] = wi;
+    dot += b[i] * wi;
+  }
+  return dot;
+}
+
 }  // namespace
 
 void rowmapRotation(double rho, double* c, double* s) {
@@ -165,10 +178,15 @@ void KrylovStageSolver::rowmapFinishVector(int j) {
 }
 
 void KrylovStageSolver::rowmapOrthogonalize(double* w, int count, double* coefficients) const {
+  // Modified Gram-Schmidt: each coefficient is taken with the already reduced w.
+  double x = count > 0 ? cblas_ddot(n_, v(1), 1, w, 1) : 0.0;
   for (int i = 1; i <= count; ++i) {
-    const double x = cblas_ddot(n_, v(i), 1, w, 1);
-    cblas_daxpy(n_, -x, v(i), 1, w, 1);
     coefficients[i - 1] = x;
+    if (i < count) {
+      x = subtractAndDot(n_, x, v(i), v(i + 1), w);
+    } else {
+      cblas_daxpy(n_, -x, v(i), 1, w, 1);
+    }
   }
   std::fill(coefficients + count, coefficients + l_, 0.0);
 }
@@ -185,13 +203,16 @@ double KrylovStageSolver::rowmapResidual(int j, const double* z, double hgi, con
   double estimate = 0.0;
   for (int p = p0; p <= j; ++p) {
     if (succ(p) <= j) continue;
+    // The norm and the weighted norm of the pending vector in one pass.
     const double* pending = v(succ(p));
-    H(j + 1, p) = cblas_dnrm2(n_, pending, 1);
-    double weighted = 0.0;
+    double squares = 0.0, weighted = 0.0;
+#pragma omp simd reduction(+ : squares, weighted)
     for (int i = 0; i < n_; ++i) {
       const double e = pending[i] * w[i];
+      squares += pending[i] * pending[i];
       weighted += e * e;
     }
+    H(j + 1, p) = std::sqrt(squares);
     estimate += std::fabs(x[p]) * std::sqrt(weighted / n_);
   }
   return estimate / hgi;
