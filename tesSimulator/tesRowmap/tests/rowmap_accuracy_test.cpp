@@ -165,20 +165,64 @@ TEST(RowmapAgainstCvode, RobertsonKinetics) {
   const test::CvodeResult reference =
       test::runCvode(3, test::robertsonRhs, test::robertsonJacv, y0, 0.0, tEnd, 1e-11, 1e-16);
   ASSERT_GE(reference.flag, 0);
-  for (int method = 1; method <= 6; ++method) {
-    SCOPED_TRACE(method);
+  struct Case {
+    int method;
+    int useJacv;           // 0: J·v from finite differences of the right-hand side
+    int vectorTolerances;  // 1: the same tolerances given per equation
+  };
+  std::vector<Case> cases;
+  for (int method = 1; method <= 6; ++method) cases.push_back({method, 1, 0});
+  cases.push_back({5, 0, 0});
+  cases.push_back({2, 1, 1});
+  const std::vector<double> rtols(3, rtol), atols(3, atol);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "method " << c.method << " useJacv " << c.useJacv << " vector "
+                                    << c.vectorTolerances);
     RowmapCall call(test::robertsonRhs, test::robertsonJacv, y0);
-    call.iwork[1] = method;
+    call.iwork[1] = c.method;
+    call.useJacv = c.useJacv;
     call.tEnd = tEnd;
     call.rtol = rtol;
     call.atol = atol;
-    ASSERT_EQ(call.run(), kRowmapReachedEnd);
+    call.vectorTolerances = c.vectorTolerances;
+    Rowmap rowmap;
+    if (c.vectorTolerances == 1) {
+      // The scalar fields must not be read: make them useless.
+      call.rtol = call.atol = -1.0;
+      rowmap.ROWMAP(&call.n, call.rhs, &call.timeDependent, &call.t, call.y.data(), &call.tEnd, &call.h,
+                    rtols.data(), atols.data(), &call.vectorTolerances, call.jacv, &call.useJacv, call.dfdt,
+                    &call.useDfdt, call.solout, &call.callSolout, call.work.data(), &call.lwork, call.iwork.data(),
+                    &call.liwork, &call.realParam, &call.intParam, &call.status);
+    } else {
+      call.run(rowmap);
+    }
+    ASSERT_EQ(call.status, kRowmapReachedEnd);
     // The global error stays within a few local tolerances.
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(call.y[i], reference.y[i], 5.0 * (rtol * std::fabs(reference.y[i]) + atol)) << i;
     }
     // y1 + y2 + y3 = 1 holds for every Krylov solution: each basis vector is orthogonal to (1, 1, 1).
     EXPECT_NEAR(call.y[0] + call.y[1] + call.y[2], 1.0, 1e-13);
+    // Finite-difference products cost one evaluation each.
+    if (c.useJacv == 0) {
+      EXPECT_GT(call.rhsCalls(), call.jacvCalls() + 3 * (call.steps() - call.rejected()));
+    }
+  }
+}
+
+TEST(RowmapTimeDependent, TimeDerivativeByFiniteDifferenceMatchesTheAnalyticOne) {
+  for (int useDfdt : {1, 0}) {
+    RowmapCall call(seasonalRhs, seasonalJacv, {1.0});
+    call.timeDependent = 1;
+    call.dfdt = seasonalDfdt;
+    call.useDfdt = useDfdt;
+    call.tEnd = 2.0;
+    call.rtol = call.atol = 1e-9;
+    ASSERT_EQ(call.run(), kRowmapReachedEnd);
+    EXPECT_NEAR(call.y[0], std::exp(std::sin(2.0)), 1e-7) << useDfdt;
+    // Each step evaluates f at the stage arguments, the new point and, without dfdt, at t + δ.
+    const int accepted = call.steps() - call.rejected();
+    EXPECT_EQ(call.rhsCalls(), 1 + 2 * call.steps() + accepted + (useDfdt == 0 ? accepted : 0)) << useDfdt;
   }
 }
 
