@@ -144,6 +144,15 @@ TEST(RowmapSteps, LastStepLandsExactlyOnTheEnd) {
     EXPECT_NEAR(call.y[1], 2.0 * std::exp(-0.2), 1e-5);
     EXPECT_GT(call.h, 0.0);
   }
+  // A single step from 0.7 to 2.9, where 0.7 + (2.9 − 0.7) is 2.9000000000000004.
+  RowmapCall single(decayRhs, decayJacv, {1.0});
+  single.rtol = single.atol = 1e6;
+  single.t = 0.7;
+  single.tEnd = 2.9;
+  single.h = 10.0;
+  EXPECT_EQ(single.run(), kRowmapReachedEnd);
+  EXPECT_EQ(single.steps(), 1);
+  EXPECT_EQ(single.t, 2.9);
 }
 
 TEST(RowmapSteps, StatisticsCountStepsEvaluationsAndProducts) {
