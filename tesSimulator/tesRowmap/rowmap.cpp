@@ -14,6 +14,7 @@ namespace tes {
 // The arguments of one call, gathered so the main loop reads them by name.
 struct Rowmap::Call {
   int n;
+  const int* nAddress;  // handed to the callbacks
   RowmapRhs rhs;
   bool timeDependent;
   double* t;
@@ -31,7 +32,6 @@ struct Rowmap::Call {
   const RowmapWorkLayout* layout;
   const double* realParam;
   const int* intParam;
-  const int* nAddress;
   int* status;
 };
 
@@ -85,9 +85,27 @@ void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, doubl
   method_ = iwork[1] >= 1 && iwork[1] <= 6 ? iwork[1] : 5;
   unit_ = iwork[3] > 0 ? iwork[3] : 6;
 
-  Call call{*n,       rhs,     *timeDependent != 0, t,         y,       *tEnd,   h,
-            rtol,     atol,    *vectorTolerances == 1, dfdt,   *useDfdt == 1, solout, *callSolout != 0,
-            work,     &layout, realParam,           intParam,  n,       status};
+  Call call;
+  call.n = *n;
+  call.nAddress = n;
+  call.rhs = rhs;
+  call.timeDependent = *timeDependent != 0;
+  call.t = t;
+  call.y = y;
+  call.tEnd = *tEnd;
+  call.h = h;
+  call.rtol = rtol;
+  call.atol = atol;
+  call.vectorTolerances = *vectorTolerances == 1;
+  call.dfdt = dfdt;
+  call.useDfdt = *useDfdt == 1;
+  call.solout = solout;
+  call.callSolout = *callSolout != 0;
+  call.work = work;
+  call.layout = &layout;
+  call.realParam = realParam;
+  call.intParam = intParam;
+  call.status = status;
   RowmapProblem problem;
   problem.n = n;
   problem.rhs = rhs;
