@@ -181,13 +181,23 @@ TEST(RowmapFailures, NonFiniteErrorRejectsTheStepAndNeverLooksLikeSuccess) {
   EXPECT_GT(call.rejected(), 0);
 }
 
-TEST(RowmapFailures, NonFiniteInitialStepIsNotCarriedOn) {
+TEST(RowmapFailures, NonFiniteStepSizeIsNotCarriedOn) {
+  // A step size that is not a number asks for an automatic first step.
   RowmapCall call(decayRhs, decayJacv, {1.0});
   call.h = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(call.run(), kRowmapReachedEnd);
   EXPECT_NEAR(call.y[0], std::exp(-1.0), 1e-5);
   EXPECT_TRUE(std::isfinite(call.h));
   EXPECT_GT(call.h, 0.0);
+
+  // A state that is not a number makes every step size NaN; the call fails and
+  // hands back 0 (automatic), not NaN, for the next call.
+  RowmapCall broken(decayRhs, decayJacv, {std::numeric_limits<double>::quiet_NaN()});
+  testing::internal::CaptureStdout();
+  broken.run();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(broken.status, kRowmapTooManySteps);
+  EXPECT_EQ(broken.h, 0.0);
 }
 
 TEST(RowmapFailures, MoreThanFiftyThousandAttemptsEndTheCall) {
