@@ -88,7 +88,8 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
   const double beta = cblas_dnrm2(n_, r, 1);
   // Stage 4 adds no chain when r lies in the span of the basis; no stage can
   // insert a remainder that is exactly zero (it would be divided by its norm).
-  const bool insert = beta > 0.0 && (beta / (beta0 + 1e-12) >= 1e-8 || stage <= 3);
+  // A remainder that is not a number is inserted, so the step fails visibly.
+  const bool insert = beta != 0.0 && (beta / (beta0 + 1e-12) >= 1e-8 || stage <= 3);
   if (insert) {
     if (m_ >= 1) ++chains_;
     for (int i = chains_ - 1; i >= 1; --i) cblas_dcopy(n_, v(m_ + i), 1, v(m_ + i + 1), 1);
