@@ -174,6 +174,20 @@ TEST(KrylovStageSolver, ZeroRightHandSideGivesZeroAndLeavesTheBasisAlone) {
   EXPECT_EQ(fixture.counters.jacvCalls, 0);
 }
 
+TEST(KrylovStageSolver, RemainderExactlyZeroStartsNoChain) {
+  // n = 1: every later right-hand side lies exactly in the span of v(1).
+  gJacobian = {-2.0};
+  StageFixture fixture(1, 70, 0);
+  const double hgi = 3.0;
+  std::vector<double> k;
+  for (int stage = 1; stage <= 3; ++stage) {
+    const double r = 1.5 * stage;
+    ASSERT_EQ(fixture.solve(stage, {r}, k, 1e-3, hgi), 0);
+    EXPECT_NEAR(k[0], r / (hgi + 2.0), 1e-15) << stage;
+    EXPECT_EQ(fixture.solver.chains(), 1);
+  }
+}
+
 TEST(KrylovStageSolver, SingularProjectedMatrixIsReported) {
   // J = hgi·I: the projection of J − hgi·I onto e1 is exactly zero.
   const int n = 4;
