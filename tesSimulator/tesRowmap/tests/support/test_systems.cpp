@@ -59,12 +59,14 @@ void CubeGridReaction::diffuse(const double* x, double rate, double* out) const 
       const double* below = z > 0 ? row - e * e : row;
       const double* above = z < e - 1 ? row + e * e : row;
       double* o = out + base;
-      for (int i = 0; i < e; ++i) {
+      auto at = [&](int i, double west, double east) {
         const double c = row[i];
-        const double west = i > 0 ? row[i - 1] : c;
-        const double east = i < e - 1 ? row[i + 1] : c;
         o[i] = rate * ((south[i] - c) + (north[i] - c) + (below[i] - c) + (above[i] - c) + (west - c) + (east - c));
-      }
+      };
+      // The row's ends apart, so the inner loop has no branch and vectorises.
+      at(0, row[0], e > 1 ? row[1] : row[0]);
+      for (int i = 1; i < e - 1; ++i) at(i, row[i - 1], row[i + 1]);
+      if (e > 1) at(e - 1, row[e - 2], row[e - 1]);
     }
   }
 }
