@@ -132,6 +132,37 @@ TEST(RowmapArguments, UpperStepFactorInRangeIsTakenOtherwiseTwo) {
   }
 }
 
+// y' = −y, not a number at times beyond 0.55.
+void brokenLateRhs(const int* n, const double* t, const double* y, double* f, const double*, const int*) {
+  for (int i = 0; i < *n; ++i) f[i] = *t > 0.55 ? std::numeric_limits<double>::quiet_NaN() : -y[i];
+}
+double gFirstAccepted = 0.0;
+void stopAtFirstStep(const int*, const double*, const double* t, const double*, const double*, const double*,
+                     const double*, double*, int* stop, const double*, const int*) {
+  gFirstAccepted = *t;
+  *stop = -1;
+}
+
+TEST(RowmapArguments, LowerStepFactorInRangeIsTakenOtherwiseAQuarter) {
+  // Method 1 evaluates at t + h: the first attempt with h = 1 meets a NaN and is
+  // rejected with the lowest factor; a retried step of at most 0.55 is accepted.
+  for (const auto& [lower, factor] : {std::pair{0.0, 0.25}, {1.0, 0.25}, {0.5, 0.5}, {0.01, 0.01}, {0.005, 0.25}}) {
+    RowmapCall call(brokenLateRhs, decayJacv, {1.0});
+    call.iwork[1] = 1;
+    call.rtol = call.atol = 1e6;
+    call.h = 1.0;
+    call.tEnd = 10.0;
+    call.work[0] = lower;
+    call.solout = stopAtFirstStep;
+    call.callSolout = 1;
+    gFirstAccepted = 0.0;
+    capture(call);
+    EXPECT_EQ(call.status, kRowmapStoppedBySolout) << lower;
+    EXPECT_EQ(call.rejected(), 1) << lower;
+    EXPECT_DOUBLE_EQ(gFirstAccepted, factor) << lower;
+  }
+}
+
 TEST(RowmapSteps, LastStepLandsExactlyOnTheEnd) {
   for (int method = 1; method <= 6; ++method) {
     RowmapCall call(decayRhs, decayJacv, {1.0, 2.0});
