@@ -42,11 +42,13 @@ bool Sdc::isHighlighted() { return highlighted; }
 
 void Sdc::setProperty(int key, const QString& value) {
   const QString old = getProperty(key);
+  // Stored before the signals go out, so listeners that read the entity
+  // (the items' tooltips) see the new value.
+  properties.insert(key, value);
   if (!value.isEmpty() && value != old) {
     emit propertyChanged(key, value);
     notifyChanged();
   }
-  properties.insert(key, value);
   if (key == SdcKey::shortName) updateItemText();
 }
 
