@@ -22,6 +22,9 @@
 #include "modeler/tests/settings_sandbox.h"
 
 #include <QGraphicsEllipseItem>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QGraphicsSimpleTextItem>
 #include <QLineF>
 #include <QSignalSpy>
@@ -462,6 +465,46 @@ TEST_F(SceneTest, BoundingFrameRefusesSmallTargetsAndCarriesComponents) {
   EXPECT_FALSE(frame->getMarker(2)->isVisible());
   EXPECT_EQ(frame->getBoundedSdc(), nullptr);
   EXPECT_FALSE(frame->resizeFromMarker(QPointF(3, 3), 3));
+}
+
+// A drag on a corner marker asks the frame once (the frame refuses) and
+// the marker shows the diagonal cursor of its corner.
+TEST_F(SceneTest, CornerMarkersShowResizeCursorsAndHandDragsToTheFrame) {
+  auto* frame = new TesRectItemBounding();
+  scene.addItem(frame);
+  frame->updateMarkers();
+  QGraphicsView view(&scene);
+  TesRectItemBoundingMarker* topRight = frame->getMarker(1);
+  TesRectItemBoundingMarker* bottomRight = frame->getMarker(3);
+
+  QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverEnter);
+  scene.sendEvent(topRight, &hover);
+  EXPECT_EQ(view.cursor().shape(), Qt::SizeBDiagCursor);
+  scene.sendEvent(bottomRight, &hover);
+  EXPECT_EQ(view.cursor().shape(), Qt::SizeFDiagCursor);
+  QGraphicsSceneHoverEvent leave(QEvent::GraphicsSceneHoverLeave);
+  scene.sendEvent(bottomRight, &leave);
+  EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+
+  QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+  press.setButton(Qt::LeftButton);
+  press.setButtons(Qt::LeftButton);
+  scene.sendEvent(bottomRight, &press);
+  EXPECT_FALSE(bottomRight->isIdle());
+  QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+  move.setButtons(Qt::LeftButton);
+  move.setPos(QPointF(3, 3));
+  scene.sendEvent(bottomRight, &move);
+  EXPECT_TRUE(bottomRight->isIdle()) << "the refused resize ends the drag";
+  EXPECT_EQ(frame->sceneBoundingRect(), QRectF(0, 0, 10, 10));
+}
+
+TEST(SiteLists, SortByIdInTextOrder) {
+  SdcBst b1, b2, b3;
+  b1.setProperty(SdcKey::orvixId, QStringLiteral("bst-000010"));
+  b2.setProperty(SdcKey::orvixId, QStringLiteral("bst-000002"));
+  b3.setProperty(SdcKey::orvixId, QStringLiteral("bst-000003"));
+  EXPECT_EQ(sortListSdcBstByOrvixId({&b1, &b2, &b3}), (QList<SdcBst*>{&b2, &b3, &b1}));
 }
 
 TEST_F(SceneTest, QuarterTurnSwapsTheExtentsAboutTheTopLeftCorner) {
