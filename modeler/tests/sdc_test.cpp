@@ -332,6 +332,14 @@ TEST(SdcGraphicsInfo, UnreadableTextIsAnEmptyDocument) {
   const QDomDocument withEntity = TesShareXml::parseGraphicsInfo(QStringLiteral(
       "<!DOCTYPE doc [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>"
       "<schema><mol orvixId=\"&secret;\"/></schema>"));
+  // Nested internal entities are not expanded without bound.
+  QString laughs = QStringLiteral("<!DOCTYPE doc [<!ENTITY l0 \"lol\">");
+  for (int i = 1; i < 10; ++i)
+    laughs += QStringLiteral("<!ENTITY l%1 \"%2\">").arg(i).arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
+  laughs += QStringLiteral("]><schema><mol orvixId=\"&l9;\"/></schema>");
+  const QDomDocument bomb = TesShareXml::parseGraphicsInfo(laughs);
+  EXPECT_LT(bomb.documentElement().firstChildElement().attribute(QStringLiteral("orvixId")).size(), 100000);
+
   const QString id = withEntity.documentElement().firstChildElement(QStringLiteral("mol")).attribute(
       QStringLiteral("orvixId"));
   EXPECT_TRUE(id.isEmpty()) << id.toStdString();
