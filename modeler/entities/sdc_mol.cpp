@@ -106,7 +106,8 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
 
     for (const QString& bstId : db->bstGetOrvixIdsOfMcpIndex(molOrvixId, p)) {
       const QHash<int, QString> b = db->bstHashInfo(bstId);
-      const QDomElement s = TesShareXml::getEltChildSdcAtPosIndex(e, QStringLiteral("bst"), b.value(TesDbField::posIndex));
+      const QDomElement s =
+          TesShareXml::getEltChildSdcAtPosIndex(e, QStringLiteral("bst"), b.value(TesDbField::posIndex));
       if (s.isNull()) continue;
       const QRectF siteRect = tgs::getBoundingRectFromElt(s.firstChildElement(QStringLiteral("boundingRect")));
       TesEllipseItemBst* siteEllipse = scene->addSdcBstAtRect(siteRect, ellipse);

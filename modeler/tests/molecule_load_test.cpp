@@ -173,7 +173,8 @@ TEST_F(MoleculeLoadTest, MismatchedIdLoadsNothing) {
   loaded.loadDom(kMolId, TesShareXml::getEntityElement(TesShareXml::parseGraphicsInfo(QStringLiteral("<schema><mol")),
                                                        QStringLiteral("mol")),
                  &loadedScene, QPointF(0, 0), false, &db());
-  EXPECT_TRUE(capture.containsPrefix(QStringLiteral("Error found at void SdcMol::loadDom"))) << capture.text().toStdString();
+  EXPECT_TRUE(capture.containsPrefix(QStringLiteral("Error found at void SdcMol::loadDom")))
+      << capture.text().toStdString();
   EXPECT_FALSE(loaded.hasChildSdc());
 }
 
@@ -212,7 +213,8 @@ TEST_F(MoleculeLoadTest, MissingElementsGiveAnEmptyComponentAndNoSites) {
   EXPECT_EQ(loaded.getListSdcBst().size(), 2);
   EXPECT_EQ(loaded.getSdcBstByOrvixId(QStringLiteral("bst-000003")), nullptr);
   EXPECT_NE(loaded.getSdcBstByOrvixId(QStringLiteral("bst-000002")), nullptr);
-  EXPECT_TRUE(capture.containsPrefix(QStringLiteral("Error found at QDomElement TesShareXml::getEltChildSdcAtPosIndex")));
+  EXPECT_TRUE(
+      capture.containsPrefix(QStringLiteral("Error found at QDomElement TesShareXml::getEltChildSdcAtPosIndex")));
   EXPECT_EQ(loaded.getProperty(SdcKey::molColor), QStringLiteral("#336699"));
 }
 

@@ -222,7 +222,8 @@ TEST(SdcKinds, EachClassAnswersForItsOwnKindOnly) {
   base.setSdcType(6);
   base.setItemTitle(QStringLiteral("Transformation"));
   EXPECT_TRUE(base.getDomXmlTag().isEmpty());
-  EXPECT_TRUE(capture.contains(QStringLiteral("QString Sdc::getDomXmlTag() const Undefined domeXml tag for Transformation")))
+  EXPECT_TRUE(capture.contains(
+      QStringLiteral("QString Sdc::getDomXmlTag() const Undefined domeXml tag for Transformation")))
       << capture.text().toStdString();
 }
 
@@ -305,7 +306,8 @@ TEST(SdcGraphicsInfo, LookupByPositionReportsMissingAndDuplicates) {
   EXPECT_FALSE(TesShareXml::getEltChildSdcAtPosIndex(mol, QStringLiteral("mcp"), QStringLiteral("0")).isNull());
   EXPECT_TRUE(capture.lines().isEmpty());
   EXPECT_TRUE(TesShareXml::getEltChildSdcAtPosIndex(mol, QStringLiteral("mcp"), QStringLiteral("1")).isNull());
-  EXPECT_TRUE(capture.contains(where + QStringLiteral(" multiple records with same posIndex"))) << capture.text().toStdString();
+  EXPECT_TRUE(capture.contains(where + QStringLiteral(" multiple records with same posIndex")))
+      << capture.text().toStdString();
   EXPECT_TRUE(TesShareXml::getEltChildSdcAtPosIndex(mol, QStringLiteral("mcp"), QStringLiteral("2")).isNull());
   EXPECT_TRUE(capture.contains(where + QStringLiteral(": not found")));
 
