@@ -33,7 +33,11 @@ QPointF TesSceneGeometry::getAttachScenePoint(QGraphicsEllipseItem* item1, QGrap
   for (double margin = 0.1; margin < 5; margin += 0.1) {
     const QPainterPath ellipse1 = ellipseGrownBy(rect1, margin);
     const QPainterPath ellipse2 = ellipseGrownBy(rect2, margin);
-    if (ellipse1.intersects(ellipse2)) return ellipse1.intersected(ellipse2).boundingRect().center();
+    if (!ellipse1.intersects(ellipse2)) continue;
+    // Ellipses that only touch count as intersecting but have no common
+    // area; the centre of that empty overlap would be the scene origin.
+    const QPainterPath overlap = ellipse1.intersected(ellipse2);
+    if (!overlap.isEmpty()) return overlap.boundingRect().center();
   }
   tes::diag::line(QStringLiteral(
       "Error at QPointF TesScene::getAttachScenePoint(QGraphicsEllipseItem * item1, QGraphicsEllipseItem * item2)"));

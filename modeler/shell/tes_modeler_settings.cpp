@@ -18,3 +18,7 @@ QSize TesModelerSettings::getIconSize() {
 int TesModelerSettings::getLineSpace() {
   return QSettings().value(settingKey(QStringLiteral("LineSpace")), 10).toInt();
 }
+
+int TesModelerSettings::getMoleculeTootipsType() {
+  return QSettings().value(settingKey(QStringLiteral("MoleculeTootipsType")), 2).toInt();
+}

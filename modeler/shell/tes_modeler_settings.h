@@ -18,4 +18,7 @@ class TesModelerSettings {
   static int getIconSizeType();  // 0 when absent
   static QSize getIconSize();    // 20 x 15 when absent
   static int getLineSpace();     // 10 when absent
+  // Tooltips of molecule items: 0 none, 1 short name only, 2 names with
+  // their parents (also when absent).
+  static int getMoleculeTootipsType();
 };

@@ -44,6 +44,19 @@ TEST(AttachPoint, SeparateCirclesAreGrownUntilTheyMeet) {
   EXPECT_NEAR(point.y(), 0, 1e-3);
 }
 
+// Ellipses 4 apart: at the margin of 2 the grown ellipses only touch (an
+// overlap without area), so the meeting point comes from the next margin.
+TEST(AttachPoint, TouchingIsNoMeetingPoint) {
+  QGraphicsScene scene;
+  auto* left = scene.addEllipse(0, 0, 30, 20, Qt::NoPen);
+  auto* right = scene.addEllipse(34, 0, 30, 20, Qt::NoPen);
+  DiagnosticCapture capture;
+  const QPointF point = TesSceneGeometry::getAttachScenePoint(left, right);
+  EXPECT_NEAR(point.x(), 32, 0.15);
+  EXPECT_NEAR(point.y(), 10, 1e-3);
+  EXPECT_TRUE(capture.lines().isEmpty());
+}
+
 TEST(AttachPoint, CirclesTooFarApartGiveTheOriginAndALine) {
   QGraphicsScene scene;
   auto* left = addCircle(scene, 50, 50, 10);

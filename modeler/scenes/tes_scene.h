@@ -1,0 +1,30 @@
+#pragma once
+
+#include "modeldb/share/tes_scene_geometry.h"
+
+#include <QGraphicsScene>
+#include <QRectF>
+
+class TesEllipseItemBst;
+class TesEllipseItemMcp;
+
+// The scene on which the editors draw molecules: component ellipses, their
+// site ellipses as child items, and the links between components. It never
+// deletes what it removes; the entities keep their items.
+class TesScene : public QGraphicsScene, public TesSceneGeometry {
+  Q_OBJECT
+
+ public:
+  explicit TesScene(QObject* parent = nullptr);
+  ~TesScene() override;
+
+  // A component ellipse of the rectangle's size, placed at its top-left
+  // corner, as a stored molecule is drawn (no search for a free place).
+  TesEllipseItemMcp* addSdcMcpAtRect(const QRectF& r);
+  // A site ellipse of the rectangle's size, child of the component ellipse
+  // at (r.x, r.y) in the component's coordinates; no brush is given.
+  TesEllipseItemBst* addSdcBstAtRect(const QRectF& r, TesEllipseItemMcp* component);
+  // The link between two components: two halves, each from its component's
+  // centre to the point where the ellipses meet.
+  void linkSdcMcpItems(TesEllipseItemMcp* item1, TesEllipseItemMcp* item2);
+};
