@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -334,6 +335,39 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"negative class id reference", "<theCompartment class_id_reference=\"0\"",
                 "<theCompartment class_id_reference=\"-3\""}),
     caseName);
+
+// An object named in two places would be deleted twice; the load must see
+// it and say so, not leave it to the destructor to crash.
+TEST_F(GeoFile, AnObjectPlacedTwiceIsRefusedByName) {
+  const std::string good = test::readFile(test::testDataPath(kWorkedExample));
+  const std::vector<BadFile> twice = {
+      BadFile{"a protrusion that is also a nucleus source", kNucleusItem,
+              "<item class_id_reference=\"5\" object_id_reference=\"_2\"></item>"},
+      BadFile{"a region's part as a nucleus source", kNucleusItem,
+              "<item class_id_reference=\"5\" object_id_reference=\"_4\"></item>"},
+      withSecondEntry("one region twice", kRegionsCount, kRegionsEnd,
+                      "<item class_id_reference=\"6\" object_id_reference=\"_3\"></item>"),
+      withSecondEntry("one cell twice", kCellsCount, kCellsEnd,
+                      "<item class_id_reference=\"2\" object_id_reference=\"_1\"></item>")};
+  for (const BadFile& bad : twice) {
+    SCOPED_TRACE(bad.what);
+    std::string text = replaced(good, bad.from, bad.to);
+    for (const Edit& edit : bad.more) text = replaced(text, edit.from, edit.to);
+    test::writeFile(path("twice.geo"), text);
+    auto box = std::make_unique<Compartment>(2, 3, 4);
+    test::DiagnosticCapture capture;
+    const bool loaded = box->load(path("twice.geo"));
+    EXPECT_FALSE(loaded);
+    // Had the load taken the file, deleting the compartment would free the
+    // object twice; it is kept, so the failure above is what the run reports.
+    if (loaded) static_cast<void>(box.release());
+    else EXPECT_EQ(box->getWidth(), 2);
+    EXPECT_EQ(capture.lines().size(), 1);
+    if (capture.lines().isEmpty()) continue;
+    EXPECT_TRUE(capture.lines().front().endsWith("a list refers to an object that is already placed elsewhere"))
+        << capture.text().toStdString();
+  }
+}
 
 TEST_F(GeoFile, AMissingFileIsRefused) {
   Compartment box(2, 2, 2);
