@@ -158,6 +158,22 @@ TEST_F(GeoFile, SaveLoadSaveKeepsEveryValueAndTheText) {
   EXPECT_NE(text.find("<item class_id=\"7\" tracking_level=\"1\" version=\"0\" object_id=\"_3\">"), std::string::npos);
 }
 
+// Names are stored byte for byte in whatever encoding the writer used, even
+// though the file says UTF-8; such files loaded before the text was checked
+// as XML and still load.
+TEST_F(GeoFile, NamesInAnEightBitEncodingLoadByteForByte) {
+  const std::string name = "Zelle \xe4\x80\x01 &amp; &#65;";
+  const std::string label = "R\xe9gion";
+  std::string text = test::readFile(test::testDataPath(kWorkedExample));
+  text = replaced(text, "<name>Cell</name>", "<name>" + name + "</name>");
+  text = replaced(text, "<label>Front</label>", "<label>" + label + "</label>");
+  test::writeFile(path("latin1.geo"), text);
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(path("latin1.geo")));
+  EXPECT_EQ(box.getCell(0)->getName(), "Zelle \xe4\x80\x01 & A");
+  EXPECT_EQ(box.getCell(0)->getRegions().front()->getLabel(), label);
+}
+
 TEST_F(GeoFile, AnEmptyCompartmentRoundTrips) {
   const Compartment empty(3, 4, 5);
   ASSERT_TRUE(empty.save(path("empty.geo")));
