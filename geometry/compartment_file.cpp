@@ -8,6 +8,7 @@
 #include "geometry/geo_file_structure.h"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/archive/impl/basic_xml_grammar.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -97,9 +98,17 @@ LoadContext& loadContext(Archive& archive) {
 // The library indexes its class table with the class id of every pointer it
 // reads; ids above the table make it throw, but an id below -1 (the empty
 // pointer) would read outside the table, so such a file is refused here.
+// The library would also read the archive's end tag in its destructor, where
+// a missing one ends the program; it is read by readTrailer instead.
 class CheckedXmlIArchive : public boost::archive::xml_iarchive {
  public:
-  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in) {}
+  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in, boost::archive::no_header) {
+    init();
+  }
+
+  void readTrailer() {
+    if (!gimpl->windup(get_is())) throw GeoFileError("the archive's end tag is missing");
+  }
 
  private:
   void vload(boost::archive::class_id_type& id) override {
@@ -402,6 +411,7 @@ bool Compartment::load(const std::string& path) {
       }
       archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
       archive >> make_nvp("Compartment", loaded);
+      archive.readTrailer();
       problem = loaded.findInvalidContent();
     } catch (const std::exception& error) {
       problem = error.what();
