@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -86,6 +87,7 @@ class GeoFileStructure {
       if (token == QXmlStreamReader::Invalid) failOnXmlError();
       if (token != QXmlStreamReader::Characters || !xml_.isWhitespace()) fail("content follows the archive");
     }
+    if (xml_.hasError()) failOnXmlError();
   }
 
  private:
@@ -219,14 +221,13 @@ class GeoFileStructure {
     return static_cast<int>(classIds_.size()) - 1;
   }
 
-  // The attributes of the current start tag, refusing any but the allowed
-  // ones and requiring the required ones.
-  QXmlStreamAttributes checkedAttributes(std::initializer_list<const char*> required,
-                                         std::initializer_list<const char*> optional = {}) const {
+  // The attributes of the current start tag, which must be exactly the
+  // given ones.
+  QXmlStreamAttributes checkedAttributes(std::initializer_list<const char*> required) const {
     const QXmlStreamAttributes attributes = xml_.attributes();
     for (const QXmlStreamAttribute& attribute : attributes) {
       const auto named = [&](const char* name) { return attribute.qualifiedName() == QLatin1String(name); };
-      if (std::none_of(required.begin(), required.end(), named) && std::none_of(optional.begin(), optional.end(), named)) {
+      if (std::none_of(required.begin(), required.end(), named)) {
         fail("the element \"" + shortened(xml_.qualifiedName().toString()) + "\" has an unexpected attribute \"" +
              shortened(attribute.qualifiedName().toString()) + "\"");
       }
@@ -439,6 +440,8 @@ class GeoFileStructure {
 }  // namespace
 
 std::string findGeoFileStructureProblem(const std::string& text) {
+  // Far beyond any geometry, and within what one QString holds.
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4)) return "the file is too large";
   try {
     GeoFileStructure(text).check();
   } catch (const StructureError& error) {
