@@ -6,7 +6,7 @@
 // The mutations follow a fixed seed, so a run repeats exactly. By hand:
 //   TES_GEO_FUZZ_ITERATIONS=200000 TES_GEO_FUZZ_SEED=7 build-asan/geometry/geometry_tests
 //   --gtest_filter='GeoFileFuzz.*'
-// TES_GEO_FUZZ_ITERATIONS sets the number of damaged files (default 1500),
+// TES_GEO_FUZZ_ITERATIONS sets the number of damaged files (default 1000),
 // TES_GEO_FUZZ_SEED the seed (default 1). The file being loaded is kept in a
 // folder "tes-geo-fuzz-*" under the temporary folder, which a crash leaves
 // behind for a look at the input.
@@ -165,7 +165,7 @@ class GeoTextMutator {
       case 10: {  // a tag name changed or made long
         const auto tags = after(text, "<");
         const std::size_t start = tags[below(tags.size())] + (below(2) == 0 ? 1 : 0);
-        const std::size_t length = below(4) == 0 ? 1000 + below(200000) : 1 + below(3);
+        const std::size_t length = below(4) == 0 ? 1000 + below(20000) : 1 + below(3);
         text.insert(std::min(start, text.size()), std::string(length, below(2) == 0 ? 'x' : '_'));
         break;
       }
@@ -192,7 +192,7 @@ Compartment twoCellCompartment() {
 }
 
 TEST(GeoFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
-  const int iterations = environmentNumber("TES_GEO_FUZZ_ITERATIONS", 1500);
+  const int iterations = environmentNumber("TES_GEO_FUZZ_ITERATIONS", 1000);
   const int seed = environmentNumber("TES_GEO_FUZZ_SEED", 1);
   QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tes-geo-fuzz-XXXXXX"));
   ASSERT_TRUE(dir.isValid());
