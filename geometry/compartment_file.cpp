@@ -5,8 +5,10 @@
 #include "geometry/compartment.h"
 
 #include "common/diagnostics.h"
+#include "geometry/geo_file_structure.h"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/archive/impl/basic_xml_grammar.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -22,7 +24,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -43,19 +47,31 @@ class GeoFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+enum class MadeKind { Compartment, Cell, Source, Region };
+
 // What one load has seen so far: the compartment being read, every object
-// the library made for the file and every cell and source already placed in
-// a list. A file that names one object twice (which would have it deleted
-// twice) is refused; and since the library does not free an object whose
-// reading failed, the objects that were made but never placed are freed here.
+// the library made for the file with its type, and every cell and source
+// already placed in a list. A file that names one object twice (which would
+// have it deleted twice) is refused; and since the library does not free an
+// object whose reading failed, the objects that were made but never placed
+// are freed here.
 struct LoadContext {
   const Compartment* root = nullptr;
   std::set<const void*> placed;
   std::vector<std::pair<const void*, std::function<void()>>> made;
+  std::map<const void*, MadeKind> kinds;
 
   template <class Object>
-  void recordMade(Object* object, const void* identity) {
+  void recordMade(Object* object, const void* identity, MadeKind kind) {
     made.emplace_back(identity, [object] { delete object; });
+    kinds[object] = kind;
+    kinds[identity] = kind;
+  }
+  // The kind this load made the object at the address as, if it made it.
+  std::optional<MadeKind> kindAt(const void* address) const {
+    const auto found = kinds.find(address);
+    if (found == kinds.end()) return std::nullopt;
+    return found->second;
   }
   // Later objects first: a cell frees the sources already placed in it.
   void freeUnplaced() {
@@ -82,9 +98,17 @@ LoadContext& loadContext(Archive& archive) {
 // The library indexes its class table with the class id of every pointer it
 // reads; ids above the table make it throw, but an id below -1 (the empty
 // pointer) would read outside the table, so such a file is refused here.
+// The library would also read the archive's end tag in its destructor, where
+// a missing one ends the program; it is read by readTrailer instead.
 class CheckedXmlIArchive : public boost::archive::xml_iarchive {
  public:
-  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in) {}
+  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in, boost::archive::no_header) {
+    init();
+  }
+
+  void readTrailer() {
+    if (!gimpl->windup(get_is())) throw GeoFileError("the archive's end tag is missing");
+  }
 
  private:
   void vload(boost::archive::class_id_type& id) override {
@@ -121,7 +145,7 @@ void serializeId(Archive& archive, const char* name, GeometryId& id) {
 // A list or vector of owned pointers, written as the library writes standard
 // containers ("count", "item_version", one "item" per entry) but read one
 // item at a time, so that a huge count in a damaged file allocates nothing,
-// and refusing empty or repeated entries.
+// and refusing empty, foreign or repeated entries.
 template <class Container>
 class PointerSequence {
  public:
@@ -150,6 +174,12 @@ class PointerSequence {
       Element* item = nullptr;
       archive >> make_nvp("item", item);
       if (item == nullptr) throw GeoFileError("a list holds an empty entry");
+      // The library hands back whatever object an id names, whatever its
+      // type; the entry is used as an Element only once this load is known
+      // to have made it as one.
+      const void* address = item;
+      const std::optional<MadeKind> kind = context.kindAt(address);
+      if (!kind || !accepts(*kind)) throw GeoFileError("a list refers to an object of another type");
       if (!context.placed.insert(identity(item)).second) {
         throw GeoFileError("a list refers to an object that is already placed elsewhere");
       }
@@ -160,6 +190,16 @@ class PointerSequence {
   BOOST_SERIALIZATION_SPLIT_MEMBER()
 
  private:
+  static bool accepts(MadeKind kind) {
+    if constexpr (std::is_same_v<Element, Cell>) {
+      return kind == MadeKind::Cell;
+    } else if constexpr (std::is_same_v<Element, LabeledSourceTerm>) {
+      return kind == MadeKind::Region;
+    } else {
+      return kind == MadeKind::Source || kind == MadeKind::Region;
+    }
+  }
+
   // A region's SourceTerm part lives at the region's address; comparing
   // sources as SourceTerm catches a protrusion that names a region's part.
   static const void* identity(const Element* item) {
@@ -173,24 +213,6 @@ class PointerSequence {
   Container& items_;
 };
 
-// The archive library checks neither the name of the outermost element nor
-// its end tag, so a file of some other archive would be read as a geometry.
-std::string findWrongRoot(const std::string& text) {
-  const std::string whitespace = " \t\r\n";
-  const auto archiveStart = text.find("<boost_serialization");
-  const auto archiveEnd = text.rfind("</boost_serialization>");
-  if (archiveStart == std::string::npos || archiveEnd == std::string::npos) return std::string();  // left to the library
-  const auto rootStart = text.find_first_not_of(whitespace, text.find('>', archiveStart) + 1);
-  const std::string startTag = "<Compartment";
-  const bool startOk = rootStart != std::string::npos && text.compare(rootStart, startTag.size(), startTag) == 0 &&
-                       std::string(" \t\r\n>").find(text[rootStart + startTag.size()]) != std::string::npos;
-  const std::string endTag = "</Compartment>";
-  const auto rootEnd = text.find_last_not_of(whitespace, archiveEnd - 1);
-  const bool endOk = rootEnd != std::string::npos && rootEnd + 1 >= endTag.size() &&
-                     text.compare(rootEnd + 1 - endTag.size(), endTag.size(), endTag) == 0;
-  return startOk && endOk ? std::string() : "the file does not hold a compartment";
-}
-
 bool finite(float value) { return std::isfinite(value); }
 bool finite(const Vector3D<float>& v) { return finite(v.x()) && finite(v.y()) && finite(v.z()); }
 
@@ -201,25 +223,25 @@ bool finite(const Vector3D<float>& v) { return finite(v.x()) && finite(v.y()) &&
 template <class Archive>
 void load_construct_data(Archive& archive, Cell* cell, const unsigned int) {
   ::new (cell) Cell();
-  loadContext(archive).recordMade(cell, cell);
+  loadContext(archive).recordMade(cell, cell, MadeKind::Cell);
 }
 
 template <class Archive>
 void load_construct_data(Archive& archive, SourceTerm* source, const unsigned int) {
   ::new (source) SourceTerm();
-  loadContext(archive).recordMade(source, source);
+  loadContext(archive).recordMade(source, source, MadeKind::Source);
 }
 
 template <class Archive>
 void load_construct_data(Archive& archive, LabeledSourceTerm* region, const unsigned int) {
   ::new (region) LabeledSourceTerm();
-  loadContext(archive).recordMade(region, static_cast<const SourceTerm*>(region));
+  loadContext(archive).recordMade(region, static_cast<const SourceTerm*>(region), MadeKind::Region);
 }
 
 template <class Archive>
 void load_construct_data(Archive& archive, Compartment* compartment, const unsigned int) {
   ::new (compartment) Compartment();
-  loadContext(archive).recordMade(compartment, compartment);
+  loadContext(archive).recordMade(compartment, compartment, MadeKind::Compartment);
 }
 
 template <class T>
@@ -374,7 +396,9 @@ bool Compartment::load(const std::string& path) {
   Compartment loaded;
   LoadContext context;
   context.root = &loaded;
-  std::string problem = findWrongRoot(content.str());
+  // The library reads malformed text outside its buffers and takes any object
+  // for any pointer, so it only ever sees text that has passed this check.
+  std::string problem = findGeoFileStructureProblem(content.str());
   if (problem.empty()) {
     try {
       std::istringstream text(content.str());
@@ -387,6 +411,7 @@ bool Compartment::load(const std::string& path) {
       }
       archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
       archive >> make_nvp("Compartment", loaded);
+      archive.readTrailer();
       problem = loaded.findInvalidContent();
     } catch (const std::exception& error) {
       problem = error.what();

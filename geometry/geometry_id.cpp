@@ -1,23 +1,32 @@
 #include "geometry/geometry_id.h"
 
-#include "common/random_source.h"
-
+#include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include <cstdint>
+#include <utility>
 
 namespace tes {
 
+namespace {
+
+GeometryIdGenerator& installedGenerator() {
+  static GeometryIdGenerator generator;
+  return generator;
+}
+
+}  // namespace
+
 GeometryId newGeometryId() {
-  GeometryId id;
-  RandomSource& source = RandomSource::global();
-  for (std::size_t i = 0; i < id.size(); i += 8) {
-    std::uint64_t bits = source.next();
-    for (std::size_t j = 0; j < 8; ++j, bits >>= 8) id.data[i + j] = static_cast<std::uint8_t>(bits & 0xffu);
-  }
-  id.data[6] = static_cast<std::uint8_t>((id.data[6] & 0x0fu) | 0x40u);  // version 4
-  id.data[8] = static_cast<std::uint8_t>((id.data[8] & 0x3fu) | 0x80u);  // RFC 4122 variant
-  return id;
+  if (const GeometryIdGenerator& installed = installedGenerator()) return installed();
+  // Reads the operating system's random bytes on each call and sets the
+  // version and variant bits; one per thread, as it is not shared safely.
+  thread_local boost::uuids::random_generator generator;
+  return generator();
+}
+
+GeometryIdGenerator setGeometryIdGenerator(GeometryIdGenerator generator) {
+  return std::exchange(installedGenerator(), std::move(generator));
 }
 
 std::string geometryIdText(const GeometryId& id) { return boost::uuids::to_string(id); }

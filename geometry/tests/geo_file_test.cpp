@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -157,6 +158,22 @@ TEST_F(GeoFile, SaveLoadSaveKeepsEveryValueAndTheText) {
   EXPECT_NE(text.find("<item class_id=\"7\" tracking_level=\"1\" version=\"0\" object_id=\"_3\">"), std::string::npos);
 }
 
+// Names are stored byte for byte in whatever encoding the writer used, even
+// though the file says UTF-8; such files loaded before the text was checked
+// as XML and still load.
+TEST_F(GeoFile, NamesInAnEightBitEncodingLoadByteForByte) {
+  const std::string name = "Zelle \xe4\x80\x01 &amp; &#65;";
+  const std::string label = "R\xe9gion";
+  std::string text = test::readFile(test::testDataPath(kWorkedExample));
+  text = replaced(text, "<name>Cell</name>", "<name>" + name + "</name>");
+  text = replaced(text, "<label>Front</label>", "<label>" + label + "</label>");
+  test::writeFile(path("latin1.geo"), text);
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(path("latin1.geo")));
+  EXPECT_EQ(box.getCell(0)->getName(), "Zelle \xe4\x80\x01 & A");
+  EXPECT_EQ(box.getCell(0)->getRegions().front()->getLabel(), label);
+}
+
 TEST_F(GeoFile, AnEmptyCompartmentRoundTrips) {
   const Compartment empty(3, 4, 5);
   ASSERT_TRUE(empty.save(path("empty.geo")));
@@ -168,10 +185,16 @@ TEST_F(GeoFile, AnEmptyCompartmentRoundTrips) {
   test::expectSameCompartment(empty, loaded);
 }
 
+struct Edit {
+  std::string from;  // text of the worked example to replace
+  std::string to;
+};
+
 struct BadFile {
   const char* what;
   std::string from;  // text of the worked example to replace
   std::string to;
+  std::vector<Edit> more = {};  // further replacements, in order
 };
 
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.what; }
@@ -187,6 +210,7 @@ TEST_P(MalformedGeoFile, IsRefusedAndLeavesTheCompartmentAsItWas) {
   } else {
     text = replaced(good, bad.from, bad.to);
   }
+  for (const Edit& edit : bad.more) text = replaced(text, edit.from, edit.to);
   test::writeFile(path("bad.geo"), text);
 
   Compartment box(4, 5, 6);
@@ -209,6 +233,78 @@ const std::string kNucleusItem =
     "<item class_id_reference=\"5\" object_id=\"_5\">\r\n\t\t\t\t\t<position>\r\n\t\t\t\t\t\t<x>0</x>\r\n\t\t\t\t\t\t<y>0</"
     "y>\r\n\t\t\t\t\t\t<z>0</z>\r\n\t\t\t\t\t</position>\r\n\t\t\t\t\t<radius>1.5</radius>\r\n\t\t\t\t\t<sourceId>e3b7051c-"
     "9d2a-4a6f-b184-6c3e0f9a7d25</sourceId>\r\n\t\t\t\t</item>";
+
+std::string caseName(const testing::TestParamInfo<BadFile>& info) {
+  std::string name;
+  for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// Anchors for inserting a second entry into a list of the worked example.
+const std::string kCellsCount = "<count>1</count>\r\n\t\t<item_version>0</item_version>\r\n\t\t<item class_id=\"2\"";
+const std::string kCellsEnd = "</item>\r\n\t</Cells>";
+const std::string kProtrusionsCount =
+    "<count>1</count>\r\n\t\t\t\t<item_version>0</item_version>\r\n\t\t\t\t<item class_id=\"5\"";
+const std::string kRegionsCount =
+    "<count>1</count>\r\n\t\t\t\t<item_version>0</item_version>\r\n\t\t\t\t<item class_id=\"6\"";
+const std::string kRegionsEnd = "</item>\r\n\t\t\t</Regions>";
+const std::string kLongName(100000, 'x');
+
+// Two entries where the example has one: the given one after the first.
+BadFile withSecondEntry(const char* what, const std::string& count, const std::string& end, const std::string& entry) {
+  std::string twoCount = count;
+  twoCount.replace(0, std::string("<count>1").size(), "<count>2");
+  return BadFile{what, count, twoCount, {{end, "</item>" + entry + end.substr(std::string("</item>").size())}}};
+}
+
+// Files that reached the reader's weak spots: references to the compartment
+// or to an unfinished cell taken as list entries, a missing object id read
+// as a reference to the last object, a missing trailer, end tags the reader
+// compared beyond their end, tags and elements it does not expect.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, MalformedGeoFile,
+    testing::Values(
+        BadFile{"a nucleus source that is the compartment", kNucleusItem,
+                "<item class_id_reference=\"5\" object_id_reference=\"_0\"></item>"},
+        withSecondEntry("a region that is the compartment", kRegionsCount, kRegionsEnd,
+                        "<item class_id_reference=\"6\" object_id_reference=\"_0\"></item>"),
+        withSecondEntry("a cell that is the compartment", kCellsCount, kCellsEnd,
+                        "<item class_id_reference=\"2\" object_id_reference=\"_0\"></item>"),
+        BadFile{"a cell item without an object id", "<count>1</count>", "<count>2</count>",
+                {{"<item class_id=\"2\" tracking_level=\"1\" version=\"0\" object_id=\"_1\">",
+                  "<item class_id=\"2\" tracking_level=\"1\" version=\"0\"></item>"
+                  "<item class_id_reference=\"2\" object_id=\"_1\">"}}},
+        BadFile{"a protrusion item without an object id", kProtrusionsCount,
+                "<count>2</count><item_version>0</item_version><item class_id=\"5\"",
+                {{kFirstItem, "<item class_id=\"5\" tracking_level=\"1\" version=\"0\"></item>"
+                              "<item class_id_reference=\"5\" object_id=\"_2\">"}}},
+        BadFile{"a cell that lists itself as a nucleus source", kNucleusItem,
+                "<item class_id_reference=\"5\" object_id_reference=\"_1\"></item>"},
+        BadFile{"a cell that lists itself with its own class", kNucleusItem,
+                "<item class_id_reference=\"2\" object_id_reference=\"_1\"></item>"},
+        BadFile{"cut after the compartment", "</boost_serialization>", ""},
+        BadFile{"cut inside the last end tag", "</boost_serialization>", "</boost_seria"},
+        BadFile{"an end tag longer than its start tag", "<x>10</x>", "<x>10</xxx>"},
+        BadFile{"an end tag of 100000 characters", "<x>10</x>", "<x>10</" + kLongName + ">"},
+        BadFile{"a tag of 100000 characters", "<x>10</x>", "<" + kLongName + ">10</" + kLongName + ">"},
+        BadFile{"an unexpected element", "<x>10</x>", "<w>10</w>"},
+        BadFile{"an element too many", "<width>20</width>", "<width>20</width><width>20</width>"},
+        BadFile{"a value where elements belong", "<z>10</z>", "<z>10</z>10"},
+        BadFile{"an element inside a value", "<name>Cell</name>", "<name><b>Cell</b></name>"},
+        BadFile{"an empty-element tag", "<theCompartment class_id_reference=\"0\" object_id_reference=\"_0\"></theCompartment>",
+                "<theCompartment class_id_reference=\"0\" object_id_reference=\"_0\"/>"},
+        BadFile{"a count above the entries", kProtrusionsCount,
+                "<count>2</count><item_version>0</item_version><item class_id=\"5\""},
+        BadFile{"a count below the entries", kProtrusionsCount,
+                "<count>0</count><item_version>0</item_version><item class_id=\"5\""},
+        BadFile{"content after the archive", "</boost_serialization>", "</boost_serialization><x/>"},
+        BadFile{"a second compartment reference in a cell", "<cellId>",
+                "<theCompartment class_id_reference=\"0\" object_id_reference=\"_0\"></theCompartment><cellId>"},
+        BadFile{"a compartment reference to another object", "object_id_reference=\"_0\"", "object_id_reference=\"_1\""},
+        BadFile{"a reference ahead of the objects read", kNucleusItem,
+                "<item class_id_reference=\"5\" object_id_reference=\"_9\"></item>"},
+        BadFile{"an object id out of order", "object_id=\"_5\"", "object_id=\"_7\""}),
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Compartment, MalformedGeoFile,
@@ -254,11 +350,40 @@ INSTANTIATE_TEST_SUITE_P(
                 "<item class_id=\"40000\" tracking_level=\"1\" version=\"0\" object_id=\"_2\">"},
         BadFile{"negative class id reference", "<theCompartment class_id_reference=\"0\"",
                 "<theCompartment class_id_reference=\"-3\""}),
-    [](const testing::TestParamInfo<BadFile>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    caseName);
+
+// An object named in two places would be deleted twice; the load must see
+// it and say so, not leave it to the destructor to crash.
+TEST_F(GeoFile, AnObjectPlacedTwiceIsRefusedByName) {
+  const std::string good = test::readFile(test::testDataPath(kWorkedExample));
+  const std::vector<BadFile> twice = {
+      BadFile{"a protrusion that is also a nucleus source", kNucleusItem,
+              "<item class_id_reference=\"5\" object_id_reference=\"_2\"></item>"},
+      BadFile{"a region's part as a nucleus source", kNucleusItem,
+              "<item class_id_reference=\"5\" object_id_reference=\"_4\"></item>"},
+      withSecondEntry("one region twice", kRegionsCount, kRegionsEnd,
+                      "<item class_id_reference=\"6\" object_id_reference=\"_3\"></item>"),
+      withSecondEntry("one cell twice", kCellsCount, kCellsEnd,
+                      "<item class_id_reference=\"2\" object_id_reference=\"_1\"></item>")};
+  for (const BadFile& bad : twice) {
+    SCOPED_TRACE(bad.what);
+    std::string text = replaced(good, bad.from, bad.to);
+    for (const Edit& edit : bad.more) text = replaced(text, edit.from, edit.to);
+    test::writeFile(path("twice.geo"), text);
+    auto box = std::make_unique<Compartment>(2, 3, 4);
+    test::DiagnosticCapture capture;
+    const bool loaded = box->load(path("twice.geo"));
+    EXPECT_FALSE(loaded);
+    // Had the load taken the file, deleting the compartment would free the
+    // object twice; it is kept, so the failure above is what the run reports.
+    if (loaded) static_cast<void>(box.release());
+    else EXPECT_EQ(box->getWidth(), 2);
+    EXPECT_EQ(capture.lines().size(), 1);
+    if (capture.lines().isEmpty()) continue;
+    EXPECT_TRUE(capture.lines().front().endsWith("a list refers to an object that is already placed elsewhere"))
+        << capture.text().toStdString();
+  }
+}
 
 TEST_F(GeoFile, AMissingFileIsRefused) {
   Compartment box(2, 2, 2);

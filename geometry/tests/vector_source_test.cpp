@@ -2,9 +2,16 @@
 #include "geometry/source_term.h"
 #include "geometry/tests/geometry_test_support.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tes {
 namespace {
@@ -120,14 +127,82 @@ TEST(GeometryId, ReadsEitherCaseAndNothingMalformed) {
   }
 }
 
-TEST(GeometryId, RepeatsWithTheSeedOfTheRandomSource) {
+TEST(GeometryId, IsDrawnApartFromTheSimulationRandomSource) {
   RandomSource::global().seed(99);
   const GeometryId first = newGeometryId();
-  const GeometryId second = newGeometryId();
+  const std::uint64_t nextNumber = RandomSource::global().next();
+  // A simulation seeded alike does not hand out the same ids again ...
   RandomSource::global().seed(99);
-  EXPECT_EQ(newGeometryId(), first);
-  EXPECT_EQ(newGeometryId(), second);
-  EXPECT_NE(first, second);
+  EXPECT_NE(newGeometryId(), first);
+  // ... and drawing ids does not shift its numbers.
+  RandomSource::global().seed(99);
+  EXPECT_EQ(RandomSource::global().next(), nextNumber);
+}
+
+// Installs a generator for one test and puts the previous one back.
+class ScopedIdGenerator {
+ public:
+  explicit ScopedIdGenerator(GeometryIdGenerator generator)
+      : previous_(setGeometryIdGenerator(std::move(generator))) {}
+  ~ScopedIdGenerator() { setGeometryIdGenerator(std::move(previous_)); }
+  ScopedIdGenerator(const ScopedIdGenerator&) = delete;
+  ScopedIdGenerator& operator=(const ScopedIdGenerator&) = delete;
+
+ private:
+  GeometryIdGenerator previous_;
+};
+
+TEST(GeometryId, ComesFromAnInstalledGeneratorUntilItIsRemoved) {
+  const std::vector<std::string> texts = {"00000000-0000-4000-8000-000000000001",
+                                          "00000000-0000-4000-8000-000000000002",
+                                          "00000000-0000-4000-8000-000000000003"};
+  std::size_t drawn = 0;
+  {
+    ScopedIdGenerator generator([&] { return *parseGeometryId(texts.at(drawn++)); });
+    Compartment box(4, 4, 4);
+    Cell* cell = box.addCell(point(1, 1, 1));
+    const SourceTerm* protrusion = cell->addProtrusion(point(0, 0, 0));
+    const LabeledSourceTerm* region = cell->addRegion(point(0, 0, 0), 1.0f);
+    EXPECT_EQ(geometryIdText(cell->getId()), texts[0]);
+    EXPECT_EQ(geometryIdText(protrusion->getId()), texts[1]);
+    EXPECT_EQ(geometryIdText(region->getId()), texts[2]);
+  }
+  const GeometryId afterwards = newGeometryId();
+  EXPECT_EQ(drawn, texts.size());
+  for (const std::string& text : texts) EXPECT_NE(geometryIdText(afterwards), text);
+}
+
+// Runs the probe, a fresh process that loads the file when it exists, adds a
+// cell, saves and prints the cell's id.
+std::string idOfCellAddedByAnotherRun(const QString& file) {
+  QProcess probe;
+  probe.start(QStringLiteral(TES_GEOMETRY_ID_PROBE), {file});
+  EXPECT_TRUE(probe.waitForFinished(30000));
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+  return QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toStdString();
+}
+
+TEST(GeometryId, RunsOfTheProgramGiveDifferentIds) {
+  QTemporaryDir dir;
+  const QString first = dir.filePath(QStringLiteral("first.geo"));
+  const QString second = dir.filePath(QStringLiteral("second.geo"));
+  // Two runs that do the same thing.
+  const std::string firstId = idOfCellAddedByAnotherRun(first);
+  const std::string secondId = idOfCellAddedByAnotherRun(second);
+  EXPECT_NE(firstId, secondId);
+  // A third run adds a cell to the file of the first.
+  const std::string thirdId = idOfCellAddedByAnotherRun(first);
+  EXPECT_NE(thirdId, firstId);
+
+  Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(first.toStdString()));
+  ASSERT_EQ(box.getNumberOfCells(), 2);
+  const auto loadedId = parseGeometryId(firstId);
+  const auto addedId = parseGeometryId(thirdId);
+  ASSERT_TRUE(loadedId && addedId) << firstId << " " << thirdId;
+  EXPECT_EQ(box.getCellById(*loadedId), box.getCell(0));
+  EXPECT_EQ(box.getCellById(*addedId), box.getCell(1));
 }
 
 }  // namespace
