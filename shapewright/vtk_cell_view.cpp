@@ -33,7 +33,6 @@ VtkCellView::VtkCellView(QWidget* parent)
       distanceWidget(vtkSmartPointer<vtkDistanceWidget>::New()),
       distanceCallback(vtkSmartPointer<vtkDistanceCallback>::New()),
       toggleRulerCallback(vtkSmartPointer<vtkToggleRulerCallback>::New()),
-      exitGuard(vtkSmartPointer<vtkCallbackCommand>::New()),
       lookupTable(vtkSmartPointer<vtkLookupTable>::New()) {
   setRenderWindow(window);
 
@@ -51,9 +50,6 @@ VtkCellView::VtkCellView(QWidget* parent)
   interactor->SetRenderWindow(window);
   // Rotate, zoom and pan with the mouse like a trackball.
   interactor->SetInteractorStyle(vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New());
-  // The style's keys e and q would end the program with the design unsaved;
-  // an observed exit event replaces that.
-  interactor->AddObserver(vtkCommand::ExitEvent, exitGuard);
   setUpRuler();
 
   camera->SetClippingRange(0.2, 2000);

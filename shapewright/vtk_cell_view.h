@@ -11,7 +11,6 @@
 
 #include <vtkActor.h>
 #include <vtkAxesActor.h>
-#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkDataSetMapper.h>
 #include <vtkDistanceWidget.h>
@@ -72,7 +71,6 @@ class VtkCellView : public QVTKOpenGLNativeWidget {
   vtkSmartPointer<vtkDistanceWidget> distanceWidget;
   vtkSmartPointer<vtkDistanceCallback> distanceCallback;
   vtkSmartPointer<vtkToggleRulerCallback> toggleRulerCallback;
-  vtkSmartPointer<vtkCallbackCommand> exitGuard;
   vtkSmartPointer<vtkLookupTable> lookupTable;
   double cameraZ = -100.0;
 };
