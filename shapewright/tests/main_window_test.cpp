@@ -36,7 +36,7 @@ QByteArray fileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class MainWindow : public testing::Test {
+class ShapewrightWindow : public testing::Test {
  protected:
   CompartmentWidget& panel() const { return *window.compartmentPanel(); }
   tes::Compartment& compartment() const { return *panel().compartment; }
@@ -61,7 +61,7 @@ class MainWindow : public testing::Test {
   ShapewrightWidget window;
 };
 
-TEST_F(MainWindow, HoldsItsPanesInTheSplitter) {
+TEST_F(ShapewrightWindow, HoldsItsPanesInTheSplitter) {
   EXPECT_TRUE(window.windowTitle().isEmpty());
   EXPECT_EQ(window.size(), QSize(800, 600));
   auto* splitter = window.findChild<QSplitter*>(QStringLiteral("splitter"));
@@ -74,7 +74,7 @@ TEST_F(MainWindow, HoldsItsPanesInTheSplitter) {
   EXPECT_EQ(window.aboutButton()->text(), QStringLiteral("About"));
 }
 
-TEST_F(MainWindow, SavingNothingSaysSoAndAsksNoMore) {
+TEST_F(ShapewrightWindow, SavingNothingSaysSoAndAsksNoMore) {
   clickSave();
   ASSERT_EQ(prompter.messages().size(), 1);
   const Prompter::Message& message = prompter.messages()[0];
@@ -85,7 +85,7 @@ TEST_F(MainWindow, SavingNothingSaysSoAndAsksNoMore) {
   EXPECT_TRUE(prompter.fileRequests().isEmpty());
 }
 
-TEST_F(MainWindow, DisconnectedCellsAreShownAndNothingIsSaved) {
+TEST_F(ShapewrightWindow, DisconnectedCellsAreShownAndNothingIsSaved) {
   struct Case {
     const char* what;
     std::vector<bool> connected;
@@ -131,7 +131,7 @@ TEST_F(MainWindow, DisconnectedCellsAreShownAndNothingIsSaved) {
   }
 }
 
-TEST_F(MainWindow, WarningsComeInOrderOnceEachThenTheSaveDialog) {
+TEST_F(ShapewrightWindow, WarningsComeInOrderOnceEachThenTheSaveDialog) {
   tes::Cell* ring = addVoxelCell(compartment(), tes::test::ring(0, 0, 0));
   tes::Cell* plain = addVoxelCell(compartment(), {{0, 0, 4}});
   tes::Cell* a1 = addVoxelCell(compartment(), {{4, 4, 4}});
@@ -166,7 +166,7 @@ TEST_F(MainWindow, WarningsComeInOrderOnceEachThenTheSaveDialog) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(MainWindow, SavedNamesEndInGeo) {
+TEST_F(ShapewrightWindow, SavedNamesEndInGeo) {
   addVoxelCell(compartment(), {{1, 1, 1}})->addRegion(Vector3D<float>(1, 1, 1), 1.0f);
   showModelCells();
   const std::pair<QString, QString> cases[] = {
@@ -184,7 +184,7 @@ TEST_F(MainWindow, SavedNamesEndInGeo) {
   EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
-TEST_F(MainWindow, FailedWriteIsReported) {
+TEST_F(ShapewrightWindow, FailedWriteIsReported) {
   addVoxelCell(compartment(), {{1, 1, 1}})->addRegion(Vector3D<float>(1, 1, 1), 1.0f);
   showModelCells();
   const QString unreachable = path(QStringLiteral("no/such/folder/model.geo"));
@@ -196,7 +196,7 @@ TEST_F(MainWindow, FailedWriteIsReported) {
   EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The attempt to save the compartment failed. "));
 }
 
-TEST_F(MainWindow, LoadingIntoAnEmptyDesignAsksNoQuestion) {
+TEST_F(ShapewrightWindow, LoadingIntoAnEmptyDesignAsksNoQuestion) {
   const QString file = savedFile(QStringLiteral("three.geo"), 3);
   prompter.answerFiles({file});
   clickLoad();
@@ -214,7 +214,7 @@ TEST_F(MainWindow, LoadingIntoAnEmptyDesignAsksNoQuestion) {
   EXPECT_EQ(window.cellView()->scene().cellSurfaces().size(), 3u);
 }
 
-TEST_F(MainWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {
+TEST_F(ShapewrightWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {
   addVoxelCell(compartment(), {{1, 1, 1}});
   showModelCells();
   const tes::Compartment* before = panel().compartment.get();
@@ -250,7 +250,7 @@ TEST_F(MainWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {
   EXPECT_EQ(compartment().getNumberOfCells(), 1);
 }
 
-TEST_F(MainWindow, LoadingFewerCellsWhileAPanelIsInAnEditMode) {
+TEST_F(ShapewrightWindow, LoadingFewerCellsWhileAPanelIsInAnEditMode) {
   for (int mode : {CellWidget::RegionMode, CellWidget::NucleusMode}) {
     SCOPED_TRACE(mode);
     prompter.answerFiles({savedFile(QStringLiteral("three.geo"), 3)});
@@ -275,7 +275,7 @@ TEST_F(MainWindow, LoadingFewerCellsWhileAPanelIsInAnEditMode) {
   }
 }
 
-TEST_F(MainWindow, DesignMadeWithTheWidgetsSurvivesSaveAndLoad) {
+TEST_F(ShapewrightWindow, DesignMadeWithTheWidgetsSurvivesSaveAndLoad) {
   QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
   QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
   ASSERT_EQ(panel().cellWidgets.size(), 2);
@@ -323,7 +323,7 @@ TEST_F(MainWindow, DesignMadeWithTheWidgetsSurvivesSaveAndLoad) {
   EXPECT_TRUE(answers.messages().isEmpty());
 }
 
-TEST_F(MainWindow, AboutNamesTheProgramAndItsLibraries) {
+TEST_F(ShapewrightWindow, AboutNamesTheProgramAndItsLibraries) {
   QTest::mouseClick(window.aboutButton(), Qt::LeftButton);
   ASSERT_EQ(prompter.messages().size(), 1);
   const Prompter::Message& about = prompter.messages()[0];

@@ -413,6 +413,13 @@ TEST_F(CellPanel, RelaxedTermsAreStoredWhenEditingEnds) {
   EXPECT_EQ(cellPanel->relaxedVolumeEdit()->text(), QStringLiteral("2.5"));
 }
 
+TEST_F(CellPanel, TextTheValidatorCannotHaveEndsTheProgram) {
+  // Only a text set past the validator gets here; it is an internal fault.
+  cellPanel->relaxedSurfaceEdit()->setText(QStringLiteral("abc"));
+  EXPECT_EXIT(QMetaObject::invokeMethod(cellPanel, "setCellSurface"), testing::ExitedWithCode(255),
+              "CellWidget \\( 519 \\): failed to validate surface term. This should never happen.");
+}
+
 TEST(CellPanelLocale, ADecimalCommaOfTheUsersLocaleIsRead) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   {
