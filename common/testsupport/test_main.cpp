@@ -8,10 +8,12 @@
 
 #include <unistd.h>
 
-// Qt's platform plugins keep a few objects until the process ends; they are
-// not ours, so LeakSanitizer is told to ignore them.
+// Qt's platform plugins keep a few objects until the process ends, and VTK
+// 9.1's surface extraction drops a one-byte helper per unstructured grid it
+// draws; they are not ours, so LeakSanitizer is told to ignore them.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\nleak:libfontconfig\nleak:libdbus\n";
+  return "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\nleak:libfontconfig\nleak:libdbus\n"
+         "leak:vtkGeometryFilterHelper::CharacterizeUnstructuredGrid\n";
 }
 
 int main(int argc, char** argv) {

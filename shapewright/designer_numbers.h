@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QValidator>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace tes {
+
+// A model value truncated towards zero for an integer control. Values from a
+// file may lie beyond int; they are held at its ends.
+inline int truncatedToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+// Lengths and volumes are shown with 6 significant digits.
+inline QString designerNumber(double value) { return QString::number(value, 'g', 6); }
+
+// Reads a number as the field's validator accepted it: in the validator's
+// locale, so a decimal comma admitted there is read as well.
+inline std::optional<double> numberFromField(const QString& text, const QValidator* validator) {
+  bool ok = false;
+  const QLocale locale = validator != nullptr ? validator->locale() : QLocale();
+  double value = locale.toDouble(text, &ok);
+  if (!ok) value = QLocale::c().toDouble(text, &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+// A grid constant the model may hold: a positive number that is still
+// positive and finite once it is stored as a float in metres.
+inline bool isUsableGridConstant(double microns) {
+  if (!std::isfinite(microns) || !(microns > 0.0) || microns > static_cast<double>(std::numeric_limits<float>::max())) {
+    return false;
+  }
+  return static_cast<float>(microns) * 1e-6f > 0.0f;
+}
+
+}  // namespace tes

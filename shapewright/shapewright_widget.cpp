@@ -1,0 +1,216 @@
+#include "shapewright/shapewright_widget.h"
+
+#include "common/prompter.h"
+#include "shapewright/compartment_widget.h"
+#include "shapewright/vtk_cell_view.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSizePolicy>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kGeoSuffix = QStringLiteral(".geo");
+
+QString aboutText() {
+  const QString header = QStringLiteral(
+      "Tessura Shapewright\n"
+      "Orvanex\n"
+      "Computational Cell Biology Group\n"
+      "Contact: shapewright@orvanex.example\n ");
+  const QString acknowledgement = QStringLiteral(
+      "We gratefully acknowledge the use of the following libraries.\n"
+      "\n"
+      "* Boost\tVarious contributors.\n"
+      "\tUsed under the Boost license 1.0\n"
+      "\tcf. 3rdPartyLicenses/boost.txt for licensing information.\n"
+      "\thttps://www.boost.org\n"
+      "\n"
+      "* Qt\tThe Qt Company Ltd. and other contributors.\n"
+      "\tUsed under the LGPL 2.1\n"
+      "\tcf. 3rdPartyLicenses/lgpl-2.1.txt for licensing information.\n"
+      "\thttps://www.qt.io\n"
+      "\n"
+      "* VTK\tThe VTK developers and contributors.\n"
+      "\tUsed under the vtk license.\n"
+      "\tcf. 3rdPartyLicenses/vtk.txt  for licensing information.\n"
+      "\thttps://vtk.org");
+  return header + acknowledgement;
+}
+
+// The text of the connectivity refusal for the cells that are not connected.
+QString disconnectedText(std::size_t disconnected, int cells) {
+  const QString hideOthers = QStringLiteral("Click Ok to hide the other Cells.");
+  if (disconnected > 1) return QStringLiteral("Some Cells are not connected.") + hideOthers;
+  if (cells == 1) return QStringLiteral("The Cell is not connected.");
+  return QStringLiteral("One of the Cells is not connected.") + hideOthers;
+}
+
+}  // namespace
+
+ShapewrightWidget::ShapewrightWidget(QWidget* parent) : QWidget(parent) {
+  resize(800, 600);
+
+  horizontalLayout = new QHBoxLayout(this);
+  horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+  horizontalLayout->setSpacing(6);
+  horizontalLayout->setContentsMargins(11, 11, 11, 11);
+
+  splitter = new QSplitter(this);
+  splitter->setObjectName(QStringLiteral("splitter"));
+  splitter->setOrientation(Qt::Horizontal);
+  splitter->setHandleWidth(6);
+  splitter->setChildrenCollapsible(false);
+
+  scrollArea = new QScrollArea(splitter);
+  scrollArea->setMinimumSize(250, 300);
+  scrollArea->setWidgetResizable(true);
+
+  layoutWidget = new QWidget(scrollArea);
+  layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
+  verticalLayout = new QVBoxLayout(layoutWidget);
+  verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+  verticalLayout->setSpacing(6);
+  verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+  compartmentWidget = new CompartmentWidget(layoutWidget);
+  loadPushButton = new QPushButton(QStringLiteral("Load"), layoutWidget);
+  savePushButton = new QPushButton(QStringLiteral("Save"), layoutWidget);
+  aboutPushButton = new QPushButton(QStringLiteral("About"), layoutWidget);
+  verticalLayout->addWidget(loadPushButton);
+  verticalLayout->addWidget(savePushButton);
+  verticalLayout->addWidget(aboutPushButton);
+  verticalLayout->addWidget(compartmentWidget);
+  verticalLayout->addStretch(1);
+
+  splitter->addWidget(scrollArea);
+  scrollArea->setWidget(layoutWidget);
+
+  view = new VtkCellView(splitter);
+  view->setObjectName(QStringLiteral("TheCellView"));
+  QSizePolicy viewPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  viewPolicy.setHorizontalStretch(3);
+  viewPolicy.setVerticalStretch(0);
+  viewPolicy.setHeightForWidth(view->sizePolicy().hasHeightForWidth());
+  view->setSizePolicy(viewPolicy);
+  view->setMinimumSize(300, 0);
+
+  view->setCompartment(compartmentWidget);
+
+  connect(compartmentWidget, &CompartmentWidget::changed, view, &VtkCellView::update);
+  connect(compartmentWidget, &CompartmentWidget::newCompartmentSize, view, &VtkCellView::updateCompartment);
+  connect(loadPushButton, &QPushButton::clicked, this, &ShapewrightWidget::loadModel);
+  connect(savePushButton, &QPushButton::clicked, this, &ShapewrightWidget::saveModel);
+  connect(aboutPushButton, &QPushButton::clicked, this, &ShapewrightWidget::about);
+
+  splitter->addWidget(view);
+  horizontalLayout->addWidget(splitter);
+}
+
+ShapewrightWidget::~ShapewrightWidget() = default;
+
+void ShapewrightWidget::loadModel() {
+  tes::Prompter& prompter = tes::Prompter::current();
+  if (compartmentWidget->compartment->getNumberOfCells() > 0) {
+    const int answer = prompter.question(QStringLiteral("Continue Loading ?"),
+                                         QStringLiteral("The geometry currently edited will be lost"),
+                                         tes::Prompter::Open | tes::Prompter::Cancel);
+    if (answer != tes::Prompter::Open) return;
+  }
+  auto fresh = std::make_unique<tes::Compartment>(1, 1, 1);
+  tes::Prompter::FileRequest request;
+  request.caption = QStringLiteral("Load geometry");
+  request.filter = QStringLiteral("geo Files: (*.geo)");
+  const QString path = prompter.openFileName(request);
+  if (path.isEmpty()) return;
+
+  if (!fresh->load(QFile::encodeName(path).toStdString())) {
+    prompter.critical(QStringLiteral("Unable to open file"), QStringLiteral("Could not open ") + path);
+    return;
+  }
+  compartmentWidget->clearCellWidgets();
+  compartmentWidget->compartment = std::move(fresh);
+  view->setCompartment(compartmentWidget);
+  compartmentWidget->sync();
+}
+
+void ShapewrightWidget::saveModel() {
+  tes::Prompter& prompter = tes::Prompter::current();
+  const tes::Compartment& compartment = *compartmentWidget->compartment;
+  const int cells = compartment.getNumberOfCells();
+  if (cells == 0) {
+    prompter.critical(QStringLiteral("Nothing to save."),
+                      QStringLiteral("You need to create at least one cell to save the Compartment."));
+    return;
+  }
+
+  const std::vector<bool> connected = compartment.getConnectivity();
+  std::vector<bool> disconnected(connected.size());
+  std::size_t disconnectedCount = 0;
+  for (std::size_t i = 0; i < connected.size(); ++i) {
+    disconnected[i] = !connected[i];
+    if (disconnected[i]) ++disconnectedCount;
+  }
+  if (disconnectedCount > 0) {
+    tes::Prompter::Message refusal;
+    refusal.icon = tes::Prompter::Icon::Critical;
+    refusal.title = QStringLiteral("Unable to save.");
+    refusal.text = disconnectedText(disconnectedCount, cells);
+    refusal.buttons = tes::Prompter::Ok | tes::Prompter::Cancel;
+    const int answer = prompter.ask(refusal);
+    // Only the disconnected cells stay in sight, so the user sees them.
+    if (answer == tes::Prompter::Ok) compartmentWidget->setCellWidgetCheckBoxes(disconnected);
+    return;
+  }
+
+  int regions = 0;
+  for (const tes::Cell* cell : compartment.getCells()) regions += cell->getNumberOfRegions();
+  if (regions == 0) {
+    prompter.warning(QStringLiteral("No regions defined."),
+                     QStringLiteral("The compartment has no cells containing regions, you will not be able to "
+                                    "specify the cell's biochemistry."));
+  }
+
+  std::set<std::string> seen;
+  std::set<std::string> duplicates;
+  for (const tes::Cell* cell : compartment.getCells()) {
+    if (!seen.insert(cell->getName()).second) duplicates.insert(cell->getName());
+  }
+  if (!duplicates.empty()) {
+    QString text = QStringLiteral("The following cell names are duplicate: \n");
+    for (const std::string& name : duplicates) text += QString::fromStdString(name) + QLatin1Char('\n');
+    text += QStringLiteral("This may lead to confusion when specifying the biochemistry.");
+    prompter.warning(QStringLiteral("Duplicate Cell Names"), text);
+  }
+
+  const std::vector<int> euler = compartment.getEulerCharacteristics();
+  bool unusual = false;
+  for (int characteristic : euler) unusual = unusual || characteristic != 2;
+  if (unusual) {
+    prompter.warning(QStringLiteral("Unusual Cell shape detected"),
+                     QStringLiteral("At least one cell has an unusual shape."));
+  }
+
+  tes::Prompter::FileRequest request;
+  request.caption = QStringLiteral("Save Compartment definition");
+  request.filter = QStringLiteral("Geometry (*.geo)");
+  request.parent = this;
+  QString name = prompter.saveFileName(request);
+  if (name.isEmpty()) return;
+  if (!name.endsWith(kGeoSuffix, Qt::CaseInsensitive)) name += kGeoSuffix;
+
+  if (!compartment.save(QFile::encodeName(name).toStdString())) {
+    prompter.critical(QStringLiteral("Saving failed"), QStringLiteral("The attempt to save the compartment failed. "));
+  }
+}
+
+void ShapewrightWidget::about() { tes::Prompter::current().information(QStringLiteral("About"), aboutText()); }

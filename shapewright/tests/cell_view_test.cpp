@@ -1,0 +1,270 @@
+// The 3-D view drawn for real: these tests need an X server (Xvfb) with
+// OpenGL; without a display they are skipped.
+#include "shapewright/cell_color_table.h"
+#include "shapewright/cell_widget.h"
+#include "shapewright/compartment_widget.h"
+#include "shapewright/shapewright_widget.h"
+#include "shapewright/source_widget.h"
+#include "shapewright/tests/designer_test_support.h"
+#include "shapewright/vtk_cell_view.h"
+
+#include "common/testsupport/scripted_prompter.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSurfaceFormat>
+#include <QTest>
+
+#include <vtkDistanceRepresentation3D.h>
+#include <vtkPointHandleRepresentation3D.h>
+#include <vtkProperty.h>
+
+#include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+bool hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+// Before the application exists: the view's OpenGL format, and the offscreen
+// platform when there is no display to draw on.
+const bool kPlatformChosen = [] {
+  if (!hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
+  return true;
+}();
+
+using tes::test::ScriptedPrompter;
+
+// Mesa's OpenGL driver keeps a few allocations of the context it makes for a
+// window and unloads itself before the leak check could name it: the leak
+// check looks away while the window gets its context.
+class DriverAllocationsIgnored {
+ public:
+  DriverAllocationsIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+  }
+  ~DriverAllocationsIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+  DriverAllocationsIgnored(const DriverAllocationsIgnored&) = delete;
+  DriverAllocationsIgnored& operator=(const DriverAllocationsIgnored&) = delete;
+};
+
+class CellView : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!hasDisplay()) GTEST_SKIP() << "no X display";
+    window.resize(900, 700);
+    bool exposed = false;
+    {
+      const DriverAllocationsIgnored ignored;
+      window.show();
+      exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    ASSERT_TRUE(exposed);
+  }
+
+  CompartmentWidget& panel() const { return *window.compartmentPanel(); }
+  VtkCellView& view() const { return *window.cellView(); }
+
+  QImage screenshot(const QString& name) {
+    view().update();
+    QTest::qWait(50);
+    QImage image = view().grabFramebuffer();
+    image.save(QDir(QStringLiteral(TES_SCREENSHOT_DIR)).filePath(name));
+    return image;
+  }
+
+  // The colours of a square of 21 x 21 pixels around the centre of the view.
+  static std::vector<QColor> centre(const QImage& image) {
+    std::vector<QColor> colours;
+    const QPoint middle(image.width() / 2, image.height() / 2);
+    for (int dx = -10; dx <= 10; ++dx) {
+      for (int dy = -10; dy <= 10; ++dy) colours.push_back(image.pixelColor(middle + QPoint(dx, dy)));
+    }
+    return colours;
+  }
+
+  // The palette's base entry whose hue is nearest to a shaded colour: both
+  // are scaled to their largest component, which removes the shading.
+  static int nearestBaseEntry(const QColor& shaded) {
+    const double top = std::max({shaded.redF(), shaded.greenF(), shaded.blueF()});
+    if (top == 0.0) return -1;
+    int best = -1;
+    double bestDistance = 1e9;
+    for (int i = 0; i < tes::kBaseCellColors; ++i) {
+      const tes::CellColor& c = tes::CellColorTable[static_cast<std::size_t>(i)];
+      const double ctop = std::max({c.r, c.g, c.b});
+      const double distance = std::hypot(std::hypot(shaded.redF() / top - c.r / ctop, shaded.greenF() / top - c.g / ctop),
+                                         shaded.blueF() / top - c.b / ctop);
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = i;
+      }
+    }
+    return best;
+  }
+
+  // The colour that most pixels of the list have, and how many lie within a
+  // few steps of it (shading varies a little across a face).
+  static std::pair<QColor, int> mostFrequent(const std::vector<QColor>& colours) {
+    std::map<QRgb, int> counts;
+    for (const QColor& c : colours) ++counts[c.rgb()];
+    const QColor top = QColor::fromRgb(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first);
+    const int near = static_cast<int>(std::count_if(colours.begin(), colours.end(), [&top](const QColor& c) {
+      return std::abs(c.red() - top.red()) <= 4 && std::abs(c.green() - top.green()) <= 4 &&
+             std::abs(c.blue() - top.blue()) <= 4;
+    }));
+    return {top, near};
+  }
+
+  ScriptedPrompter prompter;
+  ShapewrightWidget window;
+};
+
+TEST_F(CellView, OneCellShowsItsColourUntilItsPanelIsUnchecked) {
+  // The second new cell takes palette entry 1; the first goes again, so the
+  // design holds one cell whose colour is not the table's first entry.
+  QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
+  QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
+  panel().cellWidgets[0]->deleteButton()->click();
+  ASSERT_EQ(panel().cellWidgets.size(), 1);
+  CellWidget* cellPanel = panel().cellWidgets[0];
+  ASSERT_EQ(cellPanel->getCell()->getColorIndex(), 1);
+  cellPanel->protrusionRows()[0]->sizeSlider()->setValue(24);  // radius 6
+  QTest::mouseClick(panel().centerCellsButton(), Qt::LeftButton);
+
+  const QImage drawn = screenshot(QStringLiteral("one_cell.png"));
+  QTest::qWait(300);
+  window.grab().save(QDir(QStringLiteral(TES_SCREENSHOT_DIR)).filePath(QStringLiteral("one_cell_window.png")));
+  ASSERT_FALSE(drawn.isNull());
+  // Between the black edges of the voxel faces the cell's shaded colour
+  // fills most of the centre; its hue is that of entry 1, (1.0, 1.0, 0.6).
+  const auto [face, count] = mostFrequent(centre(drawn));
+  EXPECT_GE(count, 200) << "of 441 centre pixels";
+  EXPECT_EQ(nearestBaseEntry(face), 1) << face.name().toStdString();
+  EXPECT_LT(face.value(), 240) << "not the background";
+
+  cellPanel->setChecked(false);
+  const QImage hidden = screenshot(QStringLiteral("one_cell_hidden.png"));
+  for (const QColor& c : centre(hidden)) {
+    EXPECT_GE(c.red(), 245);
+    EXPECT_GE(c.green(), 245);
+    EXPECT_GE(c.blue(), 245);
+  }
+}
+
+TEST_F(CellView, KeyRSwitchesTheRulerAndTheBoxFollows) {
+  vtkDistanceWidget* ruler = view().getDistanceWidget();
+  EXPECT_EQ(ruler->GetEnabled(), 0);
+  EXPECT_FALSE(panel().showRulerBox()->isChecked());
+  QSignalSpy redraws(&panel(), &CompartmentWidget::changed);
+
+  QTest::keyClick(&view(), Qt::Key_R, Qt::NoModifier);
+  EXPECT_EQ(ruler->GetEnabled(), 1);
+  EXPECT_TRUE(panel().showRulerBox()->isChecked());
+  EXPECT_TRUE(panel().getRulerState());
+  QTest::keyClick(&view(), Qt::Key_R, Qt::NoModifier);
+  EXPECT_EQ(ruler->GetEnabled(), 0);
+  EXPECT_FALSE(panel().showRulerBox()->isChecked());
+  EXPECT_EQ(redraws.count(), 0);
+
+  // The box switches the ruler at the redraw it causes.
+  panel().showRulerBox()->click();
+  EXPECT_EQ(ruler->GetEnabled(), 1);
+  panel().showRulerBox()->click();
+  EXPECT_EQ(ruler->GetEnabled(), 0);
+  screenshot(QStringLiteral("ruler_off.png"));
+}
+
+TEST_F(CellView, MovingAnEndPointReportsTheLengthInMicrons) {
+  panel().showRulerBox()->click();
+  vtkDistanceWidget* ruler = view().getDistanceWidget();
+  auto* line = vtkDistanceRepresentation3D::SafeDownCast(ruler->GetRepresentation());
+  ASSERT_NE(line, nullptr);
+  line->SetPoint1WorldPosition(std::array<double, 3>{2, 3, 4}.data());
+  line->SetPoint2WorldPosition(std::array<double, 3>{14, 3, 4}.data());
+  line->BuildRepresentation();
+
+  // Other events of the widget leave the panel alone.
+  ruler->InvokeEvent(vtkCommand::StartInteractionEvent);
+  EXPECT_EQ(panel().rulerLengthEdit()->text(), QStringLiteral("0"));
+  ruler->InvokeEvent(vtkCommand::InteractionEvent);
+  EXPECT_EQ(panel().rulerLengthEdit()->text(), QStringLiteral("12"));
+  panel().compartment->setGridConstant(0.5f);
+  ruler->InvokeEvent(vtkCommand::InteractionEvent);
+  EXPECT_EQ(panel().rulerLengthEdit()->text(), QStringLiteral("6"));
+  ruler->InvokeEvent(vtkCommand::EndInteractionEvent);
+  EXPECT_TRUE(panel().getRulerState());
+
+  // A black line between dark red handles, without a label.
+  double colour[3];
+  line->GetLineProperty()->GetColor(colour);
+  EXPECT_EQ(colour[0] + colour[1] + colour[2], 0.0);
+  auto* handle = vtkPointHandleRepresentation3D::SafeDownCast(line->GetPoint1Representation());
+  ASSERT_NE(handle, nullptr);
+  handle->GetProperty()->GetColor(colour);
+  EXPECT_DOUBLE_EQ(colour[0], 0.5);
+  EXPECT_DOUBLE_EQ(colour[1], 0.0);
+  EXPECT_STREQ(line->GetLabelFormat(), "");
+}
+
+TEST_F(CellView, NucleusModeShowsThroughItsCell) {
+  tes::Cell* cell = tes::test::addVoxelCell(*panel().compartment, tes::test::block({6, 6, 6}, {12, 12, 12}));
+  cell->addNucleus(tes::Vector3D<float>(9, 9, 9))->setRadius(2.5f);
+  tes::test::addVoxelCell(*panel().compartment, {{1, 1, 1}});
+  panel().sync();
+  CellWidget* first = panel().cellWidgets[0];
+  first->modeSelector()->setCurrentIndex(CellWidget::NucleusMode);
+  emit first->modeSelector()->activated(CellWidget::NucleusMode);
+
+  ASSERT_EQ(view().getCellActors().size(), 2u);
+  vtkProperty* edited = view().getCellActors()[0]->GetProperty();
+  EXPECT_DOUBLE_EQ(edited->GetOpacity(), 0.4);
+  EXPECT_FALSE(edited->GetEdgeVisibility());
+  vtkProperty* other = view().getCellActors()[1]->GetProperty();
+  EXPECT_DOUBLE_EQ(other->GetOpacity(), 1.0);
+  EXPECT_TRUE(other->GetEdgeVisibility());
+  EXPECT_GT(view().scene().nucleusSurface()->GetNumberOfCells(), 0);
+  EXPECT_TRUE(view().getNucleusActor()->GetProperty()->GetEdgeVisibility());
+  screenshot(QStringLiteral("nucleus_mode.png"));
+}
+
+TEST_F(CellView, GridSizeAimsTheCameraAndSizesTheAxes) {
+  panel().widthBox()->setValue(21);
+  panel().lengthBox()->setValue(19);
+  double focus[3];
+  view().getCamera()->GetFocalPoint(focus);
+  EXPECT_DOUBLE_EQ(focus[0], 10);
+  EXPECT_DOUBLE_EQ(focus[1], 10);
+  EXPECT_DOUBLE_EQ(focus[2], 9);
+  double length[3];
+  view().getAxes()->GetTotalLength(length);
+  EXPECT_DOUBLE_EQ(length[0], 21);
+  EXPECT_DOUBLE_EQ(length[1], 20);
+  EXPECT_DOUBLE_EQ(length[2], 19);
+  EXPECT_TRUE(view().getCellActors().empty());
+}
+
+}  // namespace
