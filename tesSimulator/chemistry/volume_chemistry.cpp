@@ -19,6 +19,8 @@ void VolumeChemistry::clear() {
   instances.clear();
   concentrations.clear();
   variableIndex.clear();
+  for (TermList& list : termLists_) list.release();
+  diffusionKeys_.clear();
   freeVariableCount = 0;
   firstVariable = 0;
   termCount = 0;
@@ -50,10 +52,6 @@ bool VolumeChemistry::hasConcentrationRule(const SpeciesNode* node) const {
       if (rule->species == node) return true;
   return false;
 }
-
-// Diffusion terms come with the volume term lists; until then removing them
-// only asks for a rebuild.
-void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry*) { setDirty(); }
 
 void VolumeChemistry::markNeighbourhoodChanged() {
   for (const VolumeInterface* face : owner->interfaceSlots()) {
