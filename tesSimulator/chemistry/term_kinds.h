@@ -28,9 +28,45 @@ enum class TermKindId : std::uint8_t {
   VolumeBinding,
   VolumeHeldBinding,
   VolumeDiffusion,
+  // Membrane chemistry, in the order of its lists.
+  LocalDecay,
+  HeldLocalDecay,
+  DecayInnerOwn,
+  DecayOwnInner,
+  DecayOuterOwn,
+  DecayOwnOuter,
+  SharedDecayInnerShared,
+  SharedDecaySharedInner,
+  SharedDecayOuterShared,
+  SharedDecaySharedOuter,
+  SharedDecayOwnContact,
+  SharedDecayContactOwn,
+  SharedDecaySharedShared,
+  SharedDecayOwnShared,
+  SharedDecaySharedOwn,
+  SharedDecayContactShared,
+  SharedDecaySharedContact,
+  LocalBinding,
+  BindingOwnShared,
+  BindingSharedOwn,
+  BindingSharedShared,
+  BindingOwnInner,
+  BindingOwnOuter,
+  BindingSharedInner,
+  BindingSharedOuter,
+  BindingOwnContact,
+  BindingSharedContact,
+  LocalTransform,
+  HeldLocalTransform,
+  SharedTransform,
+  LateralDiffusion,
+  PoreTransport,
+  SharedDiffusion,
   Count
 };
 constexpr int kTermKindCount = static_cast<int>(TermKindId::Count);
+constexpr int kFirstMembraneKind = static_cast<int>(TermKindId::LocalDecay);
+constexpr int kMembraneListCount = kTermKindCount - kFirstMembraneKind;
 
 // How the flux is formed.
 enum class FluxShape : std::uint8_t {
@@ -46,19 +82,56 @@ enum class TermEffect : std::uint8_t { Loses, Gains, None };
 // Where a participant's concentration index lives; everything but Own names
 // the chemistry stored with the term for that participant.
 enum class TermPlace : std::uint8_t {
-  Own,             // the chemistry holding the list
-  VolumePartner,   // a neighbouring volume element's chemistry
+  Own,                // the chemistry holding the list
+  VolumePartner,      // a neighbouring volume element's chemistry
+  Inner,              // the membrane element's inner volume element
+  Outer,              // its outer volume element
+  Contact,            // the contact element's membrane chemistry
+  MembraneNeighbour,  // a lateral neighbour's membrane chemistry
+  ContactNeighbour,   // the chemistry of the contact element's neighbour
+  PoreVolume,         // one of the two volume elements, as the builder names it
 };
 
+constexpr bool isVolumePlace(TermPlace place) {
+  return place == TermPlace::VolumePartner || place == TermPlace::Inner || place == TermPlace::Outer ||
+         place == TermPlace::PoreVolume;
+}
+
 // How an adder forms a participant's factor before the held test.
+// Symbols: A own area, A_c contact area, V the volume named, k and s the
+// binding conversion of the kind.
 enum class FactorRule : std::uint8_t {
-  Unity,  // 1.0
+  Unity,                    // 1.0
+  AreaRatio,                // A / A_c
+  BindingK,                 // k
+  AreaRatioK,               // A × k / A_c
+  Release,                  // A / (V × 1000), V of the participant's volume
+  Uptake,                   // V × 1000 / A, V of the kind's volume side
+  UptakeContact,            // V × 1000 / A_c
+  AreaOverProduct1Element,  // A / area of the element product 1 lies on
+  AreaOverProduct2Element,  // A / area of the element product 2 lies on
+  InverseVolume,            // 1 / V of the participant's volume
+};
+
+// Factors that follow the geometry and are recomputed after an area change.
+constexpr bool isGeometric(FactorRule rule) {
+  return rule != FactorRule::Unity && rule != FactorRule::BindingK && rule != FactorRule::InverseVolume;
+}
+
+// The conversion constants of a binding kind.
+enum class BindingConversion : std::uint8_t {
+  None,
+  Membrane,  // k = 1.66e-12, s = 3.626e23 for "2D" rates; else k = 1e-5, s = 1e10
+  Gap,       // "2D" as Membrane; else k = t × 1000, s = 1 / (t × 1000 × 1000 × t)
+  Volume,    // scaledRate = rate × A / (V × 1000), V of the kind's volume side
 };
 
 // What sets a participant's factor to 0.0.
 enum class HeldTest : std::uint8_t {
   Never,
   ConcentrationRule,  // a concentration rule of the owner's regions names the species
+  NodeHeld,           // the species node is marked held
+  VolumeRule,         // the participant's volume chemistry has a concentration rule for it
 };
 
 struct TermParticipant {
@@ -68,6 +141,8 @@ struct TermParticipant {
   bool readsFlux;  // its concentration enters the flux
   FactorRule factor;
   HeldTest held;
+  // Which of the adder's species nodes (in reaction order) the participant is.
+  int node;
 };
 
 struct TermKind {
@@ -79,6 +154,11 @@ struct TermKind {
   bool hasFactors;
   TermKindId heldTwin;  // itself when there is none
   bool usesScaledRate;
+  BindingConversion conversion;
+  // The volume element of the kind's volume partner or uptake (Inner, Outer), else Own.
+  TermPlace volumeSide;
+  // Participants with compiled Variable and fixed fields (the first ones).
+  int compiledCount;
   // Growth of the list: when fewer than `minFree` entries are free, the
   // capacity grows by `growthStep`.
   int minFree;
