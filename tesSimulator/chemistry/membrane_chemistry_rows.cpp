@@ -119,9 +119,13 @@ int ownRowOf(MembraneChemistry& target, const MembraneChemistry& source, int sou
   std::vector<std::optional<int>> translated;
   translated.reserve(sourceCodes.size());
   for (int code : sourceCodes) {
+    // The first pair that knows the code decides, also when it leaves it out.
     std::optional<int> value;
     for (const ElementPair& pair : pairs) {
-      if (!value) value = pair(code, &missingOuter);
+      bool missing = false;
+      value = pair(code, &missing);
+      missingOuter = missingOuter || missing;
+      if (value || missing) break;
     }
     translated.push_back(value);
   }

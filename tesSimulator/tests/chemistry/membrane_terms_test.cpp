@@ -421,6 +421,19 @@ TEST_F(MembraneTermsTest, ContactFormOfOwnInstanceTranslatesTheContactCodes) {
   EXPECT_EQ(createOwnInstanceOf(target, chem(), instance, 0, contact, contact2), slot) << "found, not made again";
 }
 
+TEST_F(MembraneTermsTest, OwnRowOfANeighbourWithOuterElementOnAnElementWithoutOne) {
+  SpeciesNode* tl = node(net.receptorLigand);
+  chem().findOrAddRow(tl, {own->id, own->outerElement->id});
+  MembraneElement* border = grid->addMembrane(grid->cubeAt(1, 0, 0), 0);
+  border->outerElement = nullptr;
+  testing::internal::CaptureStdout();
+  const int slot = createOwnInstanceOf(*border->chemistry(), chem(), chem().findInstance(tl), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n error in createOwnInstanceOf...: no outer found while neighbor does have outer.");
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(border->chemistry()->instances[0].positionRows[0][0], border->id) << "the own code is translated";
+}
+
 using MembraneTermsDeathTest = MembraneTermsTest;
 
 TEST_F(MembraneTermsDeathTest, OuterComplexOnABorderElementEndsTheProgramThroughTheFatalHook) {
