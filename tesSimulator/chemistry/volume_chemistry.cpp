@@ -16,9 +16,9 @@ namespace Tessura {
 VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
 
 void VolumeChemistry::clear() {
-  instances.clear();
-  concentrations.clear();
-  variableIndex.clear();
+  std::vector<VolumeInstance>().swap(instances);
+  std::vector<double>().swap(concentrations);
+  std::vector<int>().swap(variableIndex);
   for (TermList& list : termLists_) list.release();
   diffusionKeys_.clear();
   freeVariableCount = 0;
@@ -30,6 +30,13 @@ void VolumeChemistry::clear() {
 
 int VolumeChemistry::addInstance(SpeciesNode* node) {
   const int position = static_cast<int>(instances.size());
+  // The three slot arrays share one capacity, grown in steps of two.
+  if (instances.size() == instances.capacity()) {
+    const std::size_t capacity = instances.capacity() + 2;
+    instances.reserve(capacity);
+    concentrations.reserve(capacity);
+    variableIndex.reserve(capacity);
+  }
   instances.push_back({node, position});
   concentrations.push_back(0.0);
   variableIndex.push_back(-1);

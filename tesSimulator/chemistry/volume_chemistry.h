@@ -54,6 +54,7 @@ class VolumeChemistry {
   // table; neither searches nor marks (callers do both).
   int addInstance(SpeciesNode* node);
   int findInstance(const SpeciesNode* node) const;
+  int instanceCapacity() const { return static_cast<int>(instances.capacity()); }
   // One of the owner's regions holds a concentration rule for the species.
   bool hasConcentrationRule(const SpeciesNode* node) const;
   bool isUsedByMembrane(const SpeciesNode* node) const { return hasConcentrationRule(node); }

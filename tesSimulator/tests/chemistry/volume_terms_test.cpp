@@ -272,5 +272,16 @@ TEST_F(VolumeTermsTest, ClearReleasesTermsAndSlots) {
   EXPECT_EQ(indexIn(a, net.ligand), 0);
 }
 
+TEST_F(VolumeTermsTest, SlotArraysGrowTogetherInStepsOfTwo) {
+  std::vector<int> capacities;
+  for (MoleculeComplex* complex : {net.receptor, net.ligand, net.adaptor, net.receptorLigand, net.dimer}) {
+    a->setMoleculeComplexConc(complex, 1.0);
+    capacities.push_back(chem(a).instanceCapacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{2, 2, 4, 4, 6}));
+  EXPECT_EQ(static_cast<int>(chem(a).concentrations.capacity()), 6);
+  EXPECT_EQ(static_cast<int>(chem(a).variableIndex.capacity()), 6);
+}
+
 }  // namespace
 }  // namespace Tessura
