@@ -15,6 +15,7 @@ void MembraneChemistry::clear() {
   instances.clear();
   concentrations.clear();
   variableIndex.clear();
+  for (TermList& list : termLists_) list.release();
   firstVariable = 0;
   termCount = 0;
   variableCount = 0;
@@ -67,7 +68,7 @@ int MembraneChemistry::findOrAddRow(SpeciesNode* node, const std::vector<int>& c
   return appendRow(instance, codes);
 }
 
-int MembraneChemistry::addRowFromLocations(SpeciesNode* node) {
+int MembraneChemistry::addRowFromLocations(SpeciesNode* node, std::optional<ChemistryFailure>* failure) {
   const MoleculeComplex& complex = *node->complex;
   std::vector<int> codes(static_cast<std::size_t>(complex.nMol), owner->id);
   for (int m = 0; m < complex.nMol; ++m) {
@@ -77,9 +78,12 @@ int MembraneChemistry::addRowFromLocations(SpeciesNode* node) {
       code = owner->innerElement->id;
     } else if (location == ComplexLocation::Outside) {
       if (owner->outerElement == nullptr) {
-        // Refused here; the caller changes nothing and the program decides.
-        std::printf("\nCannot create instance with extracellular component for membrane element without outer.");
+        // Refused here: nothing is created, and the program ends on the failure.
+        static const char kLine[] =
+            "\nCannot create instance with extracellular component for membrane element without outer.";
+        std::printf("%s", kLine);
         std::fflush(stdout);
+        if (failure != nullptr) *failure = ChemistryFailure{QString::fromLatin1(kLine), 1};
         return -1;
       }
       code = owner->outerElement->id;
@@ -108,14 +112,6 @@ void MembraneChemistry::replaceElementInRows(const VolumeElement* oldElement, co
     }
 }
 
-void MembraneChemistry::updateGeometryFactors(bool keepConcentrations) {
-  if (!keepConcentrations && owner->area > 0.0) {
-    const double scale = owner->previousArea / owner->area;
-    for (double& value : concentrations) value *= scale;
-  }
-  // The area-to-volume factors of the terms follow once the term lists exist.
-}
-
 // Diffusion and three-element terms are built by the term builders; until a
 // chemistry holds terms, removing them only asks for a rebuild.
 void MembraneChemistry::removeDiffusionTermsWith(MembraneChemistry*) { setDirty(); }
@@ -130,9 +126,10 @@ void MembraneChemistry::releaseContactInstances(MembraneChemistry*) {
 }
 
 namespace {
-void setOrAdd(MembraneChemistry* chemistry, MoleculeComplex* complex, double value, bool add) {
+std::optional<ChemistryFailure> setOrAdd(MembraneChemistry* chemistry, MoleculeComplex* complex, double value,
+                                         bool add) {
   OdeSystem* ode = chemistry->owner->odeSystem;
-  if (ode == nullptr) return;
+  if (ode == nullptr) return std::nullopt;
   SpeciesNode* node = ode->speciesNode(complex);
   if (node == nullptr) {
     ode->addSpeciesNode(complex, true);
@@ -147,24 +144,30 @@ void setOrAdd(MembraneChemistry* chemistry, MoleculeComplex* complex, double val
   if (instance->rowCount() > 1) {
     std::printf("\nError in AddMolComplexConc: cannot add concentration to degenerate complex. \n");
     std::fflush(stdout);
-    return;
+    return std::nullopt;
   }
   if (instance->rowCount() == 0) {
-    if (chemistry->addRowFromLocations(node) < 0) return;
-    chemistry->setDirty();
+    std::optional<ChemistryFailure> failure;
+    if (chemistry->addRowFromLocations(node, &failure) < 0) return failure;
     instance = &chemistry->instances[static_cast<std::size_t>(index)];
   }
   double& slot = chemistry->concentrations[static_cast<std::size_t>(instance->concIndex.front())];
   slot = add ? slot + value : value;
+  // The step takes the chemistries' values only after a change; without
+  // this mark it would write the integrated state back over the new value.
+  chemistry->setDirty();
+  return std::nullopt;
 }
 }  // namespace
 
-void SetMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex, double value) {
-  setOrAdd(chemistry, complex, value, false);
+std::optional<ChemistryFailure> SetMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex,
+                                                  double value) {
+  return setOrAdd(chemistry, complex, value, false);
 }
 
-void AddMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex, double amount) {
-  setOrAdd(chemistry, complex, amount, true);
+std::optional<ChemistryFailure> AddMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex,
+                                                  double amount) {
+  return setOrAdd(chemistry, complex, amount, true);
 }
 
 }  // namespace Tessura

@@ -7,7 +7,12 @@
 // concentration slot (mol/m^2). A row whose first code is kFreeRow is free.
 // Slots are never compacted, so a slot index stays valid until clear().
 
+#include "tesSimulator/chemistry/term_kinds.h"
+
 #include <QString>
+#include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 struct MoleculeComplex;
@@ -15,8 +20,17 @@ struct MoleculeComplex;
 namespace Tessura {
 
 class MembraneElement;
+class VolumeChemistry;
 class VolumeElement;
 struct SpeciesNode;
+
+// Why the chemistry refused a change that the program cannot go on without:
+// the line it printed and the exit code with which the program's start-up
+// ends (tes::fatalExit). The chemistry itself changed nothing.
+struct ChemistryFailure {
+  QString message;
+  int exitCode = 1;
+};
 
 constexpr int kFreeRow = -2;
 
@@ -52,17 +66,108 @@ class MembraneChemistry {
   // The first row of a species from its molecules' location codes; -1 (with
   // the line on standard output, and nothing created) when a molecule sits
   // in the outer volume and the owner has no outer element.
-  int addRowFromLocations(SpeciesNode* node);
+  int addRowFromLocations(SpeciesNode* node, std::optional<ChemistryFailure>* failure = nullptr);
   // Index of the instance's non-free row equal to `row` (exact), or equal up
   // to equivalent molecules; -1 if none.
   int findPositionRow(const MembraneInstance& instance, const std::vector<int>& row, bool exact) const;
   MoleculeComplex* complexOfIndex(int slot) const;
+  // The row with this element and the contact element exchanged, when a
+  // rearrangement of equivalent molecules carries `row` into it; none else.
+  std::unique_ptr<std::vector<int>> translatePositionRow(const MoleculeComplex* complex, const std::vector<int>& row,
+                                                         const MembraneChemistry* contactChemistry) const;
   void replaceElementInRows(const VolumeElement* oldElement, const VolumeElement* newElement);
   int concentrationCount() const { return static_cast<int>(concentrations.size()); }
 
+  // --- term lists, one per membrane term kind ---
+  const TermList& terms(TermKindId kind) const { return termLists_[listOf(kind)]; }
+  TermList& terms(TermKindId kind) { return termLists_[listOf(kind)]; }
+  int totalTermEntries() const;
+
+  // Adders: nodes in reaction order (source, then products, or source,
+  // partner, product), then the index fields as the list names them. Each
+  // computes the factors from the kind's table and the current geometry,
+  // appends and counts the term; none marks the chemistry dirty.
+  void addLocalDecayTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node, int source,
+                         int product1, int product2, double rate);
+  void addDecayInnerOwnTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node, int source,
+                            int product1, int product2, double rate);
+  void addDecayOwnInnerTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node, int source,
+                            int product1, int product2, double rate);
+  void addDecayOuterOwnTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node, int source,
+                            int product1, int product2, double rate);
+  void addDecayOwnOuterTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node, int source,
+                            int product1, int product2, double rate);
+  void addSharedDecayVolumeSharedTerm(SpeciesNode* sourceNode, SpeciesNode* releasedNode, SpeciesNode* keptNode,
+                                      int source, int sourceContact, MembraneElement* contactElement, int released,
+                                      VolumeElement* volumeElement, int kept, int keptContact, double rate);
+  void addSharedDecaySharedVolumeTerm(SpeciesNode* sourceNode, SpeciesNode* keptNode, SpeciesNode* releasedNode,
+                                      int source, int sourceContact, MembraneElement* contactElement, int released,
+                                      VolumeElement* volumeElement, int kept, int keptContact, double rate);
+  void addSharedDecaySplitTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                               int source, int sourceContact, MembraneElement* contactElement, int product1,
+                               MembraneElement* product1Element, int product2, MembraneElement* product2Element,
+                               double rate);
+  void addSharedDecaySharedSharedTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                                      int source, int sourceContact, MembraneElement* contactElement, int product1,
+                                      int product1Contact, int product2, int product2Contact, double rate);
+  void addSharedDecayOwnSharedTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                                   int source, int sourceContact, MembraneElement* contactElement, int single,
+                                   int shared, int sharedContact, double rate);
+  void addSharedDecaySharedOwnTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                                   int source, int sourceContact, MembraneElement* contactElement, int single,
+                                   int shared, int sharedContact, double rate);
+  void addSharedDecayContactSharedTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                                       int source, int sourceContact, MembraneElement* contactElement, int single,
+                                       int shared, int sharedContact, double rate);
+  void addSharedDecaySharedContactTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                                       int source, int sourceContact, MembraneElement* contactElement, int single,
+                                       int shared, int sharedContact, double rate);
+  void addLocalBindingTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode, int source,
+                           int partner, int product, double rate, int twoDimensionalRate);
+  void addBindingOwnSharedTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                               int source, int partner, int partnerContact, MembraneElement* contactElement,
+                               int product, int productContact, double rate, bool innerLeaflet,
+                               int twoDimensionalRate);
+  void addBindingSharedOwnTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                               int source, int sourceContact, MembraneElement* contactElement, int partner,
+                               int product, int productContact, double rate, bool innerLeaflet,
+                               int twoDimensionalRate);
+  void addBindingSharedSharedTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                                  int source, int sourceContact, MembraneElement* contactElement, int partner,
+                                  int partnerContact, int product, int productContact, double rate, bool innerLeaflet,
+                                  int twoDimensionalRate);
+  void addBindingOwnInnerTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                              int source, int partner, int product, double rate);
+  void addBindingOwnOuterTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                              int source, int partner, int product, double rate);
+  void addBindingSharedInnerTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                                 int source, int sourceContact, MembraneElement* contactElement, int partner,
+                                 int product, int productContact, double rate);
+  void addBindingSharedOuterTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                                 int source, int sourceContact, MembraneElement* contactElement, int partner,
+                                 int product, int productContact, double rate);
+  void addBindingOwnContactTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                                int source, int partnerContact, MembraneElement* contactElement, int product,
+                                int productContact, double rate, int twoDimensionalRate);
+  void addBindingSharedContactTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                                   int source, int sourceContact, MembraneElement* contactElement, int partnerContact,
+                                   int product, int productContact, double rate, int twoDimensionalRate);
+  // With a contact element a shared transformation, else a local one.
+  void addTransformTerm(SpeciesNode* sourceNode, SpeciesNode* productNode, int source,
+                        MembraneElement* contactElement, int sourceContact, int product, int productContact,
+                        double rate, const void* rule);
+  void addLateralDiffusionTerm(int own, int neighbour, MembraneChemistry* neighbourChemistry, double rate);
+  void addPoreTransportTerm(SpeciesNode* node, int from, VolumeChemistry* fromChemistry, int to,
+                            VolumeChemistry* toChemistry, double rate);
+  void addSharedDiffusionTerm(int own, int neighbour, int contact, int contactNeighbour,
+                              MembraneChemistry* neighbourChemistry, MembraneChemistry* contactChemistry,
+                              MembraneChemistry* contactNeighbourChemistry, double rate);
+
   // --- changes of the neighbourhood ---
   // After an area change: unless kept, concentrations follow the area so
-  // that amounts stay.
+  // that amounts stay; then every nonzero geometric factor (and the scaled
+  // rate of bindings with a volume partner) is recomputed as the adders
+  // compute it.
   void updateGeometryFactors(bool keepConcentrations);
   void removeDiffusionTermsWith(MembraneChemistry* other);
   void removeTripleTermsWithFirst(MembraneChemistry* other);
@@ -113,6 +218,35 @@ class MembraneChemistry {
 
  private:
   int appendRow(MembraneInstance& instance, const std::vector<int>& codes);
+
+  // What an adder names besides indices, nodes and rate.
+  struct TermLinks {
+    MembraneElement* contactElement = nullptr;
+    MembraneElement* product1Element = nullptr;
+    MembraneElement* product2Element = nullptr;
+    VolumeElement* volumeElement = nullptr;  // the receiving volume of a shared release
+    std::array<void*, kMaxTermParticipants> chemistries{};  // given by the builder (diffusion, pores)
+    int twoDimensionalRate = 0;
+    bool innerLeaflet = false;
+    const void* rule = nullptr;
+  };
+  static std::size_t listOf(TermKindId kind) {
+    return static_cast<std::size_t>(static_cast<int>(kind) - kFirstMembraneKind);
+  }
+  void appendTerm(TermKindId kind, const std::array<SpeciesNode*, 3>& nodes, const std::vector<int>& indices,
+                  const TermLinks& links, double rate);
+  void* chemistryOfPlace(TermPlace place, const TermLinks& links, int participant) const;
+  double geometricFactor(const TermKind& kind, int participant, const Term& term) const;
+  double volumeOfSide(TermPlace side) const;
+  double bindingK(const TermKind& kind, const Term& term) const;
+  double scaledRateOf(const TermKind& kind, const Term& term) const;
+  void addSharedDecayWithSingle(TermKindId kind, SpeciesNode* sourceNode, SpeciesNode* product1Node,
+                                SpeciesNode* product2Node, int source, int sourceContact,
+                                MembraneElement* contactElement, int single, int shared, int sharedContact,
+                                double rate);
+
+  std::array<TermList, kMembraneListCount> termLists_ = makeTermLists();
+  static std::array<TermList, kMembraneListCount> makeTermLists();
   double rowSum(const MembraneInstance& instance) const;
   // Weight of an instance in a query; 0 skips it.
   using InstanceWeight = double (*)(const MembraneInstance& instance, const void* argument);
@@ -125,11 +259,21 @@ class MembraneChemistry {
 // translated); created with concentration 0 when missing.
 int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& source, int sourceInstance,
                         int sourceRow);
+// The same for a source row with molecules on the source's contact element:
+// its contact element and that element's inner and outer codes become those
+// of `ownContact`.
+int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& source, int sourceInstance,
+                        int sourceRow, const MembraneElement* sourceContact, const MembraneElement* ownContact);
 
 // Set or add the concentration (mol/m^2) of the complex's single row,
 // creating node, instance and row when missing. An instance with several
-// rows is refused with a line on standard output.
-void SetMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex, double value);
-void AddMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex, double amount);
+// rows is refused with a line on standard output and changes nothing. A
+// changed value marks the chemistry changed, so that the next step takes it
+// instead of the integrated state. A complex that cannot get its first row
+// returns the failure for the program to end on.
+std::optional<ChemistryFailure> SetMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex,
+                                                  double value);
+std::optional<ChemistryFailure> AddMolComplexConc(MembraneChemistry* chemistry, MoleculeComplex* complex,
+                                                  double amount);
 
 }  // namespace Tessura

@@ -3,6 +3,7 @@
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 
 #include "modeldb/network/molecule_complex.h"
+#include "modeldb/network/numeric_helpers.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -39,40 +40,99 @@ int MembraneChemistry::findPositionRow(const MembraneInstance& instance, const s
   return -1;
 }
 
-namespace {
-// The translation of a source owner's own codes to the target owner's; an
-// outer code has none when the target lacks an outer element.
-struct CodeTranslation {
-  const MembraneElement& from;
-  const MembraneElement& to;
+std::unique_ptr<std::vector<int>> MembraneChemistry::translatePositionRow(
+    const MoleculeComplex* complex, const std::vector<int>& row, const MembraneChemistry* contactChemistry) const {
+  const int n = complex->nMol;
+  const MembraneElement& contact = *contactChemistry->owner;
+  const int own = owner->id;
+  const int other = contact.id;
+  const int ownInner = owner->innerElement->id;
+  const int otherInner = contact.innerElement->id;
+  const int otherOuter = contact.outerElement != nullptr ? contact.outerElement->id : -1;
+  const int ownOuter = owner->outerElement != nullptr ? owner->outerElement->id : -1;
+  // Candidates: every molecule takes one of its equivalent molecules; a
+  // molecule without any leaves no candidate.
+  std::vector<int> sizes(complex->tieCounts.begin(), complex->tieCounts.begin() + n);
+  const IndexTuples tuples = enumerateIndexTuples(n, sizes.data());
+  for (int c = 0; c < tuples.count(); ++c) {
+    const int* choice = tuples[c];
+    std::vector<int> map(static_cast<std::size_t>(n));
+    std::vector<bool> taken(static_cast<std::size_t>(n), false);
+    bool injective = true;
+    for (int j = 0; j < n && injective; ++j) {
+      const int target = complex->ties[static_cast<std::size_t>(j)][static_cast<std::size_t>(choice[j])];
+      injective = !taken[static_cast<std::size_t>(target)];
+      taken[static_cast<std::size_t>(target)] = true;
+      map[static_cast<std::size_t>(j)] = target;
+    }
+    if (!injective) continue;
+    auto result = std::make_unique<std::vector<int>>(static_cast<std::size_t>(n), 0);
+    bool complete = true;
+    for (int j = 0; j < n && complete; ++j) {
+      const int code = row[static_cast<std::size_t>(j)];
+      const int mapped = row[static_cast<std::size_t>(map[static_cast<std::size_t>(j)])];
+      int& out = (*result)[static_cast<std::size_t>(j)];
+      if (code == own && mapped == other)
+        out = other;
+      else if (code == other && mapped == own)
+        out = own;
+      else if (code == ownInner && mapped == otherInner)
+        out = otherInner;
+      else if (code == otherInner && mapped == ownInner)
+        out = ownInner;
+      else if (otherOuter != -1 && code == otherOuter)
+        out = ownOuter;
+      else
+        complete = false;
+    }
+    if (complete) return result;
+  }
+  return nullptr;
+}
 
-  std::optional<int> operator()(int code) const {
-    if (code == from.id) return to.id;
-    if (from.innerElement != nullptr && code == from.innerElement->id)
-      return to.innerElement != nullptr ? std::optional<int>(to.innerElement->id) : std::nullopt;
-    if (from.outerElement != nullptr && code == from.outerElement->id) {
-      if (to.outerElement != nullptr) return to.outerElement->id;
-      return std::nullopt;
+namespace {
+constexpr char kNoOuterLine[] = "\n error in createOwnInstanceOf...: no outer found while neighbor does have outer.";
+
+// Source element -> own element, with its inner and outer codes; an outer
+// code has no translation when the own element has no outer element.
+struct ElementPair {
+  const MembraneElement* from;
+  const MembraneElement* to;
+
+  std::optional<int> operator()(int code, bool* missingOuter) const {
+    if (code == from->id) return to->id;
+    if (from->innerElement != nullptr && code == from->innerElement->id)
+      return to->innerElement != nullptr ? std::optional<int>(to->innerElement->id) : std::nullopt;
+    if (from->outerElement != nullptr && code == from->outerElement->id) {
+      if (to->outerElement != nullptr) return to->outerElement->id;
+      *missingOuter = true;
     }
     return std::nullopt;
   }
 };
-}  // namespace
 
-int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& source, int sourceInstance,
-                        int sourceRow) {
+int ownRowOf(MembraneChemistry& target, const MembraneChemistry& source, int sourceInstance, int sourceRow,
+             const std::vector<ElementPair>& pairs) {
   const MembraneInstance& from = source.instances[static_cast<std::size_t>(sourceInstance)];
   const std::vector<int>& sourceCodes = from.positionRows[static_cast<std::size_t>(sourceRow)];
-  const CodeTranslation translate{*source.owner, *target.owner};
-  const VolumeElement* sourceOuter = source.owner->outerElement;
-  if (sourceOuter != nullptr && target.owner->outerElement == nullptr &&
-      std::find(sourceCodes.begin(), sourceCodes.end(), sourceOuter->id) != sourceCodes.end()) {
-    std::printf("\n error in createOwnInstanceOf...: no outer found while neighbor does have outer.");
-    std::fflush(stdout);
-  }
+  bool missingOuter = false;
   std::vector<std::optional<int>> translated;
   translated.reserve(sourceCodes.size());
-  for (int code : sourceCodes) translated.push_back(translate(code));
+  for (int code : sourceCodes) {
+    // The first pair that knows the code decides, also when it leaves it out.
+    std::optional<int> value;
+    for (const ElementPair& pair : pairs) {
+      bool missing = false;
+      value = pair(code, &missing);
+      missingOuter = missingOuter || missing;
+      if (value || missing) break;
+    }
+    translated.push_back(value);
+  }
+  if (missingOuter) {
+    std::printf("%s", kNoOuterLine);
+    std::fflush(stdout);
+  }
 
   MembraneInstance& instance = target.instances[static_cast<std::size_t>(target.findOrAddInstance(from.node))];
   for (int r = 0; r < instance.rowCount(); ++r) {
@@ -87,6 +147,18 @@ int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& sour
   std::vector<int> codes(sourceCodes.size());
   for (std::size_t m = 0; m < codes.size(); ++m) codes[m] = translated[m] ? *translated[m] : sourceCodes[m];
   return target.findOrAddRow(from.node, codes);
+}
+}  // namespace
+
+int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& source, int sourceInstance,
+                        int sourceRow) {
+  return ownRowOf(target, source, sourceInstance, sourceRow, {ElementPair{source.owner, target.owner}});
+}
+
+int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& source, int sourceInstance,
+                        int sourceRow, const MembraneElement* sourceContact, const MembraneElement* ownContact) {
+  return ownRowOf(target, source, sourceInstance, sourceRow,
+                  {ElementPair{source.owner, target.owner}, ElementPair{sourceContact, ownContact}});
 }
 
 }  // namespace Tessura

@@ -16,9 +16,11 @@ namespace Tessura {
 VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
 
 void VolumeChemistry::clear() {
-  instances.clear();
-  concentrations.clear();
-  variableIndex.clear();
+  std::vector<VolumeInstance>().swap(instances);
+  std::vector<double>().swap(concentrations);
+  std::vector<int>().swap(variableIndex);
+  for (TermList& list : termLists_) list.release();
+  diffusionKeys_.clear();
   freeVariableCount = 0;
   firstVariable = 0;
   termCount = 0;
@@ -28,6 +30,13 @@ void VolumeChemistry::clear() {
 
 int VolumeChemistry::addInstance(SpeciesNode* node) {
   const int position = static_cast<int>(instances.size());
+  // The three slot arrays share one capacity, grown in steps of two.
+  if (instances.size() == instances.capacity()) {
+    const std::size_t capacity = instances.capacity() + 2;
+    instances.reserve(capacity);
+    concentrations.reserve(capacity);
+    variableIndex.reserve(capacity);
+  }
   instances.push_back({node, position});
   concentrations.push_back(0.0);
   variableIndex.push_back(-1);
@@ -50,10 +59,6 @@ bool VolumeChemistry::hasConcentrationRule(const SpeciesNode* node) const {
       if (rule->species == node) return true;
   return false;
 }
-
-// Diffusion terms come with the volume term lists; until then removing them
-// only asks for a rebuild.
-void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry*) { setDirty(); }
 
 void VolumeChemistry::markNeighbourhoodChanged() {
   for (const VolumeInterface* face : owner->interfaceSlots()) {

@@ -2,9 +2,17 @@
 // The local chemistry of one volume element: the complex species present in
 // it (one instance each, pointing at the species' node in the ODE system)
 // and their concentrations in mol/l. Instances are only added; clear()
-// empties the chemistry.
+// empties the chemistry. Seven term lists describe what changes the
+// concentrations: decays, bindings and transformations inside the element
+// (each plain and held) and diffusion to the neighbours; two builders fill
+// them to a fixed point.
+
+#include "tesSimulator/chemistry/term_kinds.h"
 
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 struct MoleculeComplex;
@@ -13,6 +21,19 @@ namespace Tessura {
 
 class VolumeElement;
 struct SpeciesNode;
+
+// The term lists of a volume chemistry, in their order in the record.
+enum class VolumeList : int {
+  Transform,
+  HeldTransform,
+  Decay,
+  HeldDecay,
+  Binding,
+  HeldBinding,
+  Diffusion,
+  Count
+};
+constexpr int kVolumeListCount = static_cast<int>(VolumeList::Count);
 
 struct VolumeInstance {
   SpeciesNode* node;
@@ -33,10 +54,34 @@ class VolumeChemistry {
   // table; neither searches nor marks (callers do both).
   int addInstance(SpeciesNode* node);
   int findInstance(const SpeciesNode* node) const;
+  int instanceCapacity() const { return static_cast<int>(instances.capacity()); }
   // One of the owner's regions holds a concentration rule for the species.
   bool hasConcentrationRule(const SpeciesNode* node) const;
   bool isUsedByMembrane(const SpeciesNode* node) const { return hasConcentrationRule(node); }
+
+  // --- terms ---
+  const TermList& terms(VolumeList list) const { return termLists_[static_cast<std::size_t>(list)]; }
+  TermList& terms(VolumeList list) { return termLists_[static_cast<std::size_t>(list)]; }
+  // Passes until one adds no instance: every decay, binding (of present
+  // partners) and transformation product of every local species gets an
+  // instance, and the six reaction lists hold the terms of the last pass.
+  void buildReactionTerms();
+  // Passes until one adds no species to a neighbour: every diffusing, free
+  // species spreads into the neighbours it may reach; `changed` becomes 1
+  // when a neighbour gained a species (never reset).
+  void buildDiffusionTerms(int* changed);
+  // Drops every diffusion term towards `other` (the last entry fills the gap).
   void removeDiffusionTermsWith(VolumeChemistry* other);
+  // Plain list when no participant is held here, else the held list with
+  // factor 0 for each held participant.
+  void addDecayTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node, int source,
+                    int product1, int product2, double rate);
+  void addBindingTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode, int source,
+                      int partner, int product, double rate);
+  void addTransformTerm(SpeciesNode* sourceNode, SpeciesNode* productNode, int source, int product, double rate,
+                        const void* rule);
+  // An entry equal in every field to one already listed is ignored.
+  void addDiffusionTerm(int local, int remote, VolumeChemistry* partner, double rate);
 
   // Create the species' node (closing the species set) and instance when
   // missing, then set or add (mol/l).
@@ -64,6 +109,35 @@ class VolumeChemistry {
  private:
   double& concentrationFor(MoleculeComplex* complex);
   void markNeighbourhoodChanged();
+  // Position of the node's instance here by the node's slot table, -1 for none.
+  int localPosition(const SpeciesNode* node) const;
+  int concIndexOf(int position) const { return instances[static_cast<std::size_t>(position)].concIndex; }
+  void addReactionTerm(TermKindId plainKind, const std::array<SpeciesNode*, 3>& nodes,
+                       const std::array<int, 3>& indices, int participantCount, double rate, const void* rule);
+  void emptyList(VolumeList list);
+  bool diffusionPass(int* changed);
+
+  // Identity of a diffusion term, for the hashed duplicate check.
+  struct DiffusionKey {
+    int local;
+    int remote;
+    const VolumeChemistry* partner;
+    std::uint64_t rateBits;
+    bool operator==(const DiffusionKey& o) const {
+      return local == o.local && remote == o.remote && partner == o.partner && rateBits == o.rateBits;
+    }
+  };
+  struct DiffusionKeyHash {
+    std::size_t operator()(const DiffusionKey& key) const;
+  };
+  static DiffusionKey diffusionKeyOf(const Term& term);
+
+  std::array<TermList, kVolumeListCount> termLists_{
+      TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeHeldTransform),
+      TermList(TermKindId::VolumeDecay),     TermList(TermKindId::VolumeHeldDecay),
+      TermList(TermKindId::VolumeBinding),   TermList(TermKindId::VolumeHeldBinding),
+      TermList(TermKindId::VolumeDiffusion)};
+  std::unordered_set<DiffusionKey, DiffusionKeyHash> diffusionKeys_;
 };
 
 }  // namespace Tessura

@@ -5,6 +5,7 @@
 // settings. Everything a structure integrates lives here, so two structures
 // never share state.
 
+#include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
 
 #include <memory>
@@ -51,6 +52,14 @@ class OdeSystem {
   void moveElementSlot(int from, int to);
   void releaseElementSlot(int slot);
   void clearElementSlot(int slot);
+
+  // --- variables and partitions (filled by the variable map) ---
+  // One entry per global variable index.
+  std::vector<OdeVariable> variables;
+  // The global state: one concentration per variable.
+  std::vector<double> state;
+  std::vector<std::unique_ptr<OdePartition>> partitions;
+  int partitionCount() const { return static_cast<int>(partitions.size()); }
 
   // Set by anyone who changes concentrations or species, so that terms and
   // variables are rebuilt before the next step.

@@ -65,5 +65,62 @@ TEST_F(OdeSystemTest, SlotTablesFollowTheElements) {
   EXPECT_EQ(static_cast<int>(node->localIndex.size()), slots - 1);
 }
 
+TEST_F(OdeSystemTest, SlotOperationsWriteMinusOneAndShrinkOnlyForTheLastSlot) {
+  grid->addMembrane(grid->cubeAt(0, 0, 0), 0);
+  ode().addSpeciesNode(net.ligand, false);
+  SpeciesNode* node = ode().speciesNode(net.ligand);
+  // A node made after the membrane element already covers its slot.
+  const int slots = grid->elementSlotCount();
+  ASSERT_EQ(static_cast<int>(node->localIndex.size()), slots);
+  for (int s = 0; s < slots; ++s) node->localIndex[static_cast<std::size_t>(s)] = 10 + s;
+
+  ode().moveElementSlot(3, 4);  // not the last slot: the table keeps its size
+  EXPECT_EQ(node->localIndexAt(4), 13);
+  EXPECT_EQ(node->localIndexAt(3), -1) << "move leaves -1 behind";
+  EXPECT_EQ(static_cast<int>(node->localIndex.size()), slots);
+  ode().releaseElementSlot(5);
+  EXPECT_EQ(node->localIndexAt(5), -1);
+  EXPECT_EQ(node->localIndexAt(6), 16);
+  EXPECT_EQ(static_cast<int>(node->localIndex.size()), slots);
+  ode().clearElementSlot(slots - 1);
+  EXPECT_EQ(node->localIndexAt(slots - 1), -1);
+  EXPECT_EQ(static_cast<int>(node->localIndex.size()), slots);
+  EXPECT_TRUE(node->releaseTemplates.empty());
+}
+
+TEST_F(OdeSystemTest, ClosureListsBindingsUnderBothPartnersInRuleOrder) {
+  // T alone: T + T makes TT, T + L and T + Y wait for their partners.
+  ode().addSpeciesNode(net.receptor, true);
+  SpeciesNode* t = ode().speciesNode(net.receptor);
+  ASSERT_EQ(t->bindingTerms.size(), 1u);
+  EXPECT_EQ(t->bindingTerms[0].first, t);
+  EXPECT_EQ(t->bindingTerms[0].second, ode().speciesNode(net.dimer));
+  EXPECT_EQ(ode().speciesNode(net.receptorLigand), nullptr);
+
+  // Once L is set, the binding appears in T's list and in L's, with the rule's rate.
+  EXPECT_TRUE(ode().addSpeciesNode(net.ligand, true));
+  SpeciesNode* l = ode().speciesNode(net.ligand);
+  SpeciesNode* tl = ode().speciesNode(net.receptorLigand);
+  ASSERT_NE(tl, nullptr);
+  auto listsBinding = [](const SpeciesNode* node, const SpeciesNode* partner, const SpeciesNode* product) {
+    for (const SpeciesTerm& term : node->bindingTerms)
+      if (term.first == partner && term.second == product) return true;
+    return false;
+  };
+  EXPECT_TRUE(listsBinding(t, l, tl));
+  EXPECT_TRUE(listsBinding(l, t, tl));
+  EXPECT_EQ(t->bindingTerms.size(), 2u);
+  ASSERT_EQ(tl->decayTerms.size(), 1u);
+  EXPECT_EQ(tl->decayTerms[0].first, t);
+  EXPECT_EQ(tl->decayTerms[0].second, l);
+  // The order of a node's list is the order of its complex's rules.
+  std::vector<const void*> expected;
+  for (const auto& binding : net.receptor->bindings)
+    if (ode().speciesNode(binding->partner) != nullptr) expected.push_back(binding.get());
+  std::vector<const void*> listed;
+  for (const SpeciesTerm& term : t->bindingTerms) listed.push_back(term.source);
+  EXPECT_EQ(listed, expected);
+}
+
 }  // namespace
 }  // namespace Tessura

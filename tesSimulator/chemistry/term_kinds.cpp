@@ -1,0 +1,294 @@
+#include "tesSimulator/chemistry/term_kinds.h"
+
+namespace Tessura {
+
+namespace {
+using K = TermKindId;
+using P = TermPlace;
+using E = TermEffect;
+using F = FactorRule;
+using H = HeldTest;
+using C = BindingConversion;
+using Parts = std::array<TermParticipant, kMaxTermParticipants>;
+
+constexpr TermParticipant none{nullptr, P::Own, E::None, false, F::Unity, H::Never, 0};
+
+constexpr int countOf(const Parts& parts) {
+  int n = 0;
+  while (n < kMaxTermParticipants && parts[static_cast<std::size_t>(n)].field != nullptr) ++n;
+  return n;
+}
+
+constexpr std::array<int, kMaxTermParticipants> inFieldOrder{0, 1, 2, 3, 4, 5};
+
+// --- participants ---
+// A reactant whose concentration enters the flux, one that loses without
+// entering it (the contact half of a shared reactant), and a product.
+constexpr TermParticipant reads(const char* f, P place, F factor, H held, int node) {
+  return {f, place, E::Loses, true, factor, held, node};
+}
+constexpr TermParticipant loses(const char* f, P place, F factor, H held, int node) {
+  return {f, place, E::Loses, false, factor, held, node};
+}
+constexpr TermParticipant gains(const char* f, P place, F factor, H held, int node) {
+  return {f, place, E::Gains, false, factor, held, node};
+}
+// Membrane participants on this element (1/0) and on the contact element (r).
+constexpr TermParticipant ownReads(const char* f, int node, F factor = F::Unity) {
+  return reads(f, P::Own, factor, H::NodeHeld, node);
+}
+constexpr TermParticipant ownGains(const char* f, int node, F factor = F::Unity) {
+  return gains(f, P::Own, factor, H::NodeHeld, node);
+}
+constexpr TermParticipant contactLoses(const char* f, int node, F factor = F::AreaRatio) {
+  return loses(f, P::Contact, factor, H::NodeHeld, node);
+}
+constexpr TermParticipant contactReads(const char* f, int node, F factor = F::AreaRatio) {
+  return reads(f, P::Contact, factor, H::NodeHeld, node);
+}
+constexpr TermParticipant contactGains(const char* f, int node, F factor = F::AreaRatio) {
+  return gains(f, P::Contact, factor, H::NodeHeld, node);
+}
+
+// --- kinds ---
+struct KindShape {
+  FluxShape shape;
+  bool hasFactors;
+  bool scaled;
+  C conversion;
+  P volumeSide;
+  int minFree;
+  int step;
+};
+constexpr KindShape volumeReaction(FluxShape shape, bool held) { return {shape, held, false, C::None, P::Own, 2, 2}; }
+constexpr KindShape reaction(FluxShape shape, bool factors = true) {
+  return {shape, factors, false, C::None, P::Own, 2, 2};
+}
+constexpr KindShape binding(C conversion, P side = P::Own) {
+  return {FluxShape::SecondOrder, true, true, conversion, side, 2, 2};
+}
+
+constexpr TermKind kind(K id, const char* list, KindShape shape, K heldTwin, const Parts& parts,
+                        int compiledCount = -1, std::array<int, kMaxTermParticipants> fixedOrder = inFieldOrder) {
+  return {id,
+          list,
+          shape.shape,
+          shape.hasFactors,
+          heldTwin,
+          shape.scaled,
+          shape.conversion,
+          shape.volumeSide,
+          compiledCount < 0 ? countOf(parts) : compiledCount,
+          shape.minFree,
+          shape.step,
+          countOf(parts),
+          parts,
+          fixedOrder};
+}
+
+// A participant of a volume reaction: lives in the owner's chemistry, held
+// by a concentration rule of the owner's regions.
+constexpr TermParticipant volumeReactant(const char* field, int node) {
+  return reads(field, P::Own, F::Unity, H::ConcentrationRule, node);
+}
+constexpr TermParticipant volumeProduct(const char* field, int node) {
+  return gains(field, P::Own, F::Unity, H::ConcentrationRule, node);
+}
+
+constexpr Parts volumeTransform{volumeReactant("source", 0), volumeProduct("product", 1), none, none, none, none};
+constexpr Parts volumeDecay{volumeReactant("source", 0), volumeProduct("product1", 1), volumeProduct("product2", 2),
+                            none, none, none};
+constexpr Parts volumeBinding{volumeReactant("source", 0), volumeReactant("partner", 1), volumeProduct("product", 2),
+                              none, none, none};
+
+constexpr Parts localDecay{ownReads("source", 0), ownGains("product1", 1), ownGains("product2", 2), none, none, none};
+// A product released from an own source into a volume: the volume's rule holds it.
+constexpr TermParticipant released(const char* f, P side, int node) {
+  return gains(f, side, F::Release, H::VolumeRule, node);
+}
+// ... and from a shared source: its node's held mark does.
+constexpr TermParticipant sharedReleased(P side, int node) {
+  return gains("released", side, F::Release, H::NodeHeld, node);
+}
+constexpr Parts decayVolumeOwn(P side) {
+  return {ownReads("source", 0), released("product1", side, 1), ownGains("product2", 2), none, none, none};
+}
+constexpr Parts decayOwnVolume(P side) {
+  return {ownReads("source", 0), ownGains("product1", 1), released("product2", side, 2), none, none, none};
+}
+// Shared source; `releasedNode` is the product that goes into the volume.
+constexpr Parts sharedDecayVolume(P side, int releasedNode, int keptNode) {
+  return {ownReads("source", 0),      contactLoses("sourceContact", 0), sharedReleased(side, releasedNode),
+          ownGains("kept", keptNode), contactGains("keptContact", keptNode), none};
+}
+constexpr Parts sharedDecaySplit(int ownNode, F ownRule, int contactNode, F contactRule) {
+  return {ownReads("source", 0), contactLoses("sourceContact", 0), ownGains("ownProduct", ownNode, ownRule),
+          contactGains("contactProduct", contactNode, contactRule), none, none};
+}
+constexpr Parts sharedDecaySharedShared{ownReads("source", 0),           contactLoses("sourceContact", 0),
+                                        ownGains("product1", 1),         contactGains("product1Contact", 1),
+                                        ownGains("product2", 2),         contactGains("product2Contact", 2)};
+constexpr Parts sharedDecayWithSingle(int singleNode, bool singleOnContact) {
+  const int sharedNode = singleNode == 1 ? 2 : 1;
+  return {ownReads("source", 0),
+          contactLoses("sourceContact", 0),
+          ownGains("shared", sharedNode),
+          contactGains("sharedContact", sharedNode),
+          singleOnContact ? contactGains("single", singleNode) : ownGains("single", singleNode),
+          none};
+}
+
+constexpr Parts localBinding{ownReads("source", 0, F::BindingK), ownReads("partner", 1, F::BindingK),
+                             ownGains("product", 2, F::BindingK), none, none, none};
+constexpr Parts bindingOwnShared{ownReads("source", 0, F::BindingK),           ownReads("partner", 1, F::BindingK),
+                                 contactLoses("partnerContact", 1, F::AreaRatioK), ownGains("product", 2, F::BindingK),
+                                 contactGains("productContact", 2, F::AreaRatioK), none};
+constexpr Parts bindingSharedOwn{ownReads("source", 0, F::BindingK),
+                                 contactLoses("sourceContact", 0, F::AreaRatioK),
+                                 ownReads("partner", 1, F::BindingK),
+                                 ownGains("product", 2, F::BindingK),
+                                 contactGains("productContact", 2, F::AreaRatioK),
+                                 none};
+constexpr Parts bindingSharedShared{ownReads("source", 0, F::BindingK),
+                                    contactLoses("sourceContact", 0, F::AreaRatioK),
+                                    ownReads("partner", 1, F::BindingK),
+                                    contactLoses("partnerContact", 1, F::AreaRatioK),
+                                    ownGains("product", 2, F::BindingK),
+                                    contactGains("productContact", 2, F::AreaRatioK)};
+// A volume species as binding partner: held by its volume's rule.
+constexpr TermParticipant volumePartner(P side) { return reads("partner", side, F::Unity, H::VolumeRule, 1); }
+constexpr Parts bindingOwnVolume(P side) {
+  return {ownReads("source", 0, F::Uptake), volumePartner(side), ownGains("product", 2, F::Uptake), none, none, none};
+}
+constexpr Parts bindingSharedVolume(P side) {
+  return {ownReads("source", 0, F::Uptake),     contactLoses("sourceContact", 0, F::UptakeContact),
+          volumePartner(side),                  ownGains("product", 2, F::Uptake),
+          contactGains("productContact", 2, F::UptakeContact), none};
+}
+constexpr Parts bindingOwnContact{ownReads("source", 0, F::BindingK), contactReads("partnerContact", 1, F::AreaRatioK),
+                                  ownGains("product", 2, F::BindingK),
+                                  contactGains("productContact", 2, F::AreaRatioK), none, none};
+constexpr Parts bindingSharedContact{ownReads("source", 0, F::BindingK),
+                                     contactLoses("sourceContact", 0, F::AreaRatioK),
+                                     contactReads("partnerContact", 1, F::AreaRatioK),
+                                     ownGains("product", 2, F::BindingK),
+                                     contactGains("productContact", 2, F::AreaRatioK),
+                                     none};
+constexpr Parts localTransform{ownReads("source", 0), ownGains("product", 1), none, none, none, none};
+constexpr Parts sharedTransform{ownReads("source", 0), contactLoses("sourceContact", 0), ownGains("product", 1),
+                                contactGains("productContact", 1), none, none};
+
+// Exchange terms: the flux goes to the own row only.
+constexpr TermParticipant exchangeOwn(const char* f) { return {f, P::Own, E::Gains, true, F::Unity, H::Never, 0}; }
+constexpr TermParticipant exchangeRead(const char* f, P place) {
+  return {f, place, E::None, true, F::Unity, H::Never, 0};
+}
+constexpr TermParticipant carried(const char* f, P place) { return {f, place, E::None, false, F::Unity, H::Never, 0}; }
+constexpr Parts lateralDiffusion{exchangeOwn("own"), exchangeRead("neighbour", P::MembraneNeighbour), none, none, none,
+                                 none};
+constexpr Parts sharedDiffusion{exchangeOwn("own"), exchangeRead("neighbour", P::MembraneNeighbour),
+                                carried("contact", P::Contact), carried("contactNeighbour", P::ContactNeighbour),
+                                none, none};
+constexpr Parts poreTransport{reads("from", P::PoreVolume, F::InverseVolume, H::VolumeRule, 0),
+                              gains("to", P::PoreVolume, F::InverseVolume, H::VolumeRule, 0), none, none, none, none};
+
+constexpr KindShape kExchange{FluxShape::Exchange, false, false, C::None, P::Own, 2, 1};
+constexpr KindShape kVolumeExchange{FluxShape::Exchange, false, false, C::None, P::Own, 2, 1};
+constexpr KindShape kPore{FluxShape::FirstOrder, true, false, C::None, P::Own, 1, 5};
+constexpr FluxShape first = FluxShape::FirstOrder;
+
+// Indexed by TermKindId.
+constexpr std::array<TermKind, kTermKindCount> kKinds{{
+    kind(K::VolumeTransform, "transformTerms", volumeReaction(first, false), K::VolumeHeldTransform, volumeTransform),
+    kind(K::VolumeHeldTransform, "heldTransformTerms", volumeReaction(first, true), K::VolumeHeldTransform,
+         volumeTransform),
+    kind(K::VolumeDecay, "decayTerms", volumeReaction(first, false), K::VolumeHeldDecay, volumeDecay),
+    kind(K::VolumeHeldDecay, "heldDecayTerms", volumeReaction(first, true), K::VolumeHeldDecay, volumeDecay),
+    kind(K::VolumeBinding, "bindingTerms", volumeReaction(FluxShape::SecondOrder, false), K::VolumeHeldBinding,
+         volumeBinding),
+    kind(K::VolumeHeldBinding, "heldBindingTerms", volumeReaction(FluxShape::SecondOrder, true),
+         K::VolumeHeldBinding, volumeBinding),
+    // Added to the local species only; the neighbour keeps its own term for
+    // the other direction. A species held here gets no term at all.
+    kind(K::VolumeDiffusion, "diffusionTerms", kVolumeExchange, K::VolumeDiffusion,
+         Parts{exchangeOwn("local"), exchangeRead("remote", P::VolumePartner), none, none, none, none}, -1,
+         {1, 0, 2, 3, 4, 5}),
+
+    kind(K::LocalDecay, "localDecayTerms", reaction(first, false), K::HeldLocalDecay, localDecay),
+    kind(K::HeldLocalDecay, "heldLocalDecayTerms", reaction(first), K::HeldLocalDecay, localDecay),
+    kind(K::DecayInnerOwn, "decayInnerOwnTerms", reaction(first), K::DecayInnerOwn, decayVolumeOwn(P::Inner)),
+    kind(K::DecayOwnInner, "decayOwnInnerTerms", reaction(first), K::DecayOwnInner, decayOwnVolume(P::Inner)),
+    kind(K::DecayOuterOwn, "decayOuterOwnTerms", reaction(first), K::DecayOuterOwn, decayVolumeOwn(P::Outer)),
+    kind(K::DecayOwnOuter, "decayOwnOuterTerms", reaction(first), K::DecayOwnOuter, decayOwnVolume(P::Outer)),
+    kind(K::SharedDecayInnerShared, "sharedDecayInnerSharedTerms", reaction(first), K::SharedDecayInnerShared,
+         sharedDecayVolume(P::Inner, 1, 2)),
+    kind(K::SharedDecaySharedInner, "sharedDecaySharedInnerTerms", reaction(first), K::SharedDecaySharedInner,
+         sharedDecayVolume(P::Inner, 2, 1)),
+    kind(K::SharedDecayOuterShared, "sharedDecayOuterSharedTerms", reaction(first), K::SharedDecayOuterShared,
+         sharedDecayVolume(P::Outer, 1, 2)),
+    kind(K::SharedDecaySharedOuter, "sharedDecaySharedOuterTerms", reaction(first), K::SharedDecaySharedOuter,
+         sharedDecayVolume(P::Outer, 2, 1)),
+    kind(K::SharedDecayOwnContact, "sharedDecayOwnContactTerms", reaction(first), K::SharedDecayOwnContact,
+         sharedDecaySplit(1, F::AreaOverProduct1Element, 2, F::AreaOverProduct2Element)),
+    kind(K::SharedDecayContactOwn, "sharedDecayContactOwnTerms", reaction(first), K::SharedDecayContactOwn,
+         sharedDecaySplit(2, F::AreaOverProduct2Element, 1, F::AreaOverProduct1Element)),
+    kind(K::SharedDecaySharedShared, "sharedDecaySharedSharedTerms", reaction(first), K::SharedDecaySharedShared,
+         sharedDecaySharedShared),
+    kind(K::SharedDecayOwnShared, "sharedDecayOwnSharedTerms", reaction(first), K::SharedDecayOwnShared,
+         sharedDecayWithSingle(1, false)),
+    kind(K::SharedDecaySharedOwn, "sharedDecaySharedOwnTerms", reaction(first), K::SharedDecaySharedOwn,
+         sharedDecayWithSingle(2, false)),
+    kind(K::SharedDecayContactShared, "sharedDecayContactSharedTerms", reaction(first), K::SharedDecayContactShared,
+         sharedDecayWithSingle(1, true)),
+    kind(K::SharedDecaySharedContact, "sharedDecaySharedContactTerms", reaction(first), K::SharedDecaySharedContact,
+         sharedDecayWithSingle(2, true)),
+    kind(K::LocalBinding, "localBindingTerms", binding(C::Membrane), K::LocalBinding, localBinding),
+    kind(K::BindingOwnShared, "bindingOwnSharedTerms", binding(C::Membrane), K::BindingOwnShared, bindingOwnShared),
+    kind(K::BindingSharedOwn, "bindingSharedOwnTerms", binding(C::Membrane), K::BindingSharedOwn, bindingSharedOwn),
+    kind(K::BindingSharedShared, "bindingSharedSharedTerms", binding(C::Membrane), K::BindingSharedShared,
+         bindingSharedShared),
+    kind(K::BindingOwnInner, "bindingOwnInnerTerms", binding(C::Volume, P::Inner), K::BindingOwnInner,
+         bindingOwnVolume(P::Inner)),
+    kind(K::BindingOwnOuter, "bindingOwnOuterTerms", binding(C::Volume, P::Outer), K::BindingOwnOuter,
+         bindingOwnVolume(P::Outer)),
+    kind(K::BindingSharedInner, "bindingSharedInnerTerms", binding(C::Volume, P::Inner), K::BindingSharedInner,
+         bindingSharedVolume(P::Inner)),
+    kind(K::BindingSharedOuter, "bindingSharedOuterTerms", binding(C::Volume, P::Outer), K::BindingSharedOuter,
+         bindingSharedVolume(P::Outer)),
+    kind(K::BindingOwnContact, "bindingOwnContactTerms", binding(C::Gap), K::BindingOwnContact, bindingOwnContact),
+    kind(K::BindingSharedContact, "bindingSharedContactTerms", binding(C::Gap), K::BindingSharedContact,
+         bindingSharedContact),
+    kind(K::LocalTransform, "localTransformTerms", reaction(first, false), K::HeldLocalTransform, localTransform),
+    kind(K::HeldLocalTransform, "heldLocalTransformTerms", reaction(first), K::HeldLocalTransform, localTransform),
+    kind(K::SharedTransform, "sharedTransformTerms", reaction(first), K::SharedTransform, sharedTransform),
+    kind(K::LateralDiffusion, "lateralDiffusionTerms", kExchange, K::LateralDiffusion, lateralDiffusion),
+    kind(K::PoreTransport, "poreTransportTerms", kPore, K::PoreTransport, poreTransport),
+    // Only the own and the neighbour row are compiled.
+    kind(K::SharedDiffusion, "sharedDiffusionTerms", kExchange, K::SharedDiffusion, sharedDiffusion, 2),
+}};
+
+constexpr bool tableInKindOrder() {
+  for (int i = 0; i < kTermKindCount; ++i)
+    if (static_cast<int>(kKinds[static_cast<std::size_t>(i)].id) != i) return false;
+  return true;
+}
+static_assert(tableInKindOrder(), "the kind table must list the kinds in TermKindId order");
+}  // namespace
+
+const TermKind& termKind(TermKindId id) { return kKinds[static_cast<std::size_t>(id)]; }
+
+Term& TermList::append(const Term& term) {
+  const TermKind& k = kind();
+  if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
+  entries_.push_back(term);
+  return entries_.back();
+}
+
+void TermList::removeSwappingLast(int i) {
+  entries_[static_cast<std::size_t>(i)] = entries_.back();
+  entries_.pop_back();
+}
+
+void TermList::release() { std::vector<Term>().swap(entries_); }
+
+}  // namespace Tessura

@@ -1,0 +1,238 @@
+#pragma once
+// Every kind of term the element chemistries keep, described once: its list,
+// the shape of its flux, and per participant where it lives, what the flux
+// does to it, how its factor is formed and what makes it held. The adders,
+// the code tables, the right-hand side and the Jacobian-vector product all
+// read this table, so they cannot disagree about a kind; a new kind is one
+// row.
+//
+// All kinds share one record (Term) with room for the largest kind; a list
+// holds the records of one kind contiguously.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Tessura {
+
+class MembraneElement;
+
+constexpr int kMaxTermParticipants = 6;
+
+enum class TermKindId : std::uint8_t {
+  // Volume chemistry, in the order of its lists.
+  VolumeTransform,
+  VolumeHeldTransform,
+  VolumeDecay,
+  VolumeHeldDecay,
+  VolumeBinding,
+  VolumeHeldBinding,
+  VolumeDiffusion,
+  // Membrane chemistry, in the order of its lists.
+  LocalDecay,
+  HeldLocalDecay,
+  DecayInnerOwn,
+  DecayOwnInner,
+  DecayOuterOwn,
+  DecayOwnOuter,
+  SharedDecayInnerShared,
+  SharedDecaySharedInner,
+  SharedDecayOuterShared,
+  SharedDecaySharedOuter,
+  SharedDecayOwnContact,
+  SharedDecayContactOwn,
+  SharedDecaySharedShared,
+  SharedDecayOwnShared,
+  SharedDecaySharedOwn,
+  SharedDecayContactShared,
+  SharedDecaySharedContact,
+  LocalBinding,
+  BindingOwnShared,
+  BindingSharedOwn,
+  BindingSharedShared,
+  BindingOwnInner,
+  BindingOwnOuter,
+  BindingSharedInner,
+  BindingSharedOuter,
+  BindingOwnContact,
+  BindingSharedContact,
+  LocalTransform,
+  HeldLocalTransform,
+  SharedTransform,
+  LateralDiffusion,
+  PoreTransport,
+  SharedDiffusion,
+  Count
+};
+constexpr int kTermKindCount = static_cast<int>(TermKindId::Count);
+constexpr int kFirstMembraneKind = static_cast<int>(TermKindId::LocalDecay);
+constexpr int kMembraneListCount = kTermKindCount - kFirstMembraneKind;
+
+// How the flux is formed.
+enum class FluxShape : std::uint8_t {
+  FirstOrder,   // rate × c(the reading participant)
+  SecondOrder,  // rate × product of c over the reading participants
+  Exchange,     // rate × (c(other reading participant) − c(the gaining one)), to that one only
+};
+
+// What the flux does to a participant: loses factor × flux, gains it, or
+// only read (or only carried along).
+enum class TermEffect : std::uint8_t { Loses, Gains, None };
+
+// Where a participant's concentration index lives; everything but Own names
+// the chemistry stored with the term for that participant.
+enum class TermPlace : std::uint8_t {
+  Own,                // the chemistry holding the list
+  VolumePartner,      // a neighbouring volume element's chemistry
+  Inner,              // the membrane element's inner volume element
+  Outer,              // its outer volume element
+  Contact,            // the contact element's membrane chemistry
+  MembraneNeighbour,  // a lateral neighbour's membrane chemistry
+  ContactNeighbour,   // the chemistry of the contact element's neighbour
+  PoreVolume,         // one of the two volume elements, as the builder names it
+};
+
+constexpr bool isVolumePlace(TermPlace place) {
+  return place == TermPlace::VolumePartner || place == TermPlace::Inner || place == TermPlace::Outer ||
+         place == TermPlace::PoreVolume;
+}
+
+// How an adder forms a participant's factor before the held test.
+// Symbols: A own area, A_c contact area, V the volume named, k and s the
+// binding conversion of the kind.
+enum class FactorRule : std::uint8_t {
+  Unity,                    // 1.0
+  AreaRatio,                // A / A_c
+  BindingK,                 // k
+  AreaRatioK,               // A × k / A_c
+  Release,                  // A / (V × 1000), V of the participant's volume
+  Uptake,                   // V × 1000 / A, V of the kind's volume side
+  UptakeContact,            // V × 1000 / A_c
+  AreaOverProduct1Element,  // A / area of the element product 1 lies on
+  AreaOverProduct2Element,  // A / area of the element product 2 lies on
+  InverseVolume,            // 1 / V of the participant's volume
+};
+
+// Factors that follow the geometry and are recomputed after an area change.
+constexpr bool isGeometric(FactorRule rule) {
+  return rule != FactorRule::Unity && rule != FactorRule::BindingK && rule != FactorRule::InverseVolume;
+}
+
+// The conversion constants of a binding kind.
+enum class BindingConversion : std::uint8_t {
+  None,
+  Membrane,  // k = 1.66e-12, s = 3.626e23 for "2D" rates; else k = 1e-5, s = 1e10
+  Gap,       // "2D" as Membrane; else k = t × 1000, s = 1 / (t × 1000 × 1000 × t)
+  Volume,    // scaledRate = rate × A / (V × 1000), V of the kind's volume side
+};
+
+// What sets a participant's factor to 0.0.
+enum class HeldTest : std::uint8_t {
+  Never,
+  ConcentrationRule,  // a concentration rule of the owner's regions names the species
+  NodeHeld,           // the species node is marked held
+  VolumeRule,         // the participant's volume chemistry has a concentration rule for it
+};
+
+struct TermParticipant {
+  const char* field;  // the index field's name
+  TermPlace place;
+  TermEffect effect;
+  bool readsFlux;  // its concentration enters the flux
+  FactorRule factor;
+  HeldTest held;
+  // Which of the adder's species nodes (in reaction order) the participant is.
+  int node;
+};
+
+struct TermKind {
+  TermKindId id;
+  const char* list;  // the list's name in its chemistry
+  FluxShape shape;
+  // Plain kinds carry no factors: every participant counts 1.0. Kinds with a
+  // held twin send a term there as soon as one participant is held.
+  bool hasFactors;
+  TermKindId heldTwin;  // itself when there is none
+  bool usesScaledRate;
+  BindingConversion conversion;
+  // The volume element of the kind's volume partner or uptake (Inner, Outer), else Own.
+  TermPlace volumeSide;
+  // Participants with compiled Variable and fixed fields (the first ones).
+  int compiledCount;
+  // Growth of the list: when fewer than `minFree` entries are free, the
+  // capacity grows by `growthStep`.
+  int minFree;
+  int growthStep;
+  int participantCount;
+  std::array<TermParticipant, kMaxTermParticipants> participants;
+  // The order in which the compiled fixed flags follow the participants.
+  std::array<int, kMaxTermParticipants> fixedOrder;
+};
+
+const TermKind& termKind(TermKindId id);
+
+// Participant positions of the volume kinds, by field.
+namespace VolumeDecayField {
+constexpr int Source = 0, Product1 = 1, Product2 = 2;
+}
+namespace VolumeBindingField {
+constexpr int Source = 0, Partner = 1, Product = 2;
+}
+namespace VolumeTransformField {
+constexpr int Source = 0, Product = 1;
+}
+namespace VolumeDiffusionField {
+constexpr int Local = 0, Remote = 1;
+}
+
+// One term of any kind. Index fields are concentration indices in the
+// participant's place; `chemistry` names that place's chemistry where it is
+// not the owner's (a VolumeChemistry or MembraneChemistry by the kind's
+// TermPlace; not owned).
+struct Term {
+  std::array<int, kMaxTermParticipants> index{};
+  std::array<int, kMaxTermParticipants> variable{};  // compiled
+  std::array<double, kMaxTermParticipants> factor{};
+  std::array<void*, kMaxTermParticipants> chemistry{};
+  double rate = 0.0;
+  double scaledRate = 0.0;
+  std::array<int, kMaxTermParticipants> fixed{};  // compiled
+  bool allIntegrated = false;                     // compiled
+  const void* rule = nullptr;                     // the network's transformation record
+  MembraneElement* contactElement = nullptr;
+  MembraneElement* product1Element = nullptr;
+  MembraneElement* product2Element = nullptr;
+  int twoDimensionalRate = 0;
+  bool innerLeaflet = false;
+};
+
+// The records of one kind, contiguous. Emptying keeps the storage; the
+// capacity grows in the kind's fixed step.
+class TermList {
+ public:
+  explicit TermList(TermKindId kind = TermKindId::VolumeTransform) : kind_(kind) {}
+
+  const TermKind& kind() const { return termKind(kind_); }
+  TermKindId kindId() const { return kind_; }
+  int count() const { return static_cast<int>(entries_.size()); }
+  int capacity() const { return static_cast<int>(entries_.capacity()); }
+  bool empty() const { return entries_.empty(); }
+  const Term& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
+  Term& operator[](int i) { return entries_[static_cast<std::size_t>(i)]; }
+  const std::vector<Term>& entries() const { return entries_; }
+
+  // Grows by the kind's rule, then appends.
+  Term& append(const Term& term);
+  // Overwrites entry i with the last one and drops the last.
+  void removeSwappingLast(int i);
+  // Count to 0, storage kept.
+  void clearKeepingStorage() { entries_.clear(); }
+  // Count and storage to 0.
+  void release();
+
+ private:
+  TermKindId kind_;
+  std::vector<Term> entries_;
+};
+
+}  // namespace Tessura

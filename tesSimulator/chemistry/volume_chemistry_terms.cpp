@@ -1,0 +1,214 @@
+// The term lists of a volume chemistry and their two fixed-point builders.
+
+#include "modeldb/network/molecule_complex.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/ode/species_node.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/volume_element.h"
+
+#include <cstring>
+#include <functional>
+
+namespace Tessura {
+
+namespace {
+// Diffusion coefficients below this do not diffuse; the threshold itself does.
+constexpr double kSmallestDiffusionCoefficient = 1e-22;
+
+std::uint64_t bitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A volume list is addressed by the id of its kind.
+static_assert(static_cast<int>(VolumeList::Transform) == static_cast<int>(TermKindId::VolumeTransform) &&
+                  static_cast<int>(VolumeList::HeldBinding) == static_cast<int>(TermKindId::VolumeHeldBinding) &&
+                  static_cast<int>(VolumeList::Diffusion) == static_cast<int>(TermKindId::VolumeDiffusion),
+              "volume lists follow the volume kinds");
+}  // namespace
+
+int VolumeChemistry::localPosition(const SpeciesNode* node) const { return node->localIndexAt(owner->slot); }
+
+void VolumeChemistry::emptyList(VolumeList list) {
+  TermList& terms = termLists_[static_cast<std::size_t>(list)];
+  termCount -= terms.count();
+  terms.clearKeepingStorage();
+  if (list == VolumeList::Diffusion) diffusionKeys_.clear();
+}
+
+// --- adders ---
+
+void VolumeChemistry::addReactionTerm(TermKindId plainKind, const std::array<SpeciesNode*, 3>& nodes,
+                                      const std::array<int, 3>& indices, int participantCount, double rate,
+                                      const void* rule) {
+  std::array<bool, 3> held{};
+  bool anyHeld = false;
+  for (int p = 0; p < participantCount; ++p) {
+    held[static_cast<std::size_t>(p)] = hasConcentrationRule(nodes[static_cast<std::size_t>(p)]);
+    anyHeld = anyHeld || held[static_cast<std::size_t>(p)];
+  }
+  const TermKind& kind = termKind(anyHeld ? termKind(plainKind).heldTwin : plainKind);
+  Term term;
+  for (int p = 0; p < participantCount; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    term.index[i] = indices[i];
+    const bool zeroed = kind.hasFactors && kind.participants[i].held == HeldTest::ConcentrationRule && held[i];
+    term.factor[i] = zeroed ? 0.0 : 1.0;
+  }
+  term.rate = rate;
+  term.rule = rule;
+  terms(static_cast<VolumeList>(kind.id)).append(term);
+  countTerm();
+}
+
+void VolumeChemistry::addDecayTerm(SpeciesNode* sourceNode, SpeciesNode* product1Node, SpeciesNode* product2Node,
+                                   int source, int product1, int product2, double rate) {
+  addReactionTerm(TermKindId::VolumeDecay, {sourceNode, product1Node, product2Node}, {source, product1, product2}, 3,
+                  rate, nullptr);
+}
+
+void VolumeChemistry::addBindingTerm(SpeciesNode* sourceNode, SpeciesNode* partnerNode, SpeciesNode* productNode,
+                                     int source, int partner, int product, double rate) {
+  addReactionTerm(TermKindId::VolumeBinding, {sourceNode, partnerNode, productNode}, {source, partner, product}, 3,
+                  rate, nullptr);
+}
+
+void VolumeChemistry::addTransformTerm(SpeciesNode* sourceNode, SpeciesNode* productNode, int source, int product,
+                                       double rate, const void* rule) {
+  addReactionTerm(TermKindId::VolumeTransform, {sourceNode, productNode, nullptr}, {source, product, -1}, 2, rate,
+                  rule);
+}
+
+std::size_t VolumeChemistry::DiffusionKeyHash::operator()(const DiffusionKey& key) const {
+  std::size_t h = std::hash<std::uint64_t>()(key.rateBits);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(std::hash<int>()(key.local));
+  mix(std::hash<int>()(key.remote));
+  mix(std::hash<const void*>()(key.partner));
+  return h;
+}
+
+VolumeChemistry::DiffusionKey VolumeChemistry::diffusionKeyOf(const Term& term) {
+  return {term.index[VolumeDiffusionField::Local], term.index[VolumeDiffusionField::Remote],
+          static_cast<const VolumeChemistry*>(term.chemistry[VolumeDiffusionField::Remote]), bitsOf(term.rate)};
+}
+
+void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* partner, double rate) {
+  Term term;
+  term.index[VolumeDiffusionField::Local] = local;
+  term.index[VolumeDiffusionField::Remote] = remote;
+  term.factor[VolumeDiffusionField::Local] = 1.0;
+  term.factor[VolumeDiffusionField::Remote] = 1.0;
+  term.chemistry[VolumeDiffusionField::Remote] = partner;
+  term.rate = rate;
+  if (!diffusionKeys_.insert(diffusionKeyOf(term)).second) return;
+  terms(VolumeList::Diffusion).append(term);
+  countTerm();
+}
+
+void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
+  TermList& list = terms(VolumeList::Diffusion);
+  for (int i = 0; i < list.count();) {
+    if (list[i].chemistry[VolumeDiffusionField::Remote] != other) {
+      ++i;
+      continue;
+    }
+    diffusionKeys_.erase(diffusionKeyOf(list[i]));
+    list.removeSwappingLast(i);
+    --termCount;
+    setDirty();
+  }
+}
+
+// --- builders ---
+
+void VolumeChemistry::buildReactionTerms() {
+  bool added = true;
+  while (added) {
+    added = false;
+    for (VolumeList list : {VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Decay,
+                            VolumeList::HeldDecay, VolumeList::Binding, VolumeList::HeldBinding})
+      emptyList(list);
+    // Products are present here by the time a term names them.
+    auto ensurePresent = [this, &added](SpeciesNode* node) {
+      int position = localPosition(node);
+      if (position < 0) {
+        position = addInstance(node);
+        added = true;
+      }
+      return concIndexOf(position);
+    };
+    // Instances appended during the pass are visited in the same pass.
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+      SpeciesNode* node = instances[i].node;
+      const int source = instances[i].concIndex;
+      for (const SpeciesTerm& decay : node->decayTerms) {
+        if (decay.second == nullptr) continue;  // the network names two products for every decay
+        const int product1 = ensurePresent(decay.first);
+        const int product2 = ensurePresent(decay.second);
+        addDecayTerm(node, decay.first, decay.second, source, product1, product2, decay.rate);
+      }
+      for (const SpeciesTerm& binding : node->bindingTerms) {
+        const int partnerPosition = localPosition(binding.first);
+        if (partnerPosition < 0) continue;
+        // Each of two different species lists the binding: each term carries half.
+        const double rate = binding.first == node ? binding.rate : binding.rate * 0.5;
+        const int product = ensurePresent(binding.second);
+        addBindingTerm(node, binding.first, binding.second, source, concIndexOf(partnerPosition), product, rate);
+      }
+      for (const SpeciesTerm& transformation : node->transformTerms) {
+        const int product = ensurePresent(transformation.first);
+        addTransformTerm(node, transformation.first, source, product, transformation.rate, transformation.source);
+      }
+    }
+  }
+}
+
+bool VolumeChemistry::diffusionPass(int* changed) {
+  bool added = false;
+  emptyList(VolumeList::Diffusion);
+  const std::vector<VolumeNeighbour>& links = owner->neighbourList();
+  std::vector<bool> excluded(links.size(), false);
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    VolumeElement* neighbour = links[l].other;
+    if (owner->noMembraneBetween(neighbour)) continue;
+    if (VolumeChemistry* theirs = neighbour->chemistry()) {
+      removeDiffusionTermsWith(theirs);
+      theirs->removeDiffusionTermsWith(this);
+    }
+    excluded[l] = true;
+  }
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    VolumeElement* neighbour = links[l].other;
+    // A layer element that no membrane element uses as its outer volume.
+    if (excluded[l] || (neighbour->isLayerElement && !neighbour->layerActive)) continue;
+    if (neighbour->chemistry() == nullptr) neighbour->createChemistry();
+    VolumeChemistry& theirs = *neighbour->chemistry();
+    const double perCoefficient = links[l].coupling / owner->volume;
+    for (const VolumeInstance& instance : instances) {
+      SpeciesNode* node = instance.node;
+      const double coefficient = node->complex->diffusionCoefficient;
+      if (coefficient < kSmallestDiffusionCoefficient || hasConcentrationRule(node)) continue;
+      int position = theirs.localPosition(node);
+      if (position < 0) {
+        position = theirs.addInstance(node);
+        theirs.setDirty();
+        for (MembraneElement* membrane : neighbour->membraneElementSlots())
+          if (membrane != nullptr && membrane->chemistry() != nullptr) membrane->chemistry()->setDirty();
+        added = true;
+        *changed = 1;
+      }
+      addDiffusionTerm(instance.concIndex, theirs.concIndexOf(position), &theirs, coefficient * perCoefficient);
+    }
+  }
+  return added;
+}
+
+void VolumeChemistry::buildDiffusionTerms(int* changed) {
+  while (diffusionPass(changed)) {
+  }
+}
+
+}  // namespace Tessura

@@ -1,0 +1,29 @@
+#include "tesSimulator/ode/ode_records.h"
+
+namespace Tessura {
+
+OdePartition::OdePartition(int count)
+    : variableCount(count),
+      fixedValues(static_cast<std::size_t>(count), 0.0),
+      fixedGlobal(static_cast<std::size_t>(count), -1),
+      fixedOfGlobal(static_cast<std::size_t>(count), -1),
+      localOfGlobal(static_cast<std::size_t>(count), -1) {}
+
+int OdePartition::addLocal(int global) {
+  const int local = size++;
+  globalOfLocal.push_back(global);
+  y.push_back(0.0);
+  localOfGlobal[static_cast<std::size_t>(global)] = local;
+  return local;
+}
+
+int OdePartition::fixedEntryOf(int global) {
+  int& entry = fixedOfGlobal[static_cast<std::size_t>(global)];
+  if (entry < 0) {
+    entry = fixedCount++;
+    fixedGlobal[static_cast<std::size_t>(entry)] = global;
+  }
+  return entry;
+}
+
+}  // namespace Tessura
