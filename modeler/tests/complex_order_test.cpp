@@ -290,3 +290,34 @@ TEST(ComplexOrderCode, AppliedCodeSetsModesAndAStaleCodeChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Components linked in a cycle inside one molecule: the walk that looks for
+// a component bound once must end, with and without one to find.
+TEST(ComplexComponentWalk, LinkCyclesEndTheSearch) {
+  TesScene scene;
+  SdcCpx complex;
+  tes::test::MoleculeDrawing draw(scene);
+  auto* mol = new SdcMol();
+  mol->setProperty(SdcKey::orvixId, QStringLiteral("mol-000006"));
+  SdcMcp* c0 = draw.addComponent(mol, QRectF(0, 0, 40, 40));
+  SdcMcp* c1 = draw.addComponent(mol, QRectF(36, 0, 40, 40));
+  SdcMcp* c2 = draw.addComponent(mol, QRectF(18, 32, 40, 40));
+  scene.linkSdcMcpItems(c0->getTesEllipseItemMcp(), c1->getTesEllipseItemMcp());
+  scene.linkSdcMcpItems(c1->getTesEllipseItemMcp(), c2->getTesEllipseItemMcp());
+  scene.linkSdcMcpItems(c2->getTesEllipseItemMcp(), c0->getTesEllipseItemMcp());
+  SdcBst* site = draw.addSite(c2, QRectF(15, 30, 10, 10));
+  site->setProperty(SdcKey::orvixId, QStringLiteral("bst-000020"));
+  complex.addChildSdc(mol, true);
+  EXPECT_FALSE(complex.reachesBoundSdcMcp(c1, c0));
+
+  ComplexDrawing partners(scene);
+  SdcMol* h = partners.addMolecule(complex, QStringLiteral("mol-000003"), QPointF(18, 72), {QStringLiteral("bst-000007")});
+  complex.addSdcBstBstCpx(scene.addSdcBstBstCpx(site, ComplexDrawing::site(h, QStringLiteral("bst-000007"))));
+  EXPECT_TRUE(complex.reachesBoundSdcMcp(c1, c0));
+  EXPECT_FALSE(complex.reachesBoundSdcMcp(c1, c1));  // c1 is not its own neighbour
+  EXPECT_TRUE(complex.isAllConnected());
+}
+
+}  // namespace

@@ -254,6 +254,30 @@ TEST_F(ComplexStoreTest, OneNamedMoleculeGivesTheComplexItsName) {
   EXPECT_EQ(complex.getProperty(SdcKey::fullName), QStringLiteral("Grb2"));
 }
 
+TEST_F(ComplexStoreTest, AliasOfTheCurrentStatesIsFoundByItsCode) {
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx complex;
+  drawDimer(draw, complex);
+  ASSERT_TRUE(complex.saveToDb());
+  complex.setProperty(SdcKey::cpxState, QStringLiteral("cytosol"));
+  const QString code = complex.getAliasMcpStateCode();
+  EXPECT_EQ(code, QStringLiteral("<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol>"
+                                 "<mol pos=\"2\"><mcp pos=\"1\" states=\"\"/></mol></cpx>"));
+  ASSERT_TRUE(db().cpaInsert(QStringLiteral("cpa-000001"), QStringLiteral("free dimer"), complex.getOrvixId(),
+                             QStringLiteral("cytosol"), code, QString()));
+  EXPECT_TRUE(complex.loadAliasInfoFromDb(false));
+  EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasOrvixId), QStringLiteral("cpa-000001"));
+  EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasName), QStringLiteral("free dimer"));
+
+  complex.setProperty(SdcKey::cpxState, QStringLiteral("membrane"));
+  EXPECT_FALSE(complex.loadAliasInfoFromDb(false));
+  EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasOrvixId), QStringLiteral("cpa-000001"));
+  EXPECT_FALSE(complex.loadAliasInfoFromDb(true));
+  EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasOrvixId), QString());
+  EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasName), QString());
+}
+
 TEST_F(ComplexStoreTest, OpeningRingsReachesStoredComplexes) {
   TesScene scene;
   ComplexDrawing draw(scene);
