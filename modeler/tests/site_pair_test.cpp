@@ -154,7 +154,8 @@ TEST(SitePair, MembershipAndPartners) {
 
   DiagnosticCapture capture;
   TesLineItemBstBstMli line(true);
-  line.addTesEllipseItemBst(new TesEllipseItemBst());
+  TesEllipseItemBst unbound;
+  line.addTesEllipseItemBst(&unbound);
   EXPECT_TRUE(capture.contains(
       QStringLiteral("Error found at void TesLineItemBstBst::addTesEllipseItemBst(TesEllipseItemBst * s)")));
   EXPECT_TRUE(line.getSdcBstBst()->getListSdcBst().isEmpty());
@@ -301,6 +302,80 @@ TEST_F(MoleculeInteractionTest, AssociationLoadsAtMostTwoComplexesAndDissociatio
   cad.setR2SdcCpx(&r2);
   cad.setSdcBstBstCpx(&split);
   EXPECT_FALSE(cad.isSameAsDb());  // result 2 is empty
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoleculeInteractionTest, AssociationPairTakesTheStoredAssociationOfItsPartners) {
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx withA, withB;
+  SdcMol* a = draw.addMolecule(withA, QStringLiteral("mol-000001"), QPointF(0, 0), {QStringLiteral("bst-000001")});
+  SdcMol* b = draw.addMolecule(withB, QStringLiteral("mol-000002"), QPointF(60, 0), {QStringLiteral("bst-000005")});
+  withA.setProperty(SdcKey::cpxAliasOrvixId, QStringLiteral("cpa-000001"));
+  withB.setProperty(SdcKey::cpxAliasOrvixId, QStringLiteral("cpa-000002"));
+  const QString fp =
+      QStringLiteral("Mols[mol-000001, mol-000002]; Interactions[(mol-0)bst-000001-(mol-1)bst-000005]");
+  ASSERT_TRUE(db().caiInsert(QStringLiteral("cxi-000001"), QStringLiteral("AB"), QStringLiteral("A binds B"),
+                             QStringLiteral("cpa-000001"), QStringLiteral("bst-000001"), QStringLiteral("0"),
+                             QStringLiteral("0"), QStringLiteral("cpa-000002"), QStringLiteral("bst-000005"),
+                             QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1e6"), QStringLiteral("3D"),
+                             QStringLiteral("cpa-000003"), QStringLiteral("no"), QStringLiteral("note"), QString()));
+  ASSERT_TRUE(db().cpxInsert(QStringLiteral("cpx-000003"), QStringLiteral("AB"), QString(), QString(), QString(), fp,
+                             QString(), QString(), QStringLiteral("0")));
+  ASSERT_TRUE(db().cpaInsert(QStringLiteral("cpa-000003"), QStringLiteral("AB"), QStringLiteral("cpx-000003"),
+                             QString(), QString(), QString()));
+  ASSERT_TRUE(db().cpxInsert(QStringLiteral("cpx-000004"), QStringLiteral("other"), QString(), QString(), QString(),
+                             QStringLiteral("Mols[mol-000001]; Interactions[]"), QString(), QString(),
+                             QStringLiteral("0")));
+  ASSERT_TRUE(db().cpaInsert(QStringLiteral("cpa-000004"), QStringLiteral("other"), QStringLiteral("cpx-000004"),
+                             QString(), QString(), QString()));
+
+  // The partners in the opposite order from the stored record.
+  SdcBstBstCxi join;
+  join.addSdcBst(b->getListSdcBst().first());
+  join.addSdcBst(a->getListSdcBst().first());
+  join.setProperty(SdcKey::assocType, QStringLiteral("3D"));
+  join.setProperty(SdcKey::orientation, QStringLiteral("no"));
+  join.loadCaiInfoFromDb();
+  EXPECT_EQ(join.getOrvixId(), QStringLiteral("cxi-000001"));
+  EXPECT_EQ(join.getProperty(SdcKey::fullName), QStringLiteral("A binds B"));
+  EXPECT_EQ(join.getProperty(SdcKey::assocRate), QStringLiteral("1e6"));
+  EXPECT_EQ(join.getProperty(SdcKey::cpxAliasResolvedOrvixId), QStringLiteral("cpa-000003"));
+  EXPECT_EQ(join.getProperty(SdcKey::annotation), QStringLiteral("note"));
+
+  join.setProperty(SdcKey::cpxAliasResolvedOrvixId, QStringLiteral("unset"));
+  DiagnosticCapture capture;
+  join.setResultCpxAliasOrvixId(QStringLiteral("cpa-000004"));
+  EXPECT_TRUE(capture.contains(QStringLiteral("fingerPrintSbbc:")));
+  EXPECT_EQ(join.getProperty(SdcKey::cpxAliasResolvedOrvixId), QStringLiteral("unset"));
+  join.setResultCpxAliasOrvixId(QStringLiteral("cpa-000003"));
+  EXPECT_EQ(join.getProperty(SdcKey::cpxAliasResolvedOrvixId), QStringLiteral("cpa-000003"));
+
+  // A dissociation of the product back into the partners.
+  ASSERT_TRUE(db().cadInsert(QStringLiteral("cad-000001"), QStringLiteral("AB split"), QString(),
+                             QStringLiteral("cpa-000003"), QStringLiteral("bst-000001"), QStringLiteral("0"),
+                             QStringLiteral("cpa-000001"), QStringLiteral("0"), QStringLiteral("cpa-000002"),
+                             QStringLiteral("0"), QStringLiteral("0.1"), QStringLiteral("simple"),
+                             QStringLiteral("no"), QStringLiteral("note")));
+  SdcCpx product;
+  product.setProperty(SdcKey::cpxAliasOrvixId, QStringLiteral("cpa-000003"));
+  SdcBstBstCpx split;
+  SdcCad cad;
+  cad.setProperty(SdcKey::orvixId, QStringLiteral("cad-000001"));
+  cad.setProperty(SdcKey::shortName, QStringLiteral("AB split"));
+  cad.setProperty(SdcKey::dissocRate, QStringLiteral("0.1"));
+  cad.setProperty(SdcKey::dissocType, QStringLiteral("simple"));
+  cad.setProperty(SdcKey::annotation, QStringLiteral("note"));
+  cad.setSrcSdcCpx(&product);
+  cad.setR1SdcCpx(&withA);
+  cad.setR2SdcCpx(&withB);
+  cad.setSdcBstBstCpx(&split);
+  EXPECT_TRUE(cad.isSameAsDb());
+  cad.setProperty(SdcKey::annotation, QStringLiteral("changed"));
+  EXPECT_FALSE(cad.isSameAsDb());
 }
 
 }  // namespace
