@@ -48,5 +48,9 @@ SdcBstBstCpx* TesScene::addSdcBstBstCpx(SdcBst* site1, SdcBst* site2) {
   line->addTesEllipseItemBst(site1->getTesEllipseItemBst());
   line->addTesEllipseItemBst(site2->getTesEllipseItemBst());
   line->updateBstPos();
-  return line->getSdcBstBst()->toSdcBstBstCpx();
+  // The bond outlives its line (the editors hide lines, never the bond) but
+  // not the drawing it belongs to.
+  SdcBstBstCpx* pair = line->getSdcBstBst()->toSdcBstBstCpx();
+  pair->setParent(this);
+  return pair;
 }

@@ -30,7 +30,7 @@ class TesScene : public QGraphicsScene, public TesSceneGeometry {
   // centre to the point where the ellipses meet.
   void linkSdcMcpItems(TesEllipseItemMcp* item1, TesEllipseItemMcp* item2);
   // A bond of a complex between two drawn sites: its line, in this scene,
-  // fitted centre to centre, and its pair. Null (nothing made) when a site
-  // or its ellipse is missing.
+  // fitted centre to centre, and its pair, which this scene owns. Null
+  // (nothing made) when a site or its ellipse is missing.
   SdcBstBstCpx* addSdcBstBstCpx(SdcBst* site1, SdcBst* site2);
 };
