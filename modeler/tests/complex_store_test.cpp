@@ -217,6 +217,38 @@ TEST_F(ComplexStoreTest, SavedReloadedAndSavedAgainLeavesTheSameRows) {
   EXPECT_EQ(complexRows(), expected);
 }
 
+// Bond rows that no longer fit the drawing: one names a site that is gone
+// (left out, said), one has its molecule positions the wrong way round for
+// two molecules of one type (the molecules are swapped to fit).
+TEST_F(ComplexStoreTest, StoredBondsAreRebuiltFromTheDrawing) {
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx complex;
+  // Left: X with its bst-000010 on the right rim; right: Y with its
+  // bst-000011 on the left rim. Y, whose bst-000010 is free, sorts first.
+  SdcMol* x = draw.addMolecule(complex, T, QPointF(0, 0), {s10, s11}, {QPointF(30, 15), QPointF(0, 0)});
+  SdcMol* y = draw.addMolecule(complex, T, QPointF(40, 0), {s10, s11}, {QPointF(30, 30), QPointF(0, 15)});
+  draw.bond(complex, x, s10, y, s11);
+  complex.sortListMol(false);
+  ASSERT_EQ(complex.getListSdcMol(), (QList<SdcMol*>{y, x}));
+  ASSERT_TRUE(complex.saveToDb());
+  const QString id = complex.getOrvixId();
+  const QString fp = complex.getFingerPrint();
+  ASSERT_TRUE(model.exec(QStringLiteral("update cpxBstBst set bst1MolPosIndex = '0', bst2MolPosIndex = '1'")));
+  ASSERT_TRUE(db().cpxBstBstInsert(id, QStringLiteral("0"), QStringLiteral("bst-000099"), QStringLiteral("1"), s11,
+                                   QString()));
+
+  DiagnosticCapture capture;
+  std::unique_ptr<SdcCpx> loaded(SdcCpx::loadSdcCpxFromDb(id));
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(capture.containsPrefix(QStringLiteral("Error found at void SdcCpx::updateBstBstCpx(TesScene * scene) ")));
+  ASSERT_EQ(loaded->getListSdcBstBstCpx().size(), 1);
+  for (SdcBst* site : loaded->getListSdcBstBstCpx().first()->getListSdcBst()) EXPECT_NE(site, nullptr);
+  // The left molecule, drawn with the bond on its right, is now first.
+  EXPECT_DOUBLE_EQ(loaded->getListSdcMol().first()->getSceneBoundingRect().left(), 0);
+  EXPECT_EQ(loaded->getFingerPrint(), fp);
+}
+
 TEST_F(ComplexStoreTest, RefusedSavesLeaveTheFileUnchanged) {
   TesScene scene;
   ComplexDrawing draw(scene);

@@ -268,6 +268,10 @@ TEST(RuleHolders, TransformationKeepsTwoEntries) {
   EXPECT_EQ(trn.getToSdcCpx(), nullptr);
   trn.setToSdcCpx(&to);
   EXPECT_EQ(trn.getListChildSdc(), (QList<Sdc*>{nullptr, &to}));
+  // The empty entry is passed over by the tree walks.
+  EXPECT_EQ(trn.getListSdcCpx(), (QList<SdcCpx*>{&to}));
+  trn.setHighlight(true);
+  EXPECT_TRUE(to.isHighlighted());
   trn.setFromSdcCpx(&from);
   EXPECT_EQ(trn.getListChildSdc(), (QList<Sdc*>{&from, &to}));
   trn.setFromSdcCpx(nullptr);
