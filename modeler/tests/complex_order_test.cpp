@@ -321,3 +321,40 @@ TEST(ComplexComponentWalk, LinkCyclesEndTheSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions are written as text, so with eleven molecules (mol-10) sorts
+// before (mol-2), inside a pair and between pairs.
+TEST(ComplexFingerPrint, PositionsOfTenAndMoreSortAsText) {
+  TesScene scene;
+  SdcCpx complex;
+  ComplexDrawing draw(scene);
+  QList<SdcMol*> molecules;
+  for (int i = 0; i < 11; ++i) molecules.append(draw.addMolecule(complex, A, QPointF(60 * i, 0), kSitesA));
+  SdcBstBstCpx* inner = draw.bond(complex, molecules.at(2), QStringLiteral("bst-000002"), molecules.at(10),
+                                  QStringLiteral("bst-000001"));
+  SdcBstBstCpx* outer = draw.bond(complex, molecules.at(3), QStringLiteral("bst-000001"), molecules.at(4),
+                                  QStringLiteral("bst-000002"));
+  QStringList ids;
+  for (int i = 0; i < 11; ++i) ids.append(A);
+  EXPECT_EQ(SdcCpx::getFingerPrint(molecules, {outer, inner}),
+            QStringLiteral("Mols[") + ids.join(QStringLiteral(", ")) +
+                QStringLiteral("]; Interactions[(mol-10)bst-000001-(mol-2)bst-000002, "
+                               "(mol-3)bst-000001-(mol-4)bst-000002]"));
+}
+
+TEST(MoleculeMapping, LabelsNeedOneNumberPerMolecule) {
+  Drawn dimer(shapes().at(2), {0, 1}, false);
+  DiagnosticCapture capture;
+  dimer.complex.showMappingCode(true, QStringLiteral("0;1;2"), 0);
+  EXPECT_TRUE(capture.containsPrefix(QStringLiteral(
+      "Error found at void SdcCpx::showMappingCode(bool show, const QString & mappingCode, int allCodeSzie) ")));
+  for (SdcMol* m : dimer.complex.getListSdcMol()) EXPECT_EQ(m->getMappingLabel(), nullptr);
+  dimer.complex.showMappingCode(true, QStringLiteral("1;0"), 0);
+  for (SdcMol* m : dimer.complex.getListSdcMol()) EXPECT_NE(m->getMappingLabel(), nullptr);
+  dimer.complex.clearMolIndexLabels();
+  for (SdcMol* m : dimer.complex.getListSdcMol()) EXPECT_EQ(m->getMappingLabel(), nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "modeler/scenes/tes_scene.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/tes_db_field.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/tests/complex_drawing.h"
@@ -302,7 +303,21 @@ TEST_F(ComplexStoreTest, AliasOfTheCurrentStatesIsFoundByItsCode) {
   EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasOrvixId), QStringLiteral("cpa-000001"));
   EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasName), QStringLiteral("free dimer"));
 
-  complex.setProperty(SdcKey::cpxState, QStringLiteral("membrane"));
+  // The same species in the same alias state, drawn apart, is the same alias.
+  SdcCpx twin;
+  drawDimer(draw, twin);
+  twin.setProperty(SdcKey::orvixId, complex.getOrvixId());
+  twin.setProperty(SdcKey::cpxState, QStringLiteral("cytosol"));
+  EXPECT_TRUE(complex.isSameAlias(&twin));
+  twin.setProperty(SdcKey::cpxState, QStringLiteral("membrane"));
+  EXPECT_FALSE(complex.isSameAlias(&twin));
+  // Storing the alias of another state makes it the one found there.
+  twin.setProperty(SdcKey::cpxAliasOrvixId, QStringLiteral("cpa-000002"));
+  ASSERT_TRUE(twin.updateAliasToDb());
+  EXPECT_EQ(twin.getCpaOrvixId(), QStringLiteral("cpa-000002"));
+  EXPECT_EQ(db().cpaHashInfo(QStringLiteral("cpa-000002")).value(TesDbField::alias), QStringLiteral("cpa-000002"));
+
+  complex.setProperty(SdcKey::cpxState, QStringLiteral("nucleus"));
   EXPECT_FALSE(complex.loadAliasInfoFromDb(false));
   EXPECT_EQ(complex.getProperty(SdcKey::cpxAliasOrvixId), QStringLiteral("cpa-000001"));
   EXPECT_FALSE(complex.loadAliasInfoFromDb(true));
