@@ -199,7 +199,7 @@ void SdcCpx::generateMolMapping(SdcCpx* sdcCpx12, SdcBstBstCpx* splitSbbc, SdcCp
   Fragment f1, f2;
   if (!walkFragment(unassigned.takeFirst(), others, unassigned, true, f1)) return;
   if (unassigned.isEmpty()) {
-    // A bond inside a ring leaves one piece: there is no second fragment to map.
+    // A bond inside a ring leaves the complex whole: there is no second fragment to map.
     tes::diag::line(QStringLiteral("Error 2 found at ") + QString::fromLatin1(kSplitSignature) +
                     QStringLiteral(" the bond is part of a ring"));
     return;

@@ -114,13 +114,13 @@ TEST(MoleculeMapping, AssociationAndDissociationGiveProductPositions) {
   EXPECT_EQ(codesOf({&withB, &withA}), (QStringList{QStringLiteral("-1"), QStringLiteral("-1")}));
 }
 
-TEST(MoleculeMapping, SplittingARingBondLeavesOnePieceAndMapsNothing) {
+TEST(MoleculeMapping, SplittingARingBondLeavesItWholeAndMapsNothing) {
   TesScene scene;
   ComplexDrawing draw(scene);
-  SdcCpx triangle, piece1, piece2;
+  SdcCpx triangle, fragment1, fragment2;
   Ring ring(draw, triangle, true);
   DiagnosticCapture capture;
-  SdcCpx::generateMolMapping(&triangle, ring.bonds.first(), &piece1, &piece2);
+  SdcCpx::generateMolMapping(&triangle, ring.bonds.first(), &fragment1, &fragment2);
   EXPECT_TRUE(capture.containsPrefix(QStringLiteral("Error 2 found at void SdcCpx::generateMolMapping(")));
   for (SdcMol* m : triangle.getListSdcMol()) EXPECT_EQ(m->getMapIndex(), -1);
 }
