@@ -127,28 +127,32 @@ Sdc* Sdc::getChildSdcByOrvixId(const QString& orvixId, int occurrence) {
 QList<SdcMcp*> Sdc::getListSdcMcp() {
   if (isSdcMcp()) return {toSdcMcp()};
   QList<SdcMcp*> result;
-  for (Sdc* child : childSdcs) result += child->getListSdcMcp();
+  for (Sdc* child : childSdcs)
+    if (child) result += child->getListSdcMcp();
   return result;
 }
 
 QList<SdcBst*> Sdc::getListSdcBst() {
   if (isSdcBst()) return {toSdcBst()};
   QList<SdcBst*> result;
-  for (Sdc* child : childSdcs) result += child->getListSdcBst();
+  for (Sdc* child : childSdcs)
+    if (child) result += child->getListSdcBst();
   return result;
 }
 
 QList<SdcMol*> Sdc::getListSdcMol() {
   if (isSdcMol()) return {toSdcMol()};
   QList<SdcMol*> result;
-  for (Sdc* child : childSdcs) result += child->getListSdcMol();
+  for (Sdc* child : childSdcs)
+    if (child) result += child->getListSdcMol();
   return result;
 }
 
 QList<SdcCpx*> Sdc::getListSdcCpx() {
   if (isSdcCpx()) return {toSdcCpx()};
   QList<SdcCpx*> result;
-  for (Sdc* child : childSdcs) result += child->getListSdcCpx();
+  for (Sdc* child : childSdcs)
+    if (child) result += child->getListSdcCpx();
   return result;
 }
 
@@ -193,7 +197,8 @@ void Sdc::highlightSdc(Sdc* target) {
     setHighlight(true, !target->isSdcMcp());
     return;
   }
-  for (Sdc* child : childSdcs) child->highlightSdc(target);
+  for (Sdc* child : childSdcs)
+    if (child) child->highlightSdc(target);
 }
 
 void Sdc::clear() {
@@ -330,7 +335,9 @@ void Sdc::setItemTitle(const QString& title) {
 void Sdc::setHighlight(bool status, bool extendable) {
   highlighted = status;
   if (!extendable) return;
-  for (Sdc* child : childSdcs) child->setHighlight(status, true);
+  // A transformation keeps empty entries for a complex not chosen yet.
+  for (Sdc* child : childSdcs)
+    if (child) child->setHighlight(status, true);
 }
 
 QHash<int, QString> Sdc::getHashProperty() const { return properties; }

@@ -1,7 +1,10 @@
 #include "modeler/scenes/tes_scene.h"
 
+#include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/scenes/tes_ellipse_item_bst.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_line_item_bst_bst.h"
 #include "modeler/scenes/tes_line_item_mcp_mcp.h"
 
 TesScene::TesScene(QObject* parent) : QGraphicsScene(parent) { setSceneRect(-1000, -1000, 2000, 2000); }
@@ -36,4 +39,18 @@ void TesScene::linkSdcMcpItems(TesEllipseItemMcp* item1, TesEllipseItemMcp* item
   TesLineItemMcpMcp* half1 = makeHalf(item1);
   TesLineItemMcpMcp* half2 = makeHalf(item2);
   half1->setPartner(half2);
+}
+
+SdcBstBstCpx* TesScene::addSdcBstBstCpx(SdcBst* site1, SdcBst* site2) {
+  if (!site1 || !site2 || !site1->getTesEllipseItemBst() || !site2->getTesEllipseItemBst()) return nullptr;
+  auto* line = new TesLineItemBstBstCpx(true);
+  addItem(line);
+  line->addTesEllipseItemBst(site1->getTesEllipseItemBst());
+  line->addTesEllipseItemBst(site2->getTesEllipseItemBst());
+  line->updateBstPos();
+  // The bond outlives its line (the editors hide lines, never the bond) but
+  // not the drawing it belongs to.
+  SdcBstBstCpx* pair = line->getSdcBstBst()->toSdcBstBstCpx();
+  pair->setParent(this);
+  return pair;
 }

@@ -5,6 +5,8 @@
 #include <QGraphicsScene>
 #include <QRectF>
 
+class SdcBst;
+class SdcBstBstCpx;
 class TesEllipseItemBst;
 class TesEllipseItemMcp;
 
@@ -27,4 +29,8 @@ class TesScene : public QGraphicsScene, public TesSceneGeometry {
   // The link between two components: two halves, each from its component's
   // centre to the point where the ellipses meet.
   void linkSdcMcpItems(TesEllipseItemMcp* item1, TesEllipseItemMcp* item2);
+  // A bond of a complex between two drawn sites: its line, in this scene,
+  // fitted centre to centre, and its pair, which this scene owns. Null
+  // (nothing made) when a site or its ellipse is missing.
+  SdcBstBstCpx* addSdcBstBstCpx(SdcBst* site1, SdcBst* site2);
 };

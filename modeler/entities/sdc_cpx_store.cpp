@@ -1,0 +1,272 @@
+// The complex in the model database: loading it into a scene, rebuilding
+// its bonds, storing it, and the alias state codes of its components.
+#include "modeler/entities/sdc_cpx.h"
+
+#include "modeler/app/tes.h"
+#include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_rect_item_mcp_sticky.h"
+#include "modeler/scenes/tes_scene.h"
+
+#include "common/diagnostics.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_share.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QMap>
+
+namespace {
+
+QString trimmedStatesOf(SdcMcp* mcp) {
+  const QString states = mcp->getProperty(SdcKey::states);
+  if (states.isEmpty()) return states;
+  QStringList parts = states.split(QLatin1Char(';'));
+  while (!parts.isEmpty() && parts.last().endsWith(QLatin1String("(0)"))) parts.removeLast();
+  return parts.join(QLatin1Char(';'));
+}
+
+}  // namespace
+
+SdcCpx* SdcCpx::loadSdcCpxFromDb(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty() || !Tes::dbModel) return nullptr;
+  const QHash<int, QString> record = Tes::dbModel->cpxHashInfo(cpxOrvixId);
+  auto* complex = new SdcCpx(nullptr);
+  // The complex's own scene goes with the complex.
+  auto* scene = new TesScene(complex);
+  QDomDocument doc;
+  doc.setContent(record.value(TesDbField::graphicsInfo));
+  const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
+  complex->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), false, Tes::dbModel);
+  complex->updateBstBstCpx(scene, Tes::dbModel);
+  return complex;
+}
+
+void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, TesScene* scene, const QPointF& refPos,
+                        bool atRefPos, TesDbSqliteModel* db) {
+  const QHash<int, QString> record = db->cpxHashInfo(cpxOrvixId);
+  setProperty(SdcKey::orvixId, record.value(TesDbField::orvixId));
+  setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
+  setProperty(SdcKey::fullName, record.value(TesDbField::fullName));
+  setProperty(SdcKey::states, record.value(TesDbField::states));
+  const QHash<int, QString> reference = db->dbrHashInfo(QStringLiteral("cpx"), cpxOrvixId);
+  if (reference.value(TesDbField::referenceType) == QLatin1String("Accession"))
+    setProperty(SdcKey::reference, reference.value(TesDbField::referenceText));
+
+  const QDomElement rect = cpxElt.firstChildElement(QStringLiteral("boundingRect"));
+  const QPointF stored(rect.attribute(QStringLiteral("x")).toDouble(), rect.attribute(QStringLiteral("y")).toDouble());
+  const QPointF pos = atRefPos ? refPos : stored + refPos;
+
+  QMap<int, QDomElement> byPosition;
+  for (QDomElement e = cpxElt.firstChildElement(QStringLiteral("mol")); !e.isNull();
+       e = e.nextSiblingElement(QStringLiteral("mol")))
+    byPosition.insert(e.attribute(QStringLiteral("posIndex")).toInt(), e);
+  for (int j = 0; j < byPosition.size(); ++j) {
+    const QDomElement e = byPosition.value(j);
+    auto* mol = new SdcMol();
+    mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, pos, false, db);
+    addChildSdc(mol, true);
+  }
+}
+
+void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
+  const QString id = getOrvixId();
+  if (id.isEmpty()) return;
+  for (const QStringList& row : db->cpxGetBstBstList(id)) {
+    const QString pos1 = row.value(1), bst1 = row.value(2), pos2 = row.value(3), bst2 = row.value(4);
+    SdcBst* s1 = getSdcBstByMolIndex(pos1, bst1);
+    SdcBst* s2 = getSdcBstByMolIndex(pos2, bst2);
+    if (!(s1 && s2 && s1->isCloseTo(s2))) {
+      s1 = getSdcBstByMolIndex(pos2, bst1);
+      s2 = getSdcBstByMolIndex(pos1, bst2);
+      if (s1 && s2 && s1->isCloseTo(s2)) {
+        swapSdcMol(pos1.toInt(), pos2.toInt());
+      } else {
+        // A bond of which a site is gone or the drawing disagrees: left out
+        // rather than made with a missing site.
+        tes::diag::line(QStringLiteral("Error found at void SdcCpx::updateBstBstCpx(TesScene * scene) ") +
+                        row.join(QLatin1Char(' ')));
+        continue;
+      }
+    }
+    if (SdcBstBstCpx* pair = scene->addSdcBstBstCpx(s1, s2)) addSdcBstBstCpx(pair);
+  }
+}
+
+SdcBst* SdcCpx::getSdcBstByMolIndex(const QString& molPosIndex, const QString& bstOrvixId) {
+  const int pos = molPosIndex.toInt();
+  if (pos < 0 || pos >= childSdcs.size() || bstOrvixId.isEmpty()) return nullptr;
+  for (SdcBst* site : childSdcs.at(pos)->getListSdcBst())
+    if (site->getOrvixId() == bstOrvixId) return site;
+  return nullptr;
+}
+
+void SdcCpx::loadMcpStatesFromDb() {
+  for (SdcMcp* mcp : getListSdcMcp()) mcp->loadStatesFromDb();
+}
+
+void SdcCpx::loadInfoByFingerPrint() {
+  if (!Tes::dbModel) return;
+  const QString id = Tes::dbModel->getCpxOrvixIdFromFingerPrint(getFingerPrint());
+  const QHash<int, QString> record = id.isEmpty() ? QHash<int, QString>() : Tes::dbModel->cpxHashInfo(id);
+  setProperty(SdcKey::orvixId, id);
+  setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
+  setProperty(SdcKey::states, record.value(TesDbField::states));
+  setProperty(SdcKey::annotation, record.value(TesDbField::annotation));
+}
+
+bool SdcCpx::saveToDb() {
+  if (!Tes::dbModel) return false;
+  TesDbSqliteModel& db = *Tes::dbModel;
+  if (!isAllConnected()) {
+    tes::diag::line(
+        QStringLiteral("Warning at bool SdcCpx::saveToDb(), Complex component are not all connected. Can't save."));
+    return false;
+  }
+  const QString fp = getFingerPrint();
+  if (fp.isEmpty()) return false;  // a site in two bonds, already reported
+  if (getOrvixId().isEmpty()) setProperty(SdcKey::orvixId, TesShare::getNewSdcOrvixId(db, tesSdcType::cpx));
+  const QString id = getOrvixId();
+  if (id.isEmpty()) return false;
+  if (getProperty(SdcKey::shortName).isEmpty()) {
+    const QList<SdcMol*> molecules = getListSdcMol();
+    QString name = id;
+    if (molecules.size() == 1) {
+      const QString molName = molecules.first()->getProperty(SdcKey::shortName);
+      if (!molName.isEmpty() && molName != molecules.first()->getOrvixId()) name = molName;
+    }
+    setProperty(SdcKey::shortName, name);
+  }
+  if (getProperty(SdcKey::fullName).isEmpty()) setProperty(SdcKey::fullName, getProperty(SdcKey::shortName));
+  if (db.cpxFingerPrintExists(fp) && db.getCpxOrvixIdFromFingerPrint(fp) != id) {
+    tes::diag::line(QStringLiteral("Error found at bool SdcCpx::saveToDb() "));
+    return false;
+  }
+
+  QStringList molIds;
+  for (SdcMol* mol : getListSdcMol()) molIds.append(mol->getOrvixId());
+  QList<QStringList> bonds;
+  for (SdcBstBstCpx* pair : listSdcBstBstCpx) {
+    const QList<SdcBst*> sites = pair->getListSdcBst();
+    if (sites.size() != 2) {
+      tes::diag::line(QStringLiteral("Warning at void CpxEdit::saveCpx() ") + QString::number(sites.size()));
+      break;
+    }
+    auto position = [](SdcBst* site) {
+      SdcMol* mol = site->getSdcMol();
+      return QString::number(mol ? mol->getIndexInParent() : -1);
+    };
+    bonds.append({position(sites.at(0)), sites.at(0)->getOrvixId(), position(sites.at(1)), sites.at(1)->getOrvixId(),
+                  pair->getProperty(SdcKey::annotation)});
+  }
+  // One transaction: the complex row, and its molecule and bond rows
+  // replaced rather than added to, so a second save leaves the same rows.
+  return db.cpxSave(id, getProperty(SdcKey::shortName), getProperty(SdcKey::fullName), getProperty(SdcKey::states),
+                    getProperty(SdcKey::annotation), fp, getGraphicsInfo(), getMolCode(), QStringLiteral("0"), molIds,
+                    bonds);
+}
+
+QString SdcCpx::getAliasMcpStateCode() {
+  sortListMol(true);
+  QString code = QStringLiteral("<cpx>");
+  const QList<SdcMol*> molecules = getListSdcMol();
+  for (int i = 0; i < molecules.size(); ++i) {
+    code += QLatin1String("<mol pos=\"") + QString::number(i + 1) + QLatin1String("\">");
+    const QList<SdcMcp*> components = molecules.at(i)->getListSdcMcp();
+    for (int j = 0; j < components.size(); ++j)
+      code += QLatin1String("<mcp pos=\"") + QString::number(j + 1) + QLatin1String("\" states=\"") +
+              trimmedStatesOf(components.at(j)) + QLatin1String("\"/>");
+    code += QLatin1String("</mol>");
+  }
+  return code + QLatin1String("</cpx>");
+}
+
+bool SdcCpx::loadAliasMcpStateCode(const QString& stateCode) {
+  QDomDocument doc;
+  if (!doc.setContent(stateCode)) {
+    tes::diag::line(QStringLiteral("Error found at void SdcCpx::loadAliasMcpStateCode(const QString & stateCode) ") +
+                    getOrvixId() + QLatin1Char(' ') + getProperty(SdcKey::cpxAliasOrvixId) +
+                    QStringLiteral(" unreadable code"));
+    return false;
+  }
+  // Every named component is checked before any tag changes, so a code that
+  // does not fit this complex (a stale alias) leaves the drawing as it was.
+  struct Entry {
+    SdcMcp* mcp;
+    QString states;
+  };
+  QList<Entry> entries;
+  for (QDomElement molElt = doc.documentElement().firstChildElement(QStringLiteral("mol")); !molElt.isNull();
+       molElt = molElt.nextSiblingElement(QStringLiteral("mol"))) {
+    const int molPos = molElt.attribute(QStringLiteral("pos")).toInt() - 1;
+    Sdc* mol = getChildSdcAt(molPos);
+    for (QDomElement mcpElt = molElt.firstChildElement(QStringLiteral("mcp")); !mcpElt.isNull();
+         mcpElt = mcpElt.nextSiblingElement(QStringLiteral("mcp"))) {
+      const int mcpPos = mcpElt.attribute(QStringLiteral("pos")).toInt() - 1;
+      Sdc* mcp = mol ? mol->getChildSdcAt(mcpPos) : nullptr;
+      if (!mcp || !mcp->toSdcMcp()) {
+        tes::diag::line(QStringLiteral("Error found at void SdcCpx::loadAliasMcpStateCode(const QString & stateCode)") +
+                        QLatin1Char(' ') + getOrvixId() + QLatin1Char(' ') + getProperty(SdcKey::cpxAliasOrvixId) +
+                        QLatin1Char(' ') + (mol ? mol->getOrvixId() : QString()) + QLatin1Char(' ') +
+                        QString::number(molPos) + QLatin1Char(' ') + QString::number(mcpPos));
+        return false;
+      }
+      entries.append({mcp->toSdcMcp(), mcpElt.attribute(QStringLiteral("states"))});
+    }
+  }
+  setAllMcpStateMode(2);
+  for (const Entry& entry : entries) {
+    if (entry.states.isEmpty()) continue;
+    entry.mcp->setProperty(SdcKey::states, entry.states);
+    TesEllipseItemMcp* ellipse = entry.mcp->getTesEllipseItemMcp();
+    if (!ellipse) continue;
+    for (QString state : entry.states.split(QLatin1Char(';'))) {
+      int mode = 0;
+      if (state.endsWith(QLatin1String("(-)"))) {
+        mode = 1;
+        state.chop(3);
+      } else if (state.endsWith(QLatin1String("(0)"))) {
+        mode = 2;
+        state.chop(3);
+      }
+      if (TesRectItemMcpSticky* tag = ellipse->getTesRectItemMcpSticky(state)) tag->setStateMode(mode);
+    }
+  }
+  return true;
+}
+
+bool SdcCpx::isSameAlias(SdcCpx* other) {
+  const QString id = getOrvixId();
+  if (id.isEmpty() || id != other->getOrvixId()) return false;
+  if (getProperty(SdcKey::cpxState) != other->getProperty(SdcKey::cpxState)) return false;
+  return getAliasMcpStateCode() == other->getAliasMcpStateCode();
+}
+
+QString SdcCpx::getCpaOrvixId() {
+  if (!Tes::dbModel) return QString();
+  return Tes::dbModel->cpaGetOrvixId(getOrvixId(), getProperty(SdcKey::cpxState), getAliasMcpStateCode());
+}
+
+bool SdcCpx::loadAliasInfoFromDb(bool force) {
+  const QString aliasId = getCpaOrvixId();
+  QString name;
+  if (!aliasId.isEmpty()) name = Tes::dbModel->cpaHashInfo(aliasId).value(TesDbField::alias);
+  if (!aliasId.isEmpty() || force) {
+    setProperty(SdcKey::cpxAliasOrvixId, aliasId);
+    setProperty(SdcKey::cpxAliasName, name);
+  }
+  return !aliasId.isEmpty();
+}
+
+bool SdcCpx::updateAliasToDb() {
+  const QString id = getOrvixId();
+  const QString aliasId = getProperty(SdcKey::cpxAliasOrvixId);
+  if (id.isEmpty() || aliasId.isEmpty() || !Tes::dbModel) return false;
+  QString name = getProperty(SdcKey::cpxAliasName);
+  if (name.isEmpty()) name = aliasId;
+  return Tes::dbModel->cpaInsert(aliasId, name, id, getProperty(SdcKey::cpxState), getAliasMcpStateCode(), QString());
+}
