@@ -65,8 +65,13 @@ void SetConstantConcentrationEvent::fire(EventTime when) {
 
 void SetConstantConcentrationEvent::setSimulation(SimulationDriver* driver) {
   Event::setSimulation(driver);
-  // An event read from a file knows its region only by name.
-  region = driver->findRegion(regionName.empty() ? std::string("ExtraCellular") : regionName);
+  // Without a region name the event works outside all cells; an event read
+  // from a file knows its region only by name.
+  if (regionName.empty()) {
+    region = driver->findRegion("ExtraCellular");
+  } else if (region == nullptr) {
+    region = driver->findRegion(regionName);
+  }
   setComplexName(aliasNameOfOrvixId(*driver->getModel(), getComplexName()));
 }
 

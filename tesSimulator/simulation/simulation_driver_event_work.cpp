@@ -3,6 +3,8 @@
 // cell, no region and no results, and these have nothing to act on.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/spatial/spatial_region.h"
+
 namespace Tessura {
 
 void SimulationDriver::stepCellShapes() {
@@ -25,9 +27,8 @@ SpatialRegion* SimulationDriver::findRegion(const std::string& /*name*/) const {
   return nullptr;
 }
 
-std::string SimulationDriver::regionName(const SpatialRegion& /*region*/) {
-  // The region's own name. No region can exist yet.
-  return std::string();
+std::string SimulationDriver::regionName(const SpatialRegion& region) {
+  return region.name.toStdString();
 }
 
 void SimulationDriver::exportObj(const std::string& /*objPath*/) {

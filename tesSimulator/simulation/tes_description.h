@@ -91,6 +91,8 @@ class TesDescription {
 
 }  // namespace Tessura
 
-Q_DECLARE_METATYPE(Tessura::InitialBiochemistry)
+// Qt knows the record by its plain name, which the macro takes from the token.
+using InitialBiochemistry = Tessura::InitialBiochemistry;
+Q_DECLARE_METATYPE(InitialBiochemistry)
 // Version 1 added "ParameterMap", version 2 "Protocol" and "simulationRunId".
 BOOST_CLASS_VERSION(Tessura::TesDescription, 2)

@@ -5,6 +5,8 @@
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
 
+#include "tesSimulator/spatial/spatial_region.h"
+
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/tests/model/model_builder.h"
 
@@ -49,6 +51,21 @@ TEST(EventKinds, AConcentrationEventWithoutRegionWorksOutsideAllCells) {
   event.setSimulation(&driver);
   EXPECT_EQ(event.getSimulation(), &driver);
   EXPECT_EQ(event.getComplexName(), "EGF");  // the run's model has no alias of that id
+}
+
+TEST(EventKinds, AConcentrationEventKeepsTheRegionItWasMadeFor) {
+  TesDescription description;
+  SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
+  SpatialRegion cytosol("Cell1Cytosol", nullptr);
+  SetConstantConcentrationEvent event(&driver, "EGF", 2.5, &cytosol, false);
+  EXPECT_EQ(event.getRegionName(), "Cell1Cytosol");
+  event.setSimulation(&driver);
+  EXPECT_EQ(event.getRegion(), &cytosol);
+  EXPECT_EQ(event.getRegionName(), "Cell1Cytosol");
+}
+
+TEST(EventKinds, InitialConditionsAreKnownToQtByTheirPlainName) {
+  EXPECT_STREQ(QMetaType::typeName(qMetaTypeId<Tessura::InitialBiochemistry>()), "InitialBiochemistry");
 }
 
 TEST(EventKinds, AnAliasOrvixIdBecomesTheAliasName) {
