@@ -52,6 +52,12 @@ int SpatialStructure::elementSlotCount() const {
   return static_cast<int>(volumeElements_.size() + layerElements_.size() + membraneElements_.size()) + 3;
 }
 
+void SpatialStructure::reserveElements(std::size_t volumes, std::size_t faces) {
+  volumeElements_.reserve(volumes);
+  interfaces_.reserve(faces);
+  layerElements_.reserve(faces);
+}
+
 void SpatialStructure::setReactionNetwork(ReactionNetwork* network, void* reserved) {
   network_ = network;
   ode_ = std::make_unique<OdeSystem>(this, network, 1, reserved);

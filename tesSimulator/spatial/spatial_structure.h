@@ -87,6 +87,9 @@ class SpatialStructure {
   std::vector<std::unique_ptr<GridVertex>> gridPoints;
   std::vector<std::unique_ptr<GridEdge>> gridEdges;
   int nextElementId = 3;
+  // Room for this many volume elements and interfaces (with their layer
+  // elements), so a large grid is built without regrowing its lists.
+  void reserveElements(std::size_t volumes, std::size_t faces);
 
  private:
   void placeElement(VolumeElement* element);
