@@ -5,6 +5,7 @@
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/region_time_series.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
@@ -29,6 +30,7 @@ SpatialStructure::SpatialStructure() {
 }
 
 SpatialStructure::~SpatialStructure() {
+  timeSeries_.clear();
   gridEdges.clear();
   gridPoints.clear();
   // A volume element owns the membrane elements it lists; the others (made
