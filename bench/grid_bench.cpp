@@ -1,9 +1,12 @@
 // Building cubic grids of 50^3, 100^3 and 150^3 cubes (with their faces,
 // layer elements, vertices, edges and diffusion links), once with every cube
 // extracellular and once with a few cells: seconds and peak memory per cube.
+// Then the geometry of a compartment with 10 cells (each with a nucleus)
+// built the way the simulator builds it.
 // A size whose projected memory exceeds what the machine has free is skipped.
 
 #include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
 
 #include <chrono>
 #include <cstdio>
@@ -60,7 +63,39 @@ void addCells(CubicGrid& grid, int cells) {
   grid.createComplementRegion(QStringLiteral("ExtraCellular"), made.data());
 }
 
+// Ten cells of radius 8 (about 340 voxels each) with a nucleus, spread
+// through the box.
+tes::Compartment compartmentWithCells(int n) {
+  tes::Compartment compartment(n, n, n);
+  for (int c = 0; c < 10; ++c) {
+    const float at = static_cast<float>((c + 1) * n) / 11.0f;
+    tes::Cell* cell = compartment.addCell(tes::Vector3D<float>(at, at, static_cast<float>(n) / 2));
+    cell->addProtrusion(tes::Vector3D<float>(0, 0, 0))->setRadius(8.0f);
+    cell->setName("Cell" + std::to_string(c));
+    cell->addNucleus(tes::Vector3D<float>(0, 0, 0))->setRadius(3.0f);
+  }
+  return compartment;
+}
+
+Result buildFromCompartment(int n) {
+  const tes::Compartment compartment = compartmentWithCells(n);
+  const long before = readKb("/proc/self/status", "VmRSS:");
+  resetPeak();
+  const auto start = std::chrono::steady_clock::now();
+  double seconds = 0.0;
+  long peak = 0;
+  {
+    Tessura::CubicFileBasedGeometry geometry;
+    geometry.initFromCompartment(compartment);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peak = readKb("/proc/self/status", "VmHWM:");
+  }
+  const double cubes = static_cast<double>(n) * n * n;
+  return {seconds, (peak - before) * 1024.0 / cubes};
+}
+
 Result build(int n, int cells) {
+  if (cells == 10) return buildFromCompartment(n);
   const long before = readKb("/proc/self/status", "VmRSS:");
   resetPeak();
   const auto start = std::chrono::steady_clock::now();
@@ -80,6 +115,7 @@ Result build(int n, int cells) {
 }  // namespace
 
 int main() {
+  std::printf("cells 10: the geometry of a compartment (ownership, grid, regions, membranes)\n");
   std::printf("%-8s %-6s %12s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "us per cube", "bytes per cube");
   double bytesPerCube = 0.0;
   for (int n : {50, 100, 150}) {
@@ -90,7 +126,7 @@ int main() {
                   freeBytes / 1e9);
       continue;
     }
-    for (int cells : {0, 5}) {
+    for (int cells : {0, 5, 10}) {
       // Each build in a fresh process, so freed memory of the last one does
       // not hide this one's peak.
       int pipeEnds[2];
