@@ -1,6 +1,8 @@
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
 #include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/membrane.h"
+#include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/region_time_series.h"
 #include "tesSimulator/spatial/volume_interface.h"
 #include "tesSimulator/tests/support/membrane_network.h"
@@ -186,6 +188,34 @@ TEST_F(RegionConcentrationTest, TimeSeriesSamplesAndAppendsToTwoFiles) {
   };
   EXPECT_EQ(read(prefix + "_Vol_concs.txt"), "0.5 1.5e-07\n0.5 1.5e-07\n");
   EXPECT_EQ(read(prefix + "_Mem_concs.txt"), "0.5 0\n0.5 0\n");
+}
+
+TEST_F(RegionConcentrationTest, GatheringKeepsTheMoleculeCount) {
+  build(4, 3);
+  for (int i = 0; i < 3; ++i) grid->getCube(i, 0, 0)->setMoleculeComplexConc(net.ligand, 1e-6 * (i + 1));
+  const double before = region->getComplexAmount(net.ligand);
+  Cube* target = grid->getCube(3, 0, 0);
+  region->gatherIntoVolumeElement(0.25, net.ligand, target);
+  EXPECT_NEAR(region->getComplexAmount(net.ligand) + target->getMoleculeComplexAmount(net.ligand), before,
+              1e-9 * before);
+  EXPECT_DOUBLE_EQ(conc(2), 0.75 * 3e-6);
+}
+
+TEST_F(RegionConcentrationTest, MembraneSumsOfACell) {
+  grid = std::make_unique<CubicGrid>(1e-6, 3, 3, 3);
+  grid->setReactionNetwork(net.network.get());
+  Cube* middle = grid->getCube(1, 1, 1);
+  Cube* const cubes[2] = {middle, nullptr};
+  auto* cell = new CubicGridCell(QStringLiteral("C"), QStringLiteral("CellType1"), QStringLiteral("Membrane1"),
+                                 grid.get(), cubes, 1, 0);
+  cell->setConcentration("T", 0.0, false);  // gives the receptor its species node
+  for (MembraneElement* element : cell->membrane->elementList()) element->setMoleculeComplexConc(net.receptor, 2e-9);
+  grid->addRegionTimeSeries(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("s"));
+  RegionTimeSeries& series = *grid->regionTimeSeries()[0];
+  series.sample(1.0);
+  EXPECT_NEAR(series.membraneSums[0], 6 * 2e-9, 1e-20);
+  // 6 faces of 1e-12 m^2 at 2e-9 mol/m^2.
+  EXPECT_EQ(cell->getMembraneMoleculeAmount("T"), std::trunc(6 * 1e-12 * 2e-9 * 6.022e23));
 }
 
 }  // namespace
