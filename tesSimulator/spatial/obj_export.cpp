@@ -8,6 +8,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -63,7 +64,10 @@ bool CubicFileBasedGeometry::exportObj(const QString& folder, const QString& fil
     obj << kHeader << "\n";
     if (withMaterials) obj << "mtllib " << fileName.toLocal8Bit().constData() << ".mtl\n";
     long long base = 0;
-    for (int i = 0; i < getNumberOfCells(); ++i) {
+    // A refused second initialisation leaves a compartment with other cells
+    // than the grid: only cells that have a region are written.
+    const int cells = std::min(getNumberOfCells(), static_cast<int>(cellRegionList.size()));
+    for (int i = 0; i < cells; ++i) {
       const SpatialRegion* cell = getCellRegions()[static_cast<std::size_t>(i)];
       obj << "o " << cell->name.toLocal8Bit().constData() << "\n";
       const std::vector<MembraneElement*>& elements = cell->membrane->elementList();

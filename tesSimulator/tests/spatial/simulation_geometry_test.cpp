@@ -289,8 +289,26 @@ TEST(ObjExportTest, EmptyCompartmentWritesHeaderAndMaterials) {
   geometry.initFromCompartment(tes::Compartment(2, 2, 2));
   QTemporaryDir dir;
   ASSERT_TRUE(geometry.exportObj(dir.path(), "none.obj", ""));
-  EXPECT_EQ(readLines(dir.filePath("none.obj")), (std::vector<std::string>{"# Tessura 2.0", "mtllib none.obj.mtl"}));
+  const std::vector<std::string> header{"# Tessura 2.0", "mtllib none.obj.mtl"};
+  EXPECT_EQ(readLines(dir.filePath("none.obj")), header);
   EXPECT_EQ(readLines(dir.filePath("none.obj.mtl")).size(), 1u + 12 * 6);
+
+  // A refused second initialisation brings cells without regions: not written.
+  testing::internal::CaptureStdout();
+  geometry.initFromCompartment(exampleCompartment());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(geometry.getNumberOfCells(), 1);
+  ASSERT_TRUE(geometry.exportObj(dir.path(), "none.obj", ""));
+  EXPECT_EQ(readLines(dir.filePath("none.obj")), header);
+}
+
+TEST(SimulationGeometryTest, UnreadableFileLeavesTheGeometryUnbuilt) {
+  QTemporaryDir dir;
+  CubicFileBasedGeometry geometry(dir.filePath("missing.geo").toStdString());
+  EXPECT_FALSE(geometry.loaded);
+  EXPECT_FALSE(geometry.built);
+  EXPECT_EQ(geometry.structure, nullptr);
+  EXPECT_EQ(geometry.getCubicGrid(), nullptr);
 }
 
 }  // namespace
