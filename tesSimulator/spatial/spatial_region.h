@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+struct MoleculeComplex;
+
 namespace Tessura {
 
 class Membrane;
@@ -15,6 +17,8 @@ class MembraneElement;
 class SpatialStructure;
 class VolumeElement;
 struct ConcentrationRule;
+struct SpeciesNode;
+using ConcentrationProfile = double (*)(const VolumeElement* element, const ConcentrationRule* rule);
 
 class SpatialRegion {
  public:
@@ -42,6 +46,32 @@ class SpatialRegion {
   void adoptMembrane(Membrane* membrane);
   void updateMembraneGeometry();
   double getVolume() const { return volume; }
+
+  // --- concentrations imposed on the region; complexes by name, activated
+  // in the network when it only knows them as dormant ---
+  // Sets the value in every element; keepConstant also keeps it as a rule
+  // for elements that join later.
+  void setConcentration(const char* name, double value, bool keepConstant);
+  void setConstantConcentration(const char* name, double value);
+  void setLinearGradient(const char* name, double value1, double value2, VolumeElement* element1,
+                         VolumeElement* element2);
+  // A diffusion front from the element of the larger value that has the
+  // smaller value at the other element.
+  void setDiffusionGradient(const char* name, double value1, double value2, VolumeElement* element1,
+                            VolumeElement* element2);
+  void removeConcentrationRule(const char* name, bool reset);
+  void setConcentrationInElements(MoleculeComplex* complex, double value);
+  const ConcentrationRule* ruleFor(const MoleculeComplex* complex) const;
+
+  // --- amounts (molecules) ---
+  // Counted in double: a region's molecule count easily exceeds an int.
+  double getMoleculeAmount(const char* typeName) const;
+  double getMembraneMoleculeAmount(const char* typeName) const;
+  // Volume elements, the active layers behind the membrane elements (each
+  // face once) and the membrane elements.
+  double getComplexAmount(MoleculeComplex* complex) const;
+  void gatherIntoMembraneElement(double fraction, MoleculeComplex* complex, MembraneElement* target);
+  void gatherIntoVolumeElement(double fraction, MoleculeComplex* complex, VolumeElement* target);
   double getMembraneArea() const;
 
   // The structure's layer elements as they were when this region was made
@@ -66,6 +96,14 @@ class SpatialRegion {
 
  private:
   void addOwnMembraneElementsOf(VolumeElement* element);
+  // The complex of that name, activated when dormant; null when unknown or
+  // without an ODE system.
+  MoleculeComplex* findOrActivateComplex(const char* name) const;
+  SpeciesNode* speciesNodeFor(MoleculeComplex* complex) const;
+  ConcentrationRule* appendRule(SpeciesNode* node, ConcentrationProfile profile);
+  // Every volume element and borrowed layer element takes the rule's value.
+  void applyRule(const ConcentrationRule& rule);
+  void markOdeChanged() const;
   int borrowedLayerCount = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/region_time_series.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
@@ -29,6 +30,7 @@ SpatialStructure::SpatialStructure() {
 }
 
 SpatialStructure::~SpatialStructure() {
+  timeSeries_.clear();
   gridEdges.clear();
   gridPoints.clear();
   // A volume element owns the membrane elements it lists; the others (made
@@ -50,6 +52,12 @@ SpatialStructure::~SpatialStructure() {
 
 int SpatialStructure::elementSlotCount() const {
   return static_cast<int>(volumeElements_.size() + layerElements_.size() + membraneElements_.size()) + 3;
+}
+
+void SpatialStructure::reserveElements(std::size_t volumes, std::size_t faces) {
+  volumeElements_.reserve(volumes);
+  interfaces_.reserve(faces);
+  layerElements_.reserve(faces);
 }
 
 void SpatialStructure::setReactionNetwork(ReactionNetwork* network, void* reserved) {

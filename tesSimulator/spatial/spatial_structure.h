@@ -13,6 +13,7 @@
 #include <vector>
 
 class ReactionNetwork;
+struct MoleculeComplex;
 
 namespace Tessura {
 
@@ -23,6 +24,7 @@ class VolumeElement;
 class VolumeInterface;
 struct GridEdge;
 struct GridVertex;
+struct RegionTimeSeries;
 
 class SpatialStructure {
  public:
@@ -69,6 +71,22 @@ class SpatialStructure {
   // sides: the count when the three agree, else -1.
   int verifyLateralLinks() const;
 
+  // --- amounts added to the first region of a name (none: nothing) ---
+  void addMoleculesToRegion(MoleculeComplex* complex, double molecules, const QString& regionName);
+  void addMoleculesToRegionMembrane(MoleculeComplex* complex, double molecules, const QString& regionName);
+  // Adds bottom at the smallest x of the region's elements rising to top at
+  // the largest; with `hold` the species is then held constant.
+  void addLinearRampAlongX(MoleculeComplex* complex, const QString& regionName, double top, double bottom,
+                           bool hold);
+  SpatialRegion* firstRegionNamed(const QString& name) const;
+
+  // --- region time series ---
+  // A new series unless the series name exists, no region has the name, or
+  // the region already has a series of that complex name.
+  void addRegionTimeSeries(const QString& complexName, const QString& regionName, const QString& seriesName);
+  void writeRegionTimeSeries(const QString& prefix, const QString& seriesName) const;
+  const std::vector<std::unique_ptr<RegionTimeSeries>>& regionTimeSeries() const { return timeSeries_; }
+
   // The slot the next element gets: elements of the three kinds + 3.
   int elementSlotCount() const;
   int nextId() const { return nextElementId; }
@@ -87,6 +105,9 @@ class SpatialStructure {
   std::vector<std::unique_ptr<GridVertex>> gridPoints;
   std::vector<std::unique_ptr<GridEdge>> gridEdges;
   int nextElementId = 3;
+  // Room for this many volume elements and interfaces (with their layer
+  // elements), so a large grid is built without regrowing its lists.
+  void reserveElements(std::size_t volumes, std::size_t faces);
 
  private:
   void placeElement(VolumeElement* element);
@@ -102,6 +123,7 @@ class SpatialStructure {
   std::vector<std::unique_ptr<VolumeInterface>> interfaces_;
   std::vector<MembraneElement*> membraneElements_;
   std::vector<std::unique_ptr<SpatialRegion>> regions_;
+  std::vector<std::unique_ptr<RegionTimeSeries>> timeSeries_;
 };
 
 }  // namespace Tessura

@@ -55,6 +55,8 @@ class VolumeElement {
   void addNeighbour(VolumeElement* other, double value);
   void removeNeighbour(VolumeElement* other);
   const std::vector<VolumeNeighbour>& neighbourList() const { return neighbours; }
+  // Room for the links a builder knows will come (large grids).
+  void reserveNeighbours(std::size_t count) { neighbours.reserve(count); }
 
   // --- regions ---
   void addRegion(SpatialRegion* region);

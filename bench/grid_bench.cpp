@@ -1,0 +1,153 @@
+// Building cubic grids of 50^3, 100^3 and 150^3 cubes (with their faces,
+// layer elements, vertices, edges and diffusion links), once with every cube
+// extracellular and once with a few cells: seconds and peak memory per cube.
+// Then the geometry of a compartment with 10 cells (each with a nucleus)
+// built the way the simulator builds it.
+// A size whose projected memory exceeds what the machine has free is skipped.
+
+#include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Tessura::Cube;
+using Tessura::CubicGrid;
+using Tessura::CubicGridCell;
+using Tessura::SpatialRegion;
+
+// kB from a line "Name:   123 kB" of /proc/self/status or /proc/meminfo.
+long readKb(const char* file, const char* name) {
+  std::ifstream in(file);
+  std::string line;
+  const std::size_t length = std::strlen(name);
+  while (std::getline(in, line))
+    if (line.compare(0, length, name) == 0) return std::stol(line.substr(length + 1));
+  return -1;
+}
+
+// Restarts the peak-memory mark at the current size.
+void resetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+struct Result {
+  double seconds;
+  double bytesPerCube;
+};
+
+// Cells of 4 x 4 x 4 cubes spread along the diagonal.
+void addCells(CubicGrid& grid, int cells) {
+  std::vector<SpatialRegion*> made;
+  for (int c = 0; c < cells; ++c) {
+    const int origin = (c + 1) * grid.nx / (cells + 1) - 2;
+    std::vector<Cube*> cubes;
+    for (int z = 0; z < 4; ++z)
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) cubes.push_back(grid.getCube(origin + x, origin + y, origin + z));
+    cubes.push_back(nullptr);
+    made.push_back(new CubicGridCell(QStringLiteral("Cell%1").arg(c), QStringLiteral("CellType1"),
+                                     QStringLiteral("Membrane1"), &grid, cubes.data(), 64, 2));
+  }
+  made.push_back(nullptr);
+  grid.createComplementRegion(QStringLiteral("ExtraCellular"), made.data());
+}
+
+// Ten cells of radius 8 (about 340 voxels each) with a nucleus, spread
+// through the box.
+tes::Compartment compartmentWithCells(int n) {
+  tes::Compartment compartment(n, n, n);
+  for (int c = 0; c < 10; ++c) {
+    const float at = static_cast<float>((c + 1) * n) / 11.0f;
+    tes::Cell* cell = compartment.addCell(tes::Vector3D<float>(at, at, static_cast<float>(n) / 2));
+    cell->addProtrusion(tes::Vector3D<float>(0, 0, 0))->setRadius(8.0f);
+    cell->setName("Cell" + std::to_string(c));
+    cell->addNucleus(tes::Vector3D<float>(0, 0, 0))->setRadius(3.0f);
+  }
+  return compartment;
+}
+
+Result buildFromCompartment(int n) {
+  const tes::Compartment compartment = compartmentWithCells(n);
+  const long before = readKb("/proc/self/status", "VmRSS:");
+  resetPeak();
+  const auto start = std::chrono::steady_clock::now();
+  double seconds = 0.0;
+  long peak = 0;
+  {
+    Tessura::CubicFileBasedGeometry geometry;
+    geometry.initFromCompartment(compartment);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peak = readKb("/proc/self/status", "VmHWM:");
+  }
+  const double cubes = static_cast<double>(n) * n * n;
+  return {seconds, (peak - before) * 1024.0 / cubes};
+}
+
+Result build(int n, int cells) {
+  if (cells == 10) return buildFromCompartment(n);
+  const long before = readKb("/proc/self/status", "VmRSS:");
+  resetPeak();
+  const auto start = std::chrono::steady_clock::now();
+  double seconds = 0.0;
+  long peak = 0;
+  {
+    CubicGrid grid(1e-6, n, n, n);
+    grid.center();
+    addCells(grid, cells);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peak = readKb("/proc/self/status", "VmHWM:");
+  }
+  const double cubes = static_cast<double>(n) * n * n;
+  return {seconds, (peak - before) * 1024.0 / cubes};
+}
+
+}  // namespace
+
+int main() {
+  std::printf("cells 10: the geometry of a compartment (ownership, grid, regions, membranes)\n");
+  std::printf("%-8s %-6s %12s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "us per cube", "bytes per cube");
+  double bytesPerCube = 0.0;
+  for (int n : {50, 100, 150}) {
+    const double cubes = static_cast<double>(n) * n * n;
+    const double freeBytes = readKb("/proc/meminfo", "MemAvailable:") * 1024.0;
+    if (bytesPerCube > 0.0 && bytesPerCube * cubes > 0.6 * freeBytes) {
+      std::printf("%d^3: skipped, needs about %.1f GB of %.1f GB free\n", n, bytesPerCube * cubes / 1e9,
+                  freeBytes / 1e9);
+      continue;
+    }
+    for (int cells : {0, 5, 10}) {
+      // Each build in a fresh process, so freed memory of the last one does
+      // not hide this one's peak.
+      int pipeEnds[2];
+      if (pipe(pipeEnds) != 0) return 1;
+      const pid_t child = fork();
+      if (child == 0) {
+        const Result r = build(n, cells);
+        if (write(pipeEnds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
+        _exit(0);
+      }
+      Result r{};
+      const bool got = read(pipeEnds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+      waitpid(child, nullptr, 0);
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      if (!got) return 1;
+      bytesPerCube = std::max(bytesPerCube, r.bytesPerCube);
+      std::printf("%-8d %-6d %12.0f %10.3f %14.3f %14.0f\n", n, cells, cubes, r.seconds, r.seconds * 1e6 / cubes,
+                  r.bytesPerCube);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}

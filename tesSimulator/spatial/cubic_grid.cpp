@@ -1,0 +1,268 @@
+#include "tesSimulator/spatial/cubic_grid.h"
+
+#include "tesSimulator/spatial/grid_vertex.h"
+#include "tesSimulator/spatial/volume_interface.h"
+
+namespace Tessura {
+
+namespace {
+using Vec = tes::Vector3D<double>;
+
+// Which edge record of a vertex a face edge is.
+enum class EdgeAxis { X, Y, Z };
+
+struct FaceEdge {
+  EdgeAxis axis;
+  int dx, dy, dz;
+};
+
+// Corners and edges of the face on each side, as offsets from the cube's
+// lowest vertex. The corners go once around the face; edge i joins corner i
+// and corner (i + 1) mod 4.
+struct FaceLayout {
+  int corners[4][3];
+  FaceEdge edges[4];
+};
+
+constexpr FaceLayout kFaces[kCubeSides] = {
+    // 0 +x
+    {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+     {{EdgeAxis::Y, 1, 0, 0}, {EdgeAxis::Z, 1, 1, 0}, {EdgeAxis::Y, 1, 0, 1}, {EdgeAxis::Z, 1, 0, 0}}},
+    // 1 -x
+    {{{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},
+     {{EdgeAxis::Y, 0, 0, 0}, {EdgeAxis::Z, 0, 1, 0}, {EdgeAxis::Y, 0, 0, 1}, {EdgeAxis::Z, 0, 0, 0}}},
+    // 2 +z
+    {{{1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}},
+     {{EdgeAxis::X, 0, 1, 1}, {EdgeAxis::Y, 0, 0, 1}, {EdgeAxis::X, 0, 0, 1}, {EdgeAxis::Y, 1, 0, 1}}},
+    // 3 -z
+    {{{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}},
+     {{EdgeAxis::X, 0, 1, 0}, {EdgeAxis::Y, 0, 0, 0}, {EdgeAxis::X, 0, 0, 0}, {EdgeAxis::Y, 1, 0, 0}}},
+    // 4 -y
+    {{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}},
+     {{EdgeAxis::X, 0, 0, 0}, {EdgeAxis::Z, 0, 0, 0}, {EdgeAxis::X, 0, 0, 1}, {EdgeAxis::Z, 1, 0, 0}}},
+    // 5 +y
+    {{{1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {1, 1, 1}},
+     {{EdgeAxis::X, 0, 1, 0}, {EdgeAxis::Z, 0, 1, 0}, {EdgeAxis::X, 0, 1, 1}, {EdgeAxis::Z, 1, 1, 0}}},
+};
+
+// Per axis x, y, z: the side towards larger and smaller coordinate.
+constexpr int kUpperSide[3] = {0, 5, 2};
+constexpr int kLowerSide[3] = {1, 4, 3};
+
+// Lateral links between a cube H and the next cube I along one axis: the
+// two face sides always linked, the lower-border sides (with the axis whose
+// index must be 0), and the adjacency codes H->I and I->H.
+struct LateralRow {
+  int always[2];
+  int border[2];
+  int borderAxis[2];
+  int codeHI, codeIH;
+};
+constexpr LateralRow kLateral[3] = {
+    {{5, 2}, {4, 3}, {1, 2}, 0, 1},  // x: border 4 when y = 0, 3 when z = 0
+    {{0, 2}, {1, 3}, {0, 2}, 5, 4},  // y: border 1 when x = 0, 3 when z = 0
+    {{0, 5}, {4, 1}, {1, 0}, 2, 3},  // z: border 4 when y = 0, 1 when x = 0
+};
+
+int gridIndex(const Cube* cube, int axis) { return axis == 0 ? cube->gridX : (axis == 1 ? cube->gridY : cube->gridZ); }
+}  // namespace
+
+CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(nx_), ny(ny_), nz(nz_) {
+  const std::size_t cubeCount = static_cast<std::size_t>(nx) * ny * nz;
+  const std::size_t vertexCount = static_cast<std::size_t>(nx + 1) * (ny + 1) * (nz + 1);
+  const std::size_t faceCount = 3 * cubeCount + static_cast<std::size_t>(ny) * nz +
+                                static_cast<std::size_t>(nx) * nz + static_cast<std::size_t>(nx) * ny;
+  // Every list gets its final size at once: a million cubes must not pay
+  // for repeated regrowth.
+  reserveElements(cubeCount, faceCount);
+  cubes_.reserve(cubeCount);
+  gridPoints.reserve(vertexCount);
+  gridEdges.reserve(3 * vertexCount);
+
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x) createCube(x, y, z);
+
+  for (int z = 0; z <= nz; ++z)
+    for (int y = 0; y <= ny; ++y)
+      for (int x = 0; x <= nx; ++x) createGridVertex(x, y, z);
+  for (int z = 0; z <= nz; ++z)
+    for (int y = 0; y <= ny; ++y)
+      for (int x = 0; x <= nx; ++x)
+        linkGridVertex(getGridVertex(x, y, z), x < nx ? getGridVertex(x + 1, y, z) : nullptr,
+                       y < ny ? getGridVertex(x, y + 1, z) : nullptr, z < nz ? getGridVertex(x, y, z + 1) : nullptr);
+
+  for (Cube* cube : cubes_) createFacesOf(cube);
+  reserveLayerLinks();
+
+  for (Cube* cube : cubes_) {
+    for (int side : {5, 4, 2, 3, 0, 1}) {
+      const bool upper = side == 0 || side == 5 || side == 2;
+      const bool lowerBorder = (side == 1 && cube->gridX == 0) || (side == 4 && cube->gridY == 0) ||
+                               (side == 3 && cube->gridZ == 0);
+      if (upper || lowerBorder) fillFace(cube, side);
+    }
+    if (cube->gridX < nx - 1) linkLateral(cube, getCube(cube->gridX + 1, cube->gridY, cube->gridZ), 0);
+    if (cube->gridY < ny - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY + 1, cube->gridZ), 1);
+    if (cube->gridZ < nz - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY, cube->gridZ + 1), 2);
+  }
+
+  wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
+  wholeStructure->volumeElements.reserve(cubeCount);
+  for (Cube* cube : cubes_) wholeStructure->addVolumeElement(cube);
+}
+
+CubicGrid::~CubicGrid() = default;
+
+CubicGridRegion* CubicGrid::createRegion(const QString& name) { return new CubicGridRegion(name, this, 2); }
+
+Cube* CubicGrid::getInnerCube(int x, int y, int z) const {
+  if (x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) return nullptr;
+  return getCube(x, y, z);
+}
+
+void CubicGrid::createCube(int x, int y, int z) {
+  const double h = gridConstant;
+  auto cube = std::make_unique<Cube>(h * h * h, (x + 0.5) * h, (y + 0.5) * h, (z + 0.5) * h, nextElementId);
+  cube->planeEdgeLengths = {h, h, h};
+  cube->edgeLength = h;
+  cube->gridX = x;
+  cube->gridY = y;
+  cube->gridZ = z;
+  cube->reserveNeighbours(static_cast<std::size_t>(cubeLinkCount(x, y, z)));
+  cubes_.push_back(cube.get());
+  adoptVolumeElement(std::move(cube));
+  ++nextElementId;
+}
+
+// A cube is linked to each face neighbour and, through each of them, to the
+// two upper coplanar faces of that neighbour, plus the lower ones on the
+// grid's lower borders. Known up front, so the lists never regrow.
+int CubicGrid::cubeLinkCount(int x, int y, int z) const {
+  const int index[3] = {x, y, z};
+  const int size[3] = {nx, ny, nz};
+  int count = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int neighbours = (index[axis] > 0) + (index[axis] < size[axis] - 1);
+    const int atLowerBorder = (index[(axis + 1) % 3] == 0) + (index[(axis + 2) % 3] == 0);
+    count += neighbours * (3 + atLowerBorder);
+  }
+  return count;
+}
+
+// A face's layer is linked to one layer and one cube per coplanar neighbour.
+void CubicGrid::reserveLayerLinks() {
+  for (const auto& face : interfaces()) {
+    const auto* cube = static_cast<const Cube*>(face->side1Element);
+    const int axis = face->normal.x() != 0.0 ? 0 : (face->normal.y() != 0.0 ? 1 : 2);
+    int coplanar = 0;
+    for (int side = 0; side < kCubeSides; ++side)
+      if (side != kUpperSide[axis] && side != kLowerSide[axis] && cube->neighbourCubes[static_cast<std::size_t>(side)])
+        ++coplanar;
+    face->layerElement()->reserveNeighbours(static_cast<std::size_t>(2 * coplanar));
+  }
+}
+
+void CubicGrid::createGridVertex(int x, int y, int z) {
+  auto vertex = std::make_unique<GridVertex>();
+  vertex->x = x * gridConstant;
+  vertex->y = y * gridConstant;
+  vertex->z = z * gridConstant;
+  vertex->i = x;
+  vertex->j = y;
+  vertex->k = z;
+  gridPoints.push_back(std::move(vertex));
+}
+
+void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ) {
+  GridEdge** slots[3] = {&vertex->edgeX, &vertex->edgeY, &vertex->edgeZ};
+  GridVertex* ends[3] = {toX, toY, toZ};
+  for (int axis = 0; axis < 3; ++axis) {
+    gridEdges.push_back(std::make_unique<GridEdge>(GridEdge{vertex, ends[axis], 0}));
+    *slots[axis] = gridEdges.back().get();
+  }
+}
+
+VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, Vec position, int axis) {
+  const Vec normal(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
+  VolumeInterface* face =
+      createInterface(side1, side2, gridConstant * gridConstant, position, normal, kLayerThickness, true);
+  face->cornerPoints.assign(4, nullptr);
+  return face;
+}
+
+// Faces in the order +x, [-x border], +y, [-y border], +z, [-z border]:
+// this order fixes the ids and slots of the layer elements.
+void CubicGrid::createFacesOf(Cube* cube) {
+  const int index[3] = {cube->gridX, cube->gridY, cube->gridZ};
+  const int size[3] = {nx, ny, nz};
+  const double half = 0.5 * gridConstant;
+  for (int axis = 0; axis < 3; ++axis) {
+    const Vec offset(axis == 0 ? half : 0.0, axis == 1 ? half : 0.0, axis == 2 ? half : 0.0);
+    const int upper = kUpperSide[axis];
+    const int lower = kLowerSide[axis];
+    auto& neighbours = cube->neighbourCubes;
+    if (index[axis] < size[axis] - 1) {
+      Cube* next = getCube(cube->gridX + (axis == 0), cube->gridY + (axis == 1), cube->gridZ + (axis == 2));
+      VolumeInterface* face = createFace(cube, next, cube->getPosition() + offset, axis);
+      cube->setInterface(face, upper);
+      next->setInterface(face, lower);
+      neighbours[static_cast<std::size_t>(upper)] = next;
+    } else {
+      neighbours[static_cast<std::size_t>(upper)] = nullptr;
+      cube->setInterface(createFace(cube, nullptr, cube->getPosition() + offset, axis), upper);
+    }
+    if (index[axis] > 0) {
+      neighbours[static_cast<std::size_t>(lower)] =
+          getCube(cube->gridX - (axis == 0), cube->gridY - (axis == 1), cube->gridZ - (axis == 2));
+    } else {
+      neighbours[static_cast<std::size_t>(lower)] = nullptr;
+      cube->setInterface(createFace(cube, nullptr, cube->getPosition() - offset, axis), lower);
+    }
+  }
+}
+
+void CubicGrid::fillFace(Cube* cube, int side) {
+  VolumeInterface* face = cube->interfaceAt(side);
+  const FaceLayout& layout = kFaces[side];
+  for (int c = 0; c < 4; ++c)
+    face->cornerPoints[static_cast<std::size_t>(c)] = getGridVertex(
+        cube->gridX + layout.corners[c][0], cube->gridY + layout.corners[c][1], cube->gridZ + layout.corners[c][2]);
+  for (int e = 0; e < 4; ++e) {
+    const FaceEdge& edge = layout.edges[e];
+    const GridVertex* from = getGridVertex(cube->gridX + edge.dx, cube->gridY + edge.dy, cube->gridZ + edge.dz);
+    face->edges[static_cast<std::size_t>(e)] =
+        edge.axis == EdgeAxis::X ? from->edgeX : (edge.axis == EdgeAxis::Y ? from->edgeY : from->edgeZ);
+  }
+}
+
+void CubicGrid::linkLateral(Cube* h, Cube* i, int axis) {
+  const LateralRow& row = kLateral[axis];
+  const double coupling = gridConstant * kLayerThickness;
+  VolumeInterface* h1 = h->interfaceAt(row.always[0]);
+  VolumeInterface* h2 = h->interfaceAt(row.always[1]);
+  VolumeInterface* i1 = i->interfaceAt(row.always[0]);
+  VolumeInterface* i2 = i->interfaceAt(row.always[1]);
+  h1->addAdjacent(i1, row.codeHI);
+  i1->addAdjacent(h1, row.codeIH);
+  h2->addAdjacent(i2, row.codeHI);
+  i2->addAdjacent(h2, row.codeIH);
+  connectNeighbours(h1->layerElement(), i1->layerElement(), coupling);
+  connectNeighbours(h2->layerElement(), i2->layerElement(), coupling);
+  connectNeighbours(h1->layerElement(), i, coupling);
+  connectNeighbours(h2->layerElement(), i, coupling);
+  connectNeighbours(h, i1->layerElement(), coupling);
+  connectNeighbours(h, i2->layerElement(), coupling);
+  for (int b = 0; b < 2; ++b) {
+    if (gridIndex(h, row.borderAxis[b]) != 0) continue;
+    VolumeInterface* hb = h->interfaceAt(row.border[b]);
+    VolumeInterface* ib = i->interfaceAt(row.border[b]);
+    hb->addAdjacent(ib, row.codeHI);
+    ib->addAdjacent(hb, row.codeIH);
+    connectNeighbours(hb->layerElement(), ib->layerElement(), coupling);
+    connectNeighbours(hb->layerElement(), i, coupling);
+    connectNeighbours(h, ib->layerElement(), coupling);
+  }
+}
+
+}  // namespace Tessura

@@ -1,0 +1,82 @@
+#pragma once
+// The structure of a box-shaped compartment cut into nx x ny x nz equal
+// cubes of edge h: cubes, one interface (with its thin layer element) per
+// cube face, the grid vertices and edges that outline the faces, the
+// neighbour relations and the diffusion links between all of them. Every
+// cube starts in the region "Whole Structure".
+//
+// Index order: cube (x, y, z) is volume element x + nx (y + ny z); grid
+// vertex (x, y, z) is grid point x + (nx + 1)(y + (ny + 1) z).
+
+#include "tesSimulator/spatial/cube.h"
+#include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+
+namespace Tessura {
+
+class PottsParameters;
+
+class CubicGrid : public SpatialStructure {
+ public:
+  // Thickness of the layer element of every face (metres).
+  static constexpr double kLayerThickness = 3e-8;
+
+  CubicGrid(double gridConstant, int nx, int ny, int nz);
+  ~CubicGrid() override;
+
+  // Regions of the grid: smoothing range 2, registered in the structure.
+  CubicGridRegion* createRegion(const QString& name) override;
+
+  // No bounds test: the indices must lie inside the box.
+  Cube* getCube(int x, int y, int z) const {
+    return cubes_[static_cast<std::size_t>(x + nx * (y + ny * z))];
+  }
+  // Null for indices outside the box.
+  Cube* getInnerCube(int x, int y, int z) const;
+  GridVertex* getGridVertex(int x, int y, int z) const {
+    return gridPoints[static_cast<std::size_t>(x + (nx + 1) * (y + (ny + 1) * z))].get();
+  }
+  const std::vector<std::unique_ptr<GridVertex>>& gridVertices() const { return gridPoints; }
+  const std::vector<std::unique_ptr<GridEdge>>& gridEdgeList() const { return gridEdges; }
+  const std::vector<Cube*>& cubes() const { return cubes_; }
+
+  // --- placement and spacing ---
+  // Moves the box centre to the origin (vertices, cubes, interfaces and
+  // their layer elements).
+  void center();
+  // The cube whose indices the point truncates to; no bounds test.
+  Cube* getCubeAt(double x, double y, double z) const;
+  // x spacing of the columns grows geometrically by factor, from the left
+  // border or, on a centred grid, from the middle plane outwards.
+  void setGradedSpacing(double factor);
+  void compressX(double factor);
+  // One line "\ndifferr" per cube side whose diffusion link disagrees with
+  // the membrane elements there.
+  void checkDiffusionLinks() const;
+
+  // Cubes reached from cube (0,0,0) through face neighbours in a region named
+  // "ExtraCellular", the start cube included; they keep Cube::visited.
+  int floodFillExtraCellular();
+
+  double gridConstant;
+  bool centered = false;
+  CubicGridRegion* wholeStructure = nullptr;
+  int nx, ny, nz;
+  PottsParameters* pottsParameters = nullptr;  // not owned; set by the driver
+
+ private:
+  void createCube(int x, int y, int z);
+  int cubeLinkCount(int x, int y, int z) const;
+  void reserveLayerLinks();
+  void createGridVertex(int x, int y, int z);
+  void linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ);
+  VolumeInterface* createFace(Cube* side1, Cube* side2, tes::Vector3D<double> position, int axis);
+  void createFacesOf(Cube* cube);
+  void fillFace(Cube* cube, int side);
+  void linkLateral(Cube* h, Cube* i, int axis);
+  void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
+
+  std::vector<Cube*> cubes_;  // the volume elements, as cubes, in index order
+};
+
+}  // namespace Tessura

@@ -1,0 +1,172 @@
+// Operations on a built grid: centring on the origin, the cube at a point,
+// graded and compressed x spacing, the diffusion-link check and the flood
+// fill of the extracellular space.
+
+#include "tesSimulator/spatial/cubic_grid.h"
+
+#include "tesSimulator/spatial/grid_vertex.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/volume_interface.h"
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+
+namespace Tessura {
+
+namespace {
+void setPositionX(VolumeInterface* face, double x) { face->position.setX(x); }
+}  // namespace
+
+void CubicGrid::center() {
+  const double h = gridConstant;
+  const double dx = nx * (-0.5) * h;
+  const double dy = ny * (-0.5) * h;
+  const double dz = nz * (-0.5) * h;
+  for (auto& vertex : gridPoints) {
+    vertex->x += dx;
+    vertex->y += dy;
+    vertex->z += dz;
+  }
+  const double half = 0.5 * h;
+  for (Cube* cube : cubes_) {
+    cube->x += dx;
+    cube->y += dy;
+    cube->z += dz;
+    const double x = cube->x, y = cube->y, z = cube->z;
+    cube->interfaceAt(1)->position = tes::Vector3D<double>(x - half, y, z);
+    cube->interfaceAt(0)->position = tes::Vector3D<double>(x + half, y, z);
+    cube->interfaceAt(2)->position = tes::Vector3D<double>(x, y, z + half);
+    cube->interfaceAt(3)->position = tes::Vector3D<double>(x, y, z - half);
+    cube->interfaceAt(5)->position = tes::Vector3D<double>(x, y + half, z);
+    cube->interfaceAt(4)->position = tes::Vector3D<double>(x, y - half, z);
+  }
+  // Layer elements stay on their faces: gradients are evaluated at element
+  // positions, and a layer left at the uncentred place would read the
+  // profile of a point far outside the box.
+  for (const auto& face : interfaces()) {
+    VolumeElement* layer = face->layerElement();
+    layer->x = face->position.x();
+    layer->y = face->position.y();
+    layer->z = face->position.z();
+  }
+  centered = true;
+}
+
+Cube* CubicGrid::getCubeAt(double x, double y, double z) const {
+  const double h = gridConstant;
+  if (centered) {
+    x += nx * 0.5 * h;
+    y += ny * 0.5 * h;
+    z += nz * 0.5 * h;
+  }
+  return getCube(static_cast<int>(x / h), static_cast<int>(y / h), static_cast<int>(z / h));
+}
+
+void CubicGrid::treatColumn(int column, double spacing, double centreX, int movedSide, double movedX) {
+  for (int z = 0; z < nz; ++z) {
+    for (int y = 0; y < ny; ++y) {
+      Cube* cube = getCube(column, y, z);
+      cube->x = centreX;
+      cube->volume = cube->volume * spacing / cube->planeEdgeLengths[0];
+      cube->planeEdgeLengths[0] = spacing;
+      for (int side : {2, 3, 5, 4}) {
+        VolumeInterface* face = cube->interfaceAt(side);
+        setPositionX(face, centreX);
+        face->area = spacing * cube->planeEdgeLengths[1];
+      }
+      setPositionX(cube->interfaceAt(movedSide), movedX);
+    }
+  }
+}
+
+void CubicGrid::setGradedSpacing(double factor) {
+  const double h0 = cubes_.front()->planeEdgeLengths[0];
+  if (!centered) {
+    double edge = 0.0;
+    for (int i = 0; i < nx; ++i) {
+      const double s = h0 * std::pow(factor, i);
+      const double m = edge + s / 2;
+      treatColumn(i, s, m, 0, m + s / 2);
+      edge = m + s / 2;
+    }
+    return;
+  }
+  double edge = 0.0;
+  for (int k = 0; k < nx / 2; ++k) {
+    const double s = h0 * std::pow(factor, k);
+    const double m = edge - s / 2;
+    treatColumn(nx / 2 - 1 - k, s, m, 1, m - s / 2);
+    edge = m - s / 2;
+  }
+  edge = 0.0;
+  for (int j = nx / 2; j < nx; ++j) {
+    const double s = h0 * std::pow(factor, j - nx / 2);
+    std::printf("\ngrid spacing: %e", s);
+    std::fflush(stdout);
+    const double m = edge + s / 2;
+    treatColumn(j, s, m, 0, m + s / 2);
+    edge = m + s / 2;
+  }
+}
+
+void CubicGrid::compressX(double factor) {
+  const double h0 = cubes_.front()->planeEdgeLengths[0];
+  const double area = h0 * h0 / factor;
+  for (int i = 0; i < nx; ++i) {
+    for (int z = 0; z < nz; ++z) {
+      for (int y = 0; y < ny; ++y) {
+        Cube* cube = getCube(i, y, z);
+        cube->x /= factor;
+        cube->volume /= factor;
+        cube->planeEdgeLengths[0] /= factor;
+        if (i == 0) setPositionX(cube->interfaceAt(1), cube->interfaceAt(1)->position.x() / factor);
+        setPositionX(cube->interfaceAt(0), cube->interfaceAt(0)->position.x() / factor);
+        for (int side : {2, 3, 5, 4}) {
+          VolumeInterface* face = cube->interfaceAt(side);
+          setPositionX(face, cube->x);
+          face->area = area;
+        }
+      }
+    }
+  }
+}
+
+void CubicGrid::checkDiffusionLinks() const {
+  auto linked = [](const Cube* cube, const Cube* other) {
+    for (const VolumeNeighbour& n : cube->neighbourList())
+      if (n.other == other) return true;
+    return false;
+  };
+  for (const Cube* cube : cubes_) {
+    for (int side = 0; side < kCubeSides; ++side) {
+      const Cube* other = cube->neighbourCubes[static_cast<std::size_t>(side)];
+      if (cube->membraneElementAt(side) != nullptr) {
+        for (const VolumeNeighbour& n : cube->neighbourList())
+          if (other != nullptr && n.other == other) std::printf("\ndifferr\n");
+      } else if (other != nullptr && other->membraneElementAt(oppositeSide(side)) == nullptr && !linked(cube, other)) {
+        std::printf("\ndifferr\n");
+      }
+    }
+  }
+}
+
+int CubicGrid::floodFillExtraCellular() {
+  std::deque<Cube*> queue{getCube(0, 0, 0)};
+  int count = 1;
+  for (Cube* cube : cubes_) cube->visited = false;
+  while (!queue.empty()) {
+    Cube* cube = queue.front();
+    for (Cube* next : cube->neighbourCubes) {
+      if (next == nullptr || next->visited || !next->isInRegionNamed("ExtraCellular")) continue;
+      queue.push_back(next);
+      next->visited = true;
+      ++count;
+    }
+    cube->visited = true;
+    queue.pop_front();
+  }
+  return count;
+}
+
+}  // namespace Tessura

@@ -1,0 +1,143 @@
+#include "tesSimulator/spatial/simulation_geometry.h"
+
+#include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/membrane.h"
+
+#include <cmath>
+#include <cstdio>
+#include <list>
+
+namespace Tessura {
+
+SimulationGeometry::SimulationGeometry() = default;
+
+// The regions belong to the structure; the tables only point at them.
+SimulationGeometry::~SimulationGeometry() = default;
+
+CubicFileBasedGeometry::CubicFileBasedGeometry() = default;
+
+CubicFileBasedGeometry::CubicFileBasedGeometry(const std::string& path) {
+  morphologyAllowed = true;
+  loaded = compartment.load(path);
+  if (loaded) buildStructure();
+}
+
+CubicFileBasedGeometry::~CubicFileBasedGeometry() = default;
+
+void CubicFileBasedGeometry::initFromCompartment(const tes::Compartment& source) {
+  compartment = source;
+  if (built) {
+    std::printf("Attempting to reinitialize SimmulationGeometry. Please report this as a bug.\n");
+    std::fflush(stdout);
+    return;
+  }
+  buildStructure();
+}
+
+CubicGrid* CubicFileBasedGeometry::getCubicGrid() const { return dynamic_cast<CubicGrid*>(structure.get()); }
+
+CubicGridCell* CubicFileBasedGeometry::cellRegion(int index) const {
+  if (index < 0 || index >= getNumberOfCells() || index >= static_cast<int>(cellRegions.size())) return nullptr;
+  return static_cast<CubicGridCell*>(cellRegions[static_cast<std::size_t>(index)]);
+}
+
+int membraneSmoothingRange(float meanVoxels) {
+  const float radius = static_cast<float>(std::cbrt(meanVoxels * 3.0 / 12.566370614359172));
+  return static_cast<int>(std::round(std::pow(radius, 2.0 / 3.0)));
+}
+
+void CubicFileBasedGeometry::buildStructure() {
+  const int n = compartment.getNumberOfCells();
+  const int width = compartment.getWidth();
+  const int length = compartment.getLength();
+  const int height = compartment.getHeight();
+  auto owned = std::make_unique<CubicGrid>(static_cast<double>(compartment.getGridConstantMeters()), width, length,
+                                           height);
+  CubicGrid* grid = owned.get();
+  structure = std::move(owned);
+  grid->center();
+  morphologyAllowed = !compartment.hasNucleus();
+  cellRegions.clear();
+  // Room for every entry up front: region group 0 points into this list.
+  cellRegions.reserve(static_cast<std::size_t>(2 * n + 2));
+
+  const std::vector<int> counts = compartment.getVoxelCounts();
+  int range = 1;
+  if (n > 0) {
+    float total = 0.0f;
+    for (int count : counts) total += static_cast<float>(count);
+    range = membraneSmoothingRange(total / static_cast<float>(n));
+  }
+
+  std::vector<std::vector<Cube*>> cubesOfCell(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) cubesOfCell[static_cast<std::size_t>(i)].reserve(static_cast<std::size_t>(counts[i]) + 1);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < length; ++y)
+      for (int z = 0; z < height; ++z) {
+        const int owner = compartment.getOwner(x, y, z, false).first;
+        if (owner >= 0) cubesOfCell[static_cast<std::size_t>(owner)].push_back(grid->getCube(x, y, z));
+      }
+
+  for (int i = 0; i < n; ++i) {
+    const tes::Cell* cell = compartment.getCell(i);
+    std::vector<Cube*>& cubes = cubesOfCell[static_cast<std::size_t>(i)];
+    cubes.push_back(nullptr);
+    const int relaxedVolume = static_cast<int>(static_cast<double>(counts[static_cast<std::size_t>(i)]) *
+                                               static_cast<double>(cell->getRelativeRelaxedVolume()));
+    auto* region = new CubicGridCell(QString::fromStdString(cell->getName()), QStringLiteral("CellType1"),
+                                     QStringLiteral("Membrane1"), grid, cubes.data(), relaxedVolume, range);
+    std::vector<Cube*>().swap(cubes);
+    cellRegions.push_back(region);
+    region->claimCubes();
+    region->relaxedSurface = static_cast<int>(cell->getRelativeRelaxedSurface() *
+                                              static_cast<double>(region->membrane->elementList().size()));
+    cellRegionById[cell->getId()] = region;
+  }
+  cellRegions.push_back(nullptr);
+  extraCellular = grid->createComplementRegion(QStringLiteral("ExtraCellular"), cellRegions.data());
+  for (int i = 0; i < n; ++i) {
+    cellRegions[static_cast<std::size_t>(i)]->outerRegion = extraCellular;
+    cellRegions[static_cast<std::size_t>(i)]->receivingRegion = extraCellular;
+  }
+
+  nucleusRegions.assign(static_cast<std::size_t>(n), nullptr);
+  cytosolRegions.assign(static_cast<std::size_t>(n), nullptr);
+  for (int i = 0; i < n; ++i) {
+    const tes::Cell* cell = compartment.getCell(i);
+    SpatialRegion* cellRegion = cellRegions[static_cast<std::size_t>(i)];
+    std::list<tes::Vector3D<float>> voxels;
+    cell->getNucleusVoxels(voxels);
+    CubicGridCell* nucleus = nullptr;
+    if (!voxels.empty()) {
+      std::vector<Cube*> cubes;
+      cubes.reserve(voxels.size() + 1);
+      for (const auto& voxel : voxels)
+        cubes.push_back(grid->getCube(static_cast<int>(voxel.x()), static_cast<int>(voxel.y()),
+                                      static_cast<int>(voxel.z())));
+      cubes.push_back(nullptr);
+      nucleus = new CubicGridCell(cellRegion->name + QStringLiteral("_Nucleus"), QStringLiteral("Nucleus"),
+                                  QStringLiteral("NuclearMembrane"), grid, cubes.data(), 1, range);
+      cellRegion->addChildRegion(nucleus);
+    }
+    nucleusRegions[static_cast<std::size_t>(i)] = nucleus;
+    SpatialRegion* const excluded[2] = {nucleus, nullptr};
+    SpatialRegion* cytosol = cellRegion->createComplementRegion(cellRegion->name + QStringLiteral("Cytosol"),
+                                                                nucleus != nullptr ? excluded : excluded + 1);
+    cytosol->typeName = QStringLiteral("Cytosol");
+    cellRegion->addChildRegion(cytosol);
+    cytosolRegions[static_cast<std::size_t>(i)] = cytosol;
+  }
+
+  cellRegionList.assign(cellRegions.begin(), cellRegions.begin() + n);
+  cellRegions.pop_back();  // the null after the cells
+  for (CubicGridCell* nucleus : nucleusRegions)
+    if (nucleus != nullptr) cellRegions.push_back(nucleus);
+  cellRegions.push_back(extraCellular);
+  cellRegions.push_back(nullptr);
+  regionGroups.assign(1, cellRegions.data());
+  groupCount = 1;
+  built = true;
+}
+
+}  // namespace Tessura

@@ -1,0 +1,315 @@
+#include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/membrane.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Tessura {
+namespace {
+
+using tes::Vector3D;
+
+QStringList regionNames(const SpatialStructure& structure) {
+  QStringList names;
+  for (const auto& region : structure.regions()) names << region->name;
+  return names;
+}
+
+// A cell at `at` with one protrusion of the given radius (compact kernel:
+// radius 2 owns the voxel and its six face neighbours, 1.5 only the voxel).
+tes::Cell* addCell(tes::Compartment& compartment, Vector3D<float> at, float radius, const std::string& name) {
+  tes::Cell* cell = compartment.addCell(at);
+  cell->setName(name);
+  while (!cell->getProtrusions().empty()) cell->removeProtrusion(cell->getProtrusions().front());
+  cell->addProtrusion(Vector3D<float>(0, 0, 0))->setRadius(radius);
+  return cell;
+}
+
+// The worked example compartment of the geometry file: 20^3, one cell at
+// (10, 10, 10) with a protrusion of radius 2, a region and a nucleus of 1.5.
+tes::Compartment exampleCompartment() {
+  tes::Compartment compartment(20, 20, 20);
+  tes::Cell* cell = addCell(compartment, Vector3D<float>(10, 10, 10), 2.0f, "CellA");
+  cell->addRegion(Vector3D<float>(1, 0, 0), 2.2f);
+  cell->addNucleus(Vector3D<float>(0, 0, 0))->setRadius(1.5f);
+  return compartment;
+}
+
+// Faces between a cell's voxels and the voxels (or box border) outside it,
+// counted from the compartment's own ownership answers.
+int boundaryFaces(const tes::Compartment& compartment, int cell) {
+  const int w = compartment.getWidth(), l = compartment.getLength(), hgt = compartment.getHeight();
+  auto owner = [&](int x, int y, int z) {
+    return compartment.getOwner(x, y, z, true).first;
+  };
+  int faces = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < l; ++y)
+      for (int z = 0; z < hgt; ++z) {
+        if (owner(x, y, z) != cell) continue;
+        const int d[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (const auto& o : d)
+          if (owner(x + o[0], y + o[1], z + o[2]) != cell) ++faces;
+      }
+  return faces;
+}
+
+TEST(SimulationGeometryTest, ExampleCompartmentBuildsTheHandCountedGrid) {
+  tes::Compartment compartment = exampleCompartment();
+  compartment.getCell(0)->setRelativeRelaxedVolume(1.5f);
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(compartment);
+  ASSERT_TRUE(geometry.built);
+  const CubicGrid* grid = geometry.getCubicGrid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->centered);
+  EXPECT_DOUBLE_EQ(grid->gridConstant, static_cast<double>(1e-6f));
+  EXPECT_EQ(grid->volumeElements().size(), 8000u);
+  EXPECT_EQ(grid->interfaces().size(), 3u * 8000 + 3 * 400);
+  // The nucleus source finds no interior voxel (every voxel of the cell
+  // touches the outside), so no nucleus region is made.
+  EXPECT_EQ(regionNames(*grid), (QStringList{"Whole Structure", "CellA", "ExtraCellular", "CellACytosol"}));
+
+  // The cell is the voxel (10,10,10) and its six face neighbours: a cross
+  // whose six arms show five faces each.
+  const CubicGridCell* cell = geometry.cellRegion(0);
+  EXPECT_EQ(cell->typeName, "CellType1");
+  EXPECT_EQ(cell->membrane->name(), "Membrane1");
+  EXPECT_EQ(cell->volumeElements.size(), 7u);
+  EXPECT_EQ(cell->membrane->elementList().size(), 30u);
+  EXPECT_EQ(grid->membraneElements().size(), 30u);
+  EXPECT_EQ(cell->relaxedVolume, 10);  // 7 x 1.5 truncated
+  EXPECT_EQ(cell->relaxedSurface, 30);
+  EXPECT_EQ(cell->smoothingRange, 1);  // mean 7 voxels: r = 1.187, r^(2/3) = 1.12
+  EXPECT_EQ(geometry.nucleusRegions[0], nullptr);
+  EXPECT_EQ(geometry.cytosolRegions[0]->volumeElements.size(), 7u);
+  EXPECT_EQ(geometry.cytosolRegions[0]->typeName, "Cytosol");
+  EXPECT_EQ(geometry.extraCellular->volumeElements.size(), 7993u);
+  EXPECT_EQ(cell->outerRegion, geometry.extraCellular);
+  EXPECT_EQ(cell->receivingRegion, geometry.extraCellular);
+  for (const VolumeElement* cube : cell->volumeElements) EXPECT_EQ(cube->ownerCell, cell);
+
+  EXPECT_FALSE(geometry.allowsMorphology());  // the cell has a nucleus source
+  ASSERT_EQ(geometry.groupCount, 1);
+  EXPECT_EQ(geometry.getCellRegions(),
+            (std::vector<SpatialRegion*>{geometry.cellRegions[0], geometry.extraCellular, nullptr}));
+  EXPECT_EQ(geometry.regionGroups[0], geometry.cellRegions.data());
+  EXPECT_EQ(geometry.cellRegionList, (std::vector<SpatialRegion*>{geometry.cellRegions[0]}));
+  EXPECT_EQ(geometry.cellRegionById.at(compartment.getCell(0)->getId()), cell);
+}
+
+TEST(SimulationGeometryTest, CellWithANucleus) {
+  // Radius 4 owns the 33 voxels with x^2 + y^2 + z^2 <= 4; only the middle
+  // one has all 26 neighbours inside, and the nucleus takes it.
+  tes::Compartment compartment(20, 20, 20);
+  tes::Cell* source = addCell(compartment, Vector3D<float>(10, 10, 10), 4.0f, "CellA");
+  source->addNucleus(Vector3D<float>(0, 0, 0))->setRadius(1.5f);
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(compartment);
+  const CubicGrid* grid = geometry.getCubicGrid();
+  EXPECT_EQ(regionNames(*grid), (QStringList{"Whole Structure", "CellA", "ExtraCellular", "CellA_Nucleus",
+                                            "CellACytosol"}));
+  const CubicGridCell* cell = geometry.cellRegion(0);
+  EXPECT_EQ(cell->volumeElements.size(), 33u);
+  // Convex along every grid line: twice the 13-voxel shadow on each plane.
+  EXPECT_EQ(cell->membrane->elementList().size(), 78u);
+  EXPECT_EQ(cell->smoothingRange, 2);  // r = 1.99, r^(2/3) = 1.58
+  const CubicGridCell* nucleus = geometry.nucleusRegions[0];
+  ASSERT_NE(nucleus, nullptr);
+  EXPECT_EQ(nucleus->typeName, "Nucleus");
+  EXPECT_EQ(nucleus->membrane->name(), "NuclearMembrane");
+  EXPECT_EQ(nucleus->relaxedVolume, 1);
+  EXPECT_EQ(nucleus->smoothingRange, 2);
+  ASSERT_EQ(nucleus->volumeElements.size(), 1u);
+  EXPECT_EQ(nucleus->volumeElements[0], grid->getCube(10, 10, 10));
+  EXPECT_EQ(nucleus->membrane->elementList().size(), 6u);
+  EXPECT_EQ(grid->membraneElements().size(), 84u);
+  EXPECT_EQ(grid->getCube(10, 10, 10)->ownerCell, cell);  // the nucleus does not claim its cube
+  SpatialRegion* cytosol = geometry.cytosolRegions[0];
+  EXPECT_EQ(cytosol->volumeElements.size(), 32u);
+  EXPECT_EQ(cell->childRegions, (std::vector<SpatialRegion*>{geometry.nucleusRegions[0], cytosol}));
+  EXPECT_EQ(geometry.extraCellular->volumeElements.size(), 8000u - 33);
+  EXPECT_FALSE(geometry.allowsMorphology());
+  EXPECT_EQ(geometry.getCellRegions(), (std::vector<SpatialRegion*>{geometry.cellRegions[0], geometry.nucleusRegions[0],
+                                                                   geometry.extraCellular, nullptr}));
+}
+
+TEST(SimulationGeometryTest, ExampleFileBuildsWithCountsFromTheCompartment) {
+  CubicFileBasedGeometry geometry(std::string(TES_EXAMPLES_DIR) + "/one_cell.geo");
+  ASSERT_TRUE(geometry.loaded);
+  ASSERT_TRUE(geometry.built);
+  const tes::Compartment& compartment = geometry.compartment;
+  ASSERT_EQ(compartment.getNumberOfCells(), 1);
+  const int voxels = compartment.getVoxelCounts()[0];
+  const CubicGrid* grid = geometry.getCubicGrid();
+  EXPECT_EQ(grid->volumeElements().size(), 16u * 16 * 16);
+  EXPECT_EQ(grid->interfaces().size(), 3u * 4096 + 3 * 256);
+  const CubicGridCell* cell = geometry.cellRegion(0);
+  EXPECT_EQ(static_cast<int>(cell->volumeElements.size()), voxels);
+  EXPECT_EQ(static_cast<int>(cell->membrane->elementList().size()), boundaryFaces(compartment, 0));
+  EXPECT_EQ(static_cast<int>(geometry.extraCellular->volumeElements.size()), 4096 - voxels);
+  const bool nucleus = compartment.hasNucleus();
+  EXPECT_EQ(geometry.allowsMorphology(), !nucleus);
+  QStringList expected{"Whole Structure", "Cell", "ExtraCellular"};
+  if (nucleus) expected << "Cell_Nucleus";
+  expected << "CellCytosol";
+  EXPECT_EQ(regionNames(*grid), expected);
+  for (const MembraneElement* element : cell->membrane->elementList())
+    for (const MembranePolygon* p : element->polygon.edgeNeighbours) EXPECT_NE(p, nullptr);
+}
+
+TEST(SimulationGeometryTest, TwoCellsWithoutNucleusAndAnEmptyCompartment) {
+  tes::Compartment compartment(12, 6, 6);
+  addCell(compartment, Vector3D<float>(3, 3, 3), 2.0f, "A");
+  addCell(compartment, Vector3D<float>(8, 3, 3), 1.5f, "B");
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(compartment);
+  EXPECT_TRUE(geometry.allowsMorphology());
+  EXPECT_EQ(geometry.getCellRegions(), (std::vector<SpatialRegion*>{geometry.cellRegions[0], geometry.cellRegions[1],
+                                                                   geometry.extraCellular, nullptr}));
+  for (int i = 0; i < 2; ++i) {
+    const SpatialRegion* cell = geometry.cellRegions[static_cast<std::size_t>(i)];
+    ASSERT_EQ(cell->childRegions.size(), 1u);
+    EXPECT_EQ(cell->childRegions[0]->volumeElements.size(), cell->volumeElements.size());
+    EXPECT_EQ(geometry.nucleusRegions[static_cast<std::size_t>(i)], nullptr);
+  }
+  EXPECT_EQ(geometry.extraCellular->volumeElements.size(), 12u * 36 - 7 - 1);
+  EXPECT_EQ(regionNames(*geometry.structure),
+            (QStringList{"Whole Structure", "A", "B", "ExtraCellular", "ACytosol", "BCytosol"}));
+
+  CubicFileBasedGeometry empty;
+  empty.initFromCompartment(tes::Compartment(3, 2, 2));
+  EXPECT_EQ(regionNames(*empty.structure), (QStringList{"Whole Structure", "ExtraCellular"}));
+  EXPECT_EQ(empty.getCellRegions(), (std::vector<SpatialRegion*>{empty.extraCellular, nullptr}));
+  EXPECT_EQ(empty.extraCellular->volumeElements.size(), 12u);
+}
+
+TEST(SimulationGeometryTest, SecondInitialisationKeepsTheFirstGrid) {
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(exampleCompartment());
+  const SpatialStructure* first = geometry.structure.get();
+  testing::internal::CaptureStdout();
+  geometry.initFromCompartment(tes::Compartment(4, 4, 4));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Attempting to reinitialize SimmulationGeometry. Please report this as a bug.\n");
+  EXPECT_EQ(geometry.structure.get(), first);
+  EXPECT_EQ(geometry.compartment.getWidth(), 4);  // the copy still takes place
+}
+
+TEST(SimulationGeometryTest, SmoothingRangeFromTheMeanCellVolume) {
+  EXPECT_EQ(membraneSmoothingRange(33.51f), 2);  // r = 2.0
+  EXPECT_EQ(membraneSmoothingRange(4.19f), 1);   // r = 1.0
+  EXPECT_EQ(membraneSmoothingRange(7.0f), 1);
+  EXPECT_EQ(membraneSmoothingRange(1000.0f), 3);  // r = 6.2, r^(2/3) = 3.38
+}
+
+std::vector<std::string> readLines(const QString& path) {
+  std::ifstream in(path.toStdString());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ObjExportTest, OneCubeCellLineByLine) {
+  tes::Compartment compartment(3, 3, 3);
+  addCell(compartment, Vector3D<float>(1, 1, 1), 1.5f, "Solo");
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(compartment);
+  QTemporaryDir dir;
+  ASSERT_TRUE(geometry.exportObj(dir.path(), "cells.obj", ""));
+  // Faces +x, -x, +z, -z, +y, -y of cube (1,1,1); the lower faces are walked
+  // the other way round, so every quad turns the same way seen from outside.
+  const std::vector<std::string> obj{
+      "# Tessura 2.0", "mtllib cells.obj.mtl", "o Solo",
+      "v 2 1 1", "v 2 2 1", "v 2 2 2", "v 2 1 2",
+      "v 1 2 1", "v 1 1 1", "v 1 1 2", "v 1 2 2",
+      "v 2 2 2", "v 1 2 2", "v 1 1 2", "v 2 1 2",
+      "v 1 2 1", "v 2 2 1", "v 2 1 1", "v 1 1 1",
+      "v 1 1 1", "v 2 1 1", "v 2 1 2", "v 1 1 2",
+      "v 2 2 1", "v 1 2 1", "v 1 2 2", "v 2 2 2",
+      "usemtl Material0", "s off",
+      "f 1 2 3 4", "f 5 6 7 8", "f 9 10 11 12", "f 13 14 15 16", "f 17 18 19 20", "f 21 22 23 24"};
+  EXPECT_EQ(readLines(dir.filePath("cells.obj")), obj);
+
+  const char* colours[12] = {"0.5 0.8 0.8", "1 1 0.6",     "0.6 0.6 0.9", "1 0.5 0.3", "0.4 0.7 0.8", "1 0.7 0.3",
+                             "0.7 0.9 0.3", "1 0.7 0.9", "0.8 0.8 0.8", "0.7 0.4 0.7", "0.7 0.9 0.7", "1 0.9 0.3"};
+  std::vector<std::string> mtl{"# Tessura 2.0"};
+  for (int m = 0; m < 12; ++m) {
+    mtl.push_back("newmtl Material" + std::to_string(m));
+    mtl.push_back("Ns 100");
+    mtl.push_back("Ka 0.000000 0.000000 0.000000");
+    mtl.push_back(std::string("Kd ") + colours[m]);
+    mtl.push_back("Ks 0.300000 0.300000 0.300000");
+    mtl.push_back("");
+  }
+  EXPECT_EQ(readLines(dir.filePath("cells.obj.mtl")), mtl);
+}
+
+TEST(ObjExportTest, MaterialTextCellsInTurnAndRefusedNames) {
+  tes::Compartment compartment(8, 3, 3);
+  addCell(compartment, Vector3D<float>(1, 1, 1), 1.5f, "A");
+  addCell(compartment, Vector3D<float>(5, 1, 1), 1.5f, "B");
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(compartment);
+  QTemporaryDir dir;
+  ASSERT_TRUE(geometry.exportObj(dir.path(), "plain.obj", "given"));
+  const std::vector<std::string> lines = readLines(dir.filePath("plain.obj"));
+  ASSERT_EQ(lines.size(), 1u + 2 * (1 + 24 + 1 + 6));
+  EXPECT_EQ(lines[1], "o A");
+  EXPECT_EQ(lines[26], "s off");
+  EXPECT_EQ(lines[33], "o B");
+  EXPECT_EQ(lines.back(), "f 45 46 47 48");
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("plain.obj.mtl")));
+
+  ASSERT_TRUE(geometry.exportObj(dir.path(), "sub/../both.obj", ""));
+  EXPECT_EQ(readLines(dir.filePath("both.obj"))[60], "usemtl Material1");
+
+  QTemporaryDir outside;
+  for (const QString& name : {QString("../escape.obj"), QString("a/../../escape.obj"),
+                              outside.filePath("escape.obj")}) {
+    SCOPED_TRACE(name.toStdString());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(geometry.exportObj(dir.filePath("inner"), name, ""));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("inside the export folder"), std::string::npos);
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("escape.obj")));
+  EXPECT_FALSE(QFileInfo::exists(outside.filePath("escape.obj")));
+  EXPECT_FALSE(geometry.exportObj(dir.filePath("missing-folder"), "x.obj", ""));
+}
+
+TEST(ObjExportTest, EmptyCompartmentWritesHeaderAndMaterials) {
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(tes::Compartment(2, 2, 2));
+  QTemporaryDir dir;
+  ASSERT_TRUE(geometry.exportObj(dir.path(), "none.obj", ""));
+  const std::vector<std::string> header{"# Tessura 2.0", "mtllib none.obj.mtl"};
+  EXPECT_EQ(readLines(dir.filePath("none.obj")), header);
+  EXPECT_EQ(readLines(dir.filePath("none.obj.mtl")).size(), 1u + 12 * 6);
+
+  // A refused second initialisation brings cells without regions: not written.
+  testing::internal::CaptureStdout();
+  geometry.initFromCompartment(exampleCompartment());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(geometry.getNumberOfCells(), 1);
+  ASSERT_TRUE(geometry.exportObj(dir.path(), "none.obj", ""));
+  EXPECT_EQ(readLines(dir.filePath("none.obj")), header);
+}
+
+TEST(SimulationGeometryTest, UnreadableFileLeavesTheGeometryUnbuilt) {
+  QTemporaryDir dir;
+  CubicFileBasedGeometry geometry(dir.filePath("missing.geo").toStdString());
+  EXPECT_FALSE(geometry.loaded);
+  EXPECT_FALSE(geometry.built);
+  EXPECT_EQ(geometry.structure, nullptr);
+  EXPECT_EQ(geometry.getCubicGrid(), nullptr);
+}
+
+}  // namespace
+}  // namespace Tessura
