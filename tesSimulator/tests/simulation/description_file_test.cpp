@@ -464,6 +464,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"negative class id", "<second class_id=\"3\" tracking_level=\"1\"", "<second class_id=\"-7\" tracking_level=\"1\""},
         BadFile{"unknown class id", "<second class_id=\"3\" tracking_level=\"1\"", "<second class_id=\"40\" tracking_level=\"1\""},
         BadFile{"end tag mismatch", "</ComplexName>", "</ComplexNam>"},
+        // The library compares an end tag with the name it expects beyond the
+        // end of that name; a longer one must never reach it.
+        BadFile{"longer end tag", "</maxComplexSize>", "</maxComplexSizeXXXXXXXX>"},
+        BadFile{"very long end tag", "</maxComplexSize>", "</" + std::string(100000, 'x') + ">"},
+        BadFile{"renamed element", "<maxComplexSize>3</maxComplexSize>",
+                "<maxComplexSizeXXXXXXXX>3</maxComplexSizeXXXXXXXX>"},
+        BadFile{"elements in another order", "<pore>1</pore>\n\t\t\t<import>1</import>",
+                "<import>1</import>\n\t\t\t<pore>1</pore>"},
+        BadFile{"no end tag of the archive", "<truncate>", "</boost_serialization>"},
+        BadFile{"content after the archive", "</boost_serialization>", "</boost_serialization><x></x>"},
+        BadFile{"a comment", "<maxComplexSize>", "<!-- note --><maxComplexSize>"},
+        BadFile{"an empty-element tag", "<regionName></regionName>", "<regionName/>"},
+        BadFile{"an unknown attribute", "<TesDescription class_id=\"0\"", "<TesDescription extra=\"1\" class_id=\"0\""},
+        BadFile{"class id below -1 on a new object", "<item class_id=\"13\"", "<item class_id=\"-2\""},
+        BadFile{"wrong root name", "<boost_serialization signature", "<boost_serialisation signature"},
         BadFile{"bad escape", "&amp;", "&bogus;"}),
     [](const testing::TestParamInfo<BadFile>& info) {
       std::string name;
