@@ -7,6 +7,7 @@
 #include "common/checked_xml_archive.h"
 #include "common/diagnostics.h"
 #include "geometry/geo_file_structure.h"
+#include "geometry/geometry_id_archive.h"
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/collection_size_type.hpp>
@@ -96,22 +97,6 @@ void requireKnownVersion(unsigned int version, const char* className) {
   if (version > 0) {
     throw GeoFileError("the file holds version " + std::to_string(version) + " of " + className +
                        ", which is newer than this program reads");
-  }
-}
-
-template <class Archive>
-void serializeId(Archive& archive, const char* name, GeometryId& id) {
-  if constexpr (Archive::is_saving::value) {
-    std::string text = geometryIdText(id);
-    archive& make_nvp(name, text);
-  } else {
-    std::string text;
-    archive& make_nvp(name, text);
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    const auto end = text.find_last_not_of(" \t\r\n");
-    const auto parsed = parseGeometryId(begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1));
-    if (!parsed) throw GeoFileError(std::string("\"") + name + "\" holds \"" + text + "\", which is not an id");
-    id = *parsed;
   }
 }
 
@@ -231,7 +216,7 @@ void SourceTerm::serialize(Archive& archive, unsigned int version) {
   requireKnownVersion(version, "SourceTerm");
   archive& make_nvp("position", position);
   archive& make_nvp("radius", radius);
-  serializeId(archive, "sourceId", sourceId);
+  serializeGeometryId(archive, "sourceId", sourceId);
 }
 
 template <class Archive>
@@ -266,7 +251,7 @@ void Cell::serialize(Archive& archive, unsigned int version) {
       throw GeoFileError("a cell does not refer to the compartment that holds it");
     }
   }
-  serializeId(archive, "cellId", cellId);
+  serializeGeometryId(archive, "cellId", cellId);
 }
 
 template <class Archive>
