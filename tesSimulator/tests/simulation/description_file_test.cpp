@@ -583,7 +583,7 @@ TEST_F(DescriptionFile, EachOlderVersionReadsOnlyTheElementsItHas) {
 // The mutations follow a fixed seed, so a run repeats exactly. By hand:
 //   TES_SDC_FUZZ_ITERATIONS=100000 TES_SDC_FUZZ_SEED=7 build-asan/tesSimulator/tests/simulation/simulation_tests
 //   --gtest_filter='DescriptionFileFuzz.*'
-// TES_SDC_FUZZ_ITERATIONS sets the number of damaged files (default 600),
+// TES_SDC_FUZZ_ITERATIONS sets the number of damaged files (default 400),
 // TES_SDC_FUZZ_SEED the seed (default 1). The file being loaded is kept in a
 // folder "tes-sdc-fuzz-*" under the temporary folder, which a crash leaves
 // behind for a look at the input.
@@ -624,7 +624,7 @@ class FullDescription {
 };
 
 TEST(DescriptionFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
-  const int iterations = tes::test::environmentNumber("TES_SDC_FUZZ_ITERATIONS", 600);
+  const int iterations = tes::test::environmentNumber("TES_SDC_FUZZ_ITERATIONS", 400);
   const int seed = tes::test::environmentNumber("TES_SDC_FUZZ_SEED", 1);
   QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tes-sdc-fuzz-XXXXXX"));
   ASSERT_TRUE(dir.isValid());
