@@ -12,6 +12,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include <exception>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -66,6 +67,33 @@ std::string xmlArchiveText(const char* rootName, const Object& object) {
     archive << boost::serialization::make_nvp(rootName, object);
   }
   return stream.str();
+}
+
+// How a file ends after the archive's end tag.
+enum class ArchiveFileEnd {
+  AsTheLibraryWrites,  // the library's empty line after the end tag
+  OneLineEnd,
+};
+
+// Saves one object as the whole content of a file, unless `problem` (the
+// object's own check) says why it cannot be saved: the text is built in
+// memory and the file written only once the text is complete, so a failure
+// leaves an existing file as it was. Answers an empty text, or the whole
+// message of what went wrong.
+template <class Object>
+std::string saveXmlArchiveFile(const std::string& path, const char* rootName, const Object& object,
+                               const std::string& problem, ArchiveFileEnd end) {
+  if (!problem.empty()) return "cannot save \"" + path + "\": " + problem;
+  std::string text;
+  try {
+    text = xmlArchiveText(rootName, object);
+  } catch (const std::exception& error) {
+    return "cannot save \"" + path + "\": " + error.what();
+  }
+  if (end == ArchiveFileEnd::OneLineEnd) {
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
+  }
+  return writeWholeFile(path, text);
 }
 
 }  // namespace tes

@@ -304,24 +304,8 @@ std::string Compartment::findInvalidContent() const {
 }
 
 bool Compartment::save(const std::string& path) const {
-  const std::string problem = findInvalidContent();
-  if (!problem.empty()) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + problem));
-    return false;
-  }
-  // The archive is built in memory first, so a failure half-way through
-  // leaves an existing file as it was.
-  std::string text;
-  try {
-    text = xmlArchiveText("Compartment", *this);
-  } catch (const std::exception& error) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + error.what()));
-    return false;
-  }
-  // The library ends the archive with an empty line; the file ends with the
-  // archive's end tag and one line end.
-  while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
-  const std::string failure = writeWholeFile(path, text);
+  // The file ends with the archive's end tag and one line end.
+  const std::string failure = saveXmlArchiveFile(path, "Compartment", *this, findInvalidContent(), ArchiveFileEnd::OneLineEnd);
   if (!failure.empty()) {
     TES_ERROR_AT(QString::fromStdString(failure));
     return false;

@@ -100,21 +100,11 @@ void copyArchivedFields(const TesDescription& from, TesDescription& to) {
 
 bool TesDescription::save(const char* fileName) const {
   const std::string path = fileName ? fileName : "";
-  const std::string problem = findInvalidContent();
-  if (!problem.empty()) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + problem));
-    return false;
-  }
-  // Written in memory first: a failure half-way (a protocol event of a kind
-  // the file cannot hold) leaves an existing file as it was.
-  std::string text;
-  try {
-    text = tes::xmlArchiveText("TesDescription", *this);
-  } catch (const std::exception& error) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + error.what()));
-    return false;
-  }
-  const std::string failure = tes::writeWholeFile(path, text);
+  // A protocol event of a kind the file cannot hold fails half-way through
+  // the text; the file is written only once the text is complete.
+  const std::string failure =
+      tes::saveXmlArchiveFile(path, "TesDescription", *this, findInvalidContent(),
+                              tes::ArchiveFileEnd::AsTheLibraryWrites);
   if (!failure.empty()) {
     TES_ERROR_AT(QString::fromStdString(failure));
     return false;
