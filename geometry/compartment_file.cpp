@@ -4,13 +4,11 @@
 // file; changing any of them makes existing files unreadable.
 #include "geometry/compartment.h"
 
+#include "common/checked_xml_archive.h"
 #include "common/diagnostics.h"
 #include "geometry/geo_file_structure.h"
+#include "geometry/geometry_id_archive.h"
 
-#include <boost/archive/archive_exception.hpp>
-#include <boost/archive/impl/basic_xml_grammar.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
@@ -22,13 +20,11 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -95,50 +91,12 @@ LoadContext& loadContext(Archive& archive) {
   return *archive.template get_helper<LoadContextLink>(&loadContextKey).context;
 }
 
-// The library indexes its class table with the class id of every pointer it
-// reads; ids above the table make it throw, but an id below -1 (the empty
-// pointer) would read outside the table, so such a file is refused here.
-// The library would also read the archive's end tag in its destructor, where
-// a missing one ends the program; it is read by readTrailer instead.
-class CheckedXmlIArchive : public boost::archive::xml_iarchive {
- public:
-  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in, boost::archive::no_header) {
-    init();
-  }
-
-  void readTrailer() {
-    if (!gimpl->windup(get_is())) throw GeoFileError("the archive's end tag is missing");
-  }
-
- private:
-  void vload(boost::archive::class_id_type& id) override {
-    static_cast<boost::archive::xml_iarchive&>(*this) >> id;
-    if (static_cast<int>(id) < -1) throw GeoFileError("a class id is out of range");
-  }
-};
-
 // Every class of the file is at version 0; a higher one comes from a newer
 // program whose layout this one cannot know.
 void requireKnownVersion(unsigned int version, const char* className) {
   if (version > 0) {
     throw GeoFileError("the file holds version " + std::to_string(version) + " of " + className +
                        ", which is newer than this program reads");
-  }
-}
-
-template <class Archive>
-void serializeId(Archive& archive, const char* name, GeometryId& id) {
-  if constexpr (Archive::is_saving::value) {
-    std::string text = geometryIdText(id);
-    archive& make_nvp(name, text);
-  } else {
-    std::string text;
-    archive& make_nvp(name, text);
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    const auto end = text.find_last_not_of(" \t\r\n");
-    const auto parsed = parseGeometryId(begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1));
-    if (!parsed) throw GeoFileError(std::string("\"") + name + "\" holds \"" + text + "\", which is not an id");
-    id = *parsed;
   }
 }
 
@@ -258,7 +216,7 @@ void SourceTerm::serialize(Archive& archive, unsigned int version) {
   requireKnownVersion(version, "SourceTerm");
   archive& make_nvp("position", position);
   archive& make_nvp("radius", radius);
-  serializeId(archive, "sourceId", sourceId);
+  serializeGeometryId(archive, "sourceId", sourceId);
 }
 
 template <class Archive>
@@ -293,7 +251,7 @@ void Cell::serialize(Archive& archive, unsigned int version) {
       throw GeoFileError("a cell does not refer to the compartment that holds it");
     }
   }
-  serializeId(archive, "cellId", cellId);
+  serializeGeometryId(archive, "cellId", cellId);
 }
 
 template <class Archive>
@@ -346,49 +304,20 @@ std::string Compartment::findInvalidContent() const {
 }
 
 bool Compartment::save(const std::string& path) const {
-  const std::string problem = findInvalidContent();
-  if (!problem.empty()) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + problem));
-    return false;
-  }
-  // The archive is built in memory first, so a failure half-way through
-  // leaves an existing file as it was.
-  std::ostringstream stream;
-  try {
-    boost::archive::xml_oarchive archive(stream);
-    archive << make_nvp("Compartment", *this);
-  } catch (const std::exception& error) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + error.what()));
-    return false;
-  }
-  // The library ends the archive with an empty line; the file ends with the
-  // archive's end tag and one line end.
-  std::string text = stream.str();
-  while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
-    TES_ERROR_AT(QString::fromStdString("cannot open \"" + path + "\" for writing"));
-    return false;
-  }
-  file << text;
-  file.close();
-  if (file.fail()) {
-    TES_ERROR_AT(QString::fromStdString("cannot write \"" + path + "\""));
+  // The file ends with the archive's end tag and one line end.
+  const std::string failure = saveXmlArchiveFile(path, "Compartment", *this, findInvalidContent(), ArchiveFileEnd::OneLineEnd);
+  if (!failure.empty()) {
+    TES_ERROR_AT(QString::fromStdString(failure));
     return false;
   }
   return true;
 }
 
 bool Compartment::load(const std::string& path) {
-  std::ifstream file(path);
-  if (!file.is_open()) {
-    TES_ERROR_AT(QString::fromStdString("cannot open \"" + path + "\""));
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    TES_ERROR_AT(QString::fromStdString("cannot read \"" + path + "\""));
+  std::string content;
+  const std::string unreadable = readWholeFile(path, content);
+  if (!unreadable.empty()) {
+    TES_ERROR_AT(QString::fromStdString(unreadable));
     return false;
   }
   // Read into a scratch compartment and take it over only when the whole file
@@ -398,20 +327,12 @@ bool Compartment::load(const std::string& path) {
   context.root = &loaded;
   // The library reads malformed text outside its buffers and takes any object
   // for any pointer, so it only ever sees text that has passed this check.
-  std::string problem = findGeoFileStructureProblem(content.str());
+  std::string problem = findGeoFileStructureProblem(content, newestXmlArchiveVersion());
   if (problem.empty()) {
     try {
-      std::istringstream text(content.str());
-      CheckedXmlIArchive archive(text);
-      // The XML reader takes any archive version; a newer one may lay the
-      // file out in ways this library cannot know.
-      if (archive.get_library_version() > boost::archive::BOOST_ARCHIVE_VERSION()) {
-        throw GeoFileError("the archive version " + std::to_string(archive.get_library_version()) +
-                           " is newer than this program reads");
-      }
-      archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
-      archive >> make_nvp("Compartment", loaded);
-      archive.readTrailer();
+      readCheckedXmlArchive(content, "Compartment", loaded, [&context](CheckedXmlIArchive& archive) {
+        archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
+      });
       problem = loaded.findInvalidContent();
     } catch (const std::exception& error) {
       problem = error.what();

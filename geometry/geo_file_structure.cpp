@@ -1,5 +1,7 @@
 #include "geometry/geo_file_structure.h"
 
+#include "common/xml_archive_text.h"
+
 #include <QString>
 #include <QStringRef>
 #include <QXmlStreamAttributes>
@@ -8,19 +10,12 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace tes {
 
 namespace {
-
-class StructureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The types of the file as the archive library numbers them.
 enum class GeoClass { Compartment, CellVector, Cell, Vector3D, SourceList, RegionList, SourceTerm, LabeledSourceTerm };
@@ -45,23 +40,10 @@ bool isTracked(GeoClass type) {
          type == GeoClass::LabeledSourceTerm;
 }
 
-std::string shortened(const QString& text) {
-  const int limit = 40;
-  const std::string bytes = text.left(limit).toLatin1().toStdString();
-  return text.size() > limit ? bytes + "..." : bytes;
-}
+std::string shortened(const QString& text) { return XmlArchiveWalker::shortened(text); }
 
-// A decimal number of at most nine digits, optionally negative.
 std::optional<int> parseSmallInteger(const QString& text, bool allowNegative) {
-  const bool negative = allowNegative && text.startsWith(QLatin1Char('-'));
-  const QString digits = negative ? text.mid(1) : text;
-  if (digits.isEmpty() || digits.size() > 9) return std::nullopt;
-  int value = 0;
-  for (const QChar c : digits) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    value = value * 10 + (c.unicode() - '0');
-  }
-  return negative ? -value : value;
+  return XmlArchiveWalker::parseSmallInteger(text, allowNegative);
 }
 
 // Walks the file in the order in which the archive library reads it and keeps
@@ -70,147 +52,27 @@ std::optional<int> parseSmallInteger(const QString& text, bool allowNegative) {
 // class of every object id handed out so far.
 class GeoFileStructure {
  public:
-  explicit GeoFileStructure(const std::string& text) : source_(readableText(text)), xml_(source_) {
-    xml_.setNamespaceProcessing(false);
-  }
+  explicit GeoFileStructure(XmlArchiveWalker& walker) : walker_(walker) {}
 
   void check() {
-    readProlog();
     readObject("Compartment", GeoClass::Compartment, [this] {
       readCompartment();
       expectEnd("Compartment");
     });
-    if (nextTag() != QXmlStreamReader::EndElement) fail("an element follows the compartment");
-    while (!xml_.atEnd()) {
-      const auto token = xml_.readNext();
-      if (token == QXmlStreamReader::EndDocument) return;
-      if (token == QXmlStreamReader::Invalid) failOnXmlError();
-      if (token != QXmlStreamReader::Characters || !xml_.isWhitespace()) fail("content follows the archive");
-    }
-    if (xml_.hasError()) failOnXmlError();
   }
 
  private:
   using Content = std::function<void()>;
 
-  // The text as Latin-1, so that every byte is one character: names and
-  // labels are stored byte for byte in whatever encoding the writer used.
-  // Control characters, which XML does not allow but the library reads in
-  // values, become a plain character; they cannot form markup.
-  static QString readableText(const std::string& text) {
-    std::string bytes = text;
-    for (char& c : bytes) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
-    }
-    return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+  [[noreturn]] void fail(const std::string& what) const { walker_.fail(what); }
+  QXmlStreamReader::TokenType nextTag() { return walker_.nextTag(); }
+  void expectStart(const char* name) { walker_.expectStart(name); }
+  void expectEnd(const char* name) { walker_.expectEnd(name); }
+  QString readValue(const char* name) { return walker_.readValue(name); }
+  QXmlStreamAttributes checkedAttributes(std::initializer_list<const char*> required) const {
+    return walker_.checkedAttributes(required);
   }
-
-  [[noreturn]] void fail(const std::string& what) const {
-    throw StructureError("line " + std::to_string(xml_.lineNumber()) + ": " + what);
-  }
-
-  [[noreturn]] void failOnXmlError() const {
-    if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) fail("the file ends early");
-    fail("not well-formed XML: " + xml_.errorString().toStdString());
-  }
-
-  // The declaration, the document type of the archive and the archive's
-  // start tag.
-  void readProlog() {
-    while (true) {
-      const auto token = xml_.readNext();
-      switch (token) {
-        case QXmlStreamReader::StartDocument:
-          continue;
-        case QXmlStreamReader::DTD:
-          if (xml_.dtdName() != QLatin1String("boost_serialization") || xml_.text().contains(QLatin1Char('['))) {
-            fail("the document type is not the one of a geometry file");
-          }
-          continue;
-        case QXmlStreamReader::Characters:
-          if (xml_.isWhitespace()) continue;
-          fail("text before the archive");
-        case QXmlStreamReader::StartElement:
-          break;
-        case QXmlStreamReader::Invalid:
-          failOnXmlError();
-        default:
-          fail("the file does not start with an archive");
-      }
-      break;
-    }
-    checkNotEmptyElement();
-    if (xml_.qualifiedName() != QLatin1String("boost_serialization")) fail("the file does not hold an archive");
-    const QXmlStreamAttributes attributes = xml_.attributes();
-    if (attributes.size() != 2 || attributes.value(QLatin1String("signature")) != QLatin1String("serialization::archive") ||
-        !parseSmallInteger(attributes.value(QLatin1String("version")).toString(), false)) {
-      fail("the archive's start tag is not the one of a geometry file");
-    }
-  }
-
-  // The next start or end tag; white space between them is skipped, and
-  // anything else (text, comments, processing instructions) is refused, as
-  // the library cannot read it.
-  QXmlStreamReader::TokenType nextTag() {
-    while (true) {
-      const auto token = xml_.readNext();
-      switch (token) {
-        case QXmlStreamReader::Characters:
-          if (xml_.isWhitespace() && !xml_.isCDATA()) continue;
-          fail("text where elements belong");
-        case QXmlStreamReader::StartElement:
-          checkNotEmptyElement();
-          return token;
-        case QXmlStreamReader::EndElement:
-          return token;
-        case QXmlStreamReader::Invalid:
-          failOnXmlError();
-        default:
-          fail("comments, processing instructions and entities are not part of a geometry file");
-      }
-    }
-  }
-
-  // "<name/>" is one element for XML but a start tag without an end tag for
-  // the library.
-  void checkNotEmptyElement() const {
-    const qint64 end = xml_.characterOffset();
-    if (end >= 2 && end <= source_.size() && source_.at(static_cast<int>(end - 2)) == QLatin1Char('/')) {
-      fail("the element \"" + shortened(xml_.qualifiedName().toString()) + "\" has no end tag");
-    }
-  }
-
-  void expectStart(const char* name) {
-    if (nextTag() != QXmlStreamReader::StartElement) fail(std::string("the element \"") + name + "\" is missing");
-    if (xml_.qualifiedName() != QLatin1String(name)) {
-      fail(std::string("found the element \"") + shortened(xml_.qualifiedName().toString()) + "\" where \"" + name +
-           "\" belongs");
-    }
-  }
-
-  void expectEnd(const char* name) {
-    if (nextTag() != QXmlStreamReader::EndElement) {
-      fail("found the element \"" + shortened(xml_.qualifiedName().toString()) + "\" where \"" + name + "\" ends");
-    }
-  }
-
-  // An element holding a value, without attributes; answers its text.
-  QString readValue(const char* name) {
-    expectStart(name);
-    if (!xml_.attributes().isEmpty()) fail(std::string("the element \"") + name + "\" has attributes");
-    QString value;
-    while (true) {
-      const auto token = xml_.readNext();
-      if (token == QXmlStreamReader::EndElement) return value;
-      if (token == QXmlStreamReader::Characters && !xml_.isCDATA()) {
-        value += xml_.text();
-        continue;
-      }
-      if (token == QXmlStreamReader::Invalid) failOnXmlError();
-      fail(std::string("the element \"") + name + "\" holds more than a value");
-    }
-  }
+  QStringRef elementName() const { return walker_.elementName(); }
 
   // The reader gives a type the next class id when it first meets it.
   int registerClass(GeoClass type) {
@@ -219,25 +81,6 @@ class GeoFileStructure {
     classIds_.push_back(type);
     classRead_.push_back(false);
     return static_cast<int>(classIds_.size()) - 1;
-  }
-
-  // The attributes of the current start tag, which must be exactly the
-  // given ones.
-  QXmlStreamAttributes checkedAttributes(std::initializer_list<const char*> required) const {
-    const QXmlStreamAttributes attributes = xml_.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
-      const auto named = [&](const char* name) { return attribute.qualifiedName() == QLatin1String(name); };
-      if (std::none_of(required.begin(), required.end(), named)) {
-        fail("the element \"" + shortened(xml_.qualifiedName().toString()) + "\" has an unexpected attribute \"" +
-             shortened(attribute.qualifiedName().toString()) + "\"");
-      }
-    }
-    for (const char* name : required) {
-      if (!attributes.hasAttribute(QLatin1String(name))) {
-        fail("the element \"" + shortened(xml_.qualifiedName().toString()) + "\" lacks the attribute \"" + name + "\"");
-      }
-    }
-    return attributes;
   }
 
   // The tracking level and version that the library reads with the first
@@ -300,7 +143,7 @@ class GeoFileStructure {
                    std::initializer_list<GeoClass> allowed) {
     registerClass(declared);
     const bool toCompartment = declared == GeoClass::Compartment;
-    const QXmlStreamAttributes attributes = xml_.attributes();
+    const QXmlStreamAttributes attributes = walker_.attributes();
     const bool firstOfClass = attributes.hasAttribute(QLatin1String("class_id"));
     const QString classText =
         attributes.value(QLatin1String(firstOfClass ? "class_id" : "class_id_reference")).toString();
@@ -365,8 +208,8 @@ class GeoFileStructure {
       readValue("item_version");
       std::size_t entries = 0;
       while (nextTag() == QXmlStreamReader::StartElement) {
-        if (xml_.qualifiedName() != QLatin1String("item")) {
-          fail("found the element \"" + shortened(xml_.qualifiedName().toString()) + "\" in \"" + name + "\"");
+        if (elementName() != QLatin1String("item")) {
+          fail("found the element \"" + shortened(elementName().toString()) + "\" in \"" + name + "\"");
         }
         readPointer("item", std::string("an entry of \"") + name + "\"", itemClass, allowed);
         ++entries;
@@ -430,8 +273,7 @@ class GeoFileStructure {
     readValue("label");
   }
 
-  QString source_;
-  QXmlStreamReader xml_;
+  XmlArchiveWalker& walker_;
   std::vector<GeoClass> classIds_;
   std::vector<bool> classRead_;
   std::vector<GeoClass> objects_;
@@ -439,15 +281,9 @@ class GeoFileStructure {
 
 }  // namespace
 
-std::string findGeoFileStructureProblem(const std::string& text) {
-  // Far beyond any geometry, and within what one QString holds.
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4)) return "the file is too large";
-  try {
-    GeoFileStructure(text).check();
-  } catch (const StructureError& error) {
-    return error.what();
-  }
-  return std::string();
+std::string findGeoFileStructureProblem(const std::string& text, int newestArchiveVersion) {
+  return findXmlArchiveProblem(text, "a geometry file", newestArchiveVersion,
+                               [](XmlArchiveWalker& walker) { GeoFileStructure(walker).check(); });
 }
 
 }  // namespace tes

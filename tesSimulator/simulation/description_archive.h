@@ -18,6 +18,8 @@
 #include "tesSimulator/simulation/potts_parameters.h"
 #include "tesSimulator/simulation/tes_description.h"
 
+#include "geometry/geometry_id_archive.h"
+
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -197,24 +199,6 @@ void readPottsTerms(Archive& archive, std::vector<PottsTerm*>& terms) {
   }
 }
 
-// Ids are written as their 36-character text and read in exactly that form.
-template <class Archive>
-void serializeId(Archive& archive, const char* name, tes::GeometryId& id) {
-  if constexpr (Archive::is_saving::value) {
-    std::string text = tes::geometryIdText(id);
-    archive& make_nvp(name, text);
-  } else {
-    std::string text;
-    archive& make_nvp(name, text);
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    const auto end = text.find_last_not_of(" \t\r\n");
-    const auto parsed =
-        tes::parseGeometryId(begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1));
-    if (!parsed) throw FileError(std::string("\"") + name + "\" holds \"" + text + "\", which is not an id");
-    id = *parsed;
-  }
-}
-
 // The event classes a description's protocol may hold, in the order that
 // gives them their class ids.
 template <class Archive>
@@ -343,8 +327,8 @@ template <class Archive>
 void InitialBiochemistry::serialize(Archive& archive, unsigned int version) {
   archiving::requireVersionAtMost(version, 0, "InitialBiochemistry");
   archive& boost::serialization::make_nvp("Complex", Complex);
-  archiving::serializeId(archive, "CellId", CellId);
-  archiving::serializeId(archive, "RegionId", RegionId);
+  tes::serializeGeometryId(archive, "CellId", CellId);
+  tes::serializeGeometryId(archive, "RegionId", RegionId);
   archive& boost::serialization::make_nvp("Organelle", Organelle);
   archive& boost::serialization::make_nvp("Concentration", Concentration);
   archive& boost::serialization::make_nvp("pore", pore);

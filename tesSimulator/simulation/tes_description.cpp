@@ -2,7 +2,9 @@
 #include "tesSimulator/simulation/tes_description.h"
 
 #include "tesSimulator/simulation/description_archive.h"
+#include "tesSimulator/simulation/description_file_structure.h"
 
+#include "common/checked_xml_archive.h"
 #include "common/diagnostics.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -10,8 +12,6 @@
 #include <QString>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace Tessura {
 
@@ -81,40 +81,6 @@ std::string TesDescription::findInvalidContent() const {
 
 namespace {
 
-using archiving::FileError;
-
-// The library indexes its class table with the class id of every pointer it
-// reads; an id below -1 (the empty pointer) would read outside the table.
-class CheckedXmlIArchive : public boost::archive::xml_iarchive {
- public:
-  explicit CheckedXmlIArchive(std::istream& in) : boost::archive::xml_iarchive(in) {}
-
- private:
-  void vload(boost::archive::class_id_type& id) override {
-    static_cast<boost::archive::xml_iarchive&>(*this) >> id;
-    if (static_cast<int>(id) < -1) throw FileError("a class id is out of range");
-  }
-};
-
-// The library checks neither the name of the outermost element nor its end
-// tag, so some other archive would be read as a description.
-std::string findWrongRoot(const std::string& text) {
-  const std::string whitespace = " \t\r\n";
-  const auto archiveStart = text.find("<boost_serialization");
-  const auto archiveEnd = text.rfind("</boost_serialization>");
-  if (archiveStart == std::string::npos || archiveEnd == std::string::npos) return std::string();  // left to the library
-  const auto rootStart = text.find_first_not_of(whitespace, text.find('>', archiveStart) + 1);
-  const std::string startTag = "<TesDescription";
-  const bool startOk = rootStart != std::string::npos && text.compare(rootStart, startTag.size(), startTag) == 0 &&
-                       rootStart + startTag.size() < text.size() &&
-                       std::string(" \t\r\n>").find(text[rootStart + startTag.size()]) != std::string::npos;
-  const std::string endTag = "</TesDescription>";
-  const auto rootEnd = text.find_last_not_of(whitespace, archiveEnd - 1);
-  const bool endOk = rootEnd != std::string::npos && rootEnd + 1 >= endTag.size() &&
-                     text.compare(rootEnd + 1 - endTag.size(), endTag.size(), endTag) == 0;
-  return startOk && endOk ? std::string() : "the file does not hold a simulation description";
-}
-
 // The archived fields, copied so that a file of an older version, which
 // lacks some of them, leaves those as they were.
 void copyArchivedFields(const TesDescription& from, TesDescription& to) {
@@ -134,30 +100,13 @@ void copyArchivedFields(const TesDescription& from, TesDescription& to) {
 
 bool TesDescription::save(const char* fileName) const {
   const std::string path = fileName ? fileName : "";
-  const std::string problem = findInvalidContent();
-  if (!problem.empty()) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + problem));
-    return false;
-  }
-  // Written in memory first: a failure half-way (a protocol event of a kind
-  // the file cannot hold) leaves an existing file as it was.
-  std::ostringstream stream;
-  try {
-    boost::archive::xml_oarchive archive(stream);
-    archive << boost::serialization::make_nvp("TesDescription", *this);
-  } catch (const std::exception& error) {
-    TES_ERROR_AT(QString::fromStdString("cannot save \"" + path + "\": " + error.what()));
-    return false;
-  }
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
-    TES_ERROR_AT(QString::fromStdString("cannot open \"" + path + "\" for writing"));
-    return false;
-  }
-  file << stream.str();
-  file.close();
-  if (file.fail()) {
-    TES_ERROR_AT(QString::fromStdString("cannot write \"" + path + "\""));
+  // A protocol event of a kind the file cannot hold fails half-way through
+  // the text; the file is written only once the text is complete.
+  const std::string failure =
+      tes::saveXmlArchiveFile(path, "TesDescription", *this, findInvalidContent(),
+                              tes::ArchiveFileEnd::AsTheLibraryWrites);
+  if (!failure.empty()) {
+    TES_ERROR_AT(QString::fromStdString(failure));
     return false;
   }
   return true;
@@ -166,15 +115,10 @@ bool TesDescription::save(const char* fileName) const {
 bool TesDescription::load(const char* fileName) {
   const std::string path = fileName ? fileName : "";
   filePath = path;
-  std::ifstream file(path);
-  if (!file.is_open()) {
-    TES_ERROR_AT(QString::fromStdString("cannot open \"" + path + "\""));
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    TES_ERROR_AT(QString::fromStdString("cannot read \"" + path + "\""));
+  std::string content;
+  const std::string unreadable = tes::readWholeFile(path, content);
+  if (!unreadable.empty()) {
+    TES_ERROR_AT(QString::fromStdString(unreadable));
     return false;
   }
   // Read into a scratch description and take it over only when the whole
@@ -182,19 +126,14 @@ bool TesDescription::load(const char* fileName) {
   TesDescription loaded;
   copyArchivedFields(*this, loaded);
   archiving::LoadContext context;
-  std::string problem = findWrongRoot(content.str());
+  // The library reads malformed text outside its buffers, so it only ever
+  // sees text that has passed this check.
+  std::string problem = findDescriptionFileStructureProblem(content, tes::newestXmlArchiveVersion());
   if (problem.empty()) {
     try {
-      std::istringstream text(content.str());
-      CheckedXmlIArchive archive(text);
-      // The reader takes any archive version; a newer one may lay the file
-      // out in ways this program cannot know.
-      if (archive.get_library_version() > boost::archive::BOOST_ARCHIVE_VERSION()) {
-        throw FileError("the archive version " + std::to_string(archive.get_library_version()) +
-                        " is newer than this program reads");
-      }
-      archive.get_helper<archiving::LoadContextLink>(&archiving::loadContextKey).context = &context;
-      archive >> boost::serialization::make_nvp("TesDescription", loaded);
+      tes::readCheckedXmlArchive(content, "TesDescription", loaded, [&context](tes::CheckedXmlIArchive& archive) {
+        archive.get_helper<archiving::LoadContextLink>(&archiving::loadContextKey).context = &context;
+      });
       problem = loaded.findInvalidContent();
     } catch (const boost::archive::archive_exception& error) {
       // The library's own words say little about where the file went wrong.
