@@ -358,6 +358,42 @@ std::vector<std::vector<int>> ReactionNetwork::aliasMatches(const MoleculeComple
   return entry.graph ? complex.findGraphMatches(*entry.graph, true, false) : std::vector<std::vector<int>>{};
 }
 
+std::size_t ReactionNetwork::SpeciesAliasHash::operator()(const SpeciesAlias& key) const {
+  return std::hash<const void*>()(key.first) * 1000003u ^ std::hash<const void*>()(key.second);
+}
+
+const ReactionNetwork::AliasMatchList& ReactionNetwork::speciesAliasMatches(const MoleculeComplex& complex,
+                                                                          const ModelCpa* alias) {
+  // Species never change once pooled, so their matches are kept; any other
+  // complex is matched afresh.
+  const bool pooled = complex.poolIndex >= 0 && complex.poolIndex < pool->allSpecies.top() &&
+                      pool->allSpecies[complex.poolIndex] == &complex;
+  if (!pooled) {
+    transientMatches_.push_back(aliasMatches(complex, alias));
+    return transientMatches_.back();
+  }
+  const SpeciesAlias key{&complex, alias};
+  auto found = speciesMatches_.find(key);
+  if (found == speciesMatches_.end()) found = speciesMatches_.emplace(key, aliasMatches(complex, alias)).first;
+  return found->second;
+}
+
+bool ReactionNetwork::anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias) {
+  const auto found = speciesMatches_.find(SpeciesAlias{&complex, alias});
+  if (found != speciesMatches_.end()) return !found->second.empty();
+  const PreparedAlias& entry = prepared(alias);
+  return entry.graph && complex.matchesGraph(*entry.graph);
+}
+
+bool ReactionNetwork::endTypesFit(const MoleculeComplex& complex, BondEnd end, const ModelCpa* alias,
+                                  int aliasMolecule) {
+  const MoleculeComplex* graph = prepared(alias).graph.get();
+  // Without a readable alias, or with a molecule it lacks, the full test decides.
+  if (!graph || aliasMolecule < 0 || aliasMolecule >= graph->nMol) return true;
+  return graph->molecules[static_cast<std::size_t>(aliasMolecule)] ==
+         complex.molecules[static_cast<std::size_t>(end.molecule)];
+}
+
 bool ReactionNetwork::aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order) {
   if (order) order->clear();
   if (!alias || !alias->cpx || alias->cpx->nMol != complex.nMol) return false;

@@ -21,11 +21,13 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -176,7 +178,24 @@ class ReactionNetwork {
   const PreparedAlias& prepared(const ModelCpa* alias);
   std::vector<std::vector<int>> aliasMatches(const MoleculeComplex& complex, const ModelCpa* alias);
   bool aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order);
+  // aliasMatches of an active species, kept for the many pairs of the
+  // binding pass; matches of any other complex live until the next site pair.
+  using AliasMatchList = std::vector<std::vector<int>>;
+  const AliasMatchList& speciesAliasMatches(const MoleculeComplex& complex, const ModelCpa* alias);
+  // Whether aliasMatches would find at least one match.
+  bool anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias);
+  // The molecule at the end is of the type of the alias's molecule (an
+  // embedding can put that alias molecule there); true when the alias or the
+  // molecule cannot be read, so that the full test decides.
+  bool endTypesFit(const MoleculeComplex& complex, BondEnd end, const ModelCpa* alias, int aliasMolecule);
   std::unordered_map<const ModelCpa*, PreparedAlias> preparedAliases_;
+  using SpeciesAlias = std::pair<const MoleculeComplex*, const ModelCpa*>;
+  struct SpeciesAliasHash {
+    std::size_t operator()(const SpeciesAlias& key) const;
+  };
+  // Node-based, so references handed out stay valid while entries are added.
+  std::unordered_map<SpeciesAlias, AliasMatchList, SpeciesAliasHash> speciesMatches_;
+  std::deque<AliasMatchList> transientMatches_;
 
   // Identity of a binding record, for the duplicate test of the binding pass.
   struct BindingKey {

@@ -137,6 +137,7 @@ void ReactionNetwork::bindComplex(MoleculeComplex* a, ComplexVector* newComplexe
 
 void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComplex* b, BondEnd partner,
                                    ComplexVector* newComplexes, bool tooBig, bool skipTrans, bool skipCis) {
+  transientMatches_.clear();
   for (std::size_t v = 0; v < associationRules.size(); ++v) {
     const ModelCai* rule = associationRules[v];
     if (rule->orientation == ModelCode::OrientationCis && skipCis) continue;
@@ -145,7 +146,13 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     bool applied = false;
 
     // Exact case: both reactants are the rule's reactant aliases themselves.
-    if (!intra && !tooBig) {
+    // It can only apply when the pair's ends are the rule's ends in one of
+    // the two orientations; the alias tests are skipped otherwise.
+    const bool endsForward = own.site == rule->bst1 && own.component == rule->mcp1 && partner.site == rule->bst2 &&
+                             partner.component == rule->mcp2;
+    const bool endsReverse = own.site == rule->bst2 && own.component == rule->mcp2 && partner.site == rule->bst1 &&
+                             partner.component == rule->mcp1;
+    if (!intra && !tooBig && (endsForward || endsReverse)) {
       std::vector<int> orderA;
       std::vector<int> orderB;
       if (aliasInstance(*a, rule->cpa1, &orderA) && aliasInstance(*b, rule->cpa2, &orderB)) {
@@ -180,18 +187,33 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     // Pattern case: every pair of embeddings of the reactant aliases.
     if (!rule->active || applied) continue;
     if (!intra && tooBig) continue;
-    const std::vector<std::vector<int>> forwardA = aliasMatches(*a, rule->cpa1);
-    const std::vector<std::vector<int>> forwardB =
-        forwardA.empty() ? std::vector<std::vector<int>>{} : aliasMatches(*b, rule->cpa2);
-    if (!forwardA.empty() && !forwardB.empty()) {
-      ruleLoop(a, own, b, partner, rule, static_cast<int>(v), false, forwardA, forwardB, &applied, newComplexes);
-      continue;
+    // The rule loop applies nothing unless the pair's ends are the rule's ends
+    // on molecules of the rule's types. The reverse roles are tried only when
+    // the forward aliases do not both match, so their matches are still
+    // looked at when only the reverse roles could apply.
+    const bool forwardFits = endsForward && endTypesFit(*a, own, rule->cpa1, rule->mol1) &&
+                             endTypesFit(*b, partner, rule->cpa2, rule->mol2);
+    const bool reverseFits = endsReverse && endTypesFit(*a, own, rule->cpa2, rule->mol2) &&
+                             endTypesFit(*b, partner, rule->cpa1, rule->mol1);
+    if (!forwardFits && !reverseFits) continue;
+    if (!forwardFits) {
+      if (anyAliasMatch(*a, rule->cpa1) && anyAliasMatch(*b, rule->cpa2)) continue;
+    } else {
+      const AliasMatchList& forwardA = speciesAliasMatches(*a, rule->cpa1);
+      if (!forwardA.empty()) {
+        const AliasMatchList& forwardB = speciesAliasMatches(*b, rule->cpa2);
+        if (!forwardB.empty()) {
+          ruleLoop(a, own, b, partner, rule, static_cast<int>(v), false, forwardA, forwardB, &applied,
+                   newComplexes);
+          continue;
+        }
+      }
     }
-    if (applied) continue;
-    const std::vector<std::vector<int>> reverseA = aliasMatches(*a, rule->cpa2);
-    const std::vector<std::vector<int>> reverseB =
-        reverseA.empty() ? std::vector<std::vector<int>>{} : aliasMatches(*b, rule->cpa1);
-    if (!reverseA.empty() && !reverseB.empty()) {
+    if (applied || !reverseFits) continue;
+    const AliasMatchList& reverseA = speciesAliasMatches(*a, rule->cpa2);
+    if (reverseA.empty()) continue;
+    const AliasMatchList& reverseB = speciesAliasMatches(*b, rule->cpa1);
+    if (!reverseB.empty()) {
       ruleLoop(a, own, b, partner, rule, static_cast<int>(v), true, reverseA, reverseB, &applied, newComplexes);
     }
   }
