@@ -4,6 +4,10 @@
 #include "modeldb/network/reaction_network.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -30,9 +34,40 @@ QString ReactionNetwork::getOdeText() {
     sortByNotation(pool->classList(size));
     for (MoleculeComplex* complex : pool->classList(size)) numbered.push_back(complex);
   }
-  std::unordered_map<const MoleculeComplex*, int> numberOf;
-  for (std::size_t n = 0; n < numbered.size(); ++n) numberOf[numbered[n]] = static_cast<int>(n) + 1;
-  const auto y = [&](const MoleculeComplex* complex) { return QStringLiteral("y(%1)").arg(numberOf[complex]); };
+  // Numbers by pool index; a complex outside the numbering has number 0.
+  std::vector<int> numberByPoolIndex(static_cast<std::size_t>(pool->allSpecies.top()), 0);
+  for (std::size_t n = 0; n < numbered.size(); ++n) {
+    const int index = numbered[n]->poolIndex;
+    if (index >= 0 && index < pool->allSpecies.top()) {
+      numberByPoolIndex[static_cast<std::size_t>(index)] = static_cast<int>(n) + 1;
+    }
+  }
+  const auto numberOf = [&](const MoleculeComplex* complex) {
+    const int index = complex ? complex->poolIndex : -1;
+    if (index < 0 || index >= pool->allSpecies.top() || pool->allSpecies[index] != complex) return 0;
+    return numberByPoolIndex[static_cast<std::size_t>(index)];
+  };
+
+  // The text is Latin-1 throughout (notations, numbers, rates), so it is
+  // built as bytes and converted once; a network has few distinct rates.
+  std::unordered_map<std::uint64_t, std::string> rateTexts;
+  const auto rate = [&](double value) -> const std::string& {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto found = rateTexts.find(bits);
+    if (found == rateTexts.end()) found = rateTexts.emplace(bits, rateText(value).toStdString()).first;
+    return found->second;
+  };
+  const auto appendNumber = [](std::string& out, int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+  };
+  const auto appendY = [&](std::string& out, const MoleculeComplex* complex) {
+    out += "y(";
+    appendNumber(out, numberOf(complex));
+    out += ')';
+  };
 
   // Gain terms per product, in the order the equations list them: by the
   // number of the reactant, then decays, transformations and bindings in
@@ -40,46 +75,79 @@ QString ReactionNetwork::getOdeText() {
   // the two comes first.
   for (MoleculeComplex* complex : numbered)
     for (const auto& binding : complex->bindings) binding->written = false;
-  std::unordered_map<const MoleculeComplex*, QString> gains;
+  std::vector<std::string> gains(numbered.size() + 1);  // by number; 0 collects what is never written
+  const auto gainOf = [&](const MoleculeComplex* product) -> std::string& {
+    return gains[static_cast<std::size_t>(numberOf(product))];
+  };
+  std::string term;
   for (MoleculeComplex* reactant : numbered) {
-    const QString source = y(reactant);
     for (const auto& decay : reactant->decays) {
-      const QString term = QStringLiteral(" + ") + rateText(decay->rate) + "*" + source;
-      gains[decay->product1] += term;
-      if (decay->product2) gains[decay->product2] += term;
+      term.assign(" + ");
+      term += rate(decay->rate);
+      term += '*';
+      appendY(term, reactant);
+      gainOf(decay->product1) += term;
+      if (decay->product2) gainOf(decay->product2) += term;
     }
     for (const auto& transformation : reactant->transformations) {
-      gains[transformation->product] += QStringLiteral(" + ") + rateText(transformation->rate) + "*" + source;
+      std::string& gain = gainOf(transformation->product);
+      gain += " + ";
+      gain += rate(transformation->rate);
+      gain += '*';
+      appendY(gain, reactant);
     }
     for (const auto& binding : reactant->bindings) {
       if (binding->written) continue;
       binding->written = true;
       if (binding->sister) binding->sister->written = true;
-      gains[binding->product] +=
-          QStringLiteral(" + ") + rateText(binding->rate) + "*" + source + "*" + y(binding->partner);
+      std::string& gain = gainOf(binding->product);
+      gain += " + ";
+      gain += rate(binding->rate);
+      gain += '*';
+      appendY(gain, reactant);
+      gain += '*';
+      appendY(gain, binding->partner);
     }
   }
+  gains[0].clear();
 
-  QString text;
+  std::string text;
   for (std::size_t n = 0; n < numbered.size(); ++n) {
-    text += QString::number(static_cast<int>(n) + 1) + ": " + QString::fromLatin1(numbered[n]->notation.c_str()) +
-            "\n";
+    appendNumber(text, static_cast<int>(n) + 1);
+    text += ": ";
+    text += numbered[n]->notation.c_str();
+    text += '\n';
   }
   for (MoleculeComplex* complex : numbered) {
-    const QString own = y(complex);
-    text += QStringLiteral("\nydot(%1) = ").arg(numberOf[complex]);
+    text += "\nydot(";
+    appendNumber(text, numberOf(complex));
+    text += ") = ";
     for (const auto& binding : complex->bindings) {
-      text += QStringLiteral(" - ");
-      if (binding->partner == complex) text += QStringLiteral("2*");
-      text += rateText(binding->rate) + "*" + own + "*" + y(binding->partner);
+      text += " - ";
+      if (binding->partner == complex) text += "2*";
+      text += rate(binding->rate);
+      text += '*';
+      appendY(text, complex);
+      text += '*';
+      appendY(text, binding->partner);
     }
     for (const auto& transformation : complex->transformations) {
-      text += QStringLiteral(" - ") + rateText(transformation->rate) + "*" + own;
+      text += " - ";
+      text += rate(transformation->rate);
+      text += '*';
+      appendY(text, complex);
     }
-    for (const auto& decay : complex->decays) text += QStringLiteral(" - ") + rateText(decay->rate) + "*" + own;
-    text += gains[complex];
+    for (const auto& decay : complex->decays) {
+      text += " - ";
+      text += rate(decay->rate);
+      text += '*';
+      appendY(text, complex);
+    }
+    std::string& gain = gains[static_cast<std::size_t>(numberOf(complex))];
+    text += gain;
+    std::string().swap(gain);
   }
-  return text;
+  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
 }
 
 void ReactionNetwork::checkConsistency() {
