@@ -355,7 +355,24 @@ const ReactionNetwork::PreparedAlias& ReactionNetwork::prepared(const ModelCpa* 
 
 std::vector<std::vector<int>> ReactionNetwork::aliasMatches(const MoleculeComplex& complex, const ModelCpa* alias) {
   const PreparedAlias& entry = prepared(alias);
-  return entry.graph ? complex.findGraphMatches(*entry.graph, true, false) : std::vector<std::vector<int>>{};
+  if (!entry.graph) return {};
+  if (!isActiveSpecies(complex)) return complex.findGraphMatches(*entry.graph, true, false);
+  // The unimolecular passes match one species against every rule, once per
+  // bond: the matches of the species in hand are kept until the next one.
+  if (&complex != recentComplex_) {
+    recentMatches_.clear();
+    recentComplex_ = &complex;
+  }
+  for (const auto& kept : recentMatches_) {
+    if (kept.first == alias) return kept.second;
+  }
+  recentMatches_.emplace_back(alias, complex.findGraphMatches(*entry.graph, true, false));
+  return recentMatches_.back().second;
+}
+
+bool ReactionNetwork::isActiveSpecies(const MoleculeComplex& complex) const {
+  return pool && complex.poolIndex >= 0 && complex.poolIndex < pool->allSpecies.top() &&
+         pool->allSpecies[complex.poolIndex] == &complex;
 }
 
 std::size_t ReactionNetwork::SpeciesAliasHash::operator()(const SpeciesAlias& key) const {
@@ -366,9 +383,7 @@ const ReactionNetwork::AliasMatchList& ReactionNetwork::speciesAliasMatches(cons
                                                                           const ModelCpa* alias) {
   // Species never change once pooled, so their matches are kept; any other
   // complex is matched afresh.
-  const bool pooled = complex.poolIndex >= 0 && complex.poolIndex < pool->allSpecies.top() &&
-                      pool->allSpecies[complex.poolIndex] == &complex;
-  if (!pooled) {
+  if (!isActiveSpecies(complex)) {
     transientMatches_.push_back(aliasMatches(complex, alias));
     return transientMatches_.back();
   }

@@ -182,6 +182,8 @@ class ReactionNetwork {
   // binding pass; matches of any other complex live until the next site pair.
   using AliasMatchList = std::vector<std::vector<int>>;
   const AliasMatchList& speciesAliasMatches(const MoleculeComplex& complex, const ModelCpa* alias);
+  // An active species of the pool: it never changes again.
+  bool isActiveSpecies(const MoleculeComplex& complex) const;
   // Whether aliasMatches would find at least one match.
   bool anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias);
   // The molecule at the end is of the type of the alias's molecule (an
@@ -196,6 +198,8 @@ class ReactionNetwork {
   // Node-based, so references handed out stay valid while entries are added.
   std::unordered_map<SpeciesAlias, AliasMatchList, SpeciesAliasHash> speciesMatches_;
   std::deque<AliasMatchList> transientMatches_;
+  const MoleculeComplex* recentComplex_ = nullptr;
+  std::vector<std::pair<const ModelCpa*, AliasMatchList>> recentMatches_;
 
   // Identity of a binding record, for the duplicate test of the binding pass.
   struct BindingKey {
