@@ -394,19 +394,25 @@ const ReactionNetwork::AliasMatchList& ReactionNetwork::speciesAliasMatches(cons
 }
 
 bool ReactionNetwork::anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias) {
-  const auto found = speciesMatches_.find(SpeciesAlias{&complex, alias});
-  if (found != speciesMatches_.end()) return !found->second.empty();
-  const PreparedAlias& entry = prepared(alias);
-  return entry.graph && complex.matchesGraph(*entry.graph);
+  return !speciesAliasMatches(complex, alias).empty();
 }
 
-bool ReactionNetwork::endTypesFit(const MoleculeComplex& complex, BondEnd end, const ModelCpa* alias,
-                                  int aliasMolecule) {
+const ModelMol* ReactionNetwork::aliasMoleculeType(const ModelCpa* alias, int aliasMolecule) {
   const MoleculeComplex* graph = prepared(alias).graph.get();
-  // Without a readable alias, or with a molecule it lacks, the full test decides.
-  if (!graph || aliasMolecule < 0 || aliasMolecule >= graph->nMol) return true;
-  return graph->molecules[static_cast<std::size_t>(aliasMolecule)] ==
-         complex.molecules[static_cast<std::size_t>(end.molecule)];
+  if (!graph || aliasMolecule < 0 || aliasMolecule >= graph->nMol) return nullptr;
+  return graph->molecules[static_cast<std::size_t>(aliasMolecule)];
+}
+
+const std::vector<ReactionNetwork::RuleEnds>& ReactionNetwork::associationEnds() {
+  if (associationEnds_.size() != associationRules.size()) {
+    associationEnds_.clear();
+    for (const ModelCai* rule : associationRules) {
+      associationEnds_.push_back(RuleEnds{rule->mcp1, rule->bst1, rule->mcp2, rule->bst2,
+                                          aliasMoleculeType(rule->cpa1, rule->mol1),
+                                          aliasMoleculeType(rule->cpa2, rule->mol2)});
+    }
+  }
+  return associationEnds_;
 }
 
 bool ReactionNetwork::aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order) {

@@ -186,10 +186,24 @@ class ReactionNetwork {
   bool isActiveSpecies(const MoleculeComplex& complex) const;
   // Whether aliasMatches would find at least one match.
   bool anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias);
-  // The molecule at the end is of the type of the alias's molecule (an
-  // embedding can put that alias molecule there); true when the alias or the
-  // molecule cannot be read, so that the full test decides.
-  bool endTypesFit(const MoleculeComplex& complex, BondEnd end, const ModelCpa* alias, int aliasMolecule);
+  // The type of an alias molecule, which an embedding can only put on a
+  // molecule of that type; null when the alias or the molecule cannot be
+  // read, so that the full test decides.
+  const ModelMol* aliasMoleculeType(const ModelCpa* alias, int aliasMolecule);
+  // The two ends of every association rule (component, site and molecule
+  // type), in rule order: read for every rule at every site pair.
+  struct RuleEnds {
+    int component1;
+    int site1;
+    int component2;
+    int site2;
+    const ModelMol* type1;
+    const ModelMol* type2;
+  };
+  const std::vector<RuleEnds>& associationEnds();
+  std::vector<RuleEnds> associationEnds_;
+  // Some association rule has these two ends, in either orientation.
+  bool someRuleHasEnds(BondEnd own, BondEnd partner);
   std::unordered_map<const ModelCpa*, PreparedAlias> preparedAliases_;
   using SpeciesAlias = std::pair<const MoleculeComplex*, const ModelCpa*>;
   struct SpeciesAliasHash {

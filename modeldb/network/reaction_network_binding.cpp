@@ -34,6 +34,11 @@ bool shareMolecule(const std::vector<int>& qa, int countA, const std::vector<int
   return false;
 }
 
+// The molecule at the end is of the type (null: not known, the full test decides).
+bool typeFits(const MoleculeComplex& complex, BondEnd end, const ModelMol* type) {
+  return !type || complex.molecules[static_cast<std::size_t>(end.molecule)] == type;
+}
+
 std::array<int, 6> unorderedPair(BondEnd a, BondEnd b) {
   std::array<int, 6> first{a.molecule, a.component, a.site, b.molecule, b.component, b.site};
   std::array<int, 6> second{b.molecule, b.component, b.site, a.molecule, a.component, a.site};
@@ -51,6 +56,20 @@ std::size_t ReactionNetwork::BindingKeyHash::operator()(const BindingKey& key) c
   hash = hash * 1000003u ^ std::hash<const void*>()(key.partner);
   for (int value : key.ends) hash = hash * 1000003u ^ static_cast<std::size_t>(value + 1);
   return hash;
+}
+
+bool ReactionNetwork::someRuleHasEnds(BondEnd own, BondEnd partner) {
+  for (const RuleEnds& ends : associationEnds()) {
+    if (own.site == ends.site1 && own.component == ends.component1 && partner.site == ends.site2 &&
+        partner.component == ends.component2) {
+      return true;
+    }
+    if (own.site == ends.site2 && own.component == ends.component2 && partner.site == ends.site1 &&
+        partner.component == ends.component1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool ReactionNetwork::hasBinding(const MoleculeComplex* carrier, const MoleculeComplex* partner, BondEnd own,
@@ -109,12 +128,21 @@ void ReactionNetwork::bindComplex(MoleculeComplex* a, ComplexVector* newComplexe
         const ModelBst* site = a->molecules[i]->mcp[j]->bst[k];
         for (int p = 0; p < site->nBinding; ++p) {
           const ModelBst* partnerSite = site->binding[p]->partner;
+          // Every occurrence of a site record sits at the same component and
+          // site of its molecule type: when no rule has these ends, no pair
+          // of them makes anything.
+          if (partnerSite->nFreeSites == 0) continue;
+          const SiteOccurrence& first = partnerSite->freeSites[0];
+          if (!someRuleHasEnds(own, BondEnd{first.site, first.component, first.molecule})) continue;
           // By index: products of this very loop add occurrences that are paired too.
           for (int o = 0; o < partnerSite->nFreeSites; ++o) {
             const SiteOccurrence occurrence = partnerSite->freeSites[o];
             MoleculeComplex* b = occurrence.complex;
             const BondEnd partner{occurrence.site, occurrence.component, occurrence.molecule};
             const bool tooBig = a->nMol + b->nMol > maxComplexSize;
+            // Only ring closures may join ends beyond the maximum size, and
+            // those need both ends in one complex.
+            if (tooBig && b != a) continue;
             if (bindingMembraneForbidden(a, own, b, partner)) continue;
             const int closures = b == a ? a->intraBindingOrientations(i, j, k, partner.molecule,
                                                                       partner.component, partner.site)
@@ -138,7 +166,16 @@ void ReactionNetwork::bindComplex(MoleculeComplex* a, ComplexVector* newComplexe
 void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComplex* b, BondEnd partner,
                                    ComplexVector* newComplexes, bool tooBig, bool skipTrans, bool skipCis) {
   transientMatches_.clear();
+  const std::vector<RuleEnds>& allEnds = associationEnds();
   for (std::size_t v = 0; v < associationRules.size(); ++v) {
+    // Neither case of a rule applies anything unless the pair's ends are the
+    // rule's ends in one of the two orientations.
+    const RuleEnds& ends = allEnds[v];
+    const bool endsForward = own.site == ends.site1 && own.component == ends.component1 &&
+                             partner.site == ends.site2 && partner.component == ends.component2;
+    const bool endsReverse = own.site == ends.site2 && own.component == ends.component2 &&
+                             partner.site == ends.site1 && partner.component == ends.component1;
+    if (!endsForward && !endsReverse) continue;
     const ModelCai* rule = associationRules[v];
     if (rule->orientation == ModelCode::OrientationCis && skipCis) continue;
     if (rule->orientation == ModelCode::OrientationTrans && skipTrans) continue;
@@ -146,13 +183,7 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     bool applied = false;
 
     // Exact case: both reactants are the rule's reactant aliases themselves.
-    // It can only apply when the pair's ends are the rule's ends in one of
-    // the two orientations; the alias tests are skipped otherwise.
-    const bool endsForward = own.site == rule->bst1 && own.component == rule->mcp1 && partner.site == rule->bst2 &&
-                             partner.component == rule->mcp2;
-    const bool endsReverse = own.site == rule->bst2 && own.component == rule->mcp2 && partner.site == rule->bst1 &&
-                             partner.component == rule->mcp1;
-    if (!intra && !tooBig && (endsForward || endsReverse)) {
+    if (!intra && !tooBig) {
       std::vector<int> orderA;
       std::vector<int> orderB;
       if (aliasInstance(*a, rule->cpa1, &orderA) && aliasInstance(*b, rule->cpa2, &orderB)) {
@@ -191,10 +222,8 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     // on molecules of the rule's types. The reverse roles are tried only when
     // the forward aliases do not both match, so their matches are still
     // looked at when only the reverse roles could apply.
-    const bool forwardFits = endsForward && endTypesFit(*a, own, rule->cpa1, rule->mol1) &&
-                             endTypesFit(*b, partner, rule->cpa2, rule->mol2);
-    const bool reverseFits = endsReverse && endTypesFit(*a, own, rule->cpa2, rule->mol2) &&
-                             endTypesFit(*b, partner, rule->cpa1, rule->mol1);
+    const bool forwardFits = endsForward && typeFits(*a, own, ends.type1) && typeFits(*b, partner, ends.type2);
+    const bool reverseFits = endsReverse && typeFits(*a, own, ends.type2) && typeFits(*b, partner, ends.type1);
     if (!forwardFits && !reverseFits) continue;
     if (!forwardFits) {
       if (anyAliasMatch(*a, rule->cpa1) && anyAliasMatch(*b, rule->cpa2)) continue;
