@@ -3,8 +3,9 @@
 // combinatorial receptor models (k sites, each with a two-state component and
 // its own adapter) for k = 5 to 8: species, reactions, the best generation
 // and ODE-text times of several runs (wall and CPU seconds), the rates per
-// reaction (equal rates from k = 5 to 8 mean linear phases), peak memory and
-// the start of the SHA-1 of the ODE text.
+// reaction (equal rates from k = 5 to 8 mean linear phases), the peak memory
+// after generation and after the ODE text, and the start of the SHA-1 of the
+// ODE text.
 //
 //   netgen_bench [--runs N] [case ...]   cases: signalling, 5, 6, 7, 8 (default all)
 //
@@ -75,6 +76,7 @@ void runCase(const std::string& name, int runs) {
   long long species = 0;
   long long reactions = 0;
   QByteArray digest;
+  double generationPeak = 0.0;
   for (int run = 0; run < runs; ++run) {
     TesModel model;
     if (signalling) {
@@ -90,6 +92,7 @@ void runCase(const std::string& name, int runs) {
     auto network = ReactionNetwork::create(&model, maxSize, seeds);
     generation.keepBest(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
                         cpuSeconds() - cpuStart);
+    generationPeak = std::max(generationPeak, peakMegabytes());
 
     wallStart = std::chrono::steady_clock::now();
     cpuStart = cpuSeconds();
@@ -101,9 +104,9 @@ void runCase(const std::string& name, int runs) {
     reactions = reactionCount(*network);
     digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
   }
-  std::printf("%-10s %8lld %9lld %8.3f %8.3f %8.3f %8.3f %10.0f %10.0f %8.0f  %s\n", name.c_str(), species,
+  std::printf("%-10s %8lld %9lld %8.3f %8.3f %8.3f %8.3f %10.0f %10.0f %7.0f %7.0f  %s\n", name.c_str(), species,
               reactions, generation.wall, generation.cpu, ode.wall, ode.cpu, reactions / generation.cpu,
-              reactions / ode.cpu, peakMegabytes(), digest.constData());
+              reactions / ode.cpu, generationPeak, peakMegabytes(), digest.constData());
   std::fflush(stdout);
 }
 
@@ -123,8 +126,8 @@ int main(int argc, char** argv) {
 
   std::printf("best of %d runs; %ld cores online; times in seconds, memory in MB\n", runs,
               sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("%-10s %8s %9s %8s %8s %8s %8s %10s %10s %8s  %s\n", "model", "species", "reactions", "gen-wall",
-              "gen-cpu", "ode-wall", "ode-cpu", "gen-r/s", "ode-r/s", "peak-MB", "ode-sha1");
+  std::printf("%-10s %8s %9s %8s %8s %8s %8s %10s %10s %7s %7s  %s\n", "model", "species", "reactions", "gen-wall",
+              "gen-cpu", "ode-wall", "ode-cpu", "gen-r/s", "ode-r/s", "gen-MB", "peak-MB", "ode-sha1");
   std::fflush(stdout);
   int status = 0;
   for (const std::string& name : cases) {

@@ -48,8 +48,8 @@ QString ReactionNetwork::getOdeText() {
     return numberByPoolIndex[static_cast<std::size_t>(index)];
   };
 
-  // The text is Latin-1 throughout (notations, numbers, rates), so it is
-  // built as bytes and converted once; a network has few distinct rates.
+  // The text is Latin-1 throughout (notations, numbers, rates), so its
+  // pieces are built as bytes; a network has few distinct rates.
   std::unordered_map<std::uint64_t, std::string> rateTexts;
   const auto rate = [&](double value) -> const std::string& {
     std::uint64_t bits = 0;
@@ -111,43 +111,52 @@ QString ReactionNetwork::getOdeText() {
   }
   gains[0].clear();
 
-  std::string text;
+  // Each line is put together as bytes and appended to the text at once, so
+  // that no second copy of the whole text is ever held.
+  QString text;
+  std::string line;
+  const auto flush = [&] {
+    text.append(QLatin1String(line.data(), static_cast<int>(line.size())));
+    line.clear();
+  };
   for (std::size_t n = 0; n < numbered.size(); ++n) {
-    appendNumber(text, static_cast<int>(n) + 1);
-    text += ": ";
-    text += numbered[n]->notation.c_str();
-    text += '\n';
+    appendNumber(line, static_cast<int>(n) + 1);
+    line += ": ";
+    line += numbered[n]->notation.c_str();
+    line += '\n';
+    flush();
   }
   for (MoleculeComplex* complex : numbered) {
-    text += "\nydot(";
-    appendNumber(text, numberOf(complex));
-    text += ") = ";
+    line += "\nydot(";
+    appendNumber(line, numberOf(complex));
+    line += ") = ";
     for (const auto& binding : complex->bindings) {
-      text += " - ";
-      if (binding->partner == complex) text += "2*";
-      text += rate(binding->rate);
-      text += '*';
-      appendY(text, complex);
-      text += '*';
-      appendY(text, binding->partner);
+      line += " - ";
+      if (binding->partner == complex) line += "2*";
+      line += rate(binding->rate);
+      line += '*';
+      appendY(line, complex);
+      line += '*';
+      appendY(line, binding->partner);
     }
     for (const auto& transformation : complex->transformations) {
-      text += " - ";
-      text += rate(transformation->rate);
-      text += '*';
-      appendY(text, complex);
+      line += " - ";
+      line += rate(transformation->rate);
+      line += '*';
+      appendY(line, complex);
     }
     for (const auto& decay : complex->decays) {
-      text += " - ";
-      text += rate(decay->rate);
-      text += '*';
-      appendY(text, complex);
+      line += " - ";
+      line += rate(decay->rate);
+      line += '*';
+      appendY(line, complex);
     }
+    flush();
     std::string& gain = gains[static_cast<std::size_t>(numberOf(complex))];
-    text += gain;
+    text.append(QLatin1String(gain.data(), static_cast<int>(gain.size())));
     std::string().swap(gain);
   }
-  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+  return text;
 }
 
 void ReactionNetwork::checkConsistency() {
