@@ -399,36 +399,48 @@ bool MoleculeComplex::sameGraph(const MoleculeComplex& a, const MoleculeComplex&
 }
 
 std::uint64_t MoleculeComplex::speciesKey() const {
-  // FNV-1a over integers.
+  // One multiply per integer, and a full avalanche of each molecule's
+  // signature and of the key, so that a hash table can use any bits.
   const auto mix = [](std::uint64_t hash, std::int64_t value) {
-    for (int byte = 0; byte < 8; ++byte) {
-      hash ^= static_cast<std::uint64_t>(value >> (8 * byte)) & 0xffu;
-      hash *= 1099511628211ull;
-    }
-    return hash;
+    return (hash ^ static_cast<std::uint64_t>(value)) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+  };
+  const auto finish = [](std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
   };
   constexpr std::uint64_t kOffset = 14695981039346656037ull;
 
   // Each molecule's local view: its type, what each of its sites is bound to
   // (partner type, component and site) and its state values. None of it
   // names a position, so the sorted list does not depend on the order.
-  std::vector<std::uint64_t> signatures(static_cast<std::size_t>(nMol));
+  constexpr int kInline = 32;
+  std::uint64_t inlineSignatures[kInline];
+  std::vector<std::uint64_t> heapSignatures;
+  std::uint64_t* signatures = inlineSignatures;
+  if (nMol > kInline) {
+    heapSignatures.resize(static_cast<std::size_t>(nMol));
+    signatures = heapSignatures.data();
+  }
   for (int i = 0; i < nMol; ++i) {
     std::uint64_t hash = mix(kOffset, molecules[i] ? molecules[i]->netIndex : -1);
-    for (int j = 0; j < componentCount(i); ++j) {
+    const std::vector<std::vector<BondEnd>>& components = bonds[i];
+    const std::vector<ComponentStates>& componentStates = states[i];
+    for (std::size_t j = 0; j < components.size(); ++j) {
       hash = mix(hash, -2);
-      for (int k = 0; k < siteCount(i, j); ++k) {
-        const BondEnd& end = bonds[i][j][k];
+      for (const BondEnd& end : components[j]) {
         hash = mix(hash, end.isBound() ? molecules[end.molecule]->netIndex : -3);
         hash = mix(hash, end.component);
         hash = mix(hash, end.site);
       }
-      for (int value : states[i][j].values) hash = mix(hash, value);
+      if (j < componentStates.size()) {
+        for (int value : componentStates[j].values) hash = mix(hash, value);
+      }
     }
-    signatures[i] = hash;
+    signatures[i] = finish(hash);
   }
-  std::sort(signatures.begin(), signatures.end());
+  std::sort(signatures, signatures + nMol);
   std::uint64_t key = mix(kOffset, nMol);
-  for (std::uint64_t signature : signatures) key = mix(key, static_cast<std::int64_t>(signature));
-  return key;
+  for (int i = 0; i < nMol; ++i) key = mix(key, static_cast<std::int64_t>(signatures[i]));
+  return finish(key);
 }
