@@ -12,7 +12,6 @@
 #include "modeldb/network/molecule_complex_internal.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -41,7 +40,8 @@ void addTie(MoleculeComplex& c, int of, int other) { c.ties[of][c.tieCounts[of]+
 
 // Ties every pair of members that `equal` finds equal and unties the others;
 // true when a list changed.
-bool updateTies(MoleculeComplex& c, const std::vector<int>& members, const std::function<bool(int, int)>& equal) {
+template <typename Equal>
+bool updateTies(MoleculeComplex& c, const std::vector<int>& members, const Equal& equal) {
   bool changed = false;
   for (std::size_t p = 0; p < members.size(); ++p) {
     for (std::size_t q = p + 1; q < members.size(); ++q) {
@@ -61,7 +61,8 @@ bool updateTies(MoleculeComplex& c, const std::vector<int>& members, const std::
 
 // Stable insertion sort by adjacent swaps, so that positions looked up while
 // sorting always describe a whole class; true when the order changed.
-bool insertionSort(std::vector<int>& members, const std::function<int(int, int)>& compare) {
+template <typename Compare>
+bool insertionSort(std::vector<int>& members, const Compare& compare) {
   bool changed = false;
   for (std::size_t i = 1; i < members.size(); ++i) {
     for (std::size_t j = i; j > 0 && compare(members[j], members[j - 1]) < 0; --j) {
@@ -172,11 +173,10 @@ std::vector<int>& correspondenceTable() {
 // maps that send two molecules to one left out. `accept` sees each partial
 // map as molecule k is placed and may prune it; `complete` sees each full map
 // and returns true to stop the walk.
+// Accept: bool(int k, const std::vector<int>& map); Complete: bool(const std::vector<int>& map).
+template <typename Accept, typename Complete>
 class TieWalk {
  public:
-  using Accept = std::function<bool(int k, const std::vector<int>& map)>;
-  using Complete = std::function<bool(const std::vector<int>& map)>;
-
   TieWalk(const MoleculeComplex& c, const std::vector<int>* base, Accept accept, Complete complete)
       : c_(c), base_(base), accept_(std::move(accept)), complete_(std::move(complete)),
         map_(static_cast<std::size_t>(c.nMol), -1), used_(static_cast<std::size_t>(c.nMol), 0) {}
@@ -192,7 +192,7 @@ class TieWalk {
       map_[k] = target;
       used_[target] = 1;
       bool stop = false;
-      if (!accept_ || accept_(k, map_)) stop = k + 1 == c_.nMol ? complete_(map_) : place(k + 1);
+      if (accept_(k, map_)) stop = k + 1 == c_.nMol ? complete_(map_) : place(k + 1);
       used_[target] = 0;
       map_[k] = -1;
       if (stop) return true;
@@ -319,10 +319,12 @@ std::vector<int> MoleculeComplex::canonicalise() {
 
 std::vector<std::vector<int>> MoleculeComplex::tiePermutations(const std::vector<int>* base) const {
   std::vector<std::vector<int>> result;
-  TieWalk(*this, base, nullptr, [&](const std::vector<int>& map) {
+  const auto acceptAll = [](int, const std::vector<int>&) { return true; };
+  const auto keep = [&](const std::vector<int>& map) {
     result.push_back(map);
     return false;
-  }).run();
+  };
+  TieWalk<decltype(acceptAll), decltype(keep)>(*this, base, acceptAll, keep).run();
   return result;
 }
 
@@ -365,10 +367,11 @@ bool MoleculeComplex::isSame(const MoleculeComplex& a, const MoleculeComplex& b)
     return true;
   };
   std::vector<int> found;
-  TieWalk(a, nullptr, sitesAgree, [&](const std::vector<int>& p) {
+  const auto keepFirst = [&](const std::vector<int>& p) {
     found = p;
     return true;
-  }).run();
+  };
+  TieWalk<decltype(sitesAgree), decltype(keepFirst)>(a, nullptr, sitesAgree, keepFirst).run();
   if (found.empty() && a.nMol > 0) return false;
 
   // States compared by name through the correspondence.
