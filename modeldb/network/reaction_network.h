@@ -220,6 +220,9 @@ class ReactionNetwork {
     const MoleculeComplex* carrier;
     const MoleculeComplex* partner;
     int ends[6];
+    // The key of a record, the same for its mirror.
+    static BindingKey of(const MoleculeComplex* carrier, const MoleculeComplex* partner, BondEnd own,
+                         BondEnd partnerEnd);
     bool operator==(const BindingKey& other) const;
   };
   struct BindingKeyHash {

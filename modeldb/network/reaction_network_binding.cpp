@@ -47,6 +47,20 @@ std::array<int, 6> unorderedPair(BondEnd a, BondEnd b) {
 
 }  // namespace
 
+ReactionNetwork::BindingKey ReactionNetwork::BindingKey::of(const MoleculeComplex* carrier,
+                                                            const MoleculeComplex* partner, BondEnd own,
+                                                            BondEnd partnerEnd) {
+  // Two species always get a record and its mirror together, so the key
+  // names them in one fixed order; two copies of one species keep theirs.
+  if (std::less<const MoleculeComplex*>()(partner, carrier)) {
+    std::swap(carrier, partner);
+    std::swap(own, partnerEnd);
+  }
+  return BindingKey{carrier, partner,
+                    {own.molecule, own.component, own.site, partnerEnd.molecule, partnerEnd.component,
+                     partnerEnd.site}};
+}
+
 bool ReactionNetwork::BindingKey::operator==(const BindingKey& other) const {
   return carrier == other.carrier && partner == other.partner && std::equal(ends, ends + 6, other.ends);
 }
@@ -74,10 +88,7 @@ bool ReactionNetwork::someRuleHasEnds(BondEnd own, BondEnd partner) {
 
 bool ReactionNetwork::hasBinding(const MoleculeComplex* carrier, const MoleculeComplex* partner, BondEnd own,
                                  BondEnd partnerEnd) const {
-  const BindingKey key{carrier, partner,
-                       {own.molecule, own.component, own.site, partnerEnd.molecule, partnerEnd.component,
-                        partnerEnd.site}};
-  return bindingKeys_.count(key) > 0;
+  return bindingKeys_.count(BindingKey::of(carrier, partner, own, partnerEnd)) > 0;
 }
 
 ComplexVector ReactionNetwork::bindingPass(const ComplexList& list) {
@@ -336,8 +347,8 @@ void ReactionNetwork::recordBinding(MoleculeComplex* a, BondEnd own, MoleculeCom
   record->rate = rule->rate;
   record->twoDimensional = rule->type == ModelCode::Assoc2D ? 1 : 0;
   BindingSynth* carrierRecord = record.get();
-  bindingKeys_.insert(BindingKey{a, b, {own.molecule, own.component, own.site, partner.molecule,
-                                        partner.component, partner.site}});
+  // One key stands for the record and its mirror.
+  bindingKeys_.insert(BindingKey::of(a, b, own, partner));
   if (b == a) {
     carrierRecord->sister = carrierRecord;
     a->addBinding(std::move(record));
@@ -361,8 +372,6 @@ void ReactionNetwork::recordBinding(MoleculeComplex* a, BondEnd own, MoleculeCom
   mirror->twoDimensional = carrierRecord->twoDimensional;
   mirror->sister = carrierRecord;
   carrierRecord->sister = mirror.get();
-  bindingKeys_.insert(BindingKey{b, a, {partner.molecule, partner.component, partner.site, own.molecule,
-                                        own.component, own.site}});
   a->addBinding(std::move(record));
   b->addBinding(std::move(mirror));
 }
