@@ -282,6 +282,33 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   return order;
 }
 
+namespace {
+
+// Puts old entry order[i] at position i, moving entries along the cycles of
+// the permutation instead of building a second table.
+template <typename T>
+void permuteInPlace(std::vector<T>& values, const std::vector<int>& order, std::vector<char>& done) {
+  const int n = static_cast<int>(order.size());
+  done.assign(static_cast<std::size_t>(n), 0);
+  for (int start = 0; start < n; ++start) {
+    if (done[start] || order[start] == start) continue;
+    T held = std::move(values[start]);
+    int at = start;
+    for (;;) {
+      done[at] = 1;
+      const int from = order[at];
+      if (from == start) {
+        values[at] = std::move(held);
+        break;
+      }
+      values[at] = std::move(values[from]);
+      at = from;
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<int> MoleculeComplex::canonicalise() {
   if (nMol == 0) return {};
   if (nMol == 1) return {0};
@@ -289,31 +316,19 @@ std::vector<int> MoleculeComplex::canonicalise() {
   std::vector<int> inverse(static_cast<std::size_t>(nMol));
   for (int i = 0; i < nMol; ++i) inverse[order[i]] = i;
 
-  std::vector<ModelMol*> newMolecules(static_cast<std::size_t>(nMol));
-  std::vector<int> newLocations(static_cast<std::size_t>(nMol));
-  std::vector<std::vector<ComponentStates>> newStates(static_cast<std::size_t>(nMol));
-  std::vector<std::vector<std::vector<BondEnd>>> newBonds(static_cast<std::size_t>(nMol));
-  std::vector<std::vector<int>> newTies(static_cast<std::size_t>(nMol));
-  std::vector<int> newTieCounts(static_cast<std::size_t>(nMol));
+  std::vector<char> done;
+  permuteInPlace(molecules, order, done);
+  permuteInPlace(locations, order, done);
+  permuteInPlace(states, order, done);
+  permuteInPlace(bonds, order, done);
+  permuteInPlace(ties, order, done);
+  permuteInPlace(tieCounts, order, done);
   for (int i = 0; i < nMol; ++i) {
-    const int old = order[i];
-    newMolecules[i] = molecules[old];
-    newLocations[i] = locations[old];
-    newStates[i] = std::move(states[old]);
-    newBonds[i] = std::move(bonds[old]);
-    for (auto& component : newBonds[i])
+    for (auto& component : bonds[i])
       for (BondEnd& end : component)
         if (end.isBound()) end.molecule = inverse[end.molecule];
-    newTies[i] = std::move(ties[old]);
-    newTieCounts[i] = tieCounts[old];
-    for (int t = 0; t < newTieCounts[i]; ++t) newTies[i][t] = inverse[newTies[i][t]];
+    for (int t = 0; t < tieCounts[i]; ++t) ties[i][t] = inverse[ties[i][t]];
   }
-  molecules = std::move(newMolecules);
-  locations = std::move(newLocations);
-  states = std::move(newStates);
-  bonds = std::move(newBonds);
-  ties = std::move(newTies);
-  tieCounts = std::move(newTieCounts);
   return order;
 }
 
