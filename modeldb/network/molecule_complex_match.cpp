@@ -94,19 +94,26 @@ class Embedder {
     work_.candidateStart.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i) {
       work_.candidateStart[static_cast<std::size_t>(i)] = static_cast<int>(work_.candidates.size());
-      int multiplicity = 0;
-      for (int k = 0; k < n; ++k) {
-        if (pattern_.molecules[k] == pattern_.molecules[i] &&
-            rules_.multiplicityFit.molecules(pattern_, i, pattern_, k)) {
-          ++multiplicity;
-        }
-      }
       int count = 0;
       for (int m = 0; m < target_.nMol; ++m) {
         if (target_.molecules[m] == pattern_.molecules[i] &&
             rules_.candidateFit.molecules(pattern_, i, target_, m)) {
           work_.candidates.push_back(m);
           ++count;
+        }
+      }
+      // The multiplicity counts the molecule itself and is at most the
+      // number of pattern molecules of its type: work it out only when the
+      // candidates might fall short of it.
+      int sameType = 0;
+      for (int k = 0; k < n; ++k) sameType += pattern_.molecules[k] == pattern_.molecules[i] ? 1 : 0;
+      if (count >= sameType) continue;
+      if (count == 0) return false;
+      int multiplicity = 0;
+      for (int k = 0; k < n; ++k) {
+        if (pattern_.molecules[k] == pattern_.molecules[i] &&
+            rules_.multiplicityFit.molecules(pattern_, i, pattern_, k)) {
+          ++multiplicity;
         }
       }
       if (count < multiplicity) return false;
