@@ -110,4 +110,20 @@ TEST(NetworkFingerprint, SignallingNetworkWithRingsIsUnchanged) {
   EXPECT_EQ(digestOf(networkDump(*network)).toStdString(), "5d68e0aa85c9c5cc4bad1f3c0f9bc23bed17b959");
 }
 
+TEST(NetworkFingerprint, NetworkGrownByActivationIsUnchanged) {
+  // Activation adds species to a finished network: what the generator keeps
+  // about its species must hold for the new ones and the old ones alike.
+  TesModel model;
+  buildSignallingModel(model);
+  auto network = ReactionNetwork::create(&model, 4, {"L", "R", "A"});
+  ASSERT_TRUE(network);
+  const int before = network->pool->allSpecies.top();
+  QString made;
+  for (const MoleculeComplex* complex : network->activateComplex("K")) {
+    made += QString::fromStdString(complex->notation) + '\n';
+  }
+  EXPECT_GT(network->pool->allSpecies.top(), before + 1);
+  EXPECT_EQ(digestOf(made + networkDump(*network)).toStdString(), "60bda901b9165915e3ae209b8f035f679563571b");
+}
+
 }  // namespace
