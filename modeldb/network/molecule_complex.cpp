@@ -180,11 +180,6 @@ void MoleculeComplex::shapeMolecule(int i, ModelMol* type) {
   }
 }
 
-int MoleculeComplex::componentCount(int molecule) const { return typeComponentCount(molecules[molecule]); }
-
-int MoleculeComplex::siteCount(int molecule, int component) const {
-  return typeSiteCount(molecules[molecule], component);
-}
 
 // --- bonds and states ---
 

@@ -215,8 +215,8 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   // Initial classes: one per molecule type, by ascending type index.
   std::vector<int> byType(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) byType[i] = i;
-  std::stable_sort(byType.begin(), byType.end(),
-                   [&](int a, int b) { return typeIndex(*this, a) < typeIndex(*this, b); });
+  // Stable, and without the buffer of a library sort: complexes are small.
+  insertionSort(byType, [&](int a, int b) { return compareInts(typeIndex(*this, a), typeIndex(*this, b)); });
   Classes classes;
   for (int i : byType) {
     if (classes.empty() || typeIndex(*this, classes.back().front()) != typeIndex(*this, i)) classes.emplace_back();
