@@ -224,7 +224,8 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   }
 
   // Initial ties: every other molecule of the same type, a -1 after the last.
-  ties.assign(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(n), 0));
+  ties.resize(static_cast<std::size_t>(n));
+  for (std::vector<int>& row : ties) row.assign(static_cast<std::size_t>(n), 0);
   tieCounts.assign(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
