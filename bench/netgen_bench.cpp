@@ -92,7 +92,8 @@ void runCase(const std::string& name, int runs) {
     auto network = ReactionNetwork::create(&model, maxSize, seeds);
     generation.keepBest(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
                         cpuSeconds() - cpuStart);
-    generationPeak = std::max(generationPeak, peakMegabytes());
+    // The process peak only grows: after the first run it holds an ODE text too.
+    if (run == 0) generationPeak = peakMegabytes();
 
     wallStart = std::chrono::steady_clock::now();
     cpuStart = cpuSeconds();

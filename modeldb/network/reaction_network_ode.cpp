@@ -69,51 +69,88 @@ QString ReactionNetwork::getOdeText() {
     out += ')';
   };
 
+  const auto digitCount = [](int value) {
+    int count = 1;
+    for (unsigned rest = static_cast<unsigned>(value < 0 ? -value : value); rest >= 10; rest /= 10) ++count;
+    return value < 0 ? count + 1 : count;
+  };
+  const auto yLength = [&](const MoleculeComplex* complex) {
+    return static_cast<std::size_t>(3 + digitCount(numberOf(complex)));
+  };
+
   // Gain terms per product, in the order the equations list them: by the
   // number of the reactant, then decays, transformations and bindings in
   // record order. A pair of sister bindings adds one term, at whichever of
-  // the two comes first.
-  for (MoleculeComplex* complex : numbered)
-    for (const auto& binding : complex->bindings) binding->written = false;
-  std::vector<std::string> gains(numbered.size() + 1);  // by number; 0 collects what is never written
-  const auto gainOf = [&](const MoleculeComplex* product) -> std::string& {
-    return gains[static_cast<std::size_t>(numberOf(product))];
+  // the two comes first. `term` sees the product, the reactant, the rate and
+  // the partner (null but for bindings).
+  const auto forEachGain = [&](const auto& term) {
+    for (MoleculeComplex* complex : numbered)
+      for (const auto& binding : complex->bindings) binding->written = false;
+    for (MoleculeComplex* reactant : numbered) {
+      for (const auto& decay : reactant->decays) {
+        term(decay->product1, reactant, decay->rate, nullptr);
+        if (decay->product2) term(decay->product2, reactant, decay->rate, nullptr);
+      }
+      for (const auto& transformation : reactant->transformations) {
+        term(transformation->product, reactant, transformation->rate, nullptr);
+      }
+      for (const auto& binding : reactant->bindings) {
+        if (binding->written) continue;
+        binding->written = true;
+        if (binding->sister) binding->sister->written = true;
+        term(binding->product, reactant, binding->rate, binding->partner);
+      }
+    }
   };
-  std::string term;
-  for (MoleculeComplex* reactant : numbered) {
-    for (const auto& decay : reactant->decays) {
-      term.assign(" + ");
-      term += rate(decay->rate);
-      term += '*';
-      appendY(term, reactant);
-      gainOf(decay->product1) += term;
-      if (decay->product2) gainOf(decay->product2) += term;
-    }
-    for (const auto& transformation : reactant->transformations) {
-      std::string& gain = gainOf(transformation->product);
-      gain += " + ";
-      gain += rate(transformation->rate);
+  // By number; 0 collects what is never written. Sized exactly first, so
+  // that no gain text holds room it does not use.
+  std::vector<std::size_t> gainLengths(numbered.size() + 1, 0);
+  forEachGain([&](const MoleculeComplex* product, const MoleculeComplex* reactant, double value,
+                  const MoleculeComplex* partner) {
+    std::size_t length = 3 + rate(value).size() + 1 + yLength(reactant);
+    if (partner) length += 1 + yLength(partner);
+    gainLengths[static_cast<std::size_t>(numberOf(product))] += length;
+  });
+  std::vector<std::string> gains(numbered.size() + 1);
+  for (std::size_t n = 1; n < gains.size(); ++n) gains[n].reserve(gainLengths[n]);
+  forEachGain([&](const MoleculeComplex* product, const MoleculeComplex* reactant, double value,
+                  const MoleculeComplex* partner) {
+    std::string& gain = gains[static_cast<std::size_t>(numberOf(product))];
+    gain += " + ";
+    gain += rate(value);
+    gain += '*';
+    appendY(gain, reactant);
+    if (partner) {
       gain += '*';
-      appendY(gain, reactant);
+      appendY(gain, partner);
     }
-    for (const auto& binding : reactant->bindings) {
-      if (binding->written) continue;
-      binding->written = true;
-      if (binding->sister) binding->sister->written = true;
-      std::string& gain = gainOf(binding->product);
-      gain += " + ";
-      gain += rate(binding->rate);
-      gain += '*';
-      appendY(gain, reactant);
-      gain += '*';
-      appendY(gain, binding->partner);
-    }
-  }
+  });
   gains[0].clear();
+
+  // The whole length, so that the text is allocated once.
+  std::size_t total = 0;
+  for (std::size_t n = 0; n < numbered.size(); ++n) {
+    total += static_cast<std::size_t>(digitCount(static_cast<int>(n) + 1)) + 3 +
+             std::strlen(numbered[n]->notation.c_str());
+  }
+  for (MoleculeComplex* complex : numbered) {
+    const std::size_t own = yLength(complex);
+    total += 10 + static_cast<std::size_t>(digitCount(numberOf(complex)));
+    for (const auto& binding : complex->bindings) {
+      total += 3 + (binding->partner == complex ? 2 : 0) + rate(binding->rate).size() + 1 + own + 1 +
+               yLength(binding->partner);
+    }
+    for (const auto& transformation : complex->transformations) {
+      total += 3 + rate(transformation->rate).size() + 1 + own;
+    }
+    for (const auto& decay : complex->decays) total += 3 + rate(decay->rate).size() + 1 + own;
+    total += gains[static_cast<std::size_t>(numberOf(complex))].size();
+  }
 
   // Each line is put together as bytes and appended to the text at once, so
   // that no second copy of the whole text is ever held.
   QString text;
+  if (total < (std::size_t{1} << 29)) text.reserve(static_cast<int>(total));
   std::string line;
   const auto flush = [&] {
     text.append(QLatin1String(line.data(), static_cast<int>(line.size())));
