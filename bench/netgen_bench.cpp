@@ -58,6 +58,15 @@ double peakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The start of the SHA-1 of the text's UTF-8 bytes, taken piece by piece so
+// that the measurement adds no second copy of a large text to the peak.
+QByteArray sha1Prefix(const QString& text) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  constexpr int kPiece = 1 << 20;
+  for (int at = 0; at < text.size(); at += kPiece) hash.addData(text.midRef(at, kPiece).toUtf8());
+  return hash.result().toHex().left(12);
+}
+
 struct Timing {
   double wall = 1e300;
   double cpu = 1e300;
@@ -103,7 +112,7 @@ void runCase(const std::string& name, int runs) {
 
     species = network->pool->allSpecies.top();
     reactions = reactionCount(*network);
-    digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    digest = sha1Prefix(text);
   }
   std::printf("%-10s %8lld %9lld %8.3f %8.3f %8.3f %8.3f %10.0f %10.0f %7.0f %7.0f  %s\n", name.c_str(), species,
               reactions, generation.wall, generation.cpu, ode.wall, ode.cpu, reactions / generation.cpu,
