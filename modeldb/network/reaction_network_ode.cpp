@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -50,13 +51,20 @@ QString ReactionNetwork::getOdeText() {
 
   // The text is Latin-1 throughout (notations, numbers, rates), so its
   // pieces are built as bytes; a network has few distinct rates.
-  std::unordered_map<std::uint64_t, std::string> rateTexts;
-  const auto rate = [&](double value) -> const std::string& {
+  std::unordered_map<std::uint64_t, int> rateIds;
+  std::deque<std::string> rateTexts;  // by id; a deque keeps the texts in place
+  const auto rateId = [&](double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    auto found = rateTexts.find(bits);
-    if (found == rateTexts.end()) found = rateTexts.emplace(bits, rateText(value).toStdString()).first;
+    auto found = rateIds.find(bits);
+    if (found == rateIds.end()) {
+      found = rateIds.emplace(bits, static_cast<int>(rateTexts.size())).first;
+      rateTexts.push_back(rateText(value).toStdString());
+    }
     return found->second;
+  };
+  const auto rate = [&](double value) -> const std::string& {
+    return rateTexts[static_cast<std::size_t>(rateId(value))];
   };
   const auto appendNumber = [](std::string& out, int value) {
     char digits[16];
@@ -102,30 +110,56 @@ QString ReactionNetwork::getOdeText() {
       }
     }
   };
-  // By number; 0 collects what is never written. Sized exactly first, so
-  // that no gain text holds room it does not use.
-  std::vector<std::size_t> gainLengths(numbered.size() + 1, 0);
-  forEachGain([&](const MoleculeComplex* product, const MoleculeComplex* reactant, double value,
-                  const MoleculeComplex* partner) {
-    std::size_t length = 3 + rate(value).size() + 1 + yLength(reactant);
-    if (partner) length += 1 + yLength(partner);
-    gainLengths[static_cast<std::size_t>(numberOf(product))] += length;
+  // The gain terms of every product, by product number, as numbers: a
+  // count per product first, then the terms in one table. A product outside
+  // the numbering (number 0) has no equation, so its terms are dropped.
+  struct GainTerm {
+    int reactant;
+    int partner;  // -1 without one
+    int rate;     // id of the rate text
+  };
+  std::vector<std::size_t> gainStart(numbered.size() + 2, 0);
+  forEachGain([&](const MoleculeComplex* product, const MoleculeComplex*, double, const MoleculeComplex*) {
+    const int number = numberOf(product);
+    if (number > 0) ++gainStart[static_cast<std::size_t>(number) + 1];
   });
-  std::vector<std::string> gains(numbered.size() + 1);
-  for (std::size_t n = 1; n < gains.size(); ++n) gains[n].reserve(gainLengths[n]);
+  for (std::size_t n = 1; n < gainStart.size(); ++n) gainStart[n] += gainStart[n - 1];
+  std::vector<GainTerm> gainTerms(gainStart.back());
+  std::vector<std::size_t> gainEnd(gainStart.begin(), gainStart.end() - 1);
   forEachGain([&](const MoleculeComplex* product, const MoleculeComplex* reactant, double value,
                   const MoleculeComplex* partner) {
-    std::string& gain = gains[static_cast<std::size_t>(numberOf(product))];
-    gain += " + ";
-    gain += rate(value);
-    gain += '*';
-    appendY(gain, reactant);
-    if (partner) {
-      gain += '*';
-      appendY(gain, partner);
+    const int number = numberOf(product);
+    if (number <= 0) return;
+    gainTerms[gainEnd[static_cast<std::size_t>(number)]++] =
+        GainTerm{numberOf(reactant), partner ? numberOf(partner) : -1, rateId(value)};
+  });
+  const auto gainLength = [&](int number) {
+    std::size_t length = 0;
+    for (std::size_t t = gainStart[static_cast<std::size_t>(number)];
+         t < gainStart[static_cast<std::size_t>(number) + 1]; ++t) {
+      const GainTerm& term = gainTerms[t];
+      length += 3 + rateTexts[static_cast<std::size_t>(term.rate)].size() + 4 +
+                static_cast<std::size_t>(digitCount(term.reactant));
+      if (term.partner >= 0) length += 4 + static_cast<std::size_t>(digitCount(term.partner));
     }
-  });
-  gains[0].clear();
+    return length;
+  };
+  const auto appendGains = [&](std::string& out, int number) {
+    for (std::size_t t = gainStart[static_cast<std::size_t>(number)];
+         t < gainStart[static_cast<std::size_t>(number) + 1]; ++t) {
+      const GainTerm& term = gainTerms[t];
+      out += " + ";
+      out += rateTexts[static_cast<std::size_t>(term.rate)];
+      out += "*y(";
+      appendNumber(out, term.reactant);
+      out += ')';
+      if (term.partner >= 0) {
+        out += "*y(";
+        appendNumber(out, term.partner);
+        out += ')';
+      }
+    }
+  };
 
   // The whole length, so that the text is allocated once.
   std::size_t total = 0;
@@ -144,7 +178,7 @@ QString ReactionNetwork::getOdeText() {
       total += 3 + rate(transformation->rate).size() + 1 + own;
     }
     for (const auto& decay : complex->decays) total += 3 + rate(decay->rate).size() + 1 + own;
-    total += gains[static_cast<std::size_t>(numberOf(complex))].size();
+    total += gainLength(numberOf(complex));
   }
 
   // Each line is put together as bytes and appended to the text at once, so
@@ -188,10 +222,8 @@ QString ReactionNetwork::getOdeText() {
       line += '*';
       appendY(line, complex);
     }
+    appendGains(line, numberOf(complex));
     flush();
-    std::string& gain = gains[static_cast<std::size_t>(numberOf(complex))];
-    text.append(QLatin1String(gain.data(), static_cast<int>(gain.size())));
-    std::string().swap(gain);
   }
   return text;
 }
