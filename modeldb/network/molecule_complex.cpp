@@ -182,7 +182,6 @@ void MoleculeComplex::shapeMolecule(int i, ModelMol* type) {
   }
 }
 
-
 // --- bonds and states ---
 
 bool MoleculeComplex::isBound(int molecule, int component, int site) const {

@@ -27,9 +27,9 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TesModel;
@@ -212,6 +212,8 @@ class ReactionNetwork {
   // Node-based, so references handed out stay valid while entries are added.
   std::unordered_map<SpeciesAlias, AliasMatchList, SpeciesAliasHash> speciesMatches_;
   std::deque<AliasMatchList> transientMatches_;
+  // aliasMatches keeps the matches of the last active species it was asked
+  // about, which the unimolecular passes ask once per bond and rule.
   const MoleculeComplex* recentComplex_ = nullptr;
   std::vector<std::pair<const ModelCpa*, AliasMatchList>> recentMatches_;
 
