@@ -90,11 +90,13 @@ QString ReactionNetwork::getOdeText() {
   // number of the reactant, then decays, transformations and bindings in
   // record order. A pair of sister bindings adds one term, at whichever of
   // the two comes first. `term` sees the product, the reactant, the rate and
-  // the partner (null but for bindings).
-  const auto forEachGain = [&](const auto& term) {
+  // the partner (null but for bindings); `reactantSeen` sees each reactant
+  // before its records.
+  const auto forEachGain = [&](const auto& reactantSeen, const auto& term) {
     for (MoleculeComplex* complex : numbered)
       for (const auto& binding : complex->bindings) binding->written = false;
     for (MoleculeComplex* reactant : numbered) {
+      reactantSeen(reactant);
       for (const auto& decay : reactant->decays) {
         term(decay->product1, reactant, decay->rate, nullptr);
         if (decay->product2) term(decay->product2, reactant, decay->rate, nullptr);
@@ -118,21 +120,38 @@ QString ReactionNetwork::getOdeText() {
     int partner;  // -1 without one
     int rate;     // id of the rate text
   };
+  // The first walk also adds up the length of each equation without its
+  // gains, so that the text can be allocated once.
+  std::size_t total = 0;
+  const auto equationLength = [&](const MoleculeComplex* complex) {
+    const std::size_t own = yLength(complex);
+    total += 10 + static_cast<std::size_t>(digitCount(numberOf(complex)));
+    for (const auto& binding : complex->bindings) {
+      total += 3 + (binding->partner == complex ? 2 : 0) + rate(binding->rate).size() + 1 + own + 1 +
+               yLength(binding->partner);
+    }
+    for (const auto& transformation : complex->transformations) {
+      total += 3 + rate(transformation->rate).size() + 1 + own;
+    }
+    for (const auto& decay : complex->decays) total += 3 + rate(decay->rate).size() + 1 + own;
+  };
   std::vector<std::size_t> gainStart(numbered.size() + 2, 0);
-  forEachGain([&](const MoleculeComplex* product, const MoleculeComplex*, double, const MoleculeComplex*) {
-    const int number = numberOf(product);
-    if (number > 0) ++gainStart[static_cast<std::size_t>(number) + 1];
-  });
+  forEachGain(equationLength,
+              [&](const MoleculeComplex* product, const MoleculeComplex*, double, const MoleculeComplex*) {
+                const int number = numberOf(product);
+                if (number > 0) ++gainStart[static_cast<std::size_t>(number) + 1];
+              });
   for (std::size_t n = 1; n < gainStart.size(); ++n) gainStart[n] += gainStart[n - 1];
   std::vector<GainTerm> gainTerms(gainStart.back());
   std::vector<std::size_t> gainEnd(gainStart.begin(), gainStart.end() - 1);
-  forEachGain([&](const MoleculeComplex* product, const MoleculeComplex* reactant, double value,
+  forEachGain([](const MoleculeComplex*) {},
+              [&](const MoleculeComplex* product, const MoleculeComplex* reactant, double value,
                   const MoleculeComplex* partner) {
-    const int number = numberOf(product);
-    if (number <= 0) return;
-    gainTerms[gainEnd[static_cast<std::size_t>(number)]++] =
-        GainTerm{numberOf(reactant), partner ? numberOf(partner) : -1, rateId(value)};
-  });
+                const int number = numberOf(product);
+                if (number <= 0) return;
+                gainTerms[gainEnd[static_cast<std::size_t>(number)]++] =
+                    GainTerm{numberOf(reactant), partner ? numberOf(partner) : -1, rateId(value)};
+              });
   const auto gainLength = [&](int number) {
     std::size_t length = 0;
     for (std::size_t t = gainStart[static_cast<std::size_t>(number)];
@@ -161,24 +180,11 @@ QString ReactionNetwork::getOdeText() {
     }
   };
 
-  // The whole length, so that the text is allocated once.
-  std::size_t total = 0;
+  // The whole length: the species list, the equations and their gains.
   for (std::size_t n = 0; n < numbered.size(); ++n) {
     total += static_cast<std::size_t>(digitCount(static_cast<int>(n) + 1)) + 3 +
              std::strlen(numbered[n]->notation.c_str());
-  }
-  for (MoleculeComplex* complex : numbered) {
-    const std::size_t own = yLength(complex);
-    total += 10 + static_cast<std::size_t>(digitCount(numberOf(complex)));
-    for (const auto& binding : complex->bindings) {
-      total += 3 + (binding->partner == complex ? 2 : 0) + rate(binding->rate).size() + 1 + own + 1 +
-               yLength(binding->partner);
-    }
-    for (const auto& transformation : complex->transformations) {
-      total += 3 + rate(transformation->rate).size() + 1 + own;
-    }
-    for (const auto& decay : complex->decays) total += 3 + rate(decay->rate).size() + 1 + own;
-    total += gainLength(numberOf(complex));
+    total += gainLength(static_cast<int>(n) + 1);
   }
 
   // Each line is put together as bytes and appended to the text at once, so
