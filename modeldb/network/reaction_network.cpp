@@ -230,6 +230,8 @@ void ReactionNetwork::addFreeSites(MoleculeComplex* complex) {
 
 void ReactionNetwork::registerSpecies(MoleculeComplex* complex) {
   complex->notation = complex->toStdString(true);
+  // Built by appending, the text holds up to twice its length; every species keeps one.
+  complex->notation.shrink_to_fit();
   if (complex->name) speciesDict.setPointer(complex, complex->name);
   // A species is registered once, so its sites are never listed twice.
   if (!registered_.insert(complex).second) return;
