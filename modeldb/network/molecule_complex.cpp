@@ -120,10 +120,12 @@ MoleculeComplex::MoleculeComplex(const MoleculeComplex& source)
       molecules(source.molecules),
       nMol(source.nMol),
       locations(source.locations),
-      ties(static_cast<std::size_t>(source.nMol), std::vector<int>(static_cast<std::size_t>(source.nMol), 0)),
+      ties(static_cast<std::size_t>(source.nMol)),
       tieCounts(static_cast<std::size_t>(source.nMol), 0),
       bonds(source.bonds),
-      states(source.states) {}
+      states(source.states) {
+  for (std::vector<int>& row : ties) row.assign(static_cast<std::size_t>(nMol), 0);
+}
 
 MoleculeComplex::MoleculeComplex(const ModelCpa* alias, std::vector<int>* order, bool skipLocations)
     : state(FromAlias) {
@@ -178,12 +180,6 @@ void MoleculeComplex::shapeMolecule(int i, ModelMol* type) {
     bonds[i][j].assign(static_cast<std::size_t>(typeSiteCount(type, j)), BondEnd{});
     states[i][j] = statesOfComponent(type->mcp[j]->states, nullptr);
   }
-}
-
-int MoleculeComplex::componentCount(int molecule) const { return typeComponentCount(molecules[molecule]); }
-
-int MoleculeComplex::siteCount(int molecule, int component) const {
-  return typeSiteCount(molecules[molecule], component);
 }
 
 // --- bonds and states ---

@@ -12,6 +12,7 @@
 // types and state-name strings belong to the model, the species that the
 // reaction records name belong to the network.
 
+#include "modeldb/model/model_records.h"
 #include "modeldb/network/reaction_records.h"
 
 #include <QByteArray>
@@ -279,6 +280,18 @@ struct MoleculeComplex {
   int componentCount(int molecule) const;
   int siteCount(int molecule, int component) const;
 };
+
+// Inline: every walk over a complex's sites asks these at each step.
+inline int MoleculeComplex::componentCount(int molecule) const {
+  const ModelMol* type = molecules[static_cast<std::size_t>(molecule)];
+  return type ? type->nMcp : 0;
+}
+
+inline int MoleculeComplex::siteCount(int molecule, int component) const {
+  const ModelMol* type = molecules[static_cast<std::size_t>(molecule)];
+  const ModelMcp* mcp = type && type->mcp ? type->mcp[component] : nullptr;
+  return mcp ? mcp->nBst : 0;
+}
 
 // True when some state value of the alias is "dont care": the alias is a pattern.
 bool aliasIsPattern(const ModelCpa* alias);

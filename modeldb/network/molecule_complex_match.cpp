@@ -52,16 +52,63 @@ struct MatchRules {
 class Embedder {
  public:
   Embedder(const MoleculeComplex& pattern, const MoleculeComplex& target, MatchRules rules)
-      : pattern_(pattern), target_(target), rules_(rules) {}
+      : pattern_(pattern), target_(target), rules_(rules), work_(scratch()) {}
 
   // Embeddings in the order of the candidate-index tuples; stops after the
   // first when firstOnly is set.
   std::vector<std::vector<int>> find(bool firstOnly) {
     firstOnly_ = firstOnly;
+    keepMaps_ = true;
     result_.clear();
+    if (prepare() && pattern_.nMol > 0) place(0);
+    return std::move(result_);
+  }
+
+  // Whether there is an embedding at all, without making any map.
+  bool exists() {
+    firstOnly_ = true;
+    keepMaps_ = false;
+    found_ = false;
+    if (prepare() && pattern_.nMol > 0) place(0);
+    return found_;
+  }
+
+ private:
+  // Working tables, kept between calls so that a match allocates nothing
+  // but its results. An Embedder never starts another one while it runs.
+  struct Scratch {
+    std::vector<int> candidates;       // the candidates of every pattern molecule, one after the other
+    std::vector<int> candidateStart;   // where those of molecule i start; one more entry for the end
+    std::vector<int> map;
+    std::vector<char> inImage;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch tables;
+    return tables;
+  }
+
+  // Candidates of every pattern molecule; false when one has fewer than its multiplicity.
+  bool prepare() {
     const int n = pattern_.nMol;
-    candidates_.assign(static_cast<std::size_t>(n), {});
+    work_.candidates.clear();
+    work_.candidateStart.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i) {
+      work_.candidateStart[static_cast<std::size_t>(i)] = static_cast<int>(work_.candidates.size());
+      int count = 0;
+      for (int m = 0; m < target_.nMol; ++m) {
+        if (target_.molecules[m] == pattern_.molecules[i] &&
+            rules_.candidateFit.molecules(pattern_, i, target_, m)) {
+          work_.candidates.push_back(m);
+          ++count;
+        }
+      }
+      // The multiplicity counts the molecule itself and is at most the
+      // number of pattern molecules of its type: work it out only when the
+      // candidates might fall short of it.
+      int sameType = 0;
+      for (int k = 0; k < n; ++k) sameType += pattern_.molecules[k] == pattern_.molecules[i] ? 1 : 0;
+      if (count >= sameType) continue;
+      if (count == 0) return false;
       int multiplicity = 0;
       for (int k = 0; k < n; ++k) {
         if (pattern_.molecules[k] == pattern_.molecules[i] &&
@@ -69,32 +116,28 @@ class Embedder {
           ++multiplicity;
         }
       }
-      for (int m = 0; m < target_.nMol; ++m) {
-        if (target_.molecules[m] == pattern_.molecules[i] &&
-            rules_.candidateFit.molecules(pattern_, i, target_, m)) {
-          candidates_[i].push_back(m);
-        }
-      }
-      if (static_cast<int>(candidates_[i].size()) < multiplicity) return {};
+      if (count < multiplicity) return false;
     }
-    map_.assign(static_cast<std::size_t>(n), -1);
-    inImage_.assign(static_cast<std::size_t>(target_.nMol), 0);
-    if (n > 0) place(0);
-    return std::move(result_);
+    work_.candidateStart[static_cast<std::size_t>(n)] = static_cast<int>(work_.candidates.size());
+    work_.map.assign(static_cast<std::size_t>(n), -1);
+    work_.inImage.assign(static_cast<std::size_t>(target_.nMol), 0);
+    return true;
   }
 
- private:
   // Returns true to stop the walk.
   bool place(int i) {
-    for (int m : candidates_[i]) {
+    const int first = work_.candidateStart[static_cast<std::size_t>(i)];
+    const int last = work_.candidateStart[static_cast<std::size_t>(i) + 1];
+    for (int c = first; c < last; ++c) {
+      const int m = work_.candidates[static_cast<std::size_t>(c)];
       // Two pattern molecules never share one target molecule.
-      if (inImage_[m]) continue;
-      map_[i] = m;
-      inImage_[m] = 1;
+      if (work_.inImage[m]) continue;
+      work_.map[i] = m;
+      work_.inImage[m] = 1;
       bool stop = false;
       if (placedConsistently(i)) stop = i + 1 == pattern_.nMol ? accept() : place(i + 1);
-      inImage_[m] = 0;
-      map_[i] = -1;
+      work_.inImage[m] = 0;
+      work_.map[i] = -1;
       if (stop) return true;
     }
     return false;
@@ -102,15 +145,16 @@ class Embedder {
 
   // The bonds of pattern molecule i whose other end is already placed.
   bool placedConsistently(int i) const {
-    const int m = map_[i];
+    const std::vector<int>& map = work_.map;
+    const int m = map[i];
     for (int j = 0; j < pattern_.componentCount(i); ++j) {
       for (int k = 0; k < pattern_.siteCount(i, j); ++k) {
         const BondEnd& pe = pattern_.bonds[i][j][k];
         const BondEnd& te = target_.bonds[m][j][k];
         if (pe.isBound()) {
-          if (map_[pe.molecule] == -1) continue;
-          if (te.molecule != map_[pe.molecule] || te.component != pe.component || te.site != pe.site) return false;
-        } else if (rules_.freeSitesExclusive && te.isBound() && inImage_[te.molecule]) {
+          if (map[pe.molecule] == -1) continue;
+          if (te.molecule != map[pe.molecule] || te.component != pe.component || te.site != pe.site) return false;
+        } else if (rules_.freeSitesExclusive && te.isBound() && work_.inImage[te.molecule]) {
           return false;
         }
       }
@@ -119,17 +163,18 @@ class Embedder {
   }
 
   bool bondsRespected() const {
+    const std::vector<int>& map = work_.map;
     for (int i = 0; i < pattern_.nMol; ++i) {
-      const int m = map_[i];
+      const int m = map[i];
       for (int j = 0; j < pattern_.componentCount(i); ++j) {
         for (int k = 0; k < pattern_.siteCount(i, j); ++k) {
           const BondEnd& pe = pattern_.bonds[i][j][k];
           const BondEnd& te = target_.bonds[m][j][k];
           if (pe.isBound()) {
-            if (te.molecule != map_[pe.molecule] || te.component != pe.component || te.site != pe.site) {
+            if (te.molecule != map[pe.molecule] || te.component != pe.component || te.site != pe.site) {
               return false;
             }
-          } else if (rules_.freeSitesExclusive && te.isBound() && inImage_[te.molecule]) {
+          } else if (rules_.freeSitesExclusive && te.isBound() && work_.inImage[te.molecule]) {
             return false;
           }
         }
@@ -140,13 +185,17 @@ class Embedder {
 
   bool accept() {
     if (!bondsRespected()) return false;
+    if (!keepMaps_) {
+      found_ = true;
+      return true;
+    }
     if (rules_.oneMapPerMoleculeSet) {
       for (const std::vector<int>& earlier : result_) {
-        if (sameMoleculeSet(earlier, map_, pattern_.nMol)) return false;
+        if (sameMoleculeSet(earlier, work_.map, pattern_.nMol)) return false;
       }
     }
     std::vector<int> map(static_cast<std::size_t>(std::max(pattern_.nMol, target_.nMol)), -1);
-    std::copy(map_.begin(), map_.end(), map.begin());
+    std::copy(work_.map.begin(), work_.map.end(), map.begin());
     result_.push_back(std::move(map));
     return firstOnly_;
   }
@@ -154,10 +203,10 @@ class Embedder {
   const MoleculeComplex& pattern_;
   const MoleculeComplex& target_;
   MatchRules rules_;
+  Scratch& work_;
   bool firstOnly_ = false;
-  std::vector<std::vector<int>> candidates_;
-  std::vector<int> map_;
-  std::vector<char> inImage_;
+  bool keepMaps_ = true;
+  bool found_ = false;
   std::vector<std::vector<int>> result_;
 };
 
@@ -226,7 +275,7 @@ std::vector<std::vector<int>> MoleculeComplex::findGraphMatches(const MoleculeCo
 }
 
 bool MoleculeComplex::matchesGraph(const MoleculeComplex& graph) const {
-  return !Embedder(graph, *this, aliasRules(true, false)).find(true).empty();
+  return Embedder(graph, *this, aliasRules(true, false)).exists();
 }
 
 std::vector<std::vector<int>> MoleculeComplex::findComplexMatches(const MoleculeComplex& pattern,
@@ -282,9 +331,9 @@ bool MoleculeComplex::isCanonicalAliasInstance(const MoleculeComplex& canonical,
 }
 
 bool sameMoleculeSet(const std::vector<int>& map1, const std::vector<int>& map2, int length) {
+  if (std::equal(map1.begin(), map1.begin() + length, map2.begin())) return true;
   std::vector<int> a(map1.begin(), map1.begin() + length);
   std::vector<int> b(map2.begin(), map2.begin() + length);
-  if (a == b) return true;
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   return a == b;

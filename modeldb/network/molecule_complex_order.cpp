@@ -12,7 +12,6 @@
 #include "modeldb/network/molecule_complex_internal.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -41,7 +40,8 @@ void addTie(MoleculeComplex& c, int of, int other) { c.ties[of][c.tieCounts[of]+
 
 // Ties every pair of members that `equal` finds equal and unties the others;
 // true when a list changed.
-bool updateTies(MoleculeComplex& c, const std::vector<int>& members, const std::function<bool(int, int)>& equal) {
+template <typename Equal>
+bool updateTies(MoleculeComplex& c, const std::vector<int>& members, const Equal& equal) {
   bool changed = false;
   for (std::size_t p = 0; p < members.size(); ++p) {
     for (std::size_t q = p + 1; q < members.size(); ++q) {
@@ -61,7 +61,8 @@ bool updateTies(MoleculeComplex& c, const std::vector<int>& members, const std::
 
 // Stable insertion sort by adjacent swaps, so that positions looked up while
 // sorting always describe a whole class; true when the order changed.
-bool insertionSort(std::vector<int>& members, const std::function<int(int, int)>& compare) {
+template <typename Compare>
+bool insertionSort(std::vector<int>& members, const Compare& compare) {
   bool changed = false;
   for (std::size_t i = 1; i < members.size(); ++i) {
     for (std::size_t j = i; j > 0 && compare(members[j], members[j - 1]) < 0; --j) {
@@ -172,11 +173,10 @@ std::vector<int>& correspondenceTable() {
 // maps that send two molecules to one left out. `accept` sees each partial
 // map as molecule k is placed and may prune it; `complete` sees each full map
 // and returns true to stop the walk.
+// Accept: bool(int k, const std::vector<int>& map); Complete: bool(const std::vector<int>& map).
+template <typename Accept, typename Complete>
 class TieWalk {
  public:
-  using Accept = std::function<bool(int k, const std::vector<int>& map)>;
-  using Complete = std::function<bool(const std::vector<int>& map)>;
-
   TieWalk(const MoleculeComplex& c, const std::vector<int>* base, Accept accept, Complete complete)
       : c_(c), base_(base), accept_(std::move(accept)), complete_(std::move(complete)),
         map_(static_cast<std::size_t>(c.nMol), -1), used_(static_cast<std::size_t>(c.nMol), 0) {}
@@ -192,7 +192,7 @@ class TieWalk {
       map_[k] = target;
       used_[target] = 1;
       bool stop = false;
-      if (!accept_ || accept_(k, map_)) stop = k + 1 == c_.nMol ? complete_(map_) : place(k + 1);
+      if (accept_(k, map_)) stop = k + 1 == c_.nMol ? complete_(map_) : place(k + 1);
       used_[target] = 0;
       map_[k] = -1;
       if (stop) return true;
@@ -215,8 +215,8 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   // Initial classes: one per molecule type, by ascending type index.
   std::vector<int> byType(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) byType[i] = i;
-  std::stable_sort(byType.begin(), byType.end(),
-                   [&](int a, int b) { return typeIndex(*this, a) < typeIndex(*this, b); });
+  // Stable, and without the buffer of a library sort: complexes are small.
+  insertionSort(byType, [&](int a, int b) { return compareInts(typeIndex(*this, a), typeIndex(*this, b)); });
   Classes classes;
   for (int i : byType) {
     if (classes.empty() || typeIndex(*this, classes.back().front()) != typeIndex(*this, i)) classes.emplace_back();
@@ -224,7 +224,8 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   }
 
   // Initial ties: every other molecule of the same type, a -1 after the last.
-  ties.assign(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(n), 0));
+  ties.resize(static_cast<std::size_t>(n));
+  for (std::vector<int>& row : ties) row.assign(static_cast<std::size_t>(n), 0);
   tieCounts.assign(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
@@ -282,6 +283,33 @@ std::vector<int> MoleculeComplex::canonicalOrder() {
   return order;
 }
 
+namespace {
+
+// Puts old entry order[i] at position i, moving entries along the cycles of
+// the permutation instead of building a second table.
+template <typename T>
+void permuteInPlace(std::vector<T>& values, const std::vector<int>& order, std::vector<char>& done) {
+  const int n = static_cast<int>(order.size());
+  done.assign(static_cast<std::size_t>(n), 0);
+  for (int start = 0; start < n; ++start) {
+    if (done[start] || order[start] == start) continue;
+    T held = std::move(values[start]);
+    int at = start;
+    for (;;) {
+      done[at] = 1;
+      const int from = order[at];
+      if (from == start) {
+        values[at] = std::move(held);
+        break;
+      }
+      values[at] = std::move(values[from]);
+      at = from;
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<int> MoleculeComplex::canonicalise() {
   if (nMol == 0) return {};
   if (nMol == 1) return {0};
@@ -289,40 +317,30 @@ std::vector<int> MoleculeComplex::canonicalise() {
   std::vector<int> inverse(static_cast<std::size_t>(nMol));
   for (int i = 0; i < nMol; ++i) inverse[order[i]] = i;
 
-  std::vector<ModelMol*> newMolecules(static_cast<std::size_t>(nMol));
-  std::vector<int> newLocations(static_cast<std::size_t>(nMol));
-  std::vector<std::vector<ComponentStates>> newStates(static_cast<std::size_t>(nMol));
-  std::vector<std::vector<std::vector<BondEnd>>> newBonds(static_cast<std::size_t>(nMol));
-  std::vector<std::vector<int>> newTies(static_cast<std::size_t>(nMol));
-  std::vector<int> newTieCounts(static_cast<std::size_t>(nMol));
+  std::vector<char> done;
+  permuteInPlace(molecules, order, done);
+  permuteInPlace(locations, order, done);
+  permuteInPlace(states, order, done);
+  permuteInPlace(bonds, order, done);
+  permuteInPlace(ties, order, done);
+  permuteInPlace(tieCounts, order, done);
   for (int i = 0; i < nMol; ++i) {
-    const int old = order[i];
-    newMolecules[i] = molecules[old];
-    newLocations[i] = locations[old];
-    newStates[i] = std::move(states[old]);
-    newBonds[i] = std::move(bonds[old]);
-    for (auto& component : newBonds[i])
+    for (auto& component : bonds[i])
       for (BondEnd& end : component)
         if (end.isBound()) end.molecule = inverse[end.molecule];
-    newTies[i] = std::move(ties[old]);
-    newTieCounts[i] = tieCounts[old];
-    for (int t = 0; t < newTieCounts[i]; ++t) newTies[i][t] = inverse[newTies[i][t]];
+    for (int t = 0; t < tieCounts[i]; ++t) ties[i][t] = inverse[ties[i][t]];
   }
-  molecules = std::move(newMolecules);
-  locations = std::move(newLocations);
-  states = std::move(newStates);
-  bonds = std::move(newBonds);
-  ties = std::move(newTies);
-  tieCounts = std::move(newTieCounts);
   return order;
 }
 
 std::vector<std::vector<int>> MoleculeComplex::tiePermutations(const std::vector<int>* base) const {
   std::vector<std::vector<int>> result;
-  TieWalk(*this, base, nullptr, [&](const std::vector<int>& map) {
+  const auto acceptAll = [](int, const std::vector<int>&) { return true; };
+  const auto keep = [&](const std::vector<int>& map) {
     result.push_back(map);
     return false;
-  }).run();
+  };
+  TieWalk<decltype(acceptAll), decltype(keep)>(*this, base, acceptAll, keep).run();
   return result;
 }
 
@@ -365,10 +383,11 @@ bool MoleculeComplex::isSame(const MoleculeComplex& a, const MoleculeComplex& b)
     return true;
   };
   std::vector<int> found;
-  TieWalk(a, nullptr, sitesAgree, [&](const std::vector<int>& p) {
+  const auto keepFirst = [&](const std::vector<int>& p) {
     found = p;
     return true;
-  }).run();
+  };
+  TieWalk<decltype(sitesAgree), decltype(keepFirst)>(a, nullptr, sitesAgree, keepFirst).run();
   if (found.empty() && a.nMol > 0) return false;
 
   // States compared by name through the correspondence.
@@ -399,36 +418,48 @@ bool MoleculeComplex::sameGraph(const MoleculeComplex& a, const MoleculeComplex&
 }
 
 std::uint64_t MoleculeComplex::speciesKey() const {
-  // FNV-1a over integers.
+  // One multiply per integer, and a full avalanche of each molecule's
+  // signature and of the key, so that a hash table can use any bits.
   const auto mix = [](std::uint64_t hash, std::int64_t value) {
-    for (int byte = 0; byte < 8; ++byte) {
-      hash ^= static_cast<std::uint64_t>(value >> (8 * byte)) & 0xffu;
-      hash *= 1099511628211ull;
-    }
-    return hash;
+    return (hash ^ static_cast<std::uint64_t>(value)) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+  };
+  const auto finish = [](std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
   };
   constexpr std::uint64_t kOffset = 14695981039346656037ull;
 
   // Each molecule's local view: its type, what each of its sites is bound to
   // (partner type, component and site) and its state values. None of it
   // names a position, so the sorted list does not depend on the order.
-  std::vector<std::uint64_t> signatures(static_cast<std::size_t>(nMol));
+  constexpr int kInline = 32;
+  std::uint64_t inlineSignatures[kInline];
+  std::vector<std::uint64_t> heapSignatures;
+  std::uint64_t* signatures = inlineSignatures;
+  if (nMol > kInline) {
+    heapSignatures.resize(static_cast<std::size_t>(nMol));
+    signatures = heapSignatures.data();
+  }
   for (int i = 0; i < nMol; ++i) {
     std::uint64_t hash = mix(kOffset, molecules[i] ? molecules[i]->netIndex : -1);
-    for (int j = 0; j < componentCount(i); ++j) {
+    const std::vector<std::vector<BondEnd>>& components = bonds[i];
+    const std::vector<ComponentStates>& componentStates = states[i];
+    for (std::size_t j = 0; j < components.size(); ++j) {
       hash = mix(hash, -2);
-      for (int k = 0; k < siteCount(i, j); ++k) {
-        const BondEnd& end = bonds[i][j][k];
+      for (const BondEnd& end : components[j]) {
         hash = mix(hash, end.isBound() ? molecules[end.molecule]->netIndex : -3);
         hash = mix(hash, end.component);
         hash = mix(hash, end.site);
       }
-      for (int value : states[i][j].values) hash = mix(hash, value);
+      if (j < componentStates.size()) {
+        for (int value : componentStates[j].values) hash = mix(hash, value);
+      }
     }
-    signatures[i] = hash;
+    signatures[i] = finish(hash);
   }
-  std::sort(signatures.begin(), signatures.end());
+  std::sort(signatures, signatures + nMol);
   std::uint64_t key = mix(kOffset, nMol);
-  for (std::uint64_t signature : signatures) key = mix(key, static_cast<std::int64_t>(signature));
-  return key;
+  for (int i = 0; i < nMol; ++i) key = mix(key, static_cast<std::int64_t>(signatures[i]));
+  return finish(key);
 }

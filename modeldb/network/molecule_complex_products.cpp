@@ -160,8 +160,10 @@ int locationAfterBreak(const MoleculeComplex& c, int molecule) {
 }
 
 // The molecules reachable from `start` in the broken copy, as a canonical
-// complex; `map` receives, per product position, the reactant molecule.
-std::unique_ptr<MoleculeComplex> connectedPart(const MoleculeComplex& broken, const MoleculeComplex& original,
+// complex; `map` receives, per product position, the reactant molecule. The
+// bond and state tables of those molecules move out of the broken copy (the
+// two parts of a split share no molecule).
+std::unique_ptr<MoleculeComplex> connectedPart(MoleculeComplex& broken, const MoleculeComplex& original,
                                                int start, std::vector<int>* map, int* startPosition) {
   std::vector<int> marks(static_cast<std::size_t>(broken.nMol), 0);
   broken.markConnected(start, marks);
@@ -176,13 +178,14 @@ std::unique_ptr<MoleculeComplex> connectedPart(const MoleculeComplex& broken, co
   part->state = MoleculeComplex::New;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const int m = members[i];
+    // The start's place is read from its bonds before they move.
+    part->locations[i] = m == start ? locationAfterBreak(broken, start) : original.locations[m];
     part->molecules[i] = broken.molecules[m];
-    part->bonds[i] = broken.bonds[m];
+    part->bonds[i] = std::move(broken.bonds[m]);
     for (auto& component : part->bonds[i])
       for (BondEnd& end : component)
         if (end.isBound()) end.molecule = newIndex[end.molecule];
-    part->states[i] = broken.states[m];
-    part->locations[i] = m == start ? locationAfterBreak(broken, start) : original.locations[m];
+    part->states[i] = std::move(broken.states[m]);
   }
   flagsFromTypes(*part, true);
   const std::vector<int> order = part->canonicalise();

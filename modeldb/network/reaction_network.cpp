@@ -230,6 +230,8 @@ void ReactionNetwork::addFreeSites(MoleculeComplex* complex) {
 
 void ReactionNetwork::registerSpecies(MoleculeComplex* complex) {
   complex->notation = complex->toStdString(true);
+  // Built by appending, the text holds up to twice its length; every species keeps one.
+  complex->notation.shrink_to_fit();
   if (complex->name) speciesDict.setPointer(complex, complex->name);
   // A species is registered once, so its sites are never listed twice.
   if (!registered_.insert(complex).second) return;
@@ -355,7 +357,64 @@ const ReactionNetwork::PreparedAlias& ReactionNetwork::prepared(const ModelCpa* 
 
 std::vector<std::vector<int>> ReactionNetwork::aliasMatches(const MoleculeComplex& complex, const ModelCpa* alias) {
   const PreparedAlias& entry = prepared(alias);
-  return entry.graph ? complex.findGraphMatches(*entry.graph, true, false) : std::vector<std::vector<int>>{};
+  if (!entry.graph) return {};
+  if (!isActiveSpecies(complex)) return complex.findGraphMatches(*entry.graph, true, false);
+  // The unimolecular passes match one species against every rule, once per
+  // bond: the matches of the species in hand are kept until the next one.
+  if (&complex != recentComplex_) {
+    recentMatches_.clear();
+    recentComplex_ = &complex;
+  }
+  for (const auto& kept : recentMatches_) {
+    if (kept.first == alias) return kept.second;
+  }
+  recentMatches_.emplace_back(alias, complex.findGraphMatches(*entry.graph, true, false));
+  return recentMatches_.back().second;
+}
+
+bool ReactionNetwork::isActiveSpecies(const MoleculeComplex& complex) const {
+  return pool && complex.poolIndex >= 0 && complex.poolIndex < pool->allSpecies.top() &&
+         pool->allSpecies[complex.poolIndex] == &complex;
+}
+
+std::size_t ReactionNetwork::SpeciesAliasHash::operator()(const SpeciesAlias& key) const {
+  return std::hash<const void*>()(key.first) * 1000003u ^ std::hash<const void*>()(key.second);
+}
+
+const ReactionNetwork::AliasMatchList& ReactionNetwork::speciesAliasMatches(const MoleculeComplex& complex,
+                                                                          const ModelCpa* alias) {
+  // Species never change once pooled, so their matches are kept; any other
+  // complex is matched afresh.
+  if (!isActiveSpecies(complex)) {
+    transientMatches_.push_back(aliasMatches(complex, alias));
+    return transientMatches_.back();
+  }
+  const SpeciesAlias key{&complex, alias};
+  auto found = speciesMatches_.find(key);
+  if (found == speciesMatches_.end()) found = speciesMatches_.emplace(key, aliasMatches(complex, alias)).first;
+  return found->second;
+}
+
+bool ReactionNetwork::anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias) {
+  return !speciesAliasMatches(complex, alias).empty();
+}
+
+const ModelMol* ReactionNetwork::aliasMoleculeType(const ModelCpa* alias, int aliasMolecule) {
+  const MoleculeComplex* graph = prepared(alias).graph.get();
+  if (!graph || aliasMolecule < 0 || aliasMolecule >= graph->nMol) return nullptr;
+  return graph->molecules[static_cast<std::size_t>(aliasMolecule)];
+}
+
+const std::vector<ReactionNetwork::RuleEnds>& ReactionNetwork::associationEnds() {
+  if (associationEnds_.size() != associationRules.size()) {
+    associationEnds_.clear();
+    for (const ModelCai* rule : associationRules) {
+      associationEnds_.push_back(RuleEnds{rule->mcp1, rule->bst1, rule->mcp2, rule->bst2,
+                                          aliasMoleculeType(rule->cpa1, rule->mol1),
+                                          aliasMoleculeType(rule->cpa2, rule->mol2)});
+    }
+  }
+  return associationEnds_;
 }
 
 bool ReactionNetwork::aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order) {

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -28,6 +29,7 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TesModel;
@@ -176,13 +178,53 @@ class ReactionNetwork {
   const PreparedAlias& prepared(const ModelCpa* alias);
   std::vector<std::vector<int>> aliasMatches(const MoleculeComplex& complex, const ModelCpa* alias);
   bool aliasInstance(const MoleculeComplex& complex, const ModelCpa* alias, std::vector<int>* order);
+  // aliasMatches of an active species, kept for the many pairs of the
+  // binding pass; matches of any other complex live until the next site pair.
+  using AliasMatchList = std::vector<std::vector<int>>;
+  const AliasMatchList& speciesAliasMatches(const MoleculeComplex& complex, const ModelCpa* alias);
+  // An active species of the pool: it never changes again.
+  bool isActiveSpecies(const MoleculeComplex& complex) const;
+  // Whether aliasMatches would find at least one match.
+  bool anyAliasMatch(const MoleculeComplex& complex, const ModelCpa* alias);
+  // The type of an alias molecule, which an embedding can only put on a
+  // molecule of that type; null when the alias or the molecule cannot be
+  // read, so that the full test decides.
+  const ModelMol* aliasMoleculeType(const ModelCpa* alias, int aliasMolecule);
+  // The two ends of every association rule (component, site and molecule
+  // type), in rule order: read for every rule at every site pair.
+  struct RuleEnds {
+    int component1;
+    int site1;
+    int component2;
+    int site2;
+    const ModelMol* type1;
+    const ModelMol* type2;
+  };
+  const std::vector<RuleEnds>& associationEnds();
+  std::vector<RuleEnds> associationEnds_;
+  // Some association rule has these two ends, in either orientation.
+  bool someRuleHasEnds(BondEnd own, BondEnd partner);
   std::unordered_map<const ModelCpa*, PreparedAlias> preparedAliases_;
+  using SpeciesAlias = std::pair<const MoleculeComplex*, const ModelCpa*>;
+  struct SpeciesAliasHash {
+    std::size_t operator()(const SpeciesAlias& key) const;
+  };
+  // Node-based, so references handed out stay valid while entries are added.
+  std::unordered_map<SpeciesAlias, AliasMatchList, SpeciesAliasHash> speciesMatches_;
+  std::deque<AliasMatchList> transientMatches_;
+  // aliasMatches keeps the matches of the last active species it was asked
+  // about, which the unimolecular passes ask once per bond and rule.
+  const MoleculeComplex* recentComplex_ = nullptr;
+  std::vector<std::pair<const ModelCpa*, AliasMatchList>> recentMatches_;
 
   // Identity of a binding record, for the duplicate test of the binding pass.
   struct BindingKey {
     const MoleculeComplex* carrier;
     const MoleculeComplex* partner;
     int ends[6];
+    // The key of a record, the same for its mirror.
+    static BindingKey of(const MoleculeComplex* carrier, const MoleculeComplex* partner, BondEnd own,
+                         BondEnd partnerEnd);
     bool operator==(const BindingKey& other) const;
   };
   struct BindingKeyHash {

@@ -34,6 +34,11 @@ bool shareMolecule(const std::vector<int>& qa, int countA, const std::vector<int
   return false;
 }
 
+// The molecule at the end is of the type (null: not known, the full test decides).
+bool typeFits(const MoleculeComplex& complex, BondEnd end, const ModelMol* type) {
+  return !type || complex.molecules[static_cast<std::size_t>(end.molecule)] == type;
+}
+
 std::array<int, 6> unorderedPair(BondEnd a, BondEnd b) {
   std::array<int, 6> first{a.molecule, a.component, a.site, b.molecule, b.component, b.site};
   std::array<int, 6> second{b.molecule, b.component, b.site, a.molecule, a.component, a.site};
@@ -41,6 +46,20 @@ std::array<int, 6> unorderedPair(BondEnd a, BondEnd b) {
 }
 
 }  // namespace
+
+ReactionNetwork::BindingKey ReactionNetwork::BindingKey::of(const MoleculeComplex* carrier,
+                                                            const MoleculeComplex* partner, BondEnd own,
+                                                            BondEnd partnerEnd) {
+  // Two species always get a record and its mirror together, so the key
+  // names them in one fixed order; two copies of one species keep theirs.
+  if (std::less<const MoleculeComplex*>()(partner, carrier)) {
+    std::swap(carrier, partner);
+    std::swap(own, partnerEnd);
+  }
+  return BindingKey{carrier, partner,
+                    {own.molecule, own.component, own.site, partnerEnd.molecule, partnerEnd.component,
+                     partnerEnd.site}};
+}
 
 bool ReactionNetwork::BindingKey::operator==(const BindingKey& other) const {
   return carrier == other.carrier && partner == other.partner && std::equal(ends, ends + 6, other.ends);
@@ -53,12 +72,23 @@ std::size_t ReactionNetwork::BindingKeyHash::operator()(const BindingKey& key) c
   return hash;
 }
 
+bool ReactionNetwork::someRuleHasEnds(BondEnd own, BondEnd partner) {
+  for (const RuleEnds& ends : associationEnds()) {
+    if (own.site == ends.site1 && own.component == ends.component1 && partner.site == ends.site2 &&
+        partner.component == ends.component2) {
+      return true;
+    }
+    if (own.site == ends.site2 && own.component == ends.component2 && partner.site == ends.site1 &&
+        partner.component == ends.component1) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ReactionNetwork::hasBinding(const MoleculeComplex* carrier, const MoleculeComplex* partner, BondEnd own,
                                  BondEnd partnerEnd) const {
-  const BindingKey key{carrier, partner,
-                       {own.molecule, own.component, own.site, partnerEnd.molecule, partnerEnd.component,
-                        partnerEnd.site}};
-  return bindingKeys_.count(key) > 0;
+  return bindingKeys_.count(BindingKey::of(carrier, partner, own, partnerEnd)) > 0;
 }
 
 ComplexVector ReactionNetwork::bindingPass(const ComplexList& list) {
@@ -110,12 +140,21 @@ void ReactionNetwork::bindComplex(MoleculeComplex* a, ComplexVector* newComplexe
         for (int p = 0; p < site->nBinding; ++p) {
           const ModelBst* partnerSite = site->binding[p]->partner;
           if (!partnerSite) continue;  // an interaction whose partner site is not in the model
+          // Every occurrence of a site record sits at the same component and
+          // site of its molecule type: when no rule has these ends, no pair
+          // of them makes anything.
+          if (partnerSite->nFreeSites == 0) continue;
+          const SiteOccurrence& first = partnerSite->freeSites[0];
+          if (!someRuleHasEnds(own, BondEnd{first.site, first.component, first.molecule})) continue;
           // By index: products of this very loop add occurrences that are paired too.
           for (int o = 0; o < partnerSite->nFreeSites; ++o) {
             const SiteOccurrence occurrence = partnerSite->freeSites[o];
             MoleculeComplex* b = occurrence.complex;
             const BondEnd partner{occurrence.site, occurrence.component, occurrence.molecule};
             const bool tooBig = a->nMol + b->nMol > maxComplexSize;
+            // Only ring closures may join ends beyond the maximum size, and
+            // those need both ends in one complex.
+            if (tooBig && b != a) continue;
             if (bindingMembraneForbidden(a, own, b, partner)) continue;
             const int closures = b == a ? a->intraBindingOrientations(i, j, k, partner.molecule,
                                                                       partner.component, partner.site)
@@ -138,7 +177,17 @@ void ReactionNetwork::bindComplex(MoleculeComplex* a, ComplexVector* newComplexe
 
 void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComplex* b, BondEnd partner,
                                    ComplexVector* newComplexes, bool tooBig, bool skipTrans, bool skipCis) {
+  transientMatches_.clear();
+  const std::vector<RuleEnds>& allEnds = associationEnds();
   for (std::size_t v = 0; v < associationRules.size(); ++v) {
+    // Neither case of a rule applies anything unless the pair's ends are the
+    // rule's ends in one of the two orientations.
+    const RuleEnds& ends = allEnds[v];
+    const bool endsForward = own.site == ends.site1 && own.component == ends.component1 &&
+                             partner.site == ends.site2 && partner.component == ends.component2;
+    const bool endsReverse = own.site == ends.site2 && own.component == ends.component2 &&
+                             partner.site == ends.site1 && partner.component == ends.component1;
+    if (!endsForward && !endsReverse) continue;
     const ModelCai* rule = associationRules[v];
     if (rule->orientation == ModelCode::OrientationCis && skipCis) continue;
     if (rule->orientation == ModelCode::OrientationTrans && skipTrans) continue;
@@ -181,18 +230,31 @@ void ReactionNetwork::bindSitePair(MoleculeComplex* a, BondEnd own, MoleculeComp
     // Pattern case: every pair of embeddings of the reactant aliases.
     if (!rule->active || applied) continue;
     if (!intra && tooBig) continue;
-    const std::vector<std::vector<int>> forwardA = aliasMatches(*a, rule->cpa1);
-    const std::vector<std::vector<int>> forwardB =
-        forwardA.empty() ? std::vector<std::vector<int>>{} : aliasMatches(*b, rule->cpa2);
-    if (!forwardA.empty() && !forwardB.empty()) {
-      ruleLoop(a, own, b, partner, rule, static_cast<int>(v), false, forwardA, forwardB, &applied, newComplexes);
-      continue;
+    // The rule loop applies nothing unless the pair's ends are the rule's ends
+    // on molecules of the rule's types. The reverse roles are tried only when
+    // the forward aliases do not both match, so their matches are still
+    // looked at when only the reverse roles could apply.
+    const bool forwardFits = endsForward && typeFits(*a, own, ends.type1) && typeFits(*b, partner, ends.type2);
+    const bool reverseFits = endsReverse && typeFits(*a, own, ends.type2) && typeFits(*b, partner, ends.type1);
+    if (!forwardFits && !reverseFits) continue;
+    if (!forwardFits) {
+      if (anyAliasMatch(*a, rule->cpa1) && anyAliasMatch(*b, rule->cpa2)) continue;
+    } else {
+      const AliasMatchList& forwardA = speciesAliasMatches(*a, rule->cpa1);
+      if (!forwardA.empty()) {
+        const AliasMatchList& forwardB = speciesAliasMatches(*b, rule->cpa2);
+        if (!forwardB.empty()) {
+          ruleLoop(a, own, b, partner, rule, static_cast<int>(v), false, forwardA, forwardB, &applied,
+                   newComplexes);
+          continue;
+        }
+      }
     }
-    if (applied) continue;
-    const std::vector<std::vector<int>> reverseA = aliasMatches(*a, rule->cpa2);
-    const std::vector<std::vector<int>> reverseB =
-        reverseA.empty() ? std::vector<std::vector<int>>{} : aliasMatches(*b, rule->cpa1);
-    if (!reverseA.empty() && !reverseB.empty()) {
+    if (applied || !reverseFits) continue;
+    const AliasMatchList& reverseA = speciesAliasMatches(*a, rule->cpa2);
+    if (reverseA.empty()) continue;
+    const AliasMatchList& reverseB = speciesAliasMatches(*b, rule->cpa1);
+    if (!reverseB.empty()) {
       ruleLoop(a, own, b, partner, rule, static_cast<int>(v), true, reverseA, reverseB, &applied, newComplexes);
     }
   }
@@ -286,8 +348,8 @@ void ReactionNetwork::recordBinding(MoleculeComplex* a, BondEnd own, MoleculeCom
   record->rate = rule->rate;
   record->twoDimensional = rule->type == ModelCode::Assoc2D ? 1 : 0;
   BindingSynth* carrierRecord = record.get();
-  bindingKeys_.insert(BindingKey{a, b, {own.molecule, own.component, own.site, partner.molecule,
-                                        partner.component, partner.site}});
+  // One key stands for the record and its mirror.
+  bindingKeys_.insert(BindingKey::of(a, b, own, partner));
   if (b == a) {
     carrierRecord->sister = carrierRecord;
     a->addBinding(std::move(record));
@@ -311,8 +373,6 @@ void ReactionNetwork::recordBinding(MoleculeComplex* a, BondEnd own, MoleculeCom
   mirror->twoDimensional = carrierRecord->twoDimensional;
   mirror->sister = carrierRecord;
   carrierRecord->sister = mirror.get();
-  bindingKeys_.insert(BindingKey{b, a, {partner.molecule, partner.component, partner.site, own.molecule,
-                                        own.component, own.site}});
   a->addBinding(std::move(record));
   b->addBinding(std::move(mirror));
 }

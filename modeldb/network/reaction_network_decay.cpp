@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace {
@@ -369,10 +370,14 @@ void ReactionNetwork::transformComplex(MoleculeComplex* r, ComplexVector* newCom
     bool markedCreated = false;
 
     for (const std::vector<int>& q : embeddings) {
-      MoleculeComplex copy(*r);
+      // The product is made from a copy; only a bond change needs one of its own first.
+      std::optional<MoleculeComplex> changed;
+      if (breaks || makes) changed.emplace(*r);
+      const MoleculeComplex& source = changed ? *changed : *r;
       int molecule = -1;
       int partner = -1;
       if (breaks || makes) {
+        MoleculeComplex& copy = *changed;
         molecule = q[change.molecule];
         partner = q[change.partnerMolecule];
         const bool bound = copy.isBound(molecule, change.component, change.site);
@@ -387,7 +392,7 @@ void ReactionNetwork::transformComplex(MoleculeComplex* r, ComplexVector* newCom
           markedCreated = true;
         }
       }
-      std::unique_ptr<MoleculeComplex> product = MoleculeComplex::transformationProduct(copy, t->cpaTo, q, t->molMap);
+      std::unique_ptr<MoleculeComplex> product = MoleculeComplex::transformationProduct(source, t->cpaTo, q, t->molMap);
       std::vector<int> map = inverseOf(product->canonicalise());
       MoleculeComplex* pooled = poolProduct(std::move(product), newComplexes, nullptr, {&map});
       if (!pooled) continue;

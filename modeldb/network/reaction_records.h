@@ -40,11 +40,11 @@ struct DecaySynth {
 
 // A unimolecular conversion of the carrier into one product: a transformation,
 // a bond closed inside the complex or a bond opened inside a ring.
+// The flags come last: a network holds many of these records, and in this
+// order they fit in a smaller allocation.
 struct TransformSynth {
   MoleculeComplex* product = nullptr;
   double rate = 0.0;
-  bool bondBroken = false;
-  bool bondCreated = false;
   std::vector<int> map;  // per reactant molecule: its position in the product
   int orientation = 1;   // 1 none, 2 cis, 3 trans
   // Ends of the changed bond; -1 when no bond changes.
@@ -54,6 +54,8 @@ struct TransformSynth {
   int partnerComponent = -1;
   int molecule = -1;
   int partnerMolecule = -1;
+  bool bondBroken = false;
+  bool bondCreated = false;
 };
 
 // A binding of the carrier with a partner complex into one product. Every
