@@ -13,9 +13,11 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -196,6 +198,23 @@ TEST_F(CellView, KeyRSwitchesTheRulerAndTheBoxFollows) {
   panel().showRulerBox()->click();
   EXPECT_EQ(ruler->GetEnabled(), 0);
   screenshot(QStringLiteral("ruler_off.png"));
+}
+
+// The interactor's own exit keys must not end the designer: the design would
+// be lost without a question.
+TEST_F(CellView, ExitKeysOfTheViewLeaveTheProgramRunning) {
+  QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
+  for (const Qt::Key key : {Qt::Key_E, Qt::Key_Q}) {
+    QTest::keyClick(&view(), key, Qt::NoModifier);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(panel().cellWidgets.size(), 1);
+  // The event loop is still usable: a queued call is delivered.
+  bool delivered = false;
+  QMetaObject::invokeMethod(&window, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+  QTest::qWait(50);
+  EXPECT_TRUE(delivered);
 }
 
 TEST_F(CellView, MovingAnEndPointReportsTheLengthInMicrons) {
