@@ -412,5 +412,211 @@ TEST_F(SharedDimerTest, SharedDecaySplitsWithHalfTheRateAndTheAreaFactors) {
   EXPECT_TRUE(sameLists(before, chem()));
 }
 
+
+// E and its lateral neighbour N (cube (0,1,0), same face direction), linked
+// with coupling 0.5; beside C, the contact F of N, linked to C with 0.25.
+class MembraneDiffusionTest : public MembraneBuildersTest {
+ public:
+  void SetUp() override {
+    MembraneBuildersTest::SetUp();
+    Cube* c01 = grid->addCube(0, 1, 0);
+    grid->addCube(1, 1, 0);
+    grid->addFace(c01, 0);
+    neighbour = grid->addMembrane(c01, 0);
+    neighbour->area = An;
+    own->addLateralNeighbour(neighbour, 2e-6, 1e-6, -1, -1);
+    neighbour->addLateralNeighbour(own, 2e-6, 1e-6, -1, -1);
+  }
+  void addContacts() {
+    addContact();
+    far = grid->addMembrane(grid->cubeAt(1, 1, 0), 1);
+    ASSERT_TRUE(neighbour->hasContactPartner(far));
+    contact->addLateralNeighbour(far, 4e-6, 1e-6, -1, -1);
+  }
+  MembraneChemistry& theirs() { return *neighbour->chemistry(); }
+
+  static constexpr double An = 5e-12;
+  MembraneElement* neighbour = nullptr;
+  MembraneElement* far = nullptr;
+};
+
+TEST_F(MembraneDiffusionTest, LateralTermsFollowTheThresholdTheHeldMarkAndEachOwnArea) {
+  struct Case {
+    double d;
+    int held;
+    bool term;
+  };
+  for (const Case& c : {Case{1e-12, 0, true}, Case{1e-22, 0, true}, Case{9.9e-23, 0, false}, Case{1e-12, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "D " << c.d << " held " << c.held);
+    own->clearChemistry();
+    neighbour->clearChemistry();
+    net.receptor->diffusionCoefficient = c.d;
+    own->setMoleculeComplexConc(net.receptor, 4e-9);
+    SpeciesNode* T = node(net.receptor);
+    T->held = c.held;
+    theirs().dirty = false;
+    chem().buildDiffusionTerms();
+    const TermList& lateral = chem().terms(TermKindId::LateralDiffusion);
+    ASSERT_EQ(lateral.count(), c.term ? 1 : 0);
+    EXPECT_EQ(theirs().findInstance(T) >= 0, c.term) << "the neighbour gets the species only with a term";
+    T->held = 0;
+    if (!c.term) continue;
+    // The neighbour's row sits on the neighbour, at concentration 0.
+    const int there = slot(theirs(), T, {neighbour->id});
+    ASSERT_GE(there, 0);
+    EXPECT_EQ(theirs().concentrations[there], 0.0);
+    EXPECT_TRUE(theirs().dirty);
+    EXPECT_EQ(lateral[0].index[0], slot(chem(), T, {own->id}));
+    EXPECT_EQ(lateral[0].index[1], there);
+    EXPECT_EQ(lateral[0].chemistry[1], &theirs());
+    EXPECT_DOUBLE_EQ(lateral[0].rate, 0.5 * c.d / A);
+    // A second call finds the same row and adds nothing.
+    const int slots = theirs().concentrationCount();
+    chem().buildDiffusionTerms();
+    ASSERT_EQ(chem().terms(TermKindId::LateralDiffusion).count(), 1);
+    EXPECT_EQ(chem().terms(TermKindId::LateralDiffusion)[0].index[1], there);
+    EXPECT_EQ(theirs().concentrationCount(), slots);
+    // The neighbour's own term points back, divided by its own area.
+    theirs().buildDiffusionTerms();
+    ASSERT_EQ(theirs().terms(TermKindId::LateralDiffusion).count(), 1);
+    EXPECT_DOUBLE_EQ(theirs().terms(TermKindId::LateralDiffusion)[0].rate, 0.5 * c.d / An);
+    // dx/dt = rate (x_N - x_E) on E's row only; amounts x A are exchanged evenly.
+    theirs().concentrations[there] = 1e-9;
+    std::map<Slot, double> rates;
+    addDerivative(chem(), rates);
+    addDerivative(theirs(), rates);
+    const double flow = 0.5 * c.d * (1e-9 - 4e-9);  // mol/s into E
+    EXPECT_NEAR((rates[Slot{&chem(), false, lateral[0].index[0]}]) * A, flow, 1e-12 * std::abs(flow));
+    EXPECT_NEAR((rates[Slot{&theirs(), false, there}]) * An, -flow, 1e-12 * std::abs(flow));
+  }
+}
+
+TEST_F(MembraneDiffusionTest, PoresMoveFromTheSourceVolumeAtTheirRate) {
+  net.ligand->diffusionCoefficient = 1e-12;
+  own->innerElement->setMoleculeComplexConc(net.ligand, 2e-6);
+  SpeciesNode* L = node(net.ligand);
+  // Importing pore: the outer side holds no L, so nothing moves yet.
+  own->addPore(net.ligand, 3e12, true);
+  chem().buildDiffusionTerms();
+  EXPECT_EQ(chem().terms(TermKindId::PoreTransport).count(), 0);
+  EXPECT_TRUE(own->outerElement->chemistry() == nullptr || volumeIndex(outer(), L) < 0);
+
+  // Exporting pore: from the inner volume into the outer one, which gets L.
+  own->pores.clear();
+  own->addPore(net.ligand, 3e12, false);
+  chem().dirty = false;
+  chem().buildDiffusionTerms();
+  const double rate = 3e12 * A * 1e-12 * 1e-08 * 3.14153;
+  const int from = volumeIndex(inner(), L), to = volumeIndex(outer(), L);
+  ASSERT_GE(to, 0);
+  EXPECT_TRUE(outer().dirty);
+  EXPECT_TRUE(chem().dirty);
+  expectLists(chem(), {{TermKindId::PoreTransport, {from, to}, rate, {1 / Vin, 1 / Vout}}});
+  // The inner volume empties at rate / V_in; c V is conserved.
+  std::map<Slot, double> rates;
+  addDerivative(chem(), rates);
+  EXPECT_NEAR((rates[Slot{&inner(), true, from}]), -rate * 2e-6 / Vin, 1e-12 * rate * 2e-6 / Vin);
+  EXPECT_NEAR((rates[Slot{&inner(), true, from}]) * Vin + (rates[Slot{&outer(), true, to}]) * Vout, 0.0,
+              1e-12 * rate * 2e-6);
+
+  // A held species still passes pores; both directions together.
+  L->held = 1;
+  own->addPore(net.ligand, 1e12, true);
+  chem().buildDiffusionTerms();
+  expectLists(chem(), {{TermKindId::PoreTransport, {from, to}, rate, {1 / Vin, 1 / Vout}},
+                       {TermKindId::PoreTransport, {to, from}, rate / 3, {1 / Vout, 1 / Vin}}});
+}
+
+TEST_F(MembraneDiffusionTest, SharedRowDiffusesWithItsContactPartToTheNeighbourPair) {
+  addContacts();
+  net.dimer->diffusionCoefficient = 2e-12;
+  SpeciesNode* TT = node(net.dimer);
+  setMembrane(chem(), TT, {own->id, contact->id}, 6e-9);
+  setMembrane(*contact->chemistry(), TT, {own->id, contact->id}, 6e-9);
+  chem().buildDiffusionTerms();
+
+  MembraneChemistry& farChemistry = *far->chemistry();
+  const int there = slot(theirs(), TT, {neighbour->id, far->id});
+  const int farSlot = slot(farChemistry, TT, {neighbour->id, far->id});
+  ASSERT_GE(there, 0);
+  ASSERT_GE(farSlot, 0) << "the far element holds the moved pair with the same codes";
+  EXPECT_TRUE(theirs().dirty);
+  EXPECT_TRUE(farChemistry.dirty);
+  EXPECT_EQ(chem().terms(TermKindId::LateralDiffusion).count(), 0) << "a shared row moves only as a pair";
+  const TermList& shared = chem().terms(TermKindId::SharedDiffusion);
+  ASSERT_EQ(shared.count(), 1);
+  EXPECT_EQ(shared[0].index, (std::array<int, kMaxTermParticipants>{slot(chem(), TT, {own->id, contact->id}), there,
+                                                                      slot(*contact->chemistry(), TT,
+                                                                           {own->id, contact->id}),
+                                                                      farSlot, 0, 0}));
+  EXPECT_EQ(shared[0].chemistry[1], &theirs());
+  EXPECT_EQ(shared[0].chemistry[2], contact->chemistry());
+  EXPECT_EQ(shared[0].chemistry[3], &farChemistry);
+  // Mean of the two couplings (0.5 on E's side, 0.25 on C's).
+  EXPECT_DOUBLE_EQ(shared[0].rate, (0.5 + 0.25) * 0.5 * 2e-12 / A);
+
+  // Rebuilding finds the same rows.
+  const int slots = theirs().concentrationCount() + farChemistry.concentrationCount();
+  chem().buildDiffusionTerms();
+  EXPECT_EQ(theirs().concentrationCount() + farChemistry.concentrationCount(), slots);
+  ASSERT_EQ(chem().terms(TermKindId::SharedDiffusion).count(), 1);
+
+  // Without a link from C to a contact of N the row gets no term.
+  contact->removeLateralNeighbour(far);
+  chem().buildDiffusionTerms();
+  EXPECT_EQ(chem().terms(TermKindId::SharedDiffusion).count(), 0);
+}
+
+// The removers drop every entry naming the chemistry, also runs of them
+// (the moved last entry is examined again), and keep the others in order.
+TEST_F(MembraneDiffusionTest, RemoversDropEveryEntryNamingTheChemistry) {
+  MembraneChemistry a{nullptr}, b{nullptr};
+  using Remove = void (MembraneChemistry::*)(MembraneChemistry*);
+  struct Case {
+    const char* name;
+    TermKindId list;
+    int field;
+    Remove remove;
+  };
+  const Case cases[] = {
+      {"lateral", TermKindId::LateralDiffusion, 1, &MembraneChemistry::removeDiffusionTermsWith},
+      {"first", TermKindId::SharedDiffusion, 1, &MembraneChemistry::removeTripleTermsWithFirst},
+      {"second", TermKindId::SharedDiffusion, 2, &MembraneChemistry::removeTripleTermsWithSecond},
+      {"third", TermKindId::SharedDiffusion, 3, &MembraneChemistry::removeTripleTermsWithThird},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    own->clearChemistry();
+    // Entries 0..4 name a, a, b, a, a in the tested field; the others name b.
+    // One entry of the other list names a everywhere.
+    const std::vector<MembraneChemistry*> named{&a, &a, &b, &a, &a};
+    for (int e = 0; e < 5; ++e) {
+      std::array<MembraneChemistry*, 4> chems{nullptr, &b, &b, &b};
+      chems[static_cast<std::size_t>(c.field)] = named[static_cast<std::size_t>(e)];
+      if (c.list == TermKindId::LateralDiffusion)
+        chem().addLateralDiffusionTerm(e, 10 + e, chems[1], 1.0);
+      else
+        chem().addSharedDiffusionTerm(e, 10 + e, 20 + e, 30 + e, chems[1], chems[2], chems[3], 1.0);
+    }
+    if (c.list == TermKindId::LateralDiffusion)
+      chem().addSharedDiffusionTerm(9, 9, 9, 9, &a, &a, &a, 1.0);
+    else
+      chem().addLateralDiffusionTerm(9, 9, &a, 1.0);
+    const int before = chem().termCount;
+    chem().dirty = false;
+    (chem().*c.remove)(&a);
+    const TermList& list = chem().terms(c.list);
+    const int removed = 4;
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list[0].index[0], 2);
+    EXPECT_EQ(chem().termCount, before - removed);
+    EXPECT_TRUE(chem().dirty);
+    EXPECT_EQ(chem().terms(c.list == TermKindId::LateralDiffusion ? TermKindId::SharedDiffusion
+                                                                   : TermKindId::LateralDiffusion)
+                  .count(),
+              1)
+        << "the other list is untouched";
+  }
+}
 }  // namespace
 }  // namespace Tessura
