@@ -413,6 +413,39 @@ TEST_F(SharedDimerTest, SharedDecaySplitsWithHalfTheRateAndTheAreaFactors) {
 }
 
 
+// A transformation of the dimer into itself that closes a bond between its
+// two molecules, with orientation "trans": the local dimer (both molecules
+// on E) is dropped; the shared one has a second view from C (the swap of
+// its equivalent molecules), so it gets two terms of k / 4.
+TEST_F(SharedDimerTest, SharedTransformationSplitsOverBothViewsAndTransDropsLocalPairs) {
+  TransformSynth rule;
+  rule.map = {0, 1};
+  rule.orientation = 3;
+  rule.molecule = 0;
+  rule.partnerMolecule = 1;
+  const double kt = 0.2;
+  TT->transformTerms.push_back({TT, nullptr, kt, &rule});
+  setMembrane(chem(), TT, {own->id, own->id}, 1e-9);
+  chem().buildReactionTerms();
+  const int shared = slot(chem(), TT, {own->id, contact->id});
+  const int sharedThere = slot(*contact->chemistry(), TT, {own->id, contact->id});
+  const TermList& list = chem().terms(TermKindId::SharedTransform);
+  ASSERT_EQ(list.count(), 2);
+  for (int e = 0; e < 2; ++e) {
+    EXPECT_DOUBLE_EQ(list[e].rate, kt / 4);
+    EXPECT_EQ(list[e].index, (std::array<int, kMaxTermParticipants>{shared, sharedThere, shared, sharedThere, 0, 0}));
+    EXPECT_EQ(list[e].rule, &rule);
+  }
+  EXPECT_EQ(chem().terms(TermKindId::LocalTransform).count(), 0) << "trans drops the pair on one element";
+
+  // Without orientation the local dimer transforms at k.
+  rule.orientation = 1;
+  chem().buildReactionTerms();
+  ASSERT_EQ(chem().terms(TermKindId::LocalTransform).count(), 1);
+  EXPECT_DOUBLE_EQ(chem().terms(TermKindId::LocalTransform)[0].rate, kt);
+  TT->transformTerms.clear();
+}
+
 // E and its lateral neighbour N (cube (0,1,0), same face direction), linked
 // with coupling 0.5; beside C, the contact F of N, linked to C with 0.25.
 class MembraneDiffusionTest : public MembraneBuildersTest {
