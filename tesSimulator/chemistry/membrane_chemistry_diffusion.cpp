@@ -182,19 +182,19 @@ void MembraneChemistry::diffuseSharedRow(int instanceIndex, int rowIndex, Membra
       }
   if (far == nullptr || contact->chemistry() == nullptr) return;
 
-  const std::vector<int> row = instances[static_cast<std::size_t>(instanceIndex)].positionRows[static_cast<std::size_t>(rowIndex)];
-  const int own = instances[static_cast<std::size_t>(instanceIndex)].concIndex[static_cast<std::size_t>(rowIndex)];
+  const MembraneInstance& source = instances[static_cast<std::size_t>(instanceIndex)];
+  const std::vector<int> row = source.positionRows[static_cast<std::size_t>(rowIndex)];
+  const int own = source.concIndex[static_cast<std::size_t>(rowIndex)];
   const std::vector<int> moved = translated(row, {CodeMap{owner, neighbour}, CodeMap{contact, far}});
 
   // The contact element holds the same row (codes are global).
   MembraneChemistry& contactChemistry = *contact->chemistry();
   const int contactInstance = contactChemistry.findInstance(node);
   if (contactInstance < 0) return;
-  const int contactRow =
-      contactChemistry.findPositionRow(contactChemistry.instances[static_cast<std::size_t>(contactInstance)], row, false);
+  const MembraneInstance& onContact = contactChemistry.instances[static_cast<std::size_t>(contactInstance)];
+  const int contactRow = contactChemistry.findPositionRow(onContact, row, false);
   if (contactRow < 0) return;
-  const int contactSlot =
-      contactChemistry.instances[static_cast<std::size_t>(contactInstance)].concIndex[static_cast<std::size_t>(contactRow)];
+  const int contactSlot = onContact.concIndex[static_cast<std::size_t>(contactRow)];
 
   int neighbourSlot = slotOfRow(theirs, node, moved);
   if (neighbourSlot < 0) {

@@ -334,7 +334,8 @@ void MembraneReactionBuilder::handleTransform(const Reactant& reactant, const Sp
   std::vector<int> q2;
   bool hasSecondView = false;
   if (reactant.shared()) {
-    if (auto view = chem_.translatePositionRow(reactant.node->complex, reactant.codes, &chemistryOf(reactant.contact))) {
+    const MembraneChemistry& theirs = chemistryOf(reactant.contact);
+    if (auto view = chem_.translatePositionRow(reactant.node->complex, reactant.codes, &theirs)) {
       q2 = permuteRow(rule, *view, n);
       hasSecondView = true;
     }
