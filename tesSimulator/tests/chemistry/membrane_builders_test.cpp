@@ -306,6 +306,35 @@ TEST_F(MembraneBuildersTest, WithoutOuterElementNothingFacesOrIsReleasedOutside)
       << "no release into the missing outer volume";
 }
 
+// Y made an inside-anchored molecule type: at the inner code it sits on
+// the element's inner leaflet. TY then falls apart into two products on the
+// element, and Y on the element pairs with T as a membrane partner: each
+// of the two species lists the binding, so each entry carries k / 2.
+TEST_F(MembraneBuildersTest, InsideAnchoredMoleculeAtTheInnerCodeStaysOnTheElement) {
+  own->setMoleculeComplexConc(net.receptor, 1e-9);
+  own->innerElement->setMoleculeComplexConc(net.adaptor, 1e-6);
+  net.adaptor->molecules[0]->insideOnlyFlag = true;
+  chem().buildReactionTerms();
+  SpeciesNode *T = node(net.receptor), *Y = node(net.adaptor), *TY = node(net.receptorAdaptor);
+  const int e = own->id, in = own->innerElement->id;
+  const int t = slot(chem(), T, {e}), yHere = slot(chem(), Y, {in}), ty = slot(chem(), TY, {e, in});
+  ASSERT_GE(yHere, 0) << "Y kept on the element";
+  EXPECT_EQ(chem().terms(TermKindId::DecayOwnInner).count(), 0);
+  bool decayFound = false;
+  for (const Term& term : chem().terms(TermKindId::LocalDecay).entries())
+    decayFound = decayFound || (term.index[0] == ty && term.index[1] == t && term.index[2] == yHere);
+  EXPECT_TRUE(decayFound);
+  int halves = 0;
+  for (const Term& term : chem().terms(TermKindId::LocalBinding).entries()) {
+    if (term.rate != k / 2) continue;
+    ++halves;
+    EXPECT_TRUE((term.index[0] == t && term.index[1] == yHere) || (term.index[0] == yHere && term.index[1] == t));
+    EXPECT_EQ(term.index[2], ty);
+  }
+  EXPECT_EQ(halves, 2);
+  net.adaptor->molecules[0]->insideOnlyFlag = false;
+}
+
 // Orientation of the dimer rule: none, "cis" (sites must end on one
 // element) and "trans" (on two). Local pairs sit together, gap pairs apart.
 TEST_F(MembraneBuildersTest, ContactPairBindsAcrossTheGapAndOrientationDropsPairs) {
