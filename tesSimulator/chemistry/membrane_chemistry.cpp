@@ -112,13 +112,6 @@ void MembraneChemistry::replaceElementInRows(const VolumeElement* oldElement, co
     }
 }
 
-// Diffusion and three-element terms are built by the term builders; until a
-// chemistry holds terms, removing them only asks for a rebuild.
-void MembraneChemistry::removeDiffusionTermsWith(MembraneChemistry*) { setDirty(); }
-void MembraneChemistry::removeTripleTermsWithFirst(MembraneChemistry*) { setDirty(); }
-void MembraneChemistry::removeTripleTermsWithSecond(MembraneChemistry*) { setDirty(); }
-void MembraneChemistry::removeTripleTermsWithThird(MembraneChemistry*) { setDirty(); }
-
 void MembraneChemistry::releaseContactInstances(MembraneChemistry*) {
   // Shared instances (rows with molecules on the partner) are turned into own
   // rows by the contact release, which comes with the contact terms.

@@ -20,6 +20,7 @@ struct MoleculeComplex;
 namespace Tessura {
 
 class MembraneElement;
+struct LateralNeighbour;
 class VolumeChemistry;
 class VolumeElement;
 struct SpeciesNode;
@@ -163,6 +164,20 @@ class MembraneChemistry {
                               MembraneChemistry* neighbourChemistry, MembraneChemistry* contactChemistry,
                               MembraneChemistry* contactNeighbourChemistry, double rate);
 
+  // --- builders ---
+  // Passes until one adds no instance or row anywhere: every decay, binding
+  // and transformation of every row gets its terms, its products placed on
+  // this element, a contact element or a volume element. Empties and refills
+  // the reaction lists; the diffusion lists are left alone.
+  void buildReactionTerms();
+  // Refills the pore, lateral and shared diffusion lists; adds the rows the
+  // terms name to neighbouring, contact-neighbour and volume chemistries
+  // (marking them dirty), never to this one.
+  void buildDiffusionTerms();
+  // A pore term between two volume chemistries, factors 1 / V of each side.
+  void addPoreTerm(SpeciesNode* node, int from, VolumeChemistry* fromChemistry, int to, VolumeChemistry* toChemistry,
+                   double rate);
+
   // --- changes of the neighbourhood ---
   // After an area change: unless kept, concentrations follow the area so
   // that amounts stay; then every nonzero geometric factor (and the scaled
@@ -240,6 +255,11 @@ class MembraneChemistry {
   double volumeOfSide(TermPlace side) const;
   double bindingK(const TermKind& kind, const Term& term) const;
   double scaledRateOf(const TermKind& kind, const Term& term) const;
+  void buildPoreTerms();
+  MembraneElement* contactOfRow(const std::vector<int>& row, bool* shared) const;
+  void diffuseSharedRow(int instanceIndex, int rowIndex, MembraneElement* contact, const LateralNeighbour& link,
+                        double d);
+  void removeTermsNaming(TermKindId kind, int participant, const MembraneChemistry* other);
   void addSharedDecayWithSingle(TermKindId kind, SpeciesNode* sourceNode, SpeciesNode* product1Node,
                                 SpeciesNode* product2Node, int source, int sourceContact,
                                 MembraneElement* contactElement, int single, int shared, int sharedContact,
