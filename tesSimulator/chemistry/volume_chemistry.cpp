@@ -15,12 +15,25 @@ namespace Tessura {
 
 VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
 
+const TermList& VolumeChemistry::terms(VolumeList list) const {
+  static const TermStore kEmpty;
+  const TermStore& store = termStore_ ? *termStore_ : kEmpty;
+  return store.lists[static_cast<std::size_t>(list)];
+}
+
+VolumeChemistry::TermStore& VolumeChemistry::termStore() {
+  if (!termStore_) termStore_ = std::make_unique<TermStore>();
+  return *termStore_;
+}
+
 void VolumeChemistry::clear() {
   std::vector<VolumeInstance>().swap(instances);
   std::vector<double>().swap(concentrations);
   std::vector<int>().swap(variableIndex);
-  for (TermList& list : termLists_) list.release();
-  diffusionKeys_.clear();
+  if (termStore_) {
+    for (TermList& list : termStore_->lists) list.release();
+    termStore_->diffusionKeys.clear();
+  }
   freeVariableCount = 0;
   firstVariable = 0;
   termCount = 0;
