@@ -6,12 +6,23 @@
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 namespace Tessura {
+
+namespace {
+using ChemistryPool = ElementPool<VolumeChemistry, sizeof(VolumeChemistry)>;
+}  // namespace
+
+void* VolumeChemistry::operator new(std::size_t size) { return ChemistryPool::allocate(size); }
+
+void VolumeChemistry::operator delete(void* memory, std::size_t size) noexcept {
+  ChemistryPool::release(memory, size);
+}
 
 VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
 

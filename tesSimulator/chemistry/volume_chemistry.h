@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -46,6 +47,9 @@ class VolumeChemistry {
   explicit VolumeChemistry(VolumeElement* owner);
   VolumeChemistry(const VolumeChemistry&) = delete;
   VolumeChemistry& operator=(const VolumeChemistry&) = delete;
+  // Pooled like the elements that own one (see spatial/element_pool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
 
   // Empties the chemistry; no species node lists the owner any more.
   void clear();
