@@ -4,12 +4,15 @@
 // Then the geometry of a compartment with 10 cells (each with a nucleus)
 // built the way the simulator builds it.
 // A size whose projected memory exceeds what the machine has free is skipped.
+// "grid_bench N [cells]" builds one N^3 grid in this process and prints its
+// line (for running under a profiler).
 
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -114,7 +117,14 @@ Result build(int n, int cells) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const int n = std::atoi(argv[1]);
+    const int cells = argc > 2 ? std::atoi(argv[2]) : 0;
+    const Result r = build(n, cells);
+    std::printf("%d^3, %d cells: %.3f s, %.0f bytes per cube\n", n, cells, r.seconds, r.bytesPerCube);
+    return 0;
+  }
   std::printf("cells 10: the geometry of a compartment (ownership, grid, regions, membranes)\n");
   std::printf("%-8s %-6s %12s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "us per cube", "bytes per cube");
   double bytesPerCube = 0.0;

@@ -6,6 +6,7 @@
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -13,14 +14,37 @@
 
 namespace Tessura {
 
+namespace {
+using ChemistryPool = ElementPool<VolumeChemistry, sizeof(VolumeChemistry)>;
+}  // namespace
+
+void* VolumeChemistry::operator new(std::size_t size) { return ChemistryPool::allocate(size); }
+
+void VolumeChemistry::operator delete(void* memory, std::size_t size) noexcept {
+  ChemistryPool::release(memory, size);
+}
+
 VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
+
+const TermList& VolumeChemistry::terms(VolumeList list) const {
+  static const TermStore kEmpty;
+  const TermStore& store = termStore_ ? *termStore_ : kEmpty;
+  return store.lists[static_cast<std::size_t>(list)];
+}
+
+VolumeChemistry::TermStore& VolumeChemistry::termStore() {
+  if (!termStore_) termStore_ = std::make_unique<TermStore>();
+  return *termStore_;
+}
 
 void VolumeChemistry::clear() {
   std::vector<VolumeInstance>().swap(instances);
   std::vector<double>().swap(concentrations);
   std::vector<int>().swap(variableIndex);
-  for (TermList& list : termLists_) list.release();
-  diffusionKeys_.clear();
+  if (termStore_) {
+    for (TermList& list : termStore_->lists) list.release();
+    termStore_->diffusionKeys.clear();
+  }
   freeVariableCount = 0;
   firstVariable = 0;
   termCount = 0;

@@ -11,7 +11,9 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -45,6 +47,9 @@ class VolumeChemistry {
   explicit VolumeChemistry(VolumeElement* owner);
   VolumeChemistry(const VolumeChemistry&) = delete;
   VolumeChemistry& operator=(const VolumeChemistry&) = delete;
+  // Pooled like the elements that own one (see spatial/element_pool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
 
   // Empties the chemistry; no species node lists the owner any more.
   void clear();
@@ -60,8 +65,10 @@ class VolumeChemistry {
   bool isUsedByMembrane(const SpeciesNode* node) const { return hasConcentrationRule(node); }
 
   // --- terms ---
-  const TermList& terms(VolumeList list) const { return termLists_[static_cast<std::size_t>(list)]; }
-  TermList& terms(VolumeList list) { return termLists_[static_cast<std::size_t>(list)]; }
+  // Without any term yet, the const form shows a shared empty list and the
+  // other one makes the element's own lists.
+  const TermList& terms(VolumeList list) const;
+  TermList& terms(VolumeList list) { return termStore().lists[static_cast<std::size_t>(list)]; }
   // Passes until one adds no instance: every decay, binding (of present
   // partners) and transformation product of every local species gets an
   // instance, and the six reaction lists hold the terms of the last pass.
@@ -132,12 +139,20 @@ class VolumeChemistry {
   };
   static DiffusionKey diffusionKeyOf(const Term& term);
 
-  std::array<TermList, kVolumeListCount> termLists_{
-      TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeHeldTransform),
-      TermList(TermKindId::VolumeDecay),     TermList(TermKindId::VolumeHeldDecay),
-      TermList(TermKindId::VolumeBinding),   TermList(TermKindId::VolumeHeldBinding),
-      TermList(TermKindId::VolumeDiffusion)};
-  std::unordered_set<DiffusionKey, DiffusionKeyHash> diffusionKeys_;
+  // The term lists with their duplicate check. A large grid has millions of
+  // elements and most never get a term, so an empty chemistry holds only a
+  // null pointer here; the store is made at the first write.
+  struct TermStore {
+    std::array<TermList, kVolumeListCount> lists{
+        TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeHeldTransform),
+        TermList(TermKindId::VolumeDecay),     TermList(TermKindId::VolumeHeldDecay),
+        TermList(TermKindId::VolumeBinding),   TermList(TermKindId::VolumeHeldBinding),
+        TermList(TermKindId::VolumeDiffusion)};
+    std::unordered_set<DiffusionKey, DiffusionKeyHash> diffusionKeys;
+  };
+  TermStore& termStore();
+
+  std::unique_ptr<TermStore> termStore_;
 };
 
 }  // namespace Tessura

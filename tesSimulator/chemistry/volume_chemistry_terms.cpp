@@ -32,10 +32,11 @@ static_assert(static_cast<int>(VolumeList::Transform) == static_cast<int>(TermKi
 int VolumeChemistry::localPosition(const SpeciesNode* node) const { return node->localIndexAt(owner->slot); }
 
 void VolumeChemistry::emptyList(VolumeList list) {
-  TermList& terms = termLists_[static_cast<std::size_t>(list)];
+  if (!termStore_) return;
+  TermList& terms = termStore_->lists[static_cast<std::size_t>(list)];
   termCount -= terms.count();
   terms.clearKeepingStorage();
-  if (list == VolumeList::Diffusion) diffusionKeys_.clear();
+  if (list == VolumeList::Diffusion) termStore_->diffusionKeys.clear();
 }
 
 // --- adders ---
@@ -103,19 +104,20 @@ void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* p
   term.factor[VolumeDiffusionField::Remote] = 1.0;
   term.chemistry[VolumeDiffusionField::Remote] = partner;
   term.rate = rate;
-  if (!diffusionKeys_.insert(diffusionKeyOf(term)).second) return;
+  if (!termStore().diffusionKeys.insert(diffusionKeyOf(term)).second) return;
   terms(VolumeList::Diffusion).append(term);
   countTerm();
 }
 
 void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
+  if (!termStore_) return;
   TermList& list = terms(VolumeList::Diffusion);
   for (int i = 0; i < list.count();) {
     if (list[i].chemistry[VolumeDiffusionField::Remote] != other) {
       ++i;
       continue;
     }
-    diffusionKeys_.erase(diffusionKeyOf(list[i]));
+    termStore_->diffusionKeys.erase(diffusionKeyOf(list[i]));
     list.removeSwappingLast(i);
     --termCount;
     setDirty();

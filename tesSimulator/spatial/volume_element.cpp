@@ -3,6 +3,8 @@
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/avogadro.h"
+#include "tesSimulator/spatial/cube.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_interface.h"
@@ -23,6 +25,22 @@ bool isMembraneBound(const MoleculeComplex* complex) {
   return complex->outerMembrane || complex->innerMembrane;
 }
 }  // namespace
+
+namespace {
+using PlainElementPool = ElementPool<VolumeElement, sizeof(VolumeElement)>;
+using CubePool = ElementPool<Cube, sizeof(Cube)>;
+}  // namespace
+
+void* VolumeElement::operator new(std::size_t size) {
+  return size == sizeof(Cube) ? CubePool::allocate(size) : PlainElementPool::allocate(size);
+}
+
+void VolumeElement::operator delete(void* memory, std::size_t size) noexcept {
+  if (size == sizeof(Cube))
+    CubePool::release(memory, size);
+  else
+    PlainElementPool::release(memory, size);
+}
 
 VolumeElement::VolumeElement(double volume_, double x_, double y_, double z_, int id_)
     : x(x_), y(y_), z(z_), volume(volume_), id(id_) {

@@ -11,6 +11,7 @@
 #include "geometry/vector3d.h"
 
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,10 @@ class VolumeElement {
   virtual ~VolumeElement();
   VolumeElement(const VolumeElement&) = delete;
   VolumeElement& operator=(const VolumeElement&) = delete;
+  // Plain elements and cubes come from pools (see element_pool.h): a grid
+  // has a cube and three layer elements per grid cell.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
 
   // --- element lists (a cube stores them by side, see Cube) ---
   virtual void addMembraneElement(MembraneElement* element);

@@ -1,8 +1,19 @@
 #include "tesSimulator/spatial/volume_interface.h"
 
+#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/volume_element.h"
 
 namespace Tessura {
+
+namespace {
+using InterfacePool = ElementPool<VolumeInterface, sizeof(VolumeInterface)>;
+}  // namespace
+
+void* VolumeInterface::operator new(std::size_t size) { return InterfacePool::allocate(size); }
+
+void VolumeInterface::operator delete(void* memory, std::size_t size) noexcept {
+  InterfacePool::release(memory, size);
+}
 
 VolumeInterface::VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area_,
                                  tes::Vector3D<double> position_, tes::Vector3D<double> normal_,

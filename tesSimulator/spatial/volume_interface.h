@@ -6,6 +6,7 @@
 #include "geometry/vector3d.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ class VolumeInterface {
   ~VolumeInterface();
   VolumeInterface(const VolumeInterface&) = delete;
   VolumeInterface& operator=(const VolumeInterface&) = delete;
+  // Pooled (see element_pool.h): a grid has three interfaces per cube.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
 
   // Fixed sides: slot `direction` := other. Else other is appended.
   void addAdjacent(VolumeInterface* other, int direction);
