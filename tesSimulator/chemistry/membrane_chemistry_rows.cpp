@@ -18,9 +18,19 @@ int MembraneChemistry::findPositionRow(const MembraneInstance& instance, const s
                                        bool exact) const {
   const MoleculeComplex& complex = *instance.node->complex;
   const int n = complex.nMol;
+  // Each probe molecule stands for one stored molecule only: a row with two
+  // molecules on one element is another arrangement (another variable) than a
+  // row with one of them across a contact, even where the molecules are equivalent.
+  std::vector<char> taken(static_cast<std::size_t>(n));
+  const auto takeIfEqual = [&](int i, int code) {
+    if (taken[static_cast<std::size_t>(i)] || row[static_cast<std::size_t>(i)] != code) return false;
+    taken[static_cast<std::size_t>(i)] = 1;
+    return true;
+  };
   for (int r = 0; r < instance.rowCount(); ++r) {
     if (instance.isFreeRow(r)) continue;
     const std::vector<int>& codes = instance.positionRows[static_cast<std::size_t>(r)];
+    std::fill(taken.begin(), taken.end(), 0);
     bool matches = true;
     for (int k = 0; k < n && matches; ++k) {
       const int code = codes[static_cast<std::size_t>(k)];
@@ -29,10 +39,10 @@ int MembraneChemistry::findPositionRow(const MembraneInstance& instance, const s
         continue;
       }
       // Molecule k may be matched by itself or by a molecule equivalent to it.
-      bool found = row[static_cast<std::size_t>(k)] == code;
+      bool found = takeIfEqual(k, code);
       const auto& ties = complex.ties[static_cast<std::size_t>(k)];
       for (int t = 0; t < complex.tieCounts[static_cast<std::size_t>(k)] && !found; ++t)
-        found = row[static_cast<std::size_t>(ties[static_cast<std::size_t>(t)])] == code;
+        found = takeIfEqual(ties[static_cast<std::size_t>(t)], code);
       matches = found;
     }
     if (matches) return r;

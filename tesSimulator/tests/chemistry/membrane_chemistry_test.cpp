@@ -45,6 +45,15 @@ TEST_F(MembraneChemistryTest, RowsTakeNewSlotsOnlyForNewCodes) {
   EXPECT_EQ(chemistry().findPositionRow(instance, {50, element->id}, false), 0);
   EXPECT_EQ(chemistry().findPositionRow(instance, {50, element->id}, true), 1);
 
+  // Both molecules on this element is another arrangement than one of them
+  // across the contact: equivalence never lets one probe molecule stand for two.
+  chemistry().clear();
+  EXPECT_EQ(chemistry().findOrAddRow(dimer, {element->id, element->id}), 0);
+  const MembraneInstance& local = chemistry().instances[0];
+  EXPECT_EQ(chemistry().findPositionRow(local, {element->id, 50}, false), -1);
+  EXPECT_EQ(chemistry().findPositionRow(local, {50, element->id}, false), -1);
+  EXPECT_EQ(chemistry().findPositionRow(local, {element->id, element->id}, false), 0);
+
   chemistry().clear();
   EXPECT_EQ(dimer->localIndexAt(element->slot), -1);
   EXPECT_EQ(chemistry().findOrAddRow(dimer, {1, 2}), 0);
