@@ -257,3 +257,43 @@ TEST(SceneMli, MenuEntriesFollowTheModelFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneMli, OldSitePairRowsAreDrawnByTheScene) {
+  tes::test::TempModelDb model;
+  ASSERT_TRUE(model.isReady());
+  ASSERT_TRUE(model.exec("create table bstbstmli (orvixId text, mliOrvixId text, bst1MolPosIndex text, "
+                         "bst1OrvixId text, bst2MolPosIndex text, bst2OrvixId text)"));
+  ASSERT_TRUE(model.exec("insert into bstbstmli values ('bbm-1', 'mli-000001', '0', 'bst-2', '1', 'bst-9')"));
+  // Rows naming no molecule or no site draw nothing.
+  ASSERT_TRUE(model.exec("insert into bstbstmli values ('bbm-2', 'mli-000001', '5', 'bst-2', '1', 'bst-9')"));
+  ASSERT_TRUE(model.exec("insert into bstbstmli values ('bbm-3', 'mli-000001', '0', 'bst-7', '1', 'bst-9')"));
+  TesDbSqliteModel* previous = Tes::dbModel;
+  Tes::dbModel = &model.db();
+
+  Pair m;
+  SdcMli mli;
+  mli.setProperty(SdcKey::orvixId, QStringLiteral("mli-000001"));
+  m.l1->setProperty(SdcKey::orvixId, QStringLiteral("bst-1"));
+  m.l2->setProperty(SdcKey::orvixId, QStringLiteral("bst-2"));
+  m.r1->setProperty(SdcKey::orvixId, QStringLiteral("bst-9"));
+  mli.addChildSdc(&m.left, false);
+  mli.addChildSdc(&m.right, false);
+  EXPECT_EQ(mli.getSdcBst("0", "bst-2"), m.l2);
+  EXPECT_EQ(mli.getSdcBst("1", "bst-2"), nullptr);
+  EXPECT_EQ(mli.getSdcBst("0", ""), nullptr);
+
+  QList<TesLineItemBstBstMli*> created;
+  QObject::connect(&m.scene, &TesSceneMli::bstConnectionCreated, [&created](TesLineItemBstBstMli* l) { created << l; });
+  mli.loadBstBstFromDb(&m.scene);
+  ASSERT_EQ(created.size(), 1);
+  EXPECT_EQ(created.first()->getSdcBstBst()->getListSdcBst(), (QList<SdcBst*>{m.l2, m.r1}));
+  Tes::dbModel = previous;
+  mli.removeChildSdc(&m.left);
+  mli.removeChildSdc(&m.right);
+  delete created.first()->getSdcBstBst();
+  delete created.first();
+}
+
+}  // namespace
