@@ -90,6 +90,20 @@ TEST(ScenePlacement, FirstComponentCentredLaterOnesRightOfEverythingAndNoPlaceLe
   EXPECT_NE(outer, nullptr);
 }
 
+TEST(ScenePlacement, DragOntoTheReferenceCentreHasNoDirectionAndMovesNothing) {
+  TesScene scene;
+  MoleculeDrawing draw(scene);
+  SdcMol mol;
+  SdcMcp* mcp = draw.addComponent(&mol, QRectF(-20, -20, 40, 40));
+  SdcBst* site = draw.addSite(mcp, QRectF(40.5, 15, 10, 10));
+  const QPointF before = site->getTesEllipseItemBst()->pos();
+  EXPECT_FALSE(scene.dragAroundReference(site->getTesEllipseItemBst(), mcp->getTesEllipseItemMcp(), QPointF(0, 0)));
+  EXPECT_EQ(site->getTesEllipseItemBst()->pos(), before);
+  EXPECT_TRUE(scene.rotateAroundPivot(mcp->getTesEllipseItemMcp(), mcp->getTesEllipseItemMcp(),
+                                      {mcp->getTesEllipseItemMcp()}, QPointF(0, 0), QPointF(0, 0)));
+  EXPECT_EQ(mcp->getTesEllipseItemMcp()->pos(), QPointF(-20, -20));
+}
+
 struct ClickSpies {
   explicit ClickSpies(TesScene& scene)
       : clicked(&scene, &TesScene::tesGItemClicked),

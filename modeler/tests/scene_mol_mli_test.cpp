@@ -117,6 +117,28 @@ TEST(SceneMol, SitesSlideComponentsSwingOrMoveTheMolecule) {
   EXPECT_EQ(moved.count(), 10);
 }
 
+TEST(SceneMol, SiteDragStopsAtANeighbourAndEndsThereWhileTheMoleculeIsInUse) {
+  const struct {
+    bool inUse;
+    bool endsBelow;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    Chain m;
+    m.scene.setInUse(c.inUse);
+    TesEllipseItemMcp* a = m.a->getTesEllipseItemMcp();
+    TesEllipseItemMcp* b = m.b->getTesEllipseItemMcp();
+    TesEllipseItemBst* site = m.siteOfB->getTesEllipseItemBst();
+    SceneMouse mouse(m.scene);
+    mouse.press(centre(site));
+    for (int i = 1; i <= 10; ++i) mouse.move(centre(site) + (centre(a) - centre(site)) * (i / 10.0));
+    // Never into a: it stops at least a unit away.
+    EXPECT_GT(distance(site, a), 25.0 + 0.99) << "in use " << c.inUse;
+    mouse.move(centre(b) + QPointF(0, 60));
+    mouse.release(centre(b) + QPointF(0, 60));
+    EXPECT_EQ(centre(site).y() > centre(b).y() + 20, c.endsBelow) << "in use " << c.inUse;
+  }
+}
+
 TEST(SceneMol, ColourMenuOnlyOnEllipses) {
   Chain m;
   QStringList shown;
