@@ -137,6 +137,28 @@ TEST(SceneCpx, ComponentCarryingTheBondTurnsItsMoleculeAroundTheBoundSite) {
   EXPECT_NEAR((centre(r->getTesEllipseItemMcp()) - rBefore).y(), (qAfter - qBefore).y(), 1e-6);
 }
 
+TEST(SceneCpx, ComponentAwayFromTheBondSwingsAroundTheNeighbourTowardsIt) {
+  TwoMolecules m;
+  m.draw.bond(m.complex, m.a, "a1", m.b, "b1");
+  // b is a chain q - r - s below the bond's component q.
+  SdcMcp* q = m.b->getSdcMcpAt(0);
+  tes::test::MoleculeDrawing mols(m.scene);
+  SdcMcp* r = mols.addComponent(m.b, QRectF(40, 20.5, 40, 40));
+  SdcMcp* s = mols.addComponent(m.b, QRectF(40, 61, 40, 40));
+  m.scene.linkSdcMcpItems(q->getTesEllipseItemMcp(), r->getTesEllipseItemMcp());
+  m.scene.linkSdcMcpItems(r->getTesEllipseItemMcp(), s->getTesEllipseItemMcp());
+  SceneMouse mouse(m.scene);
+  const QPointF qAt = centre(q->getTesEllipseItemMcp()), rAt = centre(r->getTesEllipseItemMcp());
+  const QPointF sBefore = centre(s->getTesEllipseItemMcp());
+
+  mouse.drag(sBefore, sBefore + QPointF(20, 0), 10);
+  const QPointF sAfter = centre(s->getTesEllipseItemMcp());
+  EXPECT_GT(sAfter.x() - sBefore.x(), 5.0);
+  EXPECT_NEAR(QLineF(sAfter, rAt).length(), 40.0, 0.2);  // swung around r, still touching it
+  EXPECT_EQ(centre(q->getTesEllipseItemMcp()), qAt);
+  EXPECT_EQ(centre(r->getTesEllipseItemMcp()), rAt);
+}
+
 TEST(SceneCpx, LockedComplexSceneReportsClicksButNeverMoves) {
   qRegisterMetaType<TesGItem*>();
   TwoMolecules m;
