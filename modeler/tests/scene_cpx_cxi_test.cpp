@@ -63,7 +63,7 @@ TEST(SceneCpx, PushingFreeSitesTogetherMakesOneBond) {
   EXPECT_TRUE(m.complex.isSdcBstBound(m.site(m.a, "a1")));
   EXPECT_TRUE(m.complex.isSdcBstBound(m.site(m.b, "b1")));
   EXPECT_FALSE(a1->isHighlighted());
-  mouse.screenshot(QStringLiteral("scene_cpx_bond.png"));
+  EXPECT_GT(SceneMouse::countPixels(mouse.screenshot(QStringLiteral("scene_cpx_bond")), Qt::yellow), 1000);
 
   // Pressing a bound site moves the whole bonded part.
   const QPointF aBefore = centre(m.a), bBefore = centre(m.b);
@@ -218,7 +218,7 @@ TEST(SceneCxi, OneAssociationPairBetweenFreeSitesOfTwoComplexes) {
   EXPECT_EQ(m.scene.getConnectionLine(), m.made.first());
   EXPECT_EQ(m.made.first()->getSdcBstBst()->getListSdcBst(),
             (QList<SdcBst*>{ComplexDrawing::site(m.b, "b2"), ComplexDrawing::site(m.c, "c1")}));
-  mouse.screenshot(QStringLiteral("scene_cxi_pair.png"));
+  EXPECT_GT(SceneMouse::countPixels(mouse.screenshot(QStringLiteral("scene_cxi_pair")), Qt::yellow), 1000);
 
   // One association, one pair: no second line.
   mouse.drag(m.at(m.c, "c2"), m.at(m.b, "b2"), 10);

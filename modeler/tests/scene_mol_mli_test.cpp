@@ -213,7 +213,7 @@ TEST(SceneMli, LineBetweenSitesOfTwoMolecules) {
   EXPECT_EQ(line->getSdcBstBst()->getListSdcBst(), (QList<SdcBst*>{m.l2, m.r1}));
   EXPECT_FALSE(from->isHighlighted());
   EXPECT_FALSE(to->isHighlighted());
-  mouse.screenshot(QStringLiteral("scene_mli_pair.png"));
+  EXPECT_GT(SceneMouse::countPixels(mouse.screenshot(QStringLiteral("scene_mli_pair")), Qt::yellow), 1000);
 
   SdcMli mli;
   mli.addSdcBstBstMli(line->getSdcBstBst()->toSdcBstBstMli());

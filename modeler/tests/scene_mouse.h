@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QMouseEvent>
@@ -54,14 +55,25 @@ class SceneMouse {
     QContextMenuEvent event(QContextMenuEvent::Mouse, v, view_.viewport()->mapToGlobal(v));
     QApplication::sendEvent(view_.viewport(), &event);
   }
-  QImage screenshot(const QString& path) {
+  // What the view shows, also saved as <temp>/tessura-scene-shots/<name>.png
+  // for a look by eye.
+  QImage screenshot(const QString& name) {
     QImage image(view_.viewport()->size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     view_.render(&painter);
     painter.end();
-    image.save(path);
+    const QString dir = QDir::temp().filePath(QStringLiteral("tessura-scene-shots"));
+    QDir().mkpath(dir);
+    image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
     return image;
+  }
+  // Pixels of the colour in the image, for checks that something was drawn.
+  static int countPixels(const QImage& image, const QColor& colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
   }
 
  private:
