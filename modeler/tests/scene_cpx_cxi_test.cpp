@@ -239,6 +239,29 @@ TEST(SceneCxi, OneAssociationPairBetweenFreeSitesOfTwoComplexes) {
   delete m.made.first();
 }
 
+TEST(SceneCxi, RemovingAComplexTakesItsItemsAndTheJoinOut) {
+  TwoComplexes m;
+  SceneMouse mouse(m.scene);
+  mouse.drag(m.at(m.b, "b2"), m.at(m.c, "c1"), 10);
+  ASSERT_EQ(m.made.size(), 1);
+  TesLineItemBstBst* bondLine = m.x.getListSdcBstBstCpx().first()->getTesLineItemBstBst();
+
+  m.scene.removeSdcCpx(&m.x);
+  EXPECT_EQ(m.scene.getConnectionLine(), nullptr);
+  EXPECT_EQ(bondLine->scene(), nullptr);
+  EXPECT_FALSE(bondLine->isVisible());
+  for (SdcMcp* mcp : m.x.getListSdcMcp()) {
+    EXPECT_EQ(mcp->getTesEllipseItemMcp()->scene(), nullptr);
+    EXPECT_EQ(mcp->getListSdcBst().first()->getTesEllipseItemBst()->scene(), nullptr);  // went with its component
+  }
+  EXPECT_NE(m.c->getSdcMcpAt(0)->getTesEllipseItemMcp()->scene(), nullptr);
+  delete m.made.first()->getSdcBstBst();
+  delete m.made.first();
+  // The removed items stay with their entities; the test gives them back to be freed.
+  for (SdcMcp* mcp : m.x.getListSdcMcp()) m.scene.addItem(mcp->getTesEllipseItemMcp());
+  m.scene.addItem(bondLine);
+}
+
 TEST(SceneCxi, LockedLayoutIgnoresMoves) {
   TwoComplexes m;
   m.scene.setLayoutLocked(true);
