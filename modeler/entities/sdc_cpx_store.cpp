@@ -10,6 +10,7 @@
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_rect_item_mcp_sticky.h"
 #include "modeler/scenes/tes_scene.h"
+#include "modeler/scenes/tes_scene_cpx.h"
 
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_field.h"
@@ -37,7 +38,7 @@ SdcCpx* SdcCpx::loadSdcCpxFromDb(const QString& cpxOrvixId) {
   const QHash<int, QString> record = Tes::dbModel->cpxHashInfo(cpxOrvixId);
   auto* complex = new SdcCpx(nullptr);
   // The complex's own scene goes with the complex.
-  auto* scene = new TesScene(complex);
+  auto* scene = new TesSceneCpx(complex);
   QDomDocument doc;
   doc.setContent(record.value(TesDbField::graphicsInfo));
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));

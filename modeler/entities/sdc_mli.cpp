@@ -8,6 +8,7 @@
 #include "modeler/scenes/tes_ellipse_item_bst.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_line_item_bst_bst.h"
+#include "modeler/scenes/tes_scene_mli.h"
 
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_field.h"
@@ -169,6 +170,33 @@ void SdcMli::loadFromDb(const QString& /*orvixId*/, const QDomNode& mliNode, Tes
     auto* mol = new SdcMol();
     mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, refPos, false, Tes::dbModel);
     addChildSdc(mol, true);
+  }
+}
+
+SdcBst* SdcMli::getSdcBst(const QString& molPosIndex, const QString& bstOrvixId) {
+  if (bstOrvixId.isEmpty()) return nullptr;
+  bool ok = false;
+  const int pos = molPosIndex.toInt(&ok);
+  Sdc* child = ok ? getChildSdcAt(pos) : nullptr;
+  if (!child || !child->isSdcMol()) return nullptr;
+  for (SdcMcp* mcp : child->getListSdcMcp()) {
+    SdcBst* found = nullptr;
+    for (SdcBst* site : mcp->getListSdcBst())
+      if (site->getProperty(SdcKey::orvixId) == bstOrvixId) found = site;
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+void SdcMli::loadBstBstFromDb(TesSceneMli* scene) {
+  const QString id = getProperty(SdcKey::orvixId);
+  if (id.isEmpty() || !scene || !Tes::dbModel) return;
+  for (const QStringList& row : Tes::dbModel->mliGetBstBstList(id)) {
+    if (row.size() < 6) continue;
+    SdcBst* siteA = getSdcBst(row.at(2), row.at(3));
+    SdcBst* siteB = getSdcBst(row.at(4), row.at(5));
+    if (!siteA || !siteB) continue;
+    scene->addBstConnection(siteA->getTesEllipseItemBst(), siteB->getTesEllipseItemBst());
   }
 }
 

@@ -7,6 +7,7 @@
 class QDomNode;
 class TesLineItemBstBstMli;
 class TesScene;
+class TesSceneMli;
 
 // A molecule interaction: two molecules side by side and the one site pair
 // at which they bind, with the interaction's names and rates.
@@ -45,6 +46,11 @@ class SdcMli : public Sdc {
   bool isComplete();
   // Up to two molecules from the interaction's "mli" element.
   void loadFromDb(const QString& orvixId, const QDomNode& mliNode, TesScene* scene);
+  // The site named by a molecule's position among the children and the
+  // site's orvixId; null when either names nothing.
+  SdcBst* getSdcBst(const QString& molPosIndex, const QString& bstOrvixId);
+  // Site pairs of the oldest model files, drawn by the interaction scene.
+  void loadBstBstFromDb(TesSceneMli* scene);
 
  signals:
   void sdcBstBstMliAdded(SdcBstBstMli* sdcBstBstMli);
