@@ -37,6 +37,11 @@ void Membrane::removeElement(MembraneElement* element) {
   totalArea -= element->area;
 }
 
+void Membrane::recomputeTotalArea() {
+  totalArea = 0.0;
+  for (const MembraneElement* element : elements) totalArea += element->area;
+}
+
 bool Membrane::containsElement(const MembraneElement* element) const {
   return std::find(elements.begin(), elements.end(), element) != elements.end();
 }

@@ -40,6 +40,9 @@ class Membrane {
   // sum of their first-row concentrations over the elements.
   void sumMembraneSpeciesConcs(std::vector<SpeciesNode*>* nodes, std::vector<double>* sums) const;
 
+  // Sets the total to the sum of the element areas (after a refit).
+  void recomputeTotalArea();
+
   double totalArea = 0.0;
 
  private:
