@@ -263,6 +263,43 @@ TEST(PottsAcceptanceTest, CoherenceTableAndTrialCount) {
   EXPECT_DOUBLE_EQ(cell->membrane->totalArea, sum);
 }
 
+struct SteepTerm : PottsTerm {
+  double neighbourMoveEnergy(VolumeElement*, int) override { return 1e6; }
+};
+
+TEST(PottsTrialTest, ZeroWeightsGrowWhenPossibleAndOnlyLaterTermsCount) {
+  PottsTerm flat;
+  SteepTerm steep;
+  struct Case {
+    const char* name;
+    std::vector<PottsTerm*> terms;
+    std::array<int, 3> at;
+    int side;
+    std::size_t cubesAfter;
+  };
+  const std::vector<Case> cases = {
+      // The middle cube of the row is fixed: only its growth is on offer.
+      {"growth costs nothing", {}, {1, 2, 2}, 4, 4},
+      {"first term is not asked", {&steep, &flat}, {1, 2, 2}, 4, 4},
+      {"a later term prices the growth", {&flat, &steep}, {1, 2, 2}, 4, 3},
+      // No growth beyond the border: the free shrink of the end cube is taken.
+      {"shrink when growth is impossible", {}, {0, 2, 2}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CubicGrid grid(h, 5, 5, 5);
+    PottsParameters parameters;
+    parameters.areaConservation = parameters.volumeConservation = parameters.coherence = parameters.direction = 0.0;
+    parameters.pottsterms = c.terms;
+    grid.pottsParameters = &parameters;
+    CubicGridCell* cell = makeCell(grid, {{0, 2, 2}, {1, 2, 2}, {2, 2, 2}});
+    tes::RandomSource random(3);
+    cell->tryMove(random, grid.getCube(c.at[0], c.at[1], c.at[2]), c.side);
+    EXPECT_EQ(cell->volumeElements.size(), c.cubesAfter);
+    expectClosedMembrane(*cell);
+  }
+}
+
 TEST(PottsAcceptanceTest, EmptyMembraneGivesNoBoundarySide) {
   CubicGrid grid(h, 3, 3, 3);
   CubicGridCell* empty = makeCell(grid, {});
