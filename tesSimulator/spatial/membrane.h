@@ -4,6 +4,7 @@
 // all its elements at once: pores spread by area, amounts and totals.
 
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 struct MoleculeComplex;
@@ -47,6 +48,11 @@ class Membrane {
 
  private:
   std::vector<MembraneElement*> elements;
+  // Position of each element in `elements`, so that the shape step's many
+  // removals and membership tests need no scan. An element listed twice
+  // keeps the later position; removal then falls back to a scan.
+  std::unordered_map<const MembraneElement*, std::size_t> positions;
+  bool listedTwice = false;
   QString name_;
 };
 

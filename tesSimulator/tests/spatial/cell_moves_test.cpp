@@ -1,5 +1,7 @@
 #include "common/random_source.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/simulation/potts_parameters.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/membrane.h"
@@ -356,6 +358,26 @@ RunResult runCells(std::uint64_t seed, int updates, bool checkEveryStep) {
     const int base = grid.elementSlotCount() - static_cast<int>(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->slot, base + static_cast<int>(i));
     EXPECT_GE(grid.verifyLateralLinks(), 0);
+    // The species tables point every membrane slot at its element's rows.
+    const OdeSystem& ode = *grid.odeSystem();
+    for (int n = 0; n < ode.speciesTableSize(); ++n) {
+      const SpeciesNode* node = ode.speciesNodeAt(n);
+      if (node == nullptr) continue;
+      EXPECT_LE(node->localIndex.size(), static_cast<std::size_t>(grid.elementSlotCount()));
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const MembraneChemistry* chemistry = list[i]->chemistry();
+        const int local = node->localIndexAt(list[i]->slot);
+        if (local < 0) continue;
+        const bool rowThere = chemistry != nullptr && local < static_cast<int>(chemistry->instances.size()) &&
+                              chemistry->instances[static_cast<std::size_t>(local)].node == node;
+        EXPECT_TRUE(rowThere) << "slot " << list[i]->slot;
+      }
+    }
+    for (const MembraneElement* e : list) {
+      if (e->chemistry() == nullptr) continue;
+      for (std::size_t p = 0; p < e->chemistry()->instances.size(); ++p)
+        EXPECT_EQ(e->chemistry()->instances[p].node->localIndexAt(e->slot), static_cast<int>(p));
+    }
   }
   for (CubicGridCell* cell : cells) {
     std::vector<int> ids;
