@@ -269,6 +269,7 @@ bool CubicGridRegion::isCubeFixed(Cube* cube) {
   // Breadth-first search over the region's cubes without X.
   for (VolumeElement* element : volumeElements) element->mark = false;
   std::vector<Cube*> queue;
+  queue.reserve(volumeElements.size());
   for (int i = 0; i < kCubeSides && queue.empty(); ++i)
     if (open(cube, i)) queue.push_back(neighbourOf(cube, i));
   queue.front()->mark = true;
