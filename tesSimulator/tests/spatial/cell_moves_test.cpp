@@ -340,6 +340,15 @@ RunResult runCells(std::uint64_t seed, int updates, bool checkEveryStep) {
     return sum;
   };
   const double before = total();
+  // Soluble content everywhere: moves only shift it between volumes.
+  for (Cube* cube : grid.cubes()) cube->setMoleculeComplexAmount(net.ligand, 100.0);
+  auto volumeTotal = [&] {
+    double sum = 0.0;
+    for (const auto& e : grid.volumeElements()) sum += e->getMoleculeComplexAmount(net.ligand);
+    for (const VolumeElement* e : grid.layerElements()) sum += e->getMoleculeComplexAmount(net.ligand);
+    return sum;
+  };
+  const double volumeBefore = volumeTotal();
   RunResult result;
   tes::RandomSource random(seed);
   for (int u = 0; u < updates; ++u) {
@@ -386,6 +395,7 @@ RunResult runCells(std::uint64_t seed, int updates, bool checkEveryStep) {
   }
   result.amount = total();
   EXPECT_NEAR(result.amount, before, 1e-9 * before);
+  EXPECT_NEAR(volumeTotal(), volumeBefore, 1e-9 * volumeBefore);
   return result;
 }
 
