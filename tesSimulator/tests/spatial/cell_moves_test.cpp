@@ -184,7 +184,20 @@ TEST(CubeTransferTest, OneCubeCellGrowsWithDocumentedShares) {
   EXPECT_NEAR(scene.amount(), scene.before, 1e-12 * scene.before);
 }
 
-TEST(CubeTransferTest, FreshModeGivesNewElementsTheMeanAndOtherTypesMayLose) {
+TEST(CubeTransferTest, ATakenCubeEntersEmptyItsContentStaysOutside) {
+  GrowthScene scene(NextNeighbors);
+  Cube* target = scene.grid.getCube(3, 2, 2);
+  target->setMoleculeComplexAmount(scene.net.ligand, 500.0);
+  scene.cell->growInto(0, scene.old);
+  EXPECT_NEAR(target->getMoleculeComplexAmount(scene.net.ligand), 0.0, 1e-9);
+  // Five faces of T face outside cubes without membrane: a fifth each.
+  for (int s : {0, 2, 3, 4, 5})
+    EXPECT_NEAR(target->neighbourCubes[static_cast<std::size_t>(s)]->getMoleculeComplexAmount(scene.net.ligand), 100.0,
+                1e-9);
+  EXPECT_NEAR(scene.old->getMoleculeComplexAmount(scene.net.ligand), 0.0, 1e-9);
+}
+
+TEST(CubeTransferTest, FreshModeGivesNewElementsTheMeanAndTypeZeroFeedsNewElements) {
   {
     GrowthScene scene(Reconstitute);
     Cube* target = scene.cell->growInto(0, scene.old);
