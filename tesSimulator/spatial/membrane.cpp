@@ -16,29 +16,52 @@ Membrane::Membrane(const QString& name) : name_(name) {}
 
 Membrane::Membrane(MembraneElement* const* list, int count, const QString& name)
     : elements(list, list + count), name_(name) {
-  for (const MembraneElement* element : elements) totalArea += element->area;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    totalArea += elements[i]->area;
+    listedTwice = !positions.emplace(elements[i], i).second || listedTwice;
+  }
 }
 
 Membrane::~Membrane() = default;
 
 void Membrane::addElement(MembraneElement* element) {
+  listedTwice = !positions.emplace(element, elements.size()).second || listedTwice;
   elements.push_back(element);
   element->addMembrane(this);
   totalArea += element->area;
 }
 
 void Membrane::removeElement(MembraneElement* element) {
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (elements[i] != element) continue;
-    elements[i] = elements.back();
+  if (listedTwice) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (elements[i] != element) continue;
+      elements[i] = elements.back();
+      elements.pop_back();
+    }
+    positions.clear();
+    for (std::size_t i = 0; i < elements.size(); ++i) positions[elements[i]] = i;
+    listedTwice = positions.size() != elements.size();
+  } else if (auto found = positions.find(element); found != positions.end()) {
+    // The last element moves into the freed place.
+    const std::size_t i = found->second;
+    positions.erase(found);
+    if (i + 1 != elements.size()) {
+      elements[i] = elements.back();
+      positions[elements[i]] = i;
+    }
     elements.pop_back();
   }
   element->removeMembrane(this);
   totalArea -= element->area;
 }
 
+void Membrane::recomputeTotalArea() {
+  totalArea = 0.0;
+  for (const MembraneElement* element : elements) totalArea += element->area;
+}
+
 bool Membrane::containsElement(const MembraneElement* element) const {
-  return std::find(elements.begin(), elements.end(), element) != elements.end();
+  return positions.count(element) != 0;
 }
 
 void Membrane::addMoleculeComplexAmount(MoleculeComplex* complex, int n, bool import) {

@@ -4,6 +4,7 @@
 // all its elements at once: pores spread by area, amounts and totals.
 
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 struct MoleculeComplex;
@@ -40,10 +41,18 @@ class Membrane {
   // sum of their first-row concentrations over the elements.
   void sumMembraneSpeciesConcs(std::vector<SpeciesNode*>* nodes, std::vector<double>* sums) const;
 
+  // Sets the total to the sum of the element areas (after a refit).
+  void recomputeTotalArea();
+
   double totalArea = 0.0;
 
  private:
   std::vector<MembraneElement*> elements;
+  // Position of each element in `elements`, so that the shape step's many
+  // removals and membership tests need no scan. An element listed twice
+  // keeps the later position; removal then falls back to a scan.
+  std::unordered_map<const MembraneElement*, std::size_t> positions;
+  bool listedTwice = false;
   QString name_;
 };
 

@@ -227,7 +227,13 @@ void SpatialStructure::removeMembraneElement(MembraneElement* element, VolumeInt
   }
   setLayerActive(layer, false);
 
-  auto found = std::find(membraneElements_.begin(), membraneElements_.end(), element);
+  // Membrane elements hold the highest slots, in list order: the slot gives
+  // the position without a scan (a scan only if that ever fails to hold).
+  const long position = element->slot - (elementSlotCount() - static_cast<long>(membraneElements_.size()));
+  auto found = position >= 0 && position < static_cast<long>(membraneElements_.size()) &&
+                       membraneElements_[static_cast<std::size_t>(position)] == element
+                   ? membraneElements_.begin() + position
+                   : std::find(membraneElements_.begin(), membraneElements_.end(), element);
   if (found != membraneElements_.end()) {
     MembraneElement* last = membraneElements_.back();
     if (last != element) {
