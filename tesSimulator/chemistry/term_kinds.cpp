@@ -233,7 +233,7 @@ constexpr std::array<TermKind, kTermKindCount> kKinds{{
     kind(K::SharedDecayContactOwn, "sharedDecayContactOwnTerms", reaction(first), K::SharedDecayContactOwn,
          sharedDecaySplit(2, F::AreaOverProduct2Element, 1, F::AreaOverProduct1Element)),
     kind(K::SharedDecaySharedShared, "sharedDecaySharedSharedTerms", reaction(first), K::SharedDecaySharedShared,
-         sharedDecaySharedShared),
+         sharedDecaySharedShared, -1, {0, 1, 2, 4, 3, 5}),
     kind(K::SharedDecayOwnShared, "sharedDecayOwnSharedTerms", reaction(first), K::SharedDecayOwnShared,
          sharedDecayWithSingle(1, false)),
     kind(K::SharedDecaySharedOwn, "sharedDecaySharedOwnTerms", reaction(first), K::SharedDecaySharedOwn,
@@ -260,11 +260,14 @@ constexpr std::array<TermKind, kTermKindCount> kKinds{{
          bindingSharedContact),
     kind(K::LocalTransform, "localTransformTerms", reaction(first, false), K::HeldLocalTransform, localTransform),
     kind(K::HeldLocalTransform, "heldLocalTransformTerms", reaction(first), K::HeldLocalTransform, localTransform),
-    kind(K::SharedTransform, "sharedTransformTerms", reaction(first), K::SharedTransform, sharedTransform),
-    kind(K::LateralDiffusion, "lateralDiffusionTerms", kExchange, K::LateralDiffusion, lateralDiffusion),
-    kind(K::PoreTransport, "poreTransportTerms", kPore, K::PoreTransport, poreTransport),
+    kind(K::SharedTransform, "sharedTransformTerms", reaction(first), K::SharedTransform, sharedTransform, -1,
+         {0, 2, 1, 3, 4, 5}),
+    kind(K::LateralDiffusion, "lateralDiffusionTerms", kExchange, K::LateralDiffusion, lateralDiffusion, -1,
+         {1, 0, 2, 3, 4, 5}),
+    kind(K::PoreTransport, "poreTransportTerms", kPore, K::PoreTransport, poreTransport, -1, {1, 0, 2, 3, 4, 5}),
     // Only the own and the neighbour row are compiled.
-    kind(K::SharedDiffusion, "sharedDiffusionTerms", kExchange, K::SharedDiffusion, sharedDiffusion, 2),
+    kind(K::SharedDiffusion, "sharedDiffusionTerms", kExchange, K::SharedDiffusion, sharedDiffusion, 2,
+         {1, 0, 2, 3, 4, 5}),
 }};
 
 constexpr bool tableInKindOrder() {
@@ -278,6 +281,7 @@ static_assert(tableInKindOrder(), "the kind table must list the kinds in TermKin
 const TermKind& termKind(TermKindId id) { return kKinds[static_cast<std::size_t>(id)]; }
 
 Term& TermList::append(const Term& term) {
+  ++revision_;
   const TermKind& k = kind();
   if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
   entries_.push_back(term);
@@ -285,10 +289,14 @@ Term& TermList::append(const Term& term) {
 }
 
 void TermList::removeSwappingLast(int i) {
+  ++revision_;
   entries_[static_cast<std::size_t>(i)] = entries_.back();
   entries_.pop_back();
 }
 
-void TermList::release() { std::vector<Term>().swap(entries_); }
+void TermList::release() {
+  ++revision_;
+  std::vector<Term>().swap(entries_);
+}
 
 }  // namespace Tessura

@@ -218,7 +218,11 @@ class TermList {
   int capacity() const { return static_cast<int>(entries_.capacity()); }
   bool empty() const { return entries_.empty(); }
   const Term& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
-  Term& operator[](int i) { return entries_[static_cast<std::size_t>(i)]; }
+  // Write access counts as a change (see revision()).
+  Term& operator[](int i) {
+    ++revision_;
+    return entries_[static_cast<std::size_t>(i)];
+  }
   const std::vector<Term>& entries() const { return entries_; }
 
   // Grows by the kind's rule, then appends.
@@ -226,13 +230,22 @@ class TermList {
   // Overwrites entry i with the last one and drops the last.
   void removeSwappingLast(int i);
   // Count to 0, storage kept.
-  void clearKeepingStorage() { entries_.clear(); }
+  void clearKeepingStorage() {
+    ++revision_;
+    entries_.clear();
+  }
   // Count and storage to 0.
   void release();
+  // Grows with every change of the list or write access to an entry, so a
+  // compiled copy of the list can tell that it is out of date.
+  std::uint64_t revision() const { return revision_; }
+  // The compiled fields of entry i, written without counting as a change.
+  Term& compiledEntry(int i) { return entries_[static_cast<std::size_t>(i)]; }
 
  private:
   TermKindId kind_;
   std::vector<Term> entries_;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace Tessura
