@@ -280,8 +280,22 @@ static_assert(tableInKindOrder(), "the kind table must list the kinds in TermKin
 
 const TermKind& termKind(TermKindId id) { return kKinds[static_cast<std::size_t>(id)]; }
 
+namespace {
+// FNV-1a over the fields that evaluation reads.
+void mix(std::uint64_t& hash, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+}
+}  // namespace
+
 Term& TermList::append(const Term& term) {
-  ++revision_;
+  std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
+  mix(hash, term.index.data(), sizeof(term.index));
+  mix(hash, term.chemistry.data(), sizeof(term.chemistry));
+  mix(hash, term.factor.data(), sizeof(term.factor));
+  mix(hash, &term.rate, sizeof(term.rate));
+  mix(hash, &term.scaledRate, sizeof(term.scaledRate));
+  contents_ = hash;
   const TermKind& k = kind();
   if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
   entries_.push_back(term);
@@ -289,13 +303,13 @@ Term& TermList::append(const Term& term) {
 }
 
 void TermList::removeSwappingLast(int i) {
-  ++revision_;
+  ++writes_;
   entries_[static_cast<std::size_t>(i)] = entries_.back();
   entries_.pop_back();
 }
 
 void TermList::release() {
-  ++revision_;
+  contents_ = 0;
   std::vector<Term>().swap(entries_);
 }
 

@@ -220,7 +220,7 @@ class TermList {
   const Term& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
   // Write access counts as a change (see revision()).
   Term& operator[](int i) {
-    ++revision_;
+    ++writes_;
     return entries_[static_cast<std::size_t>(i)];
   }
   const std::vector<Term>& entries() const { return entries_; }
@@ -231,21 +231,23 @@ class TermList {
   void removeSwappingLast(int i);
   // Count to 0, storage kept.
   void clearKeepingStorage() {
-    ++revision_;
+    contents_ = 0;
     entries_.clear();
   }
   // Count and storage to 0.
   void release();
-  // Grows with every change of the list or write access to an entry, so a
-  // compiled copy of the list can tell that it is out of date.
-  std::uint64_t revision() const { return revision_; }
+  // Changes with every change of the list or write access to an entry, so
+  // a compiled copy of the list can tell that it is out of date. A list
+  // emptied and filled again with the same entries keeps its revision.
+  std::uint64_t revision() const { return contents_ + writes_ * 0x9E3779B97F4A7C15ull; }
   // The compiled fields of entry i, written without counting as a change.
   Term& compiledEntry(int i) { return entries_[static_cast<std::size_t>(i)]; }
 
  private:
   TermKindId kind_;
   std::vector<Term> entries_;
-  std::uint64_t revision_ = 0;
+  std::uint64_t contents_ = 0;  // hash of the appended entries, in order
+  std::uint64_t writes_ = 0;    // removals and write accesses
 };
 
 }  // namespace Tessura

@@ -1,6 +1,7 @@
 #include "tesSimulator/ode/code_tables.h"
 
 #include <QString>
+#include <algorithm>
 #include <type_traits>
 
 #include "common/diagnostics.h"
@@ -17,6 +18,39 @@ void CompiledBlock::clear() {
   weight.clear();
   rate.clear();
   fixed.clear();
+}
+
+void ExchangeRows::clear() {
+  own.clear();
+  start.assign(1, 0);
+  other.clear();
+  rate.clear();
+  otherFixed.clear();
+}
+
+void ExchangeRows::gather(const CompiledBlock& block, int ownAt, bool flagged) {
+  clear();
+  const int otherAt = 1 - ownAt;
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(block.count()));
+  for (int t = 0; t < block.count(); ++t)
+    if (!flagged || block.fixed[static_cast<std::size_t>(2 * t + ownAt)] == 0) order.push_back(t);
+  auto ownOf = [&](int t) { return block.position[static_cast<std::size_t>(2 * t + ownAt)]; };
+  // Terms of one row keep their list order.
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ownOf(a) < ownOf(b); });
+  other.reserve(order.size());
+  rate.reserve(order.size());
+  for (int t : order) {
+    if (own.empty() || own.back() != ownOf(t)) {
+      if (!own.empty()) start.push_back(static_cast<int>(other.size()));
+      own.push_back(ownOf(t));
+    }
+    const auto i = static_cast<std::size_t>(2 * t + otherAt);
+    other.push_back(block.position[i]);
+    rate.push_back(block.rate[static_cast<std::size_t>(t)]);
+    if (flagged) otherFixed.push_back(block.fixed[i]);
+  }
+  if (!own.empty()) start.push_back(static_cast<int>(other.size()));
 }
 
 namespace {
@@ -93,6 +127,49 @@ void withWidth(int width, Body&& body) {
   }
 }
 
+// --- exchange rows: out[own] += Σ k (x(other) − x(own)) ---
+
+void rhsExchange(const ExchangeRows& rows, const double* y, const double* fixedValues, double* out) {
+  const int* other = rows.other.data();
+  const double* k = rows.rate.data();
+  const std::uint8_t* fixed = rows.otherFixed.data();
+  const bool flagged = !rows.otherFixed.empty();
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const int o = rows.own[static_cast<std::size_t>(r)];
+    const double yo = y[o];
+    double sum = 0.0;
+    const int end = rows.start[static_cast<std::size_t>(r) + 1];
+    if (!flagged) {
+      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t) sum += k[t] * (y[other[t]] - yo);
+    } else {
+      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
+        sum += k[t] * ((fixed[t] != 0 ? fixedValues[other[t]] : y[other[t]]) - yo);
+    }
+    out[o] += sum;
+  }
+}
+
+void jacvExchange(const ExchangeRows& rows, const double* v, double* out) {
+  const int* other = rows.other.data();
+  const double* k = rows.rate.data();
+  const std::uint8_t* fixed = rows.otherFixed.data();
+  const bool flagged = !rows.otherFixed.empty();
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const int o = rows.own[static_cast<std::size_t>(r)];
+    const double vo = v[o];
+    double sum = 0.0;
+    const int end = rows.start[static_cast<std::size_t>(r) + 1];
+    if (!flagged) {
+      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t) sum += k[t] * (v[other[t]] - vo);
+    } else {
+      // A fixed other row has no column: only the own row's part counts.
+      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
+        sum += k[t] * ((fixed[t] != 0 ? 0.0 : v[other[t]]) - vo);
+    }
+    out[o] += sum;
+  }
+}
+
 // --- all participants integrated: no flag is looked at ---
 
 template <int W>
@@ -116,8 +193,7 @@ void rhsIntegrated(const KindCode& code, const double* y, double* out) {
         for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * f;
       }
       break;
-    case FluxShape::Exchange:
-      for (int t = 0; t < count; ++t, pos += W) out[pos[a]] += k[t] * (y[pos[c]] - y[pos[a]]);
+    case FluxShape::Exchange:  // by row, see ExchangeRows
       break;
   }
 }
@@ -143,8 +219,7 @@ void jacvIntegrated(const KindCode& code, const double* y, const double* v, doub
         for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * m;
       }
       break;
-    case FluxShape::Exchange:
-      for (int t = 0; t < count; ++t, pos += W) out[pos[a]] += k[t] * (v[pos[c]] - v[pos[a]]);
+    case FluxShape::Exchange:  // by row, see ExchangeRows
       break;
   }
 }
@@ -162,10 +237,6 @@ void rhsFlagged(const KindCode& code, const double* y, const double* fixedValues
   const int a = code.first, c = code.second;
   for (int t = 0; t < count; ++t, pos += W, w += W, fx += W) {
     auto x = [&](int r) { return fx[r] != 0 ? fixedValues[pos[r]] : y[pos[r]]; };
-    if (code.shape == FluxShape::Exchange) {
-      if (fx[a] == 0) out[pos[a]] += k[t] * (x(c) - y[pos[a]]);
-      continue;
-    }
     const double f = code.shape == FluxShape::FirstOrder ? k[t] * x(a) : k[t] * x(a) * x(c);
     for (int r = 0; r < W; ++r)
       if (fx[r] == 0) out[pos[r]] += w[r] * f;
@@ -186,10 +257,6 @@ void jacvFlagged(const KindCode& code, const double* y, const double* v, const d
     // The columns of fixed entries are absent: v is read at local positions
     // only.
     auto dv = [&](int r) { return fx[r] != 0 ? 0.0 : v[pos[r]]; };
-    if (code.shape == FluxShape::Exchange) {
-      if (fx[a] == 0) out[pos[a]] += k[t] * (dv(c) - v[pos[a]]);
-      continue;
-    }
     const double m = code.shape == FluxShape::FirstOrder ? k[t] * dv(a) : k[t] * (x(a) * dv(c) + x(c) * dv(a));
     for (int r = 0; r < W; ++r)
       if (fx[r] == 0) out[pos[r]] += w[r] * m;
@@ -207,6 +274,8 @@ void CodeTables::clear() {
   for (KindCode& code : kinds_) {
     code.integrated.clear();
     code.flagged.clear();
+    code.integratedRows.clear();
+    code.flaggedRows.clear();
   }
   sources_.clear();
   refused_ = 0;
@@ -228,9 +297,16 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags) {
     if (chemistry == nullptr) continue;
     for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
   }
+  for (KindCode& code : kinds_) {
+    if (code.shape != FluxShape::Exchange) continue;
+    code.integratedRows.gather(code.integrated, code.first, false);
+    code.flaggedRows.gather(code.flagged, code.first, true);
+  }
 }
 
 void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition) {
+  // Empty lists are watched too: a term added later must be compiled.
+  sources_.push_back({&list, list.revision(), list.count()});
   if (list.empty()) return;
   const TermKind& kind = list.kind();
   KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
@@ -281,17 +357,21 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
     }
     block.rate.push_back(kind.usesScaledRate ? term.scaledRate : term.rate);
   }
-  sources_.push_back({&list, list.revision()});
 }
 
 bool CodeTables::changedSinceCompiled() const {
   for (const Source& source : sources_)
-    if (source.list->revision() != source.revision) return true;
+    if (source.list->revision() != source.revision || source.list->count() != source.count) return true;
   return false;
 }
 
 void CodeTables::addRightHandSide(const double* y, const double* fixedValues, double* out) const {
   for (const KindCode& code : kinds_) {
+    if (code.shape == FluxShape::Exchange) {
+      rhsExchange(code.integratedRows, y, fixedValues, out);
+      rhsExchange(code.flaggedRows, y, fixedValues, out);
+      continue;
+    }
     withWidth(code.width, [&](auto w) {
       constexpr int W = decltype(w)::value;
       if (code.integrated.count() > 0) rhsIntegrated<W>(code, y, out);
@@ -302,6 +382,11 @@ void CodeTables::addRightHandSide(const double* y, const double* fixedValues, do
 
 void CodeTables::addJacobianTimes(const double* y, const double* v, const double* fixedValues, double* out) const {
   for (const KindCode& code : kinds_) {
+    if (code.shape == FluxShape::Exchange) {
+      jacvExchange(code.integratedRows, v, out);
+      jacvExchange(code.flaggedRows, v, out);
+      continue;
+    }
     withWidth(code.width, [&](auto w) {
       constexpr int W = decltype(w)::value;
       if (code.integrated.count() > 0) jacvIntegrated<W>(code, y, v, out);

@@ -33,6 +33,24 @@ struct CompiledBlock {
   void clear();
 };
 
+// Exchange terms gathered by the row they change: row r of `own` takes the
+// terms start[r] to start[r + 1] − 1, each with the row it reads and its
+// rate, so a row is read and written once however many terms it has.
+struct ExchangeRows {
+  std::vector<int> own;
+  std::vector<int> start{0};
+  std::vector<int> other;
+  std::vector<double> rate;
+  std::vector<std::uint8_t> otherFixed;  // flagged rows only
+
+  int rowCount() const { return static_cast<int>(own.size()); }
+  void clear();
+  // Gathers the terms of a block of width-2 exchange terms, own row at
+  // resolution position `ownAt`; terms of a fixed own row change nothing
+  // and are dropped.
+  void gather(const CompiledBlock& block, int ownAt, bool flagged);
+};
+
 struct KindCode {
   FluxShape shape = FluxShape::FirstOrder;
   int width = 0;
@@ -43,6 +61,9 @@ struct KindCode {
   int second = 0;
   CompiledBlock integrated;
   CompiledBlock flagged;
+  // Exchange kinds are evaluated from these, gathered after compilation.
+  ExchangeRows integratedRows;
+  ExchangeRows flaggedRows;
 };
 
 class CodeTables {
@@ -74,6 +95,7 @@ class CodeTables {
   struct Source {
     const TermList* list;
     std::uint64_t revision;
+    int count;
   };
   std::vector<Source> sources_;
   std::array<KindCode, kTermKindCount> kinds_;

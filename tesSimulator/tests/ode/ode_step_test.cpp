@@ -229,6 +229,9 @@ TEST_F(OdeStepTest, UnchangedSecondCallKeepsThePartitions) {
   EXPECT_EQ(ode().lwork(), 81 * numbered + 5190);
   EXPECT_EQ(ode().rebuildVariables(&group, 1), 0);
   EXPECT_EQ(ode().partitions[0].get(), partition);
+  // The diffusion lists are built again on every assembly, with the same terms.
+  EXPECT_FALSE(ode().assembleTerms(&group, 1));
+  EXPECT_FALSE(partition->codeTables.changedSinceCompiled());
 
   // A concentration set between steps is what the next step starts from.
   ASSERT_TRUE(step(0.1));
@@ -236,6 +239,24 @@ TEST_F(OdeStepTest, UnchangedSecondCallKeepsThePartitions) {
   ode().setSteadyStateDetection(false);
   ASSERT_TRUE(step(1e-9));
   EXPECT_NEAR(get(1, net.ligand), 3 * c0, 1e-3 * c0);
+}
+
+TEST_F(OdeStepTest, ListChangedAfterCompilationIsCompiledAgain) {
+  build(1);
+  set(0, net.ligand, c0);
+  set(0, net.receptor, c0);
+  setRates(0, 0);
+  ASSERT_GT(ode().rebuildVariables(&group, 1), 0);
+  const int compiled = ode().partitions[0]->codeTables.compiledTermCount();
+  // A term added straight to a list, with nothing marked: L -> T at 1/s.
+  VolumeChemistry* chemistry = cube(0)->chemistry();
+  SpeciesNode* l = ode().speciesNode(net.ligand);
+  SpeciesNode* t = ode().speciesNode(net.receptor);
+  chemistry->addTransformTerm(l, t, chemistry->findInstance(l), chemistry->findInstance(t), 1.0, nullptr);
+  EXPECT_EQ(ode().rebuildVariables(&group, 1), 0);
+  EXPECT_EQ(ode().partitions[0]->codeTables.compiledTermCount(), compiled + 1);
+  ASSERT_TRUE(step(0.5));
+  EXPECT_NEAR(get(0, net.ligand), c0 * std::exp(-0.5), 1e-3 * c0);
 }
 
 TEST_F(OdeStepTest, SteadyStateDetectionSkipsOnlyWhatDoesNotChange) {
