@@ -259,6 +259,24 @@ TEST_F(OdeStepTest, ListChangedAfterCompilationIsCompiledAgain) {
   EXPECT_NEAR(get(0, net.ligand), c0 * std::exp(-0.5), 1e-3 * c0);
 }
 
+TEST_F(OdeStepTest, MoreVariablesThanAssemblyCountedAreNumberedWithinTheArrays) {
+  build(1);
+  set(0, net.ligand, c0);
+  set(0, net.receptor, c0);
+  const int counted = ode().rebuildVariables(&group, 1);
+  ASSERT_GT(counted, 0);
+  // Two instances added behind assembly's back (no mark), then a forced
+  // renumbering: two more than the arrays assembly sized.
+  for (MoleculeComplex* complex : {net.adaptor, net.receptorAdaptor}) {
+    ode().addSpeciesNode(complex, false);
+    cube(0)->chemistry()->addInstance(ode().speciesNode(complex));
+  }
+  ode().dirty = true;
+  EXPECT_EQ(ode().rebuildVariables(&group, 1), counted + 2);
+  EXPECT_GE(static_cast<int>(ode().state.size()), counted + 2);
+  EXPECT_EQ(ode().lwork(), 81 * (counted + 2) + 5190);
+}
+
 TEST_F(OdeStepTest, SteadyStateDetectionSkipsOnlyWhatDoesNotChange) {
   build(1);
   set(0, net.receptorLigand, c0);
