@@ -233,7 +233,7 @@ constexpr std::array<TermKind, kTermKindCount> kKinds{{
     kind(K::SharedDecayContactOwn, "sharedDecayContactOwnTerms", reaction(first), K::SharedDecayContactOwn,
          sharedDecaySplit(2, F::AreaOverProduct2Element, 1, F::AreaOverProduct1Element)),
     kind(K::SharedDecaySharedShared, "sharedDecaySharedSharedTerms", reaction(first), K::SharedDecaySharedShared,
-         sharedDecaySharedShared),
+         sharedDecaySharedShared, -1, {0, 1, 2, 4, 3, 5}),
     kind(K::SharedDecayOwnShared, "sharedDecayOwnSharedTerms", reaction(first), K::SharedDecayOwnShared,
          sharedDecayWithSingle(1, false)),
     kind(K::SharedDecaySharedOwn, "sharedDecaySharedOwnTerms", reaction(first), K::SharedDecaySharedOwn,
@@ -260,11 +260,14 @@ constexpr std::array<TermKind, kTermKindCount> kKinds{{
          bindingSharedContact),
     kind(K::LocalTransform, "localTransformTerms", reaction(first, false), K::HeldLocalTransform, localTransform),
     kind(K::HeldLocalTransform, "heldLocalTransformTerms", reaction(first), K::HeldLocalTransform, localTransform),
-    kind(K::SharedTransform, "sharedTransformTerms", reaction(first), K::SharedTransform, sharedTransform),
-    kind(K::LateralDiffusion, "lateralDiffusionTerms", kExchange, K::LateralDiffusion, lateralDiffusion),
-    kind(K::PoreTransport, "poreTransportTerms", kPore, K::PoreTransport, poreTransport),
+    kind(K::SharedTransform, "sharedTransformTerms", reaction(first), K::SharedTransform, sharedTransform, -1,
+         {0, 2, 1, 3, 4, 5}),
+    kind(K::LateralDiffusion, "lateralDiffusionTerms", kExchange, K::LateralDiffusion, lateralDiffusion, -1,
+         {1, 0, 2, 3, 4, 5}),
+    kind(K::PoreTransport, "poreTransportTerms", kPore, K::PoreTransport, poreTransport, -1, {1, 0, 2, 3, 4, 5}),
     // Only the own and the neighbour row are compiled.
-    kind(K::SharedDiffusion, "sharedDiffusionTerms", kExchange, K::SharedDiffusion, sharedDiffusion, 2),
+    kind(K::SharedDiffusion, "sharedDiffusionTerms", kExchange, K::SharedDiffusion, sharedDiffusion, 2,
+         {1, 0, 2, 3, 4, 5}),
 }};
 
 constexpr bool tableInKindOrder() {
@@ -277,7 +280,22 @@ static_assert(tableInKindOrder(), "the kind table must list the kinds in TermKin
 
 const TermKind& termKind(TermKindId id) { return kKinds[static_cast<std::size_t>(id)]; }
 
+namespace {
+// FNV-1a over the fields that evaluation reads.
+void mix(std::uint64_t& hash, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+}
+}  // namespace
+
 Term& TermList::append(const Term& term) {
+  std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
+  mix(hash, term.index.data(), sizeof(term.index));
+  mix(hash, term.chemistry.data(), sizeof(term.chemistry));
+  mix(hash, term.factor.data(), sizeof(term.factor));
+  mix(hash, &term.rate, sizeof(term.rate));
+  mix(hash, &term.scaledRate, sizeof(term.scaledRate));
+  contents_ = hash;
   const TermKind& k = kind();
   if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
   entries_.push_back(term);
@@ -285,10 +303,14 @@ Term& TermList::append(const Term& term) {
 }
 
 void TermList::removeSwappingLast(int i) {
+  ++writes_;
   entries_[static_cast<std::size_t>(i)] = entries_.back();
   entries_.pop_back();
 }
 
-void TermList::release() { std::vector<Term>().swap(entries_); }
+void TermList::release() {
+  contents_ = 0;
+  std::vector<Term>().swap(entries_);
+}
 
 }  // namespace Tessura

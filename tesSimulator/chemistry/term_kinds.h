@@ -218,7 +218,11 @@ class TermList {
   int capacity() const { return static_cast<int>(entries_.capacity()); }
   bool empty() const { return entries_.empty(); }
   const Term& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
-  Term& operator[](int i) { return entries_[static_cast<std::size_t>(i)]; }
+  // Write access counts as a change (see revision()).
+  Term& operator[](int i) {
+    ++writes_;
+    return entries_[static_cast<std::size_t>(i)];
+  }
   const std::vector<Term>& entries() const { return entries_; }
 
   // Grows by the kind's rule, then appends.
@@ -226,13 +230,24 @@ class TermList {
   // Overwrites entry i with the last one and drops the last.
   void removeSwappingLast(int i);
   // Count to 0, storage kept.
-  void clearKeepingStorage() { entries_.clear(); }
+  void clearKeepingStorage() {
+    contents_ = 0;
+    entries_.clear();
+  }
   // Count and storage to 0.
   void release();
+  // Changes with every change of the list or write access to an entry, so
+  // a compiled copy of the list can tell that it is out of date. A list
+  // emptied and filled again with the same entries keeps its revision.
+  std::uint64_t revision() const { return contents_ + writes_ * 0x9E3779B97F4A7C15ull; }
+  // The compiled fields of entry i, written without counting as a change.
+  Term& compiledEntry(int i) { return entries_[static_cast<std::size_t>(i)]; }
 
  private:
   TermKindId kind_;
   std::vector<Term> entries_;
+  std::uint64_t contents_ = 0;  // hash of the appended entries, in order
+  std::uint64_t writes_ = 0;    // removals and write accesses
 };
 
 }  // namespace Tessura

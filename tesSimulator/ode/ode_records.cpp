@@ -26,4 +26,15 @@ int OdePartition::fixedEntryOf(int global) {
   return entry;
 }
 
+void OdePartition::resolveVariables(unsigned char* allIntegrated, int* fixed, int* positions, int n) {
+  *allIntegrated = 1;
+  for (int i = 0; i < n; ++i) {
+    const int global = positions[i];
+    const int local = localOfGlobal[static_cast<std::size_t>(global)];
+    fixed[i] = local < 0 ? 1 : 0;
+    if (local < 0) *allIntegrated = 0;
+    positions[i] = local >= 0 ? local : fixedEntryOf(global);
+  }
+}
+
 }  // namespace Tessura

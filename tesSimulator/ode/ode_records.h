@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tesSimulator/ode/code_tables.h"
+
 namespace Tessura {
 
 class MembraneChemistry;
@@ -41,7 +43,7 @@ struct OdePartition {
   std::vector<int> fixedGlobal;
   std::vector<int> fixedOfGlobal;  // -1 for a global index without fixed entry
   int fixedCount = 0;
-  std::vector<int> localOfGlobal;  // -1 when not integrated here
+  std::vector<int> localOfGlobal;                       // -1 when not integrated here
   std::vector<VolumeChemistry*> volumeChemistries;      // visiting order, not owned
   std::vector<MembraneChemistry*> membraneChemistries;  // visiting order, not owned
 
@@ -49,6 +51,14 @@ struct OdePartition {
   int addLocal(int global);
   // The fixed entry of a global variable, appended when it has none yet.
   int fixedEntryOf(int global);
+  // `positions` holds n global indices on entry and their positions here on
+  // return: the local index of an integrated variable, else its fixed entry
+  // (appended at first use); `fixed` gets 1 for a fixed entry, and
+  // `allIntegrated` 1 when there is none.
+  void resolveVariables(unsigned char* allIntegrated, int* fixed, int* positions, int n);
+
+  // The partition's terms, compiled against the maps above.
+  CodeTables codeTables;
 };
 
 // The regions integrated together (the simulation makes one group).

@@ -5,10 +5,13 @@
 // settings. Everything a structure integrates lives here, so two structures
 // never share state.
 
+#include "tesSimulator/ode/evaluation_modules.h"
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
+#include "tesSimulator/tesRowmap/rowmap.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class ReactionNetwork;
@@ -16,7 +19,9 @@ struct MoleculeComplex;
 
 namespace Tessura {
 
+class MembraneChemistry;
 class SpatialStructure;
+class VolumeChemistry;
 
 class OdeSystem {
  public:
@@ -60,6 +65,37 @@ class OdeSystem {
   std::vector<double> state;
   std::vector<std::unique_ptr<OdePartition>> partitions;
   int partitionCount() const { return static_cast<int>(partitions.size()); }
+  // Per partition: its evaluators and their output vectors.
+  std::vector<std::unique_ptr<RightHandModule>> rhsModules;
+  std::vector<std::unique_ptr<JacVModule>> jacvModules;
+  std::vector<std::vector<double>> rhsOutputs;
+  std::vector<std::vector<double>> jacvOutputs;
+  // The integrator's work array: 81 N + 5190 doubles, sized when the terms change.
+  std::vector<double> work;
+  int lwork() const { return static_cast<int>(work.size()); }
+
+  // --- assembly, variable map, step ---
+  // Builds the terms of every element the groups reach until a whole pass
+  // changes nothing. True when anything changed; then the variable count,
+  // the term count and the state, variable and work arrays are new.
+  bool assembleTerms(const RegionGroup* groups, int groupCount);
+  // Numbers the variables, one partition per group with terms (compiled,
+  // with its two evaluators), when the terms changed or `dirty` is set;
+  // always refreshes the fixed values (and recompiles a partition whose
+  // lists changed since). Returns the number of variables numbered, 0 when
+  // nothing was renumbered.
+  int rebuildVariables(const RegionGroup* groups, int groupCount);
+  // Compiles the terms of the partition's chemistries.
+  void buildCodeTables(const RegionGroup& regions, OdePartition& partition);
+  // Advances every partition over [0, dt] and copies the result into the
+  // chemistries. False when the integrator failed on a partition (reported
+  // with its code; that partition keeps its values from before the step).
+  bool step(double dt, const RegionGroup* groups, int groupCount);
+  // The integrator callbacks of partition *intParam: f = dy/dt at y, z = J·v.
+  void rowmapFcn(const int* n, const double* t, const double* y, double* f, const double* realParam,
+                 const int* intParam);
+  void rowmapJacv(const int* n, const double* t, const double* y, const double* v, double* z,
+                  const double* realParam, const int* intParam);
 
   // Set by anyone who changes concentrations or species, so that terms and
   // variables are rebuilt before the next step.
@@ -77,10 +113,27 @@ class OdeSystem {
   int getVariableCount() const { return variableCount_; }
   int getTermCount() const { return termCount_; }
   double initialStepSize() const { return hs_; }
+  void setInitialStepSize(double value) { hs_ = value; }
 
  private:
   int currentSlotCount() const;
   SpeciesNode* ensureNode(MoleculeComplex* complex, bool* created);
+  void renumber(const RegionGroup* groups, int groupCount);
+  void buildPartition(const RegionGroup& group);
+  void refreshFixedValues();
+  void copyStateIntoChemistries();
+  bool integratePartition(int p, double dt, std::vector<double>& rates);
+
+  // The callbacks reach their system through the integer argument: it
+  // points at `partition` inside this context.
+  struct CallbackContext {
+    int partition = 0;
+    OdeSystem* system = nullptr;
+  };
+  static void rhsCallback(const int* n, const double* t, const double* y, double* f, const double* realParam,
+                          const int* intParam);
+  static void jacvCallback(const int* n, const double* t, const double* y, const double* v, double* z,
+                           const double* realParam, const int* intParam);
 
   SpatialStructure* structure_;
   ReactionNetwork* network_;
@@ -88,12 +141,19 @@ class OdeSystem {
   int maxPartitions_;
   int variableCount_ = 0;
   int termCount_ = 0;
+  int variableTotal_ = 0;
   std::vector<std::unique_ptr<SpeciesNode>> speciesNodes_;
   double hs_ = 1e-4;
   double rtol_ = 1e-4;
   double atol_ = 1e-14;
   int method_ = 1;
   bool steadyStateDetection_ = true;
+  // The chemistries numbered at the last renumbering, in numbering order.
+  std::vector<VolumeChemistry*> numberedVolumes_;
+  std::vector<MembraneChemistry*> numberedMembranes_;
+  // The integrator's parameters and counters.
+  tes::Rowmap rowmap_;
+  CallbackContext callbackContext_;
 };
 
 }  // namespace Tessura

@@ -66,6 +66,10 @@ void SpatialStructure::setReactionNetwork(ReactionNetwork* network, void* reserv
   attachOdeSystem();
 }
 
+bool SpatialStructure::step(double dt, const std::vector<SpatialRegion*>* groups, int groupCount) {
+  return ode_->step(dt, groups, groupCount);
+}
+
 void SpatialStructure::attachOdeSystem() {
   OdeSystem* ode = ode_.get();
   for (auto& element : volumeElements_) element->odeSystem = ode;

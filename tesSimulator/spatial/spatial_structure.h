@@ -38,6 +38,10 @@ class SpatialStructure {
   void setReactionNetwork(ReactionNetwork* network, void* reserved = nullptr);
   void attachOdeSystem();
   OdeSystem* odeSystem() const { return ode_.get(); }
+  // Advances the chemistry of the region groups (each a list of regions,
+  // a null entry ends it) over dt through the ODE system; false when the
+  // integration failed. Requires setReactionNetwork.
+  bool step(double dt, const std::vector<SpatialRegion*>* groups, int groupCount);
   ReactionNetwork* network() const { return network_; }
 
   virtual SpatialRegion* createRegion(const QString& name);

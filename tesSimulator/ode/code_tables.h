@@ -1,0 +1,106 @@
+#pragma once
+// The compiled terms of one partition. Compiling writes into every term
+// record the partition positions of its participants (local variable or
+// fixed entry), their flags and the all-integrated byte, and packs the terms
+// into flat arrays per kind: positions, weights (sign × factor) and rates
+// side by side. The right-hand side and the Jacobian-vector product walk
+// these arrays only. Terms whose participants are all integrated sit in a
+// block of their own that is evaluated without a single flag test; the
+// others go through their flags.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tesSimulator/chemistry/term_kinds.h"
+
+namespace Tessura {
+
+class MembraneChemistry;
+class VolumeChemistry;
+struct OdePartition;
+
+// The terms of one kind on one path, `width` compiled participants each, in
+// resolution order.
+struct CompiledBlock {
+  std::vector<int> position;
+  std::vector<double> weight;  // −factor for a consumed row, +factor for a
+                               // produced one, 0 for a read-only one
+  std::vector<double> rate;
+  std::vector<std::uint8_t> fixed;  // flagged block only
+
+  int count() const { return static_cast<int>(rate.size()); }
+  void clear();
+};
+
+// Exchange terms gathered by the row they change: row r of `own` takes the
+// terms start[r] to start[r + 1] − 1, each with the row it reads and its
+// rate, so a row is read and written once however many terms it has.
+struct ExchangeRows {
+  std::vector<int> own;
+  std::vector<int> start{0};
+  std::vector<int> other;
+  std::vector<double> rate;
+  std::vector<std::uint8_t> otherFixed;  // flagged rows only
+
+  int rowCount() const { return static_cast<int>(own.size()); }
+  void clear();
+  // Gathers the terms of a block of width-2 exchange terms, own row at
+  // resolution position `ownAt`; terms of a fixed own row change nothing
+  // and are dropped.
+  void gather(const CompiledBlock& block, int ownAt, bool flagged);
+};
+
+struct KindCode {
+  FluxShape shape = FluxShape::FirstOrder;
+  int width = 0;
+  // Resolution positions of the flux participants: the rate participants
+  // (second-order: both), or for an exchange the gaining own row (first)
+  // and the other (second).
+  int first = 0;
+  int second = 0;
+  CompiledBlock integrated;
+  CompiledBlock flagged;
+  // Exchange kinds are evaluated from these, gathered after compilation.
+  ExchangeRows integratedRows;
+  ExchangeRows flaggedRows;
+};
+
+class CodeTables {
+ public:
+  CodeTables();
+
+  // Compiles the partition's membrane chemistries and then its volume
+  // chemistries, each list in record order. With `allThroughFlags` every
+  // term is evaluated through its flags (the result is the same; used to
+  // check the two paths against each other).
+  void build(OdePartition& partition, bool allThroughFlags = false);
+  // A compiled list was changed (entries added, removed or written) after
+  // it was compiled.
+  bool changedSinceCompiled() const;
+
+  // out += dy/dt at y, resp. out += J·v at y; `fixedValues` are the
+  // partition's fixed entries.
+  void addRightHandSide(const double* y, const double* fixedValues, double* out) const;
+  void addJacobianTimes(const double* y, const double* v, const double* fixedValues, double* out) const;
+
+  int compiledTermCount() const;
+  // Terms left out because a position did not resolve (each one reported).
+  int refusedTermCount() const { return refused_; }
+
+ private:
+  void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
+  void clear();
+
+  struct Source {
+    const TermList* list;
+    std::uint64_t revision;
+    int count;
+  };
+  std::vector<Source> sources_;
+  std::array<KindCode, kTermKindCount> kinds_;
+  bool allThroughFlags_ = false;
+  int refused_ = 0;
+};
+
+}  // namespace Tessura

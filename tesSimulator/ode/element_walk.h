@@ -1,0 +1,48 @@
+#pragma once
+// The order in which the ODE system visits the elements of a region group:
+// per region its volume elements, then what their interfaces reach (the
+// layer element when a membrane uses it as outer volume, then the elements
+// on both sides), then its membrane elements. An element reached twice is
+// visited once (`seen` carries that across calls). A null region ends the
+// group.
+
+#include <unordered_set>
+
+#include "tesSimulator/ode/ode_records.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/volume_element.h"
+#include "tesSimulator/spatial/volume_interface.h"
+
+namespace Tessura {
+
+// onVolume(region, element, kind, position): kind 1 for a layer element;
+// onMembrane(region, element, position). Positions are in the region's lists.
+template <typename OnVolume, typename OnMembrane>
+void walkGroup(const RegionGroup& group, std::unordered_set<const void*>& seen, OnVolume&& onVolume,
+               OnMembrane&& onMembrane) {
+  for (SpatialRegion* region : group) {
+    if (region == nullptr) break;
+    const std::vector<VolumeElement*>& volumes = region->volumeElements;
+    for (std::size_t j = 0; j < volumes.size(); ++j)
+      if (volumes[j] != nullptr && seen.insert(volumes[j]).second)
+        onVolume(*region, volumes[j], 0, static_cast<int>(j));
+    for (std::size_t j = 0; j < volumes.size(); ++j) {
+      if (volumes[j] == nullptr) continue;
+      for (const VolumeInterface* face : volumes[j]->interfaceSlots()) {
+        if (face == nullptr) continue;
+        VolumeElement* layer = face->layerElement();
+        if (layer != nullptr && layer->layerActive && seen.insert(layer).second)
+          onVolume(*region, layer, 1, static_cast<int>(j));
+        for (VolumeElement* side : {face->side1Element, face->side2Element})
+          if (side != nullptr && seen.insert(side).second) onVolume(*region, side, 0, static_cast<int>(j));
+      }
+    }
+    const std::vector<MembraneElement*>& membranes = region->membraneElements;
+    for (std::size_t j = 0; j < membranes.size(); ++j)
+      if (membranes[j] != nullptr && seen.insert(membranes[j]).second)
+        onMembrane(*region, membranes[j], static_cast<int>(j));
+  }
+}
+
+}  // namespace Tessura

@@ -1,0 +1,139 @@
+// One time step: the variable map brought up to date, every partition
+// integrated with ROWMAP over [0, dt], the result copied into the
+// chemistries; and the integrator callbacks.
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/diagnostics.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/ode/ode_system.h"
+
+namespace Tessura {
+
+namespace {
+constexpr int kIworkLength = 300;
+
+void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
+void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
+              double*, int*, const double*, const int*) {}
+}  // namespace
+
+bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
+  rebuildVariables(groups, groupCount);
+  dirty = false;
+  if (variableCount_ == 0 || termCount_ == 0) return true;
+  std::vector<double> rates(static_cast<std::size_t>(variableCount_));
+  callbackContext_.system = this;
+  bool succeeded = true;
+  for (int p = 0; p < partitionCount(); ++p) succeeded = integratePartition(p, dt, rates) && succeeded;
+  copyStateIntoChemistries();
+  return succeeded;
+}
+
+bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates) {
+  OdePartition& partition = *partitions[static_cast<std::size_t>(p)];
+  for (int k = 0; k < partition.size; ++k)
+    partition.y[static_cast<std::size_t>(k)] =
+        state[static_cast<std::size_t>(partition.globalOfLocal[static_cast<std::size_t>(k)])];
+  const double t0 = 0.0;
+  rowmapFcn(&partition.size, &t0, partition.y.data(), rates.data(), nullptr, &p);
+
+  // Integrate only when some variable changes by more than rtol of its
+  // value per unit time (in either direction); 0/0 never counts, a nonzero
+  // rate at value 0 always does.
+  if (steadyStateDetection_) {
+    bool changing = false;
+    for (int k = 0; k < partition.size && !changing; ++k)
+      changing =
+          std::fabs(rates[static_cast<std::size_t>(k)]) > rtol_ * std::fabs(partition.y[static_cast<std::size_t>(k)]);
+    if (!changing) {
+      std::printf("\n change underflow \n");
+      std::fflush(stdout);
+      return true;
+    }
+  }
+
+  std::fill(work.begin(), work.end(), 0.0);
+  std::vector<int> iwork(kIworkLength, 0);
+  iwork[1] = method_;
+  const int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0;
+  const int lworkValue = lwork(), liwork = kIworkLength;
+  const double realParam = 0.0;
+  double t = 0.0;
+  const double tEnd = dt;
+  int status = 0;
+  callbackContext_.partition = p;
+  rowmap_.ROWMAP(&partition.size, rhsCallback, &timeDependent, &t, partition.y.data(), &tEnd, &hs_, &rtol_, &atol_,
+                 &vectorTolerances, jacvCallback, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout, work.data(),
+                 &lworkValue, iwork.data(), &liwork, &realParam, &callbackContext_.partition, &status);
+  std::fflush(stdout);
+  if (status < 0) {
+    // The interval was not reached: the partition keeps its values from
+    // before the step rather than a state at some earlier time.
+    tes::diag::errorAt(Q_FUNC_INFO, QString("the integration of partition %1 failed with status %2 at t = %3 of %4")
+                                        .arg(p)
+                                        .arg(status)
+                                        .arg(t)
+                                        .arg(dt));
+    return false;
+  }
+  for (int k = 0; k < partition.size; ++k)
+    state[static_cast<std::size_t>(partition.globalOfLocal[static_cast<std::size_t>(k)])] =
+        partition.y[static_cast<std::size_t>(k)];
+  return true;
+}
+
+void OdeSystem::copyStateIntoChemistries() {
+  for (VolumeChemistry* c : numberedVolumes_)
+    for (std::size_t m = 0; m < c->variableIndex.size() && m < c->concentrations.size(); ++m)
+      c->concentrations[m] = state[static_cast<std::size_t>(c->variableIndex[m])];
+  for (MembraneChemistry* c : numberedMembranes_)
+    for (const MembraneInstance& instance : c->instances)
+      for (int slot : instance.concIndex) {
+        const auto r = static_cast<std::size_t>(slot);
+        double& value = c->concentrations[r];
+        value = state[static_cast<std::size_t>(c->variableIndex[r])];
+        if (value >= 0.0) continue;
+        if (value < atol_) {
+          value = 0.0;
+        } else {
+          for (int line = 0; line < 5; ++line)
+            std::printf("\n ********************** negative ************************\n");
+          std::fflush(stdout);
+        }
+      }
+}
+
+void OdeSystem::rowmapFcn(const int*, const double*, const double* y, double* f, const double*, const int* intParam) {
+  RightHandModule& module = *rhsModules[static_cast<std::size_t>(*intParam)];
+  module.y = y;
+  module.compute();
+  std::copy(module.output, module.output + module.variableCount, f);
+}
+
+void OdeSystem::rowmapJacv(const int*, const double*, const double* y, const double* v, double* z, const double*,
+                           const int* intParam) {
+  JacVModule& module = *jacvModules[static_cast<std::size_t>(*intParam)];
+  module.y = y;
+  module.v = v;
+  module.compute();
+  std::copy(module.output, module.output + module.variableCount, z);
+}
+
+void OdeSystem::rhsCallback(const int* n, const double* t, const double* y, double* f, const double* realParam,
+                            const int* intParam) {
+  const auto* context = reinterpret_cast<const CallbackContext*>(intParam);
+  context->system->rowmapFcn(n, t, y, f, realParam, intParam);
+}
+
+void OdeSystem::jacvCallback(const int* n, const double* t, const double* y, const double* v, double* z,
+                             const double* realParam, const int* intParam) {
+  const auto* context = reinterpret_cast<const CallbackContext*>(intParam);
+  context->system->rowmapJacv(n, t, y, v, z, realParam, intParam);
+}
+
+}  // namespace Tessura
