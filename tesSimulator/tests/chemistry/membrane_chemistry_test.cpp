@@ -3,6 +3,7 @@
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
@@ -89,8 +90,11 @@ TEST_F(MembraneChemistryTest, OuterMoleculeWithoutOuterElementIsReportedToTheCal
     const char* name;
     std::function<std::optional<ChemistryFailure>()> set;
   };
-  Membrane membrane("Membrane1");
-  membrane.addElement(element);
+  SpatialRegion* region = grid->createRegion(QStringLiteral("R"));
+  region->addVolumeElement(inner);  // takes the element, whose inner side it is
+  auto* membrane = new Membrane(QStringLiteral("Membrane1"));
+  membrane->addElement(element);
+  region->setMembrane(membrane);
   MoleculeComplex* complex = net.receptorLigand;
   const std::vector<EntryPoint> entryPoints = {
       {"element set concentration", [&] { return element->setMoleculeComplexConc(complex, 1e-9); }},
@@ -99,8 +103,13 @@ TEST_F(MembraneChemistryTest, OuterMoleculeWithoutOuterElementIsReportedToTheCal
       {"element add amount", [&] { return element->addMoleculeComplexAmount(complex, 100.0); }},
       {"volume element add concentration", [&] { return inner->addMoleculeComplexConc(complex, 1e-9); }},
       {"volume element add amount", [&] { return inner->addMoleculeComplexAmount(complex, 100.0); }},
-      {"membrane set amount", [&] { return membrane.setMoleculeComplexAmount(complex, 100.0); }},
-      {"membrane set amount randomly", [&] { return membrane.setMoleculeComplexAmountRandomly(complex, 100.0); }},
+      {"membrane set amount", [&] { return membrane->setMoleculeComplexAmount(complex, 100.0); }},
+      {"membrane set amount randomly", [&] { return membrane->setMoleculeComplexAmountRandomly(complex, 100.0); }},
+      {"region add", [&] { return grid->addMoleculesToRegion(complex, 100.0, QStringLiteral("R")); }},
+      {"region membrane add", [&] { return grid->addMoleculesToRegionMembrane(complex, 100.0, QStringLiteral("R")); }},
+      {"region ramp", [&] { return grid->addLinearRampAlongX(complex, QStringLiteral("R"), 1e-9, 1e-9, false); }},
+      {"gather into membrane element", [&] { return region->gatherIntoMembraneElement(0.5, complex, element); }},
+      {"gather into volume element", [&] { return region->gatherIntoVolumeElement(0.5, complex, inner); }},
   };
   for (const EntryPoint& entry : entryPoints) {
     SCOPED_TRACE(entry.name);
