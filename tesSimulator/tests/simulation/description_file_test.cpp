@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,9 +54,13 @@ tes::GeometryId id(unsigned char first, unsigned char last) {
   return result;
 }
 
-// The events of a loaded protocol belong to no one until a run registers them.
-void deleteProtocolEvents(TesDescription& d) {
-  for (auto& entry : d.Protocol) delete entry.second;
+// The events of a loaded protocol belong to no one until a run registers them;
+// an event listed at several times is deleted once.
+void deleteProtocolEvents(TesDescription& d, const Event* kept = nullptr) {
+  std::set<const Event*> deleted = {kept};
+  for (auto& entry : d.Protocol) {
+    if (deleted.insert(entry.second).second) delete entry.second;
+  }
   d.Protocol.clear();
 }
 
@@ -721,9 +726,7 @@ TEST(DescriptionFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
       ASSERT_TRUE(reloaded.load(again.c_str()));
       ASSERT_TRUE(reloaded.save(twice.c_str()));
       EXPECT_EQ(readFile(twice), readFile(again));
-      for (auto& entry : d.Protocol) {
-        if (entry.second != &own) delete entry.second;
-      }
+      deleteProtocolEvents(d, &own);
       deleteProtocolEvents(reloaded);
     } else {
       EXPECT_EQ(d.ModelName, "kept.dbf");
