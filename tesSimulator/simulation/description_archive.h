@@ -7,7 +7,9 @@
 //
 // Containers are written exactly as the library writes them, but read here
 // one item at a time: a huge count in a damaged file allocates nothing, and
-// every pointer read is checked (no empty entry, no object in two places).
+// every pointer read is checked (no empty entry, no object in two places; a
+// list may name one of its own items again, as the library writes an object
+// reached a second time).
 // Objects the library makes while reading are recorded in the archive's
 // LoadContext, so that a load that fails can free them.
 //
@@ -173,15 +175,26 @@ void readParameterMap(Archive& archive, TesDescription::ParameterMapType& map) {
   if (static_cast<std::size_t>(bucketCount) <= 4 * map.size() + 64) map.rehash(bucketCount);
 }
 
+// An item read earlier from the same list may come again (a periodic event
+// scheduled at several times, a term added twice): it stays one object,
+// placed and freed once. Anything else already placed is refused.
+template <class Archive>
+void placeInList(Archive& archive, std::set<const void*>& listed, const void* object, const char* what) {
+  if (object != nullptr && listed.count(object) != 0) return;
+  placeOnce(archive, object, what);
+  listed.insert(object);
+}
+
 template <class Archive>
 void readProtocol(Archive& archive, TesDescription::ProtocolType& protocol) {
   boost::serialization::collection_size_type count;
   readCountAndItemVersion(archive, count);
   protocol.clear();
+  std::set<const void*> listed;
   for (std::size_t i = 0; i < count; ++i) {
     std::pair<const EventTime, Event*> entry(EventTime(), nullptr);
     archive >> make_nvp("item", entry);
-    placeOnce(archive, entry.second, "event");
+    placeInList(archive, listed, entry.second, "event");
     if (!protocol.insert(entry).second) throw FileError("the protocol holds two events with one time and priority");
   }
 }
@@ -191,10 +204,11 @@ void readPottsTerms(Archive& archive, std::vector<PottsTerm*>& terms) {
   boost::serialization::collection_size_type count;
   readCountAndItemVersion(archive, count);
   terms.clear();
+  std::set<const void*> listed;
   for (std::size_t i = 0; i < count; ++i) {
     PottsTerm* term = nullptr;
     archive >> make_nvp("item", term);
-    placeOnce(archive, term, "Potts term");
+    placeInList(archive, listed, term, "Potts term");
     terms.push_back(term);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <optional>
 
 namespace Tessura {
 
@@ -134,7 +136,7 @@ class DescriptionFileStructure {
     readValues({"doPottsUpdate"});
     if (version >= 2) {
       readSequence("pottsterms", [this] {
-        readPointer("item", "a Potts term", [this](int classId) {
+        readPointer("item", "a Potts term", pottsTerms_, [this](int classId) {
           if (classId <= kSetConstantEvent) walker_.fail("a Potts term is of another class");
           readValues({"potts_scale"});
         });
@@ -143,20 +145,49 @@ class DescriptionFileStructure {
     walker_.expectEnd("ThePottsParameters");
   }
 
-  // An element holding a pointer: empty for the empty pointer and for a
-  // reference to an object read before, else the new object's content, read
-  // by `content` for the class id.
-  void readPointer(const char* name, const std::string& what, const std::function<void(int)>& content) {
+  // An element holding a pointer: empty for the empty pointer, else a new
+  // object, whose content `content` reads for the class id, or a reference
+  // to an object read before in the same list, which must be of the class the
+  // reference names (the library would take any object as that class).
+  // `listed` maps the object ids of the list's new objects to their classes.
+  void readPointer(const char* name, const std::string& what, std::map<int, int>& listed,
+                   const std::function<void(int)>& content) {
     walker_.expectStart(name);
     const QXmlStreamAttributes attributes = walker_.attributes();
     const QString classText = attributes.value(QLatin1String(
         attributes.hasAttribute(QLatin1String("class_id")) ? "class_id" : "class_id_reference")).toString();
     const auto classId = XmlArchiveWalker::parseSmallInteger(classText, true);
     if (!classId) walker_.fail(what + " has no class id");
-    if (walker_.nextTag() == QXmlStreamReader::EndElement) return;
+    const bool isReference = attributes.hasAttribute(QLatin1String("object_id_reference"));
+    const auto objectId = parseObjectId(
+        attributes.value(QLatin1String(isReference ? "object_id_reference" : "object_id")).toString());
+    if (isReference) {
+      const auto found = objectId ? listed.find(*objectId) : listed.end();
+      if (found == listed.end()) walker_.fail(what + " refers to no object read before in its list");
+      if (found->second != *classId) walker_.fail(what + " refers to an object of another class");
+      walker_.expectEnd(name);
+      return;
+    }
+    const bool isEmptyPointer = *classId == -1;
+    // An empty element with an object id is taken by the library as a
+    // reference, whatever the attribute's name.
+    if (!isEmptyPointer && !objectId) walker_.fail(what + " has no object id");
+    if (!isEmptyPointer && !listed.emplace(*objectId, *classId).second) {
+      walker_.fail(what + " takes an object id read before in its list");
+    }
+    if (walker_.nextTag() == QXmlStreamReader::EndElement) {
+      if (!isEmptyPointer) walker_.fail(what + " is new but has no content");
+      return;
+    }
     walker_.keepTag();
     content(*classId);
     walker_.expectEnd(name);
+  }
+
+  // "_" and a number, as the library writes object ids.
+  static std::optional<int> parseObjectId(const QString& text) {
+    if (!text.startsWith(QLatin1Char('_'))) return std::nullopt;
+    return XmlArchiveWalker::parseSmallInteger(text.mid(1), false);
   }
 
   void readEventBase() {
@@ -166,7 +197,7 @@ class DescriptionFileStructure {
   }
 
   void readEventPointer() {
-    readPointer("second", "a protocol event", [this](int classId) {
+    readPointer("second", "a protocol event", protocolEvents_, [this](int classId) {
       switch (classId) {
         case kUiEvent:
         case kPottsEvent:
@@ -191,6 +222,8 @@ class DescriptionFileStructure {
   }
 
   XmlArchiveWalker& walker_;
+  std::map<int, int> pottsTerms_;
+  std::map<int, int> protocolEvents_;
 };
 
 }  // namespace

@@ -69,15 +69,23 @@ void Membrane::addMoleculeComplexAmount(MoleculeComplex* complex, int n, bool im
 }
 
 // Element conversions use the elements' constant (kAvogadroElement).
-void Membrane::setMoleculeComplexAmount(MoleculeComplex* complex, double n) {
-  for (MembraneElement* element : elements)
-    element->setMoleculeComplexConc(complex, n / (totalArea * kAvogadroElement));
+std::optional<ChemistryFailure> Membrane::setMoleculeComplexAmount(MoleculeComplex* complex, double n) {
+  std::optional<ChemistryFailure> failure;
+  for (MembraneElement* element : elements) {
+    auto refused = element->setMoleculeComplexConc(complex, n / (totalArea * kAvogadroElement));
+    if (refused && !failure) failure = std::move(refused);
+  }
+  return failure;
 }
 
-void Membrane::setMoleculeComplexAmountRandomly(MoleculeComplex* complex, double n) {
+std::optional<ChemistryFailure> Membrane::setMoleculeComplexAmountRandomly(MoleculeComplex* complex, double n) {
   const std::vector<double> fractions = randomFractions(static_cast<int>(elements.size()));
-  for (std::size_t i = 0; i < elements.size(); ++i)
-    elements[i]->setMoleculeComplexAmount(complex, std::trunc(fractions[i] * n));
+  std::optional<ChemistryFailure> failure;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    auto refused = elements[i]->setMoleculeComplexAmount(complex, std::trunc(fractions[i] * n));
+    if (refused && !failure) failure = std::move(refused);
+  }
+  return failure;
 }
 
 double Membrane::getComplexesWithMoleculeAmount(const char* typeName) const {

@@ -3,7 +3,10 @@
 // nucleus ("Membrane1", "NuclearMembrane"). Keeps the total area and acts on
 // all its elements at once: pores spread by area, amounts and totals.
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+
 #include <QString>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -31,8 +34,9 @@ class Membrane {
 
   // n pores of the complex, spread over the elements in proportion to area.
   void addMoleculeComplexAmount(MoleculeComplex* complex, int n, bool import);
-  void setMoleculeComplexAmount(MoleculeComplex* complex, double n);
-  void setMoleculeComplexAmountRandomly(MoleculeComplex* complex, double n);
+  // Every element is set; the first element's refusal is reported.
+  std::optional<ChemistryFailure> setMoleculeComplexAmount(MoleculeComplex* complex, double n);
+  std::optional<ChemistryFailure> setMoleculeComplexAmountRandomly(MoleculeComplex* complex, double n);
   double getComplexesWithMoleculeAmount(const char* typeName) const;
   double getMoleculeAmount(const char* typeName) const;
   double getLocalMoleculeAmount(const char* typeName) const;

@@ -77,28 +77,40 @@ QString* MembraneElement::getReactionInfoText() const {
 
 // --- concentrations (element conversions use kAvogadroElement) ---
 
-void MembraneElement::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
-  if (complex == nullptr) return printLine("\ncannot set molecule concentration: no such complex");
+std::optional<ChemistryFailure> MembraneElement::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) {
+    printLine("\ncannot set molecule concentration: no such complex");
+    return std::nullopt;
+  }
   if (!chemistry_) createChemistry();
-  SetMolComplexConc(chemistry_.get(), complex, concentration);
+  return SetMolComplexConc(chemistry_.get(), complex, concentration);
 }
 
-void MembraneElement::setMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
-  if (complex == nullptr) return printLine("\ncannot set molecule amount: no such complex");
+std::optional<ChemistryFailure> MembraneElement::setMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) {
+    printLine("\ncannot set molecule amount: no such complex");
+    return std::nullopt;
+  }
   if (!chemistry_) createChemistry();
-  SetMolComplexConc(chemistry_.get(), complex, molecules / (area * kAvogadroElement));
+  return SetMolComplexConc(chemistry_.get(), complex, molecules / (area * kAvogadroElement));
 }
 
-void MembraneElement::addMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
-  if (complex == nullptr) return printLine("\ncannot add molecule concentration: no such complex");
+std::optional<ChemistryFailure> MembraneElement::addMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) {
+    printLine("\ncannot add molecule concentration: no such complex");
+    return std::nullopt;
+  }
   if (!chemistry_) createChemistry();
-  AddMolComplexConc(chemistry_.get(), complex, concentration);
+  return AddMolComplexConc(chemistry_.get(), complex, concentration);
 }
 
-void MembraneElement::addMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
-  if (complex == nullptr) return printLine("\ncannot add molecule amount: no such complex");
+std::optional<ChemistryFailure> MembraneElement::addMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) {
+    printLine("\ncannot add molecule amount: no such complex");
+    return std::nullopt;
+  }
   if (!chemistry_) createChemistry();
-  AddMolComplexConc(chemistry_.get(), complex, molecules / (area * kAvogadroElement));
+  return AddMolComplexConc(chemistry_.get(), complex, molecules / (area * kAvogadroElement));
 }
 
 double MembraneElement::getMoleculeComplexConc(MoleculeComplex* complex) const {

@@ -7,6 +7,7 @@
 //
 // Units: areas in m^2, concentrations in mol/m^2, amounts in molecules.
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/spatial/membrane_polygon.h"
 
 #include "geometry/vector3d.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ComplexList;
@@ -89,10 +91,12 @@ class MembraneElement {
   bool hasContactPartner(const MembraneElement* partner) const;
 
   // --- concentrations ---
-  void setMoleculeComplexConc(MoleculeComplex* complex, double concentration);
-  void setMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
-  void addMoleculeComplexConc(MoleculeComplex* complex, double concentration);
-  void addMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
+  // A complex that cannot be placed here (see ChemistryFailure) is reported
+  // to the caller, which ends the run; the value is then left as it was.
+  std::optional<ChemistryFailure> setMoleculeComplexConc(MoleculeComplex* complex, double concentration);
+  std::optional<ChemistryFailure> setMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
+  std::optional<ChemistryFailure> addMoleculeComplexConc(MoleculeComplex* complex, double concentration);
+  std::optional<ChemistryFailure> addMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
   double getMoleculeComplexConc(MoleculeComplex* complex) const;
   double getMoleculeComplexAmount(MoleculeComplex* complex) const;
   double getPatternConc(const char* patternName) const;

@@ -199,39 +199,49 @@ double SpatialRegion::getComplexAmount(MoleculeComplex* complex) const {
 
 // The gathered part keeps its molecule count: the target gains what the
 // sources lose.
-void SpatialRegion::gatherIntoMembraneElement(double fraction, MoleculeComplex* complex, MembraneElement* target) {
-  if (!membrane) return;
+std::optional<ChemistryFailure> SpatialRegion::gatherIntoMembraneElement(double fraction, MoleculeComplex* complex,
+                                                                         MembraneElement* target) {
+  if (!membrane) return std::nullopt;
   double gathered = 0.0;  // mol/m^2 x m^2
+  std::optional<ChemistryFailure> failure;
   for (MembraneElement* element : membrane->elementList()) {
     const double c = element->getMoleculeComplexConc(complex);
     gathered += fraction * c * element->area;
-    element->setMoleculeComplexConc(complex, c * (1.0 - fraction));
+    auto refused = element->setMoleculeComplexConc(complex, c * (1.0 - fraction));
+    if (refused && !failure) failure = std::move(refused);
   }
-  target->addMoleculeComplexConc(complex, gathered / target->area);
+  auto refused = target->addMoleculeComplexConc(complex, gathered / target->area);
+  return failure ? failure : refused;
 }
 
-void SpatialRegion::gatherIntoVolumeElement(double fraction, MoleculeComplex* complex, VolumeElement* target) {
+std::optional<ChemistryFailure> SpatialRegion::gatherIntoVolumeElement(double fraction, MoleculeComplex* complex,
+                                                                       VolumeElement* target) {
   double gathered = 0.0;
   if (isMembraneBound(complex)) {
     double targetArea = 0.0;
     for (const MembraneElement* side : target->membraneElementSlots())
       if (side != nullptr) targetArea += side->area;
-    if (!membrane || targetArea <= 0.0) return;
+    if (!membrane || targetArea <= 0.0) return std::nullopt;
+    std::optional<ChemistryFailure> failure;
     for (MembraneElement* element : membrane->elementList()) {
       const double c = element->getMoleculeComplexConc(complex);
       gathered += fraction * c * element->area;
-      element->setMoleculeComplexConc(complex, c * (1.0 - fraction));
+      auto refused = element->setMoleculeComplexConc(complex, c * (1.0 - fraction));
+      if (refused && !failure) failure = std::move(refused);
     }
-    for (MembraneElement* side : target->membraneElementSlots())
-      if (side != nullptr) side->addMoleculeComplexConc(complex, gathered / targetArea);
-    return;
+    for (MembraneElement* side : target->membraneElementSlots()) {
+      if (side == nullptr) continue;
+      auto refused = side->addMoleculeComplexConc(complex, gathered / targetArea);
+      if (refused && !failure) failure = std::move(refused);
+    }
+    return failure;
   }
   for (VolumeElement* element : volumeElements) {
     const double c = element->getMoleculeComplexConc(complex);
     gathered += fraction * c * element->volume;
     element->setMoleculeComplexConc(complex, c * (1.0 - fraction));
   }
-  target->addMoleculeComplexConc(complex, gathered / target->volume);
+  return target->addMoleculeComplexConc(complex, gathered / target->volume);
 }
 
 }  // namespace Tessura

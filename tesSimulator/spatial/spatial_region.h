@@ -4,8 +4,11 @@
 // it, its membrane, child regions and concentration rules. Regions overlap
 // freely; membership is kept both here and in each element's region list.
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct MoleculeComplex;
@@ -70,8 +73,11 @@ class SpatialRegion {
   // Volume elements, the active layers behind the membrane elements (each
   // face once) and the membrane elements.
   double getComplexAmount(MoleculeComplex* complex) const;
-  void gatherIntoMembraneElement(double fraction, MoleculeComplex* complex, MembraneElement* target);
-  void gatherIntoVolumeElement(double fraction, MoleculeComplex* complex, VolumeElement* target);
+  // Every element is changed as far as it can be; the first refusal of a
+  // source or target (see ChemistryFailure) is reported.
+  std::optional<ChemistryFailure> gatherIntoMembraneElement(double fraction, MoleculeComplex* complex,
+                                                            MembraneElement* target);
+  std::optional<ChemistryFailure> gatherIntoVolumeElement(double fraction, MoleculeComplex* complex, VolumeElement* target);
   double getMembraneArea() const;
 
   // The structure's layer elements as they were when this region was made

@@ -6,10 +6,12 @@
 // system's per-element tables) and performs the topology changes moving cells
 // need: a membrane element created or removed on an interface.
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "geometry/vector3d.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ReactionNetwork;
@@ -76,12 +78,15 @@ class SpatialStructure {
   int verifyLateralLinks() const;
 
   // --- amounts added to the first region of a name (none: nothing) ---
-  void addMoleculesToRegion(MoleculeComplex* complex, double molecules, const QString& regionName);
-  void addMoleculesToRegionMembrane(MoleculeComplex* complex, double molecules, const QString& regionName);
+  // Every element is changed; the first membrane element's refusal (see
+  // ChemistryFailure) is reported.
+  std::optional<ChemistryFailure> addMoleculesToRegion(MoleculeComplex* complex, double molecules, const QString& regionName);
+  std::optional<ChemistryFailure> addMoleculesToRegionMembrane(MoleculeComplex* complex, double molecules,
+                                                               const QString& regionName);
   // Adds bottom at the smallest x of the region's elements rising to top at
   // the largest; with `hold` the species is then held constant.
-  void addLinearRampAlongX(MoleculeComplex* complex, const QString& regionName, double top, double bottom,
-                           bool hold);
+  std::optional<ChemistryFailure> addLinearRampAlongX(MoleculeComplex* complex, const QString& regionName, double top,
+                                                      double bottom, bool hold);
   SpatialRegion* firstRegionNamed(const QString& name) const;
 
   // --- region time series ---

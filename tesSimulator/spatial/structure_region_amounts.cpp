@@ -17,29 +17,40 @@ SpatialRegion* SpatialStructure::firstRegionNamed(const QString& name) const {
   return nullptr;
 }
 
-void SpatialStructure::addMoleculesToRegion(MoleculeComplex* complex, double molecules, const QString& regionName) {
+std::optional<ChemistryFailure> SpatialStructure::addMoleculesToRegion(MoleculeComplex* complex, double molecules,
+                                                                       const QString& regionName) {
   SpatialRegion* region = firstRegionNamed(regionName);
-  if (region == nullptr) return;
+  if (region == nullptr) return std::nullopt;
   double volume = 0.0;
   for (const VolumeElement* element : region->volumeElements) volume += element->volume;
   const double concentration = molecules / (volume * kAvogadroElement * kLitresPerCubicMetre);
-  for (VolumeElement* element : region->volumeElements) element->addMoleculeComplexConc(complex, concentration);
+  std::optional<ChemistryFailure> failure;
+  for (VolumeElement* element : region->volumeElements) {
+    auto refused = element->addMoleculeComplexConc(complex, concentration);
+    if (refused && !failure) failure = std::move(refused);
+  }
+  return failure;
 }
 
-void SpatialStructure::addMoleculesToRegionMembrane(MoleculeComplex* complex, double molecules,
-                                                    const QString& regionName) {
+std::optional<ChemistryFailure> SpatialStructure::addMoleculesToRegionMembrane(MoleculeComplex* complex, double molecules,
+                                                                               const QString& regionName) {
   SpatialRegion* region = firstRegionNamed(regionName);
-  if (region == nullptr) return;
+  if (region == nullptr) return std::nullopt;
   double area = 0.0;
   for (const MembraneElement* element : region->membraneElements) area += element->area;
   const double concentration = molecules / (area * kAvogadroElement);
-  for (MembraneElement* element : region->membraneElements) element->addMoleculeComplexConc(complex, concentration);
+  std::optional<ChemistryFailure> failure;
+  for (MembraneElement* element : region->membraneElements) {
+    auto refused = element->addMoleculeComplexConc(complex, concentration);
+    if (refused && !failure) failure = std::move(refused);
+  }
+  return failure;
 }
 
-void SpatialStructure::addLinearRampAlongX(MoleculeComplex* complex, const QString& regionName, double top,
-                                           double bottom, bool hold) {
+std::optional<ChemistryFailure> SpatialStructure::addLinearRampAlongX(MoleculeComplex* complex, const QString& regionName,
+                                                                      double top, double bottom, bool hold) {
   SpatialRegion* region = firstRegionNamed(regionName);
-  if (region == nullptr) return;
+  if (region == nullptr) return std::nullopt;
   double xmax = 0.0;
   double xmin = 1e10;
   for (const VolumeElement* element : region->volumeElements) {
@@ -49,11 +60,14 @@ void SpatialStructure::addLinearRampAlongX(MoleculeComplex* complex, const QStri
   // Elements all in one plane have no ramp to follow: they get the top value
   // (instead of 0/0).
   const double span = xmax - xmin;
+  std::optional<ChemistryFailure> failure;
   for (VolumeElement* element : region->volumeElements) {
     const double belowTop = span > 0.0 ? (xmax - element->x) / span : 0.0;
-    element->addMoleculeComplexConc(complex, top - (top - bottom) * belowTop);
+    auto refused = element->addMoleculeComplexConc(complex, top - (top - bottom) * belowTop);
+    if (refused && !failure) failure = std::move(refused);
     if (hold && ode_) ode_->markSpeciesConstant(complex);
   }
+  return failure;
 }
 
 }  // namespace Tessura

@@ -135,8 +135,11 @@ std::vector<MembraneElement*> VolumeElement::attachedMembraneElements() const {
   return attached;
 }
 
-void VolumeElement::addMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
-  if (complex == nullptr) return printLine("\ncannot add molecule concentration: no such complex");
+std::optional<ChemistryFailure> VolumeElement::addMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
+  if (complex == nullptr) {
+    printLine("\ncannot add molecule concentration: no such complex");
+    return std::nullopt;
+  }
   if (isMembraneBound(complex)) {
     printLine("VolumeElement::addMoleculeComplexConc specified Complex is Membrane bound");
     // The increment is in mol/l of this element: as moles it is shared
@@ -144,27 +147,39 @@ void VolumeElement::addMoleculeComplexConc(MoleculeComplex* complex, double conc
     // mol/m^2 with its own area, so the amount added is the same as in the
     // volume (the same split as addMoleculeComplexAmount).
     const auto attached = attachedMembraneElements();
-    if (attached.empty()) return;
+    if (attached.empty()) return std::nullopt;
     const double molesEach = concentration * volume * kLitresPerCubicMetre / static_cast<double>(attached.size());
-    for (MembraneElement* element : attached) element->addMoleculeComplexConc(complex, molesEach / element->area);
-    return;
+    std::optional<ChemistryFailure> failure;
+    for (MembraneElement* element : attached) {
+      auto refused = element->addMoleculeComplexConc(complex, molesEach / element->area);
+      if (refused && !failure) failure = std::move(refused);
+    }
+    return failure;
   }
   if (!chemistry_) createChemistry();
   chemistry_->addMoleculeComplexConc(complex, concentration);
+  return std::nullopt;
 }
 
-void VolumeElement::addMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
-  if (complex == nullptr) return printLine("\ncannot add molecule amount: no such complex");
+std::optional<ChemistryFailure> VolumeElement::addMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
+  if (complex == nullptr) {
+    printLine("\ncannot add molecule amount: no such complex");
+    return std::nullopt;
+  }
   if (!isMembraneBound(complex)) {
     if (!chemistry_) createChemistry();
     chemistry_->addMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
-    return;
+    return std::nullopt;
   }
   // The historical line names the concentration operation.
   printLine("VolumeElement::addMoleculeComplexConc specified Complex is Membrane bound");
   const auto attached = attachedMembraneElements();
-  for (MembraneElement* element : attached)
-    element->addMoleculeComplexAmount(complex, molecules / static_cast<double>(attached.size()));
+  std::optional<ChemistryFailure> failure;
+  for (MembraneElement* element : attached) {
+    auto refused = element->addMoleculeComplexAmount(complex, molecules / static_cast<double>(attached.size()));
+    if (refused && !failure) failure = std::move(refused);
+  }
+  return failure;
 }
 
 double VolumeElement::getMoleculeComplexConc(MoleculeComplex* complex) const {

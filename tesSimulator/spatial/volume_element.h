@@ -8,11 +8,13 @@
 // Units: positions in metres, volumes in m^3, concentrations in mol/l,
 // amounts in molecules.
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "geometry/vector3d.h"
 
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct MoleculeComplex;
@@ -74,8 +76,10 @@ class VolumeElement {
   // --- concentrations ---
   void setMoleculeComplexConc(MoleculeComplex* complex, double concentration);
   void setMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
-  void addMoleculeComplexConc(MoleculeComplex* complex, double concentration);
-  void addMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
+  // A membrane-bound complex goes to the attached membrane elements; the
+  // first of their refusals is reported (see MembraneElement).
+  std::optional<ChemistryFailure> addMoleculeComplexConc(MoleculeComplex* complex, double concentration);
+  std::optional<ChemistryFailure> addMoleculeComplexAmount(MoleculeComplex* complex, double molecules);
   double getMoleculeComplexConc(MoleculeComplex* complex) const;
   double getMoleculeComplexAmount(MoleculeComplex* complex) const;
   double getPatternConc(const char* patternName) const;

@@ -1,11 +1,19 @@
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Tessura {
 namespace {
@@ -79,6 +87,56 @@ TEST_F(MembraneChemistryTest, OuterMoleculeNeedsAnOuterElement) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\nCannot create instance with extracellular component for membrane element without outer.");
   EXPECT_EQ(element->getMoleculeComplexConc(net.receptorLigand), 0.0);
+}
+
+// The refusal ends the run, so every way of setting a concentration hands it
+// to its caller instead of reporting success.
+TEST_F(MembraneChemistryTest, OuterMoleculeWithoutOuterElementIsReportedToTheCaller) {
+  element->outerElement = nullptr;
+  VolumeElement* inner = grid->cubeAt(0, 0, 0);
+  const std::string line = "\nCannot create instance with extracellular component for membrane element without outer.";
+  struct EntryPoint {
+    const char* name;
+    std::function<std::optional<ChemistryFailure>()> set;
+  };
+  SpatialRegion* region = grid->createRegion(QStringLiteral("R"));
+  region->addVolumeElement(inner);  // takes the element, whose inner side it is
+  auto* membrane = new Membrane(QStringLiteral("Membrane1"));
+  membrane->addElement(element);
+  region->setMembrane(membrane);
+  MoleculeComplex* complex = net.receptorLigand;
+  const std::vector<EntryPoint> entryPoints = {
+      {"element set concentration", [&] { return element->setMoleculeComplexConc(complex, 1e-9); }},
+      {"element set amount", [&] { return element->setMoleculeComplexAmount(complex, 100.0); }},
+      {"element add concentration", [&] { return element->addMoleculeComplexConc(complex, 1e-9); }},
+      {"element add amount", [&] { return element->addMoleculeComplexAmount(complex, 100.0); }},
+      {"volume element add concentration", [&] { return inner->addMoleculeComplexConc(complex, 1e-9); }},
+      {"volume element add amount", [&] { return inner->addMoleculeComplexAmount(complex, 100.0); }},
+      {"membrane set amount", [&] { return membrane->setMoleculeComplexAmount(complex, 100.0); }},
+      {"membrane set amount randomly", [&] { return membrane->setMoleculeComplexAmountRandomly(complex, 100.0); }},
+      {"region add", [&] { return grid->addMoleculesToRegion(complex, 100.0, QStringLiteral("R")); }},
+      {"region membrane add", [&] { return grid->addMoleculesToRegionMembrane(complex, 100.0, QStringLiteral("R")); }},
+      {"region ramp", [&] { return grid->addLinearRampAlongX(complex, QStringLiteral("R"), 1e-9, 1e-9, false); }},
+      {"gather into membrane element", [&] { return region->gatherIntoMembraneElement(0.5, complex, element); }},
+      {"gather into volume element", [&] { return region->gatherIntoVolumeElement(0.5, complex, inner); }},
+  };
+  for (const EntryPoint& entry : entryPoints) {
+    SCOPED_TRACE(entry.name);
+    testing::internal::CaptureStdout();
+    const std::optional<ChemistryFailure> failure = entry.set();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->exitCode, 1);
+    EXPECT_EQ(failure->message.toStdString(), line);
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    EXPECT_EQ(element->getMoleculeComplexConc(complex), 0.0);
+  }
+
+  // What the element can hold is still set, and reported as done.
+  element->outerElement = grid->cubeAt(1, 0, 0);
+  EXPECT_FALSE(element->setMoleculeComplexConc(complex, 1e-9).has_value());
+  EXPECT_DOUBLE_EQ(element->getMoleculeComplexConc(complex), 1e-9);
+  EXPECT_FALSE(inner->addMoleculeComplexAmount(complex, 0.0).has_value());
 }
 
 TEST_F(MembraneChemistryTest, SetAndAddUseOneRowFromTheLocations) {

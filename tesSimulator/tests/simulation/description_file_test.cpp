@@ -1,6 +1,7 @@
 #include "tesSimulator/simulation/tes_description.h"
 
 #include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/event_list.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/xml_archive_mutator.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,9 +54,13 @@ tes::GeometryId id(unsigned char first, unsigned char last) {
   return result;
 }
 
-// The events of a loaded protocol belong to no one until a run registers them.
-void deleteProtocolEvents(TesDescription& d) {
-  for (auto& entry : d.Protocol) delete entry.second;
+// The events of a loaded protocol belong to no one until a run registers them;
+// an event listed at several times is deleted once.
+void deleteProtocolEvents(TesDescription& d, const Event* kept = nullptr) {
+  std::set<const Event*> deleted = {kept};
+  for (auto& entry : d.Protocol) {
+    if (deleted.insert(entry.second).second) delete entry.second;
+  }
   d.Protocol.clear();
 }
 
@@ -240,6 +246,62 @@ TEST_F(DescriptionFile, EveryRecordRoundTrips) {
   EXPECT_EQ(readFile(path("again.sdc")), text);
   deleteProtocolEvents(loaded);
   deleteProtocolEvents(original);
+}
+
+// The library writes an object reached a second time as a reference to the
+// first; a periodic event scheduled at two times and a term added twice
+// must come back as one object each.
+TEST_F(DescriptionFile, AnObjectListedTwiceComesBackAsOneObject) {
+  TesDescription original;
+  auto* potts = new PottsEvent(nullptr);
+  potts->setPeriodic(true);
+  potts->setPeriod(6.0);
+  original.Protocol[EventTime(1.0, 0.0)] = potts;
+  original.Protocol[EventTime(7.0, 0.0)] = potts;
+  original.Protocol[EventTime(3.0, 1000.0)] = new UiEvent(nullptr);
+  PottsTerm term;
+  term.potts_scale = 0.25;
+  original.ThePottsParameters.addPottsTerm(&term);
+  original.ThePottsParameters.addPottsTerm(&term);
+  ASSERT_TRUE(original.save(path("twice.sdc").c_str()));
+  const std::string text = readFile(path("twice.sdc"));
+  EXPECT_NE(text.find("<second class_id_reference=\"3\" object_id_reference=\"_"), std::string::npos) << text;
+  EXPECT_NE(text.find("<item class_id_reference=\"11\" object_id_reference=\"_0\"></item>"), std::string::npos)
+      << text;
+
+  TesDescription loaded;
+  tes::test::DiagnosticCapture capture;
+  ASSERT_TRUE(loaded.load(path("twice.sdc").c_str())) << capture.text().toStdString();
+  expectSameDescription(original, loaded);
+  Event* const first = loaded.Protocol.at(EventTime(1.0, 0.0));
+  EXPECT_EQ(loaded.Protocol.at(EventTime(7.0, 0.0)), first);
+  EXPECT_NE(loaded.Protocol.at(EventTime(3.0, 1000.0)), first);
+  ASSERT_EQ(loaded.ThePottsParameters.pottsterms.size(), 2u);
+  EXPECT_EQ(loaded.ThePottsParameters.pottsterms[0], loaded.ThePottsParameters.pottsterms[1]);
+  EXPECT_NE(loaded.ThePottsParameters.pottsterms[0], &term);
+  ASSERT_TRUE(loaded.save(path("again.sdc").c_str()));
+  EXPECT_EQ(readFile(path("again.sdc")), text);
+
+  // A run registers every entry; the list keeps the shared event once and
+  // deletes it once (the sanitizer build sees a second delete).
+  {
+    EventList list;
+    for (const auto& [when, event] : loaded.Protocol) list.registerEvent(event, when.getTime());
+    EXPECT_EQ(list.getScheduledEvents().size(), 3u);
+    EXPECT_EQ(first->getPriority(), 0.0);
+  }
+  delete potts;
+  delete original.Protocol.at(EventTime(3.0, 1000.0));
+
+  // A load that fails after the shared event was read frees it once.
+  std::string damaged = text;
+  const std::string runId = "<simulationRunId>-1</simulationRunId>";
+  ASSERT_NE(damaged.find(runId), std::string::npos);
+  damaged.replace(damaged.find(runId), runId.size(), "<simulationRunId>x</simulationRunId>");
+  writeFile(path("damaged.sdc"), damaged);
+  TesDescription refused;
+  EXPECT_FALSE(refused.load(path("damaged.sdc").c_str()));
+  EXPECT_TRUE(refused.Protocol.empty());
 }
 
 TEST_F(DescriptionFile, AnOlderFileKeepsWhatItLacks) {
@@ -457,12 +519,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"too many names for a binding", "<count>2</count>\n\t\t\t\t\t<item>EGFR</item>",
                 "<count>3</count>\n\t\t\t\t\t<item>EGFR</item>"},
         BadFile{"empty protocol event", kLastEvent, "<second class_id=\"-1\"></second>"},
-        BadFile{"one event at two times", kLastEvent, "<second class_id_reference=\"2\" object_id_reference=\"_4\"></second>"},
+        BadFile{"a reference to an event of another class", kLastEvent,
+                "<second class_id_reference=\"4\" object_id_reference=\"_4\"></second>"},
+        BadFile{"a reference to an event's base part", kLastEvent,
+                "<second class_id_reference=\"4\" object_id_reference=\"_3\"></second>"},
+        BadFile{"a reference written as a new object", kLastEvent,
+                "<second class_id_reference=\"2\" object_id=\"_4\"></second>"},
+        BadFile{"a reference to an object not read yet", kLastEvent,
+                "<second class_id_reference=\"2\" object_id_reference=\"_40\"></second>"},
         BadFile{"a Potts term as an event", kLastEvent,
                 "<second class_id_reference=\"13\" object_id_reference=\"_0\"></second>"},
         BadFile{"two events with one key", "<time>1.00000000000000000e+01</time>", "<time>1.00000000000000000e+00</time>"},
         BadFile{"empty Potts term", kSecondTerm, "<item class_id=\"-1\"></item>"},
-        BadFile{"one Potts term twice", kSecondTerm, "<item class_id_reference=\"13\" object_id_reference=\"_0\"></item>"},
+        BadFile{"a Potts term referring to an object of another class", kSecondTerm,
+                "<item class_id_reference=\"2\" object_id_reference=\"_0\"></item>"},
         BadFile{"negative class id", "<second class_id=\"3\" tracking_level=\"1\"", "<second class_id=\"-7\" tracking_level=\"1\""},
         BadFile{"unknown class id", "<second class_id=\"3\" tracking_level=\"1\"", "<second class_id=\"40\" tracking_level=\"1\""},
         BadFile{"end tag mismatch", "</ComplexName>", "</ComplexNam>"},
@@ -656,9 +726,7 @@ TEST(DescriptionFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
       ASSERT_TRUE(reloaded.load(again.c_str()));
       ASSERT_TRUE(reloaded.save(twice.c_str()));
       EXPECT_EQ(readFile(twice), readFile(again));
-      for (auto& entry : d.Protocol) {
-        if (entry.second != &own) delete entry.second;
-      }
+      deleteProtocolEvents(d, &own);
       deleteProtocolEvents(reloaded);
     } else {
       EXPECT_EQ(d.ModelName, "kept.dbf");
