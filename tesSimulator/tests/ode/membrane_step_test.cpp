@@ -134,6 +134,10 @@ TEST_F(MembraneStepTest, BindingWithAnOuterPartnerRelaxesToItsEquilibrium) {
   EXPECT_NEAR(own->getMoleculeComplexConc(net.receptor), T0 - x, 1e-5 * x);
   EXPECT_NEAR(cube(1)->getMoleculeComplexConc(net.ligand), L0 - a * x, 1e-5 * a * x);
   EXPECT_GT(ode().getVariableCount(), 3) << "the membrane rows were numbered with the volumes";
+  // Nothing is dirty any more: a further assembly finds nothing to do.
+  const int variables = ode().getVariableCount();
+  EXPECT_FALSE(ode().assembleTerms(&group, 1));
+  EXPECT_EQ(ode().getVariableCount(), variables);
 }
 
 TEST_F(MembraneStepTest, ExportingPoreEmptiesItsSourceExponentially) {
@@ -207,6 +211,22 @@ TEST_F(MixedCellsTest, TwoTouchingCellsConserveMoleculesAndKeepTheHeldSpecies) {
   EXPECT_LT(cube(0)->getMoleculeComplexConc(net.ligand), 3e-6);
   for (const MembraneElement* m : {own, contact})
     for (double value : m->chemistry()->concentrations) EXPECT_GE(value, 0.0);
+}
+
+TEST_F(MixedCellsTest, ADirtySideRebuildsTheWholePairWithItsCurrentArea) {
+  build();
+  ASSERT_TRUE(step(0.1));
+  // The clean side has changed its area unannounced; only its partner is dirty.
+  own->area *= 2;
+  own->chemistry()->dirty = false;
+  contact->chemistry()->dirty = true;
+  EXPECT_TRUE(ode().assembleTerms(&group, 1));
+  EXPECT_FALSE(contact->chemistry()->dirty);
+  // T binding L from the layer: the factor of T is the layer's V 1000 over the area.
+  const TermList& binding = own->chemistry()->terms(TermKindId::BindingOwnOuter);
+  ASSERT_GT(binding.count(), 0);
+  const double factor = own->outerElement->volume * 1000.0 / own->area;
+  EXPECT_NEAR(binding[0].factor[0], factor, 1e-12 * factor) << "the clean side was rebuilt with the pair";
 }
 
 TEST_F(MixedCellsTest, RebuildingTheTermsBetweenStepsChangesNothing) {
