@@ -36,6 +36,60 @@ bool buildIfDirty(VolumeElement* element) {
   return build;
 }
 
+// The one place where a membrane chemistry gets complete reaction terms.
+// Every element runs its own builder; a cache that copies the result of an
+// element with the same neighbourhood would replace this body.
+void assembleMembraneReactionTerms(MembraneChemistry* chemistry) { chemistry->buildReactionTerms(); }
+
+// The same for the two chemistries on both sides of a contact gap: each
+// side's builder places the shared rows in both.
+void assembleContactPairReactionTerms(MembraneChemistry* a, MembraneChemistry* b) {
+  assembleMembraneReactionTerms(a);
+  assembleMembraneReactionTerms(b);
+}
+
+// A dirty membrane chemistry gets its reaction terms and the factors of its
+// current area and volumes (its concentrations are already per its area).
+bool buildMembraneIfDirty(MembraneElement* element) {
+  MembraneChemistry* chemistry = element->chemistry();
+  if (chemistry == nullptr || !chemistry->dirty) return false;
+  assembleMembraneReactionTerms(chemistry);
+  chemistry->updateGeometryFactors(true);
+  chemistry->dirty = false;
+  return true;
+}
+
+// The membrane terms one membrane element of a region leads to: the layer
+// it uses as outer volume, the contact pair across that layer together, or
+// the element alone. `marked` keeps each element to once per pass.
+bool buildMembraneTerms(MembraneElement* membrane, std::unordered_set<const void*>& marked) {
+  const VolumeInterface* face = membrane->sourceInterface;
+  VolumeElement* gap = face != nullptr ? face->layerElement() : nullptr;
+  if (gap == nullptr || !gap->layerActive)
+    return marked.insert(membrane).second && buildMembraneIfDirty(membrane);
+
+  bool built = false;
+  if (marked.insert(gap).second) built = buildIfDirty(gap);
+  MembraneElement* a = face->side1Membrane;
+  MembraneElement* b = face->side2Membrane;
+  if (a != nullptr && b != nullptr) {
+    const bool aNew = marked.insert(a).second;
+    const bool bNew = marked.insert(b).second;
+    if (!aNew && !bNew) return built;
+    MembraneChemistry* ca = a->chemistry();
+    MembraneChemistry* cb = b->chemistry();
+    if (ca == nullptr || cb == nullptr || !(ca->dirty || cb->dirty)) return built;
+    assembleContactPairReactionTerms(ca, cb);
+    ca->updateGeometryFactors(true);
+    cb->updateGeometryFactors(true);
+    ca->dirty = cb->dirty = false;
+    return true;
+  }
+  for (MembraneElement* side : {a, b})
+    if (side != nullptr && marked.insert(side).second && buildMembraneIfDirty(side)) built = true;
+  return built;
+}
+
 }  // namespace
 
 bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
@@ -43,26 +97,26 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool again = true;
   while (again) {
     again = false;
-    std::unordered_set<const void*> handled;
+    std::unordered_set<const void*> marked;
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (VolumeElement* element : region.volumeElements)
-        if (element != nullptr && handled.insert(element).second && buildIfDirty(element)) again = changed = true;
+        if (element != nullptr && marked.insert(element).second && buildIfDirty(element)) again = changed = true;
     });
+    // Region by region: the diffusion terms of one region are built before
+    // the membrane terms of the next.
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
-      // A layer element that a membrane uses as its outer volume gets its
-      // reaction terms when a membrane element of the region reaches it.
-      for (MembraneElement* membrane : region.membraneElements) {
-        const VolumeInterface* face = membrane != nullptr ? membrane->sourceInterface : nullptr;
-        VolumeElement* layer = face != nullptr ? face->layerElement() : nullptr;
-        if (layer != nullptr && layer->layerActive && handled.insert(layer).second && buildIfDirty(layer))
-          again = changed = true;
-      }
+      for (MembraneElement* membrane : region.membraneElements)
+        if (membrane != nullptr && buildMembraneTerms(membrane, marked)) again = changed = true;
       for (VolumeElement* element : region.volumeElements) {
         if (element == nullptr || element->chemistry() == nullptr) continue;
         int added = 0;
         element->chemistry()->buildDiffusionTerms(&added);
         if (added != 0) again = changed = true;
       }
+      // What these add to neighbouring chemistries leaves them dirty: a later
+      // membrane sub-step of this pass, or the next call, builds them.
+      for (MembraneElement* membrane : region.membraneElements)
+        if (membrane != nullptr && membrane->chemistry() != nullptr) membrane->chemistry()->buildDiffusionTerms();
     });
   }
   if (!changed) return false;
