@@ -205,5 +205,23 @@ TEST_F(ContactReleaseTest, ACycleOfSharedTransformationsEnds) {
   EXPECT_DOUBLE_EQ(at(mine(), T, {own->id}), 3e-9);
 }
 
+TEST_F(ContactReleaseTest, ALateralNeighbourLosesOnlyItsTermsOnReleasedRows) {
+  MembraneElement* neighbour = grid->addMembrane(grid->cubeAt(1, 0, 0), 2);
+  own->addLateralNeighbour(neighbour, 1e-6, 1e-6, 0, 0);
+  setShared(6e-9, 5e-9);
+  mine().concentrations[mine().findOrAddRow(T, {own->id})] = 1e-9;
+  MembraneChemistry& beside = *neighbour->chemistry();
+  const int there = beside.findOrAddRow(T, {neighbour->id});
+  beside.addLateralDiffusionTerm(there, slot(mine(), TT, {own->id, contact->id}), &mine(), 1.0);
+  beside.addLateralDiffusionTerm(there, slot(mine(), T, {own->id}), &mine(), 2.0);
+  ASSERT_EQ(beside.termCount, 2);
+  mine().releaseContactInstances(&theirs());
+  const TermList& lateral = beside.terms(TermKindId::LateralDiffusion);
+  ASSERT_EQ(lateral.count(), 1);
+  EXPECT_EQ(lateral[0].index[1], slot(mine(), T, {own->id}));
+  EXPECT_DOUBLE_EQ(lateral[0].rate, 2.0);
+  EXPECT_EQ(beside.termCount, 1);
+}
+
 }  // namespace
 }  // namespace Tessura
