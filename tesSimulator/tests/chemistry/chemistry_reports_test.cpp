@@ -5,6 +5,7 @@
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -118,6 +119,40 @@ TEST(MembraneReactionReportTest, RowsListTheirReactionsWithTheVolumePartnersName
   EXPECT_EQ(*std::unique_ptr<QString>(element->chemistry()->patternReport("T")),
             kRankHeading + "\n\n" + tl + "(0 %)" + "\n\n" + tt + "(0 %)" + "\n\n" + ty + "(0 %)" + "\n\n" + t +
                 "(100 %)" + expected);
+}
+
+TEST(MembraneReactionReportTest, SharedRowsShowTheContactPartnerAndTheWholeRate) {
+  test::MembraneNetwork net;
+  auto grid = test::rowOfCubes(2);
+  grid->setReactionNetwork(net.network.get());
+  MembraneElement* own = grid->addMembrane(grid->cubeAt(0, 0, 0), 0);
+  MembraneElement* contact = grid->addMembrane(grid->cubeAt(1, 0, 0), 1);
+  grid->odeSystem()->addSpeciesNode(net.dimer, true);
+  SpeciesNode* dimer = grid->odeSystem()->speciesNode(net.dimer);
+  own->chemistry()->findOrAddRow(dimer, {own->id, contact->id});
+  contact->chemistry()->findOrAddRow(dimer, {own->id, contact->id});
+  for (int round = 0; round < 10; ++round) {
+    own->chemistry()->dirty = contact->chemistry()->dirty = false;
+    own->chemistry()->buildReactionTerms();
+    contact->chemistry()->buildReactionTerms();
+    if (!own->chemistry()->dirty && !contact->chemistry()->dirty) break;
+  }
+
+  // "(on contact membrane)" sorts before "(on membrane)".
+  const QString shared = "TT{T<><>(on membrane)/1:0:0/_:_:_ | T<><>(on contact membrane)/0:0:0/_:_:_}"
+                         "\nconcentration: 0 per square micron.";
+  const QString local = "TT{T<><>(on membrane)/1:0:0/_:_:_ | T<><>(on membrane)/0:0:0/_:_:_}"
+                        "\nconcentration: 0 per square micron.";
+  const QString t = "T{T<><>(on membrane)/_:_:_/_:_:_}\nconcentration: 0 per square micron.";
+  // Each side carries half of a shared term; the report shows the whole rate.
+  const QString expected =
+      "\n\n**********\nComplexes:\n**********\n(0): " + shared + "\n(1): " + local + "\n(2): " + t +
+      "\n\n**********\nReactions:\n**********" + "\n(0): " + shared +
+      "\n\ndecay into: (2) and complex on contact membrane: T{T<><>} rate: 0.1" + "\n(1): " + local +
+      "\n\ndecay into: (2) and (2). Rate: 0.1" + "\n(2): " + t +
+      "\n\nbinds to: (2) to form (1). Rate: 0.01"
+      "\nbinds to complex on contact membrane: T{T<><>} to form (0). Rate: 0.01. (0) shared with contact membrane.";
+  EXPECT_EQ(*std::unique_ptr<QString>(own->chemistry()->reactionReport()), expected);
 }
 
 }  // namespace
