@@ -71,6 +71,10 @@ struct MembraneRepresentatives::Rep {
   std::vector<TermList> lists;
   std::vector<VolumeInstance> resultInner;
   std::vector<VolumeInstance> resultOuter;
+  // Which volume species were held by a concentration rule: the terms carry
+  // factor 0 for them, so an element held otherwise needs its own build.
+  std::vector<bool> heldInner;
+  std::vector<bool> heldOuter;
   int concentrationCount = 0;
 };
 
@@ -101,6 +105,14 @@ std::vector<std::vector<int>> sortedRelativeRows(const MembraneElement& element,
   return rows;
 }
 
+std::vector<bool> heldOf(const std::vector<VolumeInstance>& recorded, const VolumeElement* element) {
+  std::vector<bool> held;
+  for (const VolumeInstance& entry : recorded)
+    held.push_back(element != nullptr && element->chemistry() != nullptr &&
+                   element->chemistry()->hasConcentrationRule(entry.node));
+  return held;
+}
+
 // The map of recorded volume indices to the target's, adding missing species.
 std::vector<int> volumeMap(const std::vector<VolumeInstance>& recorded, VolumeElement* element) {
   std::vector<int> map;
@@ -126,6 +138,9 @@ const MembraneRepresentatives::Rep* MembraneRepresentatives::findMatch(const Mem
   for (const auto& rep : reps_) {
     if (chemistry.instances.size() != rep->key.size()) continue;
     if (!volumeMatches(element.innerElement, rep->keyInner) || !volumeMatches(element.outerElement, rep->keyOuter))
+      continue;
+    if (heldOf(rep->resultInner, element.innerElement) != rep->heldInner ||
+        heldOf(rep->resultOuter, element.outerElement) != rep->heldOuter)
       continue;
     // The rows must be placed alike, not merely be as many: a row placed
     // otherwise would find no counterpart and would lose its concentration.
@@ -177,6 +192,8 @@ void MembraneRepresentatives::record(const MembraneChemistry& chemistry, Rep& re
     rep.resultInner = element.innerElement->chemistry()->instances;
   if (element.outerElement != nullptr && element.outerElement->chemistry() != nullptr)
     rep.resultOuter = element.outerElement->chemistry()->instances;
+  rep.heldInner = heldOf(rep.resultInner, element.innerElement);
+  rep.heldOuter = heldOf(rep.resultOuter, element.outerElement);
   rep.concentrationCount = chemistry.concentrationCount();
 }
 

@@ -8,7 +8,9 @@
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/ode/species_node.h"
+#include "tesSimulator/spatial/concentration_rule.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
@@ -141,6 +143,27 @@ TEST(MembraneRepresentativesTest, RowsPlacedOtherwiseDoNotMatchARepresentative) 
   const int row = second.findPositionRow(second.instances[instance], {scene.e2->id, scene.e2->innerElement->id}, true);
   ASSERT_GE(row, 0);
   EXPECT_DOUBLE_EQ(second.concentrations[second.instances[instance].concIndex[row]], 2e-9);
+}
+
+TEST(MembraneRepresentativesTest, AVolumeSpeciesHeldOnlyAtOneElementKeepsTheirTermsApart) {
+  // L is held by a concentration rule in e2's outer cube: its terms carry
+  // factor 0 for L there, so e2 cannot take e1's terms.
+  const auto holdLigandOutsideE2 = [](Scene& scene) {
+    SpatialRegion* region = scene.grid->createRegion(QStringLiteral("held"));
+    region->rules.push_back(std::make_unique<ConcentrationRule>());
+    region->rules.back()->species = scene.grid->odeSystem()->speciesNode(scene.net.ligand);
+    scene.grid->cubeAt(3, 0, 0)->addRegion(region);
+  };
+  Scene viaReps;
+  holdLigandOutsideE2(viaReps);
+  MembraneRepresentatives reps;
+  reps.assembleMembraneTerms(*viaReps.e1->chemistry());
+  reps.assembleMembraneTerms(*viaReps.e2->chemistry());
+  EXPECT_EQ(reps.count(), 2);
+  Scene direct;
+  holdLigandOutsideE2(direct);
+  direct.e2->chemistry()->buildReactionTerms();
+  EXPECT_EQ(termMultiset(*viaReps.e2), termMultiset(*direct.e2));
 }
 
 }  // namespace
