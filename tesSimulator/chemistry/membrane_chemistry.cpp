@@ -112,12 +112,6 @@ void MembraneChemistry::replaceElementInRows(const VolumeElement* oldElement, co
     }
 }
 
-void MembraneChemistry::releaseContactInstances(MembraneChemistry*) {
-  // Shared instances (rows with molecules on the partner) are turned into own
-  // rows by the contact release, which comes with the contact terms.
-  setDirty();
-}
-
 namespace {
 std::optional<ChemistryFailure> setOrAdd(MembraneChemistry* chemistry, MoleculeComplex* complex, double value,
                                          bool add) {

@@ -188,7 +188,14 @@ class MembraneChemistry {
   void removeTripleTermsWithFirst(MembraneChemistry* other);
   void removeTripleTermsWithSecond(MembraneChemistry* other);
   void removeTripleTermsWithThird(MembraneChemistry* other);
+  // Takes apart every complex shared with the partner's chemistry: each
+  // shared row's concentration goes to its one-sided products on each side
+  // (along the species' dissociations and transformations, split evenly
+  // over them), the shared rows leave both chemistries, and the lists with
+  // shared or contact participants are emptied.
   void releaseContactInstances(MembraneChemistry* partner);
+  // The first row (instances, then rows, in order) using the slot; -1, -1 for none.
+  void findRowOfIndex(int slot, int* instance, int* row) const;
 
   // --- queries (mol/m^2, summed over rows) ---
   double getMoleculeComplexConc(const MoleculeComplex* complex) const;

@@ -73,11 +73,40 @@ QString* VolumeChemistry::reactionReport() const {
   std::vector<QString> descriptions(count);
   for (std::size_t i = 0; i < count; ++i) descriptions[i] = describeComplex(instances[i].node, instances[i].concIndex);
   const std::vector<std::size_t> sorted = sortedByText(descriptions);
+  // Equal descriptions all take the position of the first of them.
+  std::vector<int> positionOfIndex(concentrations.size(), -1);
+  for (std::size_t p = 0; p < count; ++p) {
+    std::size_t first = p;
+    while (first > 0 && descriptions[sorted[first - 1]] == descriptions[sorted[p]]) --first;
+    positionOfIndex[static_cast<std::size_t>(instances[sorted[p]].concIndex)] = static_cast<int>(first);
+  }
+  const auto position = [&positionOfIndex](int index) {
+    return QString::number(positionOfIndex[static_cast<std::size_t>(index)]);
+  };
+  std::vector<QString> reactions(concentrations.size(), QStringLiteral("\nReactions:"));
+  const auto textOf = [&reactions](const Term& term) -> QString& {
+    return reactions[static_cast<std::size_t>(term.index[0])];
+  };
+  for (VolumeList list : {VolumeList::Transform, VolumeList::HeldTransform})
+    for (const Term& term : terms(list).entries())
+      textOf(term) += QStringLiteral("\ntransforms into: (") + position(term.index[VolumeTransformField::Product]) +
+                      QStringLiteral("). Rate: ") + reportNumber(term.rate);
+  for (VolumeList list : {VolumeList::Binding, VolumeList::HeldBinding})
+    for (const Term& term : terms(list).entries())
+      textOf(term) += QStringLiteral("\nbinds to: (") + position(term.index[VolumeBindingField::Partner]) +
+                      QStringLiteral(") to form (") + position(term.index[VolumeBindingField::Product]) +
+                      QStringLiteral("). Rate: ") + reportNumber(term.rate);
+  for (VolumeList list : {VolumeList::Decay, VolumeList::HeldDecay})
+    for (const Term& term : terms(list).entries())
+      textOf(term) += QStringLiteral("\ndecay into: (") + position(term.index[VolumeDecayField::Product1]) +
+                      QStringLiteral(") and (") + position(term.index[VolumeDecayField::Product2]) +
+                      QStringLiteral("). Rate: ") + reportNumber(term.rate);
   const QString stars(23, QLatin1Char('*'));
   auto* text = new QString(QStringLiteral("\n\n") + stars + QStringLiteral("\nComplexes and Reactions\n") + stars);
-  for (std::size_t position = 0; position < count; ++position) {
-    // The reactions of an instance are listed once the term lists exist.
-    *text += QStringLiteral("\n(%1): ").arg(position) + descriptions[sorted[position]] + QStringLiteral("\nReactions:");
+  for (std::size_t p = 0; p < count; ++p) {
+    const std::size_t instance = sorted[p];
+    *text += QStringLiteral("\n(%1): ").arg(p) + descriptions[instance] +
+             reactions[static_cast<std::size_t>(instances[instance].concIndex)];
   }
   *text += QLatin1Char('\n');
   return text;
