@@ -6,6 +6,7 @@
 // never share state.
 
 #include "tesSimulator/ode/evaluation_modules.h"
+#include "tesSimulator/ode/membrane_representatives.h"
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/tesRowmap/rowmap.h"
@@ -151,6 +152,8 @@ class OdeSystem {
   // The chemistries numbered at the last renumbering, in numbering order.
   std::vector<VolumeChemistry*> numberedVolumes_;
   std::vector<MembraneChemistry*> numberedMembranes_;
+  // Membrane elements of one neighbourhood share the result of one build.
+  MembraneRepresentatives membraneRepresentatives_;
   // The integrator's parameters and counters.
   tes::Rowmap rowmap_;
   CallbackContext callbackContext_;

@@ -36,24 +36,27 @@ bool buildIfDirty(VolumeElement* element) {
   return build;
 }
 
-// The one place where a membrane chemistry gets complete reaction terms.
-// Every element runs its own builder; a cache that copies the result of an
-// element with the same neighbourhood would replace this body.
-void assembleMembraneReactionTerms(MembraneChemistry* chemistry) { chemistry->buildReactionTerms(); }
+// The one place where a membrane chemistry gets complete reaction terms: a
+// copy of the representative of its neighbourhood, or its own build.
+void assembleMembraneReactionTerms(MembraneRepresentatives& representatives, MembraneChemistry* chemistry) {
+  representatives.assembleMembraneTerms(*chemistry);
+}
 
 // The same for the two chemistries on both sides of a contact gap: each
-// side's builder places the shared rows in both.
-void assembleContactPairReactionTerms(MembraneChemistry* a, MembraneChemistry* b) {
-  assembleMembraneReactionTerms(a);
-  assembleMembraneReactionTerms(b);
+// side's builder places the shared rows in both (elements with contact
+// partners are always built, never copied).
+void assembleContactPairReactionTerms(MembraneRepresentatives& representatives, MembraneChemistry* a,
+                                      MembraneChemistry* b) {
+  assembleMembraneReactionTerms(representatives, a);
+  assembleMembraneReactionTerms(representatives, b);
 }
 
 // A dirty membrane chemistry gets its reaction terms and the factors of its
 // current area and volumes (its concentrations are already per its area).
-bool buildMembraneIfDirty(MembraneElement* element) {
+bool buildMembraneIfDirty(MembraneRepresentatives& representatives, MembraneElement* element) {
   MembraneChemistry* chemistry = element->chemistry();
   if (chemistry == nullptr || !chemistry->dirty) return false;
-  assembleMembraneReactionTerms(chemistry);
+  assembleMembraneReactionTerms(representatives, chemistry);
   chemistry->updateGeometryFactors(true);
   chemistry->dirty = false;
   return true;
@@ -62,11 +65,12 @@ bool buildMembraneIfDirty(MembraneElement* element) {
 // The membrane terms one membrane element of a region leads to: the layer
 // it uses as outer volume, the contact pair across that layer together, or
 // the element alone. `marked` keeps each element to once per pass.
-bool buildMembraneTerms(MembraneElement* membrane, std::unordered_set<const void*>& marked) {
+bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElement* membrane,
+                        std::unordered_set<const void*>& marked) {
   const VolumeInterface* face = membrane->sourceInterface;
   VolumeElement* gap = face != nullptr ? face->layerElement() : nullptr;
   if (gap == nullptr || !gap->layerActive)
-    return marked.insert(membrane).second && buildMembraneIfDirty(membrane);
+    return marked.insert(membrane).second && buildMembraneIfDirty(representatives, membrane);
 
   bool built = false;
   if (marked.insert(gap).second) built = buildIfDirty(gap);
@@ -79,14 +83,14 @@ bool buildMembraneTerms(MembraneElement* membrane, std::unordered_set<const void
     MembraneChemistry* ca = a->chemistry();
     MembraneChemistry* cb = b->chemistry();
     if (ca == nullptr || cb == nullptr || !(ca->dirty || cb->dirty)) return built;
-    assembleContactPairReactionTerms(ca, cb);
+    assembleContactPairReactionTerms(representatives, ca, cb);
     ca->updateGeometryFactors(true);
     cb->updateGeometryFactors(true);
     ca->dirty = cb->dirty = false;
     return true;
   }
   for (MembraneElement* side : {a, b})
-    if (side != nullptr && marked.insert(side).second && buildMembraneIfDirty(side)) built = true;
+    if (side != nullptr && marked.insert(side).second && buildMembraneIfDirty(representatives, side)) built = true;
   return built;
 }
 
@@ -106,7 +110,8 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
     // the membrane terms of the next.
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (MembraneElement* membrane : region.membraneElements)
-        if (membrane != nullptr && buildMembraneTerms(membrane, marked)) again = changed = true;
+        if (membrane != nullptr && buildMembraneTerms(membraneRepresentatives_, membrane, marked))
+          again = changed = true;
       for (VolumeElement* element : region.volumeElements) {
         if (element == nullptr || element->chemistry() == nullptr) continue;
         int added = 0;
