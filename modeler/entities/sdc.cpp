@@ -124,36 +124,33 @@ Sdc* Sdc::getChildSdcByOrvixId(const QString& orvixId, int occurrence) {
   return nullptr;
 }
 
-QList<SdcMcp*> Sdc::getListSdcMcp() {
-  if (isSdcMcp()) return {toSdcMcp()};
-  QList<SdcMcp*> result;
+// The entity itself when it is of the kind, else every entity of the kind
+// below it, in tree order (a kind's entities hold no entities of that kind).
+// Children answer through their own, possibly overridden, list operation.
+template <typename Kind>
+QList<Kind*> Sdc::collectOfKind(bool (Sdc::*isKind)(), Kind* (Sdc::*toKind)(),
+                                QList<Kind*> (Sdc::*listOfKind)()) {
+  if ((this->*isKind)()) return {(this->*toKind)()};
+  QList<Kind*> result;
   for (Sdc* child : childSdcs)
-    if (child) result += child->getListSdcMcp();
+    if (child) result += (child->*listOfKind)();
   return result;
+}
+
+QList<SdcMcp*> Sdc::getListSdcMcp() {
+  return collectOfKind<SdcMcp>(&Sdc::isSdcMcp, &Sdc::toSdcMcp, &Sdc::getListSdcMcp);
 }
 
 QList<SdcBst*> Sdc::getListSdcBst() {
-  if (isSdcBst()) return {toSdcBst()};
-  QList<SdcBst*> result;
-  for (Sdc* child : childSdcs)
-    if (child) result += child->getListSdcBst();
-  return result;
+  return collectOfKind<SdcBst>(&Sdc::isSdcBst, &Sdc::toSdcBst, &Sdc::getListSdcBst);
 }
 
 QList<SdcMol*> Sdc::getListSdcMol() {
-  if (isSdcMol()) return {toSdcMol()};
-  QList<SdcMol*> result;
-  for (Sdc* child : childSdcs)
-    if (child) result += child->getListSdcMol();
-  return result;
+  return collectOfKind<SdcMol>(&Sdc::isSdcMol, &Sdc::toSdcMol, &Sdc::getListSdcMol);
 }
 
 QList<SdcCpx*> Sdc::getListSdcCpx() {
-  if (isSdcCpx()) return {toSdcCpx()};
-  QList<SdcCpx*> result;
-  for (Sdc* child : childSdcs)
-    if (child) result += child->getListSdcCpx();
-  return result;
+  return collectOfKind<SdcCpx>(&Sdc::isSdcCpx, &Sdc::toSdcCpx, &Sdc::getListSdcCpx);
 }
 
 SdcCpx* Sdc::getParentSdcCpx() {

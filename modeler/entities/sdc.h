@@ -217,6 +217,12 @@ class Sdc : public QObject, public QStandardItem {
   QHash<int, QString> properties;
   // Named apart from QObject::children(), which it would otherwise hide.
   QList<Sdc*> childSdcs;
+
+ private:
+  template <typename Kind>
+  QList<Kind*> collectOfKind(bool (Sdc::*isKind)(), Kind* (Sdc::*toKind)(), QList<Kind*> (Sdc::*listOfKind)());
+
+ protected:
   Sdc* parentSdc = nullptr;
   bool highlighted = false;
   int sdcType = tesSdcType::undefined;
