@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 
+class ReactionNetwork;
 class TesModel;
 
 namespace Tessura {
 
+class CubicFileBasedGeometry;
 class EventList;
+class Results;
 class ObservationEvent;
 class SpatialRegion;
 class TesDescription;
@@ -30,9 +33,13 @@ class SimulationDriver {
   SimulationDriver& operator=(const SimulationDriver&) = delete;
 
   double getSimulatedTime() const { return simulatedTime; }
+  ReactionNetwork* getNetwork() const { return network.get(); }
   TesModel* getModel() const { return model.get(); }
+  CubicFileBasedGeometry* getGeometry() const { return geometry.get(); }
   EventList* getEventList() const { return eventList.get(); }
   TesDescription* getDescription() const { return description; }
+  // The observation results of the run; none in the links-only form.
+  Results* getResults() const { return results.get(); }
 
   // --- work the events hand to the run (simulation_driver_event_work.cpp)
   // One cell-shape step of every cell region, in cell order.
@@ -51,11 +58,17 @@ class SimulationDriver {
   void exportObj(const std::string& objPath);
 
  private:
+  // Tests put a run together from parts without the files behind it.
+  friend struct SimulationDriverTestAccess;
+
   double simulatedTime = 0.0;
+  std::unique_ptr<ReactionNetwork> network;
   std::unique_ptr<TesModel> model;
   UiEvent* uiEvent = nullptr;  // owned by the event list
+  std::unique_ptr<CubicFileBasedGeometry> geometry;
   std::unique_ptr<EventList> eventList;
   TesDescription* description = nullptr;
+  std::unique_ptr<Results> results;
 };
 
 }  // namespace Tessura
