@@ -22,7 +22,8 @@ constexpr double kLitresPerCubicMetre = 1000.0;
 bool isKnownSpeciesType(int speciesType) { return speciesType >= SpeciesMolecules && speciesType <= SpeciesPattern; }
 
 // The membrane element on a face: a cube keeps one slot per side (0 +x,
-// 1 -x, 2 +z, 3 -z, 4 -y, 5 +y), empty ones null.
+// 1 -x, 2 +z, 3 -z, 4 -y, 5 +y), empty ones null. Other elements have no
+// sides; their attached membrane elements stand in, in stored order.
 const MembraneElement* faceElement(const VolumeElement* element, int face) {
   const std::vector<MembraneElement*>& slots = element->membraneElementSlots();
   if (face < 0 || face >= kFaceCount || static_cast<std::size_t>(face) >= slots.size()) return nullptr;

@@ -15,13 +15,16 @@ namespace {
 using namespace ModelCode;
 using tes::test::ModelBuilder;
 
-// A has component "c1" (state "ph", site "s1") and "c2" (site "s2"); B has
-// one component "b" with sites "t" and "u"; C stands apart. Aliases by name:
+// A has components "c1" (state "ph", site "s1"), "c2" (site "s2") and "c3"
+// (site "s3"); B has one component "b" with sites "t" and "u"; C stands
+// apart. Aliases by name:
 //   "A dc", "A on", "A off"   one A, its state as named
 //   "AB"                      A.s2 - B.t
 //   "AA on on" / "on dc" / "on off"   A.s1 - A.s1, states of the two As
 //   "BAB"                     B.u - A.s1, A.s2 - B.t (B at positions 0 and 2)
 //   "ring"                    A.s2 - B.t and A.s1 - B.u
+//   "4-ring"                  A B A B in a ring: A.s2 - B.t, B.u - next A.s1
+//   "two rings"               two "ring"s joined by A.s3 - A.s3
 //   "C"
 class PatternMatchTest : public testing::Test {
  protected:
@@ -32,6 +35,7 @@ class PatternMatchTest : public testing::Test {
     b.molecule("mol-3", "C", 1.0, 0, FreelyDiffusing);
     b.component("mol-1", "mcp-1", "c1", LocationNotStated, {"ph"});
     b.component("mol-1", "mcp-2", "c2", LocationNotStated);
+    b.component("mol-1", "mcp-5", "c3", LocationNotStated);
     b.component("mol-2", "mcp-3", "b", LocationNotStated);
     b.component("mol-3", "mcp-4", "k", LocationNotStated);
     b.site("mcp-1", "bst-1", "s1");
@@ -39,6 +43,7 @@ class PatternMatchTest : public testing::Test {
     b.site("mcp-3", "bst-3", "t");
     b.site("mcp-3", "bst-4", "u");
     b.site("mcp-4", "bst-5", "k");
+    b.site("mcp-5", "bst-6", "s3");
 
     b.complex("cpx-1", "A", {"mol-1"});
     b.complex("cpx-2", "AB", {"mol-1", "mol-2"});
@@ -52,6 +57,17 @@ class PatternMatchTest : public testing::Test {
     b.bond("cpx-5", {0, 1, 0}, {1, 0, 0});
     b.bond("cpx-5", {0, 0, 0}, {1, 0, 1});
     b.complex("cpx-6", "C", {"mol-3"});
+    b.complex("cpx-7", "4-ring", {"mol-1", "mol-2", "mol-1", "mol-2"});
+    b.bond("cpx-7", {0, 1, 0}, {1, 0, 0});
+    b.bond("cpx-7", {1, 0, 1}, {2, 0, 0});
+    b.bond("cpx-7", {2, 1, 0}, {3, 0, 0});
+    b.bond("cpx-7", {3, 0, 1}, {0, 0, 0});
+    b.complex("cpx-8", "two rings", {"mol-1", "mol-2", "mol-1", "mol-2"});
+    b.bond("cpx-8", {0, 1, 0}, {1, 0, 0});
+    b.bond("cpx-8", {0, 0, 0}, {1, 0, 1});
+    b.bond("cpx-8", {2, 1, 0}, {3, 0, 0});
+    b.bond("cpx-8", {2, 0, 0}, {3, 0, 1});
+    b.bond("cpx-8", {0, 2, 0}, {2, 2, 0});
 
     alias(b, "A dc", "cpx-1", {StateDontCare});
     alias(b, "A on", "cpx-1", {StateOn});
@@ -62,6 +78,8 @@ class PatternMatchTest : public testing::Test {
     alias(b, "AA on off", "cpx-3", {StateOn, StateOff});
     alias(b, "BAB", "cpx-4", {StateDontCare});
     alias(b, "ring", "cpx-5", {StateDontCare});
+    alias(b, "4-ring", "cpx-7", {StateDontCare, StateDontCare});
+    alias(b, "two rings", "cpx-8", {StateDontCare, StateDontCare});
     b.alias("cpa-C", "C", "cpx-6");
   }
 
@@ -128,6 +146,11 @@ TEST_F(PatternMatchTest, IdenticalPatternMoleculesNeedDistinctComplexMolecules) 
   // The pattern's "dont care" A is strict only under patternDontCareStrict.
   EXPECT_EQ(assignments("AA on on", "AA on dc", 0, 1), Assignments{});
   EXPECT_EQ(assignments("AA on off", "AA on dc", 1, 0), (Assignments{{0, 1}}));
+  // Laid twice round one ring of "two rings", the 4-ring's bonds would all
+  // agree; its two As (and two Bs) must take different molecules, and then
+  // the bonds fail.
+  EXPECT_EQ(assignments("two rings", "4-ring"), Assignments{});
+  EXPECT_EQ(assignments("4-ring", "4-ring"), (Assignments{{0, 1, 2, 3}}));
 }
 
 TEST_F(PatternMatchTest, FreePatternSitesAndBonds) {
@@ -157,6 +180,7 @@ TEST_F(PatternMatchTest, AssignmentsOverTheSameMoleculesAreListedOnce) {
   EXPECT_EQ(assignments("AA on on", "A dc"), (Assignments{{0}, {1}}));
   EXPECT_EQ(assignments("AA on off", "A on"), (Assignments{{0}}));
   EXPECT_EQ(assignments("BAB", "A dc"), (Assignments{{1}}));
+  EXPECT_EQ(assignments("two rings", "ring"), (Assignments{{0, 1}, {2, 3}}));
 }
 
 TEST(SameAssignment, SameMoleculesInAnyOrder) {
