@@ -115,11 +115,17 @@ class SimulationDriver {
   // Tests put a run together from parts without the files behind it.
   friend struct SimulationDriverTestAccess;
 
-  // --- building the run (simulation_driver_setup.cpp)
+  // --- building the run (simulation_driver_setup.cpp), in this order
+  std::optional<SimulationFailure> loadModel();
   // Multiplies each rule's rate by its factor in the parameter map.
   void scaleRates();
+  // The steps below, in order.
   std::optional<SimulationFailure> setUp();
+  std::optional<SimulationFailure> importGeometry(tes::Compartment& compartment);
+  std::optional<SimulationFailure> generateNetwork();
   std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
+  // Marks the cells' chemistries changed, registers the events and makes the results.
+  void finishSetUp();
   void registerEvents();
   // Steps the chemistry by dt and adds dt to the simulated time.
   void advance(double dt);

@@ -84,15 +84,16 @@ std::string SimulationDriver::resolvePath(const TesDescription& description, con
 
 SimulationBuild SimulationDriver::build(TesDescription* description) {
   std::unique_ptr<SimulationDriver> driver(new SimulationDriver(description, LinksOnly{}));
-  const std::string modelPath = resolvePath(*description, description->ModelName);
-  if (driver->model->loadFromFile(QString::fromLocal8Bit(modelPath.c_str())) != 1) {
-    return {nullptr, failWith(QStringLiteral("Corrupt/outdated/missing model file:") +
-                                  QString::fromLocal8Bit(modelPath.c_str()),
-                              1)};
-  }
+  if (std::optional<SimulationFailure> failure = driver->loadModel()) return {nullptr, std::move(failure)};
   driver->scaleRates();
   if (std::optional<SimulationFailure> failure = driver->setUp()) return {nullptr, std::move(failure)};
   return {std::move(driver), std::nullopt};
+}
+
+std::optional<SimulationFailure> SimulationDriver::loadModel() {
+  const std::string modelPath = resolvePath(*description, description->ModelName);
+  if (model->loadFromFile(QString::fromLocal8Bit(modelPath.c_str())) == 1) return std::nullopt;
+  return failWith(QStringLiteral("Corrupt/outdated/missing model file:") + QString::fromLocal8Bit(modelPath.c_str()), 1);
 }
 
 // Before the network exists, so that every reaction a rule implies carries
@@ -106,6 +107,26 @@ void SimulationDriver::scaleRates() {
 
 std::optional<SimulationFailure> SimulationDriver::setUp() {
   tes::Compartment compartment(1, 1, 1);
+  if (std::optional<SimulationFailure> failure = importGeometry(compartment)) return failure;
+  if (std::optional<SimulationFailure> failure = generateNetwork()) return failure;
+  if (std::optional<SimulationFailure> failure = applyInitialConditions(compartment)) return failure;
+  finishSetUp();
+  return std::nullopt;
+}
+
+void SimulationDriver::finishSetUp() {
+  // The first step assembles the terms of every element of the cells.
+  for (int i = 0; i < geometry->getNumberOfCells(); ++i) {
+    SpatialRegion* cell = geometry->cellRegion(i);
+    if (cell == nullptr) continue;
+    for (MembraneElement* element : cell->membraneElements) element->markChemistryChanged();
+    for (VolumeElement* element : cell->volumeElements) element->markChemistryChanged();
+  }
+  registerEvents();
+  results = std::make_unique<Results>(description, eventList.get());
+}
+
+std::optional<SimulationFailure> SimulationDriver::importGeometry(tes::Compartment& compartment) {
   const std::string geometryPath = resolvePath(*description, description->GeometryName);
   if (!compartment.load(geometryPath)) {
     return failWith(QStringLiteral("Failed to import compartment from file: ") +
@@ -123,7 +144,10 @@ std::optional<SimulationFailure> SimulationDriver::setUp() {
     group.push_back(nullptr);
     stepGroups.push_back(std::move(group));
   }
+  return std::nullopt;
+}
 
+std::optional<SimulationFailure> SimulationDriver::generateNetwork() {
   // Every initial condition seeds the network, also one that names no alias.
   QStringList seeds;
   for (const InitialBiochemistry& entry : description->InitialConditions)
@@ -132,19 +156,6 @@ std::optional<SimulationFailure> SimulationDriver::setUp() {
   network = ReactionNetwork::create(model.get(), description->maxComplexSize, seeds, &refusal);
   if (!network) return failWith(QStringLiteral("Cannot generate the reaction network: ") + refusal, 1);
   geometry->structure->setReactionNetwork(network.get(), nullptr);
-
-  if (std::optional<SimulationFailure> failure = applyInitialConditions(compartment)) return failure;
-
-  // The first step assembles the terms of every element of the cells.
-  for (int i = 0; i < geometry->getNumberOfCells(); ++i) {
-    SpatialRegion* cell = geometry->cellRegion(i);
-    if (cell == nullptr) continue;
-    for (MembraneElement* element : cell->membraneElements) element->markChemistryChanged();
-    for (VolumeElement* element : cell->volumeElements) element->markChemistryChanged();
-  }
-
-  registerEvents();
-  results = std::make_unique<Results>(description, eventList.get());
   return std::nullopt;
 }
 

@@ -134,6 +134,58 @@ tes::Compartment nucleusCellCompartment() {
   return compartment;
 }
 
+bool writeFiveSpeciesModel(const QString& path) {
+  QFile::remove(path);
+  TesDbSqliteModel db;
+  db.setProperty(TesDbProperty::dbFile, path);
+  if (!db.initializeNewDb()) return false;
+  bool ok = true;
+  auto check = [&ok](bool written) { ok = ok && written; };
+  check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+  check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+  check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
+  check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
+  check(db.mcpStateInsert("mcp-2", "x", "0", ""));
+  check(db.mcpStateInsert("mcp-2", "y", "1", ""));
+  check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
+  check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
+  check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", "1000000", "0.1", "", ""));
+  check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
+  check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
+  check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
+  auto code = [](const QStringList& states) {
+    QString text = QStringLiteral("<cpx>");
+    for (int mol = 0; mol < states.size(); ++mol)
+      text += QStringLiteral("<mol pos=\"%1\"><mcp pos=\"1\" states=\"%2\"/></mol>").arg(mol + 1).arg(states[mol]);
+    return text + QStringLiteral("</cpx>");
+  };
+  check(db.cpaInsert("cpa-1", "A", "cpx-1", "", code({""}), ""));
+  check(db.cpaInsert("cpa-2", "B", "cpx-2", "", code({"x;y(-)"}), ""));
+  check(db.cpaInsert("cpa-3", "B2", "cpx-2", "", code({"x(-);y"}), ""));
+  check(db.cpaInsert("cpa-4", "anyB", "cpx-2", "", code({"x(0);y(0)"}), ""));
+  check(db.cpaInsert("cpa-5", "anyC", "cpx-3", "", code({"", "x(0);y(0)"}), ""));
+  check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-4", "bst-2", "0", "1", "1000000", "3D",
+                     "cpa-5", "no", "", ""));
+  check(db.cadInsert("cad-1", "release", "", "cpa-5", "bst-1", "0", "cpa-1", "0", "cpa-4", "1", "0.1", "", "no", ""));
+  check(db.trnInsert("trn-1", "to B2", "", "cpa-2", "cpa-3", "0", "1000", "Y", "no", ""));
+  check(db.trnInsert("trn-2", "to B", "", "cpa-3", "cpa-2", "0", "1000", "Y", "no", ""));
+  db.close();
+  return ok;
+}
+
+tes::Compartment wholeBoxCompartment(int edge) {
+  tes::Compartment compartment(edge, edge, edge);
+  const float middle = static_cast<float>(edge - 1) / 2.0f;
+  // Owned voxels lie within 0.54 radii of the cell: two edges reach every corner.
+  tes::Cell* cell = addCell(compartment, tes::Vector3D<float>(middle, middle, middle), 2.0f * static_cast<float>(edge));
+  cell->setName("Box");
+  // Two far sources of equal reach: each voxel goes to the nearer one.
+  const float far = 50.0f * static_cast<float>(edge);
+  cell->addRegion(tes::Vector3D<float>(-far, 0, 0), 2.0f * far)->setLabel("left");
+  cell->addRegion(tes::Vector3D<float>(far, 0, 0), 2.0f * far)->setLabel("right");
+  return compartment;
+}
+
 bool writeExampleFiles(const QString& folderPath, QString* error) {
   const QDir folder(folderPath);
   if (!writeAbcModel(folder.filePath(QStringLiteral("abc_model.dbf")))) {

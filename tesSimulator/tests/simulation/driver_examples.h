@@ -37,4 +37,16 @@ tes::Compartment nucleusCellCompartment();
 // when one cannot be written.
 bool writeExampleFiles(const QString& folder, QString* error);
 
+// --- the driver benchmark's system
+
+// Five species: A, B and its second state B2 (component k, states x and y),
+// C = A:B and C2 = A:B2. Rules: A + B <-> C and A + B2 <-> C2 through one
+// binding of any B (1e6 per mol/l per second, 0.1 per second), and B <-> B2
+// in both directions at 1e3 per second, inside C as well. A and B diffuse
+// at 10 square microns per second. Seed aliases "A" and "B" (state x).
+bool writeFiveSpeciesModel(const QString& path);
+// An edge^3 compartment whose one cell "Box" fills it, with labelled
+// regions "left" (x below edge/2) and "right".
+tes::Compartment wholeBoxCompartment(int edge);
+
 }  // namespace Tessura::test
