@@ -248,6 +248,18 @@ TEST(SimulationDriverRun, PassesEndAtTheScreenUpdatesAndFollowANewInterval) {
   }
 }
 
+TEST(SimulationDriverRun, ADescriptionWithoutInitialConditionsStartsEmpty) {
+  ExampleDescription description("small_cell_abc.sdc");
+  description.InitialConditions.clear();
+  const auto driver = buildRun(description);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(driver->getNetwork()->getComplex("A"), nullptr) << "no seed, no species";
+  const OdeSystem& ode = *driver->getGeometry()->structure->odeSystem();
+  for (int n = 0; n < ode.speciesTableSize(); ++n) EXPECT_EQ(ode.speciesNodeAt(n), nullptr);
+  driver->runUntilUiEvent();
+  EXPECT_DOUBLE_EQ(driver->getSimulatedTime(), 1.0);
+}
+
 TEST(SimulationDriverRun, CellShapesMoveEveryStepSizeUnlessACellHasANucleus) {
   {
     ExampleDescription description("small_cell_abc.sdc");
