@@ -103,8 +103,10 @@ void noDfdt(const int*, const double*, const double*, double*, const double*, co
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
               double*, int*, const double*, const int*) {}
 
-// The integrator benchmark's ROWMAP run: 0..10 s at rtol 1e-4, atol 1e-14.
-double rowmapAlone(int edge) {
+// The integrator benchmark's ROWMAP run: 0..10 s at rtol 1e-4, atol 1e-14,
+// in one call or, as the driver integrates, in `passes` calls that each
+// start again at 0 with the step size the last one reached.
+double rowmapAlone(int edge, int passes) {
   const CubeGridReaction grid(edge);
   grid.makeCurrent();
   const auto start = std::chrono::steady_clock::now();
@@ -115,14 +117,22 @@ double rowmapAlone(int edge) {
   std::fill(work.get(), work.get() + 9, 0.0);
   std::vector<int> iwork(static_cast<std::size_t>(liwork), 0);
   std::vector<double> y = grid.initialState();
-  double t = 0.0, tEnd = 10.0, h = 0.0, rtol = 1e-4, atol = 1e-14, realParam = 0.0;
+  double h = 0.0, rtol = 1e-4, atol = 1e-14, realParam = 0.0;
   int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0, intParam = 0, status = 0;
+  int steps = 0;
   tes::Rowmap rowmap;
-  rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, y.data(), &tEnd, &h, &rtol, &atol,
-                &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
-                work.get(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &status);
+  for (int pass = 0; pass < passes; ++pass) {
+    double t = 0.0, tEnd = 10.0 / passes;
+    std::fill(work.get(), work.get() + 9, 0.0);
+    std::fill(iwork.begin(), iwork.end(), 0);
+    rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, y.data(), &tEnd, &h, &rtol, &atol,
+                  &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
+                  work.get(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &status);
+    steps += iwork[4];
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("  ROWMAP alone, %d equations: status %d, %.3f s, %d steps\n", n, status, seconds, iwork[4]);
+  std::printf("  ROWMAP alone, %d equations, %2d pass(es): status %d, %.3f s, %d steps\n", n, passes, status, seconds,
+              steps);
   return seconds;
 }
 
@@ -184,7 +194,9 @@ int main(int argc, char** argv) {
               driver.getGeometry()->structure->odeSystem()->speciesTableSize(), variables, driver.getSimulatedTime(),
               setUp);
   std::printf("  peak memory %ld MB (%ld MB before the run)\n", readKb("VmHWM:") / 1024, before / 1024);
-  const double alone = rowmapAlone(edge);
-  std::printf("  integration: driver / ROWMAP alone = %.2f (goal <= 2)\n", integration / alone);
+  const double alone = rowmapAlone(edge, 1);
+  const double inPasses = rowmapAlone(edge, 10);
+  std::printf("  integration: driver / ROWMAP alone = %.2f (goal <= 2); driver / ROWMAP in 10 passes = %.2f\n",
+              integration / alone, integration / inPasses);
   return 0;
 }
