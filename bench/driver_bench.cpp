@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   setUp += timed("model load and rate scaling", [&] { fail(Access::loadModel(driver)); });
   setUp += timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
   setUp += timed("network", [&] { fail(Access::generateNetwork(driver)); });
-  setUp += timed("chemistry (initial conditions, events)",
+  setUp += timed("chemistry (initial conditions)",
                  [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
   setUp += timed("first assembly", [&] { variables = Access::assemble(driver); });
