@@ -1,15 +1,24 @@
 #pragma once
-// One running simulation. Built here so far: the links the events use (the
-// description, the model and the event list) and, in one place
-// (simulation_driver_event_work.cpp), the work that events hand to the run.
-// Loading the model and the geometry, the network, the initial conditions,
-// the run loop and the results come with the rest of the driver.
+// One running simulation: the model loaded from the description's model
+// database (rates scaled by its parameter map), the grid built from its
+// geometry file, the reaction network, the initial concentrations, the
+// events that drive the run and the results. The run advances from event to
+// event until the next screen update (simulation_driver_run.cpp); the work
+// that events hand to the run is in simulation_driver_event_work.cpp.
+
+#include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ReactionNetwork;
 class TesModel;
+
+namespace tes {
+class Compartment;
+}
 
 namespace Tessura {
 
@@ -20,12 +29,37 @@ class ObservationEvent;
 class SpatialRegion;
 class TesDescription;
 class UiEvent;
+class SimulationDriver;
+
+// Why a run could not be built: the line already printed on standard output
+// and the code with which the program ends. The library never ends the
+// process; the program's start-up hands this to tes::fatalExit.
+struct SimulationFailure {
+  QString message;
+  int exitCode = 1;
+};
+
+// A built run, or why there is none.
+struct SimulationBuild {
+  std::unique_ptr<SimulationDriver> driver;
+  std::optional<SimulationFailure> failure;
+};
 
 class SimulationDriver {
  public:
-  // The first step of building a run and all of it that exists so far:
-  // simulated time 0, the description (not owned), an empty model and an
-  // empty event list.
+  // Builds the whole run from the description, which must outlive it: the
+  // model (exit code 1 when the model file cannot be loaded), the grid (255
+  // when the geometry file cannot be imported), the network, the initial
+  // conditions, the events and the results. Simulated time is then 0.
+  static SimulationBuild build(TesDescription* description);
+  // `name` as the description names its model and geometry files: relative
+  // to the folder of the description file (filePath, or filePath itself when
+  // it is a folder); unchanged when filePath is empty or name is absolute.
+  static std::string resolvePath(const TesDescription& description, const std::string& name);
+
+  // The first step of building a run, without files behind it (events and
+  // tests use it): simulated time 0, the description (not owned), an empty
+  // model and an empty event list; no grid, network or results.
   struct LinksOnly {};
   SimulationDriver(TesDescription* description, LinksOnly);
   ~SimulationDriver();
@@ -57,9 +91,44 @@ class SimulationDriver {
   // Writes the cell membranes to `objPath` with the material file beside it.
   void exportObj(const std::string& objPath);
 
+  // --- the run (simulation_driver_run.cpp)
+  // Advances from event to event until the screen-update event has fired,
+  // stepping the chemistry up to each event's time before it fires. A run
+  // whose protocol replaced the screen update advances one interval
+  // (getTimeStep) instead, firing every event due within it.
+  void runUntilUiEvent();
+  // The screen update recurs every timeStep seconds from the current time
+  // on; its pending occurrence is replaced. Values that are not above 0 are
+  // refused (nothing changes).
+  void setTimeStep(double timeStep);
+  double getTimeStep() const;
+  // The periodic screen-update event; none when the protocol replaced it.
+  UiEvent* getUiEvent() const { return uiEvent; }
+  // Writes the results archive into the current folder, named by the run id
+  // or by a new random UUID; false, with a diagnostic line, when it could not
+  // be written.
+  bool saveResults(bool useRunId);
+  // "results_<run id>.xml", or the text of a new random version-4 UUID.
+  std::string resultsFileName(bool useRunId) const;
+
  private:
   // Tests put a run together from parts without the files behind it.
   friend struct SimulationDriverTestAccess;
+
+  // --- building the run (simulation_driver_setup.cpp), in this order
+  std::optional<SimulationFailure> loadModel();
+  // Multiplies each rule's rate by its factor in the parameter map.
+  void scaleRates();
+  // The steps below, in order.
+  std::optional<SimulationFailure> setUp();
+  std::optional<SimulationFailure> importGeometry(tes::Compartment& compartment);
+  std::optional<SimulationFailure> generateNetwork();
+  std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
+  // Marks the cells' chemistries changed, registers the events and makes the results.
+  void finishSetUp();
+  void registerEvents();
+  // Steps the chemistry by dt and adds dt to the simulated time.
+  void advance(double dt);
 
   double simulatedTime = 0.0;
   std::unique_ptr<ReactionNetwork> network;
@@ -69,6 +138,10 @@ class SimulationDriver {
   std::unique_ptr<EventList> eventList;
   TesDescription* description = nullptr;
   std::unique_ptr<Results> results;
+  // The geometry's region groups as the structure's step takes them.
+  std::vector<std::vector<SpatialRegion*>> stepGroups;
+  // Length of a pass when the protocol replaced the screen-update event.
+  double passInterval = 1.0;
 };
 
 }  // namespace Tessura

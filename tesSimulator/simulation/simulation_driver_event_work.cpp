@@ -1,39 +1,52 @@
-// The work that events hand to the run. Each operation needs the grid or the
-// results, which the driver does not build yet: until it does, a run has no
-// cell, no region and no results, and these have nothing to act on.
+// The work that events hand to the run. A driver without a grid (the
+// links-only form) has no cell, region or geometry: the operations that need
+// them then do nothing.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+
+#include "common/diagnostics.h"
+#include "common/random_source.h"
+
+#include <QFileInfo>
 
 namespace Tessura {
 
 void SimulationDriver::stepCellShapes() {
-  // Each cell region of the geometry, index 0 up to the number of cells:
-  // CubicGridCell::pottsStep. No geometry yet.
+  if (!geometry) return;
+  for (int i = 0; i < geometry->getNumberOfCells(); ++i)
+    if (CubicGridCell* cell = geometry->cellRegion(i)) cell->pottsStep(tes::RandomSource::global());
 }
 
 void SimulationDriver::observe(ObservationEvent& /*event*/) {
   // results->add(&event, event.getObservable()->evaluate()). No results yet.
 }
 
-void SimulationDriver::setRegionConcentration(SpatialRegion* /*region*/, const std::string& /*complexName*/,
-                                              double /*concentration*/, bool /*frozen*/) {
-  // region->setConcentration(complexName, concentration, frozen) when there
-  // is a region. No region exists yet.
+void SimulationDriver::setRegionConcentration(SpatialRegion* region, const std::string& complexName,
+                                              double concentration, bool frozen) {
+  // A region outside a grid has no chemistry to set.
+  if (!geometry || region == nullptr || region->structure != geometry->structure.get()) return;
+  region->setConcentration(complexName.c_str(), concentration, frozen);
 }
 
-SpatialRegion* SimulationDriver::findRegion(const std::string& /*name*/) const {
-  // The geometry's region of that name. No geometry yet.
-  return nullptr;
+SpatialRegion* SimulationDriver::findRegion(const std::string& name) const {
+  if (!geometry || !geometry->structure) return nullptr;
+  return geometry->structure->firstRegionNamed(QString::fromStdString(name));
 }
 
 std::string SimulationDriver::regionName(const SpatialRegion& region) {
   return region.name.toStdString();
 }
 
-void SimulationDriver::exportObj(const std::string& /*objPath*/) {
-  // geometry->exportObj(objPath, "") (an empty material name also writes the
-  // material file). No geometry yet.
+void SimulationDriver::exportObj(const std::string& objPath) {
+  if (!geometry) return;
+  // An empty material name also writes the material file.
+  const QFileInfo file(QString::fromStdString(objPath));
+  if (!geometry->exportObj(file.path(), file.fileName(), QString()))
+    TES_ERROR_AT(QStringLiteral("the cell membranes could not be written to %1").arg(file.filePath()));
 }
 
 }  // namespace Tessura

@@ -1,0 +1,202 @@
+// The whole road of one run on an edge^3 grid (default 40): the model
+// database, geometry and description are written to a temporary folder, then
+// the run is built from the description step by step, as the driver builds
+// it, and integrated over 10 s in passes of one screen update. Printed: the
+// time of each step and the peak memory. Then, in the same process and load,
+// the integrator alone on the hand-written stencil system of the integrator
+// benchmark on the same grid, and the ratio of the two integration times.
+//
+// The run's system: one cell filling the box, A (left half) and B (right
+// half) at 1e-6 mol/l, A + B <-> C and A + B2 <-> C2 (1e6, 0.1), B <-> B2 and
+// C <-> C2 (1e3 each); A, B, B2 diffuse at 1e-11 m^2/s and the complexes at
+// the coefficient the network gives a complex of two such molecules.
+//   driver_bench [edge]
+
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/tesRowmap/rowmap.h"
+#include "tesSimulator/tesRowmap/rowmap_work_layout.h"
+#include "tesSimulator/tesRowmap/tests/support/test_systems.h"
+#include "tesSimulator/tests/simulation/driver_examples.h"
+
+#include "geometry/cell.h"
+#include "geometry/compartment.h"
+#include "modeldb/model/tes_model.h"
+#include "modeldb/network/reaction_network.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cblas.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessura {
+
+// The steps of SimulationDriver::build, one at a time.
+struct SimulationDriverTestAccess {
+  static std::optional<SimulationFailure> loadModel(SimulationDriver& d) {
+    auto failure = d.loadModel();
+    if (!failure) d.scaleRates();
+    return failure;
+  }
+  static std::optional<SimulationFailure> importGeometry(SimulationDriver& d, tes::Compartment& c) {
+    return d.importGeometry(c);
+  }
+  static std::optional<SimulationFailure> generateNetwork(SimulationDriver& d) { return d.generateNetwork(); }
+  static std::optional<SimulationFailure> initialConditions(SimulationDriver& d, const tes::Compartment& c) {
+    auto failure = d.applyInitialConditions(c);
+    if (!failure) d.finishSetUp();
+    return failure;
+  }
+  static int assemble(SimulationDriver& d) {
+    return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
+                                                                static_cast<int>(d.stepGroups.size()));
+  }
+};
+
+}  // namespace Tessura
+
+namespace {
+
+using Tessura::SimulationDriver;
+using Access = Tessura::SimulationDriverTestAccess;
+using tes::test::CubeGridReaction;
+
+long readKb(const char* name) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(name);
+  while (std::getline(in, line))
+    if (line.compare(0, length, name) == 0) return std::stol(line.substr(length + 1));
+  return -1;
+}
+
+double timed(const char* phase, const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("  %-34s %9.3f s   (peak %ld MB)\n", phase, seconds, readKb("VmHWM:") / 1024);
+  std::fflush(stdout);
+  return seconds;
+}
+
+void fail(const std::optional<Tessura::SimulationFailure>& failure) {
+  if (!failure) return;
+  std::fprintf(stderr, "driver_bench: %s\n", failure->message.toLocal8Bit().constData());
+  std::exit(failure->exitCode);
+}
+
+void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
+void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
+              double*, int*, const double*, const int*) {}
+
+// The integrator benchmark's ROWMAP run: 0..10 s at rtol 1e-4, atol 1e-14,
+// in one call or, as the driver integrates, in `passes` calls that each
+// start again at 0 with the step size the last one reached.
+double rowmapAlone(int edge, int passes) {
+  const CubeGridReaction grid(edge);
+  grid.makeCurrent();
+  const auto start = std::chrono::steady_clock::now();
+  int n = grid.size();
+  const tes::RowmapWorkLayout layout(n, 70);
+  int lwork = static_cast<int>(layout.minimumLwork), liwork = static_cast<int>(layout.minimumLiwork);
+  std::unique_ptr<double[]> work(new double[static_cast<std::size_t>(lwork)]);
+  std::fill(work.get(), work.get() + 9, 0.0);
+  std::vector<int> iwork(static_cast<std::size_t>(liwork), 0);
+  std::vector<double> y = grid.initialState();
+  double h = 0.0, rtol = 1e-4, atol = 1e-14, realParam = 0.0;
+  int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0, intParam = 0, status = 0;
+  int steps = 0;
+  tes::Rowmap rowmap;
+  for (int pass = 0; pass < passes; ++pass) {
+    double t = 0.0, tEnd = 10.0 / passes;
+    std::fill(work.get(), work.get() + 9, 0.0);
+    std::fill(iwork.begin(), iwork.end(), 0);
+    rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, y.data(), &tEnd, &h, &rtol, &atol,
+                  &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
+                  work.get(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &status);
+    steps += iwork[4];
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("  ROWMAP alone, %d equations, %2d pass(es): status %d, %.3f s, %d steps\n", n, passes, status, seconds,
+              steps);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // the database driver is a plugin
+  const int edge = argc > 1 ? std::atoi(argv[1]) : 40;
+  if (edge < 4) {
+    std::fprintf(stderr, "usage: driver_bench [edge of at least 4]\n");
+    return 2;
+  }
+  openblas_set_num_threads(1);
+
+  QTemporaryDir dir;
+  const QDir folder(dir.path());
+  if (!Tessura::test::writeFiveSpeciesModel(folder.filePath("five.dbf")) ||
+      !Tessura::test::wholeBoxCompartment(edge).save(folder.filePath("box.geo").toStdString())) {
+    std::fprintf(stderr, "driver_bench: cannot write the input files\n");
+    return 1;
+  }
+  {
+    tes::Compartment written(1, 1, 1);
+    written.load(folder.filePath("box.geo").toStdString());
+    const tes::Cell& cell = *written.getCell(0);
+    Tessura::TesDescription description;
+    description.ModelName = "five.dbf";
+    description.GeometryName = "box.geo";
+    description.ThePottsParameters.doPottsUpdate = false;
+    for (const tes::LabeledSourceTerm* region : cell.getRegions()) {
+      Tessura::InitialBiochemistry entry;
+      entry.Complex = region->getLabel() == "left" ? "A" : "B";
+      entry.CellId = cell.getId();
+      entry.RegionId = region->getId();
+      entry.Concentration = 1e-6;
+      description.InitialConditions.push_back(entry);
+    }
+    description.save(folder.filePath("run.sdc").toLocal8Bit().constData());
+  }
+
+  std::printf("driver_bench: %d^3 grid, t = 0..10 s in passes of 1 s, rtol 1e-4, atol 1e-14\n", edge);
+  const long before = readKb("VmHWM:");
+  Tessura::TesDescription description;
+  description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
+  SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
+  tes::Compartment compartment(1, 1, 1);
+  double setUp = 0.0;
+  setUp += timed("model load and rate scaling", [&] { fail(Access::loadModel(driver)); });
+  setUp += timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
+  setUp += timed("network", [&] { fail(Access::generateNetwork(driver)); });
+  setUp += timed("chemistry (initial conditions)",
+                 [&] { fail(Access::initialConditions(driver, compartment)); });
+  int variables = 0;
+  setUp += timed("first assembly", [&] { variables = Access::assemble(driver); });
+  const double integration = timed("integration over 10 s", [&] {
+    for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
+  });
+  std::printf("  %d species, %d variables, simulated time %.1f s, set-up %.3f s\n",
+              driver.getGeometry()->structure->odeSystem()->speciesTableSize(), variables, driver.getSimulatedTime(),
+              setUp);
+  std::printf("  peak memory %ld MB (%ld MB before the run)\n", readKb("VmHWM:") / 1024, before / 1024);
+  const double alone = rowmapAlone(edge, 1);
+  const double inPasses = rowmapAlone(edge, 10);
+  std::printf("  integration: driver / ROWMAP alone = %.2f (goal <= 2); driver / ROWMAP in 10 passes = %.2f\n",
+              integration / alone, integration / inPasses);
+  return 0;
+}

@@ -1,0 +1,89 @@
+// The run: passes from one screen update to the next, the screen-update
+// interval, and the name and writing of the results archive.
+#include "tesSimulator/simulation/simulation_driver.h"
+
+#include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/event_list.h"
+#include "tesSimulator/simulation/results.h"
+#include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+
+#include "common/diagnostics.h"
+
+#include <QDir>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessura {
+
+void SimulationDriver::advance(double dt) {
+  geometry->structure->step(dt, stepGroups.data(), static_cast<int>(stepGroups.size()));
+  simulatedTime += dt;
+}
+
+void SimulationDriver::runUntilUiEvent() {
+  if (!geometry) return;  // nothing to run without a grid
+  if (uiEvent != nullptr) {
+    while (!uiEvent->hasFired()) {
+      const double dt = eventList->timeToNextEvent();
+      // Only a screen update that lost its pending occurrence gets here;
+      // waiting for it would never end.
+      if (!std::isfinite(dt)) break;
+      advance(dt);
+      eventList->fireNextEvent();
+    }
+    uiEvent->setFired(false);
+    return;
+  }
+
+  // The protocol replaced the screen update: a pass is one interval, and
+  // every event due within it fires at its own time. The schedule counts from
+  // the event fired last, which may lie before the current time.
+  const double end = simulatedTime + passInterval;
+  for (;;) {
+    const auto current = eventList->getCurrent();
+    if (current == eventList->getScheduledEvents().end()) break;
+    const double next = current->first.getTime() + eventList->timeToNextEvent();
+    if (!(next <= end)) break;
+    advance(std::max(0.0, next - simulatedTime));
+    eventList->fireNextEvent();
+  }
+  if (end > simulatedTime) advance(end - simulatedTime);
+  simulatedTime = end;
+}
+
+void SimulationDriver::setTimeStep(double timeStep) {
+  if (!(timeStep > 0.0) || !std::isfinite(timeStep)) {
+    TES_WARNING_AT(QStringLiteral("the screen-update interval must be above 0; it stays %1").arg(getTimeStep()));
+    return;
+  }
+  if (uiEvent == nullptr) {
+    passInterval = timeStep;
+    return;
+  }
+  eventList->unscheduleEvent(uiEvent);
+  uiEvent->setPeriod(timeStep);
+  eventList->scheduleEvent(uiEvent, simulatedTime + timeStep);
+}
+
+double SimulationDriver::getTimeStep() const { return uiEvent != nullptr ? uiEvent->getPeriod() : passInterval; }
+
+std::string SimulationDriver::resultsFileName(bool useRunId) const {
+  if (useRunId) return "results_" + std::to_string(description ? description->simulationRunId : -1) + ".xml";
+  return boost::uuids::to_string(boost::uuids::random_generator()());
+}
+
+bool SimulationDriver::saveResults(bool useRunId) {
+  const std::string name = resultsFileName(useRunId);
+  if (results && results->save(name.c_str())) return true;
+  TES_ERROR_AT(QStringLiteral("the results could not be written to %1")
+                   .arg(QDir::current().absoluteFilePath(QString::fromLocal8Bit(name.c_str()))));
+  return false;
+}
+
+}  // namespace Tessura

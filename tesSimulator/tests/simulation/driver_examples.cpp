@@ -1,0 +1,233 @@
+#include "tesSimulator/tests/simulation/driver_examples.h"
+
+#include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/tes_description.h"
+
+#include "geometry/cell.h"
+#include "geometry/geometry_id.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <memory>
+
+namespace Tessura::test {
+
+namespace {
+
+// A state code with one "mol" element per molecule and one "mcp" element
+// per component, as the model editor writes it.
+QString stateCode(int molecules) {
+  QString code = QStringLiteral("<cpx>");
+  for (int mol = 0; mol < molecules; ++mol)
+    code += QStringLiteral("<mol pos=\"%1\"><mcp pos=\"1\" states=\"\"/></mol>").arg(mol + 1);
+  return code + QStringLiteral("</cpx>");
+}
+
+// Version-4 ids numbered from 1, so that the files come out the same.
+class CountedIds {
+ public:
+  CountedIds()
+      : previous_(tes::setGeometryIdGenerator([this] {
+          tes::GeometryId id{};
+          id.data[6] = 0x40;  // version 4
+          id.data[8] = 0x80;  // RFC 4122 variant
+          ++count_;
+          for (int b = 0; b < 4; ++b) id.data[15 - b] = static_cast<std::uint8_t>(count_ >> (8 * b));
+          return id;
+        })) {}
+  ~CountedIds() { tes::setGeometryIdGenerator(previous_); }
+  CountedIds(const CountedIds&) = delete;
+  CountedIds& operator=(const CountedIds&) = delete;
+
+ private:
+  std::uint32_t count_ = 0;
+  tes::GeometryIdGenerator previous_;
+};
+
+tes::Cell* addCell(tes::Compartment& compartment, const tes::Vector3D<float>& at, float radius) {
+  tes::Cell* cell = compartment.addCell(at);
+  cell->setName("Cell");
+  while (!cell->getProtrusions().empty()) cell->removeProtrusion(cell->getProtrusions().front());
+  cell->addProtrusion(tes::Vector3D<float>(0, 0, 0))->setRadius(radius);
+  return cell;
+}
+
+InitialBiochemistry entry(const std::string& complex, const tes::Cell& cell, const std::string& regionLabel,
+                          double concentration) {
+  InitialBiochemistry result;
+  result.Complex = complex;
+  result.CellId = cell.getId();
+  for (const tes::LabeledSourceTerm* region : cell.getRegions())
+    if (region->getLabel() == regionLabel) result.RegionId = region->getId();
+  result.Organelle = 0;
+  result.Concentration = concentration;
+  return result;
+}
+
+bool saveDescription(TesDescription& description, const QDir& folder, const QString& name, QString* error) {
+  const QString path = folder.filePath(name);
+  if (description.save(path.toLocal8Bit().constData())) return true;
+  *error = QStringLiteral("cannot write ") + path;
+  return false;
+}
+
+bool saveGeometry(const tes::Compartment& compartment, const QDir& folder, const QString& name, QString* error) {
+  const QString path = folder.filePath(name);
+  if (compartment.save(path.toLocal8Bit().toStdString())) return true;
+  *error = QStringLiteral("cannot write ") + path;
+  return false;
+}
+
+}  // namespace
+
+bool writeAbcModel(const QString& path) {
+  QFile::remove(path);
+  TesDbSqliteModel db;
+  db.setProperty(TesDbProperty::dbFile, path);
+  if (!db.initializeNewDb()) return false;
+  bool ok = true;
+  auto check = [&ok](bool written) { ok = ok && written; };
+  check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+  check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+  check(db.insertMol("mol-3", "R", "", "Receptor", "0.1", "", "Membrane Associated", "", "", ""));
+  check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
+  check(db.mcpInsert("mcp-2", "mol-2", "0", "b", "", "", ""));
+  check(db.mcpInsert("mcp-3", "mol-3", "0", "r", "", "Inside-membrane", ""));
+  check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
+  check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
+  const QString on = QString::number(kAbcOn, 'g', 17), off = QString::number(kAbcOff, 'g', 17);
+  check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", on, off, "", ""));
+  check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
+  check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
+  check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
+  check(db.cpxSave("cpx-4", "R", "", "", "", "", "", "", "", {"mol-3"}, {}));
+  check(db.cpaInsert("cpa-1", "A", "cpx-1", "", stateCode(1), ""));
+  check(db.cpaInsert("cpa-2", "B", "cpx-2", "", stateCode(1), ""));
+  check(db.cpaInsert("cpa-3", "C", "cpx-3", "", stateCode(2), ""));
+  check(db.cpaInsert("cpa-4", "R", "cpx-4", "", stateCode(1), ""));
+  check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-2", "bst-2", "0", "1", on, "3D", "cpa-3",
+                     "no", "", ""));
+  check(db.cadInsert("cad-1", "release", "", "cpa-3", "bst-1", "0", "cpa-1", "0", "cpa-2", "1", off, "", "no", ""));
+  db.close();
+  return ok;
+}
+
+tes::Compartment smallCellCompartment() {
+  tes::Compartment compartment(6, 6, 6);
+  // Owned voxels lie within 0.54 radii of the centre: the eight at 0.87.
+  tes::Cell* cell = addCell(compartment, tes::Vector3D<float>(2.5f, 2.5f, 2.5f), 2.2f);
+  cell->addRegion(tes::Vector3D<float>(-1, 0, 0), 2.0f)->setLabel("left");
+  cell->addRegion(tes::Vector3D<float>(1, 0, 0), 2.0f)->setLabel("right");
+  return compartment;
+}
+
+tes::Compartment nucleusCellCompartment() {
+  tes::Compartment compartment(11, 11, 11);
+  // The voxels within 2.7 of the centre; the nucleus takes those within 1,
+  // whose 26 neighbours all belong to the cell.
+  tes::Cell* cell = addCell(compartment, tes::Vector3D<float>(5, 5, 5), 5.0f);
+  cell->addNucleus(tes::Vector3D<float>(0, 0, 0))->setRadius(2.0f);
+  cell->addRegion(tes::Vector3D<float>(0, 0, 0), 10.0f)->setLabel("whole");
+  return compartment;
+}
+
+bool writeFiveSpeciesModel(const QString& path) {
+  QFile::remove(path);
+  TesDbSqliteModel db;
+  db.setProperty(TesDbProperty::dbFile, path);
+  if (!db.initializeNewDb()) return false;
+  bool ok = true;
+  auto check = [&ok](bool written) { ok = ok && written; };
+  check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+  check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+  check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
+  check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
+  check(db.mcpStateInsert("mcp-2", "x", "0", ""));
+  check(db.mcpStateInsert("mcp-2", "y", "1", ""));
+  check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
+  check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
+  check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", "1000000", "0.1", "", ""));
+  check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
+  check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
+  check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
+  auto code = [](const QStringList& states) {
+    QString text = QStringLiteral("<cpx>");
+    for (int mol = 0; mol < states.size(); ++mol)
+      text += QStringLiteral("<mol pos=\"%1\"><mcp pos=\"1\" states=\"%2\"/></mol>").arg(mol + 1).arg(states[mol]);
+    return text + QStringLiteral("</cpx>");
+  };
+  check(db.cpaInsert("cpa-1", "A", "cpx-1", "", code({""}), ""));
+  check(db.cpaInsert("cpa-2", "B", "cpx-2", "", code({"x;y(-)"}), ""));
+  check(db.cpaInsert("cpa-3", "B2", "cpx-2", "", code({"x(-);y"}), ""));
+  check(db.cpaInsert("cpa-4", "anyB", "cpx-2", "", code({"x(0);y(0)"}), ""));
+  check(db.cpaInsert("cpa-5", "anyC", "cpx-3", "", code({"", "x(0);y(0)"}), ""));
+  check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-4", "bst-2", "0", "1", "1000000", "3D",
+                     "cpa-5", "no", "", ""));
+  check(db.cadInsert("cad-1", "release", "", "cpa-5", "bst-1", "0", "cpa-1", "0", "cpa-4", "1", "0.1", "", "no", ""));
+  check(db.trnInsert("trn-1", "to B2", "", "cpa-2", "cpa-3", "0", "1000", "Y", "no", ""));
+  check(db.trnInsert("trn-2", "to B", "", "cpa-3", "cpa-2", "0", "1000", "Y", "no", ""));
+  db.close();
+  return ok;
+}
+
+tes::Compartment wholeBoxCompartment(int edge) {
+  tes::Compartment compartment(edge, edge, edge);
+  const float middle = static_cast<float>(edge - 1) / 2.0f;
+  // Owned voxels lie within 0.54 radii of the cell: two edges reach every corner.
+  tes::Cell* cell = addCell(compartment, tes::Vector3D<float>(middle, middle, middle), 2.0f * static_cast<float>(edge));
+  cell->setName("Box");
+  // Two far sources of equal reach: each voxel goes to the nearer one.
+  const float far = 50.0f * static_cast<float>(edge);
+  cell->addRegion(tes::Vector3D<float>(-far, 0, 0), 2.0f * far)->setLabel("left");
+  cell->addRegion(tes::Vector3D<float>(far, 0, 0), 2.0f * far)->setLabel("right");
+  return compartment;
+}
+
+bool writeExampleFiles(const QString& folderPath, QString* error) {
+  const QDir folder(folderPath);
+  if (!writeAbcModel(folder.filePath(QStringLiteral("abc_model.dbf")))) {
+    *error = QStringLiteral("cannot write the model database");
+    return false;
+  }
+  CountedIds ids;
+  const tes::Compartment small = smallCellCompartment();
+  const tes::Compartment nucleus = nucleusCellCompartment();
+  if (!saveGeometry(small, folder, QStringLiteral("small_cell.geo"), error) ||
+      !saveGeometry(nucleus, folder, QStringLiteral("nucleus_cell.geo"), error))
+    return false;
+
+  const tes::Cell& smallCell = *small.getCell(0);
+  {
+    TesDescription description;
+    description.ModelName = "abc_model.dbf";
+    description.GeometryName = "small_cell.geo";
+    description.InitialConditions = {entry("A", smallCell, "left", kAbcInitialA),
+                                     entry("B", smallCell, "right", kAbcInitialB)};
+    if (!saveDescription(description, folder, QStringLiteral("small_cell_abc.sdc"), error)) return false;
+
+    // A protocol instead of the screen update: B held at 5e-7 mol/l outside
+    // the cell from 2.5 s on.
+    auto hold = std::make_unique<SetConstantConcentrationEvent>(nullptr, "B", 5e-7, nullptr, true);
+    description.Protocol[EventTime(2.5, hold->getPriority())] = hold.get();
+    const bool saved = saveDescription(description, folder, QStringLiteral("small_cell_protocol.sdc"), error);
+    description.Protocol.clear();
+    if (!saved) return false;
+  }
+  {
+    const tes::Cell& cell = *nucleus.getCell(0);
+    TesDescription description;
+    description.ModelName = "abc_model.dbf";
+    description.GeometryName = "nucleus_cell.geo";
+    InitialBiochemistry pore = entry("A", cell, "whole", 2.9);
+    pore.pore = true;
+    pore.import = true;
+    description.InitialConditions = {entry("A", cell, "whole", 1e-6), entry("R", cell, "whole", 100.0), pore};
+    if (!saveDescription(description, folder, QStringLiteral("nucleus_cell.sdc"), error)) return false;
+  }
+  return true;
+}
+
+}  // namespace Tessura::test

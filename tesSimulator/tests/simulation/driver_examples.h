@@ -1,0 +1,52 @@
+#pragma once
+// The example files of a simulation run (examples/ of the project), made in
+// code so that they can be made again: the model database "abc_model.dbf"
+// (A + B <-> C with a membrane molecule R), the geometries "small_cell.geo"
+// and "nucleus_cell.geo", and the descriptions that use them. Cell and
+// source ids come from a counter, so every run writes the same files.
+
+#include "geometry/compartment.h"
+
+#include <QString>
+
+namespace Tessura::test {
+
+// The rules of the example model (per mol/l per second and per second).
+constexpr double kAbcOn = 1e6;
+constexpr double kAbcOff = 0.1;
+// Initial A and B of "small_cell_abc.sdc": A fills the left half of the
+// cell, B the right half (mol/l).
+constexpr double kAbcInitialA = 2e-6;
+constexpr double kAbcInitialB = 1e-6;
+
+// A free A (site s) binds a free B (site s) into C at kAbcOn ("cai-1") and C
+// falls apart at kAbcOff ("cad-1"); A and B diffuse at 10 square microns per
+// second. R is a membrane molecule without rules. Aliases "A", "B", "C",
+// "R". False when the file cannot be made.
+bool writeAbcModel(const QString& path);
+
+// 6 x 6 x 6 grid units; one cell "Cell" of the 2 x 2 x 2 voxels from
+// (2, 2, 2) to (3, 3, 3), labelled regions "left" (x = 2) and "right" (x = 3).
+tes::Compartment smallCellCompartment();
+// 11 x 11 x 11; one cell "Cell" of the 81 voxels within 2.7 grid units of
+// (5, 5, 5), a nucleus of the centre voxel and its six face neighbours, and
+// one labelled region "whole" over all of it.
+tes::Compartment nucleusCellCompartment();
+
+// Writes every example file into the folder; false (and why, in `error`)
+// when one cannot be written.
+bool writeExampleFiles(const QString& folder, QString* error);
+
+// --- the driver benchmark's system
+
+// Five species: A, B and its second state B2 (component k, states x and y),
+// C = A:B and C2 = A:B2. Rules: A + B <-> C and A + B2 <-> C2 through one
+// binding of any B (1e6 per mol/l per second, 0.1 per second), and B <-> B2
+// in both directions at 1e3 per second, inside C as well. A and B diffuse
+// at 10 square microns per second. Seed aliases "A" and "B" (state x).
+bool writeFiveSpeciesModel(const QString& path);
+// An edge^3 compartment whose one cell "Box" fills it, with labelled
+// regions "left" (x below edge/2) and "right".
+tes::Compartment wholeBoxCompartment(int edge);
+
+}  // namespace Tessura::test
