@@ -34,6 +34,7 @@ namespace Tessura {
 namespace {
 
 constexpr int kPairs = 4;
+constexpr int kSingles = 2;
 
 // Cell A holds the cubes (0, 2j), cell B the cubes (1, 2j); pair j is the
 // membrane of A's cube on its +x face and that of B's cube on its -x face,
@@ -41,10 +42,12 @@ constexpr int kPairs = 4;
 // share no neighbours. T sits on both membranes, L and Y in every gap; Y is
 // inside A in pairs 0, 1 and 3 and inside B in pair 2 (the mirror image);
 // pair 3 has Y inside both, unlike every other pair. Pair 1 has other
-// areas. Values differ from pair to pair.
+// areas. Further on, two alike membranes without contact face cubes of the
+// region outside (T on them, L outside, Y inside). Values differ from
+// element to element.
 struct Pairs {
   explicit Pairs(bool representatives) {
-    for (int j = 0; j < kPairs; ++j) {
+    for (int j = 0; j < kPairs + kSingles; ++j) {
       grid->addCube(0, 2 * j, 0);
       grid->addCube(1, 2 * j, 0);
     }
@@ -53,6 +56,7 @@ struct Pairs {
     ode().membraneRepresentatives().setEnabled(representatives);
     cellA = grid->createRegion(QStringLiteral("A"));
     cellB = grid->createRegion(QStringLiteral("B"));
+    outside = grid->createRegion(QStringLiteral("outside"));
     for (int j = 0; j < kPairs; ++j) {
       grid->addToRegion(inner(0, j), cellA);
       grid->addToRegion(inner(1, j), cellB);
@@ -61,7 +65,13 @@ struct Pairs {
       cellA->addMembraneElement(a[j]);
       cellB->addMembraneElement(b[j]);
     }
-    group = {cellA, cellB, nullptr};
+    for (int s = 0; s < kSingles; ++s) {
+      grid->addToRegion(inner(0, kPairs + s), cellA);
+      grid->addToRegion(inner(1, kPairs + s), outside);
+      single[s] = grid->addMembrane(inner(0, kPairs + s), 0);
+      cellA->addMembraneElement(single[s]);
+    }
+    group = {cellA, cellB, outside, nullptr};
     a[1]->area *= 0.7;
     b[1]->area *= 1.3;
     for (int j = 0; j < kPairs; ++j) {
@@ -74,6 +84,11 @@ struct Pairs {
       if (j != 1) gap(j)->setMoleculeComplexConc(net.adaptor, (1 + j) * 1e-7);
       if (j != 2) inner(0, j)->setMoleculeComplexConc(net.adaptor, (1 + j) * 1e-6);
       if (j >= 2) inner(1, j)->setMoleculeComplexConc(net.adaptor, (5 - j) * 1e-6);
+    }
+    for (int s = 0; s < kSingles; ++s) {
+      single[s]->setMoleculeComplexConc(net.receptor, (4 + s) * 1e-9);
+      single[s]->outerElement->setMoleculeComplexConc(net.ligand, (2 + s) * 1e-7);
+      single[s]->innerElement->setMoleculeComplexConc(net.adaptor, (3 + s) * 1e-6);
     }
     for (int s = 0; s < ode().speciesTableSize(); ++s)
       if (SpeciesNode* node = ode().speciesNodeAt(s)) {
@@ -88,11 +103,13 @@ struct Pairs {
   std::vector<VolumeElement*> volumes() const {
     std::vector<VolumeElement*> all;
     for (int j = 0; j < kPairs; ++j) all.insert(all.end(), {inner(0, j), inner(1, j), gap(j)});
+    for (int s = 0; s < kSingles; ++s) all.insert(all.end(), {inner(0, kPairs + s), inner(1, kPairs + s)});
     return all;
   }
   std::vector<MembraneElement*> membranes() const {
     std::vector<MembraneElement*> all;
     for (int j = 0; j < kPairs; ++j) all.insert(all.end(), {a[j], b[j]});
+    all.insert(all.end(), single, single + kSingles);
     return all;
   }
   // Terms as the assembly leaves them: the pair's reaction terms, then the
@@ -109,8 +126,10 @@ struct Pairs {
   std::unique_ptr<test::TestGrid> grid = std::make_unique<test::TestGrid>();
   SpatialRegion* cellA = nullptr;
   SpatialRegion* cellB = nullptr;
+  SpatialRegion* outside = nullptr;
   MembraneElement* a[kPairs] = {};
   MembraneElement* b[kPairs] = {};
+  MembraneElement* single[kSingles] = {};
   RegionGroup group;
 };
 
@@ -297,13 +316,14 @@ TEST(ContactPairRepresentativesTest, AssemblyWithRepresentativesGivesTheRightHan
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_GE(viaReps.ode().membraneRepresentatives().pairCount(), 1);
   EXPECT_LT(viaReps.ode().membraneRepresentatives().pairCount(), kPairs) << "some pairs were copied";
+  EXPECT_EQ(viaReps.ode().membraneRepresentatives().count(), 1) << "the second single membrane was copied";
   EXPECT_EQ(viaReps.ode().getVariableCount(), direct.ode().getVariableCount());
   EXPECT_EQ(viaReps.ode().getTermCount(), direct.ode().getTermCount());
-  for (int j = 0; j < kPairs; ++j)
-    for (auto side : {&Pairs::a, &Pairs::b})
-      EXPECT_EQ(termMultiset(*(viaReps.*side)[j]->chemistry(), kFirstMembraneKind, kTermKindCount - 1),
-                termMultiset(*(direct.*side)[j]->chemistry(), kFirstMembraneKind, kTermKindCount - 1))
-          << "pair " << j;
+  const std::vector<MembraneElement*> copied = viaReps.membranes(), built = direct.membranes();
+  for (std::size_t m = 0; m < copied.size(); ++m)
+    EXPECT_EQ(termMultiset(*copied[m]->chemistry(), kFirstMembraneKind, kTermKindCount - 1),
+              termMultiset(*built[m]->chemistry(), kFirstMembraneKind, kTermKindCount - 1))
+        << "membrane " << m;
 
   // A random state, the same for both by name, of the magnitudes of the run.
   const std::map<std::string, double> names = concentrationsByName(direct);
@@ -344,7 +364,9 @@ double amountOfType(const Pairs& scene, const MoleculeComplex* ofType) {
     for (const MembraneInstance& instance : c.instances)
       for (int r = 0; r < instance.rowCount(); ++r) {
         const std::vector<int>& codes = instance.positionRows[static_cast<std::size_t>(r)];
-        const bool bridges = std::find(codes.begin(), codes.end(), m->contactPartners.front().partner->id) != codes.end();
+        const bool bridges =
+            !m->contactPartners.empty() &&
+            std::find(codes.begin(), codes.end(), m->contactPartners.front().partner->id) != codes.end();
         total += (bridges ? 0.5 : 1.0) * count(instance.node->complex) *
                  c.concentrations[static_cast<std::size_t>(instance.concIndex[static_cast<std::size_t>(r)])] * m->area;
       }
