@@ -29,8 +29,8 @@ class MembraneRepresentatives {
 
   // Complete reaction terms for the chemistry: copied from the first
   // representative of its configuration, else built (and recorded when the
-  // configuration can be expressed relative to the element). Elements with
-  // contact partners are always built. The dirty byte is left to the caller;
+  // configuration can be expressed relative to the element). An element with
+  // contact partners, met alone, is always built. The dirty byte is left to the caller;
   // the volume chemistries that gained instances are marked changed.
   void assembleMembraneTerms(MembraneChemistry& chemistry);
   // The same for the chemistries of the two membrane elements across one
@@ -38,7 +38,9 @@ class MembraneRepresentatives {
   // the first pair representative they match in either orientation, else
   // built together until neither changes the other and recorded. Which
   // side is built first follows from the pair's configuration (`b` when
-  // both look alike). The dirty bytes are left clear.
+  // both look alike). A pair that is not each other's only contact, or has
+  // a row reaching beyond the five places around it, is built without a
+  // record. The dirty bytes are left clear.
   void assembleContactPairTerms(MembraneChemistry& a, MembraneChemistry& b);
 
   int count() const { return static_cast<int>(reps_.size()); }
