@@ -224,6 +224,8 @@ void MembraneRepresentatives::transfer(const Rep& rep, MembraneChemistry& chemis
       if (result != rep.instances.end())
         for (std::size_t b = 0; b < result->relativeRows.size() && found < 0; ++b)
           if (result->relativeRows[b] == row) found = result->concIndex[b];
+      // The key holds the rows as placed, and a build only adds rows, so
+      // every row has its counterpart; a miss would lose the value.
       if (found < 0) {
         std::printf("\n Rep transfer error");
         std::fflush(stdout);
