@@ -46,7 +46,8 @@ constexpr int kSingles = 2;
 // region outside (T on them, L outside, Y inside). Values differ from
 // element to element.
 struct Pairs {
-  explicit Pairs(bool representatives) {
+  // Without `fillGaps` the gaps stay without chemistry.
+  explicit Pairs(bool representatives, bool fillGaps = true) {
     for (int j = 0; j < kPairs + kSingles; ++j) {
       grid->addCube(0, 2 * j, 0);
       grid->addCube(1, 2 * j, 0);
@@ -79,9 +80,11 @@ struct Pairs {
       b[j]->setMoleculeComplexConc(net.receptor, (1 + 2 * j) * 1e-9);
       // Y also in every gap, in pair 1 before L: the recorded gap indices
       // must be translated.
-      if (j == 1) gap(j)->setMoleculeComplexConc(net.adaptor, 2e-7);
-      gap(j)->setMoleculeComplexConc(net.ligand, (3 + j) * 1e-7);
-      if (j != 1) gap(j)->setMoleculeComplexConc(net.adaptor, (1 + j) * 1e-7);
+      if (fillGaps) {
+        if (j == 1) gap(j)->setMoleculeComplexConc(net.adaptor, 2e-7);
+        gap(j)->setMoleculeComplexConc(net.ligand, (3 + j) * 1e-7);
+        if (j != 1) gap(j)->setMoleculeComplexConc(net.adaptor, (1 + j) * 1e-7);
+      }
       if (j != 2) inner(0, j)->setMoleculeComplexConc(net.adaptor, (1 + j) * 1e-6);
       if (j >= 2) inner(1, j)->setMoleculeComplexConc(net.adaptor, (5 - j) * 1e-6);
     }
@@ -274,6 +277,42 @@ TEST(ContactPairRepresentativesTest, PairsWithRowsPlacedOtherwiseDoNotShareARepr
                          c.instances[static_cast<std::size_t>(instance)].concIndex[static_cast<std::size_t>(row)])],
                      value);
   }
+}
+
+TEST(ContactPairRepresentativesTest, AGapThatGainsASpeciesThroughACopyIsMarkedChanged) {
+  // TL on side A of pairs 0 and 1, gaps without species: the build of pair 0 releases
+  // L into its gap; the copy into pair 1 adds L to that gap at the very
+  // index it had in pair 0. The gap must still be rebuilt for its new L.
+  Pairs viaReps(true, false), direct(false, false);
+  MembraneRepresentatives reps, none;
+  none.setEnabled(false);
+  for (Pairs* scene : {&viaReps, &direct}) {
+    for (int j = 0; j < 2; ++j) {
+      ASSERT_FALSE(scene->a[j]->setMoleculeComplexConc(scene->net.receptorLigand, (1 + j) * 1e-9));
+      VolumeChemistry* gap = scene->gap(j)->chemistry();
+      ASSERT_TRUE(gap == nullptr || gap->instances.empty());
+      if (gap != nullptr) gap->dirty = false;
+    }
+    scene->a[1]->area = scene->a[0]->area;
+    scene->b[1]->area = scene->b[0]->area;
+    MembraneRepresentatives& used = scene == &viaReps ? reps : none;
+    for (int j = 0; j < 2; ++j) {
+      used.assembleContactPairTerms(*scene->a[j]->chemistry(), *scene->b[j]->chemistry());
+      scene->a[j]->chemistry()->updateGeometryFactors(true);
+      scene->b[j]->chemistry()->updateGeometryFactors(true);
+    }
+  }
+  EXPECT_EQ(reps.pairCount(), 1) << "pair 1 is a copy";
+  const VolumeChemistry* gap = viaReps.gap(1)->chemistry();
+  ASSERT_NE(gap, nullptr);
+  SpeciesNode* ligand = viaReps.ode().speciesNode(viaReps.net.ligand);
+  ASSERT_EQ(gap->instances.size(), 1u);
+  EXPECT_EQ(gap->instances[0].node, ligand);
+  EXPECT_TRUE(gap->dirty);
+  EXPECT_TRUE(direct.gap(1)->chemistry()->dirty) << "as the build marks it";
+  for (auto side : {&Pairs::a, &Pairs::b})
+    EXPECT_EQ(termMultiset(*(viaReps.*side)[1]->chemistry(), kFirstReaction, kLastReaction),
+              termMultiset(*(direct.*side)[1]->chemistry(), kFirstReaction, kLastReaction));
 }
 
 // The right-hand side of the one partition at the state given by name.
