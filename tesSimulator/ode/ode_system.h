@@ -112,6 +112,8 @@ class OdeSystem {
   bool getSteadyStateDetection() const { return steadyStateDetection_; }
   void setSteadyStateDetection(bool value) { steadyStateDetection_ = value; }
   int getVariableCount() const { return variableCount_; }
+  // The recorded results of membrane builds that later elements copy.
+  MembraneRepresentatives& membraneRepresentatives() { return membraneRepresentatives_; }
   int getTermCount() const { return termCount_; }
   double initialStepSize() const { return hs_; }
   void setInitialStepSize(double value) { hs_ = value; }

@@ -42,13 +42,12 @@ void assembleMembraneReactionTerms(MembraneRepresentatives& representatives, Mem
   representatives.assembleMembraneTerms(*chemistry);
 }
 
-// The same for the two chemistries on both sides of a contact gap: each
-// side's builder places the shared rows in both (elements with contact
-// partners are always built, never copied).
+// The same for the two chemistries on both sides of a contact gap: their
+// terms refer to each other's rows, so both come from one pair
+// representative or are built together.
 void assembleContactPairReactionTerms(MembraneRepresentatives& representatives, MembraneChemistry* a,
                                       MembraneChemistry* b) {
-  assembleMembraneReactionTerms(representatives, a);
-  assembleMembraneReactionTerms(representatives, b);
+  representatives.assembleContactPairTerms(*a, *b);
 }
 
 // A dirty membrane chemistry gets its reaction terms and the factors of its
