@@ -3,6 +3,9 @@
 // cell, no region and no results, and these have nothing to act on.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/observable.h"
+#include "tesSimulator/simulation/results.h"
 #include "tesSimulator/spatial/spatial_region.h"
 
 namespace Tessura {
@@ -12,8 +15,11 @@ void SimulationDriver::stepCellShapes() {
   // CubicGridCell::pottsStep. No geometry yet.
 }
 
-void SimulationDriver::observe(ObservationEvent& /*event*/) {
-  // results->add(&event, event.getObservable()->evaluate()). No results yet.
+void SimulationDriver::observe(ObservationEvent& event) {
+  // A run without results (the links-only form) keeps nothing.
+  Observable* observable = event.getObservable();
+  if (results == nullptr || observable == nullptr) return;
+  results->add(&event, observable->evaluate());
 }
 
 void SimulationDriver::setRegionConcentration(SpatialRegion* /*region*/, const std::string& /*complexName*/,
