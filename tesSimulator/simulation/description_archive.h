@@ -100,6 +100,9 @@ struct LoadContext {
   std::deque<bool> observableIsGridForm;
   // In a results archive one event sits in several containers.
   bool eventsMayRepeat = false;
+  // Run before a failed load frees what it made: objects that own others
+  // the load made let go of them, so that each is freed once.
+  std::vector<std::function<void()>> disownOnFailure;
 
   struct Made {
     const void* identity;
@@ -114,6 +117,10 @@ struct LoadContext {
   // failure (a description owns neither its protocol's events nor its Potts
   // terms), only what was never placed after a success.
   void freeMade(bool loadSucceeded) {
+    if (!loadSucceeded) {
+      for (auto& disown : disownOnFailure) disown();
+    }
+    disownOnFailure.clear();
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
       const bool isPlaced = placed.count(it->identity) != 0;
       if (loadSucceeded ? !isPlaced : !(isPlaced && it->freedWithItsOwner)) it->free();

@@ -121,6 +121,10 @@ void EventList::save(Archive& archive, unsigned int /*version*/) const {
 template <class Archive>
 void EventList::load(Archive& archive, unsigned int version) {
   archiving::requireVersionAtMost(version, 0, "EventList");
+  // The events were made by the load, which frees them itself when it fails.
+  if (archiving::LoadContext* context = archiving::loadContext(archive)) {
+    context->disownOnFailure.push_back([this] { registredEvents.clear(); });
+  }
   archiving::registerProtocolEventClasses(archive);
   archive >> boost::serialization::make_nvp("registredEvents", registredEvents);
   archive >> boost::serialization::make_nvp("scheduledEvents", scheduledEvents);
