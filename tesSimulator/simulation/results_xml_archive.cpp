@@ -16,10 +16,20 @@ template class basic_xml_iarchive<Tessura::ResultsXmlIArchive>;
 template class xml_iarchive_impl<Tessura::ResultsXmlIArchive>;
 }  // namespace boost::archive
 
+#include <exception>
+
 namespace Tessura {
 
-ResultsXmlOArchive::ResultsXmlOArchive(std::ostream& out) : xml_oarchive_impl<ResultsXmlOArchive>(out, 0) { init(); }
-ResultsXmlOArchive::~ResultsXmlOArchive() = default;
+// The header and the end tag are written here rather than by the base
+// classes, while the archive is still of this type.
+ResultsXmlOArchive::ResultsXmlOArchive(std::ostream& out)
+    : xml_oarchive_impl<ResultsXmlOArchive>(out, boost::archive::no_header) {
+  init();
+}
+
+ResultsXmlOArchive::~ResultsXmlOArchive() {
+  if (std::uncaught_exceptions() == 0) windup();
+}
 
 ResultsXmlIArchive::ResultsXmlIArchive(std::istream& in)
     : xml_iarchive_impl<ResultsXmlIArchive>(in, boost::archive::no_header) {

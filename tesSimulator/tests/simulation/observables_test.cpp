@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,6 +316,24 @@ TEST(ObservationEvents, AnObservableReadFromAFileIsBoundWithItsEvent) {
   // The events are the run's to delete once registered; here nobody registered them.
   for (auto& entry : run.description.Protocol) delete entry.second;
   run.description.Protocol.clear();
+
+  // A place in the grid labelled with the class of a plain point is refused
+  // before the library reads it as one.
+  std::string text;
+  {
+    std::ifstream file(path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+  }
+  std::smatch gridClass;
+  ASSERT_TRUE(std::regex_search(text, gridClass, std::regex("<observable class_id=\"(\\d+)\"")));
+  text.replace(static_cast<std::size_t>(gridClass.position(1)), static_cast<std::size_t>(gridClass.length(1)),
+               std::to_string(std::stoi(gridClass[1]) - 1));
+  std::ofstream(path) << text;
+  TesDescription reloaded;
+  EXPECT_FALSE(reloaded.load(path.c_str()));
+  EXPECT_TRUE(reloaded.Protocol.empty());
 }
 
 }  // namespace

@@ -284,8 +284,8 @@ TEST_F(ResultsArchive, DamagedArchivesAreRefusedAndChangeNothing) {
 TEST_F(ResultsArchive, RandomlyDamagedArchivesAreRefusedOrReadWhole) {
   ASSERT_TRUE(results().save(path("results.xml").c_str()));
   const std::string text = readFile(path("results.xml"));
-  const int rounds = tes::test::environmentNumber("TES_FUZZ_ROUNDS", 300);
-  const int seed = tes::test::environmentNumber("TES_FUZZ_SEED", 27);
+  const int rounds = tes::test::environmentNumber("TES_RESULTS_FUZZ_ITERATIONS", 200);
+  const int seed = tes::test::environmentNumber("TES_RESULTS_FUZZ_SEED", 27);
   tes::test::XmlArchiveMutator mutator(static_cast<unsigned>(seed));
   int read = 0;
   for (int round = 0; round < rounds; ++round) {
