@@ -13,6 +13,8 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/membrane_element.h"
 
+#include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/xml_archive_mutator.h"
 #include "modeldb/network/molecule_complex.h"
 
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,6 +337,54 @@ TEST(ObservationEvents, AnObservableReadFromAFileIsBoundWithItsEvent) {
   TesDescription reloaded;
   EXPECT_FALSE(reloaded.load(path.c_str()));
   EXPECT_TRUE(reloaded.Protocol.empty());
+}
+
+// Descriptions may now hold observation events: damaged ones are refused
+// cleanly or read whole.
+TEST(ObservationEvents, RandomlyDamagedDescriptionsWithObservablesAreRefusedOrReadWhole) {
+  QTemporaryDir folder;
+  const std::string path = folder.filePath("observed.sdc").toStdString();
+  {
+    TesDescription written;
+    const std::pair<Observable*, double> observables[] = {
+        {new PointInCubicGridObservable, 1.0}, {new StateObservable, 2.0}, {new RhsObservable, 3.0},
+        {new JacobianObservable, 4.0},         {new PointObservable, 5.0}, {new PointInCubicGridObservable, 6.0}};
+    for (const auto& [observable, priority] : observables) {
+      auto* event = new ObservationEvent(std::unique_ptr<Observable>(observable));
+      event->setPriority(priority);
+      written.Protocol[EventTime(priority, priority)] = event;
+    }
+    ASSERT_TRUE(written.save(path.c_str()));
+    for (auto& entry : written.Protocol) delete entry.second;
+  }
+  std::string text;
+  {
+    std::ifstream file(path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+  }
+  const int rounds = tes::test::environmentNumber("TES_SDC_FUZZ_ITERATIONS", 200);
+  tes::test::XmlArchiveMutator mutator(static_cast<unsigned>(tes::test::environmentNumber("TES_SDC_FUZZ_SEED", 3)));
+  tes::test::DiagnosticCapture capture;
+  int read = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::ofstream(path) << mutator.mutate(text);
+    TesDescription loaded;
+    if (loaded.load(path.c_str())) {
+      ++read;
+      for (const auto& entry : loaded.Protocol) {
+        const auto* event = dynamic_cast<const ObservationEvent*>(entry.second);
+        ASSERT_NE(event, nullptr);
+        ASSERT_NE(event->getObservable(), nullptr);
+      }
+    }
+    // One event may be listed at several times.
+    std::set<Event*> events;
+    for (auto& entry : loaded.Protocol) events.insert(entry.second);
+    for (Event* event : events) delete event;
+  }
+  EXPECT_LT(read, rounds);
 }
 
 }  // namespace
