@@ -42,6 +42,11 @@ class CheckedXmlIArchive : public boost::archive::xml_iarchive {
     static_cast<boost::archive::xml_iarchive&>(*this) >> id;
     if (static_cast<int>(id) < -1) throw XmlArchiveTextError("a class id is out of range");
   }
+  // A pointer of a class id the library does not know yet makes it look the
+  // class up by name, which it never reads from an XML archive: the name
+  // stays empty so that the lookup refuses the class instead of reading
+  // whatever its buffer held.
+  void vload(boost::archive::class_name_type& name) override { static_cast<char*>(name)[0] = '\0'; }
 };
 
 // Reads the root object of a checked text, the archive's end tag included.

@@ -16,7 +16,7 @@
 // Include this header only where an archive is instantiated.
 
 #include "tesSimulator/simulation/event_kinds.h"
-#include "tesSimulator/simulation/observable.h"
+#include "tesSimulator/simulation/observables.h"
 #include "tesSimulator/simulation/potts_parameters.h"
 #include "tesSimulator/simulation/tes_description.h"
 
@@ -34,18 +34,36 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+namespace Tessura {
+class EventList;
+class Value;
+}  // namespace Tessura
+
 namespace Tessura::archiving {
 
 using boost::serialization::make_nvp;
+
+// A place in the cubic grid as the archive holds it: "x", "y", "z".
+struct GridLocation {
+  int x = 0, y = 0, z = 0;
+  template <class Archive>
+  void serialize(Archive& archive, unsigned int /*version*/) {
+    archive& make_nvp("x", x);
+    archive& make_nvp("y", y);
+    archive& make_nvp("z", z);
+  }
+};
 
 // Content the archive library reads without complaint but no run may hold.
 class FileError : public std::runtime_error {
@@ -53,8 +71,39 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the pointer being read must point to. The library makes the object of
+// whatever class the file names; the class is checked before any of its
+// content is read, so that no content is read as that of another class.
+enum class PointerKind { Any, Event, ObservationEvent, Observable, Value, PottsTerm, Description, EventList };
+
+template <class T>
+bool isOfPointerKind(PointerKind kind) {
+  switch (kind) {
+    case PointerKind::Any: return true;
+    case PointerKind::Event: return std::is_base_of_v<Tessura::Event, T>;
+    case PointerKind::ObservationEvent: return std::is_base_of_v<Tessura::ObservationEvent, T>;
+    case PointerKind::Observable: return std::is_base_of_v<Tessura::Observable, T>;
+    case PointerKind::Value: return std::is_base_of_v<Tessura::Value, T>;
+    case PointerKind::PottsTerm: return std::is_base_of_v<Tessura::PottsTerm, T>;
+    case PointerKind::Description: return std::is_same_v<Tessura::TesDescription, T>;
+    case PointerKind::EventList: return std::is_same_v<Tessura::EventList, T>;
+  }
+  return false;
+}
+
 // What one load has made and where it was placed.
 struct LoadContext {
+  PointerKind expected = PointerKind::Any;
+  // When set (a checked text), the form of each new observable in reading
+  // order as the text check saw it: true for a place in the grid.
+  bool observableFormsKnown = false;
+  std::deque<bool> observableIsGridForm;
+  // In a results archive one event sits in several containers.
+  bool eventsMayRepeat = false;
+  // Run before a failed load frees what it made: objects that own others
+  // the load made let go of them, so that each is freed once.
+  std::vector<std::function<void()>> disownOnFailure;
+
   struct Made {
     const void* identity;
     std::function<void()> free;
@@ -68,6 +117,10 @@ struct LoadContext {
   // failure (a description owns neither its protocol's events nor its Potts
   // terms), only what was never placed after a success.
   void freeMade(bool loadSucceeded) {
+    if (!loadSucceeded) {
+      for (auto& disown : disownOnFailure) disown();
+    }
+    disownOnFailure.clear();
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
       const bool isPlaced = placed.count(it->identity) != 0;
       if (loadSucceeded ? !isPlaced : !(isPlaced && it->freedWithItsOwner)) it->free();
@@ -94,6 +147,38 @@ template <class Archive, class Object>
 void recordMade(Archive& archive, Object* object, const void* identity, bool freedWithItsOwner = false) {
   if (LoadContext* context = loadContext(archive)) {
     context->made.push_back({identity, [object] { delete object; }, freedWithItsOwner});
+  }
+}
+
+// Sets what the next pointer read must point to, for the time of one read.
+template <class Archive>
+class ExpectPointer {
+ public:
+  ExpectPointer(Archive& archive, PointerKind kind) : context_(loadContext(archive)) {
+    if (context_ != nullptr) {
+      previous_ = context_->expected;
+      context_->expected = kind;
+    }
+  }
+  ~ExpectPointer() {
+    if (context_ != nullptr) context_->expected = previous_;
+  }
+  ExpectPointer(const ExpectPointer&) = delete;
+  ExpectPointer& operator=(const ExpectPointer&) = delete;
+
+ private:
+  LoadContext* context_;
+  PointerKind previous_ = PointerKind::Any;
+};
+
+// Called when the library has made an object of class T for a pointer (and
+// it is recorded): refuses a class the pointer cannot hold.
+template <class T, class Archive>
+void checkMadeKind(Archive& archive) {
+  LoadContext* context = loadContext(archive);
+  if (context != nullptr && !isOfPointerKind<T>(context->expected)) {
+    throw FileError("the file puts an object of another class where it refers to a " +
+                    std::string(context->expected == PointerKind::Observable ? "observable" : "record of its own kind"));
   }
 }
 
@@ -193,8 +278,16 @@ void readProtocol(Archive& archive, TesDescription::ProtocolType& protocol) {
   std::set<const void*> listed;
   for (std::size_t i = 0; i < count; ++i) {
     std::pair<const EventTime, Event*> entry(EventTime(), nullptr);
-    archive >> make_nvp("item", entry);
-    placeInList(archive, listed, entry.second, "event");
+    {
+      ExpectPointer<Archive> expect(archive, PointerKind::Event);
+      archive >> make_nvp("item", entry);
+    }
+    const LoadContext* context = loadContext(archive);
+    if (context != nullptr && context->eventsMayRepeat) {
+      if (entry.second == nullptr) throw FileError("the file holds an empty event");
+    } else {
+      placeInList(archive, listed, entry.second, "event");
+    }
     if (!protocol.insert(entry).second) throw FileError("the protocol holds two events with one time and priority");
   }
 }
@@ -207,7 +300,10 @@ void readPottsTerms(Archive& archive, std::vector<PottsTerm*>& terms) {
   std::set<const void*> listed;
   for (std::size_t i = 0; i < count; ++i) {
     PottsTerm* term = nullptr;
-    archive >> make_nvp("item", term);
+    {
+      ExpectPointer<Archive> expect(archive, PointerKind::PottsTerm);
+      archive >> make_nvp("item", term);
+    }
     placeInList(archive, listed, term, "Potts term");
     terms.push_back(term);
   }
@@ -225,14 +321,28 @@ void registerProtocolEventClasses(Archive& archive) {
   archive.template register_type<SetConstantConcentrationEvent>();
 }
 
+// The observable classes an observation event may hold, registered by the
+// event before its content in this order.
+template <class Archive>
+void registerObservableClasses(Archive& archive) {
+  archive.template register_type<PointObservable>();
+  archive.template register_type<PointInCubicGridObservable>();
+  archive.template register_type<RhsObservable>();
+  archive.template register_type<StateObservable>();
+  archive.template register_type<JacobianObservable>();
+}
+
 // Whether the event is of a class registered above: the library cannot write
 // any other through an Event pointer (and a debug build of it stops the
 // program instead of reporting it).
 inline bool isProtocolEventClass(const Event& event) {
   const std::type_info& type = typeid(event);
   if (type == typeid(ObservationEvent)) {
-    // No observable class is registered with an observation event yet.
-    return false;
+    const Observable* observable = static_cast<const ObservationEvent&>(event).getObservable();
+    if (observable == nullptr) return false;
+    const std::type_info& kind = typeid(*observable);
+    return kind == typeid(PointObservable) || kind == typeid(PointInCubicGridObservable) ||
+           kind == typeid(RhsObservable) || kind == typeid(StateObservable) || kind == typeid(JacobianObservable);
   }
   return type == typeid(UiEvent) || type == typeid(PottsEvent) || type == typeid(InitEvent) ||
          type == typeid(SetConcentrationEvent) || type == typeid(SetConstantConcentrationEvent);
@@ -275,12 +385,9 @@ void PottsEvent::serialize(Archive& archive, unsigned int version) {
   archive& boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
 }
 
-// The observable classes are registered here, before "Event", in the order
-// PointObservable, PointInCubicGridObservable, RhsObservable, StateObservable,
-// JacobianObservable, once they exist; until then an observation event can
-// be neither written nor read.
 template <class Archive>
 void ObservationEvent::save(Archive& archive, unsigned int /*version*/) const {
+  archiving::registerObservableClasses(archive);
   archive << boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
   Observable* const held = observable.get();
   archive << boost::serialization::make_nvp("observable", held);
@@ -289,11 +396,58 @@ void ObservationEvent::save(Archive& archive, unsigned int /*version*/) const {
 template <class Archive>
 void ObservationEvent::load(Archive& archive, unsigned int version) {
   archiving::requireVersionAtMost(version, 0, "ObservationEvent");
+  archiving::registerObservableClasses(archive);
   archive >> boost::serialization::make_nvp("Event", boost::serialization::base_object<Event>(*this));
   Observable* read = nullptr;
-  archive >> boost::serialization::make_nvp("observable", read);
+  {
+    archiving::ExpectPointer<Archive> expect(archive, archiving::PointerKind::Observable);
+    archive >> boost::serialization::make_nvp("observable", read);
+  }
   archiving::placeOnce(archive, read, "observable");
   observable.reset(read);
+}
+
+template <class Archive>
+void PointObservable::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "PointObservable");
+  archive& boost::serialization::make_nvp("Observable", boost::serialization::base_object<Observable>(*this));
+}
+
+template <class Archive>
+void PointInCubicGridObservable::save(Archive& archive, unsigned int /*version*/) const {
+  archive << boost::serialization::make_nvp("PointObservable",
+                                            boost::serialization::base_object<PointObservable>(*this));
+  const archiving::GridLocation where{location.x(), location.y(), location.z()};
+  archive << boost::serialization::make_nvp("location", where);
+}
+
+// The cube is found again when the observable is bound to a run.
+template <class Archive>
+void PointInCubicGridObservable::load(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "PointInCubicGridObservable");
+  archive >> boost::serialization::make_nvp("PointObservable",
+                                            boost::serialization::base_object<PointObservable>(*this));
+  archiving::GridLocation where;
+  archive >> boost::serialization::make_nvp("location", where);
+  location = tes::Vector3D<int>(where.x, where.y, where.z);
+}
+
+template <class Archive>
+void StateObservable::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "StateObservable");
+  archive& boost::serialization::make_nvp("Observable", boost::serialization::base_object<Observable>(*this));
+}
+
+template <class Archive>
+void RhsObservable::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "RhsObservable");
+  archive& boost::serialization::make_nvp("Observable", boost::serialization::base_object<Observable>(*this));
+}
+
+template <class Archive>
+void JacobianObservable::serialize(Archive& archive, unsigned int version) {
+  archiving::requireVersionAtMost(version, 0, "JacobianObservable");
+  archive& boost::serialization::make_nvp("Observable", boost::serialization::base_object<Observable>(*this));
 }
 
 template <class Archive>
@@ -423,6 +577,7 @@ void TesDescription::load(Archive& archive, unsigned int version) {
   void load_construct_data(Archive& archive, Class* object, const unsigned int) {                 \
     ::new (object) Class();                                                                         \
     archiving::recordMade(archive, static_cast<Base*>(object), static_cast<const Base*>(object)); \
+    archiving::checkMadeKind<Class>(archive);                                                       \
   }
 TES_RECORDED_LOAD_CONSTRUCT(InitEvent, Event)
 TES_RECORDED_LOAD_CONSTRUCT(UiEvent, Event)
@@ -433,11 +588,50 @@ TES_RECORDED_LOAD_CONSTRUCT(SetConstantConcentrationEvent, Event)
 TES_RECORDED_LOAD_CONSTRUCT(ObjExportEvent, Event)
 #undef TES_RECORDED_LOAD_CONSTRUCT
 
+// An observable goes with the event it is placed in. The text check has seen
+// the form of each one; the class the library makes must have that form.
+template <class Class, class Archive>
+void constructObservable(Archive& archive, Class* object) {
+  ::new (object) Class();
+  archiving::recordMade(archive, static_cast<Observable*>(object), static_cast<const Observable*>(object), true);
+  archiving::checkMadeKind<Class>(archive);
+  archiving::LoadContext* context = archiving::loadContext(archive);
+  if (context != nullptr && context->observableFormsKnown) {
+    const bool isGrid = std::is_same_v<Class, PointInCubicGridObservable>;
+    if (context->observableIsGridForm.empty() || context->observableIsGridForm.front() != isGrid) {
+      throw archiving::FileError("an observable's class does not fit its content");
+    }
+    context->observableIsGridForm.pop_front();
+  }
+}
+
+template <class Archive>
+void load_construct_data(Archive& archive, PointObservable* object, const unsigned int) {
+  constructObservable(archive, object);
+}
+template <class Archive>
+void load_construct_data(Archive& archive, PointInCubicGridObservable* object, const unsigned int) {
+  constructObservable(archive, object);
+}
+template <class Archive>
+void load_construct_data(Archive& archive, StateObservable* object, const unsigned int) {
+  constructObservable(archive, object);
+}
+template <class Archive>
+void load_construct_data(Archive& archive, RhsObservable* object, const unsigned int) {
+  constructObservable(archive, object);
+}
+template <class Archive>
+void load_construct_data(Archive& archive, JacobianObservable* object, const unsigned int) {
+  constructObservable(archive, object);
+}
+
 template <class Archive>
 void load_construct_data(Archive& archive, PottsTerm* term, const unsigned int) {
   ::new (term) PottsTerm();
   archiving::recordMade(archive, term, term);
   if (archiving::LoadContext* context = archiving::loadContext(archive)) context->madeTerms.push_back(term);
+  archiving::checkMadeKind<PottsTerm>(archive);
 }
 
 }  // namespace Tessura

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
 namespace Tessura {
@@ -12,7 +13,9 @@ namespace Tessura {
 // description holds. The library compares each end tag with the name it
 // expects beyond the end of that name, so no other name may reach it. Answers
 // an empty text when the file may be given to the library, else what is wrong
-// and on which line.
-std::string findDescriptionFileStructureProblem(const std::string& text, int newestArchiveVersion);
+// and on which line. `observableForms`, when given, receives the form of each
+// new observable in reading order (true: a place in the grid).
+std::string findDescriptionFileStructureProblem(const std::string& text, int newestArchiveVersion,
+                                                std::deque<bool>* observableForms = nullptr);
 
 }  // namespace Tessura

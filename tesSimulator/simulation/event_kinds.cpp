@@ -39,7 +39,13 @@ void PottsEvent::fire(EventTime when) {
 }
 
 ObservationEvent::ObservationEvent() = default;
+ObservationEvent::ObservationEvent(std::unique_ptr<Observable> observable) : observable(std::move(observable)) {}
 ObservationEvent::~ObservationEvent() = default;
+
+void ObservationEvent::setSimulation(SimulationDriver* driver) {
+  Event::setSimulation(driver);
+  if (observable) observable->setSimulation(driver);
+}
 
 void ObservationEvent::fire(EventTime when) {
   getSimulation()->observe(*this);

@@ -69,10 +69,15 @@ class PottsEvent : public Event {
 class ObservationEvent : public Event {
  public:
   ObservationEvent();
+  // Owns the observable.
+  explicit ObservationEvent(std::unique_ptr<Observable> observable);
   ~ObservationEvent() override;
   void fire(EventTime when) override;
   std::string className() const override { return "ObservationEvent"; }
   bool isObservation() const override { return true; }
+  // The observable is bound to the same run: one read from a file knows no
+  // run, and a place in the grid is looked up again in the run's grid.
+  void setSimulation(SimulationDriver* driver) override;
   virtual Observable* getObservable() const { return observable.get(); }
 
   template <class Archive>

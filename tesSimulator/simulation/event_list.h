@@ -5,6 +5,8 @@
 
 #include "tesSimulator/simulation/event.h"
 
+#include <boost/serialization/split_member.hpp>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -50,6 +52,15 @@ class EventList {
   // The entry fired last (the initial event's right after initialize);
   // the schedule's end before initialize.
   Schedule::const_iterator getCurrent() const { return current; }
+
+  // The archive form (results archives): the three containers; the current
+  // position is not kept, so a list read back stands before its first entry
+  // as a list that was never initialized. See results_archive.h.
+  template <class Archive>
+  void save(Archive& archive, unsigned int version) const;
+  template <class Archive>
+  void load(Archive& archive, unsigned int version);
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
 
  private:
   bool isRegistered(const Event* event) const;

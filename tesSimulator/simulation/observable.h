@@ -25,6 +25,8 @@ class Observable {
   virtual std::string className() const { return "Observable"; }
 
   SimulationDriver* getSimulation() const { return simulation; }
+  // Binds the observable to a run; an observable read from a file has none.
+  virtual void setSimulation(SimulationDriver* driver) { simulation = driver; }
 
   // The base has no archived elements.
   template <class Archive>

@@ -1,8 +1,14 @@
 #pragma once
 // What a run observes: each value an observation event produced, stored
-// under that event. Owns the values, not the events.
+// under that event. Owns the values, not the events, the description or the
+// event list of the run; a results archive read back owns everything it made.
 
+#include <boost/serialization/split_member.hpp>
 #include <boost/unordered_map.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace Tessura {
 
@@ -13,6 +19,8 @@ class Value;
 
 class Results {
  public:
+  using ObservedResults = boost::unordered_multimap<ObservationEvent*, Value*>;
+
   Results() = default;
   Results(TesDescription* description, EventList* list) : tesDescription(description), eventList(list) {}
   virtual ~Results();
@@ -22,15 +30,36 @@ class Results {
   // The results own `value` from now on.
   void add(ObservationEvent* event, Value* value);
 
-  bool save(const char* fileName);
+  // Writes the description, the event list and the values as one archive;
+  // false when the file cannot be written (a failure while writing also
+  // prints its message, without a line end). The file is written only once
+  // the whole text is made.
+  bool save(const char* fileName) const;
+  // False when the file cannot be read. A damaged archive, or one of another
+  // kind, throws std::runtime_error (what is wrong and where) and leaves the
+  // results as they were. Otherwise the results hold what the file holds,
+  // the description and the event list it made included.
   bool load(const char* fileName);
 
-  const boost::unordered_multimap<ObservationEvent*, Value*>& getObservedResults() const { return observedResults; }
+  TesDescription* getDescription() const { return tesDescription; }
+  EventList* getEventList() const { return eventList; }
+  const ObservedResults& getObservedResults() const { return observedResults; }
+
+  template <class Archive>
+  void save(Archive& archive, unsigned int version) const;
+  template <class Archive>
+  void load(Archive& archive, unsigned int version);
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
 
  private:
+  void release();
+
   TesDescription* tesDescription = nullptr;
   EventList* eventList = nullptr;
-  boost::unordered_multimap<ObservationEvent*, Value*> observedResults{11};
+  ObservedResults observedResults{11};
+  // Frees what a load made and nothing else owns (the description, the
+  // event list, events outside the list's registered set, Potts terms).
+  std::vector<std::function<void()>> loadedObjects;
 };
 
 }  // namespace Tessura

@@ -3,6 +3,9 @@
 // them then do nothing.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/observable.h"
+#include "tesSimulator/simulation/results.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_region.h"
@@ -21,8 +24,11 @@ void SimulationDriver::stepCellShapes() {
     if (CubicGridCell* cell = geometry->cellRegion(i)) cell->pottsStep(tes::RandomSource::global());
 }
 
-void SimulationDriver::observe(ObservationEvent& /*event*/) {
-  // results->add(&event, event.getObservable()->evaluate()). No results yet.
+void SimulationDriver::observe(ObservationEvent& event) {
+  // A run without results (the links-only form) keeps nothing.
+  Observable* observable = event.getObservable();
+  if (results == nullptr || observable == nullptr) return;
+  results->add(&event, observable->evaluate());
 }
 
 void SimulationDriver::setRegionConcentration(SpatialRegion* region, const std::string& complexName,

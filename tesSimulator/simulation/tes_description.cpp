@@ -126,9 +126,11 @@ bool TesDescription::load(const char* fileName) {
   TesDescription loaded;
   copyArchivedFields(*this, loaded);
   archiving::LoadContext context;
+  context.observableFormsKnown = true;
   // The library reads malformed text outside its buffers, so it only ever
   // sees text that has passed this check.
-  std::string problem = findDescriptionFileStructureProblem(content, tes::newestXmlArchiveVersion());
+  std::string problem =
+      findDescriptionFileStructureProblem(content, tes::newestXmlArchiveVersion(), &context.observableIsGridForm);
   if (problem.empty()) {
     try {
       tes::readCheckedXmlArchive(content, "TesDescription", loaded, [&context](tes::CheckedXmlIArchive& archive) {
