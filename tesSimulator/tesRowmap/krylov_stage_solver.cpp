@@ -106,6 +106,7 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
     z[m_] = beta;
     double* start = v(m_ + 1);
     const double scale = 1.0 / beta;
+#pragma omp simd
     for (int i = 0; i < n_; ++i) start[i] = r[i] * scale;
     pendingNormsKnown_[m_ + 1] = 0;
   }
@@ -274,10 +275,12 @@ void KrylovStageSolver::jacobianTimes(const double* vin, double* out, const Rowm
 
 void KrylovStageSolver::rowmapFdJacv(const double* vin, double* out, const RowmapPoint& point) {
   const double delta = 1e-7 * std::max(point.ynorm, 1e-5);
+#pragma omp simd
   for (int i = 0; i < n_; ++i) point.scratch[i] = point.y[i] + delta * vin[i];
   ++counters_->rhsCalls;
   problem_.rhs(problem_.n, &point.t, point.scratch, out, problem_.realParam, problem_.intParam);
   const double inverse = 1.0 / delta;
+#pragma omp simd
   for (int i = 0; i < n_; ++i) out[i] = (out[i] - point.f0[i]) * inverse;
 }
 
