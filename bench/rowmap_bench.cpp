@@ -7,13 +7,16 @@
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 
 #include <cblas.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
-#include <memory>
+#include <fstream>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +31,35 @@ struct Run {
   int status;
 };
 
+// The integrator's work array, in transparent huge pages where the system
+// offers them: the Krylov passes stream through tens of vectors of n doubles,
+// and with 4 KiB pages every 512 entries cost a TLB miss and, the first time,
+// a page fault.
+class WorkArray {
+ public:
+  explicit WorkArray(std::size_t count) {
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const std::size_t bytes = (count * sizeof(double) + kHugePage - 1) / kHugePage * kHugePage;
+    data_ = static_cast<double*>(std::aligned_alloc(kHugePage, bytes));
+    if (!data_) throw std::bad_alloc();
+    madvise(data_, bytes, MADV_HUGEPAGE);  // only advice: without it the pages are small
+  }
+  ~WorkArray() { std::free(data_); }
+  WorkArray(const WorkArray&) = delete;
+  WorkArray& operator=(const WorkArray&) = delete;
+  double* get() const { return data_; }
+
+ private:
+  double* data_;
+};
+
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return file ? one + " " + five + " " + fifteen : "unknown";
+}
+
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
               double*, int*, const double*, const int*) {}
@@ -38,7 +70,7 @@ Run runRowmap(const CubeGridReaction& grid, double rtol, double atol) {
   const tes::RowmapWorkLayout layout(n, 70);
   int lwork = static_cast<int>(layout.minimumLwork), liwork = static_cast<int>(layout.minimumLiwork);
   // Only the parameter entries must be zero; the workspace is written before it is read.
-  std::unique_ptr<double[]> work(new double[lwork]);
+  const WorkArray work(static_cast<std::size_t>(lwork));
   std::fill(work.get(), work.get() + 9, 0.0);
   std::vector<int> iwork(liwork, 0);
   std::vector<double> y = grid.initialState();
@@ -88,7 +120,8 @@ int main(int argc, char** argv) {
   for (int edge : edges) {
     const CubeGridReaction grid(edge);
     grid.makeCurrent();
-    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, rtol 1e-4, atol 1e-14\n", edge, grid.size());
+    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, rtol 1e-4, atol 1e-14 (load %s)\n", edge,
+                grid.size(), loadAverage().c_str());
     const Run reference = runCvode(grid, 1e-8, 1e-18);
     std::printf("  reference: CVODE rtol 1e-8 atol 1e-18, %.1f s, %ld steps, total C2 %.6e mol\n", reference.seconds,
                 reference.steps, grid.total(reference.y, CubeGridReaction::C2));
@@ -96,7 +129,8 @@ int main(int argc, char** argv) {
     const Run rowmap = runRowmap(grid, 1e-4, 1e-14);
     print(cvode, grid, reference.y);
     print(rowmap, grid, reference.y);
-    std::printf("  time ROWMAP / CVODE: %.3f (goal <= 0.25)\n", rowmap.seconds / cvode.seconds);
+    std::printf("  time ROWMAP / CVODE: %.3f (goal <= 0.25)  (load %s)\n", rowmap.seconds / cvode.seconds,
+                loadAverage().c_str());
     std::fflush(stdout);
   }
   return 0;
