@@ -223,6 +223,7 @@ rowmapkernels::Norms KrylovStageSolver::rowmapOrthogonalize(double* w, int count
   // one takes the norms of the result instead.
   rowmapkernels::Norms result;
   if (count == 0) {
+    // Nothing to subtract: only the norms (without weights the weighted sum is unused).
     result = rowmapkernels::norms(n_, w, weights ? weights : w);
   } else {
     double x = rowmapkernels::dot(n_, v(1), w);
