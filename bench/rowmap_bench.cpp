@@ -1,7 +1,8 @@
 // The integrator against CVODE (BDF, Newton, SPGMR without preconditioner,
 // analytic J·v) on one stiff reaction-diffusion system: an n³ grid of cubes
-// with five species each, from 0 to 10 s at rtol 1e-4, atol 1e-14. Errors are
-// measured against a CVODE run at rtol 1e-8, atol 1e-18.
+// with five species each, from 0 to 10 s at atol 1e-14; CVODE at rtol 1e-4,
+// ROWMAP at the same rtol and at looser ones while its errors stay at most
+// CVODE's. Errors are measured against a CVODE run at rtol 1e-8, atol 1e-18.
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
@@ -100,12 +101,22 @@ double relativeStateError(const std::vector<double>& y, const std::vector<double
   return std::sqrt(difference / size);
 }
 
-void print(const Run& run, const CubeGridReaction& grid, const std::vector<double>& reference) {
+struct Errors {
+  double c2;
+  double state;
+  bool atMost(const Errors& other) const { return c2 <= other.c2 && state <= other.state; }
+};
+
+Errors errorsOf(const Run& run, const CubeGridReaction& grid, const std::vector<double>& reference) {
   const double c2 = grid.total(run.y, CubeGridReaction::C2), c2Reference = grid.total(reference, CubeGridReaction::C2);
-  std::printf("  %-6s status %2d  %8.3f s  steps %5ld  rejected %3ld  rhs %6ld  J*v %6ld  "
+  return {std::fabs(c2 - c2Reference) / c2Reference, relativeStateError(run.y, reference)};
+}
+
+void print(const Run& run, double rtol, const Errors& errors) {
+  std::printf("  %-6s rtol %.0e status %2d  %8.3f s  steps %5ld  rejected %3ld  rhs %6ld  J*v %6ld  "
               "C2 error %.2e  state error %.2e\n",
-              run.solver, run.status, run.seconds, run.steps, run.rejected, run.rhsCalls, run.jacvCalls,
-              std::fabs(c2 - c2Reference) / c2Reference, relativeStateError(run.y, reference));
+              run.solver, rtol, run.status, run.seconds, run.steps, run.rejected, run.rhsCalls, run.jacvCalls,
+              errors.c2, errors.state);
 }
 
 }  // namespace
@@ -120,17 +131,36 @@ int main(int argc, char** argv) {
   for (int edge : edges) {
     const CubeGridReaction grid(edge);
     grid.makeCurrent();
-    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, rtol 1e-4, atol 1e-14 (load %s)\n", edge,
+    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, atol 1e-14 (load %s)\n", edge,
                 grid.size(), loadAverage().c_str());
     const Run reference = runCvode(grid, 1e-8, 1e-18);
     std::printf("  reference: CVODE rtol 1e-8 atol 1e-18, %.1f s, %ld steps, total C2 %.6e mol\n", reference.seconds,
                 reference.steps, grid.total(reference.y, CubeGridReaction::C2));
     const Run cvode = runCvode(grid, 1e-4, 1e-14);
-    const Run rowmap = runRowmap(grid, 1e-4, 1e-14);
-    print(cvode, grid, reference.y);
-    print(rowmap, grid, reference.y);
-    std::printf("  time ROWMAP / CVODE: %.3f (goal <= 0.25)  (load %s)\n", rowmap.seconds / cvode.seconds,
+    const Errors cvodeErrors = errorsOf(cvode, grid, reference.y);
+    print(cvode, 1e-4, cvodeErrors);
+    // ROWMAP at CVODE's tolerance, then looser, as long as both its errors stay
+    // at most CVODE's: the comparison at equal or better accuracy.
+    double sameTolerance = 0.0, equalAccuracy = 0.0, equalAccuracyRtol = 0.0;
+    for (double rtol : {1e-4, 2e-4, 3e-4, 5e-4}) {
+      const Run rowmap = runRowmap(grid, rtol, 1e-14);
+      const Errors errors = errorsOf(rowmap, grid, reference.y);
+      print(rowmap, rtol, errors);
+      if (rtol == 1e-4) sameTolerance = rowmap.seconds;
+      if (!errors.atMost(cvodeErrors)) break;
+      if (equalAccuracy == 0.0 || rowmap.seconds < equalAccuracy) {
+        equalAccuracy = rowmap.seconds;
+        equalAccuracyRtol = rtol;
+      }
+    }
+    std::printf("  time ROWMAP / CVODE at the same rtol: %.3f  (load %s)\n", sameTolerance / cvode.seconds,
                 loadAverage().c_str());
+    if (equalAccuracy > 0.0) {
+      std::printf("  time ROWMAP / CVODE at equal or better accuracy (ROWMAP rtol %.0e): %.3f (goal <= 0.25)\n",
+                  equalAccuracyRtol, equalAccuracy / cvode.seconds);
+    } else {
+      std::printf("  ROWMAP is less accurate than CVODE at the same rtol\n");
+    }
     std::fflush(stdout);
   }
   return 0;
