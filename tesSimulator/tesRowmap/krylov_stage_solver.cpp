@@ -15,19 +15,6 @@ namespace {
 constexpr int kStage1Offset[4] = {-12, -16, -15, -19};
 constexpr int kStageLimit[4][3] = {{3, 1, 3}, {5, 1, 5}, {3, 4, 3}, {5, 4, 5}};
 
-// w = w − x·a, returning b·w of the updated w: one step of modified Gram-Schmidt
-// and the product the next step needs, in one pass over memory.
-double subtractAndDot(int n, double x, const double* a, const double* b, double* w) {
-  double dot = 0.0;
-#pragma omp simd reduction(+ : dot)
-  for (int i = 0; i < n; ++i) {
-    const double wi = w[i] - x * a[i];
-    w[i] = wi;
-    dot += b[i] * wi;
-  }
-  return dot;
-}
-
 }  // namespace
 
 void rowmapRotation(double rho, double* c, double* s) {
@@ -56,6 +43,8 @@ void KrylovStageSolver::bind(const RowmapWorkLayout& layout, double* work, int* 
   problem_ = problem;
   counters_ = &counters;
   trailing_.assign(static_cast<std::size_t>(l_) + 1, 0.0);
+  pendingNorms_.assign(static_cast<std::size_t>(l_) + 2, {});
+  pendingNormsKnown_.assign(static_cast<std::size_t>(l_) + 2, 0);
   reset();
 }
 
@@ -63,6 +52,7 @@ void KrylovStageSolver::reset() {
   m_ = 0;
   chains_ = 1;
   std::fill(successors_, successors_ + l_, 0);
+  std::fill(pendingNormsKnown_.begin(), pendingNormsKnown_.end(), 0);
 }
 
 int KrylovStageSolver::firstReaching(int j, int last, bool strictlyBeyond) const {
@@ -74,39 +64,58 @@ int KrylovStageSolver::firstReaching(int j, int last, bool strictlyBeyond) const
 
 int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double tolerance, double hgi, double* z,
                                         const double* w, const RowmapPoint& point) {
+  return rowmapStageSolve(stage, r, k, tolerance, hgi, z, w, point, 0, nullptr, nullptr);
+}
+
+int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double tolerance, double hgi, double* z,
+                                        const double* w, const RowmapPoint& point, int earlierCount,
+                                        const double* const* earlier, const double* coefficients) {
+  if (w != normWeights_) {
+    std::fill(pendingNormsKnown_.begin(), pendingNormsKnown_.end(), 0);
+    normWeights_ = w;
+  }
   const double beta0 = cblas_dnrm2(n_, r, 1);
   if (beta0 == 0.0) {
     // A zero right-hand side has the solution zero; inserting it would divide by zero.
-    std::fill(k, k + n_, 0.0);
+    rowmapkernels::combine(n_, 0, basis_, n_, z, earlierCount, earlier, coefficients, k);
     return 0;
   }
+  double beta = beta0;
   if (m_ == 0) {
     std::fill(z, z + l_, 0.0);
   } else {
-    rowmapOrthogonalize(r, m_, z);
+    const double squares = rowmapOrthogonalize(r, m_, z, nullptr).squares;
+    // The root of the sum of squares where neither underflow nor overflow can
+    // have touched it; otherwise the scaled norm.
+    beta = squares > 1e-200 && squares < 1e200 ? std::sqrt(squares) : cblas_dnrm2(n_, r, 1);
   }
-  const double beta = cblas_dnrm2(n_, r, 1);
   // Stage 4 adds no chain when r lies in the span of the basis; no stage can
   // insert a remainder that is exactly zero (it would be divided by its norm).
   // A remainder that is not a number is inserted, so the step fails visibly.
   const bool insert = beta != 0.0 && (beta / (beta0 + 1e-12) >= 1e-8 || stage <= 3);
   if (insert) {
     if (m_ >= 1) ++chains_;
-    for (int i = chains_ - 1; i >= 1; --i) cblas_dcopy(n_, v(m_ + i), 1, v(m_ + i + 1), 1);
+    for (int i = chains_ - 1; i >= 1; --i) {
+      cblas_dcopy(n_, v(m_ + i), 1, v(m_ + i + 1), 1);
+      pendingNorms_[m_ + i + 1] = pendingNorms_[m_ + i];
+      pendingNormsKnown_[m_ + i + 1] = pendingNormsKnown_[m_ + i];
+    }
     for (int p = 1; p <= m_; ++p) {
       if (succ(p) > m_) ++succ(p);
     }
     z[m_] = beta;
     double* start = v(m_ + 1);
     const double scale = 1.0 / beta;
+#pragma omp simd
     for (int i = 0; i < n_; ++i) start[i] = r[i] * scale;
+    pendingNormsKnown_[m_ + 1] = 0;
   }
 
   const int row = thresholdRow_;
   int j = 1;
   for (;; ++j) {
     if (j > m_) succ(j) = j + chains_;
-    rowmapArnoldiStep(j, z, hgi, point);
+    rowmapArnoldiStep(j, z, hgi, w, point);
     double residual = 1e100;
     if (j > m_ + chains_ - stage && j >= chains_) {
       if (std::fabs(H(j, j)) < u_) return kSingular;
@@ -119,13 +128,14 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
   }
   m_ = j;
   cblas_dtrsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, j, projected_, l_, z, 1);
-  cblas_dgemv(CblasColMajor, CblasNoTrans, n_, j, 1.0, basis_, n_, z, 1, 0.0, k, 1);
+  rowmapkernels::combine(n_, j, basis_, n_, z, earlierCount, earlier, coefficients, k);
   return 0;
 }
 
-void KrylovStageSolver::rowmapArnoldiStep(int j, double* z, double hgi, const RowmapPoint& point) {
+void KrylovStageSolver::rowmapArnoldiStep(int j, double* z, double hgi, const double* w,
+                                          const RowmapPoint& point) {
   const bool fresh = j > m_;
-  if (fresh) rowmapFinishVector(j);
+  if (fresh) rowmapFinishVector(j, w);
   z[j - 1] = -z[j - 1];  // the process solves (J − hgi·I)·k = −r
   const int p0 = firstReaching(j, j - 1, false);
   for (int col = p0; col <= j - 1; ++col) {
@@ -147,7 +157,8 @@ void KrylovStageSolver::rowmapArnoldiStep(int j, double* z, double hgi, const Ro
 
   double* product = v(succ(j));
   jacobianTimes(v(j), product, point);
-  rowmapOrthogonalize(product, j, &H(1, j));
+  pendingNorms_[succ(j)] = rowmapOrthogonalize(product, j, &H(1, j), w);
+  pendingNormsKnown_[succ(j)] = 1;
   H(j, j) -= hgi;
   for (int jj = 2; jj <= j; ++jj) {
     const int first = firstReaching(jj, jj - 1, false);
@@ -161,35 +172,72 @@ void KrylovStageSolver::rowmapArnoldiStep(int j, double* z, double hgi, const Ro
   }
 }
 
-void KrylovStageSolver::rowmapFinishVector(int j) {
+void KrylovStageSolver::rowmapFinishVector(int j, const double* w) {
   const int p0 = firstReaching(j, j - 1, false);
   double* vj = v(j);
+  bool scaled = false;
+  double scale = 1.0;
   for (int col = p0; col <= j - 1; ++col) {
     if (succ(col) != j) continue;
     const double nu = H(j, col);
-    if (nu > 1e-14) cblas_dscal(n_, 1.0 / nu, vj, 1);
+    if (nu > 1e-14) {
+      // Successors are distinct: one column at most leads to j.
+      scaled = true;
+      scale = 1.0 / nu;
+    }
   }
+  // Only the scaling changes v(j), and the pending vectors are distinct, so the
+  // products with v(j) are taken in one pass (the scaling with them) and the
+  // subtractions made in a second one, with the norms of the results.
+  double* pending[rowmapkernels::kMaxGroup];
+  int columns[rowmapkernels::kMaxGroup];
+  int count = 0;
+  auto flush = [&]() {
+    double g[rowmapkernels::kMaxGroup];
+    rowmapkernels::Norms norms[rowmapkernels::kMaxGroup];
+    rowmapkernels::scaleAndDots(n_, scaled, scale, vj, count, pending, g);
+    scaled = false;
+    rowmapkernels::subtractFromEach(n_, vj, count, pending, g, w, norms);
+    for (int c = 0; c < count; ++c) {
+      H(j, columns[c]) = g[c];
+      const int position = succ(columns[c]);
+      pendingNorms_[position] = norms[c];
+      pendingNormsKnown_[position] = 1;
+    }
+    count = 0;
+  };
   for (int col = p0; col <= j - 1; ++col) {
     if (succ(col) <= j) continue;
-    double* pending = v(succ(col));
-    const double g = cblas_ddot(n_, vj, 1, pending, 1);
-    H(j, col) = g;
-    cblas_daxpy(n_, -g, vj, 1, pending, 1);
+    pending[count] = v(succ(col));
+    columns[count] = col;
+    if (++count == rowmapkernels::kMaxGroup) flush();
   }
+  if (count > 0 || scaled) flush();
+  pendingNormsKnown_[j] = 0;
 }
 
-void KrylovStageSolver::rowmapOrthogonalize(double* w, int count, double* coefficients) const {
+rowmapkernels::Norms KrylovStageSolver::rowmapOrthogonalize(double* w, int count, double* coefficients,
+                                                             const double* weights) const {
   // Modified Gram-Schmidt: each coefficient is taken with the already reduced w.
-  double x = count > 0 ? cblas_ddot(n_, v(1), 1, w, 1) : 0.0;
-  for (int i = 1; i <= count; ++i) {
-    coefficients[i - 1] = x;
-    if (i < count) {
-      x = subtractAndDot(n_, x, v(i), v(i + 1), w);
-    } else {
-      cblas_daxpy(n_, -x, v(i), 1, w, 1);
+  // Each pass subtracts one basis vector and takes the next product; the last
+  // one takes the norms of the result instead.
+  rowmapkernels::Norms result;
+  if (count == 0) {
+    // Nothing to subtract: only the norms (without weights the weighted sum is unused).
+    result = rowmapkernels::norms(n_, w, weights ? weights : w);
+  } else {
+    double x = rowmapkernels::dot(n_, v(1), w);
+    for (int i = 1; i <= count; ++i) {
+      coefficients[i - 1] = x;
+      if (i < count) {
+        x = rowmapkernels::subtractAndDot(n_, x, v(i), v(i + 1), w);
+      } else {
+        result = rowmapkernels::subtractAndNorms(n_, x, v(i), weights, w);
+      }
     }
   }
   std::fill(coefficients + count, coefficients + l_, 0.0);
+  return result;
 }
 
 double KrylovStageSolver::rowmapResidual(int j, const double* z, double hgi, const double* w) {
@@ -204,17 +252,15 @@ double KrylovStageSolver::rowmapResidual(int j, const double* z, double hgi, con
   double estimate = 0.0;
   for (int p = p0; p <= j; ++p) {
     if (succ(p) <= j) continue;
-    // The norm and the weighted norm of the pending vector in one pass.
-    const double* pending = v(succ(p));
-    double squares = 0.0, weighted = 0.0;
-#pragma omp simd reduction(+ : squares, weighted)
-    for (int i = 0; i < n_; ++i) {
-      const double e = pending[i] * w[i];
-      squares += pending[i] * pending[i];
-      weighted += e * e;
+    // The norms were taken when the pending vector last changed, where known.
+    const int position = succ(p);
+    if (!pendingNormsKnown_[position]) {
+      pendingNorms_[position] = rowmapkernels::norms(n_, v(position), w);
+      pendingNormsKnown_[position] = 1;
     }
-    H(j + 1, p) = std::sqrt(squares);
-    estimate += std::fabs(x[p]) * std::sqrt(weighted / n_);
+    const rowmapkernels::Norms& norms = pendingNorms_[position];
+    H(j + 1, p) = std::sqrt(norms.squares);
+    estimate += std::fabs(x[p]) * std::sqrt(norms.weighted / n_);
   }
   return estimate / hgi;
 }
@@ -230,10 +276,12 @@ void KrylovStageSolver::jacobianTimes(const double* vin, double* out, const Rowm
 
 void KrylovStageSolver::rowmapFdJacv(const double* vin, double* out, const RowmapPoint& point) {
   const double delta = 1e-7 * std::max(point.ynorm, 1e-5);
+#pragma omp simd
   for (int i = 0; i < n_; ++i) point.scratch[i] = point.y[i] + delta * vin[i];
   ++counters_->rhsCalls;
   problem_.rhs(problem_.n, &point.t, point.scratch, out, problem_.realParam, problem_.intParam);
   const double inverse = 1.0 / delta;
+#pragma omp simd
   for (int i = 0; i < n_; ++i) out[i] = (out[i] - point.f0[i]) * inverse;
 }
 

@@ -5,6 +5,7 @@
 // chain, and the chains are extended side by side. The projection of J − hgi·I
 // is kept upper triangular by plane rotations; nothing n × n is ever formed.
 #include "tesSimulator/tesRowmap/rowmap_callbacks.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/rowmap_work_layout.h"
 
 #include <vector>
@@ -59,6 +60,12 @@ class KrylovStageSolver {
   int rowmapStageSolve(int stage, double* r, double* k, double tolerance, double hgi, double* z,
                        const double* w, const RowmapPoint& point);
 
+  // The same, with the coupling to the earlier stages removed in the pass that
+  // forms k: k = V·x − Σ coefficients[c]·earlier[c] over c < earlierCount.
+  int rowmapStageSolve(int stage, double* r, double* k, double tolerance, double hgi, double* z,
+                       const double* w, const RowmapPoint& point, int earlierCount,
+                       const double* const* earlier, const double* coefficients);
+
   int finishedPositions() const { return m_; }
   int chains() const { return chains_; }
 
@@ -69,9 +76,11 @@ class KrylovStageSolver {
   // Smallest p in 1..last whose successor is at least (or beyond) position j; j when none.
   int firstReaching(int j, int last, bool strictlyBeyond) const;
 
-  void rowmapArnoldiStep(int j, double* z, double hgi, const RowmapPoint& point);
-  void rowmapFinishVector(int j);
-  void rowmapOrthogonalize(double* w, int count, double* coefficients) const;
+  void rowmapArnoldiStep(int j, double* z, double hgi, const double* w, const RowmapPoint& point);
+  void rowmapFinishVector(int j, const double* w);
+  // Returns the norms of the reduced vector (weighted by weights unless null).
+  rowmapkernels::Norms rowmapOrthogonalize(double* w, int count, double* coefficients,
+                                           const double* weights) const;
   double rowmapResidual(int j, const double* z, double hgi, const double* w);
   void rowmapFdJacv(const double* v, double* out, const RowmapPoint& point);
   void jacobianTimes(const double* v, double* out, const RowmapPoint& point);
@@ -86,6 +95,11 @@ class KrylovStageSolver {
   RowmapProblem problem_;
   RowmapCounters* counters_ = nullptr;
   std::vector<double> trailing_;  // back substitution of the residual estimate
+  // Norms of the pending vectors, by position, taken in the pass that last
+  // changed them, so the residual estimate need not read them again.
+  std::vector<rowmapkernels::Norms> pendingNorms_;
+  std::vector<char> pendingNormsKnown_;
+  const double* normWeights_ = nullptr;  // the weights the known norms were taken with
 
   int m_ = 0;
   int chains_ = 1;

@@ -137,7 +137,7 @@ void Rowmap::rowmapStep(Call& call) {
   double* k3 = work + L.k[2];
   double* k4 = work + L.k[3];
   double* ft = work + L.dfdt;
-  double* stageArgument = work + L.stageArgument;  // Y2, Y3, then f3, then the new solution
+  double* stageArgument = work + L.stageArgument;  // Y2, Y3, then the new solution
   double* error = work + L.error;                  // also the finite-difference argument
   double* r = work + L.stageRhs;                   // also f at the old point for solout
   double* f0 = work + L.f0;
@@ -162,6 +162,7 @@ void Rowmap::rowmapStep(Call& call) {
     point.f0 = f0;
     point.ynorm = cblas_dnrm2(n, y, 1) / sqrtN;
     point.scratch = error;
+#pragma omp simd
     for (int i = 0; i < n; ++i) {
       const double rt = call.vectorTolerances ? call.rtol[i] : call.rtol[0];
       const double at = call.vectorTolerances ? call.atol[i] : call.atol[0];
@@ -183,6 +184,7 @@ void Rowmap::rowmapStep(Call& call) {
       } else {
         const double delta = std::sqrt(u_ * std::max(std::fabs(t), 1e-5));
         evaluate(call, t + delta, y, ft);
+#pragma omp simd
         for (int i = 0; i < n; ++i) ft[i] = (ft[i] - f0[i]) / delta;
       }
     }
@@ -209,42 +211,53 @@ void Rowmap::rowmapStep(Call& call) {
       double stageTime = t;
       int stageStatus = 0;
       // Stage 1.
+#pragma omp simd
       for (int i = 0; i < n; ++i) r[i] = hgi * f0[i];
       addTimeDerivative(1);
       stageStatus = solver_.rowmapStageSolve(1, r, k1, tolerance, hgi, work + L.coordinates[0], w, point);
       // Stage 2.
       if (stageStatus == 0) {
         const double a = h * c.a21;
+#pragma omp simd
         for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a * k1[i];
         stageTime = t + c.alpha2 * h;
         evaluate(call, stageTime, stageArgument, r);
+#pragma omp simd
         for (int i = 0; i < n; ++i) r[i] = hgi * (r[i] + c.c21 * k1[i]);
         addTimeDerivative(2);
-        stageStatus = solver_.rowmapStageSolve(2, r, k2, tolerance, hgi, work + L.coordinates[1], w, point);
-        if (stageStatus == 0) cblas_daxpy(n, -c.c21, k1, 1, k2, 1);
+        // k2 = k2 − c21·k1, in the pass that forms k2.
+        const double* earlier[1] = {k1};
+        const double coupling2[1] = {c.c21};
+        stageStatus = solver_.rowmapStageSolve(2, r, k2, tolerance, hgi, work + L.coordinates[1], w, point, 1, earlier,
+                                               coupling2);
       }
-      // Stage 3; f3 is kept in stageArgument for stage 4.
+      // Stage 3; f3 is kept in k4, which stage 4 writes only after it has used f3.
+      double* f3 = k4;
       if (stageStatus == 0) {
         const double a1 = h * c.a31, a2 = h * c.a32;
+#pragma omp simd
         for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a1 * k1[i] + a2 * k2[i];
         stageTime = t + c.alpha3 * h;
-        evaluate(call, stageTime, stageArgument, r);
-        cblas_dcopy(n, r, 1, stageArgument, 1);
-        for (int i = 0; i < n; ++i) r[i] = hgi * (r[i] + c.c31 * k1[i] + c.c32 * k2[i]);
+        evaluate(call, stageTime, stageArgument, f3);
+#pragma omp simd
+        for (int i = 0; i < n; ++i) r[i] = hgi * (f3[i] + c.c31 * k1[i] + c.c32 * k2[i]);
         addTimeDerivative(3);
-        stageStatus = solver_.rowmapStageSolve(3, r, k3, tolerance, hgi, work + L.coordinates[2], w, point);
-        if (stageStatus == 0) {
-          for (int i = 0; i < n; ++i) k3[i] -= c.c31 * k1[i] + c.c32 * k2[i];
-        }
+        // k3 = k3 − (c31·k1 + c32·k2).
+        const double* earlier[2] = {k1, k2};
+        const double coupling3[2] = {c.c31, c.c32};
+        stageStatus = solver_.rowmapStageSolve(3, r, k3, tolerance, hgi, work + L.coordinates[2], w, point, 2, earlier,
+                                               coupling3);
       }
       // Stage 4.
       if (stageStatus == 0) {
-        for (int i = 0; i < n; ++i) r[i] = hgi * (stageArgument[i] + c.c41 * k1[i] + c.c42 * k2[i] + c.c43 * k3[i]);
+#pragma omp simd
+        for (int i = 0; i < n; ++i) r[i] = hgi * (f3[i] + c.c41 * k1[i] + c.c42 * k2[i] + c.c43 * k3[i]);
         addTimeDerivative(4);
-        stageStatus = solver_.rowmapStageSolve(4, r, k4, tolerance, hgi, work + L.coordinates[3], w, point);
-        if (stageStatus == 0) {
-          for (int i = 0; i < n; ++i) k4[i] -= c.c41 * k1[i] + c.c42 * k2[i] + c.c43 * k3[i];
-        }
+        // k4 = k4 − (c41·k1 + c42·k2 + c43·k3).
+        const double* earlier[3] = {k1, k2, k3};
+        const double coupling4[3] = {c.c41, c.c42, c.c43};
+        stageStatus = solver_.rowmapStageSolve(4, r, k4, tolerance, hgi, work + L.coordinates[3], w, point, 3, earlier,
+                                               coupling4);
       }
 
       if (stageStatus != 0) {
@@ -267,6 +280,7 @@ void Rowmap::rowmapStep(Call& call) {
       const double hb[4] = {h * c.b[0], h * c.b[1], h * c.b[2], h * c.b[3]};
       const double he[4] = {h * c.e[0], h * c.e[1], h * c.e[2], h * c.e[3]};
       double sum = 0.0;
+#pragma omp simd reduction(+ : sum)
       for (int i = 0; i < n; ++i) {
         yNew[i] = y[i] + hb[0] * k1[i] + hb[1] * k2[i] + hb[2] * k3[i] + hb[3] * k4[i];
         const double e = he[0] * k1[i] + he[1] * k2[i] + he[2] * k3[i] + he[3] * k4[i];

@@ -220,6 +220,40 @@ TEST(KrylovStageSolver, EachStageStopsAtItsPositionLimit) {
   }
 }
 
+TEST(KrylovStageSolver, ChainedStagesKeepAnOrthonormalBasisAndGalerkinSolutions) {
+  // Every stage inserts a chain and extends all of them side by side, so the
+  // pending vectors move, are finished in groups and have their norms reused.
+  // Whatever the bookkeeping, the finished basis must be orthonormal and each
+  // stage's k the Galerkin solution in it: Vᵀ·(r − (hgi·I − J)·k) = 0.
+  const int n = 61;  // not a multiple of any vector block
+  const double hgi = 2.5;
+  gJacobian = testJacobian(n);
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    StageFixture fixture(n, 20, row);
+    for (double& weight : fixture.w) weight = 1.0 + 0.01 * (&weight - fixture.w.data());
+    for (int stage = 1; stage <= 4; ++stage) {
+      SCOPED_TRACE(stage);
+      const std::vector<double> r = testVector(n, 0.7 * stage);
+      std::vector<double> k;
+      ASSERT_EQ(fixture.solve(stage, r, k, 0.0, hgi), 0);
+      const int m = fixture.solver.finishedPositions();
+      std::vector<double> jk(n);
+      matrixJacv(&n, nullptr, nullptr, k.data(), jk.data(), nullptr, nullptr);
+      std::vector<double> residual(n);
+      for (int i = 0; i < n; ++i) residual[i] = r[i] - (hgi * k[i] - jk[i]);
+      for (int p = 1; p <= m; ++p) {
+        const std::vector<double> vp = fixture.basisVector(p);
+        EXPECT_NEAR(cblas_ddot(n, vp.data(), 1, residual.data(), 1), 0.0, 1e-12) << "position " << p;
+        for (int q = 1; q <= p; ++q) {
+          const std::vector<double> vq = fixture.basisVector(q);
+          EXPECT_NEAR(cblas_ddot(n, vp.data(), 1, vq.data(), 1), p == q ? 1.0 : 0.0, 1e-13) << p << ", " << q;
+        }
+      }
+    }
+  }
+}
+
 TEST(KrylovStageSolver, ConvergedStagesStopEarlyAndStageFourReusesTheSpan) {
   const int n = 30;
   gJacobian = testJacobian(n);

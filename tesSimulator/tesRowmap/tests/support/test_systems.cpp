@@ -47,63 +47,83 @@ double CubeGridReaction::total(const std::vector<double>& y, Species species) co
   return sum * kCubeVolumeLitres;
 }
 
-void CubeGridReaction::diffuse(const double* x, double rate, double* out) const {
+namespace {
+
+// out = rate · (sum over the face neighbours of x − x) along one row of e cells.
+// A missing neighbour row is the row itself: its difference is zero (no flux).
+inline void diffuseRow(const double* row, const double* south, const double* north, const double* below,
+                       const double* above, double rate, int e, double* o) {
+  auto at = [&](int i, double west, double east) {
+    const double c = row[i];
+    return rate * ((south[i] - c) + (north[i] - c) + (below[i] - c) + (above[i] - c) + (west - c) + (east - c));
+  };
+  // The row's ends apart, so the inner loop has no branch and vectorises.
+  o[0] = at(0, row[0], e > 1 ? row[1] : row[0]);
+#pragma omp simd
+  for (int i = 1; i < e - 1; ++i) o[i] = at(i, row[i - 1], row[i + 1]);
+  if (e > 1) o[e - 1] = at(e - 1, row[e - 2], row[e - 1]);
+}
+
+}  // namespace
+
+template <class RowReaction>
+void CubeGridReaction::sweep(const double* x, double* out, RowReaction react) const {
+  // Row by row, all five species, then the reactions of that row while its
+  // diffusion terms are still in cache: one pass over memory per call.
   const int e = edge_;
   for (int z = 0; z < e; ++z) {
     for (int y = 0; y < e; ++y) {
       const int base = e * (y + e * z);
-      const double* row = x + base;
-      // A missing neighbour row is the row itself: its difference is zero (no flux).
-      const double* south = y > 0 ? row - e : row;
-      const double* north = y < e - 1 ? row + e : row;
-      const double* below = z > 0 ? row - e * e : row;
-      const double* above = z < e - 1 ? row + e * e : row;
-      double* o = out + base;
-      auto at = [&](int i, double west, double east) {
-        const double c = row[i];
-        o[i] = rate * ((south[i] - c) + (north[i] - c) + (below[i] - c) + (above[i] - c) + (west - c) + (east - c));
-      };
-      // The row's ends apart, so the inner loop has no branch and vectorises.
-      at(0, row[0], e > 1 ? row[1] : row[0]);
-      for (int i = 1; i < e - 1; ++i) at(i, row[i - 1], row[i + 1]);
-      if (e > 1) at(e - 1, row[e - 2], row[e - 1]);
+      const int south = y > 0 ? -e : 0, north = y < e - 1 ? e : 0;
+      const int below = z > 0 ? -e * e : 0, above = z < e - 1 ? e * e : 0;
+      for (int s = 0; s < kSpeciesCount; ++s) {
+        const double* row = x + s * cells_ + base;
+        diffuseRow(row, row + south, row + north, row + below, row + above, kRate[s], e, out + s * cells_ + base);
+      }
+      react(base, e);
     }
   }
 }
 
 void CubeGridReaction::rhs(const double* y, double* f) const {
-  for (int s = 0; s < kSpeciesCount; ++s) diffuse(y + s * cells_, kRate[s], f + s * cells_);
-  const double *a = y, *b = y + cells_, *c = y + 2 * cells_, *c2 = y + 3 * cells_, *b2 = y + 4 * cells_;
-  double *fa = f, *fb = f + cells_, *fc = f + 2 * cells_, *fc2 = f + 3 * cells_, *fb2 = f + 4 * cells_;
-  for (int i = 0; i < cells_; ++i) {
-    const double r1 = 1e6 * a[i] * b[i] - 0.1 * c[i];
-    const double r2 = 0.05 * c[i];
-    const double r3 = 0.01 * c2[i];
-    const double r4 = 1e3 * b[i] - 1e3 * b2[i];
-    fa[i] += -r1 + r3;
-    fb[i] += -r1 + r3 - r4;
-    fc[i] += r1 - r2;
-    fc2[i] += r2 - r3;
-    fb2[i] += r4;
-  }
+  const int cells = cells_;
+  sweep(y, f, [&](int base, int count) {
+    const double *a = y + base, *b = a + cells, *c = b + cells, *c2 = c + cells, *b2 = c2 + cells;
+    double *fa = f + base, *fb = fa + cells, *fc = fb + cells, *fc2 = fc + cells, *fb2 = fc2 + cells;
+#pragma omp simd
+    for (int i = 0; i < count; ++i) {
+      const double r1 = 1e6 * a[i] * b[i] - 0.1 * c[i];
+      const double r2 = 0.05 * c[i];
+      const double r3 = 0.01 * c2[i];
+      const double r4 = 1e3 * b[i] - 1e3 * b2[i];
+      fa[i] += -r1 + r3;
+      fb[i] += -r1 + r3 - r4;
+      fc[i] += r1 - r2;
+      fc2[i] += r2 - r3;
+      fb2[i] += r4;
+    }
+  });
 }
 
 void CubeGridReaction::jacv(const double* y, const double* v, double* out) const {
-  for (int s = 0; s < kSpeciesCount; ++s) diffuse(v + s * cells_, kRate[s], out + s * cells_);
-  const double *a = y, *b = y + cells_;
-  const double *va = v, *vb = v + cells_, *vc = v + 2 * cells_, *vc2 = v + 3 * cells_, *vb2 = v + 4 * cells_;
-  double *oa = out, *ob = out + cells_, *oc = out + 2 * cells_, *oc2 = out + 3 * cells_, *ob2 = out + 4 * cells_;
-  for (int i = 0; i < cells_; ++i) {
-    const double r1 = 1e6 * (va[i] * b[i] + a[i] * vb[i]) - 0.1 * vc[i];
-    const double r2 = 0.05 * vc[i];
-    const double r3 = 0.01 * vc2[i];
-    const double r4 = 1e3 * vb[i] - 1e3 * vb2[i];
-    oa[i] += -r1 + r3;
-    ob[i] += -r1 + r3 - r4;
-    oc[i] += r1 - r2;
-    oc2[i] += r2 - r3;
-    ob2[i] += r4;
-  }
+  const int cells = cells_;
+  sweep(v, out, [&](int base, int count) {
+    const double *a = y + base, *b = a + cells;
+    const double *va = v + base, *vb = va + cells, *vc = vb + cells, *vc2 = vc + cells, *vb2 = vc2 + cells;
+    double *oa = out + base, *ob = oa + cells, *oc = ob + cells, *oc2 = oc + cells, *ob2 = oc2 + cells;
+#pragma omp simd
+    for (int i = 0; i < count; ++i) {
+      const double r1 = 1e6 * (va[i] * b[i] + a[i] * vb[i]) - 0.1 * vc[i];
+      const double r2 = 0.05 * vc[i];
+      const double r3 = 0.01 * vc2[i];
+      const double r4 = 1e3 * vb[i] - 1e3 * vb2[i];
+      oa[i] += -r1 + r3;
+      ob[i] += -r1 + r3 - r4;
+      oc[i] += r1 - r2;
+      oc2[i] += r2 - r3;
+      ob2[i] += r4;
+    }
+  });
 }
 
 void CubeGridReaction::makeCurrent() const { currentGrid = this; }

@@ -41,8 +41,10 @@ class CubeGridReaction {
                          const double* realParam, const int* intParam);
 
  private:
-  // out = rate · (sum over face neighbours of x − x), for one species.
-  void diffuse(const double* x, double rate, double* out) const;
+  // Diffusion terms of x into out, calling react(first cell, count) after each
+  // row of cells so the reaction terms are added while the row is in cache.
+  template <class RowReaction>
+  void sweep(const double* x, double* out, RowReaction react) const;
 
   int edge_;
   int cells_;

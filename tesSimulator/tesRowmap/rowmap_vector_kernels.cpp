@@ -1,0 +1,273 @@
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
+
+#include <cstring>
+
+namespace tes::rowmapkernels {
+
+namespace {
+
+// Two doubles, one register of the baseline instruction set. A block of eight
+// entries is four of them; sums of products are kept in eight partial sums.
+// The loops over the parts of a block and over a group of vectors are unrolled
+// so the partial sums stay in registers.
+typedef double Lanes __attribute__((vector_size(16)));
+constexpr int kWidth = 2;
+constexpr int kParts = 4;
+constexpr int kBlock = kParts * kWidth;
+
+inline Lanes load(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+inline Lanes broadcast(double x) { return Lanes{x, x}; }
+
+// Eight partial sums plus one per entry after the last full block, always
+// added up in the same order.
+struct Partial {
+  Lanes part[kParts] = {};
+  double tail[kBlock] = {};
+
+  double total() const {
+    const Lanes s = (part[0] + part[1]) + (part[2] + part[3]);
+    double rest = 0.0;
+    for (double t : tail) rest += t;
+    return (s[0] + s[1]) + rest;
+  }
+};
+
+inline int blockedEnd(int n) { return n - n % kBlock; }
+
+template <bool Weighted>
+Norms subtractAndNormsOf(int n, double x, const double* a, const double* weights, double* w) {
+  Partial squares, weighted;
+  const Lanes xs = broadcast(x);
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      const Lanes wi = load(w + at) - xs * load(a + at);
+      store(w + at, wi);
+      squares.part[q] += wi * wi;
+      if (Weighted) {
+        const Lanes e = wi * load(weights + at);
+        weighted.part[q] += e * e;
+      }
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    const double wi = w[i] - x * a[i];
+    w[i] = wi;
+    squares.tail[i - end] += wi * wi;
+    if (Weighted) {
+      const double e = wi * weights[i];
+      weighted.tail[i - end] += e * e;
+    }
+  }
+  return {squares.total(), weighted.total()};
+}
+
+template <int Count>
+void scaleAndDotsOf(int n, bool scaled, double scale, double* v, double* const* others, double* dots) {
+  Partial p[Count];
+  const Lanes s = broadcast(scale);
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      Lanes vi = load(v + at);
+      if (scaled) {
+        vi = s * vi;
+        store(v + at, vi);
+      }
+      #pragma GCC unroll 4
+      for (int c = 0; c < Count; ++c) p[c].part[q] += vi * load(others[c] + at);
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    if (scaled) v[i] = scale * v[i];
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) p[c].tail[i - end] += v[i] * others[c][i];
+  }
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) dots[c] = p[c].total();
+}
+
+template <int Count>
+void subtractFromEachOf(int n, const double* v, double* const* others, const double* g, const double* weights,
+                        Norms* result) {
+  Partial squares[Count], weighted[Count];
+  Lanes gs[Count];
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) gs[c] = broadcast(g[c]);
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      const Lanes vi = load(v + at), wi = load(weights + at);
+      #pragma GCC unroll 4
+      for (int c = 0; c < Count; ++c) {
+        const Lanes o = load(others[c] + at) - gs[c] * vi;
+        store(others[c] + at, o);
+        squares[c].part[q] += o * o;
+        const Lanes e = o * wi;
+        weighted[c].part[q] += e * e;
+      }
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) {
+      const double o = others[c][i] - g[c] * v[i];
+      others[c][i] = o;
+      squares[c].tail[i - end] += o * o;
+      const double e = o * weights[i];
+      weighted[c].tail[i - end] += e * e;
+    }
+  }
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) result[c] = {squares[c].total(), weighted[c].total()};
+}
+
+}  // namespace
+
+double dot(int n, const double* a, const double* b) {
+  Partial p;
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) p.part[q] += load(a + i + q * kWidth) * load(b + i + q * kWidth);
+  }
+  for (int i = end; i < n; ++i) p.tail[i - end] += a[i] * b[i];
+  return p.total();
+}
+
+double subtractAndDot(int n, double x, const double* a, const double* b, double* w) {
+  Partial p;
+  const Lanes xs = broadcast(x);
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      const Lanes wi = load(w + at) - xs * load(a + at);
+      store(w + at, wi);
+      p.part[q] += load(b + at) * wi;
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    const double wi = w[i] - x * a[i];
+    w[i] = wi;
+    p.tail[i - end] += b[i] * wi;
+  }
+  return p.total();
+}
+
+Norms subtractAndNorms(int n, double x, const double* a, const double* weights, double* w) {
+  return weights ? subtractAndNormsOf<true>(n, x, a, weights, w) : subtractAndNormsOf<false>(n, x, a, weights, w);
+}
+
+Norms norms(int n, const double* a, const double* weights) {
+  Partial squares, weighted;
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      const Lanes ai = load(a + at);
+      squares.part[q] += ai * ai;
+      const Lanes e = ai * load(weights + at);
+      weighted.part[q] += e * e;
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    squares.tail[i - end] += a[i] * a[i];
+    const double e = a[i] * weights[i];
+    weighted.tail[i - end] += e * e;
+  }
+  return {squares.total(), weighted.total()};
+}
+
+void scaleAndDots(int n, bool scaled, double scale, double* v, int count, double* const* others, double* dots) {
+  switch (count) {
+    case 0: scaleAndDotsOf<0>(n, scaled, scale, v, others, dots); break;
+    case 1: scaleAndDotsOf<1>(n, scaled, scale, v, others, dots); break;
+    case 2: scaleAndDotsOf<2>(n, scaled, scale, v, others, dots); break;
+    case 3: scaleAndDotsOf<3>(n, scaled, scale, v, others, dots); break;
+    default: scaleAndDotsOf<kMaxGroup>(n, scaled, scale, v, others, dots); break;
+  }
+}
+
+void subtractFromEach(int n, const double* v, int count, double* const* others, const double* g,
+                      const double* weights, Norms* result) {
+  switch (count) {
+    case 0: break;
+    case 1: subtractFromEachOf<1>(n, v, others, g, weights, result); break;
+    case 2: subtractFromEachOf<2>(n, v, others, g, weights, result); break;
+    case 3: subtractFromEachOf<3>(n, v, others, g, weights, result); break;
+    default: subtractFromEachOf<kMaxGroup>(n, v, others, g, weights, result); break;
+  }
+}
+
+void combine(int n, int count, const double* vectors, long stride, const double* x, int earlierCount,
+             const double* const* earlier, const double* coefficients, double* out) {
+  // A chunk of the sum stays in the first-level cache while the vectors stream
+  // through it, four at a time; each entry still adds the products in order.
+  constexpr int kChunk = 2048;
+  double sum[kChunk];
+  for (int start = 0; start < n; start += kChunk) {
+    const int length = n - start < kChunk ? n - start : kChunk;
+    const int end = length - length % kWidth;
+    int i = 0;
+    if (count == 0) {
+      std::memset(sum, 0, sizeof(double) * length);
+    } else {
+      const double* v = vectors + start;
+      const Lanes xs = broadcast(x[0]);
+      for (int e = 0; e < end; e += kWidth) store(sum + e, xs * load(v + e));
+      for (int e = end; e < length; ++e) sum[e] = x[0] * v[e];
+      i = 1;
+    }
+    for (; i + 4 <= count; i += 4) {
+      const double* v0 = vectors + i * stride + start;
+      const double *v1 = v0 + stride, *v2 = v1 + stride, *v3 = v2 + stride;
+      const Lanes x0 = broadcast(x[i]), x1 = broadcast(x[i + 1]), x2 = broadcast(x[i + 2]),
+                  x3 = broadcast(x[i + 3]);
+      for (int e = 0; e < end; e += kWidth) {
+        Lanes s = load(sum + e) + x0 * load(v0 + e);
+        s = s + x1 * load(v1 + e);
+        s = s + x2 * load(v2 + e);
+        s = s + x3 * load(v3 + e);
+        store(sum + e, s);
+      }
+      for (int e = end; e < length; ++e) {
+        double s = sum[e] + x[i] * v0[e];
+        s = s + x[i + 1] * v1[e];
+        s = s + x[i + 2] * v2[e];
+        sum[e] = s + x[i + 3] * v3[e];
+      }
+    }
+    for (; i < count; ++i) {
+      const double* v = vectors + i * stride + start;
+      const Lanes xs = broadcast(x[i]);
+      for (int e = 0; e < end; e += kWidth) store(sum + e, load(sum + e) + xs * load(v + e));
+      for (int e = end; e < length; ++e) sum[e] += x[i] * v[e];
+    }
+    double* o = out + start;
+    if (earlierCount == 0) {
+      std::memcpy(o, sum, sizeof(double) * length);
+      continue;
+    }
+    for (int e = 0; e < length; ++e) {
+      double correction = coefficients[0] * earlier[0][start + e];
+      for (int c = 1; c < earlierCount; ++c) correction += coefficients[c] * earlier[c][start + e];
+      o[e] = sum[e] - correction;
+    }
+  }
+}
+
+}  // namespace tes::rowmapkernels
