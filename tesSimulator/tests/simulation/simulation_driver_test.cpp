@@ -5,6 +5,9 @@
 
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
+#include "tesSimulator/simulation/observables.h"
+#include "tesSimulator/simulation/results.h"
+#include "tesSimulator/simulation/value.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/cube.h"
@@ -564,6 +567,94 @@ TEST(SimulationDriverResults, AResultsFileThatCannotBeWrittenIsReported) {
   ASSERT_EQ(diagnostics.lines().size(), 1u);
   EXPECT_TRUE(diagnostics.lines()[0].startsWith("Error found at ")) << diagnostics.text().toStdString();
   EXPECT_TRUE(diagnostics.lines()[0].endsWith(QDir(dir.path()).filePath("results_-1.xml")));
+}
+
+std::string fileText(const QString& path) {
+  std::ifstream file(path.toStdString());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A run that observes a cube of the cell and the ODE state twice per second:
+// its results file loads again into the same results, which write the same
+// file again, and the loaded values are what the run saw.
+TEST(SimulationDriverResults, TheResultsOfARunLoadAgainEqual) {
+  ExampleDescription description("small_cell_abc.sdc");
+  description.ThePottsParameters.doPottsUpdate = false;
+  auto point = std::make_unique<PointInCubicGridObservable>();
+  point->setLocation(tes::Vector3D<int>(2, 2, 2));
+  auto* pointEvent = new ObservationEvent(std::move(point));
+  auto* stateEvent = new ObservationEvent(std::make_unique<StateObservable>());
+  for (Event* event : {static_cast<Event*>(pointEvent), static_cast<Event*>(stateEvent)}) {
+    event->setPeriodic(true);
+    event->setPeriod(0.5);
+  }
+  description.Protocol[EventTime(0.5, pointEvent->getPriority())] = pointEvent;
+  description.Protocol[EventTime(0.5, stateEvent->getPriority() + 1.0)] = stateEvent;
+  const auto driver = buildRun(description);
+  ASSERT_NE(driver, nullptr);
+  driver->runUntilUiEvent();
+  driver->runUntilUiEvent();
+  ASSERT_DOUBLE_EQ(driver->getSimulatedTime(), 2.0);
+
+  const auto& observed = driver->getResults()->getObservedResults();
+  ASSERT_EQ(observed.count(pointEvent), 4u);
+  ASSERT_EQ(observed.count(stateEvent), 4u);
+  // The last point value is the cube as the run left it.
+  const Cube* cube = driver->getGeometry()->getCubicGrid()->getInnerCube(2, 2, 2);
+  ASSERT_NE(cube, nullptr);
+  MoleculeComplex* c = species(*driver, "C");
+  double lastTime = -1.0, lastC = -1.0;
+  for (auto [at, end] = observed.equal_range(pointEvent); at != end; ++at) {
+    if (at->second->getTime() < lastTime) continue;
+    lastTime = at->second->getTime();
+    lastC = static_cast<const PointValue*>(at->second)->VolumeComplexConcentrations.Abundance.at("C");
+  }
+  EXPECT_EQ(lastTime, 2.0);
+  EXPECT_GT(lastC, 0.0);
+  EXPECT_EQ(lastC, cube->getMoleculeComplexConc(c));
+
+  QTemporaryDir dir;
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  description.simulationRunId = 7;
+  const bool saved = driver->saveResults(true);
+  QDir::setCurrent(previous);
+  ASSERT_TRUE(saved);
+  const QString first = dir.filePath("results_7.xml"), second = dir.filePath("again.xml");
+
+  Results loaded;
+  ASSERT_TRUE(loaded.load(first.toLocal8Bit().constData()));
+  EXPECT_EQ(loaded.getObservedResults().size(), 8u);
+  // Each value read back, by kind, time and data; the order of the observed
+  // results in the file follows their hashing and may differ.
+  auto contents = [](const Results& results) {
+    std::multiset<std::pair<double, std::vector<double>>> points, states;
+    for (const auto& [event, value] : results.getObservedResults()) {
+      if (const auto* p = dynamic_cast<const PointValue*>(value)) {
+        std::vector<double> data;
+        for (const auto& [name, c] : p->VolumeComplexConcentrations.Abundance) data.push_back(c);
+        for (const auto& face : p->SurfaceComplexConcentrations)
+          for (const auto& [name, c] : face.Abundance) data.push_back(c);
+        points.emplace(p->getTime(), data);
+      } else if (const auto* v = dynamic_cast<const VectorValue*>(value)) {
+        states.emplace(v->getTime(), v->data);
+      }
+    }
+    return std::make_pair(points, states);
+  };
+  const auto expected = contents(*driver->getResults());
+  EXPECT_EQ(expected.first.size(), 4u);
+  EXPECT_EQ(expected.second.size(), 4u);
+  EXPECT_EQ(contents(loaded), expected);
+  // Saved again, the description and the event list are written as before.
+  ASSERT_TRUE(loaded.save(second.toLocal8Bit().constData()));
+  const std::string text = fileText(first), again = fileText(second);
+  const auto observedAt = text.find("<observedResults");
+  ASSERT_NE(observedAt, std::string::npos);
+  EXPECT_EQ(again.substr(0, observedAt), text.substr(0, observedAt));
+  EXPECT_EQ(again.size(), text.size());
 }
 
 TEST(SimulationDriverEventWork, ALinksOnlyRunHasNothingToActOn) {
