@@ -8,6 +8,9 @@
 // pools keep their blocks until the program ends.
 // Under AddressSanitizer the plain heap is used, so it still sees the
 // lifetime of every object.
+// The pools take no lock: structures are built and changed on one thread
+// only (the simulation runs its steps in sequence), and a lock per object
+// was a tenth of the work of building a grid.
 
 #include <boost/pool/singleton_pool.hpp>
 
@@ -45,7 +48,7 @@ class ElementPool {
  private:
   // Blocks start at 64 objects and double up to 8192 objects (a few MB).
   using Pool = boost::singleton_pool<Tag, Size, boost::default_user_allocator_new_delete,
-                                     boost::details::pool::default_mutex, 64, 8192>;
+                                     boost::details::pool::null_mutex, 64, 8192>;
 };
 
 }  // namespace Tessura
