@@ -9,6 +9,7 @@
 // amounts in molecules.
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "geometry/vector3d.h"
 
 #include <QString>
@@ -43,6 +44,10 @@ class VolumeElement {
   // A grid element lies in one or two regions (the whole structure, the
   // space between the cells): kept inside the element, no heap block each.
   using RegionList = boost::container::small_vector<SpatialRegion*, 2>;
+  // Diffusion links and side slots come from pools of short arrays.
+  using NeighbourList = PooledVector<VolumeNeighbour>;
+  using InterfaceList = PooledVector<VolumeInterface*>;
+  using MembraneElementList = PooledVector<MembraneElement*>;
 
   VolumeElement(double volume, double x, double y, double z, int id);
   virtual ~VolumeElement();
@@ -60,14 +65,14 @@ class VolumeElement {
   virtual void addInterface(VolumeInterface* face);
   // The lists as stored: a cube's six side slots (empty ones null), or the
   // plain element's list.
-  const std::vector<MembraneElement*>& membraneElementSlots() const { return membraneElements; }
-  const std::vector<VolumeInterface*>& interfaceSlots() const { return interfaces; }
+  const MembraneElementList& membraneElementSlots() const { return membraneElements; }
+  const InterfaceList& interfaceSlots() const { return interfaces; }
   int membraneElementCount() const { return membraneCount; }
   int interfaceCount() const { return interfacesCount; }
 
   void addNeighbour(VolumeElement* other, double value);
   void removeNeighbour(VolumeElement* other);
-  const std::vector<VolumeNeighbour>& neighbourList() const { return neighbours; }
+  const NeighbourList& neighbourList() const { return neighbours; }
   // Distance between the two centres (metres).
   double distanceTo(const VolumeElement* other) const;
   // Room for the links a builder knows will come (large grids).
@@ -131,10 +136,10 @@ class VolumeElement {
   // The attached membrane elements that exist, in stored order.
   std::vector<MembraneElement*> attachedMembraneElements() const;
 
-  std::vector<VolumeInterface*> interfaces;
+  InterfaceList interfaces;
   // Owned: deleted with the element.
-  std::vector<MembraneElement*> membraneElements;
-  std::vector<VolumeNeighbour> neighbours;
+  MembraneElementList membraneElements;
+  NeighbourList neighbours;
   int interfacesCount = 0;
   int membraneCount = 0;
 
