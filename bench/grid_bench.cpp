@@ -8,8 +8,9 @@
 // line (for running under a profiler).
 // Building is mostly writing fresh memory, and a machine (above all a
 // virtual one) may charge far more for a page's first touch than for the
-// writes: the bench measures that price first and prints, beside each
-// build, the seconds that merely touching its peak memory takes here.
+// writes: the bench measures that price first (in small pages and in huge
+// pages, which the element pools ask for) and prints, beside each build, the
+// seconds that merely touching its peak memory in huge pages takes here.
 
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
@@ -51,10 +52,13 @@ void resetPeak() {
 }
 
 // Seconds per byte to touch freshly mapped memory once per page.
-double freshMemorySecondsPerByte() {
+double freshMemorySecondsPerByte(bool hugePages) {
   const std::size_t bytes = std::size_t{256} << 20;
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return 0.0;
+#if defined(MADV_HUGEPAGE)
+  if (hugePages) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
   auto* bytesAt = static_cast<volatile char*>(memory);
   const long page = sysconf(_SC_PAGESIZE);
   const auto start = std::chrono::steady_clock::now();
@@ -145,10 +149,12 @@ int main(int argc, char** argv) {
     std::printf("%d^3, %d cells: %.3f s, %.0f bytes per cube\n", n, cells, r.seconds, r.bytesPerCube);
     return 0;
   }
-  const double touchCost = freshMemorySecondsPerByte();
+  const double smallPageCost = freshMemorySecondsPerByte(false);
+  const double touchCost = freshMemorySecondsPerByte(true);
   std::printf("cells 10: the geometry of a compartment (ownership, grid, regions, membranes)\n");
-  std::printf("fresh memory here: %.2f s per GB at its first touch (\"touch s\": that price for the peak)\n",
-              touchCost * 1e9);
+  std::printf("fresh memory here, at its first touch: %.2f s per GB in small pages, %.2f s per GB in huge pages\n"
+              "(\"touch s\": the huge-page price of the peak)\n",
+              smallPageCost * 1e9, touchCost * 1e9);
   std::printf("%-8s %-6s %12s %10s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "touch s", "us per cube",
               "bytes per cube");
   double bytesPerCube = 0.0;
