@@ -6,10 +6,16 @@
 // A size whose projected memory exceeds what the machine has free is skipped.
 // "grid_bench N [cells]" builds one N^3 grid in this process and prints its
 // line (for running under a profiler).
+// Building is mostly writing fresh memory, and a machine (above all a
+// virtual one) may charge far more for a page's first touch than for the
+// writes: the bench measures that price first (in small pages and in huge
+// pages, which the element pools ask for) and prints, beside each build, the
+// seconds that merely touching its peak memory in huge pages takes here.
 
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +49,23 @@ long readKb(const char* file, const char* name) {
 void resetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+}
+
+// Seconds per byte to touch freshly mapped memory once per page.
+double freshMemorySecondsPerByte(bool hugePages) {
+  const std::size_t bytes = std::size_t{256} << 20;
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return 0.0;
+#if defined(MADV_HUGEPAGE)
+  if (hugePages) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+  auto* bytesAt = static_cast<volatile char*>(memory);
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < bytes; i += static_cast<std::size_t>(page)) bytesAt[i] = 1;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  munmap(memory, bytes);
+  return seconds / static_cast<double>(bytes);
 }
 
 struct Result {
@@ -125,8 +149,14 @@ int main(int argc, char** argv) {
     std::printf("%d^3, %d cells: %.3f s, %.0f bytes per cube\n", n, cells, r.seconds, r.bytesPerCube);
     return 0;
   }
+  const double smallPageCost = freshMemorySecondsPerByte(false);
+  const double touchCost = freshMemorySecondsPerByte(true);
   std::printf("cells 10: the geometry of a compartment (ownership, grid, regions, membranes)\n");
-  std::printf("%-8s %-6s %12s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "us per cube", "bytes per cube");
+  std::printf("fresh memory here, at its first touch: %.2f s per GB in small pages, %.2f s per GB in huge pages\n"
+              "(\"touch s\": the huge-page price of the peak)\n",
+              smallPageCost * 1e9, touchCost * 1e9);
+  std::printf("%-8s %-6s %12s %10s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "touch s", "us per cube",
+              "bytes per cube");
   double bytesPerCube = 0.0;
   for (int n : {50, 100, 150}) {
     const double cubes = static_cast<double>(n) * n * n;
@@ -154,8 +184,8 @@ int main(int argc, char** argv) {
       close(pipeEnds[1]);
       if (!got) return 1;
       bytesPerCube = std::max(bytesPerCube, r.bytesPerCube);
-      std::printf("%-8d %-6d %12.0f %10.3f %14.3f %14.0f\n", n, cells, cubes, r.seconds, r.seconds * 1e6 / cubes,
-                  r.bytesPerCube);
+      std::printf("%-8d %-6d %12.0f %10.3f %10.3f %14.3f %14.0f\n", n, cells, cubes, r.seconds,
+                  touchCost * r.bytesPerCube * cubes, r.seconds * 1e6 / cubes, r.bytesPerCube);
       std::fflush(stdout);
     }
   }

@@ -171,7 +171,7 @@ void VolumeChemistry::buildReactionTerms() {
 bool VolumeChemistry::diffusionPass(int* changed) {
   bool added = false;
   emptyList(VolumeList::Diffusion);
-  const std::vector<VolumeNeighbour>& links = owner->neighbourList();
+  const auto& links = owner->neighbourList();
   std::vector<bool> excluded(links.size(), false);
   for (std::size_t l = 0; l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;

@@ -34,9 +34,9 @@ class Cube : public VolumeElement {
   bool hasContactWithRegionNamed(const char* name) const;
 
   int gridX = 0, gridY = 0, gridZ = 0;
+  bool visited = false;  // beside the indices: no padding of its own
   std::array<double, 3> planeEdgeLengths{};
   std::array<Cube*, kCubeSides> neighbourCubes{};
-  bool visited = false;
   double edgeLength = 0.0;
 
  protected:

@@ -44,7 +44,6 @@ void VolumeElement::operator delete(void* memory, std::size_t size) noexcept {
 
 VolumeElement::VolumeElement(double volume_, double x_, double y_, double z_, int id_)
     : x(x_), y(y_), z(z_), volume(volume_), id(id_) {
-  regions.reserve(1);
   createChemistry();
 }
 
@@ -73,9 +72,12 @@ void VolumeElement::addInterface(VolumeInterface* face) {
 }
 
 void VolumeElement::addNeighbour(VolumeElement* other, double value) {
-  const double distance = tes::distance(getPosition(), other->getPosition());
-  neighbours.push_back({other, distance, value / distance});
+  neighbours.push_back({other, value / distanceTo(other)});
   markChemistryChanged();
+}
+
+double VolumeElement::distanceTo(const VolumeElement* other) const {
+  return tes::distance(getPosition(), other->getPosition());
 }
 
 void VolumeElement::removeNeighbour(VolumeElement* other) {

@@ -9,9 +9,11 @@
 // amounts in molecules.
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "geometry/vector3d.h"
 
 #include <QString>
+#include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -28,16 +30,25 @@ class VolumeChemistry;
 class VolumeElement;
 class VolumeInterface;
 
-// A diffusion link to another element; coupling = value given / distance
-// (face area / centre distance between two cubes).
+// A diffusion link to another element; coupling = value given / centre
+// distance at the time of linking (face area / centre distance between two
+// cubes). A grid holds about 42 links per cube, so the record keeps only what
+// the chemistry reads; the distance is VolumeElement::distanceTo.
 struct VolumeNeighbour {
   VolumeElement* other;
-  double distance;
   double coupling;
 };
 
 class VolumeElement {
  public:
+  // A grid element lies in one or two regions (the whole structure, the
+  // space between the cells): kept inside the element, no heap block each.
+  using RegionList = boost::container::small_vector<SpatialRegion*, 2>;
+  // Diffusion links and side slots come from pools of short arrays.
+  using NeighbourList = PooledVector<VolumeNeighbour>;
+  using InterfaceList = PooledVector<VolumeInterface*>;
+  using MembraneElementList = PooledVector<MembraneElement*>;
+
   VolumeElement(double volume, double x, double y, double z, int id);
   virtual ~VolumeElement();
   VolumeElement(const VolumeElement&) = delete;
@@ -54,14 +65,16 @@ class VolumeElement {
   virtual void addInterface(VolumeInterface* face);
   // The lists as stored: a cube's six side slots (empty ones null), or the
   // plain element's list.
-  const std::vector<MembraneElement*>& membraneElementSlots() const { return membraneElements; }
-  const std::vector<VolumeInterface*>& interfaceSlots() const { return interfaces; }
+  const MembraneElementList& membraneElementSlots() const { return membraneElements; }
+  const InterfaceList& interfaceSlots() const { return interfaces; }
   int membraneElementCount() const { return membraneCount; }
   int interfaceCount() const { return interfacesCount; }
 
   void addNeighbour(VolumeElement* other, double value);
   void removeNeighbour(VolumeElement* other);
-  const std::vector<VolumeNeighbour>& neighbourList() const { return neighbours; }
+  const NeighbourList& neighbourList() const { return neighbours; }
+  // Distance between the two centres (metres).
+  double distanceTo(const VolumeElement* other) const;
   // Room for the links a builder knows will come (large grids).
   void reserveNeighbours(std::size_t count) { neighbours.reserve(count); }
 
@@ -71,7 +84,7 @@ class VolumeElement {
   bool isInRegion(const SpatialRegion* region) const;
   bool isInRegionNamed(const char* name) const;
   bool isInRegionOfType(const char* typeName) const;
-  const std::vector<SpatialRegion*>& regionList() const { return regions; }
+  const RegionList& regionList() const { return regions; }
 
   // --- concentrations ---
   void setMoleculeComplexConc(MoleculeComplex* complex, double concentration);
@@ -102,19 +115,20 @@ class VolumeElement {
   // The same header with the chemistry's reaction report.
   QString* getReactionInfoText() const;
 
-  std::vector<SpatialRegion*> regions;
+  // Members are grouped by size, so a grid's millions of elements carry no padding.
+  RegionList regions;
   double x, y, z;
-  bool mark = false;
-  bool layerActive = false;
-  bool isLayerElement = false;
   VolumeInterface* layerInterface = nullptr;
-  bool isCube = false;
   OdeSystem* odeSystem = nullptr;
-  bool odeFlag = false;
   double volume;
   SpatialRegion* ownerCell = nullptr;
   int id;
   int slot = -1;
+  bool mark = false;
+  bool layerActive = false;
+  bool isLayerElement = false;
+  bool isCube = false;
+  bool odeFlag = false;
 
  protected:
   // The header line(s) of the info text.
@@ -122,12 +136,12 @@ class VolumeElement {
   // The attached membrane elements that exist, in stored order.
   std::vector<MembraneElement*> attachedMembraneElements() const;
 
-  std::vector<VolumeInterface*> interfaces;
-  int interfacesCount = 0;
+  InterfaceList interfaces;
   // Owned: deleted with the element.
-  std::vector<MembraneElement*> membraneElements;
+  MembraneElementList membraneElements;
+  NeighbourList neighbours;
+  int interfacesCount = 0;
   int membraneCount = 0;
-  std::vector<VolumeNeighbour> neighbours;
 
  private:
   bool wallBetweenLayerAnd(const VolumeElement* layer) const;

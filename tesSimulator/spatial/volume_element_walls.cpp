@@ -12,7 +12,8 @@ bool membraneOnSide(const VolumeInterface* face, const VolumeElement* element) {
   return face->membraneOnSideOf(element) != nullptr;
 }
 
-VolumeInterface* slotAt(const std::vector<VolumeInterface*>& slots, int index) {
+template <typename Slots>
+VolumeInterface* slotAt(const Slots& slots, int index) {
   if (index < 0 || index >= static_cast<int>(slots.size())) return nullptr;
   return slots[static_cast<std::size_t>(index)];
 }

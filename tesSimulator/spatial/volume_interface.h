@@ -5,10 +5,11 @@
 
 #include "geometry/vector3d.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace Tessura {
 
@@ -19,6 +20,12 @@ struct GridEdge;
 
 class VolumeInterface {
  public:
+  // Kept inside the interface up to the counts of a grid face (six adjacency
+  // slots, four corners): a grid has three faces per cube and no heap block
+  // for either list.
+  using AdjacentList = boost::container::small_vector<VolumeInterface*, 6>;
+  using CornerList = boost::container::small_vector<GridVertex*, 4>;
+
   VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area, tes::Vector3D<double> position,
                   tes::Vector3D<double> normal, double thickness, bool fixedSides);
   ~VolumeInterface();
@@ -31,7 +38,7 @@ class VolumeInterface {
   // Fixed sides: slot `direction` := other. Else other is appended.
   void addAdjacent(VolumeInterface* other, int direction);
   // With fixed sides the six slots (empty ones null), else the appended list.
-  const std::vector<VolumeInterface*>& adjacentSlots() const { return adjacentInterfaces; }
+  const AdjacentList& adjacentSlots() const { return adjacentInterfaces; }
   // The membrane element on the given element's side, or null.
   MembraneElement* membraneOnSideOf(const VolumeElement* element) const;
   bool hasMembrane() const { return side1Membrane != nullptr || side2Membrane != nullptr; }
@@ -40,8 +47,8 @@ class VolumeInterface {
   VolumeElement* layerElement() const { return layerElement_.get(); }
 
   int adjacentCount = 0;
-  std::vector<VolumeInterface*> adjacentInterfaces;
-  std::vector<GridVertex*> cornerPoints;  // four on the grid; not owned
+  AdjacentList adjacentInterfaces;
+  CornerList cornerPoints;  // four on the grid; not owned
   std::array<GridEdge*, 4> edges{};       // not owned
   int workingCounter = 0;
   bool fixedSides;

@@ -92,7 +92,7 @@ TEST(CubicGridTest, TwoCubesShareOneFaceAndCreateFacesInOrder) {
   EXPECT_EQ(b->neighbourCubes[1], a);
   const VolumeNeighbour* ab = link(a, b);
   ASSERT_NE(ab, nullptr);
-  EXPECT_DOUBLE_EQ(ab->distance, h);
+  EXPECT_DOUBLE_EQ(a->distanceTo(b), h);
   EXPECT_DOUBLE_EQ(ab->coupling, h * h / h);
 
   // Face centres in creation order: cube 0 +x (shared), -x, +y, -y, +z, -z;
