@@ -25,7 +25,7 @@ bool isKnownSpeciesType(int speciesType) { return speciesType >= SpeciesMolecule
 // 1 -x, 2 +z, 3 -z, 4 -y, 5 +y), empty ones null. Other elements have no
 // sides; their attached membrane elements stand in, in stored order.
 const MembraneElement* faceElement(const VolumeElement* element, int face) {
-  const std::vector<MembraneElement*>& slots = element->membraneElementSlots();
+  const auto& slots = element->membraneElementSlots();
   if (face < 0 || face >= kFaceCount || static_cast<std::size_t>(face) >= slots.size()) return nullptr;
   return slots[static_cast<std::size_t>(face)];
 }
