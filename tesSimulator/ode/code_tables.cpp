@@ -323,6 +323,17 @@ void jacvExchange(const ExchangeRows& rows, const double* v, double* out) {
 
 // --- integrated exchange stencils: out[own] += Σ k (x(own + offset) − x(own)) ---
 
+// Calls f(std::integral_constant<int, I>) for I = 0 … N − 1 in this order,
+// written out, so that short fixed loops keep their operands in registers.
+template <typename F, int... I>
+inline void unrolled(F&& f, std::integer_sequence<int, I...>) {
+  (f(std::integral_constant<int, I>()), ...);
+}
+template <int N, typename F>
+inline void unroll(F&& f) {
+  unrolled(f, std::make_integer_sequence<int, N>());
+}
+
 // One run of rows of a pattern of P terms (P = 0: any number, read from
 // `terms`); `x` is y for the right-hand side and v for J·v, whose exchange
 // part has the same form.
@@ -332,14 +343,15 @@ void exchangeRun(const int* offsets, const double* rates, int terms, int own, in
   if constexpr (P > 0) {
     int off[P];
     double k[P];
-    for (int t = 0; t < P; ++t) {
+    unroll<P>([&](auto t) {
       off[t] = offsets[t];
       k[t] = rates[t];
-    }
+    });
     for (int j = 0; j < length; ++j, own += stride) {
-      const double xo = x[own];
+      const double* at = x + own;
+      const double xo = *at;
       double sum = 0.0;
-      for (int t = 0; t < P; ++t) sum += k[t] * (x[own + off[t]] - xo);
+      unroll<P>([&](auto t) { sum += k[t] * (at[off[t]] - xo); });
       out[own] += sum;
     }
   } else {
@@ -389,25 +401,23 @@ void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
 
 // --- all participants integrated: no flag is looked at ---
 
-// Calls term(pos, w, k) for every term of every run, in term order; `pos`
-// holds the term's W positions.
+// Calls term(pos, w, k, shift) for every term of every run, in term order:
+// the term's W positions are pos[r] + shift.
 template <int W, typename Term>
 void forEachRunTerm(const TermRuns& runs, Term&& term) {
   for (int u = 0; u < runs.runCount(); ++u) {
-    const auto first = static_cast<std::size_t>(u) * W;
+    const int* first = runs.position.data() + static_cast<std::size_t>(u) * W;
+    const double* weight = runs.weight.data() + static_cast<std::size_t>(u) * W;
     int pos[W];
     double w[W];
-    for (int r = 0; r < W; ++r) {
-      pos[r] = runs.position[first + static_cast<std::size_t>(r)];
-      w[r] = runs.weight[first + static_cast<std::size_t>(r)];
-    }
+    unroll<W>([&](auto r) {
+      pos[r] = first[r];
+      w[r] = weight[r];
+    });
     const double k = runs.rate[static_cast<std::size_t>(u)];
     const int stride = runs.stride[static_cast<std::size_t>(u)];
     const int length = runs.length[static_cast<std::size_t>(u)];
-    for (int j = 0; j < length; ++j) {
-      term(pos, w, k);
-      for (int r = 0; r < W; ++r) pos[r] += stride;
-    }
+    for (int j = 0, shift = 0; j < length; ++j, shift += stride) term(pos, w, k, shift);
   }
 }
 
@@ -416,15 +426,15 @@ void rhsIntegrated(const KindCode& code, const double* y, double* out) {
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k) {
-        const double f = k * y[pos[a]];
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * f;
+      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
+        const double f = k * y[pos[a] + shift];
+        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
       });
       break;
     case FluxShape::SecondOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k) {
-        const double f = k * y[pos[a]] * y[pos[c]];
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * f;
+      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
+        const double f = k * y[pos[a] + shift] * y[pos[c] + shift];
+        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
       });
       break;
     case FluxShape::Exchange:  // see ExchangeStencils
@@ -437,15 +447,15 @@ void jacvIntegrated(const KindCode& code, const double* y, const double* v, doub
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k) {
-        const double m = k * v[pos[a]];
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * m;
+      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
+        const double m = k * v[pos[a] + shift];
+        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * m; });
       });
       break;
     case FluxShape::SecondOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k) {
-        const double m = k * (y[pos[a]] * v[pos[c]] + y[pos[c]] * v[pos[a]]);
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * m;
+      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
+        const double m = k * (y[pos[a] + shift] * v[pos[c] + shift] + y[pos[c] + shift] * v[pos[a] + shift]);
+        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * m; });
       });
       break;
     case FluxShape::Exchange:  // see ExchangeStencils
