@@ -280,22 +280,19 @@ void withWidth(int width, Body&& body) {
 
 // --- exchange rows: out[own] += Σ k (x(other) − x(own)) ---
 
+// Exchange rows of the flagged path (the integrated ones are stencils): the
+// other row is read by its flag.
 void rhsExchange(const ExchangeRows& rows, const double* y, const double* fixedValues, double* out) {
   const int* other = rows.other.data();
   const double* k = rows.rate.data();
   const std::uint8_t* fixed = rows.otherFixed.data();
-  const bool flagged = !rows.otherFixed.empty();
   for (int r = 0; r < rows.rowCount(); ++r) {
     const int o = rows.own[static_cast<std::size_t>(r)];
     const double yo = y[o];
     double sum = 0.0;
     const int end = rows.start[static_cast<std::size_t>(r) + 1];
-    if (!flagged) {
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t) sum += k[t] * (y[other[t]] - yo);
-    } else {
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
-        sum += k[t] * ((fixed[t] != 0 ? fixedValues[other[t]] : y[other[t]]) - yo);
-    }
+    for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
+      sum += k[t] * ((fixed[t] != 0 ? fixedValues[other[t]] : y[other[t]]) - yo);
     out[o] += sum;
   }
 }
@@ -304,24 +301,17 @@ void jacvExchange(const ExchangeRows& rows, const double* v, double* out) {
   const int* other = rows.other.data();
   const double* k = rows.rate.data();
   const std::uint8_t* fixed = rows.otherFixed.data();
-  const bool flagged = !rows.otherFixed.empty();
   for (int r = 0; r < rows.rowCount(); ++r) {
     const int o = rows.own[static_cast<std::size_t>(r)];
     const double vo = v[o];
     double sum = 0.0;
     const int end = rows.start[static_cast<std::size_t>(r) + 1];
-    if (!flagged) {
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t) sum += k[t] * (v[other[t]] - vo);
-    } else {
-      // A fixed other row has no column: only the own row's part counts.
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
-        sum += k[t] * ((fixed[t] != 0 ? 0.0 : v[other[t]]) - vo);
-    }
+    // A fixed other row has no column: only the own row's part counts.
+    for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
+      sum += k[t] * ((fixed[t] != 0 ? 0.0 : v[other[t]]) - vo);
     out[o] += sum;
   }
 }
-
-// --- integrated exchange stencils: out[own] += Σ k (x(own + offset) − x(own)) ---
 
 // Calls f(std::integral_constant<int, I>) for I = 0 … N − 1 in this order,
 // written out, so that short fixed loops keep their operands in registers.

@@ -4,9 +4,10 @@
 // fixed entry), their flags and the all-integrated byte, and packs the terms
 // into flat arrays per kind: positions, weights (sign × factor) and rates
 // side by side. The right-hand side and the Jacobian-vector product walk
-// these arrays only. Terms whose participants are all integrated sit in a
-// block of their own that is evaluated without a single flag test; the
-// others go through their flags.
+// these arrays only. Terms whose participants are all integrated are
+// evaluated without a single flag test, from runs of like terms and
+// stencils of like exchange rows gathered from their block; the others go
+// through their flags term by term.
 
 #include <array>
 #include <cstdint>
