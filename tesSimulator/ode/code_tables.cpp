@@ -62,6 +62,7 @@ void TermRuns::clear() {
   rate.clear();
   stride.clear();
   length.clear();
+  pairwise.clear();
 }
 
 namespace {
@@ -141,6 +142,13 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
     rate.push_back(block.rate[static_cast<std::size_t>(t)]);
     stride.push_back(end - i > 1 ? static_cast<int>(step) : 0);
     length.push_back(static_cast<int>(end - i));
+    bool apart = stride.back() == 1;
+    for (std::size_t r = 0; r < w && apart; ++r)
+      for (std::size_t q = 0; q < w && apart; ++q) {
+        const long long gap = static_cast<long long>(block.position[at + r]) - block.position[at + q];
+        apart = gap == 0 || gap >= length.back() || gap <= -length.back();
+      }
+    pairwise.push_back(apart ? 1 : 0);
     i = end;
   }
 }
@@ -391,23 +399,38 @@ void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
 
 // --- all participants integrated: no flag is looked at ---
 
-// Calls term(pos, w, k, shift) for every term of every run, in term order:
-// the term's W positions are pos[r] + shift.
-template <int W, typename Term>
-void forEachRunTerm(const TermRuns& runs, Term&& term) {
+// out[pos[r] + shift] += w[r] × flux(pos, k, shift) for every term of every
+// run, in term order. The terms of a pairwise run are taken two at a time,
+// participant by participant: their rows are apart, so every row receives
+// the same additions in the same order.
+template <int W, typename Flux>
+void addRunTerms(const TermRuns& runs, Flux&& flux, double* out) {
   for (int u = 0; u < runs.runCount(); ++u) {
-    const int* first = runs.position.data() + static_cast<std::size_t>(u) * W;
-    const double* weight = runs.weight.data() + static_cast<std::size_t>(u) * W;
+    const auto first = static_cast<std::size_t>(u) * W;
     int pos[W];
     double w[W];
     unroll<W>([&](auto r) {
-      pos[r] = first[r];
-      w[r] = weight[r];
+      pos[r] = runs.position[first + r];
+      w[r] = runs.weight[first + r];
     });
     const double k = runs.rate[static_cast<std::size_t>(u)];
     const int stride = runs.stride[static_cast<std::size_t>(u)];
     const int length = runs.length[static_cast<std::size_t>(u)];
-    for (int j = 0, shift = 0; j < length; ++j, shift += stride) term(pos, w, k, shift);
+    int j = 0, shift = 0;
+    if (runs.pairwise[static_cast<std::size_t>(u)] != 0) {
+      for (; j + 1 < length; j += 2, shift += 2) {
+        const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + 1);
+        unroll<W>([&](auto r) {
+          double* o = out + pos[r] + shift;
+          o[0] += w[r] * f0;
+          o[1] += w[r] * f1;
+        });
+      }
+    }
+    for (; j < length; ++j, shift += stride) {
+      const double f = flux(pos, k, shift);
+      unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
+    }
   }
 }
 
@@ -416,16 +439,13 @@ void rhsIntegrated(const KindCode& code, const double* y, double* out) {
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
-        const double f = k * y[pos[a] + shift];
-        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
-      });
+      addRunTerms<W>(code.integratedRuns, [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift]; },
+                     out);
       break;
     case FluxShape::SecondOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
-        const double f = k * y[pos[a] + shift] * y[pos[c] + shift];
-        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
-      });
+      addRunTerms<W>(
+          code.integratedRuns,
+          [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift] * y[pos[c] + shift]; }, out);
       break;
     case FluxShape::Exchange:  // see ExchangeStencils
       break;
@@ -437,16 +457,16 @@ void jacvIntegrated(const KindCode& code, const double* y, const double* v, doub
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
-        const double m = k * v[pos[a] + shift];
-        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * m; });
-      });
+      addRunTerms<W>(code.integratedRuns, [&](const int* pos, double k, int shift) { return k * v[pos[a] + shift]; },
+                     out);
       break;
     case FluxShape::SecondOrder:
-      forEachRunTerm<W>(code.integratedRuns, [&](const int* pos, const double* w, double k, int shift) {
-        const double m = k * (y[pos[a] + shift] * v[pos[c] + shift] + y[pos[c] + shift] * v[pos[a] + shift]);
-        unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * m; });
-      });
+      addRunTerms<W>(
+          code.integratedRuns,
+          [&](const int* pos, double k, int shift) {
+            return k * (y[pos[a] + shift] * v[pos[c] + shift] + y[pos[c] + shift] * v[pos[a] + shift]);
+          },
+          out);
       break;
     case FluxShape::Exchange:  // see ExchangeStencils
       break;

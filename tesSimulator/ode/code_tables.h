@@ -64,6 +64,10 @@ struct TermRuns {
   std::vector<double> rate;
   std::vector<int> stride;
   std::vector<int> length;
+  // 1 for a run of stride 1 whose rows of different participants never
+  // meet: two repetitions may then be evaluated participant by participant,
+  // which gives the same sums and lets the compiler pair them.
+  std::vector<std::uint8_t> pairwise;
 
   int runCount() const { return static_cast<int>(rate.size()); }
   void clear();
