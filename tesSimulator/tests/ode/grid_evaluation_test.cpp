@@ -270,5 +270,41 @@ TEST(GridEvaluation, TermsListedInAnotherOrderPerElementAddInListOrder) {
   }
 }
 
+// A chain of decays in a row of cubes, each feeding the next two rows: row i
+// receives a transformation's term, then the decays of cubes i − 2 and i − 1,
+// then loses its own. Taken two cubes at a time participant by participant,
+// the two decay terms would arrive in the other order; the run must keep the
+// order of the list.
+TEST(GridEvaluation, RunsWhoseRowsMeetAddInListOrder) {
+  test::MembraneNetwork net;
+  test::TestGrid grid;
+  std::vector<std::unique_ptr<SpeciesNode>> nodes;
+  for (MoleculeComplex* complex : {net.receptor, net.ligand, net.adaptor})
+    nodes.push_back(std::make_unique<SpeciesNode>(complex, 0));
+  constexpr int kCubes = 64;
+  std::vector<VolumeChemistry*> chemistries;
+  for (int cell = 0; cell < kCubes; ++cell) {
+    VolumeChemistry* c = grid.addCube(cell, 0, 0)->chemistry();
+    c->variableIndex = {cell, cell + 1, cell + 2};
+    c->addTransformTerm(nodes[2].get(), nodes[1].get(), 2, 1, 0.37, nullptr);
+    c->addDecayTerm(nodes[0].get(), nodes[1].get(), nodes[2].get(), 0, 1, 2, 1.3);
+    chemistries.push_back(c);
+  }
+  std::vector<Outputs> results;
+  const std::vector<double> y = randomVector(kCubes + 2, 41, -1.0, 1.0), v = randomVector(kCubes + 2, 42, -1.0, 1.0);
+  for (bool throughFlags : {false, true}) {
+    OdePartition p(kCubes + 2);
+    for (int g = 0; g < kCubes + 2; ++g) p.addLocal(g);
+    p.volumeChemistries = chemistries;
+    p.codeTables.build(p, throughFlags);
+    results.push_back(evaluate(p, y, v));
+  }
+  EXPECT_EQ(results[0].f, results[1].f);
+  EXPECT_EQ(results[0].z, results[1].z);
+  // Row 10 by hand, in list order.
+  const double decay8 = 1.3 * y[8], decay9 = 1.3 * y[9], decay10 = 1.3 * y[10];
+  EXPECT_EQ(results[0].f[10], (((-0.37 * y[10] + 0.37 * y[11]) + decay8) + decay9) - decay10);
+}
+
 }  // namespace
 }  // namespace Tessura
