@@ -345,7 +345,23 @@ void exchangeRun(const int* offsets, const double* rates, int terms, int own, in
       off[t] = offsets[t];
       k[t] = rates[t];
     });
-    for (int j = 0; j < length; ++j, own += stride) {
+    int j = 0;
+    if (stride == 1) {
+      // Two neighbouring rows side by side, each with its own sum, so that
+      // the compiler can pair them.
+      for (; j + 1 < length; j += 2, own += 2) {
+        const double* at = x + own;
+        const double xo0 = at[0], xo1 = at[1];
+        double sum0 = 0.0, sum1 = 0.0;
+        unroll<P>([&](auto t) {
+          sum0 += k[t] * (at[off[t]] - xo0);
+          sum1 += k[t] * (at[off[t] + 1] - xo1);
+        });
+        out[own] += sum0;
+        out[own + 1] += sum1;
+      }
+    }
+    for (; j < length; ++j, own += stride) {
       const double* at = x + own;
       const double xo = *at;
       double sum = 0.0;
