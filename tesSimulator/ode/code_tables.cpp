@@ -105,8 +105,9 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
       key[1 + w + r] = static_cast<std::uint64_t>(static_cast<std::int64_t>(block.position[at + r]) - block.position[at]);
       rows = std::max(rows, block.position[at + r] + 1);
     }
-    pattern[static_cast<std::size_t>(t)] =
-        patternOf.emplace(key, static_cast<int>(patternOf.size())).first->second;
+    auto found = patternOf.find(key);
+    if (found == patternOf.end()) found = patternOf.emplace(key, static_cast<int>(patternOf.size())).first;
+    pattern[static_cast<std::size_t>(t)] = found->second;
   }
   auto firstOf = [&](int t) { return block.position[static_cast<std::size_t>(t) * w]; };
 
