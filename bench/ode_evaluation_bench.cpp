@@ -76,7 +76,9 @@ struct CompiledGrid {
     partition = std::make_unique<OdePartition>(CubeGridReaction::kSpeciesCount * cells);
     for (int g = 0; g < partition->variableCount; ++g) partition->addLocal(g);
     partition->volumeChemistries = chemistry;
+    const auto start = std::chrono::steady_clock::now();
     partition->codeTables.build(*partition);
+    compileSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   test::MembraneNetwork net;
@@ -84,6 +86,7 @@ struct CompiledGrid {
   std::vector<std::unique_ptr<SpeciesNode>> nodes;
   std::unique_ptr<OdePartition> partition;
   long terms = 0;
+  double compileSeconds = 0.0;
 };
 
 template <typename F>
@@ -138,8 +141,8 @@ int main(int argc, char** argv) {
   const double perTerm = 1e9 / static_cast<double>(compiled.terms);
   std::printf(
       "ode_evaluation_bench: %d^3 cubes, %d variables, %ld terms, %d "
-      "calls each\n",
-      edge, n, compiled.terms, repeats);
+      "calls each; compiled in %.0f ms\n",
+      edge, n, compiled.terms, repeats, compiled.compileSeconds * 1e3);
   std::printf(
       "  rhs   compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f "
       "ms  ratio %.2f (goal <= 2)  "

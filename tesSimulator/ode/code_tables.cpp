@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <type_traits>
+#include <utility>
 
 #include "common/diagnostics.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
@@ -51,6 +54,163 @@ void ExchangeRows::gather(const CompiledBlock& block, int ownAt, bool flagged) {
     if (flagged) otherFixed.push_back(block.fixed[i]);
   }
   if (!own.empty()) start.push_back(static_cast<int>(other.size()));
+}
+
+void TermRuns::clear() {
+  position.clear();
+  weight.clear();
+  rate.clear();
+  stride.clear();
+  length.clear();
+  pairwise.clear();
+}
+
+namespace {
+
+// Whether evaluating the terms of a block in `order` adds to every row in
+// the block's own term order.
+bool keepsRowOrder(const std::vector<int>& order, const CompiledBlock& block, int width, int rows) {
+  const auto w = static_cast<std::size_t>(width);
+  std::vector<int> lastTerm(static_cast<std::size_t>(rows), -1);
+  for (int t : order)
+    for (std::size_t r = 0; r < w; ++r) {
+      int& last = lastTerm[static_cast<std::size_t>(block.position[static_cast<std::size_t>(t) * w + r])];
+      if (last > t) return false;
+      last = t;
+    }
+  return true;
+}
+
+}  // namespace
+
+void TermRuns::gather(const CompiledBlock& block, int width) {
+  clear();
+  const auto w = static_cast<std::size_t>(width);
+  const int count = block.count();
+  if (count == 0) return;
+  // The pattern of a term: its rate, weights and positions relative to its
+  // first one. Terms of one pattern whose first positions advance by a
+  // common stride form a run.
+  using Key = std::vector<std::uint64_t>;
+  std::map<Key, int> patternOf;
+  std::vector<int> pattern(static_cast<std::size_t>(count));
+  Key key;
+  int rows = 0;
+  for (int t = 0; t < count; ++t) {
+    const auto at = static_cast<std::size_t>(t) * w;
+    key.assign(1 + 2 * w, 0);
+    std::memcpy(&key[0], &block.rate[static_cast<std::size_t>(t)], sizeof(double));
+    for (std::size_t r = 0; r < w; ++r) {
+      std::memcpy(&key[1 + r], &block.weight[at + r], sizeof(double));
+      key[1 + w + r] = static_cast<std::uint64_t>(static_cast<std::int64_t>(block.position[at + r]) - block.position[at]);
+      rows = std::max(rows, block.position[at + r] + 1);
+    }
+    auto found = patternOf.find(key);
+    if (found == patternOf.end()) found = patternOf.emplace(key, static_cast<int>(patternOf.size())).first;
+    pattern[static_cast<std::size_t>(t)] = found->second;
+  }
+  auto firstOf = [&](int t) { return block.position[static_cast<std::size_t>(t) * w]; };
+
+  // The terms of a kind usually come element by element, several patterns
+  // in turn; taken pattern by pattern they form long runs. That order is
+  // used only when every row still receives its terms in list order, so
+  // that each sum is the same.
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    const int px = pattern[static_cast<std::size_t>(x)], py = pattern[static_cast<std::size_t>(y)];
+    return px != py ? px < py : firstOf(x) < firstOf(y);
+  });
+  if (!keepsRowOrder(order, block, width, rows))
+    for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
+
+  for (std::size_t i = 0; i < order.size();) {
+    const int t = order[i];
+    const int p = pattern[static_cast<std::size_t>(t)];
+    std::size_t end = i + 1;
+    long long step = 0;
+    if (end < order.size() && pattern[static_cast<std::size_t>(order[end])] == p) {
+      step = static_cast<long long>(firstOf(order[end])) - firstOf(t);
+      while (end < order.size() && pattern[static_cast<std::size_t>(order[end])] == p &&
+             firstOf(order[end]) == firstOf(t) + static_cast<long long>(end - i) * step)
+        ++end;
+    }
+    const auto at = static_cast<std::size_t>(t) * w;
+    position.insert(position.end(), block.position.begin() + static_cast<std::ptrdiff_t>(at),
+                    block.position.begin() + static_cast<std::ptrdiff_t>(at + w));
+    weight.insert(weight.end(), block.weight.begin() + static_cast<std::ptrdiff_t>(at),
+                  block.weight.begin() + static_cast<std::ptrdiff_t>(at + w));
+    rate.push_back(block.rate[static_cast<std::size_t>(t)]);
+    stride.push_back(end - i > 1 ? static_cast<int>(step) : 0);
+    length.push_back(static_cast<int>(end - i));
+    bool apart = stride.back() == 1;
+    for (std::size_t r = 0; r < w && apart; ++r)
+      for (std::size_t q = 0; q < w && apart; ++q) {
+        const long long gap = static_cast<long long>(block.position[at + r]) - block.position[at + q];
+        apart = gap == 0 || gap >= length.back() || gap <= -length.back();
+      }
+    pairwise.push_back(apart ? 1 : 0);
+    i = end;
+  }
+}
+
+void ExchangeStencils::clear() {
+  patternStart.assign(1, 0);
+  offset.clear();
+  rate.clear();
+  runFirst.clear();
+  runStride.clear();
+  runLength.clear();
+  runPattern.clear();
+}
+
+void ExchangeStencils::gather(const ExchangeRows& rows) {
+  clear();
+  using Entry = std::pair<int, std::uint64_t>;  // offset, rate bits
+  std::map<std::vector<Entry>, int> patternOf;
+  std::vector<std::pair<int, int>> byPattern;  // pattern, own row
+  byPattern.reserve(static_cast<std::size_t>(rows.rowCount()));
+  std::vector<Entry> key;
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    const int own = rows.own[static_cast<std::size_t>(r)];
+    key.clear();
+    for (int t = rows.start[static_cast<std::size_t>(r)]; t < rows.start[static_cast<std::size_t>(r) + 1]; ++t) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &rows.rate[static_cast<std::size_t>(t)], sizeof bits);
+      key.emplace_back(rows.other[static_cast<std::size_t>(t)] - own, bits);
+    }
+    auto found = patternOf.find(key);
+    if (found == patternOf.end()) {
+      found = patternOf.emplace(key, patternCount()).first;
+      for (const Entry& e : key) {
+        offset.push_back(e.first);
+        double k = 0.0;
+        std::memcpy(&k, &e.second, sizeof k);
+        rate.push_back(k);
+      }
+      patternStart.push_back(static_cast<int>(offset.size()));
+    }
+    byPattern.emplace_back(found->second, own);
+  }
+  // Like rows together, each pattern swept in row order.
+  std::sort(byPattern.begin(), byPattern.end());
+  for (std::size_t i = 0; i < byPattern.size();) {
+    const int pattern = byPattern[i].first;
+    const int first = byPattern[i].second;
+    std::size_t end = i + 1;
+    long long step = 0;
+    if (end < byPattern.size() && byPattern[end].first == pattern) {
+      step = static_cast<long long>(byPattern[end].second) - first;
+      while (end < byPattern.size() && byPattern[end].first == pattern &&
+             byPattern[end].second == first + static_cast<long long>(end - i) * step)
+        ++end;
+    }
+    runFirst.push_back(first);
+    runStride.push_back(end - i > 1 ? static_cast<int>(step) : 0);
+    runLength.push_back(static_cast<int>(end - i));
+    runPattern.push_back(pattern);
+    i = end;
+  }
 }
 
 namespace {
@@ -129,22 +289,19 @@ void withWidth(int width, Body&& body) {
 
 // --- exchange rows: out[own] += Σ k (x(other) − x(own)) ---
 
+// Exchange rows of the flagged path (the integrated ones are stencils): the
+// other row is read by its flag.
 void rhsExchange(const ExchangeRows& rows, const double* y, const double* fixedValues, double* out) {
   const int* other = rows.other.data();
   const double* k = rows.rate.data();
   const std::uint8_t* fixed = rows.otherFixed.data();
-  const bool flagged = !rows.otherFixed.empty();
   for (int r = 0; r < rows.rowCount(); ++r) {
     const int o = rows.own[static_cast<std::size_t>(r)];
     const double yo = y[o];
     double sum = 0.0;
     const int end = rows.start[static_cast<std::size_t>(r) + 1];
-    if (!flagged) {
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t) sum += k[t] * (y[other[t]] - yo);
-    } else {
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
-        sum += k[t] * ((fixed[t] != 0 ? fixedValues[other[t]] : y[other[t]]) - yo);
-    }
+    for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
+      sum += k[t] * ((fixed[t] != 0 ? fixedValues[other[t]] : y[other[t]]) - yo);
     out[o] += sum;
   }
 }
@@ -153,73 +310,182 @@ void jacvExchange(const ExchangeRows& rows, const double* v, double* out) {
   const int* other = rows.other.data();
   const double* k = rows.rate.data();
   const std::uint8_t* fixed = rows.otherFixed.data();
-  const bool flagged = !rows.otherFixed.empty();
   for (int r = 0; r < rows.rowCount(); ++r) {
     const int o = rows.own[static_cast<std::size_t>(r)];
     const double vo = v[o];
     double sum = 0.0;
     const int end = rows.start[static_cast<std::size_t>(r) + 1];
-    if (!flagged) {
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t) sum += k[t] * (v[other[t]] - vo);
-    } else {
-      // A fixed other row has no column: only the own row's part counts.
-      for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
-        sum += k[t] * ((fixed[t] != 0 ? 0.0 : v[other[t]]) - vo);
-    }
+    // A fixed other row has no column: only the own row's part counts.
+    for (int t = rows.start[static_cast<std::size_t>(r)]; t < end; ++t)
+      sum += k[t] * ((fixed[t] != 0 ? 0.0 : v[other[t]]) - vo);
     out[o] += sum;
+  }
+}
+
+// Calls f(std::integral_constant<int, I>) for I = 0 … N − 1 in this order,
+// written out, so that short fixed loops keep their operands in registers.
+template <typename F, int... I>
+inline void unrolled(F&& f, std::integer_sequence<int, I...>) {
+  (f(std::integral_constant<int, I>()), ...);
+}
+template <int N, typename F>
+inline void unroll(F&& f) {
+  unrolled(f, std::make_integer_sequence<int, N>());
+}
+
+// One run of rows of a pattern of P terms (P = 0: any number, read from
+// `terms`); `x` is y for the right-hand side and v for J·v, whose exchange
+// part has the same form.
+template <int P>
+void exchangeRun(const int* offsets, const double* rates, int terms, int own, int stride, int length,
+                 const double* x, double* out) {
+  if constexpr (P > 0) {
+    int off[P];
+    double k[P];
+    unroll<P>([&](auto t) {
+      off[t] = offsets[t];
+      k[t] = rates[t];
+    });
+    int j = 0;
+    if (stride == 1) {
+      // Two neighbouring rows side by side, each with its own sum, so that
+      // the compiler can pair them.
+      for (; j + 1 < length; j += 2, own += 2) {
+        const double* at = x + own;
+        const double xo0 = at[0], xo1 = at[1];
+        double sum0 = 0.0, sum1 = 0.0;
+        unroll<P>([&](auto t) {
+          sum0 += k[t] * (at[off[t]] - xo0);
+          sum1 += k[t] * (at[off[t] + 1] - xo1);
+        });
+        out[own] += sum0;
+        out[own + 1] += sum1;
+      }
+    }
+    for (; j < length; ++j, own += stride) {
+      const double* at = x + own;
+      const double xo = *at;
+      double sum = 0.0;
+      unroll<P>([&](auto t) { sum += k[t] * (at[off[t]] - xo); });
+      out[own] += sum;
+    }
+  } else {
+    for (int j = 0; j < length; ++j, own += stride) {
+      const double xo = x[own];
+      double sum = 0.0;
+      for (int t = 0; t < terms; ++t) sum += rates[t] * (x[own + offsets[t]] - xo);
+      out[own] += sum;
+    }
+  }
+}
+
+void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
+  for (int u = 0; u < s.runCount(); ++u) {
+    const auto ui = static_cast<std::size_t>(u);
+    const int p = s.runPattern[ui];
+    const int begin = s.patternStart[static_cast<std::size_t>(p)];
+    const int terms = s.patternStart[static_cast<std::size_t>(p) + 1] - begin;
+    const int* off = s.offset.data() + begin;
+    const double* k = s.rate.data() + begin;
+    const int own = s.runFirst[ui], stride = s.runStride[ui], length = s.runLength[ui];
+    switch (terms) {
+      case 1:
+        exchangeRun<1>(off, k, terms, own, stride, length, x, out);
+        break;
+      case 2:
+        exchangeRun<2>(off, k, terms, own, stride, length, x, out);
+        break;
+      case 3:
+        exchangeRun<3>(off, k, terms, own, stride, length, x, out);
+        break;
+      case 4:
+        exchangeRun<4>(off, k, terms, own, stride, length, x, out);
+        break;
+      case 5:
+        exchangeRun<5>(off, k, terms, own, stride, length, x, out);
+        break;
+      case 6:
+        exchangeRun<6>(off, k, terms, own, stride, length, x, out);
+        break;
+      default:
+        exchangeRun<0>(off, k, terms, own, stride, length, x, out);
+        break;
+    }
   }
 }
 
 // --- all participants integrated: no flag is looked at ---
 
+// out[pos[r] + shift] += w[r] × flux(pos, k, shift) for every term of every
+// run, in term order. The terms of a pairwise run are taken two at a time,
+// participant by participant: their rows are apart, so every row receives
+// the same additions in the same order.
+template <int W, typename Flux>
+void addRunTerms(const TermRuns& runs, Flux&& flux, double* out) {
+  for (int u = 0; u < runs.runCount(); ++u) {
+    const auto first = static_cast<std::size_t>(u) * W;
+    int pos[W];
+    double w[W];
+    unroll<W>([&](auto r) {
+      pos[r] = runs.position[first + r];
+      w[r] = runs.weight[first + r];
+    });
+    const double k = runs.rate[static_cast<std::size_t>(u)];
+    const int stride = runs.stride[static_cast<std::size_t>(u)];
+    const int length = runs.length[static_cast<std::size_t>(u)];
+    int j = 0, shift = 0;
+    if (runs.pairwise[static_cast<std::size_t>(u)] != 0) {
+      for (; j + 1 < length; j += 2, shift += 2) {
+        const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + 1);
+        unroll<W>([&](auto r) {
+          double* o = out + pos[r] + shift;
+          o[0] += w[r] * f0;
+          o[1] += w[r] * f1;
+        });
+      }
+    }
+    for (; j < length; ++j, shift += stride) {
+      const double f = flux(pos, k, shift);
+      unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
+    }
+  }
+}
+
 template <int W>
 void rhsIntegrated(const KindCode& code, const double* y, double* out) {
-  const CompiledBlock& b = code.integrated;
-  const int count = b.count();
-  const int* pos = b.position.data();
-  const double* w = b.weight.data();
-  const double* k = b.rate.data();
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      for (int t = 0; t < count; ++t, pos += W, w += W) {
-        const double f = k[t] * y[pos[a]];
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * f;
-      }
+      addRunTerms<W>(code.integratedRuns, [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift]; },
+                     out);
       break;
     case FluxShape::SecondOrder:
-      for (int t = 0; t < count; ++t, pos += W, w += W) {
-        const double f = k[t] * y[pos[a]] * y[pos[c]];
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * f;
-      }
+      addRunTerms<W>(
+          code.integratedRuns,
+          [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift] * y[pos[c] + shift]; }, out);
       break;
-    case FluxShape::Exchange:  // by row, see ExchangeRows
+    case FluxShape::Exchange:  // see ExchangeStencils
       break;
   }
 }
 
 template <int W>
 void jacvIntegrated(const KindCode& code, const double* y, const double* v, double* out) {
-  const CompiledBlock& b = code.integrated;
-  const int count = b.count();
-  const int* pos = b.position.data();
-  const double* w = b.weight.data();
-  const double* k = b.rate.data();
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      for (int t = 0; t < count; ++t, pos += W, w += W) {
-        const double m = k[t] * v[pos[a]];
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * m;
-      }
+      addRunTerms<W>(code.integratedRuns, [&](const int* pos, double k, int shift) { return k * v[pos[a] + shift]; },
+                     out);
       break;
     case FluxShape::SecondOrder:
-      for (int t = 0; t < count; ++t, pos += W, w += W) {
-        const double m = k[t] * (y[pos[a]] * v[pos[c]] + y[pos[c]] * v[pos[a]]);
-        for (int r = 0; r < W; ++r) out[pos[r]] += w[r] * m;
-      }
+      addRunTerms<W>(
+          code.integratedRuns,
+          [&](const int* pos, double k, int shift) {
+            return k * (y[pos[a] + shift] * v[pos[c] + shift] + y[pos[c] + shift] * v[pos[a] + shift]);
+          },
+          out);
       break;
-    case FluxShape::Exchange:  // by row, see ExchangeRows
+    case FluxShape::Exchange:  // see ExchangeStencils
       break;
   }
 }
@@ -274,7 +540,9 @@ void CodeTables::clear() {
   for (KindCode& code : kinds_) {
     code.integrated.clear();
     code.flagged.clear();
-    code.integratedRows.clear();
+    code.integratedCount = 0;
+    code.integratedRuns.clear();
+    code.integratedStencils.clear();
     code.flaggedRows.clear();
   }
   sources_.clear();
@@ -298,9 +566,17 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags) {
     for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
   }
   for (KindCode& code : kinds_) {
-    if (code.shape != FluxShape::Exchange) continue;
-    code.integratedRows.gather(code.integrated, code.first, false);
-    code.flaggedRows.gather(code.flagged, code.first, true);
+    code.integratedCount = code.integrated.count();
+    if (code.shape == FluxShape::Exchange) {
+      ExchangeRows rows;
+      rows.gather(code.integrated, code.first, false);
+      code.integratedStencils.gather(rows);
+      code.flaggedRows.gather(code.flagged, code.first, true);
+    } else {
+      code.integratedRuns.gather(code.integrated, code.width);
+    }
+    // Evaluated through the runs or stencils only.
+    code.integrated = CompiledBlock();
   }
 }
 
@@ -368,13 +644,13 @@ bool CodeTables::changedSinceCompiled() const {
 void CodeTables::addRightHandSide(const double* y, const double* fixedValues, double* out) const {
   for (const KindCode& code : kinds_) {
     if (code.shape == FluxShape::Exchange) {
-      rhsExchange(code.integratedRows, y, fixedValues, out);
+      exchangeStencils(code.integratedStencils, y, out);
       rhsExchange(code.flaggedRows, y, fixedValues, out);
       continue;
     }
     withWidth(code.width, [&](auto w) {
       constexpr int W = decltype(w)::value;
-      if (code.integrated.count() > 0) rhsIntegrated<W>(code, y, out);
+      if (code.integratedCount > 0) rhsIntegrated<W>(code, y, out);
       if (code.flagged.count() > 0) rhsFlagged<W>(code, y, fixedValues, out);
     });
   }
@@ -383,13 +659,13 @@ void CodeTables::addRightHandSide(const double* y, const double* fixedValues, do
 void CodeTables::addJacobianTimes(const double* y, const double* v, const double* fixedValues, double* out) const {
   for (const KindCode& code : kinds_) {
     if (code.shape == FluxShape::Exchange) {
-      jacvExchange(code.integratedRows, v, out);
+      exchangeStencils(code.integratedStencils, v, out);
       jacvExchange(code.flaggedRows, v, out);
       continue;
     }
     withWidth(code.width, [&](auto w) {
       constexpr int W = decltype(w)::value;
-      if (code.integrated.count() > 0) jacvIntegrated<W>(code, y, v, out);
+      if (code.integratedCount > 0) jacvIntegrated<W>(code, y, v, out);
       if (code.flagged.count() > 0) jacvFlagged<W>(code, y, v, fixedValues, out);
     });
   }
@@ -397,7 +673,7 @@ void CodeTables::addJacobianTimes(const double* y, const double* v, const double
 
 int CodeTables::compiledTermCount() const {
   int total = 0;
-  for (const KindCode& code : kinds_) total += code.integrated.count() + code.flagged.count();
+  for (const KindCode& code : kinds_) total += code.integratedCount + code.flagged.count();
   return total;
 }
 

@@ -4,9 +4,10 @@
 // fixed entry), their flags and the all-integrated byte, and packs the terms
 // into flat arrays per kind: positions, weights (sign × factor) and rates
 // side by side. The right-hand side and the Jacobian-vector product walk
-// these arrays only. Terms whose participants are all integrated sit in a
-// block of their own that is evaluated without a single flag test; the
-// others go through their flags.
+// these arrays only. Terms whose participants are all integrated are
+// evaluated without a single flag test, from runs of like terms and
+// stencils of like exchange rows gathered from their block; the others go
+// through their flags term by term.
 
 #include <array>
 #include <cstdint>
@@ -51,6 +52,50 @@ struct ExchangeRows {
   void gather(const CompiledBlock& block, int ownAt, bool flagged);
 };
 
+// Integrated terms of one kind in runs: from one term of a run to the next
+// every position advances by the run's stride while rate and weights stay
+// the same (the terms of one kind in a row of like elements). A run is
+// evaluated from the positions of its first term, with no index loaded per
+// term; terms keep their order, so the sums are those of the terms one by
+// one. A term that starts no run with its successor is a run of length 1.
+struct TermRuns {
+  std::vector<int> position;   // `width` per run: the first term's positions
+  std::vector<double> weight;  // `width` per run
+  std::vector<double> rate;
+  std::vector<int> stride;
+  std::vector<int> length;
+  // 1 for a run of stride 1 whose rows of different participants never
+  // meet: two repetitions may then be evaluated participant by participant,
+  // which gives the same sums and lets the compiler pair them.
+  std::vector<std::uint8_t> pairwise;
+
+  int runCount() const { return static_cast<int>(rate.size()); }
+  void clear();
+  void gather(const CompiledBlock& block, int width);
+};
+
+// Integrated exchange terms by the row they change, in the form of a
+// stencil: a row's terms are described by a pattern, the offsets (read row
+// − own row) and rates of its terms in list order, and rows with equal
+// patterns share one. Rows of one pattern at a common stride form a run, so
+// a grid is evaluated as a few sweeps of like rows with no index loaded per
+// term. Each row is changed once per pass, so the order of rows does not
+// change any sum.
+struct ExchangeStencils {
+  std::vector<int> patternStart{0};  // pattern p: entries patternStart[p] to patternStart[p + 1] − 1
+  std::vector<int> offset;
+  std::vector<double> rate;
+  std::vector<int> runFirst;  // own row of the run's first row
+  std::vector<int> runStride;
+  std::vector<int> runLength;
+  std::vector<int> runPattern;
+
+  int runCount() const { return static_cast<int>(runFirst.size()); }
+  int patternCount() const { return static_cast<int>(patternStart.size()) - 1; }
+  void clear();
+  void gather(const ExchangeRows& rows);
+};
+
 struct KindCode {
   FluxShape shape = FluxShape::FirstOrder;
   int width = 0;
@@ -59,10 +104,15 @@ struct KindCode {
   // and the other (second).
   int first = 0;
   int second = 0;
+  // The compiled terms; the integrated block is only the compiler's output,
+  // evaluated through the runs or stencils gathered from it and then
+  // released.
   CompiledBlock integrated;
   CompiledBlock flagged;
+  int integratedCount = 0;
+  TermRuns integratedRuns;
   // Exchange kinds are evaluated from these, gathered after compilation.
-  ExchangeRows integratedRows;
+  ExchangeStencils integratedStencils;
   ExchangeRows flaggedRows;
 };
 
