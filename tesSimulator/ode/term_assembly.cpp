@@ -99,6 +99,8 @@ bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElemen
 bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool changed = false;
   bool again = true;
+  // Only the passes below change the chemistries until the loop ends.
+  const std::uint64_t round = VolumeChemistry::newBuildRound();
   while (again) {
     again = false;
     std::unordered_set<const void*> marked;
@@ -115,7 +117,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
       for (VolumeElement* element : region.volumeElements) {
         if (element == nullptr || element->chemistry() == nullptr) continue;
         int added = 0;
-        element->chemistry()->buildDiffusionTerms(&added);
+        element->chemistry()->buildDiffusionTerms(&added, round);
         if (added != 0) again = changed = true;
       }
       // What these add to neighbouring chemistries leaves them dirty: a later
