@@ -129,6 +129,8 @@ class VolumeChemistry {
   void addReactionTerm(TermKindId plainKind, const std::array<SpeciesNode*, 3>& nodes,
                        const std::array<int, 3>& indices, int participantCount, double rate, const void* rule);
   void emptyList(VolumeList list);
+  // Room in the reaction lists for the terms of the present instances.
+  void reserveReactionLists();
   bool diffusionPass(int* changed, std::uint64_t round);
   // How a pass treats the link to a neighbour: a stamp of the neighbour's
   // instances when species diffuse over it, else one of the values below

@@ -5,6 +5,7 @@
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
 
 #include <cstring>
@@ -128,6 +129,25 @@ void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
 
 // --- builders ---
 
+void VolumeChemistry::reserveReactionLists() {
+  // Without a rule here no participant is held, so every term goes to its
+  // plain list and the present instances tell how many there will be.
+  for (const SpatialRegion* region : owner->regions)
+    if (!region->rules.empty()) return;
+  int decays = 0, bindings = 0, transforms = 0;
+  for (const VolumeInstance& instance : instances) {
+    const SpeciesNode* node = instance.node;
+    for (const SpeciesTerm& decay : node->decayTerms)
+      if (decay.second != nullptr) ++decays;
+    for (const SpeciesTerm& binding : node->bindingTerms)
+      if (localPosition(binding.first) >= 0) ++bindings;
+    transforms += static_cast<int>(node->transformTerms.size());
+  }
+  if (decays > 0) terms(VolumeList::Decay).reserveAppends(decays);
+  if (bindings > 0) terms(VolumeList::Binding).reserveAppends(bindings);
+  if (transforms > 0) terms(VolumeList::Transform).reserveAppends(transforms);
+}
+
 void VolumeChemistry::buildReactionTerms() {
   bool added = true;
   while (added) {
@@ -135,6 +155,7 @@ void VolumeChemistry::buildReactionTerms() {
     for (VolumeList list : {VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Decay,
                             VolumeList::HeldDecay, VolumeList::Binding, VolumeList::HeldBinding})
       emptyList(list);
+    reserveReactionLists();
     // Products are present here by the time a term names them.
     auto ensurePresent = [this, &added](SpeciesNode* node) {
       int position = localPosition(node);
@@ -186,8 +207,14 @@ bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   if (stamp.round != round || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
       stamp.listCount != list.count() || stamp.links.size() != links.size())
     return false;
-  for (std::size_t l = 0; l < links.size(); ++l)
-    if (stamp.links[l] != linkStamp(links[l].other)) return false;
+  // Which links cross a membrane stays as it was within the round; only
+  // the instances behind the others may have changed.
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    const std::uint64_t was = stamp.links[l];
+    if (was == kAcrossMembrane || was == kInactiveLayer) continue;
+    const VolumeChemistry* theirs = links[l].other->chemistry();
+    if (theirs == nullptr || theirs->instancesStamp_ != was) return false;
+  }
   return true;
 }
 

@@ -101,9 +101,11 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool again = true;
   // Only the passes below change the chemistries until the loop ends.
   const std::uint64_t round = VolumeChemistry::newBuildRound();
+  // Emptied, not made again, each pass: its buckets stay.
+  std::unordered_set<const void*> marked;
   while (again) {
     again = false;
-    std::unordered_set<const void*> marked;
+    marked.clear();
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (VolumeElement* element : region.volumeElements)
         if (element != nullptr && marked.insert(element).second && buildIfDirty(element)) again = changed = true;
