@@ -132,6 +132,8 @@ class VolumeChemistry {
   // Room in the reaction lists for the terms of the present instances.
   void reserveReactionLists();
   bool diffusionPass(int* changed, std::uint64_t round);
+  // A species that spreads from here: mobile enough and not held here.
+  bool diffuses(const SpeciesNode* node) const;
   // How a pass treats the link to a neighbour: a stamp of the neighbour's
   // instances when species diffuse over it, else one of the values below
   // (no stamp is that small).

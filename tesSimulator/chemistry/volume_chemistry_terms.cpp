@@ -191,6 +191,10 @@ void VolumeChemistry::buildReactionTerms() {
   }
 }
 
+bool VolumeChemistry::diffuses(const SpeciesNode* node) const {
+  return node->complex->diffusionCoefficient >= kSmallestDiffusionCoefficient && !hasConcentrationRule(node);
+}
+
 std::uint64_t VolumeChemistry::linkStamp(const VolumeElement* neighbour) const {
   if (!owner->noMembraneBetween(neighbour)) return kAcrossMembrane;
   // A layer element that no membrane element uses as its outer volume.
@@ -241,12 +245,14 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     }
     excluded[l] = true;
   }
-  if (!instances.empty()) {
-    int reachable = 0;
-    for (std::size_t l = 0; l < links.size(); ++l)
-      if (!excluded[l] && !(links[l].other->isLayerElement && !links[l].other->layerActive)) ++reachable;
-    terms(VolumeList::Diffusion).reserveAppends(reachable * static_cast<int>(instances.size()));
-  }
+  int reachable = 0;
+  for (std::size_t l = 0; l < links.size(); ++l)
+    if (!excluded[l] && !(links[l].other->isLayerElement && !links[l].other->layerActive)) ++reachable;
+  int diffusing = 0;
+  if (reachable > 0)
+    for (const VolumeInstance& instance : instances)
+      if (diffuses(instance.node)) ++diffusing;
+  if (diffusing > 0) terms(VolumeList::Diffusion).reserveAppends(reachable * diffusing);
   for (std::size_t l = 0; l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;
     // A layer element that no membrane element uses as its outer volume.
@@ -260,8 +266,8 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     const double perCoefficient = links[l].coupling / owner->volume;
     for (const VolumeInstance& instance : instances) {
       SpeciesNode* node = instance.node;
+      if (!diffuses(node)) continue;
       const double coefficient = node->complex->diffusionCoefficient;
-      if (coefficient < kSmallestDiffusionCoefficient || hasConcentrationRule(node)) continue;
       int position = theirs.localPosition(node);
       if (position < 0) {
         position = theirs.addInstance(node);
