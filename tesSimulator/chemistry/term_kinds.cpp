@@ -1,5 +1,7 @@
 #include "tesSimulator/chemistry/term_kinds.h"
 
+#include <cstring>
+
 namespace Tessura {
 
 namespace {
@@ -281,25 +283,39 @@ static_assert(tableInKindOrder(), "the kind table must list the kinds in TermKin
 const TermKind& termKind(TermKindId id) { return kKinds[static_cast<std::size_t>(id)]; }
 
 namespace {
-// FNV-1a over the fields that evaluation reads.
-void mix(std::uint64_t& hash, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+// A chained multiply-xorshift over the fields that evaluation reads, a
+// machine word at a time: the revision only has to tell different contents
+// apart, and every append pays for it.
+template <typename T, std::size_t N>
+void mixWords(std::uint64_t& hash, const std::array<T, N>& fields) {
+  static_assert(sizeof(fields) % sizeof(std::uint64_t) == 0, "whole words");
+  std::array<std::uint64_t, sizeof(fields) / sizeof(std::uint64_t)> words;
+  std::memcpy(words.data(), fields.data(), sizeof(fields));
+  for (std::uint64_t word : words) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
 }
 }  // namespace
 
 Term& TermList::append(const Term& term) {
   std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
-  mix(hash, term.index.data(), sizeof(term.index));
-  mix(hash, term.chemistry.data(), sizeof(term.chemistry));
-  mix(hash, term.factor.data(), sizeof(term.factor));
-  mix(hash, &term.rate, sizeof(term.rate));
-  mix(hash, &term.scaledRate, sizeof(term.scaledRate));
+  mixWords(hash, term.index);
+  mixWords(hash, term.chemistry);
+  mixWords(hash, term.factor);
+  mixWords(hash, std::array<double, 2>{term.rate, term.scaledRate});
   contents_ = hash;
   const TermKind& k = kind();
   if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
   entries_.push_back(term);
   return entries_.back();
+}
+
+void TermList::reserveAppends(int n) {
+  // The growth rule looks at the free entries before each append: with
+  // minFree - 1 to spare after the last one it never fires.
+  const int target = count() + n + kind().minFree - 1;
+  if (n > 0 && capacity() < target) entries_.reserve(static_cast<std::size_t>(target));
 }
 
 void TermList::removeSwappingLast(int i) {

@@ -227,6 +227,9 @@ class TermList {
 
   // Grows by the kind's rule, then appends.
   Term& append(const Term& term);
+  // Room for `n` more appends at once, so that filling a list of known size
+  // does not grow it entry by entry.
+  void reserveAppends(int n);
   // Overwrites entry i with the last one and drops the last.
   void removeSwappingLast(int i);
   // Count to 0, storage kept.

@@ -12,6 +12,8 @@
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
+#include <atomic>
+
 namespace Tessura {
 
 namespace {
@@ -25,6 +27,12 @@ void VolumeChemistry::operator delete(void* memory, std::size_t size) noexcept {
 }
 
 VolumeChemistry::VolumeChemistry(VolumeElement* owner_) : owner(owner_) {}
+
+std::uint64_t VolumeChemistry::freshStamp() {
+  // Above the link values that are not stamps.
+  static std::atomic<std::uint64_t> next{kNoChemistry + 1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 const TermList& VolumeChemistry::terms(VolumeList list) const {
   static const TermStore kEmpty;
@@ -43,8 +51,9 @@ void VolumeChemistry::clear() {
   std::vector<int>().swap(variableIndex);
   if (termStore_) {
     for (TermList& list : termStore_->lists) list.release();
-    termStore_->diffusionKeys.clear();
+    termStore_->diffusionStamp = DiffusionStamp();
   }
+  instancesStamp_ = freshStamp();
   freeVariableCount = 0;
   firstVariable = 0;
   termCount = 0;
@@ -62,6 +71,7 @@ int VolumeChemistry::addInstance(SpeciesNode* node) {
     variableIndex.reserve(capacity);
   }
   instances.push_back({node, position});
+  instancesStamp_ = freshStamp();
   concentrations.push_back(0.0);
   variableIndex.push_back(-1);
   if (owner->slot >= 0) {

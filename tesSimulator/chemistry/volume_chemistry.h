@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 struct MoleculeComplex;
@@ -76,7 +75,14 @@ class VolumeChemistry {
   // Passes until one adds no species to a neighbour: every diffusing, free
   // species spreads into the neighbours it may reach; `changed` becomes 1
   // when a neighbour gained a species (never reset).
-  void buildDiffusionTerms(int* changed);
+  // Within one build round (see newBuildRound(); 0 for none), in which
+  // nothing but the chemistries' instances and term lists changes, a pass
+  // finding its own instances, those of the neighbours it diffuses into and
+  // its diffusion list as its last pass of the round left them keeps the
+  // list instead of building the same entries again.
+  void buildDiffusionTerms(int* changed, std::uint64_t round = 0);
+  // A number never handed out before, for a build round.
+  static std::uint64_t newBuildRound() { return freshStamp(); }
   // Drops every diffusion term towards `other` (the last entry fills the gap).
   void removeDiffusionTermsWith(VolumeChemistry* other);
   // Plain list when no participant is held here, else the held list with
@@ -104,6 +110,7 @@ class VolumeChemistry {
   QString* reactionReport() const;
   QString describeComplex(const SpeciesNode* node, int concIndex) const;
 
+  // Changed only through addInstance and clear.
   std::vector<VolumeInstance> instances;
   VolumeElement* owner;
   std::vector<int> variableIndex;
@@ -122,37 +129,47 @@ class VolumeChemistry {
   void addReactionTerm(TermKindId plainKind, const std::array<SpeciesNode*, 3>& nodes,
                        const std::array<int, 3>& indices, int participantCount, double rate, const void* rule);
   void emptyList(VolumeList list);
-  bool diffusionPass(int* changed);
+  // Room in the reaction lists for the terms of the present instances.
+  void reserveReactionLists();
+  bool diffusionPass(int* changed, std::uint64_t round);
+  // A species that spreads from here: mobile enough and not held here.
+  bool diffuses(const SpeciesNode* node) const;
+  // How a pass treats the link to a neighbour: a stamp of the neighbour's
+  // instances when species diffuse over it, else one of the values below
+  // (no stamp is that small).
+  static constexpr std::uint64_t kAcrossMembrane = 0;
+  static constexpr std::uint64_t kInactiveLayer = 1;
+  static constexpr std::uint64_t kNoChemistry = 2;
+  std::uint64_t linkStamp(const VolumeElement* neighbour) const;
+  bool diffusionListIsCurrent(std::uint64_t round) const;
+  void appendDiffusionTerm(const Term& term, bool checkDuplicate);
+  static std::uint64_t freshStamp();
 
-  // Identity of a diffusion term, for the hashed duplicate check.
-  struct DiffusionKey {
-    int local;
-    int remote;
-    const VolumeChemistry* partner;
-    std::uint64_t rateBits;
-    bool operator==(const DiffusionKey& o) const {
-      return local == o.local && remote == o.remote && partner == o.partner && rateBits == o.rateBits;
-    }
+  // What the diffusion list was last built from in `round`.
+  struct DiffusionStamp {
+    std::uint64_t round = 0;
+    std::uint64_t ownInstances = 0;
+    std::uint64_t listRevision = 0;
+    int listCount = 0;
+    std::vector<std::uint64_t> links;  // linkStamp() of each link, in link order
   };
-  struct DiffusionKeyHash {
-    std::size_t operator()(const DiffusionKey& key) const;
-  };
-  static DiffusionKey diffusionKeyOf(const Term& term);
 
-  // The term lists with their duplicate check. A large grid has millions of
-  // elements and most never get a term, so an empty chemistry holds only a
-  // null pointer here; the store is made at the first write.
+  // The term lists. A large grid has millions of elements and most never
+  // get a term, so an empty chemistry holds only a null pointer here; the
+  // store is made at the first write.
   struct TermStore {
     std::array<TermList, kVolumeListCount> lists{
         TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeHeldTransform),
         TermList(TermKindId::VolumeDecay),     TermList(TermKindId::VolumeHeldDecay),
         TermList(TermKindId::VolumeBinding),   TermList(TermKindId::VolumeHeldBinding),
         TermList(TermKindId::VolumeDiffusion)};
-    std::unordered_set<DiffusionKey, DiffusionKeyHash> diffusionKeys;
+    DiffusionStamp diffusionStamp;
   };
   TermStore& termStore();
 
   std::unique_ptr<TermStore> termStore_;
+  // A fresh stamp at creation and at every change of the instances.
+  std::uint64_t instancesStamp_ = freshStamp();
 };
 
 }  // namespace Tessura

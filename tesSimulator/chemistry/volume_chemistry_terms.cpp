@@ -5,6 +5,7 @@
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
 
 #include <cstring>
@@ -36,7 +37,6 @@ void VolumeChemistry::emptyList(VolumeList list) {
   TermList& terms = termStore_->lists[static_cast<std::size_t>(list)];
   termCount -= terms.count();
   terms.clearKeepingStorage();
-  if (list == VolumeList::Diffusion) termStore_->diffusionKeys.clear();
 }
 
 // --- adders ---
@@ -82,18 +82,22 @@ void VolumeChemistry::addTransformTerm(SpeciesNode* sourceNode, SpeciesNode* pro
                   rule);
 }
 
-std::size_t VolumeChemistry::DiffusionKeyHash::operator()(const DiffusionKey& key) const {
-  std::size_t h = std::hash<std::uint64_t>()(key.rateBits);
-  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-  mix(std::hash<int>()(key.local));
-  mix(std::hash<int>()(key.remote));
-  mix(std::hash<const void*>()(key.partner));
-  return h;
+namespace {
+bool sameDiffusionTerm(const Term& a, const Term& b) {
+  return a.index[VolumeDiffusionField::Local] == b.index[VolumeDiffusionField::Local] &&
+         a.index[VolumeDiffusionField::Remote] == b.index[VolumeDiffusionField::Remote] &&
+         a.chemistry[VolumeDiffusionField::Remote] == b.chemistry[VolumeDiffusionField::Remote] &&
+         bitsOf(a.rate) == bitsOf(b.rate);
 }
+}  // namespace
 
-VolumeChemistry::DiffusionKey VolumeChemistry::diffusionKeyOf(const Term& term) {
-  return {term.index[VolumeDiffusionField::Local], term.index[VolumeDiffusionField::Remote],
-          static_cast<const VolumeChemistry*>(term.chemistry[VolumeDiffusionField::Remote]), bitsOf(term.rate)};
+void VolumeChemistry::appendDiffusionTerm(const Term& term, bool checkDuplicate) {
+  TermList& list = terms(VolumeList::Diffusion);
+  if (checkDuplicate)
+    for (const Term& listed : list.entries())
+      if (sameDiffusionTerm(listed, term)) return;
+  list.append(term);
+  countTerm();
 }
 
 void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* partner, double rate) {
@@ -104,20 +108,19 @@ void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* p
   term.factor[VolumeDiffusionField::Remote] = 1.0;
   term.chemistry[VolumeDiffusionField::Remote] = partner;
   term.rate = rate;
-  if (!termStore().diffusionKeys.insert(diffusionKeyOf(term)).second) return;
-  terms(VolumeList::Diffusion).append(term);
-  countTerm();
+  appendDiffusionTerm(term, true);
 }
 
 void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
   if (!termStore_) return;
   TermList& list = terms(VolumeList::Diffusion);
+  // Looking at an entry is no change of the list: only a removal is.
+  const std::vector<Term>& entries = list.entries();
   for (int i = 0; i < list.count();) {
-    if (list[i].chemistry[VolumeDiffusionField::Remote] != other) {
+    if (entries[static_cast<std::size_t>(i)].chemistry[VolumeDiffusionField::Remote] != other) {
       ++i;
       continue;
     }
-    termStore_->diffusionKeys.erase(diffusionKeyOf(list[i]));
     list.removeSwappingLast(i);
     --termCount;
     setDirty();
@@ -126,6 +129,25 @@ void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
 
 // --- builders ---
 
+void VolumeChemistry::reserveReactionLists() {
+  // Without a rule here no participant is held, so every term goes to its
+  // plain list and the present instances tell how many there will be.
+  for (const SpatialRegion* region : owner->regions)
+    if (!region->rules.empty()) return;
+  int decays = 0, bindings = 0, transforms = 0;
+  for (const VolumeInstance& instance : instances) {
+    const SpeciesNode* node = instance.node;
+    for (const SpeciesTerm& decay : node->decayTerms)
+      if (decay.second != nullptr) ++decays;
+    for (const SpeciesTerm& binding : node->bindingTerms)
+      if (localPosition(binding.first) >= 0) ++bindings;
+    transforms += static_cast<int>(node->transformTerms.size());
+  }
+  if (decays > 0) terms(VolumeList::Decay).reserveAppends(decays);
+  if (bindings > 0) terms(VolumeList::Binding).reserveAppends(bindings);
+  if (transforms > 0) terms(VolumeList::Transform).reserveAppends(transforms);
+}
+
 void VolumeChemistry::buildReactionTerms() {
   bool added = true;
   while (added) {
@@ -133,6 +155,7 @@ void VolumeChemistry::buildReactionTerms() {
     for (VolumeList list : {VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Decay,
                             VolumeList::HeldDecay, VolumeList::Binding, VolumeList::HeldBinding})
       emptyList(list);
+    reserveReactionLists();
     // Products are present here by the time a term names them.
     auto ensurePresent = [this, &added](SpeciesNode* node) {
       int position = localPosition(node);
@@ -168,10 +191,50 @@ void VolumeChemistry::buildReactionTerms() {
   }
 }
 
-bool VolumeChemistry::diffusionPass(int* changed) {
+bool VolumeChemistry::diffuses(const SpeciesNode* node) const {
+  return node->complex->diffusionCoefficient >= kSmallestDiffusionCoefficient && !hasConcentrationRule(node);
+}
+
+std::uint64_t VolumeChemistry::linkStamp(const VolumeElement* neighbour) const {
+  if (!owner->noMembraneBetween(neighbour)) return kAcrossMembrane;
+  // A layer element that no membrane element uses as its outer volume.
+  if (neighbour->isLayerElement && !neighbour->layerActive) return kInactiveLayer;
+  const VolumeChemistry* theirs = neighbour->chemistry();
+  return theirs != nullptr ? theirs->instancesStamp_ : kNoChemistry;
+}
+
+bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
+  if (round == 0 || !termStore_) return false;
+  const DiffusionStamp& stamp = termStore_->diffusionStamp;
+  const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
+  const auto& links = owner->neighbourList();
+  if (stamp.round != round || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
+      stamp.listCount != list.count() || stamp.links.size() != links.size())
+    return false;
+  // Which links cross a membrane stays as it was within the round; only
+  // the instances behind the others may have changed.
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    const std::uint64_t was = stamp.links[l];
+    if (was == kAcrossMembrane || was == kInactiveLayer) continue;
+    const VolumeChemistry* theirs = links[l].other->chemistry();
+    if (theirs == nullptr || theirs->instancesStamp_ != was) return false;
+  }
+  return true;
+}
+
+bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
+  const auto& links = owner->neighbourList();
+  if (diffusionListIsCurrent(round)) {
+    // The list would come out the same, and it holds no term across a
+    // membrane; a neighbour there may have gained one towards this side.
+    const std::vector<std::uint64_t>& stamps = termStore_->diffusionStamp.links;
+    for (std::size_t l = 0; l < links.size(); ++l)
+      if (stamps[l] == kAcrossMembrane)
+        if (VolumeChemistry* theirs = links[l].other->chemistry()) theirs->removeDiffusionTermsWith(this);
+    return false;
+  }
   bool added = false;
   emptyList(VolumeList::Diffusion);
-  const auto& links = owner->neighbourList();
   std::vector<bool> excluded(links.size(), false);
   for (std::size_t l = 0; l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;
@@ -182,17 +245,29 @@ bool VolumeChemistry::diffusionPass(int* changed) {
     }
     excluded[l] = true;
   }
+  int reachable = 0;
+  for (std::size_t l = 0; l < links.size(); ++l)
+    if (!excluded[l] && !(links[l].other->isLayerElement && !links[l].other->layerActive)) ++reachable;
+  int diffusing = 0;
+  if (reachable > 0)
+    for (const VolumeInstance& instance : instances)
+      if (diffuses(instance.node)) ++diffusing;
+  if (diffusing > 0) terms(VolumeList::Diffusion).reserveAppends(reachable * diffusing);
   for (std::size_t l = 0; l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;
     // A layer element that no membrane element uses as its outer volume.
     if (excluded[l] || (neighbour->isLayerElement && !neighbour->layerActive)) continue;
     if (neighbour->chemistry() == nullptr) neighbour->createChemistry();
     VolumeChemistry& theirs = *neighbour->chemistry();
+    // The entries of one link differ in their local index; only a neighbour
+    // linked twice can repeat an entry.
+    bool linkedBefore = false;
+    for (std::size_t k = 0; k < l && !linkedBefore; ++k) linkedBefore = links[k].other == neighbour;
     const double perCoefficient = links[l].coupling / owner->volume;
     for (const VolumeInstance& instance : instances) {
       SpeciesNode* node = instance.node;
+      if (!diffuses(node)) continue;
       const double coefficient = node->complex->diffusionCoefficient;
-      if (coefficient < kSmallestDiffusionCoefficient || hasConcentrationRule(node)) continue;
       int position = theirs.localPosition(node);
       if (position < 0) {
         position = theirs.addInstance(node);
@@ -202,14 +277,31 @@ bool VolumeChemistry::diffusionPass(int* changed) {
         added = true;
         *changed = 1;
       }
-      addDiffusionTerm(instance.concIndex, theirs.concIndexOf(position), &theirs, coefficient * perCoefficient);
+      Term term;
+      term.index[VolumeDiffusionField::Local] = instance.concIndex;
+      term.index[VolumeDiffusionField::Remote] = theirs.concIndexOf(position);
+      term.factor[VolumeDiffusionField::Local] = 1.0;
+      term.factor[VolumeDiffusionField::Remote] = 1.0;
+      term.chemistry[VolumeDiffusionField::Remote] = &theirs;
+      term.rate = coefficient * perCoefficient;
+      appendDiffusionTerm(term, linkedBefore);
     }
+  }
+  if (round != 0 && termStore_) {
+    DiffusionStamp& stamp = termStore_->diffusionStamp;
+    const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
+    stamp.round = round;
+    stamp.ownInstances = instancesStamp_;
+    stamp.listRevision = list.revision();
+    stamp.listCount = list.count();
+    stamp.links.resize(links.size());
+    for (std::size_t l = 0; l < links.size(); ++l) stamp.links[l] = linkStamp(links[l].other);
   }
   return added;
 }
 
-void VolumeChemistry::buildDiffusionTerms(int* changed) {
-  while (diffusionPass(changed)) {
+void VolumeChemistry::buildDiffusionTerms(int* changed, std::uint64_t round) {
+  while (diffusionPass(changed, round)) {
   }
 }
 

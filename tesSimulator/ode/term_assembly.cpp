@@ -98,9 +98,13 @@ bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElemen
 bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool changed = false;
   bool again = true;
+  // Only the passes below change the chemistries until the loop ends.
+  const std::uint64_t round = VolumeChemistry::newBuildRound();
+  // Emptied, not made again, each pass: its buckets stay.
+  std::unordered_set<const void*> marked;
   while (again) {
     again = false;
-    std::unordered_set<const void*> marked;
+    marked.clear();
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (VolumeElement* element : region.volumeElements)
         if (element != nullptr && marked.insert(element).second && buildIfDirty(element)) again = changed = true;
@@ -114,7 +118,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
       for (VolumeElement* element : region.volumeElements) {
         if (element == nullptr || element->chemistry() == nullptr) continue;
         int added = 0;
-        element->chemistry()->buildDiffusionTerms(&added);
+        element->chemistry()->buildDiffusionTerms(&added, round);
         if (added != 0) again = changed = true;
       }
       // What these add to neighbouring chemistries leaves them dirty: a later

@@ -236,6 +236,94 @@ TEST_F(VolumeTermsTest, DuplicateDiffusionTermIsIgnoredAndRemovalForgetsIt) {
   EXPECT_EQ(chem(a).terms(VolumeList::Diffusion).count(), 1) << "a removed term may come back";
 }
 
+TEST_F(VolumeTermsTest, NeighbourLinkedTwiceGivesEachEntryOnce) {
+  // A second link to the same cube repeats every entry unless its rate differs.
+  struct Case {
+    double secondCoupling;  // in h^2
+    int expected;
+  };
+  for (const Case& c : {Case{1.0, 2}, Case{2.0, 4}}) {
+    test::MembraneNetwork fresh;
+    auto cubes = test::rowOfCubes(2);
+    cubes->setReactionNetwork(fresh.network.get());
+    Cube* from = cubes->cubeAt(0, 0, 0);
+    from->setMoleculeComplexConc(fresh.ligand, 1.0);
+    from->setMoleculeComplexConc(fresh.receptor, 1.0);
+    from->addNeighbour(cubes->cubeAt(1, 0, 0), c.secondCoupling * cubes->h * cubes->h);
+    int changed = 0;
+    from->chemistry()->buildDiffusionTerms(&changed);
+    SCOPED_TRACE(c.secondCoupling);
+    EXPECT_EQ(from->chemistry()->terms(VolumeList::Diffusion).count(), c.expected);
+    EXPECT_EQ(from->chemistry()->termCount, c.expected);
+  }
+}
+
+TEST_F(VolumeTermsTest, ListKeptWithinABuildRoundMatchesAFreshBuild) {
+  a->setMoleculeComplexConc(net.ligand, 1.0);
+  a->setMoleculeComplexConc(net.receptor, 1.0);
+  const std::uint64_t round = VolumeChemistry::newBuildRound();
+  int changed = 0;
+  chem(a).buildDiffusionTerms(&changed, round);
+  chem(a).buildDiffusionTerms(&changed, round);
+  ASSERT_EQ(chem(a).terms(VolumeList::Diffusion).count(), 2);
+
+  // The neighbour's species come back in the other order: the remote
+  // positions the kept list names are no longer right, and a new own
+  // species needs its own entry.
+  chem(b).clear();
+  b->setMoleculeComplexConc(net.receptor, 1.0);
+  b->setMoleculeComplexConc(net.ligand, 1.0);
+  chem(a).buildDiffusionTerms(&changed, round);
+  const std::vector<TermRow> kept = rowsOf(chem(a).terms(VolumeList::Diffusion));
+  a->setMoleculeComplexConc(net.adaptor, 1.0);
+  chem(a).buildDiffusionTerms(&changed, round);
+  const std::vector<TermRow> grown = rowsOf(chem(a).terms(VolumeList::Diffusion));
+
+  chem(a).buildDiffusionTerms(&changed);  // outside any round: always built
+  EXPECT_EQ(grown, rowsOf(chem(a).terms(VolumeList::Diffusion)));
+  ASSERT_EQ(grown.size(), 3u);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(std::get<0>(kept[0]), (std::vector<int>{0, 1})) << "ligand (own 0) is now at 1 in b";
+  EXPECT_EQ(std::get<0>(kept[1]), (std::vector<int>{1, 0})) << "receptor (own 1) is now at 0 in b";
+  EXPECT_EQ(indexIn(b, net.adaptor), 2);
+}
+
+TEST_F(VolumeTermsTest, KeptListStillClearsTheNeighbourAcrossAMembrane) {
+  // The middle of three cubes diffuses to the left one and has a membrane
+  // towards the right one (with the link left in place).
+  test::MembraneNetwork fresh;
+  auto cubes = test::rowOfCubes(3);
+  cubes->setReactionNetwork(fresh.network.get());
+  Cube* middle = cubes->cubeAt(1, 0, 0);
+  Cube* right = cubes->cubeAt(2, 0, 0);
+  cubes->addMembrane(middle, 0);
+  cubes->connectNeighbours(middle, right, cubes->h * cubes->h);
+  middle->setMoleculeComplexConc(fresh.ligand, 1.0);
+  right->setMoleculeComplexConc(fresh.ligand, 1.0);
+  const std::uint64_t round = VolumeChemistry::newBuildRound();
+  int changed = 0;
+  middle->chemistry()->buildDiffusionTerms(&changed, round);
+  ASSERT_EQ(middle->chemistry()->terms(VolumeList::Diffusion).count(), 1);
+  right->chemistry()->addDiffusionTerm(0, 0, middle->chemistry(), 1.0);
+  middle->chemistry()->buildDiffusionTerms(&changed, round);
+  EXPECT_EQ(middle->chemistry()->terms(VolumeList::Diffusion).count(), 1);
+  EXPECT_TRUE(right->chemistry()->terms(VolumeList::Diffusion).empty());
+  EXPECT_EQ(right->chemistry()->termCount, 0);
+}
+
+TEST_F(VolumeTermsTest, RemovalScanThatFindsNothingLeavesTheListUnchanged) {
+  a->setMoleculeComplexConc(net.ligand, 1.0);
+  int changed = 0;
+  chem(a).buildDiffusionTerms(&changed);
+  const TermList& list = chem(a).terms(VolumeList::Diffusion);
+  const std::uint64_t before = list.revision();
+  chem(a).removeDiffusionTermsWith(&chem(a));
+  EXPECT_EQ(list.revision(), before);
+  chem(a).removeDiffusionTermsWith(&chem(b));
+  EXPECT_NE(list.revision(), before);
+  EXPECT_TRUE(list.empty());
+}
+
 TEST_F(VolumeTermsTest, NoDiffusionAcrossAMembrane) {
   a->setMoleculeComplexConc(net.ligand, 1.0);
   int changed = 0;
