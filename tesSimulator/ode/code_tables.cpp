@@ -194,21 +194,73 @@ void ExchangeStencils::gather(const ExchangeRows& rows) {
   }
   // Like rows together, each pattern swept in row order.
   std::sort(byPattern.begin(), byPattern.end());
+  std::vector<int> own;
   for (std::size_t i = 0; i < byPattern.size();) {
     const int pattern = byPattern[i].first;
-    const int first = byPattern[i].second;
+    own.clear();
+    for (; i < byPattern.size() && byPattern[i].first == pattern; ++i) own.push_back(byPattern[i].second);
+    addRuns(pattern, own);
+  }
+}
+
+void ExchangeStencils::addRun(int pattern, int first, int stride, int length) {
+  runFirst.push_back(first);
+  runStride.push_back(length > 1 ? stride : 0);
+  runLength.push_back(length);
+  runPattern.push_back(pattern);
+}
+
+void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
+  const std::size_t count = own.size();
+  // Rows of one pattern often interleave at a common stride: with the
+  // variables numbered element by element, several species of an element
+  // share a pattern, so the rows that follow one another come at irregular
+  // gaps while each species' rows advance by the element's variable count.
+  // The stride most rows have a successor at (among their next few rows of
+  // the pattern) gives runs as long as the numbering allows.
+  constexpr std::size_t kLookahead = 8;
+  std::map<long long, std::size_t> successors;
+  for (std::size_t j = 0; j < count; ++j)
+    for (std::size_t k = j + 1; k < count && k <= j + kLookahead; ++k)
+      ++successors[static_cast<long long>(own[k]) - own[j]];
+  long long stride = 0;
+  std::size_t best = 0;
+  for (const auto& [step, n] : successors)
+    if (n > best) {
+      stride = step;
+      best = n;
+    }
+  // Chains at that stride from the lowest row not yet taken; what is left
+  // forms runs as it follows in row order.
+  std::vector<std::uint8_t> taken(count, 0);
+  std::vector<int> rest;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (taken[j] != 0) continue;
+    std::vector<std::size_t> chain{j};
+    if (stride > 0) {
+      auto from = own.begin() + static_cast<std::ptrdiff_t>(j) + 1;
+      for (long long next = own[j] + stride;; next += stride) {
+        from = std::lower_bound(from, own.end(), next);
+        if (from == own.end() || *from != next || taken[static_cast<std::size_t>(from - own.begin())] != 0) break;
+        chain.push_back(static_cast<std::size_t>(from - own.begin()));
+      }
+    }
+    if (chain.size() == 1) {
+      rest.push_back(own[j]);
+      continue;
+    }
+    for (std::size_t c : chain) taken[c] = 1;
+    addRun(pattern, own[j], static_cast<int>(stride), static_cast<int>(chain.size()));
+  }
+  for (std::size_t i = 0; i < rest.size();) {
+    const int first = rest[i];
     std::size_t end = i + 1;
     long long step = 0;
-    if (end < byPattern.size() && byPattern[end].first == pattern) {
-      step = static_cast<long long>(byPattern[end].second) - first;
-      while (end < byPattern.size() && byPattern[end].first == pattern &&
-             byPattern[end].second == first + static_cast<long long>(end - i) * step)
-        ++end;
+    if (end < rest.size()) {
+      step = static_cast<long long>(rest[end]) - first;
+      while (end < rest.size() && rest[end] == first + static_cast<long long>(end - i) * step) ++end;
     }
-    runFirst.push_back(first);
-    runStride.push_back(end - i > 1 ? static_cast<int>(step) : 0);
-    runLength.push_back(static_cast<int>(end - i));
-    runPattern.push_back(pattern);
+    addRun(pattern, first, static_cast<int>(step), static_cast<int>(end - i));
     i = end;
   }
 }

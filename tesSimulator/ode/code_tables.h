@@ -94,6 +94,11 @@ struct ExchangeStencils {
   int patternCount() const { return static_cast<int>(patternStart.size()) - 1; }
   void clear();
   void gather(const ExchangeRows& rows);
+
+ private:
+  // Runs of the rows `own` (ascending) of one pattern.
+  void addRuns(int pattern, const std::vector<int>& own);
+  void addRun(int pattern, int first, int stride, int length);
 };
 
 struct KindCode {
