@@ -317,6 +317,11 @@ int main(int argc, char** argv) {
       "J*v %.1e\n",
       maxRelativeDifference(fCubesHand, handCubes.fromSpeciesMajor(fHand)),
       maxRelativeDifference(zCubesHand, handCubes.fromSpeciesMajor(zHand)));
+  // Each row gets its terms in the same order in both numberings.
+  std::printf(
+      "  compiled cube-major against compiled species-major: rhs max rel. difference %.1e, J*v %.1e (0 expected)\n",
+      maxRelativeDifference(fCubes, handCubes.fromSpeciesMajor(f)),
+      maxRelativeDifference(zCubes, handCubes.fromSpeciesMajor(z)));
   std::printf("  cube-major hand-written against species-major hand-written: time ratio rhs %.2f, J*v %.2f\n",
               cubesHand.rhs / speciesHand.rhs, cubesHand.jacv / speciesHand.jacv);
   return 0;

@@ -162,6 +162,7 @@ void ExchangeStencils::clear() {
   runStride.clear();
   runLength.clear();
   runPattern.clear();
+  runLanes.clear();
 }
 
 void ExchangeStencils::gather(const ExchangeRows& rows) {
@@ -203,11 +204,12 @@ void ExchangeStencils::gather(const ExchangeRows& rows) {
   }
 }
 
-void ExchangeStencils::addRun(int pattern, int first, int stride, int length) {
+void ExchangeStencils::addRun(int pattern, int first, int stride, int length, int lanes) {
   runFirst.push_back(first);
   runStride.push_back(length > 1 ? stride : 0);
   runLength.push_back(length);
   runPattern.push_back(pattern);
+  runLanes.push_back(static_cast<std::uint8_t>(lanes));
 }
 
 void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
@@ -234,6 +236,7 @@ void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
   // forms runs as it follows in row order.
   std::vector<std::uint8_t> taken(count, 0);
   std::vector<int> rest;
+  std::vector<std::pair<int, int>> chains;  // first row, length
   for (std::size_t j = 0; j < count; ++j) {
     if (taken[j] != 0) continue;
     std::vector<std::size_t> chain{j};
@@ -250,7 +253,15 @@ void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
       continue;
     }
     for (std::size_t c : chain) taken[c] = 1;
-    addRun(pattern, own[j], static_cast<int>(stride), static_cast<int>(chain.size()));
+    chains.emplace_back(own[j], static_cast<int>(chain.size()));
+  }
+  // Chains of neighbouring rows (two species of an element with one
+  // pattern) side by side; their rows are apart as the stride is at least 2.
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    const bool paired = stride >= 2 && c + 1 < chains.size() && chains[c + 1].first == chains[c].first + 1 &&
+                        chains[c + 1].second == chains[c].second;
+    addRun(pattern, chains[c].first, static_cast<int>(stride), chains[c].second, paired ? 2 : 1);
+    if (paired) ++c;
   }
   for (std::size_t i = 0; i < rest.size();) {
     const int first = rest[i];
@@ -389,7 +400,7 @@ inline void unroll(F&& f) {
 // `terms`); `x` is y for the right-hand side and v for J·v, whose exchange
 // part has the same form.
 template <int P>
-void exchangeRun(const int* offsets, const double* rates, int terms, int own, int stride, int length,
+void exchangeRun(const int* offsets, const double* rates, int terms, int own, int stride, int length, int lanes,
                  const double* x, double* out) {
   if constexpr (P > 0) {
     int off[P];
@@ -399,6 +410,21 @@ void exchangeRun(const int* offsets, const double* rates, int terms, int own, in
       k[t] = rates[t];
     });
     int j = 0;
+    if (lanes == 2) {
+      // Rows own and own + 1 side by side, as below.
+      for (; j < length; ++j, own += stride) {
+        const double* at = x + own;
+        const double xo0 = at[0], xo1 = at[1];
+        double sum0 = 0.0, sum1 = 0.0;
+        unroll<P>([&](auto t) {
+          sum0 += k[t] * (at[off[t]] - xo0);
+          sum1 += k[t] * (at[off[t] + 1] - xo1);
+        });
+        out[own] += sum0;
+        out[own + 1] += sum1;
+      }
+      return;
+    }
     if (stride == 1) {
       // Two neighbouring rows side by side, each with its own sum, so that
       // the compiler can pair them.
@@ -422,12 +448,13 @@ void exchangeRun(const int* offsets, const double* rates, int terms, int own, in
       out[own] += sum;
     }
   } else {
-    for (int j = 0; j < length; ++j, own += stride) {
-      const double xo = x[own];
-      double sum = 0.0;
-      for (int t = 0; t < terms; ++t) sum += rates[t] * (x[own + offsets[t]] - xo);
-      out[own] += sum;
-    }
+    for (int lane = 0; lane < lanes; ++lane)
+      for (int j = 0, row = own + lane; j < length; ++j, row += stride) {
+        const double xo = x[row];
+        double sum = 0.0;
+        for (int t = 0; t < terms; ++t) sum += rates[t] * (x[row + offsets[t]] - xo);
+        out[row] += sum;
+      }
   }
 }
 
@@ -439,28 +466,28 @@ void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
     const int terms = s.patternStart[static_cast<std::size_t>(p) + 1] - begin;
     const int* off = s.offset.data() + begin;
     const double* k = s.rate.data() + begin;
-    const int own = s.runFirst[ui], stride = s.runStride[ui], length = s.runLength[ui];
+    const int own = s.runFirst[ui], stride = s.runStride[ui], length = s.runLength[ui], lanes = s.runLanes[ui];
     switch (terms) {
       case 1:
-        exchangeRun<1>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<1>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 2:
-        exchangeRun<2>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<2>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 3:
-        exchangeRun<3>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<3>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 4:
-        exchangeRun<4>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<4>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 5:
-        exchangeRun<5>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<5>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 6:
-        exchangeRun<6>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<6>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       default:
-        exchangeRun<0>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<0>(off, k, terms, own, stride, length, lanes, x, out);
         break;
     }
   }
