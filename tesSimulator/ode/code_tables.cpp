@@ -193,7 +193,7 @@ void ExchangeStencils::gather(const ExchangeRows& rows) {
     }
     byPattern.emplace_back(found->second, own);
   }
-  // Like rows together, each pattern swept in row order.
+  // Like rows together, the rows of each pattern in row order.
   std::sort(byPattern.begin(), byPattern.end());
   std::vector<int> own;
   for (std::size_t i = 0; i < byPattern.size();) {
