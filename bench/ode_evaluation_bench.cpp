@@ -4,11 +4,15 @@
 // B <-> B2, diffusion to the six face neighbours). The terms are made by the
 // volume chemistry's own adders, as its builders would make them (a binding
 // of two species as two half-rate terms), compiled into one partition and
-// evaluated through the partition's evaluators. Variables are numbered like
-// the hand-written functions' state, so both get the same vectors.
+// evaluated through the partition's evaluators. Two numberings are measured:
+// species by species (all cubes' A, then all B, ...), like the hand-written
+// functions' state, and cube by cube (a cube's five species together), like
+// the simulator's variable map; the latter against a hand-written stencil of
+// its own, checked against the species-major one on the same state.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,8 +37,120 @@ constexpr double kSlowDiffusion = 1e-12 / (1e-6 * 1e-6);
 constexpr double kDiffusion[CubeGridReaction::kSpeciesCount] = {kFastDiffusion, kFastDiffusion, kSlowDiffusion,
                                                                 kSlowDiffusion, kFastDiffusion};
 
+// The same system written by hand for the cube-major numbering: variable
+// 5·cube + species, cubes numbered x fastest, then y, then z. A row of cubes
+// along x is one contiguous row of 5·edge values whose west and east
+// neighbours lie 5 values away, so its diffusion is one branch-free loop
+// over values (rates repeating with the species), followed by the row's
+// reactions while it is in cache. The operations and their order per value
+// are those of the species-major functions, so both give the same numbers.
+class CubeMajorGrid {
+ public:
+  static constexpr int kSpecies = CubeGridReaction::kSpeciesCount;
+
+  explicit CubeMajorGrid(int edge)
+      : edge_(edge), cells_(edge * edge * edge), rowRate_(static_cast<std::size_t>(kSpecies * edge)) {
+    for (std::size_t j = 0; j < rowRate_.size(); ++j) rowRate_[j] = kDiffusion[j % kSpecies];
+  }
+
+  int size() const { return kSpecies * cells_; }
+
+  // The cube-major copy of a species-major vector.
+  std::vector<double> fromSpeciesMajor(const std::vector<double>& x) const {
+    std::vector<double> out(x.size());
+    for (int cell = 0; cell < cells_; ++cell)
+      for (int s = 0; s < kSpecies; ++s)
+        out[static_cast<std::size_t>(kSpecies * cell + s)] = x[static_cast<std::size_t>(s * cells_ + cell)];
+    return out;
+  }
+
+  void rhs(const double* y, double* f) const {
+    sweep(y, f, [&](std::ptrdiff_t base, int count) {
+      const double* yc = y + base;
+      double* o = f + base;
+      for (int i = 0; i < count; ++i, yc += kSpecies, o += kSpecies) {
+        const double a = yc[0], b = yc[1], c = yc[2], c2 = yc[3], b2 = yc[4];
+        const double r1 = 1e6 * a * b - 0.1 * c;
+        const double r2 = 0.05 * c;
+        const double r3 = 0.01 * c2;
+        const double r4 = 1e3 * b - 1e3 * b2;
+        o[0] += -r1 + r3;
+        o[1] += -r1 + r3 - r4;
+        o[2] += r1 - r2;
+        o[3] += r2 - r3;
+        o[4] += r4;
+      }
+    });
+  }
+
+  void jacv(const double* y, const double* v, double* z) const {
+    sweep(v, z, [&](std::ptrdiff_t base, int count) {
+      const double* yc = y + base;
+      const double* vc = v + base;
+      double* o = z + base;
+      for (int i = 0; i < count; ++i, yc += kSpecies, vc += kSpecies, o += kSpecies) {
+        const double r1 = 1e6 * (vc[0] * yc[1] + yc[0] * vc[1]) - 0.1 * vc[2];
+        const double r2 = 0.05 * vc[2];
+        const double r3 = 0.01 * vc[3];
+        const double r4 = 1e3 * vc[1] - 1e3 * vc[4];
+        o[0] += -r1 + r3;
+        o[1] += -r1 + r3 - r4;
+        o[2] += r1 - r2;
+        o[3] += r2 - r3;
+        o[4] += r4;
+      }
+    });
+  }
+
+ private:
+  // out = rate · (sum over the face neighbours of x − x) along one row of
+  // cubes; a missing neighbour row is the row itself (no flux), and the
+  // first and last cube, whose west resp. east neighbour may be missing,
+  // are done apart so the inner loop has no branch.
+  void diffuseRow(const double* row, const double* south, const double* north, const double* below,
+                  const double* above, double* o) const {
+    const int n = kSpecies * edge_;
+    const double* rate = rowRate_.data();
+    auto at = [&](int j, double west, double east) {
+      const double c = row[j];
+      return rate[j] * ((south[j] - c) + (north[j] - c) + (below[j] - c) + (above[j] - c) + (west - c) + (east - c));
+    };
+    if (edge_ == 1) {
+      for (int j = 0; j < n; ++j) o[j] = at(j, row[j], row[j]);
+      return;
+    }
+    for (int j = 0; j < kSpecies; ++j) o[j] = at(j, row[j], row[j + kSpecies]);
+#pragma omp simd
+    for (int j = kSpecies; j < n - kSpecies; ++j) o[j] = at(j, row[j - kSpecies], row[j + kSpecies]);
+    for (int j = n - kSpecies; j < n; ++j) o[j] = at(j, row[j - kSpecies], row[j]);
+  }
+
+  // Row by row: the diffusion of x into out, then react(first value, cubes)
+  // adds the row's reactions.
+  template <typename React>
+  void sweep(const double* x, double* out, React react) const {
+    const int e = edge_;
+    const std::ptrdiff_t rowLength = static_cast<std::ptrdiff_t>(kSpecies) * e;
+    for (int z = 0; z < e; ++z)
+      for (int yy = 0; yy < e; ++yy) {
+        const std::ptrdiff_t base = rowLength * (yy + static_cast<std::ptrdiff_t>(e) * z);
+        const std::ptrdiff_t south = yy > 0 ? -rowLength : 0, north = yy < e - 1 ? rowLength : 0;
+        const std::ptrdiff_t below = z > 0 ? -rowLength * e : 0, above = z < e - 1 ? rowLength * e : 0;
+        const double* row = x + base;
+        diffuseRow(row, row + south, row + north, row + below, row + above, out + base);
+        react(base, e);
+      }
+  }
+
+  int edge_;
+  int cells_;
+  std::vector<double> rowRate_;  // the diffusion rate of each value of a row
+};
+
+enum class Numbering { SpeciesMajor, CubeMajor };
+
 struct CompiledGrid {
-  explicit CompiledGrid(int edge) : grid(1e-6) {
+  CompiledGrid(int edge, Numbering numbering) : grid(1e-6) {
     // Five complexes of the test network stand for the five species; only their
     // nodes are read.
     for (MoleculeComplex* complex : {net.receptor, net.ligand, net.adaptor, net.receptorLigand, net.receptorAdaptor})
@@ -48,7 +164,8 @@ struct CompiledGrid {
           VolumeChemistry* c = grid.addCube(x, y, z)->chemistry();
           c->variableIndex.resize(CubeGridReaction::kSpeciesCount);
           for (int s = 0; s < CubeGridReaction::kSpeciesCount; ++s)
-            c->variableIndex[static_cast<std::size_t>(s)] = s * cells + cell;
+            c->variableIndex[static_cast<std::size_t>(s)] =
+                numbering == Numbering::SpeciesMajor ? s * cells + cell : CubeGridReaction::kSpeciesCount * cell + s;
           chemistry[static_cast<std::size_t>(cell)] = c;
         }
     enum { A, B, C, C2, B2 };
@@ -73,6 +190,8 @@ struct CompiledGrid {
           }
           terms += c->termCount;
         }
+    // Local positions in global order, as the variable map adds a group's
+    // variables cube by cube when it numbers cube by cube.
     partition = std::make_unique<OdePartition>(CubeGridReaction::kSpeciesCount * cells);
     for (int g = 0; g < partition->variableCount; ++g) partition->addLocal(g);
     partition->volumeChemistries = chemistry;
@@ -106,6 +225,36 @@ double maxRelativeDifference(const std::vector<double>& a, const std::vector<dou
   return difference / scale;
 }
 
+struct Timings {
+  double rhs = 0.0;
+  double jacv = 0.0;
+};
+
+// The compiled right-hand side and J·v of `compiled` at (y, v) into f and z.
+Timings timeCompiled(const CompiledGrid& compiled, int repeats, std::vector<double>& y, std::vector<double>& v,
+                     std::vector<double>& f, std::vector<double>& z) {
+  const int n = static_cast<int>(y.size());
+  RightHandModule rhs(nullptr, 0, compiled.partition->size, n);
+  JacVModule jacv(nullptr, 0, compiled.partition->size, n);
+  rhs.partition = jacv.partition = compiled.partition.get();
+  rhs.output = f.data();
+  jacv.output = z.data();
+  rhs.y = jacv.y = y.data();
+  jacv.v = v.data();
+  Timings t;
+  t.rhs = secondsPerCall(repeats, [&] { rhs.compute(); });
+  t.jacv = secondsPerCall(repeats, [&] { jacv.compute(); });
+  return t;
+}
+
+void printComparison(const char* what, const char* numbering, double compiled, double hand, double perTerm,
+                     double difference) {
+  std::printf(
+      "  %-4s %-13s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  ratio %.2f (goal <= 2)  "
+      "max rel. difference %.1e\n",
+      what, numbering, compiled * 1e3, compiled * perTerm, hand * 1e3, compiled / hand, difference);
+}
+
 }  // namespace
 
 // Arguments: the grid edge (default 40) and the number of timed calls (default
@@ -114,44 +263,66 @@ int main(int argc, char** argv) {
   const int edge = argc > 1 ? std::atoi(argv[1]) : 40;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 50;
   const CubeGridReaction hand(edge);
-  const CompiledGrid compiled(edge);
+  const CubeMajorGrid handCubes(edge);
   const int n = hand.size();
+  const auto size = static_cast<std::size_t>(n);
 
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> value(0.0, 1e-6), direction(-1.0, 1.0);
-  std::vector<double> y(static_cast<std::size_t>(n)), v(static_cast<std::size_t>(n));
+  std::vector<double> y(size), v(size);
   for (double& x : y) x = value(rng);
   for (double& x : v) x = direction(rng) * 1e-7;
+  std::vector<double> yCubes = handCubes.fromSpeciesMajor(y), vCubes = handCubes.fromSpeciesMajor(v);
 
-  std::vector<double> fHand(static_cast<std::size_t>(n)), zHand(static_cast<std::size_t>(n));
-  std::vector<double> f(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n));
-  RightHandModule rhs(nullptr, 0, compiled.partition->size, n);
-  JacVModule jacv(nullptr, 0, compiled.partition->size, n);
-  rhs.partition = jacv.partition = compiled.partition.get();
-  rhs.output = f.data();
-  jacv.output = z.data();
-  rhs.y = jacv.y = y.data();
-  jacv.v = v.data();
+  // Species by species.
+  std::vector<double> fHand(size), zHand(size), f(size), z(size);
+  Timings speciesHand, speciesOwn, cubesHand, cubesOwn;
+  long terms = 0;
+  double compileSpecies = 0.0, compileCubes = 0.0;
+  {
+    const CompiledGrid compiled(edge, Numbering::SpeciesMajor);
+    terms = compiled.terms;
+    compileSpecies = compiled.compileSeconds;
+    speciesHand.rhs = secondsPerCall(repeats, [&] { hand.rhs(y.data(), fHand.data()); });
+    speciesHand.jacv = secondsPerCall(repeats, [&] { hand.jacv(y.data(), v.data(), zHand.data()); });
+    speciesOwn = timeCompiled(compiled, repeats, y, v, f, z);
+  }
+  const double speciesRhsDifference = maxRelativeDifference(f, fHand);
+  const double speciesJacvDifference = maxRelativeDifference(z, zHand);
 
-  const double handRhs = secondsPerCall(repeats, [&] { hand.rhs(y.data(), fHand.data()); });
-  const double ownRhs = secondsPerCall(repeats, [&] { rhs.compute(); });
-  const double handJacv = secondsPerCall(repeats, [&] { hand.jacv(y.data(), v.data(), zHand.data()); });
-  const double ownJacv = secondsPerCall(repeats, [&] { jacv.compute(); });
+  // Cube by cube: the compiled terms against the cube-major stencil, and
+  // that stencil against the species-major one on the same state.
+  std::vector<double> fCubesHand(size), zCubesHand(size), fCubes(size), zCubes(size);
+  {
+    const CompiledGrid compiled(edge, Numbering::CubeMajor);
+    compileCubes = compiled.compileSeconds;
+    cubesHand.rhs = secondsPerCall(repeats, [&] { handCubes.rhs(yCubes.data(), fCubesHand.data()); });
+    cubesHand.jacv =
+        secondsPerCall(repeats, [&] { handCubes.jacv(yCubes.data(), vCubes.data(), zCubesHand.data()); });
+    cubesOwn = timeCompiled(compiled, repeats, yCubes, vCubes, fCubes, zCubes);
+  }
 
-  const double perTerm = 1e9 / static_cast<double>(compiled.terms);
+  const double perTerm = 1e9 / static_cast<double>(terms);
   std::printf(
-      "ode_evaluation_bench: %d^3 cubes, %d variables, %ld terms, %d "
-      "calls each; compiled in %.0f ms\n",
-      edge, n, compiled.terms, repeats, compiled.compileSeconds * 1e3);
+      "ode_evaluation_bench: %d^3 cubes, %d variables, %ld terms, %d calls each; compiled in %.0f ms "
+      "(species-major), %.0f ms (cube-major)\n",
+      edge, n, terms, repeats, compileSpecies * 1e3, compileCubes * 1e3);
+  printComparison("rhs", "species-major", speciesOwn.rhs, speciesHand.rhs, perTerm, speciesRhsDifference);
+  printComparison("J*v", "species-major", speciesOwn.jacv, speciesHand.jacv, perTerm, speciesJacvDifference);
+  printComparison("rhs", "cube-major", cubesOwn.rhs, cubesHand.rhs, perTerm, maxRelativeDifference(fCubes, fCubesHand));
+  printComparison("J*v", "cube-major", cubesOwn.jacv, cubesHand.jacv, perTerm,
+                  maxRelativeDifference(zCubes, zCubesHand));
   std::printf(
-      "  rhs   compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f "
-      "ms  ratio %.2f (goal <= 2)  "
-      "max rel. difference %.1e\n",
-      ownRhs * 1e3, ownRhs * perTerm, handRhs * 1e3, ownRhs / handRhs, maxRelativeDifference(f, fHand));
+      "  cube-major hand-written against species-major hand-written: rhs max rel. difference %.1e, "
+      "J*v %.1e\n",
+      maxRelativeDifference(fCubesHand, handCubes.fromSpeciesMajor(fHand)),
+      maxRelativeDifference(zCubesHand, handCubes.fromSpeciesMajor(zHand)));
+  // Each row gets its terms in the same order in both numberings.
   std::printf(
-      "  J*v   compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f "
-      "ms  ratio %.2f (goal <= 2)  "
-      "max rel. difference %.1e\n",
-      ownJacv * 1e3, ownJacv * perTerm, handJacv * 1e3, ownJacv / handJacv, maxRelativeDifference(z, zHand));
+      "  compiled cube-major against compiled species-major: rhs max rel. difference %.1e, J*v %.1e (0 expected)\n",
+      maxRelativeDifference(fCubes, handCubes.fromSpeciesMajor(f)),
+      maxRelativeDifference(zCubes, handCubes.fromSpeciesMajor(z)));
+  std::printf("  cube-major hand-written against species-major hand-written: time ratio rhs %.2f, J*v %.2f\n",
+              cubesHand.rhs / speciesHand.rhs, cubesHand.jacv / speciesHand.jacv);
   return 0;
 }

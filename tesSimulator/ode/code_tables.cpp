@@ -162,6 +162,7 @@ void ExchangeStencils::clear() {
   runStride.clear();
   runLength.clear();
   runPattern.clear();
+  runLanes.clear();
 }
 
 void ExchangeStencils::gather(const ExchangeRows& rows) {
@@ -192,23 +193,85 @@ void ExchangeStencils::gather(const ExchangeRows& rows) {
     }
     byPattern.emplace_back(found->second, own);
   }
-  // Like rows together, each pattern swept in row order.
+  // Like rows together, the rows of each pattern in row order.
   std::sort(byPattern.begin(), byPattern.end());
+  std::vector<int> own;
   for (std::size_t i = 0; i < byPattern.size();) {
     const int pattern = byPattern[i].first;
-    const int first = byPattern[i].second;
+    own.clear();
+    for (; i < byPattern.size() && byPattern[i].first == pattern; ++i) own.push_back(byPattern[i].second);
+    addRuns(pattern, own);
+  }
+}
+
+void ExchangeStencils::addRun(int pattern, int first, int stride, int length, int lanes) {
+  runFirst.push_back(first);
+  runStride.push_back(length > 1 ? stride : 0);
+  runLength.push_back(length);
+  runPattern.push_back(pattern);
+  runLanes.push_back(static_cast<std::uint8_t>(lanes));
+}
+
+void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
+  const std::size_t count = own.size();
+  // Rows of one pattern often interleave at a common stride: with the
+  // variables numbered element by element, several species of an element
+  // share a pattern, so the rows that follow one another come at irregular
+  // gaps while each species' rows advance by the element's variable count.
+  // The stride most rows have a successor at (among their next few rows of
+  // the pattern) gives runs as long as the numbering allows.
+  constexpr std::size_t kLookahead = 8;
+  std::map<long long, std::size_t> successors;
+  for (std::size_t j = 0; j < count; ++j)
+    for (std::size_t k = j + 1; k < count && k <= j + kLookahead; ++k)
+      ++successors[static_cast<long long>(own[k]) - own[j]];
+  long long stride = 0;
+  std::size_t best = 0;
+  for (const auto& [step, n] : successors)
+    if (n > best) {
+      stride = step;
+      best = n;
+    }
+  // Chains at that stride from the lowest row not yet taken; what is left
+  // forms runs as it follows in row order.
+  std::vector<std::uint8_t> taken(count, 0);
+  std::vector<int> rest;
+  std::vector<std::pair<int, int>> chains;  // first row, length
+  for (std::size_t j = 0; j < count; ++j) {
+    if (taken[j] != 0) continue;
+    std::vector<std::size_t> chain{j};
+    if (stride > 0) {
+      auto from = own.begin() + static_cast<std::ptrdiff_t>(j) + 1;
+      for (long long next = own[j] + stride;; next += stride) {
+        from = std::lower_bound(from, own.end(), next);
+        if (from == own.end() || *from != next || taken[static_cast<std::size_t>(from - own.begin())] != 0) break;
+        chain.push_back(static_cast<std::size_t>(from - own.begin()));
+      }
+    }
+    if (chain.size() == 1) {
+      rest.push_back(own[j]);
+      continue;
+    }
+    for (std::size_t c : chain) taken[c] = 1;
+    chains.emplace_back(own[j], static_cast<int>(chain.size()));
+  }
+  // Chains of neighbouring rows (two species of an element with one
+  // pattern) side by side; their rows are apart as the stride is at least 2.
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    const bool paired = stride >= 2 && c + 1 < chains.size() && chains[c + 1].first == chains[c].first + 1 &&
+                        chains[c + 1].second == chains[c].second;
+    addRun(pattern, chains[c].first, static_cast<int>(stride), chains[c].second, paired ? 2 : 1);
+    if (paired) ++c;
+  }
+  for (std::size_t i = 0; i < rest.size();) {
+    const int first = rest[i];
     std::size_t end = i + 1;
     long long step = 0;
-    if (end < byPattern.size() && byPattern[end].first == pattern) {
-      step = static_cast<long long>(byPattern[end].second) - first;
-      while (end < byPattern.size() && byPattern[end].first == pattern &&
-             byPattern[end].second == first + static_cast<long long>(end - i) * step)
-        ++end;
+    if (end < rest.size()) {
+      step = static_cast<long long>(rest[end]) - first;
+      while (end < rest.size() && rest[end] == first + static_cast<long long>(end - i) * step) ++end;
     }
-    runFirst.push_back(first);
-    runStride.push_back(end - i > 1 ? static_cast<int>(step) : 0);
-    runLength.push_back(static_cast<int>(end - i));
-    runPattern.push_back(pattern);
+    addRun(pattern, first, static_cast<int>(step), static_cast<int>(end - i));
     i = end;
   }
 }
@@ -337,7 +400,7 @@ inline void unroll(F&& f) {
 // `terms`); `x` is y for the right-hand side and v for J·v, whose exchange
 // part has the same form.
 template <int P>
-void exchangeRun(const int* offsets, const double* rates, int terms, int own, int stride, int length,
+void exchangeRun(const int* offsets, const double* rates, int terms, int own, int stride, int length, int lanes,
                  const double* x, double* out) {
   if constexpr (P > 0) {
     int off[P];
@@ -347,6 +410,21 @@ void exchangeRun(const int* offsets, const double* rates, int terms, int own, in
       k[t] = rates[t];
     });
     int j = 0;
+    if (lanes == 2) {
+      // Rows own and own + 1 side by side, as below.
+      for (; j < length; ++j, own += stride) {
+        const double* at = x + own;
+        const double xo0 = at[0], xo1 = at[1];
+        double sum0 = 0.0, sum1 = 0.0;
+        unroll<P>([&](auto t) {
+          sum0 += k[t] * (at[off[t]] - xo0);
+          sum1 += k[t] * (at[off[t] + 1] - xo1);
+        });
+        out[own] += sum0;
+        out[own + 1] += sum1;
+      }
+      return;
+    }
     if (stride == 1) {
       // Two neighbouring rows side by side, each with its own sum, so that
       // the compiler can pair them.
@@ -370,12 +448,13 @@ void exchangeRun(const int* offsets, const double* rates, int terms, int own, in
       out[own] += sum;
     }
   } else {
-    for (int j = 0; j < length; ++j, own += stride) {
-      const double xo = x[own];
-      double sum = 0.0;
-      for (int t = 0; t < terms; ++t) sum += rates[t] * (x[own + offsets[t]] - xo);
-      out[own] += sum;
-    }
+    for (int lane = 0; lane < lanes; ++lane)
+      for (int j = 0, row = own + lane; j < length; ++j, row += stride) {
+        const double xo = x[row];
+        double sum = 0.0;
+        for (int t = 0; t < terms; ++t) sum += rates[t] * (x[row + offsets[t]] - xo);
+        out[row] += sum;
+      }
   }
 }
 
@@ -387,28 +466,28 @@ void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
     const int terms = s.patternStart[static_cast<std::size_t>(p) + 1] - begin;
     const int* off = s.offset.data() + begin;
     const double* k = s.rate.data() + begin;
-    const int own = s.runFirst[ui], stride = s.runStride[ui], length = s.runLength[ui];
+    const int own = s.runFirst[ui], stride = s.runStride[ui], length = s.runLength[ui], lanes = s.runLanes[ui];
     switch (terms) {
       case 1:
-        exchangeRun<1>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<1>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 2:
-        exchangeRun<2>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<2>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 3:
-        exchangeRun<3>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<3>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 4:
-        exchangeRun<4>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<4>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 5:
-        exchangeRun<5>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<5>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       case 6:
-        exchangeRun<6>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<6>(off, k, terms, own, stride, length, lanes, x, out);
         break;
       default:
-        exchangeRun<0>(off, k, terms, own, stride, length, x, out);
+        exchangeRun<0>(off, k, terms, own, stride, length, lanes, x, out);
         break;
     }
   }

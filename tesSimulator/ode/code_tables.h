@@ -89,11 +89,20 @@ struct ExchangeStencils {
   std::vector<int> runStride;
   std::vector<int> runLength;
   std::vector<int> runPattern;
+  // 2 where the run's rows come in neighbouring pairs (own, own + 1), the
+  // run's stride at least 2: the two rows of a pair are evaluated side by
+  // side; else 1.
+  std::vector<std::uint8_t> runLanes;
 
   int runCount() const { return static_cast<int>(runFirst.size()); }
   int patternCount() const { return static_cast<int>(patternStart.size()) - 1; }
   void clear();
   void gather(const ExchangeRows& rows);
+
+ private:
+  // Runs of the rows `own` (ascending) of one pattern.
+  void addRuns(int pattern, const std::vector<int>& own);
+  void addRun(int pattern, int first, int stride, int length, int lanes = 1);
 };
 
 struct KindCode {
