@@ -34,6 +34,9 @@ constexpr double kAge = 0.4;     // C -> C2
 constexpr double kOn = 5.0;      // B -> B2
 constexpr double kOff = 1.5;     // B2 -> B
 constexpr double kDiffusion[kSpecies] = {2.0, 2.5, 0.3, 0.2, 1.1};
+// As in a model: A, B and B2 spread alike, and so do C and C2, so several
+// species of a cube share one stencil.
+constexpr double kSharedDiffusion[kSpecies] = {2.0, 2.0, 0.3, 0.3, 2.0};
 constexpr int kOffsets[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, 1, 0}};
 
 enum class Numbering { SpeciesBySpecies, CubeByCube, Shuffled };
@@ -42,6 +45,7 @@ struct GridCase {
   std::string name;
   Numbering numbering;
   bool holdSome;  // B2 of the cubes at x = 0 not integrated in the partition
+  bool sharedRates = false;  // kSharedDiffusion instead of kDiffusion
 };
 
 std::vector<double> randomVector(std::size_t n, unsigned seed, double low, double high) {
@@ -54,7 +58,8 @@ std::vector<double> randomVector(std::size_t n, unsigned seed, double low, doubl
 
 class GridEvaluation {
  public:
-  GridEvaluation(int edge, Numbering numbering) : edge_(edge), cells_(edge * edge * edge) {
+  GridEvaluation(int edge, Numbering numbering, bool sharedRates = false)
+      : edge_(edge), cells_(edge * edge * edge), diffusion_(sharedRates ? kSharedDiffusion : kDiffusion) {
     for (MoleculeComplex* complex : {net_.receptor, net_.ligand, net_.adaptor, net_.receptorLigand, net_.receptorAdaptor})
       nodes_.push_back(std::make_unique<SpeciesNode>(complex, 0));
     globals_.resize(static_cast<std::size_t>(kSpecies * cells_));
@@ -83,7 +88,7 @@ class GridEvaluation {
       c->addTransformTerm(n[B2], n[B], B2, B, kOff, nullptr);
       for (int neighbour : neighboursOf(cell))
         for (int s = 0; s < kSpecies; ++s)
-          c->addDiffusionTerm(s, s, chemistries_[static_cast<std::size_t>(neighbour)], kDiffusion[s]);
+          c->addDiffusionTerm(s, s, chemistries_[static_cast<std::size_t>(neighbour)], diffusion_[s]);
     }
   }
 
@@ -138,7 +143,7 @@ class GridEvaluation {
       change[B2] = r4;
       for (int s = 0; s < kSpecies; ++s) {
         for (int neighbour : neighboursOf(cell))
-          change[s] += kDiffusion[s] * (v == nullptr ? x(neighbour, s) - x(cell, s) : dx(neighbour, s) - dx(cell, s));
+          change[s] += diffusion_[s] * (v == nullptr ? x(neighbour, s) - x(cell, s) : dx(neighbour, s) - dx(cell, s));
         if (local(cell, s) >= 0) out[static_cast<std::size_t>(local(cell, s))] = change[s];
       }
     }
@@ -165,6 +170,7 @@ class GridEvaluation {
 
   int edge_;
   int cells_;
+  const double* diffusion_;  // per species
   test::MembraneNetwork net_;
   test::TestGrid grid_;
   std::vector<std::unique_ptr<SpeciesNode>> nodes_;
@@ -206,11 +212,14 @@ TEST(GridEvaluation, RunsAndStencilsGiveTheGridsFormulaAndTheTermByTermNumbers) 
       {"shuffled", Numbering::Shuffled, false},
       {"species by species, some not integrated", Numbering::SpeciesBySpecies, true},
       {"shuffled, some not integrated", Numbering::Shuffled, true},
+      {"cube by cube, shared stencils", Numbering::CubeByCube, false, true},
+      {"species by species, shared stencils", Numbering::SpeciesBySpecies, false, true},
+      {"cube by cube, shared stencils, some not integrated", Numbering::CubeByCube, true, true},
   };
   for (const GridCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Edge 5: interior, face, edge and corner cubes, runs of 3 inner cubes.
-    GridEvaluation grid(5, c.numbering);
+    GridEvaluation grid(5, c.numbering, c.sharedRates);
     auto fast = grid.partition(c.holdSome, false);
     auto flagged = grid.partition(c.holdSome, true);
     ASSERT_EQ(fast->fixedValues, flagged->fixedValues);
