@@ -56,6 +56,34 @@ constexpr int kFirstReactionKind = static_cast<int>(TermKindId::LocalDecay);
 constexpr int kLastReactionKind = static_cast<int>(TermKindId::SharedTransform);
 constexpr int kReactionListCount = kLastReactionKind - kFirstReactionKind + 1;
 
+// Each row of the chemistry gives its value to the recorded row of its
+// species placed alike (`relativeRowOf` turns its codes into the record's
+// frame). The key holds the rows as placed and a build only adds rows, so
+// every row has its counterpart; a miss would lose the value and is reported.
+template <class RecordedInstances, class RelativeRowOf>
+std::vector<double> carryOver(const MembraneChemistry& chemistry, const RecordedInstances& recorded, int count,
+                              RelativeRowOf relativeRowOf) {
+  std::vector<double> carried(at(count), 0.0);
+  for (const MembraneInstance& instance : chemistry.instances) {
+    const auto result = std::find_if(recorded.begin(), recorded.end(),
+                                     [&instance](const auto& r) { return r.node == instance.node; });
+    for (int r = 0; r < instance.rowCount(); ++r) {
+      const std::vector<int> row = relativeRowOf(instance.positionRows[at(r)]);
+      int found = -1;
+      if (result != recorded.end())
+        for (std::size_t b = 0; b < result->relativeRows.size() && found < 0; ++b)
+          if (result->relativeRows[b] == row) found = result->concIndex[b];
+      if (found < 0) {
+        std::printf("\n Rep transfer error");
+        std::fflush(stdout);
+        continue;
+      }
+      carried[at(found)] = chemistry.concentrations[at(instance.concIndex[at(r)])];
+    }
+  }
+  return carried;
+}
+
 }  // namespace
 
 struct MembraneRepresentatives::Rep {
@@ -214,26 +242,9 @@ void MembraneRepresentatives::transfer(const Rep& rep, MembraneChemistry& chemis
   const std::vector<int> outerMap = volumeMap(rep.resultOuter, element.outerElement);
 
   // Carry the concentrations over to the recorded slots.
-  std::vector<double> carried(at(rep.concentrationCount), 0.0);
-  for (const MembraneInstance& instance : chemistry.instances) {
-    const auto result = std::find_if(rep.instances.begin(), rep.instances.end(),
-                                     [&instance](const Rep::Instance& r) { return r.node == instance.node; });
-    for (int r = 0; r < instance.rowCount(); ++r) {
-      const std::vector<int> row = relativeRow(element, instance.positionRows[at(r)]);
-      int found = -1;
-      if (result != rep.instances.end())
-        for (std::size_t b = 0; b < result->relativeRows.size() && found < 0; ++b)
-          if (result->relativeRows[b] == row) found = result->concIndex[b];
-      // The key holds the rows as placed, and a build only adds rows, so
-      // every row has its counterpart; a miss would lose the value.
-      if (found < 0) {
-        std::printf("\n Rep transfer error");
-        std::fflush(stdout);
-        continue;
-      }
-      carried[at(found)] = chemistry.concentrations[at(instance.concIndex[at(r)])];
-    }
-  }
+  const std::vector<double> carried =
+      carryOver(chemistry, rep.instances, rep.concentrationCount,
+                [&element](const std::vector<int>& codes) { return relativeRow(element, codes); });
 
   // Replace the tables.
   for (const MembraneInstance& instance : chemistry.instances) instance.node->localIndex[at(element.slot)] = -1;
@@ -493,24 +504,9 @@ void MembraneRepresentatives::transferPair(const PairRep& rep, MembraneChemistry
   const auto replaceSide = [&](const PairRep::Side& side, MembraneChemistry& chemistry) {
     const int slot = chemistry.owner->slot;
     // Each existing row keeps its value in the recorded row placed alike.
-    std::vector<double> carried(at(side.concentrationCount), 0.0);
-    for (const MembraneInstance& instance : chemistry.instances) {
-      const auto result = std::find_if(side.instances.begin(), side.instances.end(),
-                                       [&instance](const Rep::Instance& r) { return r.node == instance.node; });
-      for (int r = 0; r < instance.rowCount(); ++r) {
-        const std::vector<int> row = frame.relativeRow(instance.positionRows[at(r)]);
-        int found = -1;
-        if (result != side.instances.end())
-          for (std::size_t b = 0; b < result->relativeRows.size() && found < 0; ++b)
-            if (result->relativeRows[b] == row) found = result->concIndex[b];
-        if (found < 0) {
-          std::printf("\n Rep transfer error");
-          std::fflush(stdout);
-          continue;
-        }
-        carried[at(found)] = chemistry.concentrations[at(instance.concIndex[at(r)])];
-      }
-    }
+    const std::vector<double> carried =
+        carryOver(chemistry, side.instances, side.concentrationCount,
+                  [&frame](const std::vector<int>& codes) { return frame.relativeRow(codes); });
 
     for (const MembraneInstance& instance : chemistry.instances) instance.node->localIndex[at(slot)] = -1;
     chemistry.instances.clear();
