@@ -75,11 +75,12 @@ class VolumeChemistry {
   // Passes until one adds no species to a neighbour: every diffusing, free
   // species spreads into the neighbours it may reach; `changed` becomes 1
   // when a neighbour gained a species (never reset).
-  // Within one build round (see newBuildRound(); 0 for none), in which
-  // nothing but the chemistries' instances and term lists changes, a pass
-  // finding its own instances, those of the neighbours it diffuses into and
-  // its diffusion list as its last pass of the round left them keeps the
-  // list instead of building the same entries again.
+  // In a build round (see newBuildRound(); 0 for none: always build), a
+  // pass that finds everything the list is made of as its last build left
+  // it — its own instances and which of them may spread, its volume, its
+  // links with their couplings, membranes and active layers, the instances
+  // of the neighbours it diffuses into, and the list itself — keeps the list
+  // instead of building the same entries again.
   void buildDiffusionTerms(int* changed, std::uint64_t round = 0);
   // A number never handed out before, for a build round.
   static std::uint64_t newBuildRound() { return freshStamp(); }
@@ -144,6 +145,9 @@ class VolumeChemistry {
   bool diffusionListIsCurrent(std::uint64_t round) const;
   void appendDiffusionTerm(const Term& term, bool checkDuplicate);
   static std::uint64_t freshStamp();
+  // What else the diffusion list is made of: the volume, each link's
+  // neighbour and coupling, and which own species may spread.
+  std::uint64_t inputsStamp() const;
 
   // What the diffusion list was last built from in `round`.
   struct DiffusionStamp {
@@ -152,6 +156,7 @@ class VolumeChemistry {
     std::uint64_t listRevision = 0;
     int listCount = 0;
     std::vector<std::uint64_t> links;  // linkStamp() of each link, in link order
+    std::uint64_t inputs = 0;          // inputsStamp()
   };
 
   // The term lists. A large grid has millions of elements and most never

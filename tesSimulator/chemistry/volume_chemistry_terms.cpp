@@ -203,23 +203,36 @@ std::uint64_t VolumeChemistry::linkStamp(const VolumeElement* neighbour) const {
   return theirs != nullptr ? theirs->instancesStamp_ : kNoChemistry;
 }
 
+std::uint64_t VolumeChemistry::inputsStamp() const {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+  auto bits = [](double value) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+  };
+  mix(bits(owner->volume));
+  for (const VolumeNeighbour& link : owner->neighbourList()) {
+    mix(reinterpret_cast<std::uintptr_t>(link.other));
+    mix(bits(link.coupling));
+  }
+  for (const VolumeInstance& instance : instances) mix(diffuses(instance.node) ? 1 : 2);
+  return hash;
+}
+
 bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   if (round == 0 || !termStore_) return false;
   const DiffusionStamp& stamp = termStore_->diffusionStamp;
   const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
   const auto& links = owner->neighbourList();
-  if (stamp.round != round || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
+  if (stamp.round == 0 || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
       stamp.listCount != list.count() || stamp.links.size() != links.size())
     return false;
-  // Which links cross a membrane stays as it was within the round; only
-  // the instances behind the others may have changed.
-  for (std::size_t l = 0; l < links.size(); ++l) {
-    const std::uint64_t was = stamp.links[l];
-    if (was == kAcrossMembrane || was == kInactiveLayer) continue;
-    const VolumeChemistry* theirs = links[l].other->chemistry();
-    if (theirs == nullptr || theirs->instancesStamp_ != was) return false;
-  }
-  return true;
+  // Between rounds cells change shape and rules come and go: every link is
+  // looked at again, and so is everything else the list is made of.
+  for (std::size_t l = 0; l < links.size(); ++l)
+    if (linkStamp(links[l].other) != stamp.links[l]) return false;
+  return stamp.inputs == inputsStamp();
 }
 
 bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
@@ -296,6 +309,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     stamp.listCount = list.count();
     stamp.links.resize(links.size());
     for (std::size_t l = 0; l < links.size(); ++l) stamp.links[l] = linkStamp(links[l].other);
+    stamp.inputs = inputsStamp();
   }
   return added;
 }

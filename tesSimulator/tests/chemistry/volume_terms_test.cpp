@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -286,6 +287,63 @@ TEST_F(VolumeTermsTest, ListKeptWithinABuildRoundMatchesAFreshBuild) {
   EXPECT_EQ(std::get<0>(kept[0]), (std::vector<int>{0, 1})) << "ligand (own 0) is now at 1 in b";
   EXPECT_EQ(std::get<0>(kept[1]), (std::vector<int>{1, 0})) << "receptor (own 1) is now at 0 in b";
   EXPECT_EQ(indexIn(b, net.adaptor), 2);
+}
+
+// Between two build rounds cells change shape and rules come and go: a
+// list built in one round is kept in the next only while everything it is
+// made of is as it was; otherwise it comes out as a fresh build.
+TEST_F(VolumeTermsTest, ListKeptAcrossRoundsOnlyWhileItsInputsStay) {
+  struct Case {
+    const char* change;
+    std::function<void(test::TestGrid&, Cube* from, Cube* to, test::MembraneNetwork&)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](test::TestGrid&, Cube*, Cube*, test::MembraneNetwork&) {}},
+      {"a rule holds the ligand here",
+       [](test::TestGrid& cubes, Cube* from, Cube*, test::MembraneNetwork& net) {
+         SpatialRegion* region = cubes.createRegion(QStringLiteral("held"));
+         region->rules.push_back(std::make_unique<ConcentrationRule>());
+         region->rules.back()->species = cubes.odeSystem()->speciesNode(net.ligand);
+         from->addRegion(region);
+       }},
+      {"the coupling changes",
+       [](test::TestGrid& cubes, Cube* from, Cube* to, test::MembraneNetwork&) {
+         cubes.disconnectNeighbours(from, to);
+         cubes.connectNeighbours(from, to, 3.0 * cubes.h * cubes.h);
+       }},
+      {"the volume changes", [](test::TestGrid&, Cube* from, Cube*, test::MembraneNetwork&) { from->volume *= 2.0; }},
+      {"a membrane comes between, the link left in place",
+       [](test::TestGrid& cubes, Cube* from, Cube* to, test::MembraneNetwork&) {
+         cubes.addMembrane(from, 0);
+         cubes.connectNeighbours(from, to, cubes.h * cubes.h);
+       }},
+      {"the neighbour's species come back in another order",
+       [](test::TestGrid&, Cube*, Cube* to, test::MembraneNetwork& net) {
+         to->chemistry()->clear();
+         to->setMoleculeComplexConc(net.receptor, 1.0);
+         to->setMoleculeComplexConc(net.ligand, 1.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    test::MembraneNetwork fresh;
+    auto cubes = test::rowOfCubes(2);
+    cubes->setReactionNetwork(fresh.network.get());
+    Cube* from = cubes->cubeAt(0, 0, 0);
+    Cube* to = cubes->cubeAt(1, 0, 0);
+    from->setMoleculeComplexConc(fresh.ligand, 1.0);
+    from->setMoleculeComplexConc(fresh.receptor, 1.0);
+    int changed = 0;
+    from->chemistry()->buildDiffusionTerms(&changed, VolumeChemistry::newBuildRound());
+    to->chemistry()->buildDiffusionTerms(&changed, VolumeChemistry::newBuildRound());
+    ASSERT_EQ(from->chemistry()->terms(VolumeList::Diffusion).count(), 2);
+
+    c.apply(*cubes, from, to, fresh);
+    from->chemistry()->buildDiffusionTerms(&changed, VolumeChemistry::newBuildRound());
+    const std::vector<TermRow> next = rowsOf(from->chemistry()->terms(VolumeList::Diffusion));
+    from->chemistry()->buildDiffusionTerms(&changed);  // outside any round: always built
+    EXPECT_EQ(next, rowsOf(from->chemistry()->terms(VolumeList::Diffusion)));
+  }
 }
 
 TEST_F(VolumeTermsTest, KeptListStillClearsTheNeighbourAcrossAMembrane) {
