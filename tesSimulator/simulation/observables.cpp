@@ -54,27 +54,11 @@ OdeSystem* odeSystemOf(const SimulationDriver* driver) {
   return structure != nullptr ? structure->odeSystem() : nullptr;
 }
 
-// The geometry's region groups (null-terminated lists) in the form the ODE
-// system takes.
-std::vector<RegionGroup> regionGroupsOf(const SimulationGeometry& geometry) {
-  std::vector<RegionGroup> groups;
-  for (int g = 0; g < geometry.groupCount && g < static_cast<int>(geometry.regionGroups.size()); ++g) {
-    RegionGroup group;
-    for (SpatialRegion* const* region = geometry.regionGroups[static_cast<std::size_t>(g)];
-         region != nullptr && *region != nullptr; ++region) {
-      group.push_back(*region);
-    }
-    group.push_back(nullptr);
-    groups.push_back(std::move(group));
-  }
-  return groups;
-}
-
 // Brings the variable map up to date, as before a step.
 OdeSystem* rebuiltOdeSystemOf(const SimulationDriver* driver) {
   OdeSystem* system = odeSystemOf(driver);
   if (system == nullptr) return nullptr;
-  const std::vector<RegionGroup> groups = regionGroupsOf(*driver->getGeometry());
+  const std::vector<RegionGroup> groups = driver->getGeometry()->regionGroupLists();
   system->rebuildVariables(groups.data(), static_cast<int>(groups.size()));
   return system;
 }

@@ -7,6 +7,7 @@
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/results.h"
 #include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/avogadro.h"
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
@@ -31,7 +32,6 @@ namespace {
 
 // Initial membrane concentrations are given in molecules per square micron;
 // elements hold mol per square metre.
-constexpr double kAvogadroInitial = 6.0221415e23;
 constexpr double kSquareMicronsPerSquareMetre = 1e12;
 
 SimulationFailure failWith(const QString& message, int exitCode) {
@@ -136,14 +136,7 @@ std::optional<SimulationFailure> SimulationDriver::importGeometry(tes::Compartme
   geometry = std::make_unique<CubicFileBasedGeometry>();
   geometry->initFromCompartment(compartment);
   geometry->getCubicGrid()->pottsParameters = &description->ThePottsParameters;
-  for (int g = 0; g < geometry->groupCount; ++g) {
-    std::vector<SpatialRegion*> group;
-    for (SpatialRegion* const* region = geometry->regionGroups[static_cast<std::size_t>(g)]; *region != nullptr;
-         ++region)
-      group.push_back(*region);
-    group.push_back(nullptr);
-    stepGroups.push_back(std::move(group));
-  }
+  stepGroups = geometry->regionGroupLists();
   return std::nullopt;
 }
 
@@ -189,7 +182,7 @@ std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const 
     if (TesModel::isCpaMembraneAssociated(alias)) {
       SpatialRegion* target = organelleRegion(cellRegion, entry.Organelle);
       if (target == nullptr) continue;
-      const double concentration = entry.Concentration / kAvogadroInitial * kSquareMicronsPerSquareMetre;
+      const double concentration = entry.Concentration / kAvogadroInitialMembrane * kSquareMicronsPerSquareMetre;
       for (MembraneElement* element : target->membraneElements) {
         const auto* inner = dynamic_cast<const Cube*>(element->innerElement);
         if (inner == nullptr || !cell->isInRegion(gridPoint(*inner), entry.RegionId)) continue;

@@ -140,4 +140,17 @@ void CubicFileBasedGeometry::buildStructure() {
   built = true;
 }
 
+std::vector<std::vector<SpatialRegion*>> SimulationGeometry::regionGroupLists() const {
+  std::vector<std::vector<SpatialRegion*>> groups;
+  for (int g = 0; g < groupCount && g < static_cast<int>(regionGroups.size()); ++g) {
+    std::vector<SpatialRegion*> group;
+    for (SpatialRegion* const* region = regionGroups[static_cast<std::size_t>(g)];
+         region != nullptr && *region != nullptr; ++region)
+      group.push_back(*region);
+    group.push_back(nullptr);
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 }  // namespace Tessura

@@ -31,6 +31,9 @@ class SimulationGeometry {
   // Each group a null-terminated region list, handed to the structure's step.
   std::vector<SpatialRegion* const*> regionGroups;
   int groupCount = 0;
+  // The same groups as region lists (null-terminated as well), the form
+  // `SpatialStructure::step` and the ODE system take.
+  std::vector<std::vector<SpatialRegion*>> regionGroupLists() const;
   std::unique_ptr<SpatialStructure> structure;
   // The cell regions in compartment order, the nuclei that exist, then
   // "ExtraCellular", then null: region group 0. Entries below
