@@ -133,7 +133,64 @@ void subtractFromEachOf(int n, const double* v, double* const* others, const dou
   for (int c = 0; c < Count; ++c) result[c] = {squares[c].total(), weighted[c].total()};
 }
 
+template <int Count, bool WithDot>
+StageRhsSums formStageRhsOf(int n, double hgi, const double* f, const double* const* earlier,
+                            const double* coefficients, const double* dotWith, double* r) {
+  Partial squares, product;
+  const Lanes h = broadcast(hgi);
+  Lanes cs[Count > 0 ? Count : 1];
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) cs[c] = broadcast(coefficients[c]);
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      Lanes s = load(f + at);
+      #pragma GCC unroll 4
+      for (int c = 0; c < Count; ++c) s = s + cs[c] * load(earlier[c] + at);
+      const Lanes ri = h * s;
+      store(r + at, ri);
+      squares.part[q] += ri * ri;
+      if (WithDot) product.part[q] += load(dotWith + at) * ri;
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    double s = f[i];
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) s = s + coefficients[c] * earlier[c][i];
+    const double ri = hgi * s;
+    r[i] = ri;
+    squares.tail[i - end] += ri * ri;
+    if (WithDot) product.tail[i - end] += dotWith[i] * ri;
+  }
+  StageRhsSums sums;
+  sums.squares = squares.total();
+  if (WithDot) {
+    sums.dotWith = dotWith;
+    sums.firstDot = product.total();
+  }
+  return sums;
+}
+
+template <int Count>
+StageRhsSums formStageRhsWith(int n, double hgi, const double* f, const double* const* earlier,
+                              const double* coefficients, const double* dotWith, double* r) {
+  return dotWith ? formStageRhsOf<Count, true>(n, hgi, f, earlier, coefficients, dotWith, r)
+                 : formStageRhsOf<Count, false>(n, hgi, f, earlier, coefficients, dotWith, r);
+}
+
 }  // namespace
+
+StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const double* const* earlier,
+                          const double* coefficients, const double* dotWith, double* r) {
+  switch (count) {
+    case 0: return formStageRhsWith<0>(n, hgi, f, earlier, coefficients, dotWith, r);
+    case 1: return formStageRhsWith<1>(n, hgi, f, earlier, coefficients, dotWith, r);
+    case 2: return formStageRhsWith<2>(n, hgi, f, earlier, coefficients, dotWith, r);
+    default: return formStageRhsWith<3>(n, hgi, f, earlier, coefficients, dotWith, r);
+  }
+}
 
 double dot(int n, const double* a, const double* b) {
   Partial p;
