@@ -180,6 +180,34 @@ StageRhsSums formStageRhsWith(int n, double hgi, const double* f, const double* 
                  : formStageRhsOf<Count, false>(n, hgi, f, earlier, coefficients, dotWith, r);
 }
 
+// out = sum − Σ over c of coefficients[c]·earlier[c] (in order of c) on the
+// entries start .. start + length of out and earlier; sum holds the chunk.
+template <int Count>
+void subtractCoupling(int start, int length, const double* sum, const double* const* earlier,
+                      const double* coefficients, double* out) {
+  const double* e[Count];
+  Lanes cs[Count];
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) {
+    e[c] = earlier[c] + start;
+    cs[c] = broadcast(coefficients[c]);
+  }
+  double* o = out + start;
+  const int end = length - length % kWidth;
+  for (int i = 0; i < end; i += kWidth) {
+    Lanes correction = cs[0] * load(e[0] + i);
+    #pragma GCC unroll 4
+    for (int c = 1; c < Count; ++c) correction = correction + cs[c] * load(e[c] + i);
+    store(o + i, load(sum + i) - correction);
+  }
+  for (int i = end; i < length; ++i) {
+    double correction = coefficients[0] * e[0][i];
+    #pragma GCC unroll 4
+    for (int c = 1; c < Count; ++c) correction += coefficients[c] * e[c][i];
+    o[i] = sum[i] - correction;
+  }
+}
+
 }  // namespace
 
 StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const double* const* earlier,
@@ -272,9 +300,10 @@ void subtractFromEach(int n, const double* v, int count, double* const* others, 
 
 void combine(int n, int count, const double* vectors, long stride, const double* x, int earlierCount,
              const double* const* earlier, const double* coefficients, double* out) {
-  // A chunk of the sum stays in the first-level cache while the vectors stream
-  // through it, four at a time; each entry still adds the products in order.
-  constexpr int kChunk = 2048;
+  // A chunk of the sum stays in the second-level cache while the vectors
+  // stream through it, four at a time; each entry still adds the products in
+  // order. Long chunks keep the hardware's stream prefetch going.
+  constexpr int kChunk = 8192;
   double sum[kChunk];
   for (int start = 0; start < n; start += kChunk) {
     const int length = n - start < kChunk ? n - start : kChunk;
@@ -314,15 +343,11 @@ void combine(int n, int count, const double* vectors, long stride, const double*
       for (int e = 0; e < end; e += kWidth) store(sum + e, load(sum + e) + xs * load(v + e));
       for (int e = end; e < length; ++e) sum[e] += x[i] * v[e];
     }
-    double* o = out + start;
-    if (earlierCount == 0) {
-      std::memcpy(o, sum, sizeof(double) * length);
-      continue;
-    }
-    for (int e = 0; e < length; ++e) {
-      double correction = coefficients[0] * earlier[0][start + e];
-      for (int c = 1; c < earlierCount; ++c) correction += coefficients[c] * earlier[c][start + e];
-      o[e] = sum[e] - correction;
+    switch (earlierCount) {
+      case 0: std::memcpy(out + start, sum, sizeof(double) * length); break;
+      case 1: subtractCoupling<1>(start, length, sum, earlier, coefficients, out); break;
+      case 2: subtractCoupling<2>(start, length, sum, earlier, coefficients, out); break;
+      default: subtractCoupling<3>(start, length, sum, earlier, coefficients, out); break;
     }
   }
 }

@@ -53,7 +53,8 @@ void subtractFromEach(int n, const double* v, int count, double* const* others, 
                       const double* weights, Norms* norms);
 
 // out = Σ over i of x[i]·vectors[i] (in order of i, vectors stride apart)
-// minus Σ over c of coefficients[c]·earlier[c] (in order of c), entry by entry.
+// minus Σ over c of coefficients[c]·earlier[c] (in order of c, earlierCount ≤ 3),
+// entry by entry.
 void combine(int n, int count, const double* vectors, long stride, const double* x, int earlierCount,
              const double* const* earlier, const double* coefficients, double* out);
 
