@@ -229,7 +229,7 @@ void Rowmap::rowmapStep(Call& call) {
       };
       double stageTime = t;
       int stageStatus = 0;
-      // Stage 1.
+      // Stage 1: r = hgi·f0.
       const rowmapkernels::StageRhsSums* sums1 = formRhs(1, f0, 0, nullptr, nullptr);
       stageStatus = solver_.rowmapStageSolve(1, r, k1, tolerance, hgi, work + L.coordinates[0], w, point, 0, nullptr,
                                              nullptr, sums1);
@@ -240,7 +240,7 @@ void Rowmap::rowmapStep(Call& call) {
         for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a * k1[i];
         stageTime = t + c.alpha2 * h;
         evaluate(call, stageTime, stageArgument, r);
-        // k2 = k2 − c21·k1, in the pass that forms k2.
+        // r = hgi·(f2 + c21·k1); then k2 = k2 − c21·k1, in the pass that forms k2.
         const double* earlier[1] = {k1};
         const double coupling2[1] = {c.c21};
         const rowmapkernels::StageRhsSums* sums2 = formRhs(2, r, 1, earlier, coupling2);
@@ -255,7 +255,7 @@ void Rowmap::rowmapStep(Call& call) {
         for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a1 * k1[i] + a2 * k2[i];
         stageTime = t + c.alpha3 * h;
         evaluate(call, stageTime, stageArgument, f3);
-        // k3 = k3 − (c31·k1 + c32·k2).
+        // r = hgi·(f3 + c31·k1 + c32·k2); then k3 = k3 − (c31·k1 + c32·k2).
         const double* earlier[2] = {k1, k2};
         const double coupling3[2] = {c.c31, c.c32};
         const rowmapkernels::StageRhsSums* sums3 = formRhs(3, f3, 2, earlier, coupling3);
@@ -264,7 +264,7 @@ void Rowmap::rowmapStep(Call& call) {
       }
       // Stage 4.
       if (stageStatus == 0) {
-        // k4 = k4 − (c41·k1 + c42·k2 + c43·k3).
+        // r = hgi·(f3 + c41·k1 + c42·k2 + c43·k3); then k4 = k4 − (c41·k1 + c42·k2 + c43·k3).
         const double* earlier[3] = {k1, k2, k3};
         const double coupling4[3] = {c.c41, c.c42, c.c43};
         const rowmapkernels::StageRhsSums* sums4 = formRhs(4, f3, 3, earlier, coupling4);
