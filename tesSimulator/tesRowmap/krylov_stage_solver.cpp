@@ -75,7 +75,9 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
     std::fill(pendingNormsKnown_.begin(), pendingNormsKnown_.end(), 0);
     normWeights_ = w;
   }
-  const double beta0 = sums ? rootOfSquares(sums->squares, r) : cblas_dnrm2(n_, r, 1);
+  // With an empty basis β0 scales the first basis vector and is taken as it
+  // always was; later it only enters the test for a new chain.
+  const double beta0 = sums && m_ > 0 ? rootOfSquares(sums->squares, r) : cblas_dnrm2(n_, r, 1);
   if (beta0 == 0.0) {
     // A zero right-hand side has the solution zero; inserting it would divide by zero.
     rowmapkernels::combine(n_, 0, basis_, n_, z, earlierCount, earlier, coefficients, k);

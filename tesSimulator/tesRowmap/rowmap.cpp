@@ -27,6 +27,7 @@ struct Rowmap::Call {
   bool vectorTolerances;
   RowmapDfdt dfdt;
   bool useDfdt;
+  bool differencedJacv;
   RowmapSolout solout;
   bool callSolout;
   double* work;
@@ -100,6 +101,7 @@ void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, doubl
   call.vectorTolerances = *vectorTolerances == 1;
   call.dfdt = dfdt;
   call.useDfdt = *useDfdt == 1;
+  call.differencedJacv = *useJacv != 1;
   call.solout = solout;
   call.callSolout = *callSolout != 0;
   call.work = work;
@@ -154,24 +156,18 @@ void Rowmap::rowmapStep(Call& call) {
 
   const double sqrtN = std::sqrt(static_cast<double>(n));
   const double nearEnd = static_cast<double>(1.005f);
-  // The weights of a step and ‖y‖₂/√n, taken in one pass; the copy of an
-  // accepted solution into y is made in the same pass.
+  // The weights of a step, taken in the pass that copies an accepted solution into y.
   auto startStep = [&](const double* source) {
-    double squares = 0.0;
-#pragma omp simd reduction(+ : squares)
+#pragma omp simd
     for (int i = 0; i < n; ++i) {
       const double yi = source[i];
       y[i] = yi;
       const double rt = call.vectorTolerances ? call.rtol[i] : call.rtol[0];
       const double at = call.vectorTolerances ? call.atol[i] : call.atol[0];
       w[i] = 1.0 / (std::fabs(yi) * rt + at);
-      squares += yi * yi;
     }
-    // Where underflow or overflow may have touched the sum, the scaled norm.
-    const double norm = squares > 1e-200 && squares < 1e200 ? std::sqrt(squares) : cblas_dnrm2(n, y, 1);
-    return norm / sqrtN;
   };
-  double ynorm = startStep(y);
+  startStep(y);
   bool firstStep = true;
   for (;;) {
     // Start of a step.
@@ -179,7 +175,8 @@ void Rowmap::rowmapStep(Call& call) {
     point.t = t;
     point.y = y;
     point.f0 = f0;
-    point.ynorm = ynorm;
+    // Only differenced products need ‖y‖₂/√n.
+    point.ynorm = call.differencedJacv ? cblas_dnrm2(n, y, 1) / sqrtN : 0.0;
     point.scratch = error;
     if (firstStep && !(h > 0.0 && std::isfinite(h))) {
       const double rms = cblas_dnrm2(n, w, 1) / sqrtN;
@@ -334,7 +331,7 @@ void Rowmap::rowmapStep(Call& call) {
       if (finished) {
         cblas_dcopy(n, yNew, 1, y, 1);
       } else {
-        ynorm = startStep(yNew);
+        startStep(yNew);
       }
       if (stop < 0) {
         *call.status = kRowmapStoppedBySolout;
