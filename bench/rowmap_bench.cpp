@@ -208,17 +208,19 @@ int main(int argc, char** argv) {
       }
     }
     // The fastest of many runs is also the luckiest: that setting is timed
-    // again, beside CVODE, and the shorter of each pair of times compared.
-    double cvodeSeconds = cvode.seconds, confirmedSeconds = 0.0;
+    // again, each run right after one of CVODE, so both see the same load;
+    // the ratio is that of the summed times of these pairs.
+    constexpr int kPairs = 2;
+    double pairedCvode = 0.0, pairedRowmap = 0.0;
     if (bestSeconds > 0.0) {
-      std::printf("  timed again: the fastest setting and CVODE, twice each\n");
-      for (int round = 0; round < 2; ++round) {
+      std::printf("  timed again: CVODE and the fastest setting, %d pairs\n", kPairs);
+      for (int pair = 0; pair < kPairs; ++pair) {
         const Run again = runCvode(grid, 1e-4, 1e-14);
         print(again, 1e-4, errorsOf(again, grid, reference.y));
-        cvodeSeconds = std::min(cvodeSeconds, again.seconds);
         const Run rowmap = runRowmap(grid, bestRtol, 1e-14, best, work);
         print(rowmap, bestRtol, errorsOf(rowmap, grid, reference.y), &best);
-        confirmedSeconds = confirmedSeconds == 0.0 ? rowmap.seconds : std::min(confirmedSeconds, rowmap.seconds);
+        pairedCvode += again.seconds;
+        pairedRowmap += rowmap.seconds;
       }
     }
 
@@ -229,11 +231,10 @@ int main(int argc, char** argv) {
     } else {
       std::printf("; less accurate than CVODE at the same rtol\n");
     }
-    if (confirmedSeconds > 0.0) {
+    if (pairedRowmap > 0.0) {
       std::printf("  best settings (method %d, kappa %g, rtol %.1e): time ROWMAP / CVODE at equal or better "
-                  "accuracy %.3f (%.3f s / %.3f s, shorter of three CVODE and two ROWMAP runs; goal <= 0.25)\n",
-                  best.method, best.kappa, bestRtol, confirmedSeconds / cvodeSeconds, confirmedSeconds,
-                  cvodeSeconds);
+                  "accuracy %.3f (%.3f s / %.3f s over the pairs; goal <= 0.25)\n",
+                  best.method, best.kappa, bestRtol, pairedRowmap / pairedCvode, pairedRowmap, pairedCvode);
     } else {
       std::printf("  best settings: no searched setting is as accurate as CVODE\n");
     }
