@@ -69,12 +69,15 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
 
 int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double tolerance, double hgi, double* z,
                                         const double* w, const RowmapPoint& point, int earlierCount,
-                                        const double* const* earlier, const double* coefficients) {
+                                        const double* const* earlier, const double* coefficients,
+                                        const rowmapkernels::StageRhsSums* sums) {
   if (w != normWeights_) {
     std::fill(pendingNormsKnown_.begin(), pendingNormsKnown_.end(), 0);
     normWeights_ = w;
   }
-  const double beta0 = cblas_dnrm2(n_, r, 1);
+  // With an empty basis β0 scales the first basis vector and is taken as it
+  // always was; later it only enters the test for a new chain.
+  const double beta0 = sums && m_ > 0 ? rootOfSquares(sums->squares, r) : cblas_dnrm2(n_, r, 1);
   if (beta0 == 0.0) {
     // A zero right-hand side has the solution zero; inserting it would divide by zero.
     rowmapkernels::combine(n_, 0, basis_, n_, z, earlierCount, earlier, coefficients, k);
@@ -84,10 +87,8 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
   if (m_ == 0) {
     std::fill(z, z + l_, 0.0);
   } else {
-    const double squares = rowmapOrthogonalize(r, m_, z, nullptr).squares;
-    // The root of the sum of squares where neither underflow nor overflow can
-    // have touched it; otherwise the scaled norm.
-    beta = squares > 1e-200 && squares < 1e200 ? std::sqrt(squares) : cblas_dnrm2(n_, r, 1);
+    const bool known = sums && sums->dotWith == v(1);
+    beta = rootOfSquares(rowmapOrthogonalize(r, m_, z, nullptr, known ? &sums->firstDot : nullptr).squares, r);
   }
   // Stage 4 adds no chain when r lies in the span of the basis; no stage can
   // insert a remainder that is exactly zero (it would be divided by its norm).
@@ -216,8 +217,14 @@ void KrylovStageSolver::rowmapFinishVector(int j, const double* w) {
   pendingNormsKnown_[j] = 0;
 }
 
+double KrylovStageSolver::rootOfSquares(double squares, const double* a) const {
+  // The root of the sum of squares where neither underflow nor overflow can
+  // have touched it; otherwise the scaled norm.
+  return squares > 1e-200 && squares < 1e200 ? std::sqrt(squares) : cblas_dnrm2(n_, a, 1);
+}
+
 rowmapkernels::Norms KrylovStageSolver::rowmapOrthogonalize(double* w, int count, double* coefficients,
-                                                             const double* weights) const {
+                                                             const double* weights, const double* firstDot) const {
   // Modified Gram-Schmidt: each coefficient is taken with the already reduced w.
   // Each pass subtracts one basis vector and takes the next product; the last
   // one takes the norms of the result instead.
@@ -226,7 +233,7 @@ rowmapkernels::Norms KrylovStageSolver::rowmapOrthogonalize(double* w, int count
     // Nothing to subtract: only the norms (without weights the weighted sum is unused).
     result = rowmapkernels::norms(n_, w, weights ? weights : w);
   } else {
-    double x = rowmapkernels::dot(n_, v(1), w);
+    double x = firstDot ? *firstDot : rowmapkernels::dot(n_, v(1), w);
     for (int i = 1; i <= count; ++i) {
       coefficients[i - 1] = x;
       if (i < count) {

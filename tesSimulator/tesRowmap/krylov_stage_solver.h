@@ -62,9 +62,15 @@ class KrylovStageSolver {
 
   // The same, with the coupling to the earlier stages removed in the pass that
   // forms k: k = V·x − Σ coefficients[c]·earlier[c] over c < earlierCount.
+  // sums, when given, are those the pass that formed r took of it.
   int rowmapStageSolve(int stage, double* r, double* k, double tolerance, double hgi, double* z,
                        const double* w, const RowmapPoint& point, int earlierCount,
-                       const double* const* earlier, const double* coefficients);
+                       const double* const* earlier, const double* coefficients,
+                       const rowmapkernels::StageRhsSums* sums = nullptr);
+
+  // The vector a new right-hand side's first product is taken with (basis
+  // vector 1), or null while the basis is empty.
+  const double* firstBasisVector() const { return m_ >= 1 ? basis_ : nullptr; }
 
   int finishedPositions() const { return m_; }
   int chains() const { return chains_; }
@@ -79,8 +85,11 @@ class KrylovStageSolver {
   void rowmapArnoldiStep(int j, double* z, double hgi, const double* w, const RowmapPoint& point);
   void rowmapFinishVector(int j, const double* w);
   // Returns the norms of the reduced vector (weighted by weights unless null).
-  rowmapkernels::Norms rowmapOrthogonalize(double* w, int count, double* coefficients,
-                                           const double* weights) const;
+  // firstDot, when given, is v(1)·w, already taken.
+  rowmapkernels::Norms rowmapOrthogonalize(double* w, int count, double* coefficients, const double* weights,
+                                           const double* firstDot = nullptr) const;
+  // ‖a‖₂ from its sum of squares.
+  double rootOfSquares(double squares, const double* a) const;
   double rowmapResidual(int j, const double* z, double hgi, const double* w);
   void rowmapFdJacv(const double* v, double* out, const RowmapPoint& point);
   void jacobianTimes(const double* v, double* out, const RowmapPoint& point);

@@ -1,6 +1,7 @@
 #include "tesSimulator/tesRowmap/rowmap.h"
 
 #include "tesSimulator/tesRowmap/rowmap_format.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
 #include <cblas.h>
 
@@ -26,6 +27,7 @@ struct Rowmap::Call {
   bool vectorTolerances;
   RowmapDfdt dfdt;
   bool useDfdt;
+  bool differencedJacv;
   RowmapSolout solout;
   bool callSolout;
   double* work;
@@ -99,6 +101,7 @@ void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, doubl
   call.vectorTolerances = *vectorTolerances == 1;
   call.dfdt = dfdt;
   call.useDfdt = *useDfdt == 1;
+  call.differencedJacv = *useJacv != 1;
   call.solout = solout;
   call.callSolout = *callSolout != 0;
   call.work = work;
@@ -153,6 +156,18 @@ void Rowmap::rowmapStep(Call& call) {
 
   const double sqrtN = std::sqrt(static_cast<double>(n));
   const double nearEnd = static_cast<double>(1.005f);
+  // The weights of a step, taken in the pass that copies an accepted solution into y.
+  auto startStep = [&](const double* source) {
+#pragma omp simd
+    for (int i = 0; i < n; ++i) {
+      const double yi = source[i];
+      y[i] = yi;
+      const double rt = call.vectorTolerances ? call.rtol[i] : call.rtol[0];
+      const double at = call.vectorTolerances ? call.atol[i] : call.atol[0];
+      w[i] = 1.0 / (std::fabs(yi) * rt + at);
+    }
+  };
+  startStep(y);
   bool firstStep = true;
   for (;;) {
     // Start of a step.
@@ -160,14 +175,9 @@ void Rowmap::rowmapStep(Call& call) {
     point.t = t;
     point.y = y;
     point.f0 = f0;
-    point.ynorm = cblas_dnrm2(n, y, 1) / sqrtN;
+    // Only differenced products need ‖y‖₂/√n.
+    point.ynorm = call.differencedJacv ? cblas_dnrm2(n, y, 1) / sqrtN : 0.0;
     point.scratch = error;
-#pragma omp simd
-    for (int i = 0; i < n; ++i) {
-      const double rt = call.vectorTolerances ? call.rtol[i] : call.rtol[0];
-      const double at = call.vectorTolerances ? call.atol[i] : call.atol[0];
-      w[i] = 1.0 / (std::fabs(y[i]) * rt + at);
-    }
     if (firstStep && !(h > 0.0 && std::isfinite(h))) {
       const double rms = cblas_dnrm2(n, w, 1) / sqrtN;
       h = 0.1 * std::pow(1.0 / rms, 0.25);
@@ -203,18 +213,23 @@ void Rowmap::rowmapStep(Call& call) {
       }
       ++counters_.steps;
 
-      // Adds the time derivative of stage i to r, when the system has one.
-      auto addTimeDerivative = [&](int stage) {
-        if (!call.timeDependent) return;
+      // r = hgi·(f + Σ coupling·k) of a stage, in one pass with the sums the
+      // stage solver needs of it; with a time derivative added afterwards, the
+      // solver takes them itself.
+      rowmapkernels::StageRhsSums sums;
+      auto formRhs = [&](int stage, const double* f, int count, const double* const* ks, const double* coupling)
+          -> const rowmapkernels::StageRhsSums* {
+        sums = rowmapkernels::formStageRhs(n, hgi, f, count, ks, coupling, solver_.firstBasisVector(), r);
+        if (!call.timeDependent) return &sums;
         cblas_daxpy(n, h * hgi * c.gammaStage[stage - 1], ft, 1, r, 1);
+        return nullptr;
       };
       double stageTime = t;
       int stageStatus = 0;
-      // Stage 1.
-#pragma omp simd
-      for (int i = 0; i < n; ++i) r[i] = hgi * f0[i];
-      addTimeDerivative(1);
-      stageStatus = solver_.rowmapStageSolve(1, r, k1, tolerance, hgi, work + L.coordinates[0], w, point);
+      // Stage 1: r = hgi·f0.
+      const rowmapkernels::StageRhsSums* sums1 = formRhs(1, f0, 0, nullptr, nullptr);
+      stageStatus = solver_.rowmapStageSolve(1, r, k1, tolerance, hgi, work + L.coordinates[0], w, point, 0, nullptr,
+                                             nullptr, sums1);
       // Stage 2.
       if (stageStatus == 0) {
         const double a = h * c.a21;
@@ -222,14 +237,12 @@ void Rowmap::rowmapStep(Call& call) {
         for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a * k1[i];
         stageTime = t + c.alpha2 * h;
         evaluate(call, stageTime, stageArgument, r);
-#pragma omp simd
-        for (int i = 0; i < n; ++i) r[i] = hgi * (r[i] + c.c21 * k1[i]);
-        addTimeDerivative(2);
-        // k2 = k2 − c21·k1, in the pass that forms k2.
+        // r = hgi·(f2 + c21·k1); then k2 = k2 − c21·k1, in the pass that forms k2.
         const double* earlier[1] = {k1};
         const double coupling2[1] = {c.c21};
+        const rowmapkernels::StageRhsSums* sums2 = formRhs(2, r, 1, earlier, coupling2);
         stageStatus = solver_.rowmapStageSolve(2, r, k2, tolerance, hgi, work + L.coordinates[1], w, point, 1, earlier,
-                                               coupling2);
+                                               coupling2, sums2);
       }
       // Stage 3; f3 is kept in k4, which stage 4 writes only after it has used f3.
       double* f3 = k4;
@@ -239,25 +252,21 @@ void Rowmap::rowmapStep(Call& call) {
         for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a1 * k1[i] + a2 * k2[i];
         stageTime = t + c.alpha3 * h;
         evaluate(call, stageTime, stageArgument, f3);
-#pragma omp simd
-        for (int i = 0; i < n; ++i) r[i] = hgi * (f3[i] + c.c31 * k1[i] + c.c32 * k2[i]);
-        addTimeDerivative(3);
-        // k3 = k3 − (c31·k1 + c32·k2).
+        // r = hgi·(f3 + c31·k1 + c32·k2); then k3 = k3 − (c31·k1 + c32·k2).
         const double* earlier[2] = {k1, k2};
         const double coupling3[2] = {c.c31, c.c32};
+        const rowmapkernels::StageRhsSums* sums3 = formRhs(3, f3, 2, earlier, coupling3);
         stageStatus = solver_.rowmapStageSolve(3, r, k3, tolerance, hgi, work + L.coordinates[2], w, point, 2, earlier,
-                                               coupling3);
+                                               coupling3, sums3);
       }
       // Stage 4.
       if (stageStatus == 0) {
-#pragma omp simd
-        for (int i = 0; i < n; ++i) r[i] = hgi * (f3[i] + c.c41 * k1[i] + c.c42 * k2[i] + c.c43 * k3[i]);
-        addTimeDerivative(4);
-        // k4 = k4 − (c41·k1 + c42·k2 + c43·k3).
+        // r = hgi·(f3 + c41·k1 + c42·k2 + c43·k3); then k4 = k4 − (c41·k1 + c42·k2 + c43·k3).
         const double* earlier[3] = {k1, k2, k3};
         const double coupling4[3] = {c.c41, c.c42, c.c43};
+        const rowmapkernels::StageRhsSums* sums4 = formRhs(4, f3, 3, earlier, coupling4);
         stageStatus = solver_.rowmapStageSolve(4, r, k4, tolerance, hgi, work + L.coordinates[3], w, point, 3, earlier,
-                                               coupling4);
+                                               coupling4, sums4);
       }
 
       if (stageStatus != 0) {
@@ -318,7 +327,12 @@ void Rowmap::rowmapStep(Call& call) {
         call.solout(call.nAddress, &tOld, &t, y, yNew, r, f0, work + L.soloutWork, &stop, call.realParam,
                     call.intParam);
       }
-      cblas_dcopy(n, yNew, 1, y, 1);
+      const bool finished = stop < 0 || t >= tEnd || last;
+      if (finished) {
+        cblas_dcopy(n, yNew, 1, y, 1);
+      } else {
+        startStep(yNew);
+      }
       if (stop < 0) {
         *call.status = kRowmapStoppedBySolout;
         message("Exit of ROWMAP at t=" + rowmapTime(t), 6);

@@ -133,7 +133,92 @@ void subtractFromEachOf(int n, const double* v, double* const* others, const dou
   for (int c = 0; c < Count; ++c) result[c] = {squares[c].total(), weighted[c].total()};
 }
 
+template <int Count, bool WithDot>
+StageRhsSums formStageRhsOf(int n, double hgi, const double* f, const double* const* earlier,
+                            const double* coefficients, const double* dotWith, double* r) {
+  Partial squares, product;
+  const Lanes h = broadcast(hgi);
+  Lanes cs[Count > 0 ? Count : 1];
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) cs[c] = broadcast(coefficients[c]);
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) {
+      const int at = i + q * kWidth;
+      Lanes s = load(f + at);
+      #pragma GCC unroll 4
+      for (int c = 0; c < Count; ++c) s = s + cs[c] * load(earlier[c] + at);
+      const Lanes ri = h * s;
+      store(r + at, ri);
+      squares.part[q] += ri * ri;
+      if (WithDot) product.part[q] += load(dotWith + at) * ri;
+    }
+  }
+  for (int i = end; i < n; ++i) {
+    double s = f[i];
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) s = s + coefficients[c] * earlier[c][i];
+    const double ri = hgi * s;
+    r[i] = ri;
+    squares.tail[i - end] += ri * ri;
+    if (WithDot) product.tail[i - end] += dotWith[i] * ri;
+  }
+  StageRhsSums sums;
+  sums.squares = squares.total();
+  if (WithDot) {
+    sums.dotWith = dotWith;
+    sums.firstDot = product.total();
+  }
+  return sums;
+}
+
+template <int Count>
+StageRhsSums formStageRhsWith(int n, double hgi, const double* f, const double* const* earlier,
+                              const double* coefficients, const double* dotWith, double* r) {
+  return dotWith ? formStageRhsOf<Count, true>(n, hgi, f, earlier, coefficients, dotWith, r)
+                 : formStageRhsOf<Count, false>(n, hgi, f, earlier, coefficients, dotWith, r);
+}
+
+// out = sum − Σ over c of coefficients[c]·earlier[c] (in order of c) on the
+// entries start .. start + length of out and earlier; sum holds the chunk.
+template <int Count>
+void subtractCoupling(int start, int length, const double* sum, const double* const* earlier,
+                      const double* coefficients, double* out) {
+  const double* e[Count];
+  Lanes cs[Count];
+  #pragma GCC unroll 4
+  for (int c = 0; c < Count; ++c) {
+    e[c] = earlier[c] + start;
+    cs[c] = broadcast(coefficients[c]);
+  }
+  double* o = out + start;
+  const int end = length - length % kWidth;
+  for (int i = 0; i < end; i += kWidth) {
+    Lanes correction = cs[0] * load(e[0] + i);
+    #pragma GCC unroll 4
+    for (int c = 1; c < Count; ++c) correction = correction + cs[c] * load(e[c] + i);
+    store(o + i, load(sum + i) - correction);
+  }
+  for (int i = end; i < length; ++i) {
+    double correction = coefficients[0] * e[0][i];
+    #pragma GCC unroll 4
+    for (int c = 1; c < Count; ++c) correction += coefficients[c] * e[c][i];
+    o[i] = sum[i] - correction;
+  }
+}
+
 }  // namespace
+
+StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const double* const* earlier,
+                          const double* coefficients, const double* dotWith, double* r) {
+  switch (count) {
+    case 0: return formStageRhsWith<0>(n, hgi, f, earlier, coefficients, dotWith, r);
+    case 1: return formStageRhsWith<1>(n, hgi, f, earlier, coefficients, dotWith, r);
+    case 2: return formStageRhsWith<2>(n, hgi, f, earlier, coefficients, dotWith, r);
+    default: return formStageRhsWith<3>(n, hgi, f, earlier, coefficients, dotWith, r);
+  }
+}
 
 double dot(int n, const double* a, const double* b) {
   Partial p;
@@ -215,9 +300,10 @@ void subtractFromEach(int n, const double* v, int count, double* const* others, 
 
 void combine(int n, int count, const double* vectors, long stride, const double* x, int earlierCount,
              const double* const* earlier, const double* coefficients, double* out) {
-  // A chunk of the sum stays in the first-level cache while the vectors stream
-  // through it, four at a time; each entry still adds the products in order.
-  constexpr int kChunk = 2048;
+  // A chunk of the sum stays in the second-level cache while the vectors
+  // stream through it, four at a time; each entry still adds the products in
+  // order. Long chunks keep the hardware's stream prefetch going.
+  constexpr int kChunk = 8192;
   double sum[kChunk];
   for (int start = 0; start < n; start += kChunk) {
     const int length = n - start < kChunk ? n - start : kChunk;
@@ -257,15 +343,11 @@ void combine(int n, int count, const double* vectors, long stride, const double*
       for (int e = 0; e < end; e += kWidth) store(sum + e, load(sum + e) + xs * load(v + e));
       for (int e = end; e < length; ++e) sum[e] += x[i] * v[e];
     }
-    double* o = out + start;
-    if (earlierCount == 0) {
-      std::memcpy(o, sum, sizeof(double) * length);
-      continue;
-    }
-    for (int e = 0; e < length; ++e) {
-      double correction = coefficients[0] * earlier[0][start + e];
-      for (int c = 1; c < earlierCount; ++c) correction += coefficients[c] * earlier[c][start + e];
-      o[e] = sum[e] - correction;
+    switch (earlierCount) {
+      case 0: std::memcpy(out + start, sum, sizeof(double) * length); break;
+      case 1: subtractCoupling<1>(start, length, sum, earlier, coefficients, out); break;
+      case 2: subtractCoupling<2>(start, length, sum, earlier, coefficients, out); break;
+      default: subtractCoupling<3>(start, length, sum, earlier, coefficients, out); break;
     }
   }
 }

@@ -18,6 +18,21 @@ struct Norms {
 
 double dot(int n, const double* a, const double* b);
 
+// What a stage right-hand side's own pass takes of it: its sum of squares and
+// its product with one vector (the first basis vector), so the stage solver
+// need not read it again for them.
+struct StageRhsSums {
+  double squares = 0.0;
+  const double* dotWith = nullptr;  // the vector of firstDot, or null when none was taken
+  double firstDot = 0.0;
+};
+
+// r = hgi·(f + Σ over c of coefficients[c]·earlier[c]) entry by entry, the
+// products added in order of c (count ≤ 3); with the sums of r, its product
+// taken with dotWith unless that is null. r may be f.
+StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const double* const* earlier,
+                          const double* coefficients, const double* dotWith, double* r);
+
 // w = w − x·a; returns b·w of the updated w (one step of modified Gram-Schmidt
 // and the product the next step needs).
 double subtractAndDot(int n, double x, const double* a, const double* b, double* w);
@@ -38,7 +53,8 @@ void subtractFromEach(int n, const double* v, int count, double* const* others, 
                       const double* weights, Norms* norms);
 
 // out = Σ over i of x[i]·vectors[i] (in order of i, vectors stride apart)
-// minus Σ over c of coefficients[c]·earlier[c] (in order of c), entry by entry.
+// minus Σ over c of coefficients[c]·earlier[c] (in order of c, earlierCount ≤ 3),
+// entry by entry.
 void combine(int n, int count, const double* vectors, long stride, const double* x, int earlierCount,
              const double* const* earlier, const double* coefficients, double* out);
 
