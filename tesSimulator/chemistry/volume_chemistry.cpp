@@ -17,7 +17,7 @@
 namespace Tessura {
 
 namespace {
-using ChemistryPool = ElementPool<VolumeChemistry, sizeof(VolumeChemistry)>;
+using ChemistryPool = PoolOf<VolumeChemistry>;
 }  // namespace
 
 void* VolumeChemistry::operator new(std::size_t size) { return ChemistryPool::allocate(size); }

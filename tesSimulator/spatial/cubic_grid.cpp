@@ -1,7 +1,11 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/volume_interface.h"
+
+#include <vector>
 
 namespace Tessura {
 
@@ -72,8 +76,9 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
   const std::size_t vertexCount = static_cast<std::size_t>(nx + 1) * (ny + 1) * (nz + 1);
   const std::size_t faceCount = 3 * cubeCount + static_cast<std::size_t>(ny) * nz +
                                 static_cast<std::size_t>(nx) * nz + static_cast<std::size_t>(nx) * ny;
-  // Every list gets its final size at once: a million cubes must not pay
-  // for repeated regrowth.
+  // Every list and pool gets its final size at once: a million cubes must
+  // not pay for repeated regrowth.
+  reserveStorage(cubeCount, faceCount, vertexCount);
   reserveElements(cubeCount, faceCount);
   cubes_.reserve(cubeCount);
   gridPoints.reserve(vertexCount);
@@ -93,7 +98,6 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
                        y < ny ? getGridVertex(x, y + 1, z) : nullptr, z < nz ? getGridVertex(x, y, z + 1) : nullptr);
 
   for (Cube* cube : cubes_) createFacesOf(cube);
-  reserveLayerLinks();
 
   for (Cube* cube : cubes_) {
     for (int side : {5, 4, 2, 3, 0, 1}) {
@@ -150,17 +154,45 @@ int CubicGrid::cubeLinkCount(int x, int y, int z) const {
   return count;
 }
 
-// A face's layer is linked to one layer and one cube per coplanar neighbour.
-void CubicGrid::reserveLayerLinks() {
-  for (const auto& face : interfaces()) {
-    const auto* cube = static_cast<const Cube*>(face->side1Element);
-    const int axis = face->normal.x() != 0.0 ? 0 : (face->normal.y() != 0.0 ? 1 : 2);
-    int coplanar = 0;
-    for (int side = 0; side < kCubeSides; ++side)
-      if (side != kUpperSide[axis] && side != kLowerSide[axis] && cube->neighbourCubes[static_cast<std::size_t>(side)])
-        ++coplanar;
-    face->layerElement()->reserveNeighbours(static_cast<std::size_t>(2 * coplanar));
-  }
+// A face's layer is linked to one layer and one cube per neighbour of its
+// side-1 cube within the face's plane.
+int CubicGrid::layerLinkCount(int x, int y, int z, int axis) const {
+  const int index[3] = {x, y, z};
+  const int size[3] = {nx, ny, nz};
+  int coplanar = 0;
+  for (int other = 0; other < 3; ++other)
+    if (other != axis) coplanar += (index[other] > 0) + (index[other] < size[other] - 1);
+  return 2 * coplanar;
+}
+
+// The pools hand out everything the grid will make from blocks made now,
+// whose pages several threads fault in at once; the build then writes
+// memory that is already there.
+void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const {
+  PoolOf<Cube>::reserve(cubeCount);
+  PoolOf<VolumeElement>::reserve(faceCount);
+  PoolOf<VolumeChemistry>::reserve(cubeCount + faceCount);
+  PoolOf<VolumeInterface>::reserve(faceCount);
+  PoolOf<GridVertex>::reserve(vertexCount);
+  PoolOf<GridEdge>::reserve(3 * vertexCount);
+  // A cube's side slots: six interfaces and six membrane elements.
+  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*), "side slots share one pool");
+  ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, 2 * cubeCount);
+  // Link lists by length: each cube's, and the layers' of the faces whose
+  // side 1 it is (its upper faces and its lower border faces).
+  std::vector<std::size_t> lists(kPooledArrayMax + 1, 0);
+  auto count = [&lists](int links, std::size_t times) {
+    if (links > 0 && static_cast<std::size_t>(links) <= kPooledArrayMax) lists[static_cast<std::size_t>(links)] += times;
+  };
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x) {
+        count(cubeLinkCount(x, y, z), 1);
+        const int index[3] = {x, y, z};
+        for (int axis = 0; axis < 3; ++axis) count(layerLinkCount(x, y, z, axis), index[axis] == 0 ? 2 : 1);
+      }
+  for (std::size_t links = 1; links <= kPooledArrayMax; ++links)
+    ArrayPools<sizeof(VolumeNeighbour)>::reserve(links, lists[links]);
 }
 
 void CubicGrid::createGridVertex(int x, int y, int z) {
@@ -183,11 +215,12 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
   }
 }
 
-VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, Vec position, int axis) {
+VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, Vec position, int axis, int layerLinks) {
   const Vec normal(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
   VolumeInterface* face =
       createInterface(side1, side2, gridConstant * gridConstant, position, normal, kLayerThickness, true);
   face->cornerPoints.assign(4, nullptr);
+  face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
   return face;
 }
 
@@ -202,22 +235,23 @@ void CubicGrid::createFacesOf(Cube* cube) {
     const int upper = kUpperSide[axis];
     const int lower = kLowerSide[axis];
     auto& neighbours = cube->neighbourCubes;
+    const int layerLinks = layerLinkCount(cube->gridX, cube->gridY, cube->gridZ, axis);
     if (index[axis] < size[axis] - 1) {
       Cube* next = getCube(cube->gridX + (axis == 0), cube->gridY + (axis == 1), cube->gridZ + (axis == 2));
-      VolumeInterface* face = createFace(cube, next, cube->getPosition() + offset, axis);
+      VolumeInterface* face = createFace(cube, next, cube->getPosition() + offset, axis, layerLinks);
       cube->setInterface(face, upper);
       next->setInterface(face, lower);
       neighbours[static_cast<std::size_t>(upper)] = next;
     } else {
       neighbours[static_cast<std::size_t>(upper)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, cube->getPosition() + offset, axis), upper);
+      cube->setInterface(createFace(cube, nullptr, cube->getPosition() + offset, axis, layerLinks), upper);
     }
     if (index[axis] > 0) {
       neighbours[static_cast<std::size_t>(lower)] =
           getCube(cube->gridX - (axis == 0), cube->gridY - (axis == 1), cube->gridZ - (axis == 2));
     } else {
       neighbours[static_cast<std::size_t>(lower)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, cube->getPosition() - offset, axis), lower);
+      cube->setInterface(createFace(cube, nullptr, cube->getPosition() - offset, axis, layerLinks), lower);
     }
   }
 }

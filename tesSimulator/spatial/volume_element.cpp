@@ -27,8 +27,8 @@ bool isMembraneBound(const MoleculeComplex* complex) {
 }  // namespace
 
 namespace {
-using PlainElementPool = ElementPool<VolumeElement, sizeof(VolumeElement)>;
-using CubePool = ElementPool<Cube, sizeof(Cube)>;
+using PlainElementPool = PoolOf<VolumeElement>;
+using CubePool = PoolOf<Cube>;
 }  // namespace
 
 void* VolumeElement::operator new(std::size_t size) {
