@@ -4,9 +4,9 @@
 
 #include "tesSimulator/spatial/cubic_grid.h"
 
-#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -219,6 +220,54 @@ TEST(CubicGridTest, CentringMovesCubesFacesVerticesAndLayers) {
   EXPECT_NEAR(grid.getGridVertex(4, 4, 4)->z, 2 * h, 1e-18);
   for (const auto& face : grid.interfaces()) {
     EXPECT_EQ(face->layerElement()->getPosition(), face->position);
+  }
+}
+
+// A grid large enough to be centred by several threads: every position must
+// be the one a single pass in list order gives, where a face shared by two
+// cubes ends with the value the later cube writes.
+TEST(CubicGridTest, CentringALargeGridGivesTheValuesOfOnePassInListOrder) {
+  const int nx = 41, ny = 40, nz = 41;
+  CubicGrid grid(h, nx, ny, nz);
+  grid.center();
+  const double dx = nx * (-0.5) * h, dy = ny * (-0.5) * h, dz = nz * (-0.5) * h;
+  const double half = 0.5 * h;
+  std::map<const VolumeInterface*, tes::Vector3D<double>> expected;
+  for (const Cube* cube : grid.cubes()) {
+    const double x = (cube->gridX + 0.5) * h + dx, y = (cube->gridY + 0.5) * h + dy, z = (cube->gridZ + 0.5) * h + dz;
+    ASSERT_EQ(cube->x, x);
+    ASSERT_EQ(cube->y, y);
+    ASSERT_EQ(cube->z, z);
+    expected[cube->interfaceAt(1)] = tes::Vector3D<double>(x - half, y, z);
+    expected[cube->interfaceAt(0)] = tes::Vector3D<double>(x + half, y, z);
+    expected[cube->interfaceAt(2)] = tes::Vector3D<double>(x, y, z + half);
+    expected[cube->interfaceAt(3)] = tes::Vector3D<double>(x, y, z - half);
+    expected[cube->interfaceAt(5)] = tes::Vector3D<double>(x, y + half, z);
+    expected[cube->interfaceAt(4)] = tes::Vector3D<double>(x, y - half, z);
+  }
+  ASSERT_EQ(expected.size(), grid.interfaces().size());
+  for (const auto& face : grid.interfaces()) {
+    ASSERT_EQ(face->position, expected[face.get()]);
+    ASSERT_EQ(face->layerElement()->getPosition(), face->position);
+  }
+  for (const auto& vertex : grid.gridVertices()) {
+    ASSERT_EQ(vertex->x, vertex->i * h + dx);
+    ASSERT_EQ(vertex->y, vertex->j * h + dy);
+    ASSERT_EQ(vertex->z, vertex->k * h + dz);
+  }
+}
+
+// The grid gives every link list its final room before linking: a list that
+// had to grow would show a capacity above its size.
+TEST(CubicGridTest, LinkListsAreBuiltInTheRoomReservedForThem) {
+  const int shapes[][3] = {{1, 1, 1}, {2, 1, 1}, {1, 3, 2}, {4, 3, 2}, {3, 3, 3}, {5, 1, 4}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + "x" + std::to_string(shape[2]));
+    CubicGrid grid(h, shape[0], shape[1], shape[2]);
+    for (const auto& element : grid.volumeElements())
+      EXPECT_EQ(element->neighbourList().capacity(), element->neighbourList().size());
+    for (const VolumeElement* layer : grid.layerElements())
+      EXPECT_EQ(layer->neighbourList().capacity(), layer->neighbourList().size());
   }
 }
 

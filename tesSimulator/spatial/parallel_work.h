@@ -1,0 +1,29 @@
+#pragma once
+// Work on a large grid split over several threads where the result does not
+// depend on how it is split: faulting in fresh memory, and passes in which
+// every record is written by exactly one thread.
+
+#include <cstddef>
+
+namespace Tessura {
+
+// Fresh memory is paid for page by page at its first write, and on some
+// machines (virtual ones above all) that price is most of the time a large
+// grid takes to build. The faults of different threads proceed side by side,
+// so a large block is faulted in by several threads before the (single
+// threaded) build writes it. Each page keeps its contents.
+void touchPagesInParallel(void* begin, std::size_t bytes);
+
+// Calls work(first, last) on consecutive ranges of [0, count) that cover it,
+// on several threads when the count is large, else on this one. Every index
+// is handled exactly once, whatever the number of threads.
+void forRangesInParallel(std::size_t count, void (*work)(void* context, std::size_t first, std::size_t last),
+                         void* context);
+template <typename Work>
+void forRangesInParallel(std::size_t count, Work&& work) {
+  forRangesInParallel(
+      count, [](void* context, std::size_t first, std::size_t last) { (*static_cast<Work*>(context))(first, last); },
+      &work);
+}
+
+}  // namespace Tessura
