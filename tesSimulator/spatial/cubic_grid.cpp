@@ -3,6 +3,7 @@
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/grid_vertex.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <vector>
@@ -110,6 +111,8 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
     if (cube->gridY < ny - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY + 1, cube->gridZ), 1);
     if (cube->gridZ < nz - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY, cube->gridZ + 1), 2);
   }
+
+  markLinkedChemistries();
 
   wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
   wholeStructure->volumeElements.reserve(cubeCount);
@@ -270,6 +273,29 @@ void CubicGrid::fillFace(Cube* cube, int side) {
   }
 }
 
+namespace {
+// Both directions, as the structure links neighbours; the chemistries are
+// marked changed afterwards, in one pass (a visit per link was a tenth of
+// the linking of a large grid).
+void linkWithoutMark(VolumeElement* a, VolumeElement* b, double coupling) {
+  a->addNeighbourUnmarked(b, coupling);
+  b->addNeighbourUnmarked(a, coupling);
+}
+}  // namespace
+
+void CubicGrid::markLinkedChemistries() {
+  const auto& volumes = volumeElements();
+  forRangesInParallel(volumes.size(), [&volumes](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e)
+      if (!volumes[e]->neighbourList().empty()) volumes[e]->markChemistryChanged();
+  });
+  const auto& layers = layerElements();
+  forRangesInParallel(layers.size(), [&layers](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e)
+      if (!layers[e]->neighbourList().empty()) layers[e]->markChemistryChanged();
+  });
+}
+
 void CubicGrid::linkLateral(Cube* h, Cube* i, int axis) {
   const LateralRow& row = kLateral[axis];
   const double coupling = gridConstant * kLayerThickness;
@@ -281,21 +307,21 @@ void CubicGrid::linkLateral(Cube* h, Cube* i, int axis) {
   i1->addAdjacent(h1, row.codeIH);
   h2->addAdjacent(i2, row.codeHI);
   i2->addAdjacent(h2, row.codeIH);
-  connectNeighbours(h1->layerElement(), i1->layerElement(), coupling);
-  connectNeighbours(h2->layerElement(), i2->layerElement(), coupling);
-  connectNeighbours(h1->layerElement(), i, coupling);
-  connectNeighbours(h2->layerElement(), i, coupling);
-  connectNeighbours(h, i1->layerElement(), coupling);
-  connectNeighbours(h, i2->layerElement(), coupling);
+  linkWithoutMark(h1->layerElement(), i1->layerElement(), coupling);
+  linkWithoutMark(h2->layerElement(), i2->layerElement(), coupling);
+  linkWithoutMark(h1->layerElement(), i, coupling);
+  linkWithoutMark(h2->layerElement(), i, coupling);
+  linkWithoutMark(h, i1->layerElement(), coupling);
+  linkWithoutMark(h, i2->layerElement(), coupling);
   for (int b = 0; b < 2; ++b) {
     if (gridIndex(h, row.borderAxis[b]) != 0) continue;
     VolumeInterface* hb = h->interfaceAt(row.border[b]);
     VolumeInterface* ib = i->interfaceAt(row.border[b]);
     hb->addAdjacent(ib, row.codeHI);
     ib->addAdjacent(hb, row.codeIH);
-    connectNeighbours(hb->layerElement(), ib->layerElement(), coupling);
-    connectNeighbours(hb->layerElement(), i, coupling);
-    connectNeighbours(h, ib->layerElement(), coupling);
+    linkWithoutMark(hb->layerElement(), ib->layerElement(), coupling);
+    linkWithoutMark(hb->layerElement(), i, coupling);
+    linkWithoutMark(h, ib->layerElement(), coupling);
   }
 }
 

@@ -75,6 +75,7 @@ class CubicGrid : public SpatialStructure {
   void createFacesOf(Cube* cube);
   void fillFace(Cube* cube, int side);
   void linkLateral(Cube* h, Cube* i, int axis);
+  void markLinkedChemistries();
   void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
 
   std::vector<Cube*> cubes_;  // the volume elements, as cubes, in index order

@@ -72,8 +72,12 @@ void VolumeElement::addInterface(VolumeInterface* face) {
 }
 
 void VolumeElement::addNeighbour(VolumeElement* other, double value) {
-  neighbours.push_back({other, value / distanceTo(other)});
+  addNeighbourUnmarked(other, value);
   markChemistryChanged();
+}
+
+void VolumeElement::addNeighbourUnmarked(VolumeElement* other, double value) {
+  neighbours.push_back({other, value / distanceTo(other)});
 }
 
 double VolumeElement::distanceTo(const VolumeElement* other) const {

@@ -1,10 +1,12 @@
 #include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -268,6 +270,19 @@ TEST(CubicGridTest, LinkListsAreBuiltInTheRoomReservedForThem) {
       EXPECT_EQ(element->neighbourList().capacity(), element->neighbourList().size());
     for (const VolumeElement* layer : grid.layerElements())
       EXPECT_EQ(layer->neighbourList().capacity(), layer->neighbourList().size());
+  }
+}
+
+// Linking marks an element's chemistry changed; the grid marks its elements
+// after linking them all, on several threads for a large grid.
+TEST(CubicGridTest, EveryLinkedElementHasItsChemistryMarkedChanged) {
+  for (const auto& shape : {std::array<int, 3>{1, 1, 1}, std::array<int, 3>{3, 1, 2}, std::array<int, 3>{41, 40, 41}}) {
+    SCOPED_TRACE(shape[0]);
+    CubicGrid grid(h, shape[0], shape[1], shape[2]);
+    for (const auto& element : grid.volumeElements())
+      ASSERT_EQ(element->chemistry()->dirty, !element->neighbourList().empty());
+    for (const VolumeElement* layer : grid.layerElements())
+      ASSERT_EQ(layer->chemistry()->dirty, !layer->neighbourList().empty());
   }
 }
 
