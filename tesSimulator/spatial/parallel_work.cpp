@@ -19,7 +19,7 @@ unsigned workerCount(std::size_t parts) {
   return static_cast<unsigned>(std::min<std::size_t>(hardware, std::max<std::size_t>(parts, 1)));
 }
 
-// Runs work(part) for part 0 .. parts-1, one per thread; where a thread
+// Runs work(p) for p = 0 .. parts-1, one per thread; where a thread
 // cannot be started, this thread does that part.
 template <typename Work>
 void runParts(unsigned parts, Work work) {

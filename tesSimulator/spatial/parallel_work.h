@@ -4,6 +4,7 @@
 // every record is written by exactly one thread.
 
 #include <cstddef>
+#include <type_traits>
 
 namespace Tessura {
 
@@ -21,9 +22,10 @@ void forRangesInParallel(std::size_t count, void (*work)(void* context, std::siz
                          void* context);
 template <typename Work>
 void forRangesInParallel(std::size_t count, Work&& work) {
+  using Body = std::remove_reference_t<Work>;
   forRangesInParallel(
-      count, [](void* context, std::size_t first, std::size_t last) { (*static_cast<Work*>(context))(first, last); },
-      &work);
+      count, [](void* context, std::size_t first, std::size_t last) { (*static_cast<Body*>(context))(first, last); },
+      const_cast<void*>(static_cast<const void*>(&work)));
 }
 
 }  // namespace Tessura
