@@ -1,6 +1,7 @@
 #include "tesSimulator/spatial/parallel_work.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,6 +14,9 @@ constexpr std::size_t kSmallPage = 4096;
 // Below these, threads cost more than they save.
 constexpr std::size_t kParallelTouchBytes = std::size_t{32} << 20;
 constexpr std::size_t kParallelRangeItems = std::size_t{1} << 16;
+// Whole huge pages per piece, so no page is faulted by two threads.
+constexpr std::size_t kTouchPiece = std::size_t{8} * kHugePage;
+constexpr std::size_t kRangePiece = std::size_t{1} << 14;
 
 unsigned workerCount(std::size_t parts) {
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
@@ -36,16 +40,26 @@ void runParts(unsigned parts, Work work) {
   for (std::thread& thread : threads) thread.join();
 }
 
+// Hands out consecutive pieces of [0, count) to the workers as they ask for
+// them, so that a worker on a busy core takes fewer.
+template <typename Piece>
+void runPieces(unsigned workers, std::size_t count, std::size_t pieceSize, Piece piece) {
+  std::atomic<std::size_t> next{0};
+  runParts(workers, [&next, count, pieceSize, &piece](unsigned) {
+    for (;;) {
+      const std::size_t first = next.fetch_add(pieceSize);
+      if (first >= count) return;
+      piece(first, std::min(count, first + pieceSize));
+    }
+  });
+}
+
 }  // namespace
 
 void touchPagesInParallel(void* begin, std::size_t bytes) {
   auto* const bytesAt = static_cast<char*>(begin);
-  const unsigned parts = bytes < kParallelTouchBytes ? 1u : workerCount(bytes / kHugePage);
-  // Whole huge pages per thread, so no page is faulted by two of them.
-  const std::size_t share = (bytes / parts + kHugePage - 1) / kHugePage * kHugePage;
-  runParts(parts, [=](unsigned part) {
-    const std::size_t first = std::min(bytes, part * share);
-    const std::size_t last = std::min(bytes, first + share);
+  const unsigned workers = bytes < kParallelTouchBytes ? 1u : workerCount(bytes / kTouchPiece);
+  runPieces(workers, bytes, kTouchPiece, [bytesAt](std::size_t first, std::size_t last) {
     // Reading and writing back the same byte faults the page in for writing
     // and leaves it as it was.
     for (std::size_t at = first; at < last; at += kSmallPage) {
@@ -56,13 +70,9 @@ void touchPagesInParallel(void* begin, std::size_t bytes) {
 }
 
 void forRangesInParallel(std::size_t count, void (*work)(void*, std::size_t, std::size_t), void* context) {
-  const unsigned parts = count < kParallelRangeItems ? 1u : workerCount(count / (kParallelRangeItems / 4));
-  const std::size_t share = (count + parts - 1) / parts;
-  runParts(parts, [=](unsigned part) {
-    const std::size_t first = std::min(count, part * share);
-    const std::size_t last = std::min(count, first + share);
-    if (first < last) work(context, first, last);
-  });
+  const unsigned workers = count < kParallelRangeItems ? 1u : workerCount(count / kRangePiece);
+  runPieces(workers, count, kRangePiece,
+            [work, context](std::size_t first, std::size_t last) { work(context, first, last); });
 }
 
 }  // namespace Tessura
