@@ -100,17 +100,37 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
 
   for (Cube* cube : cubes_) createFacesOf(cube);
 
-  for (Cube* cube : cubes_) {
-    for (int side : {5, 4, 2, 3, 0, 1}) {
-      const bool upper = side == 0 || side == 5 || side == 2;
-      const bool lowerBorder = (side == 1 && cube->gridX == 0) || (side == 4 && cube->gridY == 0) ||
-                               (side == 3 && cube->gridZ == 0);
-      if (upper || lowerBorder) fillFace(cube, side);
+  // Most of the building is this pass, and it allocates nothing (every list
+  // has its room). Its writes go to the records of the two cubes it links,
+  // H and I (the faces whose side 1 they are, those faces' layers, the cubes
+  // themselves), and a record only gets writes from its own plane of cubes
+  // and, for the links along z, the plane below. So the planes are linked in
+  // ranges side by side: a range replays the z links of the plane below it
+  // for its own records only, and every record gets its entries in the
+  // order of one pass over all cubes, whatever the number of threads.
+  const std::size_t plane = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  forRangesInParallel(static_cast<std::size_t>(nz), plane, [this](std::size_t first, std::size_t last) {
+    if (first > 0) {
+      for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+          const int z = static_cast<int>(first) - 1;
+          linkLateral(getCube(x, y, z), getCube(x, y, z + 1), 2, {false, true});
+        }
     }
-    if (cube->gridX < nx - 1) linkLateral(cube, getCube(cube->gridX + 1, cube->gridY, cube->gridZ), 0);
-    if (cube->gridY < ny - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY + 1, cube->gridZ), 1);
-    if (cube->gridZ < nz - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY, cube->gridZ + 1), 2);
-  }
+    for (int z = static_cast<int>(first); z < static_cast<int>(last); ++z)
+      for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+          Cube* cube = getCube(x, y, z);
+          for (int side : {5, 4, 2, 3, 0, 1}) {
+            const bool upper = side == 0 || side == 5 || side == 2;
+            const bool lowerBorder = (side == 1 && x == 0) || (side == 4 && y == 0) || (side == 3 && z == 0);
+            if (upper || lowerBorder) fillFace(cube, side);
+          }
+          if (x < nx - 1) linkLateral(cube, getCube(x + 1, y, z), 0, {true, true});
+          if (y < ny - 1) linkLateral(cube, getCube(x, y + 1, z), 1, {true, true});
+          if (z < nz - 1) linkLateral(cube, getCube(x, y, z + 1), 2, {true, z + 1 < static_cast<int>(last)});
+        }
+  });
 
   markLinkedChemistries();
 
@@ -273,16 +293,8 @@ void CubicGrid::fillFace(Cube* cube, int side) {
   }
 }
 
-namespace {
-// Both directions, as the structure links neighbours; the chemistries are
-// marked changed afterwards, in one pass (a visit per link was a tenth of
-// the linking of a large grid).
-void linkWithoutMark(VolumeElement* a, VolumeElement* b, double coupling) {
-  a->addNeighbourUnmarked(b, coupling);
-  b->addNeighbourUnmarked(a, coupling);
-}
-}  // namespace
-
+// Linking leaves the chemistries' changed flags to this pass (a visit per
+// link was a tenth of the linking of a large grid).
 void CubicGrid::markLinkedChemistries() {
   const auto& volumes = volumeElements();
   forRangesInParallel(volumes.size(), [&volumes](std::size_t first, std::size_t last) {
@@ -296,32 +308,38 @@ void CubicGrid::markLinkedChemistries() {
   });
 }
 
-void CubicGrid::linkLateral(Cube* h, Cube* i, int axis) {
+void CubicGrid::linkLateral(Cube* h, Cube* i, int axis, LinkSides write) {
   const LateralRow& row = kLateral[axis];
   const double coupling = gridConstant * kLayerThickness;
+  // The structure's link in both directions, each made where it is written.
+  auto link = [coupling, write](VolumeElement* onH, VolumeElement* onI) {
+    if (write.h) onH->addNeighbourUnmarked(onI, coupling);
+    if (write.i) onI->addNeighbourUnmarked(onH, coupling);
+  };
+  auto adjacent = [&row, write](VolumeInterface* onH, VolumeInterface* onI) {
+    if (write.h) onH->addAdjacent(onI, row.codeHI);
+    if (write.i) onI->addAdjacent(onH, row.codeIH);
+  };
   VolumeInterface* h1 = h->interfaceAt(row.always[0]);
   VolumeInterface* h2 = h->interfaceAt(row.always[1]);
   VolumeInterface* i1 = i->interfaceAt(row.always[0]);
   VolumeInterface* i2 = i->interfaceAt(row.always[1]);
-  h1->addAdjacent(i1, row.codeHI);
-  i1->addAdjacent(h1, row.codeIH);
-  h2->addAdjacent(i2, row.codeHI);
-  i2->addAdjacent(h2, row.codeIH);
-  linkWithoutMark(h1->layerElement(), i1->layerElement(), coupling);
-  linkWithoutMark(h2->layerElement(), i2->layerElement(), coupling);
-  linkWithoutMark(h1->layerElement(), i, coupling);
-  linkWithoutMark(h2->layerElement(), i, coupling);
-  linkWithoutMark(h, i1->layerElement(), coupling);
-  linkWithoutMark(h, i2->layerElement(), coupling);
+  adjacent(h1, i1);
+  adjacent(h2, i2);
+  link(h1->layerElement(), i1->layerElement());
+  link(h2->layerElement(), i2->layerElement());
+  link(h1->layerElement(), i);
+  link(h2->layerElement(), i);
+  link(h, i1->layerElement());
+  link(h, i2->layerElement());
   for (int b = 0; b < 2; ++b) {
     if (gridIndex(h, row.borderAxis[b]) != 0) continue;
     VolumeInterface* hb = h->interfaceAt(row.border[b]);
     VolumeInterface* ib = i->interfaceAt(row.border[b]);
-    hb->addAdjacent(ib, row.codeHI);
-    ib->addAdjacent(hb, row.codeIH);
-    linkWithoutMark(hb->layerElement(), ib->layerElement(), coupling);
-    linkWithoutMark(hb->layerElement(), i, coupling);
-    linkWithoutMark(h, ib->layerElement(), coupling);
+    adjacent(hb, ib);
+    link(hb->layerElement(), ib->layerElement());
+    link(hb->layerElement(), i);
+    link(h, ib->layerElement());
   }
 }
 

@@ -74,7 +74,11 @@ class CubicGrid : public SpatialStructure {
   VolumeInterface* createFace(Cube* side1, Cube* side2, tes::Vector3D<double> position, int axis, int layerLinks);
   void createFacesOf(Cube* cube);
   void fillFace(Cube* cube, int side);
-  void linkLateral(Cube* h, Cube* i, int axis);
+  // Which of the two cubes' records a call writes.
+  struct LinkSides {
+    bool h, i;
+  };
+  void linkLateral(Cube* h, Cube* i, int axis, LinkSides write);
   void markLinkedChemistries();
   void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
 

@@ -18,9 +18,12 @@ constexpr std::size_t kParallelRangeItems = std::size_t{1} << 16;
 constexpr std::size_t kTouchPiece = std::size_t{8} * kHugePage;
 constexpr std::size_t kRangePiece = std::size_t{1} << 14;
 
+std::atomic<unsigned> workerLimit{0};
+
 unsigned workerCount(std::size_t parts) {
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>(hardware, std::max<std::size_t>(parts, 1)));
+  const unsigned limit = workerLimit.load();
+  const unsigned workers = limit != 0 ? limit : std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(parts, 1)));
 }
 
 // Runs work(p) for p = 0 .. parts-1, one per thread; where a thread
@@ -56,6 +59,8 @@ void runPieces(unsigned workers, std::size_t count, std::size_t pieceSize, Piece
 
 }  // namespace
 
+void setParallelWorkerLimit(unsigned workers) { workerLimit.store(workers); }
+
 void touchPagesInParallel(void* begin, std::size_t bytes) {
   auto* const bytesAt = static_cast<char*>(begin);
   const unsigned workers = bytes < kParallelTouchBytes ? 1u : workerCount(bytes / kTouchPiece);
@@ -69,10 +74,16 @@ void touchPagesInParallel(void* begin, std::size_t bytes) {
   });
 }
 
-void forRangesInParallel(std::size_t count, void (*work)(void*, std::size_t, std::size_t), void* context) {
-  const unsigned workers = count < kParallelRangeItems ? 1u : workerCount(count / kRangePiece);
-  runPieces(workers, count, kRangePiece,
-            [work, context](std::size_t first, std::size_t last) { work(context, first, last); });
+void forRangesInParallel(std::size_t count, std::size_t weight, void (*work)(void*, std::size_t, std::size_t),
+                         void* context) {
+  weight = std::max<std::size_t>(weight, 1);
+  const std::size_t records = count * weight;
+  const unsigned workers = records < kParallelRangeItems ? 1u : workerCount(records / kRangePiece);
+  // About four pieces per worker at least, so each piece's own start-up
+  // work stays small.
+  const std::size_t piece = std::max<std::size_t>(
+      {std::size_t{1}, kRangePiece / weight, count / (std::size_t{4} * workers)});
+  runPieces(workers, count, piece, [work, context](std::size_t first, std::size_t last) { work(context, first, last); });
 }
 
 }  // namespace Tessura

@@ -5,8 +5,14 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace Tessura {
+
+// At most this many threads from now on (0: as many as the machine has
+// cores). Results never depend on it; tests compare builds made with
+// different numbers.
+void setParallelWorkerLimit(unsigned workers);
 
 // Fresh memory is paid for page by page at its first write, and on some
 // machines (virtual ones above all) that price is most of the time a large
@@ -16,16 +22,22 @@ namespace Tessura {
 void touchPagesInParallel(void* begin, std::size_t bytes);
 
 // Calls work(first, last) on consecutive ranges of [0, count) that cover it,
-// on several threads when the count is large, else on this one. Every index
-// is handled exactly once, whatever the number of threads.
-void forRangesInParallel(std::size_t count, void (*work)(void* context, std::size_t first, std::size_t last),
-                         void* context);
+// on several threads when the work is large (count times the weight of one
+// index, in records), else on this one. Every index is handled exactly
+// once, whatever the number of threads.
+void forRangesInParallel(std::size_t count, std::size_t weight,
+                         void (*work)(void* context, std::size_t first, std::size_t last), void* context);
 template <typename Work>
-void forRangesInParallel(std::size_t count, Work&& work) {
+void forRangesInParallel(std::size_t count, std::size_t weight, Work&& work) {
   using Body = std::remove_reference_t<Work>;
   forRangesInParallel(
-      count, [](void* context, std::size_t first, std::size_t last) { (*static_cast<Body*>(context))(first, last); },
+      count, weight,
+      [](void* context, std::size_t first, std::size_t last) { (*static_cast<Body*>(context))(first, last); },
       const_cast<void*>(static_cast<const void*>(&work)));
+}
+template <typename Work>
+void forRangesInParallel(std::size_t count, Work&& work) {
+  forRangesInParallel(count, 1, std::forward<Work>(work));
 }
 
 }  // namespace Tessura

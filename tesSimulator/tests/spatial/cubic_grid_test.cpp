@@ -1,11 +1,14 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/grid_vertex.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <array>
 #include <map>
 #include <set>
@@ -256,6 +259,52 @@ TEST(CubicGridTest, CentringALargeGridGivesTheValuesOfOnePassInListOrder) {
     ASSERT_EQ(vertex->x, vertex->i * h + dx);
     ASSERT_EQ(vertex->y, vertex->j * h + dy);
     ASSERT_EQ(vertex->z, vertex->k * h + dz);
+  }
+}
+
+// A large grid is linked and centred by several threads; whatever their
+// number, every list holds the same entries in the same order, and every
+// position and flag is the same.
+TEST(CubicGridTest, ALargeGridIsTheSameWhateverTheNumberOfThreads) {
+  // Everything the linking and centring write, as numbers in list order.
+  auto build = [](unsigned threads) {
+    setParallelWorkerLimit(threads);
+    CubicGrid grid(h, 41, 40, 41);
+    grid.center();
+    setParallelWorkerLimit(0);
+    std::vector<std::uint64_t> record;
+    auto bits = [](double value) {
+      std::uint64_t word;
+      std::memcpy(&word, &value, sizeof word);
+      return word;
+    };
+    auto faceCode = [](const VolumeInterface* face) {
+      return face == nullptr ? std::uint64_t{0} : static_cast<std::uint64_t>(face->layerElement()->id);
+    };
+    auto vertexCode = [](const GridVertex* v) { return static_cast<std::uint64_t>(v->i + 100 * (v->j + 100 * v->k)); };
+    auto describe = [&](const VolumeElement* element) {
+      record.insert(record.end(), {static_cast<std::uint64_t>(element->id), element->chemistry()->dirty ? 1u : 0u,
+                                   bits(element->x), bits(element->y), bits(element->z)});
+      for (const VolumeNeighbour& n : element->neighbourList())
+        record.insert(record.end(), {static_cast<std::uint64_t>(n.other->id), bits(n.coupling)});
+    };
+    for (const auto& element : grid.volumeElements()) describe(element.get());
+    for (const VolumeElement* layer : grid.layerElements()) describe(layer);
+    for (const auto& face : grid.interfaces()) {
+      record.push_back(static_cast<std::uint64_t>(face->adjacentCount));
+      for (const VolumeInterface* adjacent : face->adjacentSlots()) record.push_back(faceCode(adjacent));
+      for (const GridVertex* corner : face->cornerPoints) record.push_back(vertexCode(corner));
+      for (const GridEdge* edge : face->edges) record.insert(record.end(), {vertexCode(edge->from), edge->to != nullptr});
+    }
+    return record;
+  };
+  const std::vector<std::uint64_t> one = build(1);
+  for (unsigned threads : {3u, 8u}) {
+    SCOPED_TRACE(threads);
+    const std::vector<std::uint64_t> many = build(threads);
+    ASSERT_EQ(many.size(), one.size());
+    const auto differ = std::mismatch(one.begin(), one.end(), many.begin());
+    EXPECT_TRUE(differ.first == one.end()) << "first difference at entry " << (differ.first - one.begin());
   }
 }
 
