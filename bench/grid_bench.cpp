@@ -5,7 +5,9 @@
 // built the way the simulator builds it.
 // A size whose projected memory exceeds what the machine has free is skipped.
 // "grid_bench N [cells]" builds one N^3 grid in this process and prints its
-// line (for running under a profiler).
+// line (for running under a profiler); "grid_bench budget N" prints where the
+// bytes of an N^3 grid go, by kind (record sizes times counts, list
+// capacities), beside the measured peak.
 // Building is mostly writing fresh memory, and a machine (above all a
 // virtual one) may charge far more for a page's first touch than for the
 // writes: the bench measures that price first (in small pages and in huge
@@ -13,7 +15,10 @@
 // seconds that merely touching its peak memory in huge pages takes here.
 
 #include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/volume_interface.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,9 +144,63 @@ Result build(int n, int cells) {
   return {seconds, (peak - before) * 1024.0 / cubes};
 }
 
+// Bytes per cube by kind, from record sizes and the lists as built.
+void printBudget(int n) {
+  const long before = readKb("/proc/self/status", "VmRSS:");
+  resetPeak();
+  CubicGrid grid(1e-6, n, n, n);
+  grid.center();
+  addCells(grid, 0);
+  const long peak = readKb("/proc/self/status", "VmHWM:");
+  const double cubes = static_cast<double>(grid.cubes().size());
+  const double faces = static_cast<double>(grid.interfaces().size());
+  const double vertices = static_cast<double>(grid.gridVertices().size());
+  double links = 0.0, sideSlots = 0.0, lists = 0.0;
+  for (const auto& element : grid.volumeElements()) {
+    links += static_cast<double>(element->neighbourList().capacity());
+    sideSlots += static_cast<double>(element->interfaceSlots().capacity() + element->membraneElementSlots().capacity());
+  }
+  for (const Tessura::VolumeElement* layer : grid.layerElements())
+    links += static_cast<double>(layer->neighbourList().capacity());
+  lists += static_cast<double>(grid.volumeElements().capacity() + grid.layerElements().capacity() +
+                               grid.interfaces().capacity() + grid.cubes().capacity() +
+                               grid.gridVertices().capacity() + grid.gridEdgeList().capacity());
+  for (const auto& region : grid.regions()) lists += static_cast<double>(region->volumeElements.capacity());
+  struct Kind {
+    const char* name;
+    double count;
+    double bytes;
+  };
+  const Kind kinds[] = {
+      {"cubes", cubes, sizeof(Cube)},
+      {"layer elements", faces, sizeof(Tessura::VolumeElement)},
+      {"interfaces", faces, sizeof(Tessura::VolumeInterface)},
+      {"chemistries", cubes + faces, sizeof(Tessura::VolumeChemistry)},
+      {"grid vertices", vertices, sizeof(Tessura::GridVertex)},
+      {"grid edges", 3 * vertices, sizeof(Tessura::GridEdge)},
+      {"diffusion links", links, sizeof(Tessura::VolumeNeighbour)},
+      {"cube side slots", sideSlots, sizeof(void*)},
+      {"structure and region lists", lists, sizeof(void*)},
+  };
+  std::printf("%d^3 grid, bytes per cube by kind:\n", n);
+  std::printf("%-28s %12s %8s %12s\n", "kind", "per cube", "bytes", "bytes/cube");
+  double total = 0.0;
+  for (const Kind& kind : kinds) {
+    const double perCube = kind.count * kind.bytes / cubes;
+    total += perCube;
+    std::printf("%-28s %12.3f %8.0f %12.1f\n", kind.name, kind.count / cubes, kind.bytes, perCube);
+  }
+  std::printf("%-28s %12s %8s %12.1f\n", "sum", "", "", total);
+  std::printf("%-28s %12s %8s %12.1f\n", "measured peak", "", "", (peak - before) * 1024.0 / cubes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "budget") == 0) {
+    printBudget(std::atoi(argv[2]));
+    return 0;
+  }
   if (argc > 1) {
     const int n = std::atoi(argv[1]);
     const int cells = argc > 2 ? std::atoi(argv[2]) : 0;

@@ -17,7 +17,7 @@
 namespace Tessura {
 
 namespace {
-using ChemistryPool = ElementPool<VolumeChemistry, sizeof(VolumeChemistry)>;
+using ChemistryPool = PoolOf<VolumeChemistry>;
 }  // namespace
 
 void* VolumeChemistry::operator new(std::size_t size) { return ChemistryPool::allocate(size); }
@@ -46,8 +46,8 @@ VolumeChemistry::TermStore& VolumeChemistry::termStore() {
 }
 
 void VolumeChemistry::clear() {
-  std::vector<VolumeInstance>().swap(instances);
-  std::vector<double>().swap(concentrations);
+  decltype(instances)().swap(instances);
+  decltype(concentrations)().swap(concentrations);
   std::vector<int>().swap(variableIndex);
   if (termStore_) {
     for (TermList& list : termStore_->lists) list.release();

@@ -10,6 +10,8 @@
 #include "tesSimulator/chemistry/term_kinds.h"
 
 #include <QString>
+#include <boost/container/options.hpp>
+#include <boost/container/vector.hpp>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -111,13 +113,20 @@ class VolumeChemistry {
   QString* reactionReport() const;
   QString describeComplex(const SpeciesNode* node, int concIndex) const;
 
+  // Every element of a grid has a chemistry, most of them empty: the two
+  // lists of its own have a 16-byte header (32-bit size and capacity).
+  template <typename T>
+  using CompactList =
+      boost::container::vector<T, void, boost::container::vector_options_t<boost::container::stored_size<unsigned>>>;
+
   // Changed only through addInstance and clear.
-  std::vector<VolumeInstance> instances;
+  CompactList<VolumeInstance> instances;
   VolumeElement* owner;
+  // The solver reads this table for every kind of chemistry.
   std::vector<int> variableIndex;
   int freeVariableCount = 0;
   bool dirty = false;
-  std::vector<double> concentrations;  // mol/l, by instance
+  CompactList<double> concentrations;  // mol/l, by instance
   int firstVariable = 0;
   int termCount = 0;
 

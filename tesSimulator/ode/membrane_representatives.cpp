@@ -228,9 +228,11 @@ void MembraneRepresentatives::record(const MembraneChemistry& chemistry, Rep& re
   for (int id = kFirstReactionKind; id <= kLastReactionKind; ++id)
     rep.lists.push_back(chemistry.terms(static_cast<TermKindId>(id)));
   if (element.innerElement != nullptr && element.innerElement->chemistry() != nullptr)
-    rep.resultInner = element.innerElement->chemistry()->instances;
+    rep.resultInner.assign(element.innerElement->chemistry()->instances.begin(),
+                           element.innerElement->chemistry()->instances.end());
   if (element.outerElement != nullptr && element.outerElement->chemistry() != nullptr)
-    rep.resultOuter = element.outerElement->chemistry()->instances;
+    rep.resultOuter.assign(element.outerElement->chemistry()->instances.begin(),
+                           element.outerElement->chemistry()->instances.end());
   rep.heldInner = heldOf(rep.resultInner, element.innerElement);
   rep.heldOuter = heldOf(rep.resultOuter, element.outerElement);
   rep.concentrationCount = chemistry.concentrationCount();
@@ -637,7 +639,9 @@ void MembraneRepresentatives::assembleContactPairTerms(MembraneChemistry& a, Mem
   if (thicknessOf(second) != rep->thickness) return;
   if (!rep->record(frame, first, rep->first) || !rep->record(frame, second, rep->second)) return;
   const auto volumeResult = [](const VolumeElement* element) {
-    return element->chemistry() != nullptr ? element->chemistry()->instances : std::vector<VolumeInstance>();
+    if (element->chemistry() == nullptr) return std::vector<VolumeInstance>();
+    const auto& instances = element->chemistry()->instances;
+    return std::vector<VolumeInstance>(instances.begin(), instances.end());
   };
   rep->first.resultInner = volumeResult(frame.volume(kFirstInner));
   rep->resultGap = volumeResult(frame.volume(kGap));

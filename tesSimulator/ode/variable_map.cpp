@@ -141,7 +141,7 @@ void OdeSystem::refreshFixedValues() {
   // After an assembly that was not followed by a renumbering (no terms)
   // the old numbering may reach beyond the new state: such entries are skipped.
   const int stateSize = static_cast<int>(state.size());
-  auto take = [&](const std::vector<int>& index, const std::vector<double>& values) {
+  auto take = [&](const std::vector<int>& index, const auto& values) {
     for (std::size_t k = 0; k < index.size() && k < values.size(); ++k)
       if (index[k] >= 0 && index[k] < stateSize) state[static_cast<std::size_t>(index[k])] = values[k];
   };

@@ -1,7 +1,12 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/grid_vertex.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
+
+#include <vector>
 
 namespace Tessura {
 
@@ -72,8 +77,9 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
   const std::size_t vertexCount = static_cast<std::size_t>(nx + 1) * (ny + 1) * (nz + 1);
   const std::size_t faceCount = 3 * cubeCount + static_cast<std::size_t>(ny) * nz +
                                 static_cast<std::size_t>(nx) * nz + static_cast<std::size_t>(nx) * ny;
-  // Every list gets its final size at once: a million cubes must not pay
-  // for repeated regrowth.
+  // Every list and pool gets its final size at once: a million cubes must
+  // not pay for repeated regrowth.
+  reserveStorage(cubeCount, faceCount, vertexCount);
   reserveElements(cubeCount, faceCount);
   cubes_.reserve(cubeCount);
   gridPoints.reserve(vertexCount);
@@ -93,19 +99,40 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
                        y < ny ? getGridVertex(x, y + 1, z) : nullptr, z < nz ? getGridVertex(x, y, z + 1) : nullptr);
 
   for (Cube* cube : cubes_) createFacesOf(cube);
-  reserveLayerLinks();
 
-  for (Cube* cube : cubes_) {
-    for (int side : {5, 4, 2, 3, 0, 1}) {
-      const bool upper = side == 0 || side == 5 || side == 2;
-      const bool lowerBorder = (side == 1 && cube->gridX == 0) || (side == 4 && cube->gridY == 0) ||
-                               (side == 3 && cube->gridZ == 0);
-      if (upper || lowerBorder) fillFace(cube, side);
+  // Most of the building is this pass, and it allocates nothing (every list
+  // has its room). Its writes go to the records of the two cubes it links,
+  // H and I (the faces whose side 1 they are, those faces' layers, the cubes
+  // themselves), and a record only gets writes from its own plane of cubes
+  // and, for the links along z, the plane below. So the planes are linked in
+  // ranges side by side: a range replays the z links of the plane below it
+  // for its own records only, and every record gets its entries in the
+  // order of one pass over all cubes, whatever the number of threads.
+  const std::size_t plane = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  forRangesInParallel(static_cast<std::size_t>(nz), plane, [this](std::size_t first, std::size_t last) {
+    if (first > 0) {
+      for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+          const int z = static_cast<int>(first) - 1;
+          linkLateral(getCube(x, y, z), getCube(x, y, z + 1), 2, {false, true});
+        }
     }
-    if (cube->gridX < nx - 1) linkLateral(cube, getCube(cube->gridX + 1, cube->gridY, cube->gridZ), 0);
-    if (cube->gridY < ny - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY + 1, cube->gridZ), 1);
-    if (cube->gridZ < nz - 1) linkLateral(cube, getCube(cube->gridX, cube->gridY, cube->gridZ + 1), 2);
-  }
+    for (int z = static_cast<int>(first); z < static_cast<int>(last); ++z)
+      for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+          Cube* cube = getCube(x, y, z);
+          for (int side : {5, 4, 2, 3, 0, 1}) {
+            const bool upper = side == 0 || side == 5 || side == 2;
+            const bool lowerBorder = (side == 1 && x == 0) || (side == 4 && y == 0) || (side == 3 && z == 0);
+            if (upper || lowerBorder) fillFace(cube, side);
+          }
+          if (x < nx - 1) linkLateral(cube, getCube(x + 1, y, z), 0, {true, true});
+          if (y < ny - 1) linkLateral(cube, getCube(x, y + 1, z), 1, {true, true});
+          if (z < nz - 1) linkLateral(cube, getCube(x, y, z + 1), 2, {true, z + 1 < static_cast<int>(last)});
+        }
+  });
+
+  markLinkedChemistries();
 
   wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
   wholeStructure->volumeElements.reserve(cubeCount);
@@ -150,17 +177,45 @@ int CubicGrid::cubeLinkCount(int x, int y, int z) const {
   return count;
 }
 
-// A face's layer is linked to one layer and one cube per coplanar neighbour.
-void CubicGrid::reserveLayerLinks() {
-  for (const auto& face : interfaces()) {
-    const auto* cube = static_cast<const Cube*>(face->side1Element);
-    const int axis = face->normal.x() != 0.0 ? 0 : (face->normal.y() != 0.0 ? 1 : 2);
-    int coplanar = 0;
-    for (int side = 0; side < kCubeSides; ++side)
-      if (side != kUpperSide[axis] && side != kLowerSide[axis] && cube->neighbourCubes[static_cast<std::size_t>(side)])
-        ++coplanar;
-    face->layerElement()->reserveNeighbours(static_cast<std::size_t>(2 * coplanar));
-  }
+// A face's layer is linked to one layer and one cube per neighbour of its
+// side-1 cube within the face's plane.
+int CubicGrid::layerLinkCount(int x, int y, int z, int axis) const {
+  const int index[3] = {x, y, z};
+  const int size[3] = {nx, ny, nz};
+  int coplanar = 0;
+  for (int other = 0; other < 3; ++other)
+    if (other != axis) coplanar += (index[other] > 0) + (index[other] < size[other] - 1);
+  return 2 * coplanar;
+}
+
+// The pools hand out everything the grid will make from blocks made now,
+// whose pages several threads fault in at once; the build then writes
+// memory that is already there.
+void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const {
+  PoolOf<Cube>::reserve(cubeCount);
+  PoolOf<VolumeElement>::reserve(faceCount);
+  PoolOf<VolumeChemistry>::reserve(cubeCount + faceCount);
+  PoolOf<VolumeInterface>::reserve(faceCount);
+  PoolOf<GridVertex>::reserve(vertexCount);
+  PoolOf<GridEdge>::reserve(3 * vertexCount);
+  // A cube's side slots: six interfaces and six membrane elements.
+  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*), "side slots share one pool");
+  ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, 2 * cubeCount);
+  // Link lists by length: each cube's, and the layers' of the faces whose
+  // side 1 it is (its upper faces and its lower border faces).
+  std::vector<std::size_t> lists(kPooledArrayMax + 1, 0);
+  auto count = [&lists](int links, std::size_t times) {
+    if (links > 0 && static_cast<std::size_t>(links) <= kPooledArrayMax) lists[static_cast<std::size_t>(links)] += times;
+  };
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x) {
+        count(cubeLinkCount(x, y, z), 1);
+        const int index[3] = {x, y, z};
+        for (int axis = 0; axis < 3; ++axis) count(layerLinkCount(x, y, z, axis), index[axis] == 0 ? 2 : 1);
+      }
+  for (std::size_t links = 1; links <= kPooledArrayMax; ++links)
+    ArrayPools<sizeof(VolumeNeighbour)>::reserve(links, lists[links]);
 }
 
 void CubicGrid::createGridVertex(int x, int y, int z) {
@@ -183,11 +238,12 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
   }
 }
 
-VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, Vec position, int axis) {
+VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, Vec position, int axis, int layerLinks) {
   const Vec normal(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
   VolumeInterface* face =
       createInterface(side1, side2, gridConstant * gridConstant, position, normal, kLayerThickness, true);
   face->cornerPoints.assign(4, nullptr);
+  face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
   return face;
 }
 
@@ -202,22 +258,23 @@ void CubicGrid::createFacesOf(Cube* cube) {
     const int upper = kUpperSide[axis];
     const int lower = kLowerSide[axis];
     auto& neighbours = cube->neighbourCubes;
+    const int layerLinks = layerLinkCount(cube->gridX, cube->gridY, cube->gridZ, axis);
     if (index[axis] < size[axis] - 1) {
       Cube* next = getCube(cube->gridX + (axis == 0), cube->gridY + (axis == 1), cube->gridZ + (axis == 2));
-      VolumeInterface* face = createFace(cube, next, cube->getPosition() + offset, axis);
+      VolumeInterface* face = createFace(cube, next, cube->getPosition() + offset, axis, layerLinks);
       cube->setInterface(face, upper);
       next->setInterface(face, lower);
       neighbours[static_cast<std::size_t>(upper)] = next;
     } else {
       neighbours[static_cast<std::size_t>(upper)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, cube->getPosition() + offset, axis), upper);
+      cube->setInterface(createFace(cube, nullptr, cube->getPosition() + offset, axis, layerLinks), upper);
     }
     if (index[axis] > 0) {
       neighbours[static_cast<std::size_t>(lower)] =
           getCube(cube->gridX - (axis == 0), cube->gridY - (axis == 1), cube->gridZ - (axis == 2));
     } else {
       neighbours[static_cast<std::size_t>(lower)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, cube->getPosition() - offset, axis), lower);
+      cube->setInterface(createFace(cube, nullptr, cube->getPosition() - offset, axis, layerLinks), lower);
     }
   }
 }
@@ -236,32 +293,53 @@ void CubicGrid::fillFace(Cube* cube, int side) {
   }
 }
 
-void CubicGrid::linkLateral(Cube* h, Cube* i, int axis) {
+// Linking leaves the chemistries' changed flags to this pass (a visit per
+// link was a tenth of the linking of a large grid).
+void CubicGrid::markLinkedChemistries() {
+  const auto& volumes = volumeElements();
+  forRangesInParallel(volumes.size(), [&volumes](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e)
+      if (!volumes[e]->neighbourList().empty()) volumes[e]->markChemistryChanged();
+  });
+  const auto& layers = layerElements();
+  forRangesInParallel(layers.size(), [&layers](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e)
+      if (!layers[e]->neighbourList().empty()) layers[e]->markChemistryChanged();
+  });
+}
+
+void CubicGrid::linkLateral(Cube* h, Cube* i, int axis, LinkSides write) {
   const LateralRow& row = kLateral[axis];
   const double coupling = gridConstant * kLayerThickness;
+  // The structure's link in both directions, each made where it is written.
+  auto link = [coupling, write](VolumeElement* onH, VolumeElement* onI) {
+    if (write.h) onH->addNeighbourUnmarked(onI, coupling);
+    if (write.i) onI->addNeighbourUnmarked(onH, coupling);
+  };
+  auto adjacent = [&row, write](VolumeInterface* onH, VolumeInterface* onI) {
+    if (write.h) onH->addAdjacent(onI, row.codeHI);
+    if (write.i) onI->addAdjacent(onH, row.codeIH);
+  };
   VolumeInterface* h1 = h->interfaceAt(row.always[0]);
   VolumeInterface* h2 = h->interfaceAt(row.always[1]);
   VolumeInterface* i1 = i->interfaceAt(row.always[0]);
   VolumeInterface* i2 = i->interfaceAt(row.always[1]);
-  h1->addAdjacent(i1, row.codeHI);
-  i1->addAdjacent(h1, row.codeIH);
-  h2->addAdjacent(i2, row.codeHI);
-  i2->addAdjacent(h2, row.codeIH);
-  connectNeighbours(h1->layerElement(), i1->layerElement(), coupling);
-  connectNeighbours(h2->layerElement(), i2->layerElement(), coupling);
-  connectNeighbours(h1->layerElement(), i, coupling);
-  connectNeighbours(h2->layerElement(), i, coupling);
-  connectNeighbours(h, i1->layerElement(), coupling);
-  connectNeighbours(h, i2->layerElement(), coupling);
+  adjacent(h1, i1);
+  adjacent(h2, i2);
+  link(h1->layerElement(), i1->layerElement());
+  link(h2->layerElement(), i2->layerElement());
+  link(h1->layerElement(), i);
+  link(h2->layerElement(), i);
+  link(h, i1->layerElement());
+  link(h, i2->layerElement());
   for (int b = 0; b < 2; ++b) {
     if (gridIndex(h, row.borderAxis[b]) != 0) continue;
     VolumeInterface* hb = h->interfaceAt(row.border[b]);
     VolumeInterface* ib = i->interfaceAt(row.border[b]);
-    hb->addAdjacent(ib, row.codeHI);
-    ib->addAdjacent(hb, row.codeIH);
-    connectNeighbours(hb->layerElement(), ib->layerElement(), coupling);
-    connectNeighbours(hb->layerElement(), i, coupling);
-    connectNeighbours(h, ib->layerElement(), coupling);
+    adjacent(hb, ib);
+    link(hb->layerElement(), ib->layerElement());
+    link(hb->layerElement(), i);
+    link(h, ib->layerElement());
   }
 }
 

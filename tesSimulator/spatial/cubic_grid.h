@@ -67,13 +67,19 @@ class CubicGrid : public SpatialStructure {
  private:
   void createCube(int x, int y, int z);
   int cubeLinkCount(int x, int y, int z) const;
-  void reserveLayerLinks();
+  int layerLinkCount(int x, int y, int z, int axis) const;
+  void reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const;
   void createGridVertex(int x, int y, int z);
   void linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ);
-  VolumeInterface* createFace(Cube* side1, Cube* side2, tes::Vector3D<double> position, int axis);
+  VolumeInterface* createFace(Cube* side1, Cube* side2, tes::Vector3D<double> position, int axis, int layerLinks);
   void createFacesOf(Cube* cube);
   void fillFace(Cube* cube, int side);
-  void linkLateral(Cube* h, Cube* i, int axis);
+  // Which of the two cubes' records a call writes.
+  struct LinkSides {
+    bool h, i;
+  };
+  void linkLateral(Cube* h, Cube* i, int axis, LinkSides write);
+  void markLinkedChemistries();
   void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
 
   std::vector<Cube*> cubes_;  // the volume elements, as cubes, in index order

@@ -6,6 +6,7 @@
 
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <cmath>
@@ -18,38 +19,51 @@ namespace {
 void setPositionX(VolumeInterface* face, double x) { face->position.setX(x); }
 }  // namespace
 
+// Each record is moved by one thread: a cube writes the faces on its lower
+// sides and its upper border faces, so every face gets the value of the last
+// cube in list order that touches it, as one pass in list order would give.
 void CubicGrid::center() {
   const double h = gridConstant;
   const double dx = nx * (-0.5) * h;
   const double dy = ny * (-0.5) * h;
   const double dz = nz * (-0.5) * h;
-  for (auto& vertex : gridPoints) {
-    vertex->x += dx;
-    vertex->y += dy;
-    vertex->z += dz;
-  }
+  forRangesInParallel(gridPoints.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t v = first; v < last; ++v) {
+      GridVertex* vertex = gridPoints[v].get();
+      vertex->x += dx;
+      vertex->y += dy;
+      vertex->z += dz;
+    }
+  });
   const double half = 0.5 * h;
-  for (Cube* cube : cubes_) {
-    cube->x += dx;
-    cube->y += dy;
-    cube->z += dz;
-    const double x = cube->x, y = cube->y, z = cube->z;
-    cube->interfaceAt(1)->position = tes::Vector3D<double>(x - half, y, z);
-    cube->interfaceAt(0)->position = tes::Vector3D<double>(x + half, y, z);
-    cube->interfaceAt(2)->position = tes::Vector3D<double>(x, y, z + half);
-    cube->interfaceAt(3)->position = tes::Vector3D<double>(x, y, z - half);
-    cube->interfaceAt(5)->position = tes::Vector3D<double>(x, y + half, z);
-    cube->interfaceAt(4)->position = tes::Vector3D<double>(x, y - half, z);
-  }
+  forRangesInParallel(cubes_.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t c = first; c < last; ++c) {
+      Cube* cube = cubes_[c];
+      cube->x += dx;
+      cube->y += dy;
+      cube->z += dz;
+      const double x = cube->x, y = cube->y, z = cube->z;
+      cube->interfaceAt(1)->position = tes::Vector3D<double>(x - half, y, z);
+      if (cube->gridX == nx - 1) cube->interfaceAt(0)->position = tes::Vector3D<double>(x + half, y, z);
+      if (cube->gridZ == nz - 1) cube->interfaceAt(2)->position = tes::Vector3D<double>(x, y, z + half);
+      cube->interfaceAt(3)->position = tes::Vector3D<double>(x, y, z - half);
+      if (cube->gridY == ny - 1) cube->interfaceAt(5)->position = tes::Vector3D<double>(x, y + half, z);
+      cube->interfaceAt(4)->position = tes::Vector3D<double>(x, y - half, z);
+    }
+  });
   // Layer elements stay on their faces: gradients are evaluated at element
   // positions, and a layer left at the uncentred place would read the
   // profile of a point far outside the box.
-  for (const auto& face : interfaces()) {
-    VolumeElement* layer = face->layerElement();
-    layer->x = face->position.x();
-    layer->y = face->position.y();
-    layer->z = face->position.z();
-  }
+  const auto& faces = interfaces();
+  forRangesInParallel(faces.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t f = first; f < last; ++f) {
+      VolumeInterface* face = faces[f].get();
+      VolumeElement* layer = face->layerElement();
+      layer->x = face->position.x();
+      layer->y = face->position.y();
+      layer->z = face->position.z();
+    }
+  });
   centered = true;
 }
 

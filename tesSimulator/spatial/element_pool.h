@@ -1,55 +1,26 @@
 #pragma once
 // Storage for the objects a grid has by the million: a cube brings three
-// interfaces, three layer elements, a grid vertex and three grid edges. Each
-// kind and size is carved from a shared pool of large blocks instead of one
-// heap block per object, so building a large grid costs little allocator
-// work and no per-object heap header. Owners still delete their objects as
-// before; a freed object goes back to its pool for the next grid, and the
-// pools keep their blocks until the program ends.
+// interfaces, three layer elements, four chemistries, a grid vertex and three
+// grid edges. Each kind and size is carved from a pool of large blocks
+// instead of one heap block per object, so building a large grid costs little
+// allocator work and no per-object heap header. Owners still delete their
+// objects as before; a freed object goes back to its pool for the next grid,
+// and the pools keep their blocks until the program ends.
 // Under AddressSanitizer the plain heap is used, so it still sees the
 // lifetime of every object.
 // The pools take no lock: structures are built and changed on one thread
 // only (the simulation runs its steps in sequence), and a lock per object
 // was a tenth of the work of building a grid.
 
-#include <boost/pool/singleton_pool.hpp>
-
 #include <cstddef>
-#include <cstdlib>
+#include <memory>
 #include <new>
-#include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include <boost/container/options.hpp>
+#include <boost/container/vector.hpp>
 
 namespace Tessura {
-
-// Where the pools get their blocks. Fresh memory is paid for page by page at
-// its first write, and on some machines (virtual ones above all) that price
-// is most of the time a large grid takes to build: a block of more than
-// half a huge page (the pools' largest blocks fill one) is placed on a 2 MB
-// boundary, rounded up to whole huge pages and offered to the kernel as such.
-struct PoolBlockSource {
-  using size_type = std::size_t;
-  using difference_type = std::ptrdiff_t;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-  static char* malloc(size_type bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes > kHugePage / 2) {
-      const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-      void* block = std::aligned_alloc(kHugePage, rounded);
-      // Only advice: without huge pages the block works as well.
-      if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
-      return static_cast<char*>(block);
-    }
-#endif
-    return static_cast<char*>(std::malloc(bytes));
-  }
-  static void free(char* block) { std::free(block); }
-};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooledElements = false;
@@ -57,16 +28,45 @@ constexpr bool kPooledElements = false;
 constexpr bool kPooledElements = true;
 #endif
 
-// Objects of exactly `Size` bytes come from the pool; any other size (a
-// derived class nobody pooled) from the heap.
+// Chunks of one size from blocks that grow from 64 chunks to one huge page.
+// Freed chunks are handed out again first (last freed, first reused).
+class FixedSizePool {
+ public:
+  explicit FixedSizePool(std::size_t chunkBytes);
+  ~FixedSizePool();
+  FixedSizePool(const FixedSizePool&) = delete;
+  FixedSizePool& operator=(const FixedSizePool&) = delete;
+
+  void* allocate();
+  void release(void* chunk) noexcept;
+  // The next `count` allocations take no new block: when fewer chunks are
+  // at hand, one block holding the rest is made at once and its pages are
+  // faulted in by several threads. Later allocations grow the pool as usual.
+  void reserve(std::size_t count);
+  // Chunks that can be handed out without a new block.
+  std::size_t available() const { return freeCount_ + static_cast<std::size_t>(end_ - next_) / chunkBytes_; }
+  std::size_t chunkBytes() const { return chunkBytes_; }
+
+ private:
+  void addBlock(std::size_t chunks, bool touch);
+
+  std::size_t chunkBytes_;
+  void* freeList_ = nullptr;
+  std::size_t freeCount_ = 0;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t nextBlockChunks_ = 64;
+  std::vector<void*> blocks_;
+};
+
+// The pool of objects of exactly `Size` bytes: any other size (a derived
+// class nobody pooled) comes from the heap.
 template <typename Tag, std::size_t Size>
 class ElementPool {
  public:
   static void* allocate(std::size_t size) {
     if (!kPooledElements || size != Size) return ::operator new(size);
-    void* memory = Pool::malloc();
-    if (memory == nullptr) throw std::bad_alloc();
-    return memory;
+    return pool().allocate();
   }
 
   static void release(void* memory, std::size_t size) noexcept {
@@ -74,16 +74,25 @@ class ElementPool {
     if (!kPooledElements || size != Size)
       ::operator delete(memory);
     else
-      Pool::free(memory);
+      pool().release(memory);
+  }
+
+  // See FixedSizePool::reserve.
+  static void reserve(std::size_t count) {
+    if (kPooledElements) pool().reserve(count);
   }
 
  private:
-  // Blocks start at 64 objects and double up to just under 2 MB (one huge
-  // page, with room for the pool's own tail of a few words).
-  static constexpr std::size_t kLargestBlockObjects = (PoolBlockSource::kHugePage - 64) / Size;
-  using Pool = boost::singleton_pool<Tag, Size, PoolBlockSource, boost::details::pool::null_mutex, 64,
-                                     kLargestBlockObjects>;
+  // Never destroyed: objects may be freed during the program's exit.
+  static FixedSizePool& pool() {
+    static FixedSizePool* const instance = new FixedSizePool(Size);
+    return *instance;
+  }
 };
+
+// The pool of a class that takes its objects from one.
+template <typename T>
+using PoolOf = ElementPool<T, sizeof(T)>;
 
 // Allocator for the short lists an element keeps by the million (its
 // diffusion links, a cube's side slots): an array of n <= kPooledArrayMax
@@ -91,36 +100,34 @@ class ElementPool {
 // from the heap.
 constexpr std::size_t kPooledArrayMax = 32;
 
-template <std::size_t EntrySize, std::size_t Count>
-struct ArrayPoolTag {};
-
 template <std::size_t EntrySize>
 class ArrayPools {
  public:
   static void* allocate(std::size_t count) {
-    if (count == 0 || count > kPooledArrayMax) return ::operator new(count * EntrySize);
-    return table().allocate[count - 1](count * EntrySize);
+    if (!pooled(count)) return ::operator new(count * EntrySize);
+    return pool(count).allocate();
   }
   static void release(void* memory, std::size_t count) noexcept {
-    if (count == 0 || count > kPooledArrayMax)
+    if (!pooled(count))
       ::operator delete(memory);
     else
-      table().release[count - 1](memory, count * EntrySize);
+      pool(count).release(memory);
+  }
+  // Room for `arrays` more arrays of `count` entries (see FixedSizePool::reserve).
+  static void reserve(std::size_t count, std::size_t arrays) {
+    if (pooled(count)) pool(count).reserve(arrays);
   }
 
  private:
-  struct Table {
-    void* (*allocate[kPooledArrayMax])(std::size_t);
-    void (*release[kPooledArrayMax])(void*, std::size_t) noexcept;
-  };
-  template <std::size_t... I>
-  static constexpr Table makeTable(std::index_sequence<I...>) {
-    return {{&ElementPool<ArrayPoolTag<EntrySize, I + 1>, EntrySize*(I + 1)>::allocate...},
-            {&ElementPool<ArrayPoolTag<EntrySize, I + 1>, EntrySize*(I + 1)>::release...}};
-  }
-  static const Table& table() {
-    static constexpr Table kTable = makeTable(std::make_index_sequence<kPooledArrayMax>{});
-    return kTable;
+  static bool pooled(std::size_t count) { return kPooledElements && count != 0 && count <= kPooledArrayMax; }
+  static FixedSizePool& pool(std::size_t count) {
+    // Never destroyed, like the element pools.
+    static FixedSizePool* const* const pools = [] {
+      auto** made = new FixedSizePool*[kPooledArrayMax];
+      for (std::size_t n = 1; n <= kPooledArrayMax; ++n) made[n - 1] = new FixedSizePool(n * EntrySize);
+      return made;
+    }();
+    return *pools[count - 1];
   }
 };
 
@@ -147,7 +154,11 @@ class PooledArrayAllocator {
   }
 };
 
+// A list with its entries in a pooled array and a 16-byte header (32-bit
+// size and capacity): elements keep three such lists each.
 template <typename T>
-using PooledVector = std::vector<T, PooledArrayAllocator<T>>;
+using PooledVector =
+    boost::container::vector<T, PooledArrayAllocator<T>,
+                             boost::container::vector_options_t<boost::container::stored_size<unsigned>>>;
 
 }  // namespace Tessura

@@ -4,6 +4,7 @@
 // working counters of the shape step live on the grid's own vertices.
 
 #include "tesSimulator/spatial/element_pool.h"
+#include "tesSimulator/spatial/membrane_polygon.h"
 
 #include <cstddef>
 
@@ -14,16 +15,18 @@ struct GridEdge;
 struct GridVertex {
   double x = 0.0, y = 0.0, z = 0.0;  // metres
   int i = 0, j = 0, k = 0;           // grid indices
-  GridVertex* gridPoint = this;      // the vertex this record stands for: itself
+  // In the gap before the pointer: the fields a polygon corner shares with
+  // the vertex keep their places, and the record is 8 bytes smaller.
+  int counter = 0;
+  GridVertex* gridPoint = this;  // the vertex this record stands for: itself
   GridEdge* edgeX = nullptr;
   GridEdge* edgeY = nullptr;
   GridEdge* edgeZ = nullptr;
-  int counter = 0;
 
   // Pooled: a grid has one vertex per cube.
-  static void* operator new(std::size_t size) { return ElementPool<GridVertex, sizeof(GridVertex)>::allocate(size); }
+  static void* operator new(std::size_t size) { return PoolOf<GridVertex>::allocate(size); }
   static void operator delete(void* memory, std::size_t size) noexcept {
-    ElementPool<GridVertex, sizeof(GridVertex)>::release(memory, size);
+    PoolOf<GridVertex>::release(memory, size);
   }
 };
 
@@ -33,10 +36,15 @@ struct GridEdge {
   int counter = 0;
 
   // Pooled: a grid has three edges per cube.
-  static void* operator new(std::size_t size) { return ElementPool<GridEdge, sizeof(GridEdge)>::allocate(size); }
+  static void* operator new(std::size_t size) { return PoolOf<GridEdge>::allocate(size); }
   static void operator delete(void* memory, std::size_t size) noexcept {
-    ElementPool<GridEdge, sizeof(GridEdge)>::release(memory, size);
+    PoolOf<GridEdge>::release(memory, size);
   }
 };
+
+// A polygon corner and the vertex it copies share their first fields.
+static_assert(offsetof(GridVertex, gridPoint) == offsetof(PolygonCorner, gridPoint) &&
+                  offsetof(GridVertex, k) == offsetof(PolygonCorner, k),
+              "a grid vertex begins like a polygon corner");
 
 }  // namespace Tessura

@@ -27,8 +27,8 @@ bool isMembraneBound(const MoleculeComplex* complex) {
 }  // namespace
 
 namespace {
-using PlainElementPool = ElementPool<VolumeElement, sizeof(VolumeElement)>;
-using CubePool = ElementPool<Cube, sizeof(Cube)>;
+using PlainElementPool = PoolOf<VolumeElement>;
+using CubePool = PoolOf<Cube>;
 }  // namespace
 
 void* VolumeElement::operator new(std::size_t size) {
@@ -72,8 +72,12 @@ void VolumeElement::addInterface(VolumeInterface* face) {
 }
 
 void VolumeElement::addNeighbour(VolumeElement* other, double value) {
-  neighbours.push_back({other, value / distanceTo(other)});
+  addNeighbourUnmarked(other, value);
   markChemistryChanged();
+}
+
+void VolumeElement::addNeighbourUnmarked(VolumeElement* other, double value) {
+  neighbours.push_back({other, value / distanceTo(other)});
 }
 
 double VolumeElement::distanceTo(const VolumeElement* other) const {

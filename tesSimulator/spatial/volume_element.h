@@ -71,6 +71,9 @@ class VolumeElement {
   int interfaceCount() const { return interfacesCount; }
 
   void addNeighbour(VolumeElement* other, double value);
+  // The link without marking the chemistry changed, for a builder that marks
+  // every linked element once when it is done.
+  void addNeighbourUnmarked(VolumeElement* other, double value);
   void removeNeighbour(VolumeElement* other);
   const NeighbourList& neighbourList() const { return neighbours; }
   // Distance between the two centres (metres).

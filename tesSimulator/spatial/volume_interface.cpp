@@ -6,7 +6,7 @@
 namespace Tessura {
 
 namespace {
-using InterfacePool = ElementPool<VolumeInterface, sizeof(VolumeInterface)>;
+using InterfacePool = PoolOf<VolumeInterface>;
 }  // namespace
 
 void* VolumeInterface::operator new(std::size_t size) { return InterfacePool::allocate(size); }

@@ -6,6 +6,7 @@
 #include "geometry/vector3d.h"
 
 #include <boost/container/small_vector.hpp>
+#include <boost/container/static_vector.hpp>
 
 #include <array>
 #include <cstddef>
@@ -22,9 +23,10 @@ class VolumeInterface {
  public:
   // Kept inside the interface up to the counts of a grid face (six adjacency
   // slots, four corners): a grid has three faces per cube and no heap block
-  // for either list.
+  // for either list. Appended adjacency may grow past six; a face has at
+  // most four corners.
   using AdjacentList = boost::container::small_vector<VolumeInterface*, 6>;
-  using CornerList = boost::container::small_vector<GridVertex*, 4>;
+  using CornerList = boost::container::static_vector<GridVertex*, 4>;
 
   VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area, tes::Vector3D<double> position,
                   tes::Vector3D<double> normal, double thickness, bool fixedSides);

@@ -1,10 +1,16 @@
 #include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/grid_vertex.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <array>
+#include <map>
 #include <set>
 #include <string>
 
@@ -219,6 +225,113 @@ TEST(CubicGridTest, CentringMovesCubesFacesVerticesAndLayers) {
   EXPECT_NEAR(grid.getGridVertex(4, 4, 4)->z, 2 * h, 1e-18);
   for (const auto& face : grid.interfaces()) {
     EXPECT_EQ(face->layerElement()->getPosition(), face->position);
+  }
+}
+
+// A grid large enough to be centred by several threads: every position must
+// be the one a single pass in list order gives, where a face shared by two
+// cubes ends with the value the later cube writes.
+TEST(CubicGridTest, CentringALargeGridGivesTheValuesOfOnePassInListOrder) {
+  const int nx = 41, ny = 40, nz = 41;
+  CubicGrid grid(h, nx, ny, nz);
+  grid.center();
+  const double dx = nx * (-0.5) * h, dy = ny * (-0.5) * h, dz = nz * (-0.5) * h;
+  const double half = 0.5 * h;
+  std::map<const VolumeInterface*, tes::Vector3D<double>> expected;
+  for (const Cube* cube : grid.cubes()) {
+    const double x = (cube->gridX + 0.5) * h + dx, y = (cube->gridY + 0.5) * h + dy, z = (cube->gridZ + 0.5) * h + dz;
+    ASSERT_EQ(cube->x, x);
+    ASSERT_EQ(cube->y, y);
+    ASSERT_EQ(cube->z, z);
+    expected[cube->interfaceAt(1)] = tes::Vector3D<double>(x - half, y, z);
+    expected[cube->interfaceAt(0)] = tes::Vector3D<double>(x + half, y, z);
+    expected[cube->interfaceAt(2)] = tes::Vector3D<double>(x, y, z + half);
+    expected[cube->interfaceAt(3)] = tes::Vector3D<double>(x, y, z - half);
+    expected[cube->interfaceAt(5)] = tes::Vector3D<double>(x, y + half, z);
+    expected[cube->interfaceAt(4)] = tes::Vector3D<double>(x, y - half, z);
+  }
+  ASSERT_EQ(expected.size(), grid.interfaces().size());
+  for (const auto& face : grid.interfaces()) {
+    ASSERT_EQ(face->position, expected[face.get()]);
+    ASSERT_EQ(face->layerElement()->getPosition(), face->position);
+  }
+  for (const auto& vertex : grid.gridVertices()) {
+    ASSERT_EQ(vertex->x, vertex->i * h + dx);
+    ASSERT_EQ(vertex->y, vertex->j * h + dy);
+    ASSERT_EQ(vertex->z, vertex->k * h + dz);
+  }
+}
+
+// A large grid is linked and centred by several threads; whatever their
+// number, every list holds the same entries in the same order, and every
+// position and flag is the same.
+TEST(CubicGridTest, ALargeGridIsTheSameWhateverTheNumberOfThreads) {
+  // Everything the linking and centring write, as numbers in list order.
+  auto build = [](unsigned threads) {
+    setParallelWorkerLimit(threads);
+    CubicGrid grid(h, 41, 40, 41);
+    grid.center();
+    setParallelWorkerLimit(0);
+    std::vector<std::uint64_t> record;
+    auto bits = [](double value) {
+      std::uint64_t word;
+      std::memcpy(&word, &value, sizeof word);
+      return word;
+    };
+    auto faceCode = [](const VolumeInterface* face) {
+      return face == nullptr ? std::uint64_t{0} : static_cast<std::uint64_t>(face->layerElement()->id);
+    };
+    auto vertexCode = [](const GridVertex* v) { return static_cast<std::uint64_t>(v->i + 100 * (v->j + 100 * v->k)); };
+    auto describe = [&](const VolumeElement* element) {
+      record.insert(record.end(), {static_cast<std::uint64_t>(element->id), element->chemistry()->dirty ? 1u : 0u,
+                                   bits(element->x), bits(element->y), bits(element->z)});
+      for (const VolumeNeighbour& n : element->neighbourList())
+        record.insert(record.end(), {static_cast<std::uint64_t>(n.other->id), bits(n.coupling)});
+    };
+    for (const auto& element : grid.volumeElements()) describe(element.get());
+    for (const VolumeElement* layer : grid.layerElements()) describe(layer);
+    for (const auto& face : grid.interfaces()) {
+      record.push_back(static_cast<std::uint64_t>(face->adjacentCount));
+      for (const VolumeInterface* adjacent : face->adjacentSlots()) record.push_back(faceCode(adjacent));
+      for (const GridVertex* corner : face->cornerPoints) record.push_back(vertexCode(corner));
+      for (const GridEdge* edge : face->edges) record.insert(record.end(), {vertexCode(edge->from), edge->to != nullptr});
+    }
+    return record;
+  };
+  const std::vector<std::uint64_t> one = build(1);
+  for (unsigned threads : {3u, 8u}) {
+    SCOPED_TRACE(threads);
+    const std::vector<std::uint64_t> many = build(threads);
+    ASSERT_EQ(many.size(), one.size());
+    const auto differ = std::mismatch(one.begin(), one.end(), many.begin());
+    EXPECT_TRUE(differ.first == one.end()) << "first difference at entry " << (differ.first - one.begin());
+  }
+}
+
+// The grid gives every link list its final room before linking: a list that
+// had to grow would show a capacity above its size.
+TEST(CubicGridTest, LinkListsAreBuiltInTheRoomReservedForThem) {
+  const int shapes[][3] = {{1, 1, 1}, {2, 1, 1}, {1, 3, 2}, {4, 3, 2}, {3, 3, 3}, {5, 1, 4}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + "x" + std::to_string(shape[2]));
+    CubicGrid grid(h, shape[0], shape[1], shape[2]);
+    for (const auto& element : grid.volumeElements())
+      EXPECT_EQ(element->neighbourList().capacity(), element->neighbourList().size());
+    for (const VolumeElement* layer : grid.layerElements())
+      EXPECT_EQ(layer->neighbourList().capacity(), layer->neighbourList().size());
+  }
+}
+
+// Linking marks an element's chemistry changed; the grid marks its elements
+// after linking them all, on several threads for a large grid.
+TEST(CubicGridTest, EveryLinkedElementHasItsChemistryMarkedChanged) {
+  for (const auto& shape : {std::array<int, 3>{1, 1, 1}, std::array<int, 3>{3, 1, 2}, std::array<int, 3>{41, 40, 41}}) {
+    SCOPED_TRACE(shape[0]);
+    CubicGrid grid(h, shape[0], shape[1], shape[2]);
+    for (const auto& element : grid.volumeElements())
+      ASSERT_EQ(element->chemistry()->dirty, !element->neighbourList().empty());
+    for (const VolumeElement* layer : grid.layerElements())
+      ASSERT_EQ(layer->chemistry()->dirty, !layer->neighbourList().empty());
   }
 }
 

@@ -1,0 +1,89 @@
+#include "tesSimulator/spatial/element_pool.h"
+
+#include "tesSimulator/spatial/parallel_work.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace Tessura {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Large blocks on whole, aligned huge pages, offered to the kernel as such.
+void* newBlock(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes > kHugePage / 2) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block == nullptr) throw std::bad_alloc();
+    // Only advice: without huge pages the block works as well.
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+  }
+#endif
+  void* block = std::malloc(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+std::size_t blockBytes(std::size_t bytes) {
+  return bytes > kHugePage / 2 ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+}
+}  // namespace
+
+FixedSizePool::FixedSizePool(std::size_t chunkBytes)
+    : chunkBytes_((std::max(chunkBytes, sizeof(void*)) + alignof(void*) - 1) / alignof(void*) * alignof(void*)) {}
+
+FixedSizePool::~FixedSizePool() {
+  for (void* block : blocks_) std::free(block);
+}
+
+void* FixedSizePool::allocate() {
+  if (freeList_ != nullptr) {
+    void* chunk = freeList_;
+    freeList_ = *static_cast<void**>(chunk);
+    --freeCount_;
+    return chunk;
+  }
+  if (next_ == end_) {
+    addBlock(nextBlockChunks_, false);
+    nextBlockChunks_ = std::min(2 * nextBlockChunks_, std::max<std::size_t>(1, kHugePage / chunkBytes_));
+  }
+  void* chunk = next_;
+  next_ += chunkBytes_;
+  return chunk;
+}
+
+void FixedSizePool::release(void* chunk) noexcept {
+  *static_cast<void**>(chunk) = freeList_;
+  freeList_ = chunk;
+  ++freeCount_;
+}
+
+void FixedSizePool::reserve(std::size_t count) {
+  const std::size_t atHand = available();
+  if (count > atHand) addBlock(count - atHand, true);
+}
+
+// The new block takes over from the current one; what is left of that goes
+// to the free list.
+void FixedSizePool::addBlock(std::size_t chunks, bool touch) {
+  blocks_.reserve(blocks_.size() + 1);
+  const std::size_t bytes = blockBytes(chunks * chunkBytes_);
+  auto* block = static_cast<char*>(newBlock(bytes));
+  blocks_.push_back(block);
+  if (touch) touchPagesInParallel(block, bytes);
+  while (end_ - next_ >= static_cast<std::ptrdiff_t>(chunkBytes_)) {
+    release(next_);
+    next_ += chunkBytes_;
+  }
+  next_ = block;
+  end_ = block + bytes / chunkBytes_ * chunkBytes_;
+}
+
+}  // namespace Tessura
