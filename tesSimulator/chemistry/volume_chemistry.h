@@ -8,10 +8,9 @@
 // them to a fixed point.
 
 #include "tesSimulator/chemistry/term_kinds.h"
+#include "tesSimulator/spatial/element_pool.h"
 
 #include <QString>
-#include <boost/container/options.hpp>
-#include <boost/container/vector.hpp>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -113,20 +112,16 @@ class VolumeChemistry {
   QString* reactionReport() const;
   QString describeComplex(const SpeciesNode* node, int concIndex) const;
 
-  // Every element of a grid has a chemistry, most of them empty: the two
-  // lists of its own have a 16-byte header (32-bit size and capacity).
-  template <typename T>
-  using CompactList =
-      boost::container::vector<T, void, boost::container::vector_options_t<boost::container::stored_size<unsigned>>>;
-
+  // Every element of a grid has a chemistry, most of them empty: its two
+  // own lists are compact.
   // Changed only through addInstance and clear.
-  CompactList<VolumeInstance> instances;
+  CompactVector<VolumeInstance> instances;
   VolumeElement* owner;
   // The solver reads this table for every kind of chemistry.
   std::vector<int> variableIndex;
   int freeVariableCount = 0;
   bool dirty = false;
-  CompactList<double> concentrations;  // mol/l, by instance
+  CompactVector<double> concentrations;  // mol/l, by instance
   int firstVariable = 0;
   int termCount = 0;
 

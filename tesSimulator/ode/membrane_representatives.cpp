@@ -137,6 +137,13 @@ std::vector<std::vector<int>> sortedRelativeRows(const MembraneElement& element,
   return rows;
 }
 
+// The species of a volume element as they are now (none without a chemistry).
+std::vector<VolumeInstance> instancesOf(const VolumeElement* element) {
+  if (element == nullptr || element->chemistry() == nullptr) return {};
+  const auto& instances = element->chemistry()->instances;
+  return std::vector<VolumeInstance>(instances.begin(), instances.end());
+}
+
 std::vector<bool> heldOf(const std::vector<VolumeInstance>& recorded, const VolumeElement* element) {
   std::vector<bool> held;
   for (const VolumeInstance& entry : recorded)
@@ -227,12 +234,8 @@ void MembraneRepresentatives::record(const MembraneChemistry& chemistry, Rep& re
   rep.termCount = chemistry.termCount;
   for (int id = kFirstReactionKind; id <= kLastReactionKind; ++id)
     rep.lists.push_back(chemistry.terms(static_cast<TermKindId>(id)));
-  if (element.innerElement != nullptr && element.innerElement->chemistry() != nullptr)
-    rep.resultInner.assign(element.innerElement->chemistry()->instances.begin(),
-                           element.innerElement->chemistry()->instances.end());
-  if (element.outerElement != nullptr && element.outerElement->chemistry() != nullptr)
-    rep.resultOuter.assign(element.outerElement->chemistry()->instances.begin(),
-                           element.outerElement->chemistry()->instances.end());
+  rep.resultInner = instancesOf(element.innerElement);
+  rep.resultOuter = instancesOf(element.outerElement);
   rep.heldInner = heldOf(rep.resultInner, element.innerElement);
   rep.heldOuter = heldOf(rep.resultOuter, element.outerElement);
   rep.concentrationCount = chemistry.concentrationCount();
@@ -638,14 +641,9 @@ void MembraneRepresentatives::assembleContactPairTerms(MembraneChemistry& a, Mem
   buildTogether(first, second);
   if (thicknessOf(second) != rep->thickness) return;
   if (!rep->record(frame, first, rep->first) || !rep->record(frame, second, rep->second)) return;
-  const auto volumeResult = [](const VolumeElement* element) {
-    if (element->chemistry() == nullptr) return std::vector<VolumeInstance>();
-    const auto& instances = element->chemistry()->instances;
-    return std::vector<VolumeInstance>(instances.begin(), instances.end());
-  };
-  rep->first.resultInner = volumeResult(frame.volume(kFirstInner));
-  rep->resultGap = volumeResult(frame.volume(kGap));
-  rep->second.resultInner = volumeResult(frame.volume(kSecondInner));
+  rep->first.resultInner = instancesOf(frame.volume(kFirstInner));
+  rep->resultGap = instancesOf(frame.volume(kGap));
+  rep->second.resultInner = instancesOf(frame.volume(kSecondInner));
   rep->first.heldInner = heldOf(rep->first.resultInner, frame.volume(kFirstInner));
   rep->heldGap = heldOf(rep->resultGap, frame.volume(kGap));
   rep->second.heldInner = heldOf(rep->second.resultInner, frame.volume(kSecondInner));

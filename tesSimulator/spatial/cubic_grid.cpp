@@ -296,16 +296,14 @@ void CubicGrid::fillFace(Cube* cube, int side) {
 // Linking leaves the chemistries' changed flags to this pass (a visit per
 // link was a tenth of the linking of a large grid).
 void CubicGrid::markLinkedChemistries() {
-  const auto& volumes = volumeElements();
-  forRangesInParallel(volumes.size(), [&volumes](std::size_t first, std::size_t last) {
-    for (std::size_t e = first; e < last; ++e)
-      if (!volumes[e]->neighbourList().empty()) volumes[e]->markChemistryChanged();
-  });
-  const auto& layers = layerElements();
-  forRangesInParallel(layers.size(), [&layers](std::size_t first, std::size_t last) {
-    for (std::size_t e = first; e < last; ++e)
-      if (!layers[e]->neighbourList().empty()) layers[e]->markChemistryChanged();
-  });
+  const auto markLinked = [](const auto& elements) {
+    forRangesInParallel(elements.size(), [&elements](std::size_t first, std::size_t last) {
+      for (std::size_t e = first; e < last; ++e)
+        if (!elements[e]->neighbourList().empty()) elements[e]->markChemistryChanged();
+    });
+  };
+  markLinked(volumeElements());
+  markLinked(layerElements());
 }
 
 void CubicGrid::linkLateral(Cube* h, Cube* i, int axis, LinkSides write) {

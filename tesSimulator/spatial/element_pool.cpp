@@ -14,25 +14,26 @@ namespace Tessura {
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Large blocks on whole, aligned huge pages, offered to the kernel as such.
+// A block of more than half a huge page fills whole huge pages.
+std::size_t blockBytes(std::size_t bytes) {
+  return bytes > kHugePage / 2 ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+}
+
+// Large blocks on whole, aligned huge pages, offered to the kernel as such;
+// bytes is a size blockBytes gave.
 void* newBlock(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes > kHugePage / 2) {
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = std::aligned_alloc(kHugePage, rounded);
+    void* block = std::aligned_alloc(kHugePage, bytes);
     if (block == nullptr) throw std::bad_alloc();
     // Only advice: without huge pages the block works as well.
-    madvise(block, rounded, MADV_HUGEPAGE);
+    madvise(block, bytes, MADV_HUGEPAGE);
     return block;
   }
 #endif
   void* block = std::malloc(bytes);
   if (block == nullptr) throw std::bad_alloc();
   return block;
-}
-
-std::size_t blockBytes(std::size_t bytes) {
-  return bytes > kHugePage / 2 ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
 }
 }  // namespace
 

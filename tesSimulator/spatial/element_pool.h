@@ -154,11 +154,15 @@ class PooledArrayAllocator {
   }
 };
 
-// A list with its entries in a pooled array and a 16-byte header (32-bit
-// size and capacity): elements keep three such lists each.
+// A list with a 16-byte header (32-bit size and capacity), for lists kept
+// by the million.
+template <typename T, typename Allocator = void>
+using CompactVector =
+    boost::container::vector<T, Allocator, boost::container::vector_options_t<boost::container::stored_size<unsigned>>>;
+
+// A compact list with its entries in a pooled array: elements keep three
+// such lists each.
 template <typename T>
-using PooledVector =
-    boost::container::vector<T, PooledArrayAllocator<T>,
-                             boost::container::vector_options_t<boost::container::stored_size<unsigned>>>;
+using PooledVector = CompactVector<T, PooledArrayAllocator<T>>;
 
 }  // namespace Tessura

@@ -39,33 +39,43 @@ struct Partial {
 
 inline int blockedEnd(int n) { return n - n % kBlock; }
 
+// The one pass every kernel makes: block(q, at) for the q-th register of each
+// full block of eight entries (at its first entry), then tail(t, i) for the
+// entries after the last full block (t counting from 0 there).
+template <typename Block, typename Tail>
+inline void sweep(int n, Block&& block, Tail&& tail) {
+  const int end = blockedEnd(n);
+  for (int i = 0; i < end; i += kBlock) {
+    #pragma GCC unroll 4
+    for (int q = 0; q < kParts; ++q) block(q, i + q * kWidth);
+  }
+  for (int i = end; i < n; ++i) tail(i - end, i);
+}
+
 template <bool Weighted>
 Norms subtractAndNormsOf(int n, double x, const double* a, const double* weights, double* w) {
   Partial squares, weighted;
   const Lanes xs = broadcast(x);
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) {
-      const int at = i + q * kWidth;
-      const Lanes wi = load(w + at) - xs * load(a + at);
-      store(w + at, wi);
-      squares.part[q] += wi * wi;
-      if (Weighted) {
-        const Lanes e = wi * load(weights + at);
-        weighted.part[q] += e * e;
-      }
-    }
-  }
-  for (int i = end; i < n; ++i) {
-    const double wi = w[i] - x * a[i];
-    w[i] = wi;
-    squares.tail[i - end] += wi * wi;
-    if (Weighted) {
-      const double e = wi * weights[i];
-      weighted.tail[i - end] += e * e;
-    }
-  }
+  sweep(
+      n,
+      [&](int q, int at) {
+        const Lanes wi = load(w + at) - xs * load(a + at);
+        store(w + at, wi);
+        squares.part[q] += wi * wi;
+        if (Weighted) {
+          const Lanes e = wi * load(weights + at);
+          weighted.part[q] += e * e;
+        }
+      },
+      [&](int t, int i) {
+        const double wi = w[i] - x * a[i];
+        w[i] = wi;
+        squares.tail[t] += wi * wi;
+        if (Weighted) {
+          const double e = wi * weights[i];
+          weighted.tail[t] += e * e;
+        }
+      });
   return {squares.total(), weighted.total()};
 }
 
@@ -73,25 +83,22 @@ template <int Count>
 void scaleAndDotsOf(int n, bool scaled, double scale, double* v, double* const* others, double* dots) {
   Partial p[Count];
   const Lanes s = broadcast(scale);
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) {
-      const int at = i + q * kWidth;
-      Lanes vi = load(v + at);
-      if (scaled) {
-        vi = s * vi;
-        store(v + at, vi);
-      }
-      #pragma GCC unroll 4
-      for (int c = 0; c < Count; ++c) p[c].part[q] += vi * load(others[c] + at);
-    }
-  }
-  for (int i = end; i < n; ++i) {
-    if (scaled) v[i] = scale * v[i];
-    #pragma GCC unroll 4
-    for (int c = 0; c < Count; ++c) p[c].tail[i - end] += v[i] * others[c][i];
-  }
+  sweep(
+      n,
+      [&](int q, int at) {
+        Lanes vi = load(v + at);
+        if (scaled) {
+          vi = s * vi;
+          store(v + at, vi);
+        }
+        #pragma GCC unroll 4
+        for (int c = 0; c < Count; ++c) p[c].part[q] += vi * load(others[c] + at);
+      },
+      [&](int t, int i) {
+        if (scaled) v[i] = scale * v[i];
+        #pragma GCC unroll 4
+        for (int c = 0; c < Count; ++c) p[c].tail[t] += v[i] * others[c][i];
+      });
   #pragma GCC unroll 4
   for (int c = 0; c < Count; ++c) dots[c] = p[c].total();
 }
@@ -103,32 +110,29 @@ void subtractFromEachOf(int n, const double* v, double* const* others, const dou
   Lanes gs[Count];
   #pragma GCC unroll 4
   for (int c = 0; c < Count; ++c) gs[c] = broadcast(g[c]);
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) {
-      const int at = i + q * kWidth;
-      const Lanes vi = load(v + at), wi = load(weights + at);
-      #pragma GCC unroll 4
-      for (int c = 0; c < Count; ++c) {
-        const Lanes o = load(others[c] + at) - gs[c] * vi;
-        store(others[c] + at, o);
-        squares[c].part[q] += o * o;
-        const Lanes e = o * wi;
-        weighted[c].part[q] += e * e;
-      }
-    }
-  }
-  for (int i = end; i < n; ++i) {
-    #pragma GCC unroll 4
-    for (int c = 0; c < Count; ++c) {
-      const double o = others[c][i] - g[c] * v[i];
-      others[c][i] = o;
-      squares[c].tail[i - end] += o * o;
-      const double e = o * weights[i];
-      weighted[c].tail[i - end] += e * e;
-    }
-  }
+  sweep(
+      n,
+      [&](int q, int at) {
+        const Lanes vi = load(v + at), wi = load(weights + at);
+        #pragma GCC unroll 4
+        for (int c = 0; c < Count; ++c) {
+          const Lanes o = load(others[c] + at) - gs[c] * vi;
+          store(others[c] + at, o);
+          squares[c].part[q] += o * o;
+          const Lanes e = o * wi;
+          weighted[c].part[q] += e * e;
+        }
+      },
+      [&](int t, int i) {
+        #pragma GCC unroll 4
+        for (int c = 0; c < Count; ++c) {
+          const double o = others[c][i] - g[c] * v[i];
+          others[c][i] = o;
+          squares[c].tail[t] += o * o;
+          const double e = o * weights[i];
+          weighted[c].tail[t] += e * e;
+        }
+      });
   #pragma GCC unroll 4
   for (int c = 0; c < Count; ++c) result[c] = {squares[c].total(), weighted[c].total()};
 }
@@ -141,29 +145,26 @@ StageRhsSums formStageRhsOf(int n, double hgi, const double* f, const double* co
   Lanes cs[Count > 0 ? Count : 1];
   #pragma GCC unroll 4
   for (int c = 0; c < Count; ++c) cs[c] = broadcast(coefficients[c]);
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) {
-      const int at = i + q * kWidth;
-      Lanes s = load(f + at);
-      #pragma GCC unroll 4
-      for (int c = 0; c < Count; ++c) s = s + cs[c] * load(earlier[c] + at);
-      const Lanes ri = h * s;
-      store(r + at, ri);
-      squares.part[q] += ri * ri;
-      if (WithDot) product.part[q] += load(dotWith + at) * ri;
-    }
-  }
-  for (int i = end; i < n; ++i) {
-    double s = f[i];
-    #pragma GCC unroll 4
-    for (int c = 0; c < Count; ++c) s = s + coefficients[c] * earlier[c][i];
-    const double ri = hgi * s;
-    r[i] = ri;
-    squares.tail[i - end] += ri * ri;
-    if (WithDot) product.tail[i - end] += dotWith[i] * ri;
-  }
+  sweep(
+      n,
+      [&](int q, int at) {
+        Lanes s = load(f + at);
+        #pragma GCC unroll 4
+        for (int c = 0; c < Count; ++c) s = s + cs[c] * load(earlier[c] + at);
+        const Lanes ri = h * s;
+        store(r + at, ri);
+        squares.part[q] += ri * ri;
+        if (WithDot) product.part[q] += load(dotWith + at) * ri;
+      },
+      [&](int t, int i) {
+        double s = f[i];
+        #pragma GCC unroll 4
+        for (int c = 0; c < Count; ++c) s = s + coefficients[c] * earlier[c][i];
+        const double ri = hgi * s;
+        r[i] = ri;
+        squares.tail[t] += ri * ri;
+        if (WithDot) product.tail[t] += dotWith[i] * ri;
+      });
   StageRhsSums sums;
   sums.squares = squares.total();
   if (WithDot) {
@@ -222,33 +223,27 @@ StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const d
 
 double dot(int n, const double* a, const double* b) {
   Partial p;
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) p.part[q] += load(a + i + q * kWidth) * load(b + i + q * kWidth);
-  }
-  for (int i = end; i < n; ++i) p.tail[i - end] += a[i] * b[i];
+  sweep(
+      n, [&](int q, int at) { p.part[q] += load(a + at) * load(b + at); },
+      [&](int t, int i) { p.tail[t] += a[i] * b[i]; });
   return p.total();
 }
 
 double subtractAndDot(int n, double x, const double* a, const double* b, double* w) {
   Partial p;
   const Lanes xs = broadcast(x);
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) {
-      const int at = i + q * kWidth;
-      const Lanes wi = load(w + at) - xs * load(a + at);
-      store(w + at, wi);
-      p.part[q] += load(b + at) * wi;
-    }
-  }
-  for (int i = end; i < n; ++i) {
-    const double wi = w[i] - x * a[i];
-    w[i] = wi;
-    p.tail[i - end] += b[i] * wi;
-  }
+  sweep(
+      n,
+      [&](int q, int at) {
+        const Lanes wi = load(w + at) - xs * load(a + at);
+        store(w + at, wi);
+        p.part[q] += load(b + at) * wi;
+      },
+      [&](int t, int i) {
+        const double wi = w[i] - x * a[i];
+        w[i] = wi;
+        p.tail[t] += b[i] * wi;
+      });
   return p.total();
 }
 
@@ -258,22 +253,19 @@ Norms subtractAndNorms(int n, double x, const double* a, const double* weights, 
 
 Norms norms(int n, const double* a, const double* weights) {
   Partial squares, weighted;
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
-    #pragma GCC unroll 4
-    for (int q = 0; q < kParts; ++q) {
-      const int at = i + q * kWidth;
-      const Lanes ai = load(a + at);
-      squares.part[q] += ai * ai;
-      const Lanes e = ai * load(weights + at);
-      weighted.part[q] += e * e;
-    }
-  }
-  for (int i = end; i < n; ++i) {
-    squares.tail[i - end] += a[i] * a[i];
-    const double e = a[i] * weights[i];
-    weighted.tail[i - end] += e * e;
-  }
+  sweep(
+      n,
+      [&](int q, int at) {
+        const Lanes ai = load(a + at);
+        squares.part[q] += ai * ai;
+        const Lanes e = ai * load(weights + at);
+        weighted.part[q] += e * e;
+      },
+      [&](int t, int i) {
+        squares.tail[t] += a[i] * a[i];
+        const double e = a[i] * weights[i];
+        weighted.tail[t] += e * e;
+      });
   return {squares.total(), weighted.total()};
 }
 

@@ -74,6 +74,20 @@ bool saveDescription(TesDescription& description, const QDir& folder, const QStr
   return false;
 }
 
+// A new model file at path, filled by fill(db, check); check(written) notes
+// each write's result. True when every write succeeded.
+template <typename Fill>
+bool writeModel(const QString& path, Fill fill) {
+  QFile::remove(path);
+  TesDbSqliteModel db;
+  db.setProperty(TesDbProperty::dbFile, path);
+  if (!db.initializeNewDb()) return false;
+  bool ok = true;
+  fill(db, [&ok](bool written) { ok = ok && written; });
+  db.close();
+  return ok;
+}
+
 bool saveGeometry(const tes::Compartment& compartment, const QDir& folder, const QString& name, QString* error) {
   const QString path = folder.filePath(name);
   if (compartment.save(path.toLocal8Bit().toStdString())) return true;
@@ -84,35 +98,29 @@ bool saveGeometry(const tes::Compartment& compartment, const QDir& folder, const
 }  // namespace
 
 bool writeAbcModel(const QString& path) {
-  QFile::remove(path);
-  TesDbSqliteModel db;
-  db.setProperty(TesDbProperty::dbFile, path);
-  if (!db.initializeNewDb()) return false;
-  bool ok = true;
-  auto check = [&ok](bool written) { ok = ok && written; };
-  check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
-  check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
-  check(db.insertMol("mol-3", "R", "", "Receptor", "0.1", "", "Membrane Associated", "", "", ""));
-  check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
-  check(db.mcpInsert("mcp-2", "mol-2", "0", "b", "", "", ""));
-  check(db.mcpInsert("mcp-3", "mol-3", "0", "r", "", "Inside-membrane", ""));
-  check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
-  check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
-  const QString on = QString::number(kAbcOn, 'g', 17), off = QString::number(kAbcOff, 'g', 17);
-  check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", on, off, "", ""));
-  check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
-  check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
-  check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
-  check(db.cpxSave("cpx-4", "R", "", "", "", "", "", "", "", {"mol-3"}, {}));
-  check(db.cpaInsert("cpa-1", "A", "cpx-1", "", stateCode(1), ""));
-  check(db.cpaInsert("cpa-2", "B", "cpx-2", "", stateCode(1), ""));
-  check(db.cpaInsert("cpa-3", "C", "cpx-3", "", stateCode(2), ""));
-  check(db.cpaInsert("cpa-4", "R", "cpx-4", "", stateCode(1), ""));
-  check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-2", "bst-2", "0", "1", on, "3D", "cpa-3",
-                     "no", "", ""));
-  check(db.cadInsert("cad-1", "release", "", "cpa-3", "bst-1", "0", "cpa-1", "0", "cpa-2", "1", off, "", "no", ""));
-  db.close();
-  return ok;
+  return writeModel(path, [](TesDbSqliteModel& db, const auto& check) {
+    check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+    check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+    check(db.insertMol("mol-3", "R", "", "Receptor", "0.1", "", "Membrane Associated", "", "", ""));
+    check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
+    check(db.mcpInsert("mcp-2", "mol-2", "0", "b", "", "", ""));
+    check(db.mcpInsert("mcp-3", "mol-3", "0", "r", "", "Inside-membrane", ""));
+    check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
+    check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
+    const QString on = QString::number(kAbcOn, 'g', 17), off = QString::number(kAbcOff, 'g', 17);
+    check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", on, off, "", ""));
+    check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
+    check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
+    check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
+    check(db.cpxSave("cpx-4", "R", "", "", "", "", "", "", "", {"mol-3"}, {}));
+    check(db.cpaInsert("cpa-1", "A", "cpx-1", "", stateCode(1), ""));
+    check(db.cpaInsert("cpa-2", "B", "cpx-2", "", stateCode(1), ""));
+    check(db.cpaInsert("cpa-3", "C", "cpx-3", "", stateCode(2), ""));
+    check(db.cpaInsert("cpa-4", "R", "cpx-4", "", stateCode(1), ""));
+    check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-2", "bst-2", "0", "1", on, "3D",
+                       "cpa-3", "no", "", ""));
+    check(db.cadInsert("cad-1", "release", "", "cpa-3", "bst-1", "0", "cpa-1", "0", "cpa-2", "1", off, "", "no", ""));
+  });
 }
 
 tes::Compartment smallCellCompartment() {
@@ -135,42 +143,36 @@ tes::Compartment nucleusCellCompartment() {
 }
 
 bool writeFiveSpeciesModel(const QString& path) {
-  QFile::remove(path);
-  TesDbSqliteModel db;
-  db.setProperty(TesDbProperty::dbFile, path);
-  if (!db.initializeNewDb()) return false;
-  bool ok = true;
-  auto check = [&ok](bool written) { ok = ok && written; };
-  check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
-  check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
-  check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
-  check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
-  check(db.mcpStateInsert("mcp-2", "x", "0", ""));
-  check(db.mcpStateInsert("mcp-2", "y", "1", ""));
-  check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
-  check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
-  check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", "1000000", "0.1", "", ""));
-  check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
-  check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
-  check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
-  auto code = [](const QStringList& states) {
-    QString text = QStringLiteral("<cpx>");
-    for (int mol = 0; mol < states.size(); ++mol)
-      text += QStringLiteral("<mol pos=\"%1\"><mcp pos=\"1\" states=\"%2\"/></mol>").arg(mol + 1).arg(states[mol]);
-    return text + QStringLiteral("</cpx>");
-  };
-  check(db.cpaInsert("cpa-1", "A", "cpx-1", "", code({""}), ""));
-  check(db.cpaInsert("cpa-2", "B", "cpx-2", "", code({"x;y(-)"}), ""));
-  check(db.cpaInsert("cpa-3", "B2", "cpx-2", "", code({"x(-);y"}), ""));
-  check(db.cpaInsert("cpa-4", "anyB", "cpx-2", "", code({"x(0);y(0)"}), ""));
-  check(db.cpaInsert("cpa-5", "anyC", "cpx-3", "", code({"", "x(0);y(0)"}), ""));
-  check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-4", "bst-2", "0", "1", "1000000", "3D",
-                     "cpa-5", "no", "", ""));
-  check(db.cadInsert("cad-1", "release", "", "cpa-5", "bst-1", "0", "cpa-1", "0", "cpa-4", "1", "0.1", "", "no", ""));
-  check(db.trnInsert("trn-1", "to B2", "", "cpa-2", "cpa-3", "0", "1000", "Y", "no", ""));
-  check(db.trnInsert("trn-2", "to B", "", "cpa-3", "cpa-2", "0", "1000", "Y", "no", ""));
-  db.close();
-  return ok;
+  return writeModel(path, [](TesDbSqliteModel& db, const auto& check) {
+    check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+    check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+    check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
+    check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
+    check(db.mcpStateInsert("mcp-2", "x", "0", ""));
+    check(db.mcpStateInsert("mcp-2", "y", "1", ""));
+    check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
+    check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
+    check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", "1000000", "0.1", "", ""));
+    check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
+    check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
+    check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
+    auto code = [](const QStringList& states) {
+      QString text = QStringLiteral("<cpx>");
+      for (int mol = 0; mol < states.size(); ++mol)
+        text += QStringLiteral("<mol pos=\"%1\"><mcp pos=\"1\" states=\"%2\"/></mol>").arg(mol + 1).arg(states[mol]);
+      return text + QStringLiteral("</cpx>");
+    };
+    check(db.cpaInsert("cpa-1", "A", "cpx-1", "", code({""}), ""));
+    check(db.cpaInsert("cpa-2", "B", "cpx-2", "", code({"x;y(-)"}), ""));
+    check(db.cpaInsert("cpa-3", "B2", "cpx-2", "", code({"x(-);y"}), ""));
+    check(db.cpaInsert("cpa-4", "anyB", "cpx-2", "", code({"x(0);y(0)"}), ""));
+    check(db.cpaInsert("cpa-5", "anyC", "cpx-3", "", code({"", "x(0);y(0)"}), ""));
+    check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-4", "bst-2", "0", "1", "1000000", "3D",
+                       "cpa-5", "no", "", ""));
+    check(db.cadInsert("cad-1", "release", "", "cpa-5", "bst-1", "0", "cpa-1", "0", "cpa-4", "1", "0.1", "", "no", ""));
+    check(db.trnInsert("trn-1", "to B2", "", "cpa-2", "cpa-3", "0", "1000", "Y", "no", ""));
+    check(db.trnInsert("trn-2", "to B", "", "cpa-3", "cpa-2", "0", "1000", "Y", "no", ""));
+  });
 }
 
 tes::Compartment wholeBoxCompartment(int edge) {
