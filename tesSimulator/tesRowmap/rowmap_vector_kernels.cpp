@@ -1,9 +1,10 @@
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace tes::rowmapkernels {
@@ -13,8 +14,9 @@ namespace {
 std::atomic<int> threadLimitSetting{0};
 
 int defaultThreadLimit() {
-  // Asking for the cores is a system call; short vectors ask at every pass.
-  static const int limit = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kDefaultThreadLimit);
+  // The cores this process may use, or fewer when OMP_NUM_THREADS says so;
+  // taken once, as short vectors ask at every pass.
+  static const int limit = std::clamp(omp_get_max_threads(), 1, kDefaultThreadLimit);
   return limit;
 }
 

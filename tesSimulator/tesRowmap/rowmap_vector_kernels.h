@@ -3,8 +3,9 @@
 // per entry small, so each routine does in one sweep over memory what would
 // otherwise take several. Every entry is computed with the same operations in
 // the same order as the unfused form; only the sums of products are split into
-// eight partial sums, always combined in the same order, so results do not
-// depend on the vector width the compiler uses.
+// pieces (below) and, within a piece, into eight partial sums, always combined
+// in the same order, so results depend neither on the vector width the
+// compiler uses nor on the number of threads.
 namespace tes::rowmapkernels {
 
 // The most vectors one multi-vector pass takes at a time.
@@ -18,8 +19,10 @@ constexpr int kMaxGroup = 4;
 constexpr int kPiece = 8192;
 
 // The most threads a pass may use from now on: 1 keeps every pass on the
-// calling thread, 0 restores the default (the machine's cores, at most
-// kDefaultThreadLimit). Results do not depend on it.
+// calling thread, 0 restores the default (the cores the process may use, or
+// OMP_NUM_THREADS when set, at most kDefaultThreadLimit: the passes are
+// limited by memory bandwidth, which a few cores already fill). Results do
+// not depend on it.
 constexpr int kDefaultThreadLimit = 4;
 void setThreadLimit(int threads);
 int threadLimit();
