@@ -5,12 +5,15 @@
 // time of each step and the peak memory. Then, in the same process and load,
 // the integrator alone on the hand-written stencil system of the integrator
 // benchmark on the same grid, and the ratio of the two integration times.
+// The integrator's vector passes run on up to the default number of threads
+// in both (threads=N sets the limit); the run's own right-hand side and J·v
+// are evaluated on one.
 //
 // The run's system: one cell filling the box, A (left half) and B (right
 // half) at 1e-6 mol/l, A + B <-> C and A + B2 <-> C2 (1e6, 0.1), B <-> B2 and
 // C <-> C2 (1e3 each); A, B, B2 diffuse at 1e-11 m^2/s and the complexes at
 // the coefficient the network gives a complex of two such molecules.
-//   driver_bench [edge]
+//   driver_bench [edge] [threads=N]
 
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -18,6 +21,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tesRowmap/rowmap.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/rowmap_work_layout.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
@@ -140,9 +144,16 @@ double rowmapAlone(int edge, int passes) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
-  const int edge = argc > 1 ? std::atoi(argv[1]) : 40;
+  int edge = 40;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "threads=", 8) == 0) {
+      tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
+    } else {
+      edge = std::atoi(argv[i]);
+    }
+  }
   if (edge < 4) {
-    std::fprintf(stderr, "usage: driver_bench [edge of at least 4]\n");
+    std::fprintf(stderr, "usage: driver_bench [edge of at least 4] [threads=N]\n");
     return 2;
   }
   openblas_set_num_threads(1);
@@ -173,7 +184,9 @@ int main(int argc, char** argv) {
     description.save(folder.filePath("run.sdc").toLocal8Bit().constData());
   }
 
-  std::printf("driver_bench: %d^3 grid, t = 0..10 s in passes of 1 s, rtol 1e-4, atol 1e-14\n", edge);
+  std::printf("driver_bench: %d^3 grid, t = 0..10 s in passes of 1 s, rtol 1e-4, atol 1e-14, integrator passes on "
+              "up to %d threads\n",
+              edge, tes::rowmapkernels::threadLimit());
   const long before = readKb("VmHWM:");
   Tessura::TesDescription description;
   description.load(folder.filePath("run.sdc").toLocal8Bit().constData());

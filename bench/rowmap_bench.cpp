@@ -4,9 +4,11 @@
 // ROWMAP runs with its default settings at the same rtol and at looser ones,
 // then over a small grid of its own parameters (coefficient set, Krylov
 // tolerance factor, rtol); the fastest run whose errors are both at most
-// CVODE's is timed again beside CVODE. Errors are measured against a CVODE run
-// at rtol 1e-8, atol 1e-18.
+// CVODE's is timed again beside CVODE, with ROWMAP's vector passes on several
+// threads (as the simulator runs them) and on one. CVODE's own vectors are
+// serial. Errors are measured against a CVODE run at rtol 1e-8, atol 1e-18.
 #include "tesSimulator/tesRowmap/rowmap.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 
@@ -150,19 +152,29 @@ constexpr double kSearchRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4};
 
 }  // namespace
 
-// Arguments: the grid edges to run (default 20 and 40).
+// Arguments: the grid edges to run (default 20 and 40), and threads=N for the
+// most threads ROWMAP's vector passes may use (default: the simulator's).
 int main(int argc, char** argv) {
   std::vector<int> edges;
-  for (int i = 1; i < argc; ++i) edges.push_back(std::atoi(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "threads=", 8) == 0) {
+      tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
+    } else {
+      edges.push_back(std::atoi(argv[i]));
+    }
+  }
   if (edges.empty()) edges = {20, 40};
-  // One thread, as CVODE's serial vectors: the comparison is of methods, not of cores.
+  const int threads = tes::rowmapkernels::threadLimit();
+  // BLAS on one thread: neither solver calls a routine BLAS would split, and
+  // idle BLAS threads would only compete for the cores.
   openblas_set_num_threads(1);
   for (int edge : edges) {
     const CubeGridReaction grid(edge);
     grid.makeCurrent();
     const WorkArray work(static_cast<std::size_t>(tes::RowmapWorkLayout(grid.size(), 70).minimumLwork));
-    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, atol 1e-14 (load %s)\n", edge,
-                grid.size(), loadAverage().c_str());
+    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, atol 1e-14, ROWMAP's vector passes on up to "
+                "%d threads (load %s)\n",
+                edge, grid.size(), threads, loadAverage().c_str());
     const Run reference = runCvode(grid, 1e-8, 1e-18);
     std::printf("  reference: CVODE rtol 1e-8 atol 1e-18, %.1f s, %ld steps, total C2 %.6e mol\n", reference.seconds,
                 reference.steps, grid.total(reference.y, CubeGridReaction::C2));
@@ -209,18 +221,26 @@ int main(int argc, char** argv) {
     }
     // The fastest of many runs is also the luckiest: that setting is timed
     // again, each run right after one of CVODE, so both see the same load;
-    // the ratio is that of the summed times of these pairs.
-    constexpr int kPairs = 2;
-    double pairedCvode = 0.0, pairedRowmap = 0.0;
+    // the ratio is that of the summed times of these rounds. Each round also
+    // times the setting on one thread.
+    constexpr int kRounds = 3;
+    double pairedCvode = 0.0, pairedRowmap = 0.0, pairedOneThread = 0.0;
     if (bestSeconds > 0.0) {
-      std::printf("  timed again: CVODE and the fastest setting, %d pairs\n", kPairs);
-      for (int pair = 0; pair < kPairs; ++pair) {
+      std::printf("  timed again: CVODE, the fastest setting on up to %d threads and on one, %d rounds\n", threads,
+                  kRounds);
+      for (int round = 0; round < kRounds; ++round) {
         const Run again = runCvode(grid, 1e-4, 1e-14);
         print(again, 1e-4, errorsOf(again, grid, reference.y));
         const Run rowmap = runRowmap(grid, bestRtol, 1e-14, best, work);
         print(rowmap, bestRtol, errorsOf(rowmap, grid, reference.y), &best);
+        tes::rowmapkernels::setThreadLimit(1);
+        Run oneThread = runRowmap(grid, bestRtol, 1e-14, best, work);
+        oneThread.solver = "ROWMAP on one thread,";
+        tes::rowmapkernels::setThreadLimit(threads);
+        print(oneThread, bestRtol, errorsOf(oneThread, grid, reference.y), &best);
         pairedCvode += again.seconds;
         pairedRowmap += rowmap.seconds;
+        pairedOneThread += oneThread.seconds;
       }
     }
 
@@ -233,8 +253,10 @@ int main(int argc, char** argv) {
     }
     if (pairedRowmap > 0.0) {
       std::printf("  best settings (method %d, kappa %g, rtol %.1e): time ROWMAP / CVODE at equal or better "
-                  "accuracy %.3f (%.3f s / %.3f s over the pairs; goal <= 0.25)\n",
-                  best.method, best.kappa, bestRtol, pairedRowmap / pairedCvode, pairedRowmap, pairedCvode);
+                  "accuracy %.3f on up to %d threads, %.3f on one (%.3f s, %.3f s / %.3f s over the rounds; "
+                  "goal <= 0.25)\n",
+                  best.method, best.kappa, bestRtol, pairedRowmap / pairedCvode, threads,
+                  pairedOneThread / pairedCvode, pairedRowmap, pairedOneThread, pairedCvode);
     } else {
       std::printf("  best settings: no searched setting is as accurate as CVODE\n");
     }

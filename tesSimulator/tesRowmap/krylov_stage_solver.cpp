@@ -107,8 +107,10 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
     z[m_] = beta;
     double* start = v(m_ + 1);
     const double scale = 1.0 / beta;
+    rowmapkernels::forPieces(n_, [&](int begin, int end) {
 #pragma omp simd
-    for (int i = 0; i < n_; ++i) start[i] = r[i] * scale;
+      for (int i = begin; i < end; ++i) start[i] = r[i] * scale;
+    });
     pendingNormsKnown_[m_ + 1] = 0;
   }
 
@@ -283,13 +285,17 @@ void KrylovStageSolver::jacobianTimes(const double* vin, double* out, const Rowm
 
 void KrylovStageSolver::rowmapFdJacv(const double* vin, double* out, const RowmapPoint& point) {
   const double delta = 1e-7 * std::max(point.ynorm, 1e-5);
+  rowmapkernels::forPieces(n_, [&](int begin, int end) {
 #pragma omp simd
-  for (int i = 0; i < n_; ++i) point.scratch[i] = point.y[i] + delta * vin[i];
+    for (int i = begin; i < end; ++i) point.scratch[i] = point.y[i] + delta * vin[i];
+  });
   ++counters_->rhsCalls;
   problem_.rhs(problem_.n, &point.t, point.scratch, out, problem_.realParam, problem_.intParam);
   const double inverse = 1.0 / delta;
+  rowmapkernels::forPieces(n_, [&](int begin, int end) {
 #pragma omp simd
-  for (int i = 0; i < n_; ++i) out[i] = (out[i] - point.f0[i]) * inverse;
+    for (int i = begin; i < end; ++i) out[i] = (out[i] - point.f0[i]) * inverse;
+  });
 }
 
 }  // namespace tes

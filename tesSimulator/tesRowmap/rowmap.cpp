@@ -158,14 +158,16 @@ void Rowmap::rowmapStep(Call& call) {
   const double nearEnd = static_cast<double>(1.005f);
   // The weights of a step, taken in the pass that copies an accepted solution into y.
   auto startStep = [&](const double* source) {
+    rowmapkernels::forPieces(n, [&](int begin, int end) {
 #pragma omp simd
-    for (int i = 0; i < n; ++i) {
-      const double yi = source[i];
-      y[i] = yi;
-      const double rt = call.vectorTolerances ? call.rtol[i] : call.rtol[0];
-      const double at = call.vectorTolerances ? call.atol[i] : call.atol[0];
-      w[i] = 1.0 / (std::fabs(yi) * rt + at);
-    }
+      for (int i = begin; i < end; ++i) {
+        const double yi = source[i];
+        y[i] = yi;
+        const double rt = call.vectorTolerances ? call.rtol[i] : call.rtol[0];
+        const double at = call.vectorTolerances ? call.atol[i] : call.atol[0];
+        w[i] = 1.0 / (std::fabs(yi) * rt + at);
+      }
+    });
   };
   startStep(y);
   bool firstStep = true;
@@ -194,8 +196,10 @@ void Rowmap::rowmapStep(Call& call) {
       } else {
         const double delta = std::sqrt(u_ * std::max(std::fabs(t), 1e-5));
         evaluate(call, t + delta, y, ft);
+        rowmapkernels::forPieces(n, [&](int begin, int end) {
 #pragma omp simd
-        for (int i = 0; i < n; ++i) ft[i] = (ft[i] - f0[i]) / delta;
+          for (int i = begin; i < end; ++i) ft[i] = (ft[i] - f0[i]) / delta;
+        });
       }
     }
 
@@ -233,8 +237,10 @@ void Rowmap::rowmapStep(Call& call) {
       // Stage 2.
       if (stageStatus == 0) {
         const double a = h * c.a21;
+        rowmapkernels::forPieces(n, [&](int begin, int end) {
 #pragma omp simd
-        for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a * k1[i];
+          for (int i = begin; i < end; ++i) stageArgument[i] = y[i] + a * k1[i];
+        });
         stageTime = t + c.alpha2 * h;
         evaluate(call, stageTime, stageArgument, r);
         // r = hgi·(f2 + c21·k1); then k2 = k2 − c21·k1, in the pass that forms k2.
@@ -248,8 +254,10 @@ void Rowmap::rowmapStep(Call& call) {
       double* f3 = k4;
       if (stageStatus == 0) {
         const double a1 = h * c.a31, a2 = h * c.a32;
+        rowmapkernels::forPieces(n, [&](int begin, int end) {
 #pragma omp simd
-        for (int i = 0; i < n; ++i) stageArgument[i] = y[i] + a1 * k1[i] + a2 * k2[i];
+          for (int i = begin; i < end; ++i) stageArgument[i] = y[i] + a1 * k1[i] + a2 * k2[i];
+        });
         stageTime = t + c.alpha3 * h;
         evaluate(call, stageTime, stageArgument, f3);
         // r = hgi·(f3 + c31·k1 + c32·k2); then k3 = k3 − (c31·k1 + c32·k2).
@@ -289,14 +297,18 @@ void Rowmap::rowmapStep(Call& call) {
       const double hb[4] = {h * c.b[0], h * c.b[1], h * c.b[2], h * c.b[3]};
       const double he[4] = {h * c.e[0], h * c.e[1], h * c.e[2], h * c.e[3]};
       double sum = 0.0;
-#pragma omp simd reduction(+ : sum)
-      for (int i = 0; i < n; ++i) {
-        yNew[i] = y[i] + hb[0] * k1[i] + hb[1] * k2[i] + hb[2] * k3[i] + hb[3] * k4[i];
-        const double e = he[0] * k1[i] + he[1] * k2[i] + he[2] * k3[i] + he[3] * k4[i];
-        error[i] = e;
-        const double we = e * w[i];
-        sum += we * we;
-      }
+      rowmapkernels::sumOverPieces<1>(n, &sum, [&](int begin, int end, double* pieceSum) {
+        double s = 0.0;
+#pragma omp simd reduction(+ : s)
+        for (int i = begin; i < end; ++i) {
+          yNew[i] = y[i] + hb[0] * k1[i] + hb[1] * k2[i] + hb[2] * k3[i] + hb[3] * k4[i];
+          const double e = he[0] * k1[i] + he[1] * k2[i] + he[2] * k3[i] + he[3] * k4[i];
+          error[i] = e;
+          const double we = e * w[i];
+          s += we * we;
+        }
+        *pieceSum = s;
+      });
       const double err = std::sqrt(sum / n);
       const bool finiteError = std::isfinite(err);
       double fac = finiteError ? safety_ * std::pow(1.0 / err, 0.25) : facMin_;

@@ -1,10 +1,24 @@
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace tes::rowmapkernels {
 
 namespace {
+
+std::atomic<int> threadLimitSetting{0};
+
+int defaultThreadLimit() {
+  // The cores this process may use, or fewer when OMP_NUM_THREADS says so;
+  // taken once, as short vectors ask at every pass.
+  static const int limit = std::clamp(omp_get_max_threads(), 1, kDefaultThreadLimit);
+  return limit;
+}
 
 // Two doubles, one register of the baseline instruction set. A block of eight
 // entries is four of them; sums of products are kept in eight partial sums.
@@ -37,141 +51,166 @@ struct Partial {
   }
 };
 
-inline int blockedEnd(int n) { return n - n % kBlock; }
-
-// The one pass every kernel makes: block(q, at) for the q-th register of each
-// full block of eight entries (at its first entry), then tail(t, i) for the
-// entries after the last full block (t counting from 0 there).
+// The one pass every kernel makes over the entries [begin, end) of a piece:
+// block(q, at) for the q-th register of each full block of eight entries (at
+// its first entry), then tail(t, i) for the entries after the last full block
+// (t counting from 0 there). Pieces start on a block, so only the last piece
+// of a vector has a tail. Always inlined: the partial sums must stay in
+// registers, not behind a reference.
 template <typename Block, typename Tail>
-inline void sweep(int n, Block&& block, Tail&& tail) {
-  const int end = blockedEnd(n);
-  for (int i = 0; i < end; i += kBlock) {
+[[gnu::always_inline]] inline void sweep(int begin, int end, Block&& block, Tail&& tail) {
+  const int blocked = end - (end - begin) % kBlock;
+  for (int i = begin; i < blocked; i += kBlock) {
     #pragma GCC unroll 4
     for (int q = 0; q < kParts; ++q) block(q, i + q * kWidth);
   }
-  for (int i = end; i < n; ++i) tail(i - end, i);
+  for (int i = blocked; i < end; ++i) tail(i - blocked, i);
 }
 
 template <bool Weighted>
 Norms subtractAndNormsOf(int n, double x, const double* a, const double* weights, double* w) {
-  Partial squares, weighted;
-  const Lanes xs = broadcast(x);
-  sweep(
-      n,
-      [&](int q, int at) {
-        const Lanes wi = load(w + at) - xs * load(a + at);
-        store(w + at, wi);
-        squares.part[q] += wi * wi;
-        if (Weighted) {
-          const Lanes e = wi * load(weights + at);
-          weighted.part[q] += e * e;
-        }
-      },
-      [&](int t, int i) {
-        const double wi = w[i] - x * a[i];
-        w[i] = wi;
-        squares.tail[t] += wi * wi;
-        if (Weighted) {
-          const double e = wi * weights[i];
-          weighted.tail[t] += e * e;
-        }
-      });
-  return {squares.total(), weighted.total()};
+  double totals[2];
+  sumOverPieces<2>(n, totals, [&](int begin, int end, double* sums) {
+    Partial squares, weighted;
+    const Lanes xs = broadcast(x);
+    sweep(
+        begin, end,
+        [&](int q, int at) {
+          const Lanes wi = load(w + at) - xs * load(a + at);
+          store(w + at, wi);
+          squares.part[q] += wi * wi;
+          if (Weighted) {
+            const Lanes e = wi * load(weights + at);
+            weighted.part[q] += e * e;
+          }
+        },
+        [&](int t, int i) {
+          const double wi = w[i] - x * a[i];
+          w[i] = wi;
+          squares.tail[t] += wi * wi;
+          if (Weighted) {
+            const double e = wi * weights[i];
+            weighted.tail[t] += e * e;
+          }
+        });
+    sums[0] = squares.total();
+    sums[1] = weighted.total();
+  });
+  return {totals[0], totals[1]};
 }
 
 template <int Count>
 void scaleAndDotsOf(int n, bool scaled, double scale, double* v, double* const* others, double* dots) {
-  Partial p[Count];
-  const Lanes s = broadcast(scale);
-  sweep(
-      n,
-      [&](int q, int at) {
-        Lanes vi = load(v + at);
-        if (scaled) {
-          vi = s * vi;
-          store(v + at, vi);
-        }
-        #pragma GCC unroll 4
-        for (int c = 0; c < Count; ++c) p[c].part[q] += vi * load(others[c] + at);
-      },
-      [&](int t, int i) {
-        if (scaled) v[i] = scale * v[i];
-        #pragma GCC unroll 4
-        for (int c = 0; c < Count; ++c) p[c].tail[t] += v[i] * others[c][i];
-      });
+  constexpr int kSums = Count > 0 ? Count : 1;
+  double totals[kSums];
+  sumOverPieces<kSums>(n, totals, [&](int begin, int end, double* sums) {
+    Partial p[kSums];
+    const Lanes s = broadcast(scale);
+    sweep(
+        begin, end,
+        [&](int q, int at) {
+          Lanes vi = load(v + at);
+          if (scaled) {
+            vi = s * vi;
+            store(v + at, vi);
+          }
+          #pragma GCC unroll 4
+          for (int c = 0; c < Count; ++c) p[c].part[q] += vi * load(others[c] + at);
+        },
+        [&](int t, int i) {
+          if (scaled) v[i] = scale * v[i];
+          #pragma GCC unroll 4
+          for (int c = 0; c < Count; ++c) p[c].tail[t] += v[i] * others[c][i];
+        });
+    #pragma GCC unroll 4
+    for (int c = 0; c < kSums; ++c) sums[c] = p[c].total();
+  });
   #pragma GCC unroll 4
-  for (int c = 0; c < Count; ++c) dots[c] = p[c].total();
+  for (int c = 0; c < Count; ++c) dots[c] = totals[c];
 }
 
 template <int Count>
 void subtractFromEachOf(int n, const double* v, double* const* others, const double* g, const double* weights,
                         Norms* result) {
-  Partial squares[Count], weighted[Count];
-  Lanes gs[Count];
+  double totals[2 * Count];
+  sumOverPieces<2 * Count>(n, totals, [&](int begin, int end, double* sums) {
+    Partial squares[Count], weighted[Count];
+    Lanes gs[Count];
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) gs[c] = broadcast(g[c]);
+    sweep(
+        begin, end,
+        [&](int q, int at) {
+          const Lanes vi = load(v + at), wi = load(weights + at);
+          #pragma GCC unroll 4
+          for (int c = 0; c < Count; ++c) {
+            const Lanes o = load(others[c] + at) - gs[c] * vi;
+            store(others[c] + at, o);
+            squares[c].part[q] += o * o;
+            const Lanes e = o * wi;
+            weighted[c].part[q] += e * e;
+          }
+        },
+        [&](int t, int i) {
+          #pragma GCC unroll 4
+          for (int c = 0; c < Count; ++c) {
+            const double o = others[c][i] - g[c] * v[i];
+            others[c][i] = o;
+            squares[c].tail[t] += o * o;
+            const double e = o * weights[i];
+            weighted[c].tail[t] += e * e;
+          }
+        });
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) {
+      sums[2 * c] = squares[c].total();
+      sums[2 * c + 1] = weighted[c].total();
+    }
+  });
   #pragma GCC unroll 4
-  for (int c = 0; c < Count; ++c) gs[c] = broadcast(g[c]);
-  sweep(
-      n,
-      [&](int q, int at) {
-        const Lanes vi = load(v + at), wi = load(weights + at);
-        #pragma GCC unroll 4
-        for (int c = 0; c < Count; ++c) {
-          const Lanes o = load(others[c] + at) - gs[c] * vi;
-          store(others[c] + at, o);
-          squares[c].part[q] += o * o;
-          const Lanes e = o * wi;
-          weighted[c].part[q] += e * e;
-        }
-      },
-      [&](int t, int i) {
-        #pragma GCC unroll 4
-        for (int c = 0; c < Count; ++c) {
-          const double o = others[c][i] - g[c] * v[i];
-          others[c][i] = o;
-          squares[c].tail[t] += o * o;
-          const double e = o * weights[i];
-          weighted[c].tail[t] += e * e;
-        }
-      });
-  #pragma GCC unroll 4
-  for (int c = 0; c < Count; ++c) result[c] = {squares[c].total(), weighted[c].total()};
+  for (int c = 0; c < Count; ++c) result[c] = {totals[2 * c], totals[2 * c + 1]};
 }
 
 template <int Count, bool WithDot>
 StageRhsSums formStageRhsOf(int n, double hgi, const double* f, const double* const* earlier,
                             const double* coefficients, const double* dotWith, double* r) {
-  Partial squares, product;
-  const Lanes h = broadcast(hgi);
-  Lanes cs[Count > 0 ? Count : 1];
-  #pragma GCC unroll 4
-  for (int c = 0; c < Count; ++c) cs[c] = broadcast(coefficients[c]);
-  sweep(
-      n,
-      [&](int q, int at) {
-        Lanes s = load(f + at);
-        #pragma GCC unroll 4
-        for (int c = 0; c < Count; ++c) s = s + cs[c] * load(earlier[c] + at);
-        const Lanes ri = h * s;
-        store(r + at, ri);
-        squares.part[q] += ri * ri;
-        if (WithDot) product.part[q] += load(dotWith + at) * ri;
-      },
-      [&](int t, int i) {
-        double s = f[i];
-        #pragma GCC unroll 4
-        for (int c = 0; c < Count; ++c) s = s + coefficients[c] * earlier[c][i];
-        const double ri = hgi * s;
-        r[i] = ri;
-        squares.tail[t] += ri * ri;
-        if (WithDot) product.tail[t] += dotWith[i] * ri;
-      });
-  StageRhsSums sums;
-  sums.squares = squares.total();
+  double totals[2];
+  sumOverPieces<2>(n, totals, [&](int begin, int end, double* sums) {
+    Partial squares, product;
+    const Lanes h = broadcast(hgi);
+    Lanes cs[Count > 0 ? Count : 1];
+    #pragma GCC unroll 4
+    for (int c = 0; c < Count; ++c) cs[c] = broadcast(coefficients[c]);
+    sweep(
+        begin, end,
+        [&](int q, int at) {
+          Lanes s = load(f + at);
+          #pragma GCC unroll 4
+          for (int c = 0; c < Count; ++c) s = s + cs[c] * load(earlier[c] + at);
+          const Lanes ri = h * s;
+          store(r + at, ri);
+          squares.part[q] += ri * ri;
+          if (WithDot) product.part[q] += load(dotWith + at) * ri;
+        },
+        [&](int t, int i) {
+          double s = f[i];
+          #pragma GCC unroll 4
+          for (int c = 0; c < Count; ++c) s = s + coefficients[c] * earlier[c][i];
+          const double ri = hgi * s;
+          r[i] = ri;
+          squares.tail[t] += ri * ri;
+          if (WithDot) product.tail[t] += dotWith[i] * ri;
+        });
+    sums[0] = squares.total();
+    sums[1] = WithDot ? product.total() : 0.0;
+  });
+  StageRhsSums result;
+  result.squares = totals[0];
   if (WithDot) {
-    sums.dotWith = dotWith;
-    sums.firstDot = product.total();
+    result.dotWith = dotWith;
+    result.firstDot = totals[1];
   }
-  return sums;
+  return result;
 }
 
 template <int Count>
@@ -182,7 +221,7 @@ StageRhsSums formStageRhsWith(int n, double hgi, const double* f, const double* 
 }
 
 // out = sum − Σ over c of coefficients[c]·earlier[c] (in order of c) on the
-// entries start .. start + length of out and earlier; sum holds the chunk.
+// entries start .. start + length of out and earlier; sum holds the piece.
 template <int Count>
 void subtractCoupling(int start, int length, const double* sum, const double* const* earlier,
                       const double* coefficients, double* out) {
@@ -209,7 +248,82 @@ void subtractCoupling(int start, int length, const double* sum, const double* co
   }
 }
 
+// One piece of out = Σ x[i]·vectors[i] − Σ coefficients[c]·earlier[c]: the
+// piece's sum stays in the first- and second-level caches while the vectors
+// stream through it, four at a time; each entry still adds the products in
+// order.
+void combinePiece(int start, int length, int count, const double* vectors, long stride, const double* x,
+                  int earlierCount, const double* const* earlier, const double* coefficients, double* out) {
+  double sum[kPiece];
+  const int end = length - length % kWidth;
+  int i = 0;
+  if (count == 0) {
+    std::memset(sum, 0, sizeof(double) * length);
+  } else {
+    const double* v = vectors + start;
+    const Lanes xs = broadcast(x[0]);
+    for (int e = 0; e < end; e += kWidth) store(sum + e, xs * load(v + e));
+    for (int e = end; e < length; ++e) sum[e] = x[0] * v[e];
+    i = 1;
+  }
+  for (; i + 4 <= count; i += 4) {
+    const double* v0 = vectors + i * stride + start;
+    const double *v1 = v0 + stride, *v2 = v1 + stride, *v3 = v2 + stride;
+    const Lanes x0 = broadcast(x[i]), x1 = broadcast(x[i + 1]), x2 = broadcast(x[i + 2]), x3 = broadcast(x[i + 3]);
+    for (int e = 0; e < end; e += kWidth) {
+      Lanes s = load(sum + e) + x0 * load(v0 + e);
+      s = s + x1 * load(v1 + e);
+      s = s + x2 * load(v2 + e);
+      s = s + x3 * load(v3 + e);
+      store(sum + e, s);
+    }
+    for (int e = end; e < length; ++e) {
+      double s = sum[e] + x[i] * v0[e];
+      s = s + x[i + 1] * v1[e];
+      s = s + x[i + 2] * v2[e];
+      sum[e] = s + x[i + 3] * v3[e];
+    }
+  }
+  for (; i < count; ++i) {
+    const double* v = vectors + i * stride + start;
+    const Lanes xs = broadcast(x[i]);
+    for (int e = 0; e < end; e += kWidth) store(sum + e, load(sum + e) + xs * load(v + e));
+    for (int e = end; e < length; ++e) sum[e] += x[i] * v[e];
+  }
+  switch (earlierCount) {
+    case 0: std::memcpy(out + start, sum, sizeof(double) * length); break;
+    case 1: subtractCoupling<1>(start, length, sum, earlier, coefficients, out); break;
+    case 2: subtractCoupling<2>(start, length, sum, earlier, coefficients, out); break;
+    default: subtractCoupling<3>(start, length, sum, earlier, coefficients, out); break;
+  }
+}
+
 }  // namespace
+
+void setThreadLimit(int threads) { threadLimitSetting.store(std::max(threads, 0), std::memory_order_relaxed); }
+
+int threadLimit() {
+  const int setting = threadLimitSetting.load(std::memory_order_relaxed);
+  return setting > 0 ? setting : defaultThreadLimit();
+}
+
+void runPieces(int pieces, void (*piece)(void* context, int p), void* context) {
+  const int threads = pieces > 1 ? std::min(threadLimit(), pieces) : 1;
+  if (threads <= 1) {
+    for (int p = 0; p < pieces; ++p) piece(context, p);
+    return;
+  }
+  // Pieces are handed out as threads come free, so a thread on a busy core
+  // takes fewer of them; which thread takes a piece never changes a result.
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int p = 0; p < pieces; ++p) piece(context, p);
+}
+
+double* pieceSums(int count) {
+  thread_local std::vector<double> sums;
+  if (sums.size() < static_cast<std::size_t>(count)) sums.resize(static_cast<std::size_t>(count));
+  return sums.data();
+}
 
 StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const double* const* earlier,
                           const double* coefficients, const double* dotWith, double* r) {
@@ -222,29 +336,37 @@ StageRhsSums formStageRhs(int n, double hgi, const double* f, int count, const d
 }
 
 double dot(int n, const double* a, const double* b) {
-  Partial p;
-  sweep(
-      n, [&](int q, int at) { p.part[q] += load(a + at) * load(b + at); },
-      [&](int t, int i) { p.tail[t] += a[i] * b[i]; });
-  return p.total();
+  double total;
+  sumOverPieces<1>(n, &total, [&](int begin, int end, double* sums) {
+    Partial p;
+    sweep(
+        begin, end, [&](int q, int at) { p.part[q] += load(a + at) * load(b + at); },
+        [&](int t, int i) { p.tail[t] += a[i] * b[i]; });
+    sums[0] = p.total();
+  });
+  return total;
 }
 
 double subtractAndDot(int n, double x, const double* a, const double* b, double* w) {
-  Partial p;
-  const Lanes xs = broadcast(x);
-  sweep(
-      n,
-      [&](int q, int at) {
-        const Lanes wi = load(w + at) - xs * load(a + at);
-        store(w + at, wi);
-        p.part[q] += load(b + at) * wi;
-      },
-      [&](int t, int i) {
-        const double wi = w[i] - x * a[i];
-        w[i] = wi;
-        p.tail[t] += b[i] * wi;
-      });
-  return p.total();
+  double total;
+  sumOverPieces<1>(n, &total, [&](int begin, int end, double* sums) {
+    Partial p;
+    const Lanes xs = broadcast(x);
+    sweep(
+        begin, end,
+        [&](int q, int at) {
+          const Lanes wi = load(w + at) - xs * load(a + at);
+          store(w + at, wi);
+          p.part[q] += load(b + at) * wi;
+        },
+        [&](int t, int i) {
+          const double wi = w[i] - x * a[i];
+          w[i] = wi;
+          p.tail[t] += b[i] * wi;
+        });
+    sums[0] = p.total();
+  });
+  return total;
 }
 
 Norms subtractAndNorms(int n, double x, const double* a, const double* weights, double* w) {
@@ -252,21 +374,26 @@ Norms subtractAndNorms(int n, double x, const double* a, const double* weights, 
 }
 
 Norms norms(int n, const double* a, const double* weights) {
-  Partial squares, weighted;
-  sweep(
-      n,
-      [&](int q, int at) {
-        const Lanes ai = load(a + at);
-        squares.part[q] += ai * ai;
-        const Lanes e = ai * load(weights + at);
-        weighted.part[q] += e * e;
-      },
-      [&](int t, int i) {
-        squares.tail[t] += a[i] * a[i];
-        const double e = a[i] * weights[i];
-        weighted.tail[t] += e * e;
-      });
-  return {squares.total(), weighted.total()};
+  double totals[2];
+  sumOverPieces<2>(n, totals, [&](int begin, int end, double* sums) {
+    Partial squares, weighted;
+    sweep(
+        begin, end,
+        [&](int q, int at) {
+          const Lanes ai = load(a + at);
+          squares.part[q] += ai * ai;
+          const Lanes e = ai * load(weights + at);
+          weighted.part[q] += e * e;
+        },
+        [&](int t, int i) {
+          squares.tail[t] += a[i] * a[i];
+          const double e = a[i] * weights[i];
+          weighted.tail[t] += e * e;
+        });
+    sums[0] = squares.total();
+    sums[1] = weighted.total();
+  });
+  return {totals[0], totals[1]};
 }
 
 void scaleAndDots(int n, bool scaled, double scale, double* v, int count, double* const* others, double* dots) {
@@ -292,56 +419,9 @@ void subtractFromEach(int n, const double* v, int count, double* const* others, 
 
 void combine(int n, int count, const double* vectors, long stride, const double* x, int earlierCount,
              const double* const* earlier, const double* coefficients, double* out) {
-  // A chunk of the sum stays in the second-level cache while the vectors
-  // stream through it, four at a time; each entry still adds the products in
-  // order. Long chunks keep the hardware's stream prefetch going.
-  constexpr int kChunk = 8192;
-  double sum[kChunk];
-  for (int start = 0; start < n; start += kChunk) {
-    const int length = n - start < kChunk ? n - start : kChunk;
-    const int end = length - length % kWidth;
-    int i = 0;
-    if (count == 0) {
-      std::memset(sum, 0, sizeof(double) * length);
-    } else {
-      const double* v = vectors + start;
-      const Lanes xs = broadcast(x[0]);
-      for (int e = 0; e < end; e += kWidth) store(sum + e, xs * load(v + e));
-      for (int e = end; e < length; ++e) sum[e] = x[0] * v[e];
-      i = 1;
-    }
-    for (; i + 4 <= count; i += 4) {
-      const double* v0 = vectors + i * stride + start;
-      const double *v1 = v0 + stride, *v2 = v1 + stride, *v3 = v2 + stride;
-      const Lanes x0 = broadcast(x[i]), x1 = broadcast(x[i + 1]), x2 = broadcast(x[i + 2]),
-                  x3 = broadcast(x[i + 3]);
-      for (int e = 0; e < end; e += kWidth) {
-        Lanes s = load(sum + e) + x0 * load(v0 + e);
-        s = s + x1 * load(v1 + e);
-        s = s + x2 * load(v2 + e);
-        s = s + x3 * load(v3 + e);
-        store(sum + e, s);
-      }
-      for (int e = end; e < length; ++e) {
-        double s = sum[e] + x[i] * v0[e];
-        s = s + x[i + 1] * v1[e];
-        s = s + x[i + 2] * v2[e];
-        sum[e] = s + x[i + 3] * v3[e];
-      }
-    }
-    for (; i < count; ++i) {
-      const double* v = vectors + i * stride + start;
-      const Lanes xs = broadcast(x[i]);
-      for (int e = 0; e < end; e += kWidth) store(sum + e, load(sum + e) + xs * load(v + e));
-      for (int e = end; e < length; ++e) sum[e] += x[i] * v[e];
-    }
-    switch (earlierCount) {
-      case 0: std::memcpy(out + start, sum, sizeof(double) * length); break;
-      case 1: subtractCoupling<1>(start, length, sum, earlier, coefficients, out); break;
-      case 2: subtractCoupling<2>(start, length, sum, earlier, coefficients, out); break;
-      default: subtractCoupling<3>(start, length, sum, earlier, coefficients, out); break;
-    }
-  }
+  forPieces(n, [&](int begin, int end) {
+    combinePiece(begin, end - begin, count, vectors, stride, x, earlierCount, earlier, coefficients, out);
+  });
 }
 
 }  // namespace tes::rowmapkernels

@@ -1,6 +1,7 @@
 // The integrator's results against independent truth: analytic solutions, the
 // exponential as stability function, conservation laws and CVODE.
 #include "tesSimulator/tesRowmap/rowmap.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/tests/rowmap_call.h"
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
@@ -254,6 +255,40 @@ TEST(RowmapAgainstCvode, StiffReactionDiffusionGrid) {
   const double c = grid.total(call.y, G::C);
   EXPECT_NEAR(grid.total(call.y, G::A) + c + c2, aInitial, 1e-12 * aInitial);
   EXPECT_NEAR(grid.total(call.y, G::B) + grid.total(call.y, G::B2) + c + c2, bInitial, 1e-12 * bInitial);
+}
+
+TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
+  // 24565 equations: three pieces of the vector passes, the last ending inside a block.
+  const test::CubeGridReaction grid(17);
+  grid.makeCurrent();
+  const std::vector<double> y0 = grid.initialState();
+  auto integrate = [&](int threads) {
+    rowmapkernels::setThreadLimit(threads);
+    RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
+    call.tEnd = 10.0;
+    call.rtol = 1e-4;
+    call.atol = 1e-14;
+    call.run();
+    rowmapkernels::setThreadLimit(0);
+    return call;
+  };
+  const RowmapCall one = integrate(1);
+  ASSERT_EQ(one.status, kRowmapReachedEnd);
+  // A + C + C2 is conserved: a pass that lost or doubled a piece would break it.
+  using G = test::CubeGridReaction;
+  const double aInitial = grid.total(y0, G::A);
+  EXPECT_NEAR(grid.total(one.y, G::A) + grid.total(one.y, G::C) + grid.total(one.y, G::C2), aInitial,
+              1e-12 * aInitial);
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << "threads " << threads);
+    const RowmapCall several = integrate(threads);
+    EXPECT_EQ(several.status, one.status);
+    EXPECT_TRUE(several.y == one.y);
+    EXPECT_EQ(several.t, one.t);
+    EXPECT_EQ(several.h, one.h);
+    EXPECT_EQ(several.steps(), one.steps());
+    EXPECT_EQ(several.jacvCalls(), one.jacvCalls());
+  }
 }
 
 }  // namespace

@@ -103,3 +103,97 @@ TEST(RowmapVectorKernels, CombinationEqualsTheBasisSumLessTheCoupling) {
 
 }  // namespace
 }  // namespace tes
+
+namespace tes {
+namespace {
+
+// Sets the most threads a pass may use for one scope.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(int threads) { rowmapkernels::setThreadLimit(threads); }
+  ~ThreadLimit() { rowmapkernels::setThreadLimit(0); }
+  ThreadLimit(const ThreadLimit&) = delete;
+  ThreadLimit& operator=(const ThreadLimit&) = delete;
+};
+
+TEST(RowmapVectorPieces, EveryEntryIsVisitedOnceAndTheSumsAddUp) {
+  using rowmapkernels::kPiece;
+  for (int n : {0, 1, kPiece, kPiece + 1, 3 * kPiece + 7}) {
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " threads " << threads);
+      const ThreadLimit limit(threads);
+      std::vector<int> visits(n, 0);
+      rowmapkernels::forPieces(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) ++visits[i];
+      });
+      EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), n);
+      double totals[2] = {-1.0, -1.0};
+      rowmapkernels::sumOverPieces<2>(n, totals, [&](int begin, int end, double* sums) {
+        sums[0] = end - begin;
+        sums[1] = 1.0;
+      });
+      EXPECT_EQ(totals[0], n);
+      // One sum per piece; an empty vector is one empty piece.
+      EXPECT_EQ(totals[1], std::max(rowmapkernels::pieceCount(n), 1));
+    }
+  }
+}
+
+// Every pass, with its vectors and sums, for one thread limit.
+struct PassResults {
+  std::vector<std::vector<double>> vectors;
+  std::vector<double> sums;
+  bool operator==(const PassResults& other) const { return vectors == other.vectors && sums == other.sums; }
+};
+
+PassResults runEveryPass(int n) {
+  PassResults results;
+  const std::vector<double> a = entries(n, 1.0), b = entries(n, 2.0), weights = entries(n, 3.0);
+  std::vector<double> w = entries(n, 4.0), v = entries(n, 5.0), o1 = entries(n, 6.0), o2 = entries(n, 7.0);
+  results.sums.push_back(rowmapkernels::dot(n, a.data(), b.data()));
+  results.sums.push_back(rowmapkernels::subtractAndDot(n, 0.3, a.data(), b.data(), w.data()));
+  const rowmapkernels::Norms reduced = rowmapkernels::subtractAndNorms(n, -0.7, b.data(), weights.data(), w.data());
+  const rowmapkernels::Norms plain = rowmapkernels::norms(n, a.data(), weights.data());
+  double* others[2] = {o1.data(), o2.data()};
+  double dots[2];
+  rowmapkernels::scaleAndDots(n, true, 1.5, v.data(), 2, others, dots);
+  rowmapkernels::Norms eachNorms[2];
+  rowmapkernels::subtractFromEach(n, v.data(), 2, others, dots, weights.data(), eachNorms);
+  const double* earlier[2] = {a.data(), b.data()};
+  const double coefficients[2] = {0.25, -2.0};
+  std::vector<double> r(n);
+  const rowmapkernels::StageRhsSums stage =
+      rowmapkernels::formStageRhs(n, 4.5, w.data(), 2, earlier, coefficients, v.data(), r.data());
+  std::vector<double> basis(static_cast<std::size_t>(n) * 3);
+  std::copy(a.begin(), a.end(), basis.begin());
+  std::copy(b.begin(), b.end(), basis.begin() + n);
+  std::copy(w.begin(), w.end(), basis.begin() + 2 * static_cast<std::ptrdiff_t>(n));
+  const double x[3] = {0.5, -1.0, 2.0};
+  std::vector<double> k(n);
+  rowmapkernels::combine(n, 3, basis.data(), n, x, 2, earlier, coefficients, k.data());
+  for (double s : {reduced.squares, reduced.weighted, plain.squares, plain.weighted, dots[0], dots[1],
+                   eachNorms[0].squares, eachNorms[0].weighted, eachNorms[1].squares, eachNorms[1].weighted,
+                   stage.squares, stage.firstDot}) {
+    results.sums.push_back(s);
+  }
+  results.vectors = {w, v, o1, o2, r, k};
+  return results;
+}
+
+TEST(RowmapVectorPieces, ResultsAreTheSameForAnyNumberOfThreads) {
+  // Several pieces and a last one that ends inside a block.
+  const int n = 5 * rowmapkernels::kPiece + 13;
+  PassResults oneThread;
+  {
+    const ThreadLimit limit(1);
+    oneThread = runEveryPass(n);
+  }
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << "threads " << threads);
+    const ThreadLimit limit(threads);
+    EXPECT_TRUE(runEveryPass(n) == oneThread);
+  }
+}
+
+}  // namespace
+}  // namespace tes
