@@ -13,6 +13,10 @@ namespace {
 
 std::atomic<int> threadLimitSetting{0};
 
+// Each thread takes at least this many pieces: on shorter vectors, waking
+// the threads and gathering their caches' work costs more than they save.
+constexpr int kPiecesPerThread = 3;
+
 int defaultThreadLimit() {
   // The cores this process may use, or fewer when OMP_NUM_THREADS says so;
   // taken once, as short vectors ask at every pass.
@@ -308,7 +312,7 @@ int threadLimit() {
 }
 
 void runPieces(int pieces, void (*piece)(void* context, int p), void* context) {
-  const int threads = pieces > 1 ? std::min(threadLimit(), pieces) : 1;
+  const int threads = std::min(threadLimit(), pieces / kPiecesPerThread);
   if (threads <= 1) {
     for (int p = 0; p < pieces; ++p) piece(context, p);
     return;

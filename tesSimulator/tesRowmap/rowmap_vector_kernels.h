@@ -28,7 +28,9 @@ void setThreadLimit(int threads);
 int threadLimit();
 
 // Calls piece(context, p) for every piece p of [0, pieces), each exactly once,
-// on up to threadLimit() threads; returns when all are done.
+// on up to threadLimit() threads, each taking three pieces at least (a vector
+// shorter than six pieces stays on the calling thread); returns when all are
+// done.
 void runPieces(int pieces, void (*piece)(void* context, int p), void* context);
 
 inline int pieceCount(int n) { return n <= 0 ? 0 : (n - 1) / kPiece + 1; }

@@ -258,14 +258,14 @@ TEST(RowmapAgainstCvode, StiffReactionDiffusionGrid) {
 }
 
 TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
-  // 24565 equations: three pieces of the vector passes, the last ending inside a block.
-  const test::CubeGridReaction grid(17);
+  // 69120 equations: nine pieces of the vector passes, enough for three threads.
+  const test::CubeGridReaction grid(24);
   grid.makeCurrent();
   const std::vector<double> y0 = grid.initialState();
   auto integrate = [&](int threads) {
     rowmapkernels::setThreadLimit(threads);
     RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
-    call.tEnd = 10.0;
+    call.tEnd = 1.0;
     call.rtol = 1e-4;
     call.atol = 1e-14;
     call.run();
@@ -274,6 +274,7 @@ TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
   };
   const RowmapCall one = integrate(1);
   ASSERT_EQ(one.status, kRowmapReachedEnd);
+  EXPECT_GT(one.steps(), 10);
   // A + C + C2 is conserved: a pass that lost or doubled a piece would break it.
   using G = test::CubeGridReaction;
   const double aInitial = grid.total(y0, G::A);

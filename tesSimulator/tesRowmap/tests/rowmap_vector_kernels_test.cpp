@@ -118,7 +118,8 @@ class ThreadLimit {
 
 TEST(RowmapVectorPieces, EveryEntryIsVisitedOnceAndTheSumsAddUp) {
   using rowmapkernels::kPiece;
-  for (int n : {0, 1, kPiece, kPiece + 1, 3 * kPiece + 7}) {
+  // Up to thirteen pieces: enough for several threads.
+  for (int n : {0, 1, kPiece, kPiece + 1, 12 * kPiece + 7}) {
     for (int threads : {1, 3, 8}) {
       SCOPED_TRACE(testing::Message() << "n " << n << " threads " << threads);
       const ThreadLimit limit(threads);
@@ -181,8 +182,8 @@ PassResults runEveryPass(int n) {
 }
 
 TEST(RowmapVectorPieces, ResultsAreTheSameForAnyNumberOfThreads) {
-  // Several pieces and a last one that ends inside a block.
-  const int n = 5 * rowmapkernels::kPiece + 13;
+  // Thirteen pieces, enough for four threads, the last ending inside a block.
+  const int n = 12 * rowmapkernels::kPiece + 13;
   PassResults oneThread;
   {
     const ThreadLimit limit(1);
