@@ -312,7 +312,7 @@ int threadLimit() {
 }
 
 void runPieces(int pieces, void (*piece)(void* context, int p), void* context) {
-  const int threads = std::min(threadLimit(), pieces / kPiecesPerThread);
+  const int threads = pieces < 2 * kPiecesPerThread ? 1 : std::min(threadLimit(), pieces / kPiecesPerThread);
   if (threads <= 1) {
     for (int p = 0; p < pieces; ++p) piece(context, p);
     return;

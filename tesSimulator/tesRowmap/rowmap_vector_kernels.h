@@ -39,6 +39,10 @@ inline int pieceCount(int n) { return n <= 0 ? 0 : (n - 1) / kPiece + 1; }
 // several threads when there are several pieces.
 template <typename Body>
 void forPieces(int n, Body&& body) {
+  if (n <= kPiece) {  // one piece: no thread to ask for
+    body(0, n);
+    return;
+  }
   struct Context {
     Body& body;
     int n;
