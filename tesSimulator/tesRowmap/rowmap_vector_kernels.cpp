@@ -71,6 +71,18 @@ template <typename Block, typename Tail>
   for (int i = blocked; i < end; ++i) tail(i - blocked, i);
 }
 
+// w = w − x·a on the register at `at`, resp. on entry i; returns the new value.
+inline Lanes subtractAt(Lanes xs, const double* a, double* w, int at) {
+  const Lanes wi = load(w + at) - xs * load(a + at);
+  store(w + at, wi);
+  return wi;
+}
+inline double subtractAt(double x, const double* a, double* w, int i) {
+  const double wi = w[i] - x * a[i];
+  w[i] = wi;
+  return wi;
+}
+
 template <bool Weighted>
 Norms subtractAndNormsOf(int n, double x, const double* a, const double* weights, double* w) {
   double totals[2];
@@ -80,8 +92,7 @@ Norms subtractAndNormsOf(int n, double x, const double* a, const double* weights
     sweep(
         begin, end,
         [&](int q, int at) {
-          const Lanes wi = load(w + at) - xs * load(a + at);
-          store(w + at, wi);
+          const Lanes wi = subtractAt(xs, a, w, at);
           squares.part[q] += wi * wi;
           if (Weighted) {
             const Lanes e = wi * load(weights + at);
@@ -89,8 +100,7 @@ Norms subtractAndNormsOf(int n, double x, const double* a, const double* weights
           }
         },
         [&](int t, int i) {
-          const double wi = w[i] - x * a[i];
-          w[i] = wi;
+          const double wi = subtractAt(x, a, w, i);
           squares.tail[t] += wi * wi;
           if (Weighted) {
             const double e = wi * weights[i];
@@ -358,16 +368,8 @@ double subtractAndDot(int n, double x, const double* a, const double* b, double*
     const Lanes xs = broadcast(x);
     sweep(
         begin, end,
-        [&](int q, int at) {
-          const Lanes wi = load(w + at) - xs * load(a + at);
-          store(w + at, wi);
-          p.part[q] += load(b + at) * wi;
-        },
-        [&](int t, int i) {
-          const double wi = w[i] - x * a[i];
-          w[i] = wi;
-          p.tail[t] += b[i] * wi;
-        });
+        [&](int q, int at) { p.part[q] += load(b + at) * subtractAt(xs, a, w, at); },
+        [&](int t, int i) { p.tail[t] += b[i] * subtractAt(x, a, w, i); });
     sums[0] = p.total();
   });
   return total;
