@@ -327,8 +327,9 @@ void runPieces(int pieces, void (*piece)(void* context, int p), void* context) {
     for (int p = 0; p < pieces; ++p) piece(context, p);
     return;
   }
-  // Pieces are handed out as threads come free, so a thread on a busy core
-  // takes fewer of them; which thread takes a piece never changes a result.
+  // Each thread takes the same run of pieces in every pass, so its share of
+  // the vectors stays in its own cache; which thread takes a piece never
+  // changes a result.
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (int p = 0; p < pieces; ++p) piece(context, p);
 }

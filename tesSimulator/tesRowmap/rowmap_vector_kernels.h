@@ -11,8 +11,8 @@ namespace tes::rowmapkernels {
 // The most vectors one multi-vector pass takes at a time.
 constexpr int kMaxGroup = 4;
 
-// A pass goes over a vector in pieces of this many entries, several threads
-// taking pieces as they come free when the vector is long. Sums are taken
+// A pass goes over a vector in pieces of this many entries, split among
+// several threads when the vector is long. Sums are taken
 // piece by piece and the pieces' sums added in order of the pieces, so every
 // result depends on the vector's length alone, never on the number of
 // threads; a vector of one piece is summed as a whole.
