@@ -35,6 +35,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -284,7 +285,8 @@ TEST(DesignerClosing, AsksToSaveOnlyAChangedDesignAndKeepsItUnlessTold) {
     const char* what;
     Start start;
     std::function<void(ShapewrightWidget&)> edit;
-    std::initializer_list<int> answers;
+    std::vector<int> answers;
+    bool cancelSaveDialog;
     bool asked;
     bool closed;
     bool written;
@@ -297,7 +299,7 @@ TEST(DesignerClosing, AsksToSaveOnlyAChangedDesignAndKeepsItUnlessTold) {
     w.compartmentPanel()->sync();
   };
   const Case cases[] = {
-      {"untouched new design", Start::Fresh, [](ShapewrightWidget&) {}, {}, false, true, false},
+      {"untouched new design", Start::Fresh, [](ShapewrightWidget&) {}, {}, false, false, true, false},
       {"loaded, only looked at", Start::Loaded,
        [](ShapewrightWidget& w) {
          CellWidget* cell = w.compartmentPanel()->cellWidgets[0];
@@ -305,28 +307,28 @@ TEST(DesignerClosing, AsksToSaveOnlyAChangedDesignAndKeepsItUnlessTold) {
          cell->modeSelector()->setCurrentIndex(CellWidget::RegionMode);
          emit cell->modeSelector()->activated(CellWidget::RegionMode);
        },
-       {}, false, true, false},
-      {"cell added, Yes saves", Start::Fresh, addRegionedCell, {Prompter::Yes}, true, true, true},
-      {"cell added, Yes but the save dialog is cancelled", Start::Fresh, addRegionedCell, {Prompter::Yes}, true, false,
-       false},
+       {}, false, false, true, false},
+      {"cell added, Yes saves", Start::Fresh, addRegionedCell, {Prompter::Yes}, false, true, true, true},
+      {"cell added, Yes but the save dialog is cancelled", Start::Fresh, addRegionedCell, {Prompter::Yes}, true, true,
+       false, false},
       {"disconnected cell, Yes but the save is refused", Start::Fresh,
        [](ShapewrightWidget& w) {
          addVoxelCell(*w.compartmentPanel()->compartment, {{0, 0, 0}, {2, 0, 0}});
          w.compartmentPanel()->sync();
        },
-       {Prompter::Yes, Prompter::Cancel}, true, false, false},
-      {"cell added, No", Start::Fresh, addCell, {Prompter::No}, true, true, false},
-      {"cell added, Cancel", Start::Fresh, addCell, {Prompter::Cancel}, true, false, false},
+       {Prompter::Yes, Prompter::Cancel}, false, true, false, false},
+      {"cell added, No", Start::Fresh, addCell, {Prompter::No}, false, true, true, false},
+      {"cell added, Cancel", Start::Fresh, addCell, {Prompter::Cancel}, false, true, false, false},
       {"loaded, cell renamed, Cancel", Start::Loaded,
        [](ShapewrightWidget& w) { w.compartmentPanel()->cellWidgets[0]->nameEdit()->setText(QStringLiteral("Soma")); },
-       {Prompter::Cancel}, true, false, false},
+       {Prompter::Cancel}, false, true, false, false},
       {"edited and saved before closing", Start::Fresh,
        [&saved, addRegionedCell](ShapewrightWidget& w) {
          addRegionedCell(w);
          QTest::mouseClick(w.saveButton(), Qt::LeftButton);
          ASSERT_TRUE(QFile::remove(saved));
        },
-       {}, false, true, false},
+       {}, false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,13 +339,12 @@ TEST(DesignerClosing, AsksToSaveOnlyAChangedDesignAndKeepsItUnlessTold) {
       QTest::mouseClick(window.loadButton(), Qt::LeftButton);
       ASSERT_EQ(window.compartmentPanel()->cellWidgets.size(), 1);
     }
-    // The save dialog, where one comes, is answered with `saved` once; the
-    // case of the cancelled dialog gets an empty name.
-    const bool cancelDialog = std::string(c.what).find("cancelled") != std::string::npos;
-    prompter.answerFiles({cancelDialog ? QString() : saved});
+    // The save dialog, where one comes, is answered with `saved` (or
+    // cancelled with an empty name).
+    prompter.answerFiles({c.cancelSaveDialog ? QString() : saved});
     c.edit(window);
     const int messagesBefore = prompter.messages().size();
-    prompter.answerButtons(c.answers);
+    for (const int answer : c.answers) prompter.answerButtons({answer});
 
     EXPECT_EQ(window.close(), c.closed);
     const QList<Prompter::Message> asked = prompter.messages().mid(messagesBefore);
