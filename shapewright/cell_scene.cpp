@@ -73,6 +73,12 @@ void CellScene::resize(int width, int length, int height) {
   nucleusMap_.assign(voxels, 0);
 }
 
+double CellScene::mapBytes(int width, int length, int height) {
+  constexpr double bytesPerVoxel = sizeof(decltype(ownerMap_)::value_type) + sizeof(decltype(regionMap_)::value_type) +
+                                   sizeof(decltype(nucleusMap_)::value_type);
+  return (width + 2.0) * (length + 2.0) * (height + 2.0) * bytesPerVoxel;
+}
+
 std::size_t CellScene::index(int x, int y, int z) const {
   return (static_cast<std::size_t>(x + 1) * static_cast<std::size_t>(length_ + 2) + static_cast<std::size_t>(y + 1)) *
              static_cast<std::size_t>(height_ + 2) +

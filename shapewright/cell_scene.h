@@ -36,6 +36,9 @@ class CellScene {
   // Sizes the voxel maps for a grid of width x length x height (plus a ring
   // of one voxel on every side).
   void resize(int width, int length, int height);
+  // The bytes resize() takes for such a grid, worked out without overflow for
+  // any sizes, so that a caller can refuse a grid before asking for it.
+  static double mapBytes(int width, int length, int height);
   // Rebuilds every surface. The layer surfaces stay the same objects (the
   // view's mappers keep them); the cell surfaces are new at every build.
   void build(const Compartment& compartment, const CellSceneState& state);

@@ -4,6 +4,7 @@
 #include "shapewright/cell_color_table.h"
 #include "shapewright/compartment_widget.h"
 #include "shapewright/designer_numbers.h"
+#include "shapewright/input_guards.h"
 #include "shapewright/source_widget.h"
 
 #include <QColor>
@@ -48,6 +49,17 @@ QHBoxLayout* labelledRow(QWidget* owner, const QString& label, QWidget* field, Q
 // does not.
 bool fitsFloat(double value) {
   return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+// The panel's style sheet replaces the platform's drawing of the check box,
+// which then looks the same in both states: the indicator gets its own rule,
+// light when unchecked and filled with the dark shade of the cell's colour
+// when checked.
+QString indicatorStyle(const QString& light, const QString& dark) {
+  return QStringLiteral(" QGroupBox::indicator { width: 12px; height: 12px; border: 2px solid ") + dark +
+         QStringLiteral("; border-radius: 3px; background-color: ") + light + QStringLiteral("; }") +
+         QStringLiteral(" QGroupBox::indicator:checked { background-color: ") + dark +
+         QStringLiteral("; image: none; }");
 }
 
 }  // namespace
@@ -151,6 +163,13 @@ CellWidget::CellWidget(tes::Cell* cell, tes::Compartment* compartment, QWidget* 
   connect(modeBox, QOverload<int>::of(&QComboBox::activated), this, [this](int mode) { toggleEditMode(mode, true); });
   connect(copyPushButton, &QPushButton::clicked, this, &CellWidget::makeCopy);
   connect(deletePushButton, &QPushButton::clicked, this, &CellWidget::deleteCell);
+  new tes::StoredValueRestorer(relaxedVolumeLineEdit, [this] {
+    relaxedVolumeLineEdit->setText(tes::designerNumber(this->cell->getRelativeRelaxedVolume()));
+  });
+  new tes::StoredValueRestorer(relaxedSurfaceLineEdit, [this] {
+    relaxedSurfaceLineEdit->setText(tes::designerNumber(this->cell->getRelativeRelaxedSurface()));
+  });
+  tes::requireFocusForWheel(this);
 }
 
 // Rows and controls are Qt children; the cell belongs to the compartment.
@@ -233,7 +252,7 @@ void CellWidget::setBg(int colorIndex) {
                 QStringLiteral("border: 2px") + dark + QStringLiteral("; border-radius: 5px; padding-top: 3ex;") +
                 QStringLiteral("padding-left: 3px;}") + QStringLiteral(" QGroupBox::title { subcontrol-origin: padding; ") +
                 QStringLiteral("subcontrol-position: top center; ") + QStringLiteral("padding: 0 2ex; ") +
-                QStringLiteral("  } "));
+                QStringLiteral("  } ") + indicatorStyle(light, dark));
 }
 
 void CellWidget::retireRow(SourceWidget* row) {
@@ -392,6 +411,9 @@ void CellWidget::setCellName(QString name) { cell->setName(name.toStdString()); 
 void CellWidget::setCellVolume() {
   const std::optional<double> value = tes::numberFromField(relaxedVolumeLineEdit->text(), relaxedVolumeValidator);
   if (!value) tes::fatalExit(QStringLiteral("CellWidget ( 506 ): failed to validate volume term. This should never happen."), 255);
+  // Leaving the field without a change keeps the stored value, which may
+  // have more digits than the field shows.
+  if (relaxedVolumeLineEdit->text() == tes::designerNumber(cell->getRelativeRelaxedVolume())) return;
   if (!fitsFloat(*value)) {
     relaxedVolumeLineEdit->setText(tes::designerNumber(cell->getRelativeRelaxedVolume()));
     return;
@@ -402,6 +424,7 @@ void CellWidget::setCellVolume() {
 void CellWidget::setCellSurface() {
   const std::optional<double> value = tes::numberFromField(relaxedSurfaceLineEdit->text(), relaxedSurfaceValidator);
   if (!value) tes::fatalExit(QStringLiteral("CellWidget ( 519 ): failed to validate surface term. This should never happen."), 255);
+  if (relaxedSurfaceLineEdit->text() == tes::designerNumber(cell->getRelativeRelaxedSurface())) return;
   if (!fitsFloat(*value)) {
     relaxedSurfaceLineEdit->setText(tes::designerNumber(cell->getRelativeRelaxedSurface()));
     return;

@@ -2,6 +2,7 @@
 
 #include "shapewright/cell_widget.h"
 #include "shapewright/designer_numbers.h"
+#include "shapewright/input_guards.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -93,6 +94,9 @@ CompartmentWidget::CompartmentWidget(QWidget* parent)
   connect(showRulerCheckBox, &QCheckBox::clicked, this, &CompartmentWidget::toggleRuler);
   connect(newCellPushButton, &QPushButton::clicked, this, QOverload<>::of(&CompartmentWidget::addCell));
   connect(centerPushButton, &QPushButton::clicked, this, &CompartmentWidget::center);
+  new tes::StoredValueRestorer(gridConstantLineEdit, [this] { showGridConstant(); });
+  new tes::StoredValueRestorer(rulerLineEdit, [this] { showRulerLength(); });
+  tes::requireFocusForWheel(this);
 
   setRulerState(false);
 }

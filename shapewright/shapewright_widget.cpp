@@ -2,15 +2,20 @@
 
 #include "common/prompter.h"
 #include "shapewright/compartment_widget.h"
+#include "shapewright/design_fingerprint.h"
+#include "shapewright/view_budget.h"
 #include "shapewright/vtk_cell_view.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSizePolicy>
 #include <QSplitter>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QtGlobal>
 
 #include <memory>
 #include <set>
@@ -20,6 +25,54 @@
 namespace {
 
 const QString kGeoSuffix = QStringLiteral(".geo");
+
+// Collects the diagnostic lines written while a file is read, so that the
+// load-failure box can say why the file was refused; the lines still reach
+// the console through the handler that was there before. One load at a
+// time (loads run in the GUI thread and do not nest).
+class LoadDiagnostics {
+ public:
+  LoadDiagnostics() {
+    Q_ASSERT(active == nullptr);
+    active = this;
+    previous = qInstallMessageHandler(&LoadDiagnostics::handle);
+  }
+  ~LoadDiagnostics() {
+    qInstallMessageHandler(previous);
+    active = nullptr;
+  }
+  LoadDiagnostics(const LoadDiagnostics&) = delete;
+  LoadDiagnostics& operator=(const LoadDiagnostics&) = delete;
+
+  // The reason in the last "Error found at <function>: <detail>" line, with
+  // the path (which the box names already) taken out of it.
+  QString reason(const QString& path) const {
+    const QString prefix = QStringLiteral("Error found at ");
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+      if (!line->startsWith(prefix)) continue;
+      const int end = line->indexOf(QStringLiteral(": "), prefix.size());
+      if (end < 0) continue;
+      QString detail = line->mid(end + 2);
+      const QString quoted = QLatin1Char('"') + path + QLatin1Char('"');
+      const QString loadPrefix = QStringLiteral("cannot load ") + quoted + QStringLiteral(": ");
+      if (detail.startsWith(loadPrefix)) return detail.mid(loadPrefix.size());
+      return detail.replace(quoted, QStringLiteral("the file"));
+    }
+    return QString();
+  }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    active->lines.append(text);
+    active->previous(type, context, text);
+  }
+
+  static LoadDiagnostics* active;
+  QtMessageHandler previous = nullptr;
+  QStringList lines;
+};
+
+LoadDiagnostics* LoadDiagnostics::active = nullptr;
 
 QString aboutText() {
   const QString header = QStringLiteral(
@@ -114,6 +167,30 @@ ShapewrightWidget::ShapewrightWidget(QWidget* parent) : QWidget(parent) {
 
   splitter->addWidget(view);
   horizontalLayout->addWidget(splitter);
+  rememberSavedDesign();
+}
+
+void ShapewrightWidget::rememberSavedDesign() { savedDesign = tes::designFingerprint(*compartmentWidget->compartment); }
+
+bool ShapewrightWidget::hasUnsavedChanges() const {
+  return tes::designFingerprint(*compartmentWidget->compartment) != savedDesign;
+}
+
+void ShapewrightWidget::closeEvent(QCloseEvent* event) {
+  if (hasUnsavedChanges()) {
+    const int answer = tes::Prompter::current().question(
+        QStringLiteral("Save changes ?"),
+        QStringLiteral("The geometry has changed since it was last loaded or saved. Save the changes?"),
+        tes::Prompter::Yes | tes::Prompter::No | tes::Prompter::Cancel, tes::Prompter::Yes);
+    if (answer == tes::Prompter::Yes) saveModel();
+    // A save that was refused or cancelled keeps the window open with the design.
+    const bool keep = answer == tes::Prompter::Yes ? hasUnsavedChanges() : answer != tes::Prompter::No;
+    if (keep) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
 }
 
 ShapewrightWidget::~ShapewrightWidget() = default;
@@ -133,14 +210,30 @@ void ShapewrightWidget::loadModel() {
   const QString path = prompter.openFileName(request);
   if (path.isEmpty()) return;
 
-  if (!fresh->load(QFile::encodeName(path).toStdString())) {
-    prompter.critical(QStringLiteral("Unable to open file"), QStringLiteral("Could not open ") + path);
+  const std::string localPath = QFile::encodeName(path).toStdString();
+  QString refusal;
+  {
+    const LoadDiagnostics diagnostics;
+    if (!fresh->load(localPath)) {
+      refusal = diagnostics.reason(QString::fromStdString(localPath));
+      if (refusal.isEmpty()) refusal = QStringLiteral("The file could not be read.");
+    }
+  }
+  // The view's memory is checked before anything is replaced: the old design
+  // stays when the box is too large to be shown.
+  if (refusal.isEmpty()) refusal = tes::viewSizeRefusal(fresh->getWidth(), fresh->getLength(), fresh->getHeight());
+  if (!refusal.isEmpty()) {
+    prompter.critical(QStringLiteral("Unable to open file"),
+                      QStringLiteral("Could not open ") + path + QLatin1Char('\n') + refusal);
     return;
   }
   compartmentWidget->clearCellWidgets();
   compartmentWidget->compartment = std::move(fresh);
   view->setCompartment(compartmentWidget);
   compartmentWidget->sync();
+  // Building the panels may complete the model (an unnamed region gets its
+  // name): the loaded design is what the panels show.
+  rememberSavedDesign();
 }
 
 void ShapewrightWidget::saveModel() {
@@ -210,7 +303,9 @@ void ShapewrightWidget::saveModel() {
 
   if (!compartment.save(QFile::encodeName(name).toStdString())) {
     prompter.critical(QStringLiteral("Saving failed"), QStringLiteral("The attempt to save the compartment failed. "));
+    return;
   }
+  rememberSavedDesign();
 }
 
 void ShapewrightWidget::about() { tes::Prompter::current().information(QStringLiteral("About"), aboutText()); }

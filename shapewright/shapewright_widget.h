@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 
 class CompartmentWidget;
@@ -25,6 +26,13 @@ class ShapewrightWidget : public QWidget {
   QPushButton* saveButton() const { return savePushButton; }
   QPushButton* loadButton() const { return loadPushButton; }
   QPushButton* aboutButton() const { return aboutPushButton; }
+  // Whether the design differs from the one last loaded or saved (or, before
+  // either, from the empty design the window started with).
+  bool hasUnsavedChanges() const;
+
+ protected:
+  // Asks whether to save a changed design before the window closes.
+  void closeEvent(QCloseEvent* event) override;
 
  private slots:
   void saveModel();
@@ -32,6 +40,8 @@ class ShapewrightWidget : public QWidget {
   void about();
 
  private:
+  void rememberSavedDesign();
+
   QHBoxLayout* horizontalLayout = nullptr;
   QSplitter* splitter = nullptr;
   QWidget* layoutWidget = nullptr;
@@ -42,4 +52,5 @@ class ShapewrightWidget : public QWidget {
   QPushButton* savePushButton = nullptr;
   QPushButton* loadPushButton = nullptr;
   QPushButton* aboutPushButton = nullptr;
+  QByteArray savedDesign;
 };

@@ -1,12 +1,14 @@
 #include "shapewright/source_widget.h"
 
 #include "shapewright/designer_numbers.h"
+#include "shapewright/input_guards.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -57,6 +59,9 @@ SourceWidget::SourceWidget(tes::SourceTerm* term, tes::Cell* cell, tes::Compartm
   sizeSpinBox_->setRange(double(kSizeSliderMin) / kSizeScale, double(kSizeSliderMax) / kSizeScale);
   sizeSlider_->setValue(tes::truncatedToInt(double(term->getRadius()) * kSizeScale));
   sizeSpinBox_->setValue(term->getRadius());
+  // The typed size is taken when typing ends, so that the box can show the
+  // radius the slider's quarter steps make of it without fighting the typing.
+  sizeSpinBox_->setKeyboardTracking(false);
   sizeRow->addWidget(new QLabel(QStringLiteral("Size"), this));
   sizeRow->addWidget(sizeSlider_);
   sizeRow->addWidget(sizeSpinBox_);
@@ -69,6 +74,7 @@ SourceWidget::SourceWidget(tes::SourceTerm* term, tes::Cell* cell, tes::Compartm
   connect(sizeSlider_, &QSlider::valueChanged, this, &SourceWidget::updateSourceTerm);
   connectSpinBoxes();
   connect(removeButton_, &QPushButton::clicked, this, &SourceWidget::remove);
+  tes::requireFocusForWheel(this);
 }
 
 SourceWidget::~SourceWidget() = default;
@@ -114,7 +120,9 @@ void SourceWidget::updateSourceTerm() {
   term->setPosition(position);
   if (moved == nullptr || moved == sizeSlider_) term->setRadius(float(sizeSlider_->value()) / kSizeScale);
   for (int axis = 0; axis < 3; ++axis) spinBoxes[axis]->setValue(sliders[axis]->value());
-  sizeSpinBox_->setValue(double(sizeSlider_->value()) / kSizeScale);
+  // The box shows the radius the term holds (a radius from a file keeps its
+  // value when only a position slider moved).
+  sizeSpinBox_->setValue(double(term->getRadius()));
   connectSpinBoxes();
   emit changed();
 }
@@ -125,6 +133,10 @@ void SourceWidget::setSizeSlider(double value) {
   const QSignalBlocker blocker(sizeSlider_);
   sizeSlider_->setValue(tes::truncatedToInt(value * kSizeScale));
   term->setRadius(float(sizeSlider_->value()) / kSizeScale);
+  {
+    const QSignalBlocker quiet(sizeSpinBox_);
+    sizeSpinBox_->setValue(double(term->getRadius()));
+  }
   emit changed();
 }
 

@@ -3,15 +3,19 @@
 #include "shapewright/cell_color_table.h"
 #include "shapewright/cell_widget.h"
 #include "shapewright/compartment_widget.h"
+#include "shapewright/interactor_style.h"
 
 #include <vtkCaptionActor2D.h>
-#include <vtkInteractorStyleTrackballCamera.h>
 #include <vtkLightKit.h>
+#include <vtkMath.h>
 #include <vtkPointHandleRepresentation3D.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,7 +53,7 @@ VtkCellView::VtkCellView(QWidget* parent)
   vtkRenderWindowInteractor* interactor = window->GetInteractor();
   interactor->SetRenderWindow(window);
   // Rotate, zoom and pan with the mouse like a trackball.
-  interactor->SetInteractorStyle(vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New());
+  interactor->SetInteractorStyle(vtkSmartPointer<MyInteractorStyle>::New());
   setUpRuler();
 
   camera->SetClippingRange(0.2, 2000);
@@ -222,6 +226,34 @@ void VtkCellView::updateCompartment() {
   if (!compartmentWidget.isNull() && compartmentWidget->compartment != nullptr) {
     const tes::Compartment& compartment = *compartmentWidget->compartment;
     cellScene.resize(compartment.getWidth(), compartment.getLength(), compartment.getHeight());
+    fitCamera(compartment.getWidth(), compartment.getLength(), compartment.getHeight());
   }
   update();
+}
+
+void VtkCellView::fitCamera(int width, int length, int height) {
+  // Voxel (x, y, z) is the unit cube around the point (x, y, z). The camera
+  // keeps its direction and the aim every redraw gives it (the grid centre
+  // in whole voxels) and moves back until a sphere around that point holding
+  // the whole box fits the narrower of the two view angles, so the box is in
+  // sight however small, large or long the grid is.
+  double bounds[6] = {-0.5, width - 0.5, -0.5, length - 0.5, -0.5, height - 0.5};
+  const double centre[3] = {double(width / 2), double(length / 2), double(height / 2)};
+  double farthest = 0.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double reach = std::max(centre[axis] - bounds[2 * axis], bounds[2 * axis + 1] - centre[axis]);
+    farthest += reach * reach;
+  }
+  const double radius = std::sqrt(farthest);
+  const int* size = renderer->GetSize();
+  const double aspect = size[0] > 0 && size[1] > 0 ? double(size[0]) / size[1] : 1.0;
+  const double halfVertical = vtkMath::RadiansFromDegrees(camera->GetViewAngle()) / 2;
+  const double halfHorizontal = std::atan(std::tan(halfVertical) * aspect);
+  const double distance = radius / std::sin(std::min(halfVertical, halfHorizontal));
+  double direction[3];
+  camera->GetDirectionOfProjection(direction);
+  camera->SetFocalPoint(centre[0], centre[1], centre[2]);
+  camera->SetPosition(centre[0] - distance * direction[0], centre[1] - distance * direction[1],
+                      centre[2] - distance * direction[2]);
+  renderer->ResetCameraClippingRange(bounds);
 }

@@ -54,6 +54,7 @@ class VtkCellView : public QVTKOpenGLNativeWidget {
   void setUpLayers();
   void setUpRuler();
   void setUpLights();
+  void fitCamera(int width, int length, int height);
   tes::CellSceneState panelState() const;
   void addCellActors();
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -23,11 +24,13 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <vtkDistanceRepresentation3D.h>
 #include <vtkPointHandleRepresentation3D.h>
 #include <vtkProperty.h>
+#include <vtkRenderWindow.h>
 
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -284,6 +287,130 @@ TEST_F(CellView, GridSizeAimsTheCameraAndSizesTheAxes) {
   EXPECT_DOUBLE_EQ(length[1], 20);
   EXPECT_DOUBLE_EQ(length[2], 19);
   EXPECT_TRUE(view().getCellActors().empty());
+}
+
+// The projected box of the grid: the voxel cubes around the points 0 .. W-1
+// (and so on) seen through the view's camera, in display pixels.
+QRectF projectedGrid(VtkCellView& view, const tes::Compartment& box) {
+  vtkRenderer* renderer = view.getRenderer();
+  double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double x = (corner & 1) != 0 ? box.getWidth() - 0.5 : -0.5;
+    const double y = (corner & 2) != 0 ? box.getLength() - 0.5 : -0.5;
+    const double z = (corner & 4) != 0 ? box.getHeight() - 0.5 : -0.5;
+    renderer->SetWorldPoint(x, y, z, 1.0);
+    renderer->WorldToDisplay();
+    double display[3];
+    renderer->GetDisplayPoint(display);
+    left = std::min(left, display[0]);
+    right = std::max(right, display[0]);
+    bottom = std::min(bottom, display[1]);
+    top = std::max(top, display[1]);
+  }
+  return QRectF(QPointF(left, bottom), QPointF(right, top));
+}
+
+TEST_F(CellView, LoadedOrResizedGridFillsTheView) {
+  QTemporaryDir dir;
+  const QString small = dir.filePath(QStringLiteral("small.geo"));
+  {
+    tes::Compartment file(6, 6, 6);
+    tes::test::addVoxelCell(file, tes::test::block({2, 2, 2}, {4, 4, 4}));
+    ASSERT_TRUE(file.save(QFile::encodeName(small).toStdString()));
+  }
+  const auto fillsTheView = [this](const char* what) {
+    SCOPED_TRACE(what);
+    const int* size = view().getRenderer()->GetSize();
+    const QRectF grid = projectedGrid(view(), *panel().compartment);
+    const QRectF viewport(0, 0, size[0], size[1]);
+    // All of the box is in sight, and it takes up most of the view.
+    EXPECT_TRUE(viewport.contains(grid)) << grid.x() << " " << grid.y() << " " << grid.width() << " " << grid.height() << " in " << size[0] << " x " << size[1] << " aspect " << view().getRenderer()->GetAspect()[0];
+    EXPECT_GE(std::max(grid.width() / size[0], grid.height() / size[1]), 0.5);
+  };
+  prompter.answerFiles({small});
+  QTest::mouseClick(window.loadButton(), Qt::LeftButton);
+  ASSERT_EQ(panel().cellWidgets.size(), 1);
+  fillsTheView("small design loaded");
+  const QImage loaded = screenshot(QStringLiteral("small_design_loaded.png"));
+  // The cell itself covers much of the view: its non-background pixels span
+  // more than a fifth of the height (a fixed camera 100 voxels away showed
+  // the three voxels as a speck).
+  int top = loaded.height();
+  int bottom = -1;
+  for (int y = 0; y < loaded.height(); ++y) {
+    for (int x = 0; x < loaded.width(); ++x) {
+      const QColor c = loaded.pixelColor(x, y);
+      if (nearestBaseEntry(c) == 0 && c.saturation() > 40) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  EXPECT_GT(bottom - top, loaded.height() / 5) << top << " " << bottom;
+
+  panel().widthBox()->setValue(90);
+  fillsTheView("grid widened to 90");
+  panel().heightBox()->setValue(2);
+  panel().lengthBox()->setValue(3);
+  fillsTheView("grid narrowed");
+  screenshot(QStringLiteral("grid_resized.png"));
+}
+
+TEST_F(CellView, KeysOfTheInteractionStyleLeaveTheSceneAlone) {
+  QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
+  double position[3];
+  view().getCamera()->GetPosition(position);
+  for (const Qt::Key key : {Qt::Key_3, Qt::Key_W, Qt::Key_P, Qt::Key_F, Qt::Key_U}) {
+    QTest::keyClick(&view(), key, Qt::NoModifier);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view().renderWindow()->GetStereoRender()) << "3 switches no stereo mode on";
+  ASSERT_EQ(view().getCellActors().size(), 1u);
+  EXPECT_EQ(view().getCellActors()[0]->GetProperty()->GetRepresentation(), VTK_SURFACE) << "w draws no wireframe";
+  EXPECT_EQ(view().getAxes()->GetVisibility(), 1);
+  double after[3];
+  view().getCamera()->GetPosition(after);
+  EXPECT_EQ(std::vector<double>(after, after + 3), std::vector<double>(position, position + 3));
+  // The ruler's key still works.
+  QTest::keyClick(&view(), Qt::Key_R, Qt::NoModifier);
+  EXPECT_EQ(view().getDistanceWidget()->GetEnabled(), 1);
+  EXPECT_TRUE(panel().showRulerBox()->isChecked());
+  screenshot(QStringLiteral("after_style_keys.png"));
+}
+
+TEST_F(CellView, CellPanelCheckBoxShowsWhetherItIsChecked) {
+  QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
+  CellWidget* cellPanel = panel().cellWidgets[0];
+  const tes::CellColor& base = tes::CellColorTable[static_cast<std::size_t>(cellPanel->getCell()->getColorIndex())];
+  const QColor dark = QColor::fromRgbF(base.r / 2, base.g / 2, base.b / 2);
+  const QColor light = QColor::fromRgbF((base.r + 1) / 2, (base.g + 1) / 2, (base.b + 1) / 2);
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+  };
+  const QString folder = QStringLiteral(TES_SCREENSHOT_DIR);
+  for (const bool checked : {true, false, true}) {
+    SCOPED_TRACE(checked);
+    cellPanel->setChecked(checked);
+    for (int pass = 0; pass < 10; ++pass) QCoreApplication::processEvents();
+    const QImage shot = cellPanel->grab().toImage();
+    shot.save(QDir(folder).filePath(checked ? QStringLiteral("check_box_checked.png")
+                                            : QStringLiteral("check_box_unchecked.png")));
+    // The indicator is the square framed in the dark shade at the top of the
+    // panel; what lies inside the frame tells the state.
+    QRect frame;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        if (near(shot.pixelColor(x, y), dark)) frame |= QRect(x, y, 1, 1);
+      }
+    }
+    ASSERT_GE(frame.width(), 10);
+    ASSERT_LE(frame.width(), 20);
+    EXPECT_EQ(frame.width(), frame.height());
+    const QColor inside = shot.pixelColor(frame.center());
+    EXPECT_TRUE(near(inside, checked ? dark : light)) << inside.name().toStdString();
+  }
+  window.grab().save(QDir(folder).filePath(QStringLiteral("check_box_window.png")));
 }
 
 }  // namespace

@@ -243,7 +243,9 @@ TEST_F(ShapewrightWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {
   const Prompter::Message& failure = prompter.messages()[3];
   EXPECT_EQ(failure.icon, Prompter::Icon::Critical);
   EXPECT_EQ(failure.title, QStringLiteral("Unable to open file"));
-  EXPECT_EQ(failure.text, QStringLiteral("Could not open ") + broken);
+  // The box says why the loader refused the file.
+  EXPECT_EQ(failure.text, QStringLiteral("Could not open ") + broken +
+                              QStringLiteral("\nline 1: not well-formed XML: Start tag expected."));
   EXPECT_EQ(panel().compartment.get(), before);
   ASSERT_EQ(panel().cellWidgets.size(), 1);
   EXPECT_EQ(panel().cellWidgets[0], panelBefore);

@@ -77,11 +77,12 @@ TEST_F(SourceRow, TypedSizeMovesInQuarterSteps) {
   row.sizeSpinBox()->setValue(2.1);
   EXPECT_EQ(row.sizeSlider()->value(), 8);
   EXPECT_EQ(term->getRadius(), 2.0f);
-  EXPECT_DOUBLE_EQ(row.sizeSpinBox()->value(), 2.1);
+  // The box shows the radius the quarter steps made of the typed size.
+  EXPECT_DOUBLE_EQ(row.sizeSpinBox()->value(), 2.0);
   EXPECT_EQ(changed.count(), 1);
-  // The next slider move brings the spin box in line.
   row.positionSlider(1)->setValue(1);
   EXPECT_DOUBLE_EQ(row.sizeSpinBox()->value(), 2.0);
+  EXPECT_EQ(term->getRadius(), 2.0f);
 }
 
 TEST_F(SourceRow, MovingOneSliderKeepsTheOtherValuesOfAFile) {

@@ -1,0 +1,59 @@
+#include "shapewright/input_guards.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <utility>
+
+namespace tes {
+
+bool WheelNeedsFocus::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel) return false;
+  const auto* control = qobject_cast<QWidget*>(watched);
+  if (control == nullptr || control->hasFocus()) return false;
+  // Ignored and filtered: the application hands the wheel on to the parents,
+  // up to the scroll area.
+  event->ignore();
+  return true;
+}
+
+void requireFocusForWheel(QWidget* container) {
+  QList<QWidget*> controls;
+  for (QAbstractSlider* slider : container->findChildren<QAbstractSlider*>()) controls.append(slider);
+  for (QAbstractSpinBox* box : container->findChildren<QAbstractSpinBox*>()) controls.append(box);
+  for (QComboBox* box : container->findChildren<QComboBox*>()) controls.append(box);
+  for (QWidget* control : controls) {
+    // Clicks and Tab still give the focus; the wheel does not.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(new WheelNeedsFocus(control));
+  }
+}
+
+StoredValueRestorer::StoredValueRestorer(QLineEdit* field, std::function<void()> showStored)
+    : QObject(field), field(field), showStored(std::move(showStored)) {
+  field->installEventFilter(this);
+}
+
+bool StoredValueRestorer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != field) return false;
+  if (event->type() == QEvent::FocusOut) {
+    if (!field->hasAcceptableInput()) showStored();
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field->hasAcceptableInput()) {
+      showStored();
+      // The restored text is no request: Return does not act on it.
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tes

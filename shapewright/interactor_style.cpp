@@ -1,0 +1,5 @@
+#include "shapewright/interactor_style.h"
+
+#include <vtkObjectFactory.h>
+
+vtkStandardNewMacro(MyInteractorStyle);
