@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+// Process-wide help mode shared by the help-aware windows: while it is on, the
+// next mouse press on such a window's control shows that control's help page.
+extern bool helpMode;
+
+// Starts the help viewer (Qt Assistant) as a child process on the first
+// request and drives it through its remote-control commands on standard input.
+class AssistantLauncher {
+ public:
+  // The viewer of the Qt installation.
+  static QString defaultProgram();
+  static QStringList arguments();
+  // The command that shows a page: "SetSource qthelp://.../<page>" and a zero byte.
+  static QByteArray pageCommand(const QString& page);
+
+  explicit AssistantLauncher(QString program = defaultProgram());
+  ~AssistantLauncher();
+  AssistantLauncher(const AssistantLauncher&) = delete;
+  AssistantLauncher& operator=(const AssistantLauncher&) = delete;
+
+  // True when the viewer is running afterwards; shows a message when it cannot start.
+  bool launch();
+  void showPage(const QString& page);
+
+  // Tests run a stand-in viewer.
+  void setProgram(const QString& program) { program_ = program; }
+  const QString& program() const { return program_; }
+  QProcess* process() const { return process_.get(); }
+
+ private:
+  void endProcess();
+
+  QString program_;
+  std::unique_ptr<QProcess> process_;
+};
+
+// The one launcher of the process, made on first use.
+AssistantLauncher& assistantLauncher();
+
+// Shows a help page, starting the viewer first when it is not running. GUI thread only.
+void showHelpPage(const QString& page);

@@ -1,0 +1,20 @@
+#include "tesSimulator/gui/plots/plot_data_file.h"
+
+#include <QIODevice>
+#include <QTextStream>
+
+void PlotDataFile::write(QIODevice& device) const {
+  QTextStream out(&device);
+  out << "#Simulation file = " << simulationFile << '\n';
+  out << "#View Mode = " << viewMode << '\n';
+  if (hasSimulationTime) out << "#Simulation Time = " << simulationTime << '\n';
+  out << xTitle << '\t' << yTitle << '\n';
+  for (const QPointF& sample : samples) out << sample.x() << '\t' << sample.y() << '\n';
+}
+
+QString plotDataFilePath(const QString& chosenPath, const QString& curveName) {
+  QString suffix = curveName;
+  suffix.replace(QLatin1Char('/'), QLatin1Char('_'));
+  suffix.replace(QStringLiteral(".."), QStringLiteral("__"));
+  return chosenPath + suffix;
+}

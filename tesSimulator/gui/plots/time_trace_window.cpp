@@ -1,0 +1,295 @@
+#include "tesSimulator/gui/plots/time_trace_window.h"
+
+#include "common/prompter.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/qwt_plotter.h"
+#include "tesSimulator/gui/plots/tracking_archive.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kAmountOfComplexes = QStringLiteral("Amount [complexes]");
+const QString kAmountOfMolecules = QStringLiteral("Amount [molecules]");
+const QString kConcentration = QStringLiteral("Concentration [mol/ltr]");
+
+struct Range {
+  double min = std::numeric_limits<double>::infinity();
+  double max = -std::numeric_limits<double>::infinity();
+  void add(double low, double high) {
+    min = std::min(min, low);
+    max = std::max(max, high);
+  }
+};
+
+// Smallest and largest value of a curve; 0 and 0 for a curve without points.
+std::pair<double, double> extent(const QVector<double>& values) {
+  if (values.isEmpty()) return {0.0, 0.0};
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return {*low, *high};
+}
+
+}  // namespace
+
+TimeTraceWindow::TimeTraceWindow(const QStringList& molecules, const QStringList& complexes,
+                                 const QStringList& patterns, const QString& trackingFile)
+    : QMainWindow(nullptr), molecules(molecules), complexes(complexes), patterns(patterns), trackingFile(trackingFile) {
+  plotHolder = new QMainWindow;
+  plotHolder->installEventFilter(this);
+  plot = new QwtPlotter(QString());
+  plot->installEventFilter(this);
+  setCentralWidget(plotHolder);
+
+  QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+  QAction* write = fileMenu->addAction(QStringLiteral("Write Plot to File"));
+  connect(write, &QAction::triggered, this, &TimeTraceWindow::writeDataToFile);
+  menuBar()->setNativeMenuBar(false);
+
+  buildControls();
+  viewModeChanged(kindSelector->currentText());
+}
+
+// The first plot is not placed in the holder until the first redraw.
+TimeTraceWindow::~TimeTraceWindow() {
+  if (plot && plot->parent() == nullptr) delete plot;
+}
+
+void TimeTraceWindow::buildControls() {
+  nameList = new QListWidget;
+  nameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  nameList->viewport()->installEventFilter(this);
+  connectCurrentItem();
+
+  keepUpdatedBox = new QCheckBox(QStringLiteral("Keep Window Updated"));
+  keepUpdatedBox->installEventFilter(this);
+  connect(keepUpdatedBox, &QCheckBox::stateChanged, this, &TimeTraceWindow::toggleKeepUpdated);
+
+  graphAllButton = new QPushButton(QStringLiteral("Graph ALL selected Items"));
+  graphAllButton->installEventFilter(this);
+  connect(graphAllButton, &QPushButton::pressed, this, &TimeTraceWindow::viewComplexAlt);
+
+  kindSelector = new QComboBox;
+  kindSelector->addItems({QStringLiteral("Complexes"), QStringLiteral("Complexes With Molecule"),
+                          QStringLiteral("Molecules"), QStringLiteral("Patterns")});
+  connect(kindSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this](int index) { viewModeChanged(kindSelector->itemText(index)); });
+
+  concentrationBox = new QCheckBox(QStringLiteral("Display in Mol/ltr"));
+  concentrationBox->setChecked(true);
+  connect(concentrationBox, &QCheckBox::stateChanged, this, &TimeTraceWindow::setUsingConcentrations);
+
+  auto* layout = new QGridLayout;
+  layout->addWidget(new QLabel(QStringLiteral("Now Showing: ")), 1, 0, Qt::AlignLeft);
+  layout->addWidget(kindSelector, 1, 1, 1, -1, Qt::AlignLeft);
+  layout->addWidget(graphAllButton, 2, 0, Qt::AlignLeft);
+  layout->addWidget(keepUpdatedBox, 3, 0, Qt::AlignLeft);
+  layout->addWidget(concentrationBox, 4, 0, Qt::AlignLeft);
+  layout->addWidget(nameList, 5, 0, 1, 2, Qt::AlignLeft);
+
+  auto* group = new QGroupBox(QStringLiteral("Time Traces"));
+  group->setLayout(layout);
+  auto* dock = new QDockWidget;
+  dock->setWidget(group);
+  dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  dock->setAllowedAreas(Qt::RightDockWidgetArea);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
+}
+
+void TimeTraceWindow::connectCurrentItem() {
+  connect(nameList, &QListWidget::currentItemChanged, this, &TimeTraceWindow::currentItemChanged);
+}
+
+void TimeTraceWindow::viewModeChanged(QString text) {
+  if (text == QLatin1String("Patterns") || text == QLatin1String("Complexes") ||
+      text == QLatin1String("Complexes With Molecule")) {
+    kind = text == QLatin1String("Patterns")   ? QStringLiteral("pattern")
+           : text == QLatin1String("Complexes") ? QStringLiteral("complex")
+                                                : QStringLiteral("complex_containing_molecule");
+    if (yAxisTitle == kAmountOfMolecules) yAxisTitle = kAmountOfComplexes;
+  } else if (text == QLatin1String("Molecules")) {
+    kind = QStringLiteral("molecules");
+    if (yAxisTitle == kAmountOfComplexes) yAxisTitle = kAmountOfMolecules;
+  }
+  refillNameList();
+}
+
+void TimeTraceWindow::refillNameList() {
+  const QStringList& source = kind == QLatin1String("complex") ? complexes
+                              : kind == QLatin1String("pattern") ? patterns
+                                                                 : molecules;
+  // Emptying and filling the list calls no slot.
+  nameList->disconnect(this);
+  nameList->clear();
+  nameList->addItems(source);
+  connectCurrentItem();
+}
+
+void TimeTraceWindow::setSpeciesLists(const QStringList& newMolecules, const QStringList& newComplexes,
+                                      const QStringList& newPatterns) {
+  QString remembered;
+  if (keepUpdatedBox->isChecked() && nameList->currentItem()) remembered = nameList->currentItem()->text();
+  molecules = newMolecules;
+  complexes = newComplexes;
+  patterns = newPatterns;
+  refillNameList();
+  const QList<QListWidgetItem*> found = nameList->findItems(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (!remembered.isEmpty() && !found.isEmpty()) nameList->setCurrentItem(found.first());
+}
+
+void TimeTraceWindow::setUsingConcentrations(int state) {
+  showConcentrations = state == Qt::Checked;
+  if (showConcentrations)
+    yAxisTitle = kConcentration;
+  else
+    yAxisTitle = kind == QLatin1String("molecules") ? kAmountOfMolecules : kAmountOfComplexes;
+  viewComplexAlt();
+}
+
+void TimeTraceWindow::toggleKeepUpdated(int state) {
+  if (state == Qt::Checked)
+    emit keepMeUpdated(this);
+  else
+    emit stopUpdatingMe(this);
+}
+
+void TimeTraceWindow::releaseKeepUpdated() {
+  if (keepUpdatedBox->isChecked()) keepUpdatedBox->setChecked(false);
+}
+
+void TimeTraceWindow::selectCell(int index) {
+  cellIndex = index;
+  viewComplexAlt();
+}
+
+void TimeTraceWindow::currentItemChanged(QListWidgetItem* current, QListWidgetItem* /*previous*/) {
+  if (current) showItem(current);
+}
+
+void TimeTraceWindow::refreshCurrentItem() {
+  if (QListWidgetItem* item = nameList->currentItem()) showItem(item);
+}
+
+void TimeTraceWindow::viewComplexAlt() {
+  if (nameList->count() == 0 || cellIndex < 0) return;
+  const QList<QListWidgetItem*> selected = nameList->selectedItems();
+  if (selected.isEmpty()) return;
+  QStringList namesToDraw;
+  for (const QListWidgetItem* item : selected) namesToDraw << item->text();
+  redraw(namesToDraw);
+}
+
+void TimeTraceWindow::showItem(QListWidgetItem* item) {
+  if (!item || cellIndex < 0) return;
+  redraw({item->text()});
+}
+
+void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
+  const TrackingArchiveReading reading = readTrackingArchive(trackingFile);
+  if (!reading.problem.isEmpty())
+    tes::Prompter::current().warning(QStringLiteral("Warning"),
+                                     QStringLiteral("The tracking data cannot be read: %1").arg(reading.problem), this);
+
+  // A placeholder keeps the holder's size while the plot is replaced.
+  auto* placeholder = new QFrame;
+  placeholder->resize(plot->size());
+  plotHolder->setCentralWidget(placeholder);  // deletes a plot that the holder showed
+  if (plot && plot->parent() == nullptr) delete plot;
+  plot = new QwtPlotter(QString());
+  plot->installEventFilter(this);
+  plot->setAxisTitles(xAxisTitle, yAxisTitle);
+
+  const std::string kindName = kind.toStdString();
+  Range xRange;
+  Range yRange;
+  for (const QString& name : namesToDraw) {
+    const std::string species = name.toStdString();
+    QVector<double> x;
+    QVector<double> y;
+    for (const TrackingRecord& record : reading.records) {
+      const auto entry = record.find(cellIndex);
+      const Cell_tTrace trace = entry == record.end() ? Cell_tTrace() : entry->second;
+      x.append(trace.getTime());
+      y.append(showConcentrations ? trace.getConcentration(kindName, species) : trace.getAmount(kindName, species));
+    }
+    plot->addCurve(x, y, name);
+    const auto [xLow, xHigh] = extent(x);
+    const auto [yLow, yHigh] = extent(y);
+    xRange.add(xLow, xHigh);
+    yRange.add(yLow, yHigh);
+  }
+  adjustPlotAxis(yRange.min, yRange.max, xRange.min, xRange.max);
+}
+
+void TimeTraceWindow::adjustPlotAxis(double yAxisMin, double yAxisMax, double xAxisMin, double xAxisMax) {
+  if (yAxisMin == yAxisMax || yAxisMin / yAxisMax > 0.999) {
+    if (yAxisMin == 0.0) {
+      yAxisMin = -0.1;
+      yAxisMax = 0.1;
+    } else {
+      yAxisMin = 0.999 * yAxisMax;
+      yAxisMax = 1.001 * yAxisMax;
+    }
+  }
+  if (xAxisMin == xAxisMax) {
+    if (xAxisMin == 0.0) {
+      xAxisMin = -1.0;
+      xAxisMax = 1.0;
+    } else {
+      xAxisMin = 0.999 * xAxisMax;
+      xAxisMax = 1.001 * xAxisMax;
+    }
+  }
+  plot->setAxisScale(QwtPlot::xBottom, xAxisMin, xAxisMax, 0.0);
+  plot->setAxisScale(QwtPlot::yLeft, yAxisMin, yAxisMax, 0.0);
+  plot->setAxisLimits(xAxisMin, xAxisMax, yAxisMin, yAxisMax);
+  plotHolder->setCentralWidget(plot);
+  plot->resetZoomer();
+}
+
+void TimeTraceWindow::writeDataToFile() {
+  const QStringList parts = windowTitle().split(QLatin1Char(' '), Qt::KeepEmptyParts);
+  plot->setHeaderInfo(QString(), kind, parts.last(), QString());
+  plot->writePlotData();
+}
+
+void TimeTraceWindow::enterHelpMode() {
+  helpMode = true;
+  QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+}
+
+bool TimeTraceWindow::eventFilter(QObject* object, QEvent* event) {
+  if (helpMode && event->type() == QEvent::MouseButtonPress) {
+    showHelp(object);
+    helpMode = false;
+    QApplication::restoreOverrideCursor();
+    return true;
+  }
+  return QMainWindow::eventFilter(object, event);
+}
+
+void TimeTraceWindow::showHelp(QObject* object) {
+  if (object == plotHolder || object == plot)
+    showHelpPage(QStringLiteral("node41.html"));
+  else if (object == nameList->viewport())
+    showHelpPage(QStringLiteral("node45.html"));
+  else if (object == graphAllButton)
+    showHelpPage(QStringLiteral("node48.html"));
+  else if (object == keepUpdatedBox)
+    showHelpPage(QStringLiteral("node46.html"));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QwtPlotter;
+
+// Plots, for the cell picked in the 3-D view, the amounts or concentrations
+// over simulated time of species chosen from a list, read from the tracking
+// archive; can follow the simulation ("Keep Window Updated") and export its
+// curves as plot data files.
+class TimeTraceWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TimeTraceWindow(const QStringList& molecules, const QStringList& complexes, const QStringList& patterns,
+                  const QString& trackingFile);
+  ~TimeTraceWindow() override;
+
+  void setSpeciesLists(const QStringList& molecules, const QStringList& complexes, const QStringList& patterns);
+  void selectCell(int index);
+  void releaseKeepUpdated();
+  void refreshCurrentItem();
+
+  // For tests and the help mode.
+  QwtPlotter* currentPlot() const { return plot; }
+  QMainWindow* holder() const { return plotHolder; }
+  QListWidget* names() const { return nameList; }
+  QComboBox* kinds() const { return kindSelector; }
+  QCheckBox* keepUpdated() const { return keepUpdatedBox; }
+  QCheckBox* concentrationsBox() const { return concentrationBox; }
+  QPushButton* graphAll() const { return graphAllButton; }
+  const QString& currentKind() const { return kind; }
+  const QString& yTitle() const { return yAxisTitle; }
+
+ signals:
+  void requestUpdate(QWidget*);
+  void keepMeUpdated(QWidget*);
+  void stopUpdatingMe(QWidget*);
+
+ public slots:
+  void enterHelpMode();
+  void writeDataToFile();
+  bool eventFilter(QObject* object, QEvent* event) override;
+  void showHelp(QObject* object);
+  void currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+  void viewComplexAlt();
+  void setUsingConcentrations(int state);
+  void viewModeChanged(QString text);
+  void toggleKeepUpdated(int state);
+  void adjustPlotAxis(double yAxisMin, double yAxisMax, double xAxisMin, double xAxisMax);
+
+ private:
+  void buildControls();
+  void refillNameList();
+  void connectCurrentItem();
+  void showItem(QListWidgetItem* item);
+  void redraw(const QStringList& namesToDraw);
+
+  QwtPlotter* plot = nullptr;
+  QPushButton* graphAllButton = nullptr;
+  QCheckBox* keepUpdatedBox = nullptr;
+  QListWidget* nameList = nullptr;
+  QStringList molecules;
+  QStringList complexes;
+  QStringList patterns;
+  bool showConcentrations = true;
+  int cellIndex = -1;
+  QString trackingFile;
+  QString kind = QStringLiteral("complex");
+  QString yAxisTitle = QStringLiteral("Concentration [mol/ltr]");
+  QString xAxisTitle = QStringLiteral("Time [s]");
+  QMainWindow* plotHolder = nullptr;
+  QComboBox* kindSelector = nullptr;
+  QCheckBox* concentrationBox = nullptr;
+};
