@@ -58,7 +58,11 @@ InitialConditionWidget::InitialConditionWidget(TesDescription* description)
   createLayout();
 }
 
-InitialConditionWidget::~InitialConditionWidget() = default;
+InitialConditionWidget::~InitialConditionWidget() {
+  // Tearing the window down moves the focus, and a field that loses it
+  // reports editingFinished; by then this dialog is half destroyed.
+  for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
+}
 
 void InitialConditionWidget::createLayout() {
   ui->setupUi(this);

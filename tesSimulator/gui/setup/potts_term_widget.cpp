@@ -39,7 +39,11 @@ PottsTermWidget::PottsTermWidget(TesDescription* description, QWidget* parent)
   createLayout();
 }
 
-PottsTermWidget::~PottsTermWidget() = default;
+PottsTermWidget::~PottsTermWidget() {
+  // Tearing the window down moves the focus, and a field that loses it
+  // reports editingFinished; by then this dialog is half destroyed.
+  for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
+}
 
 QLineEdit* PottsTermWidget::newNumberEdit(double value, QWidget* parent) {
   auto* edit = new QLineEdit(formatCNumber(value), parent);

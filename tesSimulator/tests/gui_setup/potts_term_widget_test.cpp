@@ -250,6 +250,21 @@ TEST_F(PottsDialog, AStoredDescriptionIsShownAsItIs) {
   EXPECT_EQ(potts().morphologyStepSize, 0.000123456789);
 }
 
+// Deleting the window moves the focus out of the field, which then reports
+// editingFinished to a dialog that is half destroyed.
+TEST_F(PottsDialog, DeletingTheDialogWhileAFieldHasFocusIsSafe) {
+  open();
+  for (const char* name : {"surfaceFractionEdit", "coherenceEdit"}) {
+    SCOPED_TRACE(name);
+    if (!dialog) open();
+    edit(name)->setFocus();
+    ASSERT_TRUE(edit(name)->hasFocus());
+    dialog.reset();
+  }
+  EXPECT_EQ(potts().surfaceFraction, 0.1);
+  EXPECT_EQ(potts().coherence, 1.0);
+}
+
 TEST_F(PottsDialog, OkIsNeverTheDefaultButtonAndAccepts) {
   open();
   auto* ok = child<QPushButton>(dialog.get(), "okButton");
