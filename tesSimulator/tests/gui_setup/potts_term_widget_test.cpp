@@ -56,6 +56,9 @@ class PottsDialog : public testing::Test {
  protected:
   void open(void (*build)(TesModel&) = tes::test::buildReceptorModel) {
     build(model);
+    showDialog();
+  }
+  void showDialog() {
     dialog = std::make_unique<PottsTermWidget>(&description, nullptr);
     dialog->setModel(&model);
     dialog->show();
@@ -256,9 +259,11 @@ TEST_F(PottsDialog, DeletingTheDialogWhileAFieldHasFocusIsSafe) {
   open();
   for (const char* name : {"surfaceFractionEdit", "coherenceEdit"}) {
     SCOPED_TRACE(name);
-    if (!dialog) open();
+    if (!dialog) showDialog();
     edit(name)->setFocus();
     ASSERT_TRUE(edit(name)->hasFocus());
+    // Typed but never confirmed: the dialog is gone before it could store it.
+    edit(name)->setText(QStringLiteral("0.5"));
     dialog.reset();
   }
   EXPECT_EQ(potts().surfaceFraction, 0.1);
