@@ -76,8 +76,7 @@ void InitialConditionWidget::createLayout() {
   ui->maxComplexSizeSpinBox->setValue(description->maxComplexSize);
 
   connect(ui->cellSelector, QOverload<int>::of(&QComboBox::activated), this, &InitialConditionWidget::cellSelected);
-  connect(ui->regionSelector, QOverload<int>::of(&QComboBox::activated), this,
-          &InitialConditionWidget::regionSelected);
+  connect(ui->regionSelector, QOverload<int>::of(&QComboBox::activated), this, &InitialConditionWidget::regionSelected);
   connect(ui->complexSelector, QOverload<int>::of(&QComboBox::activated), this,
           &InitialConditionWidget::complexSelected);
   connect(ui->concentrationEdit, &QLineEdit::returnPressed, this, &InitialConditionWidget::concentrationSet);
@@ -139,7 +138,8 @@ void InitialConditionWidget::setCompartment(tes::Compartment* newCompartment) {
     ui->cellSelector->addItem(kNoCells);
     ui->regionSelector->addItem(kNoRegions);
   } else if (compartment->getNumberOfCells() > 0) {
-    for (const tes::Cell* cell : compartment->getCells()) ui->cellSelector->addItem(QString::fromStdString(cell->getName()));
+    for (const tes::Cell* cell : compartment->getCells())
+      ui->cellSelector->addItem(QString::fromStdString(cell->getName()));
     ui->concentrationEdit->setEnabled(true);
     cellSelected(0);
   } else {
@@ -167,8 +167,7 @@ void InitialConditionWidget::removeEntriesOutsideGeometry() {
       continue;
     }
     missing << complexText(entry.Complex) + (cell ? QStringLiteral(" (region ") : QStringLiteral(" (cell ")) +
-                   QString::fromStdString(tes::geometryIdText(cell ? entry.RegionId : entry.CellId)) +
-                   QLatin1Char(')');
+                   QString::fromStdString(tes::geometryIdText(cell ? entry.RegionId : entry.CellId)) + QLatin1Char(')');
   }
   if (missing.isEmpty()) return;
   description->InitialConditions = std::move(kept);
@@ -277,7 +276,8 @@ void InitialConditionWidget::deleteInitialCondition() {
     if (item->column() == 0) doomed.push_back(item->data(Qt::UserRole).value<InitialBiochemistry>());
   }
   auto& entries = description->InitialConditions;
-  for (const InitialBiochemistry& gone : doomed) entries.erase(std::remove(entries.begin(), entries.end(), gone), entries.end());
+  for (const InitialBiochemistry& gone : doomed)
+    entries.erase(std::remove(entries.begin(), entries.end(), gone), entries.end());
   fillTable();
 }
 
@@ -295,7 +295,8 @@ void InitialConditionWidget::appendRow(const InitialBiochemistry& entry) {
   QString organelle = ui->organelleSelector->itemText(entry.Organelle);
   if (isMembraneComplex(entry.Complex)) organelle += QStringLiteral(" (Membrane)");
   if (entry.pore)
-    organelle += entry.import ? QStringLiteral(" (Importing Membrane Pore)") : QStringLiteral(" (Exporting Membrane Pore)");
+    organelle +=
+        entry.import ? QStringLiteral(" (Importing Membrane Pore)") : QStringLiteral(" (Exporting Membrane Pore)");
 
   const QString texts[kColumnCount] = {
       cell ? QString::fromStdString(cell->getName()) : QString(),

@@ -60,8 +60,10 @@ void PottsTermWidget::createLayout() {
     QLineEdit* edit;
     double value;
   } fields[] = {
-      {ui->morphologyStepEdit, potts.morphologyStepSize}, {ui->surfaceFractionEdit, potts.surfaceFraction},
-      {ui->volumeConservationEdit, potts.volumeConservation}, {ui->areaConservationEdit, potts.areaConservation},
+      {ui->morphologyStepEdit, potts.morphologyStepSize},
+      {ui->surfaceFractionEdit, potts.surfaceFraction},
+      {ui->volumeConservationEdit, potts.volumeConservation},
+      {ui->areaConservationEdit, potts.areaConservation},
       {ui->coherenceEdit, potts.coherence},
   };
   for (const auto& field : fields) {
@@ -136,8 +138,8 @@ void PottsTermWidget::bindingTermEdited() {
 void PottsTermWidget::redistributionTypeSet(int t) { description->ThePottsParameters.theRedistributionType = t; }
 
 void PottsTermWidget::pottsStepSet() {
-  description->ThePottsParameters.morphologyStepSize =
-      numberOf(ui->morphologyStepEdit, __LINE__, "): failed to validate morphology step size. This should never happen.");
+  description->ThePottsParameters.morphologyStepSize = numberOf(
+      ui->morphologyStepEdit, __LINE__, "): failed to validate morphology step size. This should never happen.");
 }
 
 void PottsTermWidget::pottsFracSet() {
@@ -161,10 +163,9 @@ void PottsTermWidget::coherenceTermSet() {
 
 void PottsTermWidget::pottsToggled(bool checked) {
   description->ThePottsParameters.doPottsUpdate = checked;
-  for (QWidget* control : std::initializer_list<QWidget*>{ui->redistributionSelector, ui->morphologyStepEdit,
-                                                           ui->surfaceFractionEdit, ui->volumeConservationEdit,
-                                                           ui->areaConservationEdit, ui->coherenceEdit,
-                                                           ui->bindingTable})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ui->redistributionSelector, ui->morphologyStepEdit, ui->surfaceFractionEdit, ui->volumeConservationEdit,
+           ui->areaConservationEdit, ui->coherenceEdit, ui->bindingTable})
     control->setEnabled(checked);
 }
 

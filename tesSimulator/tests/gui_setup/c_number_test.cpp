@@ -13,9 +13,9 @@ namespace {
 
 struct NumberCase {
   const char* text;
-  std::optional<double> value;       // what the parser answers
-  QValidator::State unbounded;       // the validator without bounds
-  QValidator::State notNegative;     // the validator with bottom 0
+  std::optional<double> value;    // what the parser answers
+  QValidator::State unbounded;    // the validator without bounds
+  QValidator::State notNegative;  // the validator with bottom 0
 };
 
 const NumberCase kCases[] = {

@@ -113,7 +113,8 @@ TEST_F(InitialConditionDialog, StartsInTheMembraneFormWithNothingToChoose) {
 
   EXPECT_EQ(itemsOf(selector("cellSelector")), QStringList{QStringLiteral("No cells available")});
   EXPECT_EQ(itemsOf(selector("regionSelector")), QStringList{QStringLiteral("No regions available")});
-  EXPECT_EQ(itemsOf(selector("organelleSelector")), (QStringList{QStringLiteral("Cytosol"), QStringLiteral("Nucleus")}));
+  EXPECT_EQ(itemsOf(selector("organelleSelector")),
+            (QStringList{QStringLiteral("Cytosol"), QStringLiteral("Nucleus")}));
   EXPECT_EQ(itemsOf(selector("complexSelector")), QStringList{QStringLiteral("No complexes available")});
   EXPECT_EQ(poreButton()->text(), QStringLiteral("2d concentration"));
   EXPECT_TRUE(poreButton()->isChecked());
@@ -340,8 +341,8 @@ TEST_F(InitialConditionDialog, DropsEntriesOfCellsOrRegionsTheGeometryLacks) {
   const Prompter::Message& box = prompter.messages()[0];
   EXPECT_EQ(box.icon, Prompter::Icon::Warning);
   EXPECT_EQ(box.title, QStringLiteral("Missing Cells or Regions"));
-  EXPECT_EQ(box.text, text.arg(QStringLiteral("A (region ") +
-                               QString::fromStdString(tes::geometryIdText(leftRegion)) + QLatin1Char(')')));
+  EXPECT_EQ(box.text, text.arg(QStringLiteral("A (region ") + QString::fromStdString(tes::geometryIdText(leftRegion)) +
+                               QLatin1Char(')')));
   ASSERT_EQ(entries().size(), 1u);
   EXPECT_EQ(entries()[0].Complex, "B");
   ASSERT_EQ(table()->rowCount(), 1);
@@ -350,9 +351,9 @@ TEST_F(InitialConditionDialog, DropsEntriesOfCellsOrRegionsTheGeometryLacks) {
   // Now the cell itself is new: its last entry goes too.
   dialog->setCompartment(&resaved);
   ASSERT_EQ(prompter.messages().size(), 2);
-  EXPECT_EQ(prompter.messages()[1].text,
-            text.arg(QStringLiteral("B (cell ") + QString::fromStdString(tes::geometryIdText(oldCell)) +
-                     QLatin1Char(')')));
+  EXPECT_EQ(
+      prompter.messages()[1].text,
+      text.arg(QStringLiteral("B (cell ") + QString::fromStdString(tes::geometryIdText(oldCell)) + QLatin1Char(')')));
   EXPECT_TRUE(entries().empty());
   EXPECT_EQ(table()->rowCount(), 0);
   dialog.reset();

@@ -33,8 +33,8 @@ Widget* child(QWidget* parent, const char* name) {
 void buildTwoPairModel(TesModel& model) {
   tes::test::buildReceptorModel(model);
   tes::test::ModelBuilder b(model);
-  ModelCai* second = b.association("cai-3", "cpa-1", "cpa-1", "cpa-6", 0.002, ModelCode::Assoc2D,
-                                   ModelCode::OrientationTrans);
+  ModelCai* second =
+      b.association("cai-3", "cpa-1", "cpa-1", "cpa-6", 0.002, ModelCode::Assoc2D, ModelCode::OrientationTrans);
   second->molResult2 = 1;
   second->molMap1 = newModelIntArray({0});
   second->molMap2 = newModelIntArray({1});
@@ -97,8 +97,11 @@ TEST_F(PottsDialog, ShowsTheDefaultsAndAddsATermForEveryTransPair) {
   const struct {
     const char* name;
     const char* text;
-  } fields[] = {{"morphologyStepEdit", "10"}, {"surfaceFractionEdit", "0.1"}, {"volumeConservationEdit", "1"},
-                {"areaConservationEdit", "1"}, {"coherenceEdit", "1"}};
+  } fields[] = {{"morphologyStepEdit", "10"},
+                {"surfaceFractionEdit", "0.1"},
+                {"volumeConservationEdit", "1"},
+                {"areaConservationEdit", "1"},
+                {"coherenceEdit", "1"}};
   for (const auto& field : fields) EXPECT_EQ(edit(field.name)->text(), QString::fromLatin1(field.text)) << field.name;
 
   QStringList headers;
@@ -225,9 +228,12 @@ TEST_F(PottsDialog, TheSwitchEnablesTheControlsAndTheModeIsStored) {
   open();
   auto* enabled = child<QCheckBox>(dialog.get(), "pottsCheckBox");
   const std::vector<QWidget*> controls = {child<QComboBox>(dialog.get(), "redistributionSelector"),
-                                          edit("morphologyStepEdit"), edit("surfaceFractionEdit"),
-                                          edit("volumeConservationEdit"), edit("areaConservationEdit"),
-                                          edit("coherenceEdit"), table()};
+                                          edit("morphologyStepEdit"),
+                                          edit("surfaceFractionEdit"),
+                                          edit("volumeConservationEdit"),
+                                          edit("areaConservationEdit"),
+                                          edit("coherenceEdit"),
+                                          table()};
   QTest::mouseClick(enabled, Qt::LeftButton, {}, QPoint(6, enabled->height() / 2));
   EXPECT_FALSE(potts().doPottsUpdate);
   for (QWidget* control : controls) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
@@ -295,7 +301,8 @@ TEST(PottsDialogDeathTest, AStrengthSlotNotCalledByAStrengthFieldEnds255) {
         PottsTermWidget dialog(&description, nullptr);
         dialog.bindingTermEdited();
       },
-      testing::ExitedWithCode(255), "potts_term_widget\\.cpp\\([0-9]+\\): Casting to LineEdit failed\\. This should never happen\\.");
+      testing::ExitedWithCode(255),
+      "potts_term_widget\\.cpp\\([0-9]+\\): Casting to LineEdit failed\\. This should never happen\\.");
 }
 
 }  // namespace
