@@ -114,8 +114,6 @@ int main(int argc, char** argv) {
   }
   Tessura::CellDrawObject boxes(points);
   boxes.scale = scale;
-  view.addObject(&boxes, "cell0");
-  view.showObject("cell0");
   auto frames = [&](const char* what) {
     const int count = 20;
     view.setYRotation(view.getYRotation() + 16);  // first frame: geometry goes to the GPU
@@ -128,6 +126,9 @@ int main(int argc, char** argv) {
     });
     std::printf("  %s: %.1f ms per frame (800 x 800, mean of %d)\n", what, 1000.0 * seconds / count, count);
   };
+  frames("empty view");
+  view.addObject(&boxes, "cell0");
+  view.showObject("cell0");
   frames("boxes, compiled scheme");
   view.immediateMode = true;
   view.addDrawObject(&surface, "cell0");

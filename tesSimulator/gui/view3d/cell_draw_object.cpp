@@ -1,7 +1,10 @@
 #include "tesSimulator/gui/view3d/cell_draw_object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 
 namespace Tessura {
 
@@ -30,6 +33,44 @@ constexpr std::array<std::array<int, 2>, 12> kEdges{{
     {0, 1}, {0, 3}, {0, 4}, {1, 2}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 7}, {6, 7}, {6, 5}, {3, 7},
 }};
 
+// The boxes of one object that lie on one regular grid, by their position in
+// half extents. A face shared with another such box of the object is never
+// seen (both boxes are opaque) and is left out: on a cell of 10^4 membrane
+// faces that halves what the renderer fills.
+class GridNeighbours {
+ public:
+  explicit GridNeighbours(const QList<SurfacePoint*>& points) {
+    for (const SurfacePoint* point : points) {
+      Key key;
+      if (keyOf(*point, &key)) keys.insert(key);
+    }
+  }
+  // Is there a box of the same size beside the point on the face's side?
+  bool covers(const SurfacePoint& point, const ScenePoint& normal) const {
+    Key key;
+    if (!keyOf(point, &key)) return false;
+    for (std::size_t axis = 0; axis < 3; ++axis) std::get<3>(key)[axis] += 2 * static_cast<long long>(normal[axis]);
+    return keys.count(key) != 0;
+  }
+
+ private:
+  using Key = std::tuple<double, double, double, std::array<long long, 3>>;
+  static bool keyOf(const SurfacePoint& point, Key* key) {
+    const double extents[3] = {point.extentX, point.extentY, point.extentZ};
+    const double centre[3] = {point.x, point.y, point.z};
+    std::array<long long, 3> halves{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      if (!(extents[axis] > 0.0)) return false;
+      const double h = 2.0 * centre[axis] / extents[axis];
+      if (!std::isfinite(h) || std::fabs(h - std::round(h)) > 1e-6) return false;
+      halves[axis] = std::llround(h);
+    }
+    *key = Key(extents[0], extents[1], extents[2], halves);
+    return true;
+  }
+  std::set<Key> keys;
+};
+
 }  // namespace
 
 CellDrawObject::CellDrawObject(const QList<SurfacePoint*>& points_) : points(points_) {}
@@ -47,6 +88,7 @@ void CellDrawObject::updateScale() {
 vtkSmartPointer<vtkPolyData> CellDrawObject::draw() {
   PolyDataBuilder builder;
   builder.reserveQuads(6 * points.size());
+  const GridNeighbours neighbours(points);
   for (SurfacePoint* point : points) {
     color = point->color;
     if (point->colourFromValue) {
@@ -74,6 +116,7 @@ vtkSmartPointer<vtkPolyData> CellDrawObject::draw() {
         {x - hx, y - hy, z + hz},
     }};
     for (const BoxFace& face : kFaces) {
+      if (neighbours.covers(*point, face.normal)) continue;
       const std::array<ScenePoint, 4> corners{c[static_cast<std::size_t>(face.corners[0])],
                                               c[static_cast<std::size_t>(face.corners[1])],
                                               c[static_cast<std::size_t>(face.corners[2])],

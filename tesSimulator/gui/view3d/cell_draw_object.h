@@ -1,6 +1,8 @@
 #pragma once
 // A set of boxes, one per display point, with grey outlines: the cells of
 // the main window and the cell and slice of the slice viewer's preview.
+// Faces shared by two boxes of the same size on one grid are left out (they
+// are never seen); every box keeps its twelve edges.
 
 #include "tesSimulator/gui/view3d/draw_object.h"
 #include "tesSimulator/gui/view3d/surface_point.h"

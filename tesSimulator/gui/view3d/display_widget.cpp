@@ -14,6 +14,7 @@
 #include <vtkUnsignedCharArray.h>
 #include <vtkWindowToImageFilter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,6 +64,7 @@ DisplayWidget::DisplayWidget(QWidget* parent)
 DisplayWidget::~DisplayWidget() {
   // The actors go with the renderer; draw objects stay with their owners.
   renderer->RemoveAllViewProps();
+  actorsInScene.clear();
 }
 
 QSize DisplayWidget::sizeHint() const { return {400, 400}; }
@@ -216,13 +218,32 @@ vtkActor* DisplayWidget::registeredActor(DrawObject* object) {
 }
 
 void DisplayWidget::syncScene() {
-  renderer->RemoveAllViewProps();
+  std::vector<vtkActor*> wanted;
   if (immediateMode) {
     for (DrawObject* object : registeredObjects.shownObjects())
-      if (object != nullptr) renderer->AddActor(registeredActor(object));
+      if (object != nullptr) wanted.push_back(registeredActor(object));
   } else {
-    for (const vtkSmartPointer<vtkActor>& actor : compiledObjects.shownObjects()) renderer->AddActor(actor);
+    for (const vtkSmartPointer<vtkActor>& actor : compiledObjects.shownObjects()) wanted.push_back(actor);
   }
+  // Only the changes reach the renderer: a prop taken out of it gives up its
+  // graphics buffers, and putting it back would upload the geometry again.
+  std::vector<vtkSmartPointer<vtkActor>> kept;
+  for (const vtkSmartPointer<vtkActor>& actor : actorsInScene) {
+    if (std::find(wanted.begin(), wanted.end(), actor.GetPointer()) == wanted.end()) {
+      renderer->RemoveActor(actor);
+    } else {
+      kept.push_back(actor);
+    }
+  }
+  for (vtkActor* actor : wanted) {
+    const bool present = std::any_of(kept.begin(), kept.end(),
+                                     [actor](const vtkSmartPointer<vtkActor>& k) { return k.GetPointer() == actor; });
+    if (!present) {
+      renderer->AddActor(actor);
+      kept.emplace_back(actor);
+    }
+  }
+  actorsInScene = std::move(kept);
 }
 
 void DisplayWidget::updateGL() {

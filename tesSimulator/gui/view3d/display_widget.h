@@ -30,6 +30,7 @@
 #include <vtkTransform.h>
 
 #include <map>
+#include <vector>
 
 namespace Tessura {
 
@@ -155,6 +156,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   NamedObjects<vtkSmartPointer<vtkActor>> compiledObjects;
   NamedObjects<DrawObject*> registeredObjects;
   std::map<DrawObject*, RegisteredActor> registeredActors;
+  // The actors in the renderer now.
+  std::vector<vtkSmartPointer<vtkActor>> actorsInScene;
 
   vtkSmartPointer<vtkGenericOpenGLRenderWindow> window;
   vtkSmartPointer<vtkRenderer> renderer;

@@ -140,6 +140,28 @@ TEST(CellDrawObject, OneBoxHasSixLitFacesAndTwelveGreyEdgesAroundItsCentre) {
   }
 }
 
+TEST(CellDrawObject, FacesBetweenNeighbouringBoxesAreLeftOut) {
+  // Two boxes side by side along x, a third of another size above them and
+  // one off the grid: only the shared faces of the first two go.
+  SurfacePoint a = pointAt(0.5, 0.5, 0.5, 1);
+  SurfacePoint b = pointAt(1.5, 0.5, 0.5, 1);
+  SurfacePoint c = pointAt(0.5, 1.5, 0.5, 1);
+  c.extentZ = 2;
+  SurfacePoint d = pointAt(0.7, 2.5, 0.5, 1);
+  CellDrawObject pair({&a, &b});
+  vtkSmartPointer<vtkPolyData> data = pair.draw();
+  EXPECT_EQ(data->GetNumberOfPolys(), 10);
+  EXPECT_EQ(data->GetNumberOfLines(), 24);
+  // What is left of the x faces is the outside of the pair: a's -x, b's +x.
+  double p[3];
+  data->GetPoint(quadPoints(data, quadFacing(data, {1, 0, 0}))[0], p);
+  EXPECT_EQ(p[0], 2.0);
+  data->GetPoint(quadPoints(data, quadFacing(data, {-1, 0, 0}))[0], p);
+  EXPECT_EQ(p[0], 0.0);
+  CellDrawObject all({&a, &b, &c, &d});
+  EXPECT_EQ(all.draw()->GetNumberOfPolys(), 22);
+}
+
 TEST(CellDrawObject, FlaggedPointIsClampedAndColouredFromItsDisplayValue) {
   SurfacePoint p = pointAt(0, 0, 0, 1);
   p.colourFromValue = true;
