@@ -1,5 +1,7 @@
 #include "tesSimulator/gui/view3d/display_widget.h"
 
+#include "tesSimulator/gui/view3d/point_cubes.h"
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,8 +32,6 @@ constexpr double kTranslationStep = 0.1;
 constexpr double kDepthStep = 0.5;
 // One pixel of mouse travel turns the scene by half a degree.
 constexpr int kAnglePerPixel = 8;
-// The pick looks at a 3 x 3 pixel square around the cursor.
-constexpr double kPickHalfWidth = 1.5;
 constexpr double kAmbientLight = 0.3;
 
 }  // namespace
@@ -259,12 +259,24 @@ void DisplayWidget::updateGL() {
 // --- picking ---
 
 void DisplayWidget::pickDrawObjects(const QVector<DrawObject*>& objects, int x, int y) {
+  std::vector<vtkSmartPointer<vtkPolyData>> geometries;
+  for (DrawObject* object : objects) geometries.push_back(object != nullptr ? object->draw() : nullptr);
+  pickGeometries(geometries, x, y);
+}
+
+void DisplayWidget::pickPointObjects(const QVector<QList<SurfacePoint*>>& pointLists, int x, int y) {
+  std::vector<vtkSmartPointer<vtkPolyData>> geometries;
+  for (const QList<SurfacePoint*>& points : pointLists) geometries.push_back(PointCubes(points, cubeSize, 0).draw());
+  pickGeometries(geometries, x, y);
+}
+
+void DisplayWidget::pickGeometries(const std::vector<vtkSmartPointer<vtkPolyData>>& geometries, int x, int y) {
   unsigned int names[1] = {0};
   int hits = 0;
   const int* size = window->GetSize();
   const int width = size[0];
   const int height = size[1];
-  if (width > 0 && height > 0 && !objects.isEmpty()) {
+  if (width > 0 && height > 0 && !geometries.empty()) {
     updateSceneTransform();
     // A renderer of its own with the view's camera: the pick is a ray cast
     // through the geometry and draws nothing.
@@ -272,22 +284,31 @@ void DisplayWidget::pickDrawObjects(const QVector<DrawObject*>& objects, int x, 
     pickRenderer->SetActiveCamera(camera);
     pickRenderer->SetRenderWindow(window);
     std::vector<vtkSmartPointer<vtkActor>> actors;
-    for (DrawObject* object : objects) {
-      actors.push_back(object != nullptr ? makeActor(object->draw()) : nullptr);
+    for (const vtkSmartPointer<vtkPolyData>& geometry : geometries) {
+      actors.push_back(geometry != nullptr ? makeActor(geometry) : nullptr);
       if (actors.back() != nullptr) pickRenderer->AddActor(actors.back());
     }
+    // Exact rays (the picker's own tolerance would take in faces several
+    // pixels away), one through each pixel of the 3 x 3 square around the
+    // cursor.
     auto picker = vtkSmartPointer<vtkCellPicker>::New();
-    picker->SetTolerance(kPickHalfWidth / std::hypot(width, height));
+    picker->SetTolerance(0.0);
     picker->PickFromListOn();
     const double ratio = effectiveDevicePixelRatio();
     const double displayX = x * ratio;
     const double displayY = height - 1 - y * ratio;
-    // The first object in the vector under the cursor wins, not the nearest.
-    for (std::size_t i = 0; i < actors.size() && hits == 0; ++i) {
-      if (actors[i] == nullptr) continue;
+    auto underSquare = [&](vtkActor* actor) {
       picker->InitializePickList();
-      picker->AddPickList(actors[i]);
-      if (picker->Pick(displayX, displayY, 0.0, pickRenderer) != 0 && picker->GetActor() == actors[i]) {
+      picker->AddPickList(actor);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (picker->Pick(displayX + dx, displayY + dy, 0.0, pickRenderer) != 0 && picker->GetActor() == actor)
+            return true;
+      return false;
+    };
+    // The first object in the list under the cursor wins, not the nearest.
+    for (std::size_t i = 0; i < actors.size() && hits == 0; ++i) {
+      if (actors[i] != nullptr && underSquare(actors[i])) {
         hits = 1;
         names[0] = static_cast<unsigned int>(i);
       }
@@ -296,6 +317,17 @@ void DisplayWidget::pickDrawObjects(const QVector<DrawObject*>& objects, int x, 
     pickRenderer->SetRenderWindow(nullptr);
   }
   emit obtainedHits(hits, names);
+}
+
+// --- display points ---
+
+int DisplayWidget::addPointObject(const QList<SurfacePoint*>& points, const QString& name, int skip) {
+  PointCubes cubes(points, cubeSize, skip);
+  return addObject(&cubes, name);
+}
+
+void DisplayWidget::setCubeSize(double size) {
+  if (size > 0.0 && size <= 1.0) cubeSize = size;
 }
 
 // --- images ---

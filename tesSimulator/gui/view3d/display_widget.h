@@ -17,6 +17,7 @@
 
 #include "tesSimulator/gui/view3d/draw_object.h"
 #include "tesSimulator/gui/view3d/named_objects.h"
+#include "tesSimulator/gui/view3d/surface_point.h"
 
 #include <QPoint>
 #include <QVTKOpenGLNativeWidget.h>
@@ -77,6 +78,15 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   // each named by its index: emits obtainedHits with 1 and the index of the
   // first object in the vector found under the cursor, or 0.
   void pickDrawObjects(const QVector<DrawObject*>& objects, int x, int y);
+
+  // --- display points drawn as grid cubes of edge cubeSize ---
+  // Compiled like addObject; with skip not 0 the object is empty.
+  int addPointObject(const QList<SurfacePoint*>& points, const QString& name, int skip);
+  // As pickDrawObjects, each list drawn as grid cubes and named by its index.
+  void pickPointObjects(const QVector<QList<SurfacePoint*>>& pointLists, int x, int y);
+  // Accepted only when 0 < size <= 1.
+  void setCubeSize(double size);
+  double getCubeSize() const { return cubeSize; }
 
   // --- images ---
   // The view as a PNG under frameFileName(name, counter).
@@ -146,9 +156,12 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   void syncScene();
   vtkActor* registeredActor(DrawObject* object);
   void writeImage(const QString& fileName);
+  // Emits obtainedHits for the first geometry under widget position (x, y).
+  void pickGeometries(const std::vector<vtkSmartPointer<vtkPolyData>>& geometries, int x, int y);
   static bool hasOnlyShift(const QMouseEvent* event);
   static bool hasShiftAndControl(const QMouseEvent* event);
 
+  double cubeSize = 0.1;
   double xTrans = 0.0, yTrans = 0.0, zTrans = 0.0;
   QPoint lastPos{0, 0};
   int xRot = 0, yRot = 0, zRot = 0;

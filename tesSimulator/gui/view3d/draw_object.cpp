@@ -61,6 +61,21 @@ void PolyDataBuilder::addQuad(const std::array<ScenePoint, 4>& corners, const Sc
   quads->InsertNextCell(4, ids);
 }
 
+void PolyDataBuilder::addQuad(const std::array<ScenePoint, 4>& corners, const std::array<ScenePoint, 4>& normals,
+                              const RgbColor& color) {
+  vtkIdType ids[4];
+  double mean[3] = {0.0, 0.0, 0.0};
+  for (std::size_t k = 0; k < 4; ++k) {
+    ids[k] = addPoint(corners[k], normals[k], color);
+    for (std::size_t c = 0; c < 3; ++c) mean[c] += normals[k][c];
+  }
+  const double a[3] = {corners[0][0], corners[0][1], corners[0][2]};
+  const double b[3] = {corners[1][0], corners[1][1], corners[1][2]};
+  const double c[3] = {corners[2][0], corners[2][1], corners[2][2]};
+  if (turnsAgainst(a, b, c, mean)) std::swap(ids[1], ids[3]);
+  quads->InsertNextCell(4, ids);
+}
+
 void PolyDataBuilder::addLine(const ScenePoint& a, const ScenePoint& b, const RgbColor& color) {
   const ScenePoint normal{0.0f, 0.0f, 1.0f};
   vtkIdType ids[2] = {addPoint(a, normal, color), addPoint(b, normal, color)};

@@ -40,6 +40,9 @@ class PolyDataBuilder {
   // the side it sees it wound counter-clockwise, so the corners are walked
   // the way that turns counter-clockwise about the normal.
   void addQuad(const std::array<ScenePoint, 4>& corners, const ScenePoint& normal, const RgbColor& color);
+  // The same with a normal per corner, wound about their mean.
+  void addQuad(const std::array<ScenePoint, 4>& corners, const std::array<ScenePoint, 4>& normals,
+               const RgbColor& color);
   // A line from a to b; lines take the normal (0, 0, 1).
   void addLine(const ScenePoint& a, const ScenePoint& b, const RgbColor& color);
   vtkSmartPointer<vtkPolyData> finish();

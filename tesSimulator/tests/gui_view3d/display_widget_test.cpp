@@ -89,6 +89,20 @@ TEST_F(DisplayWidgetTest, CompiledObjectsByNameAndPrefix) {
   EXPECT_EQ(view.objectCount(), 0);
 }
 
+TEST_F(DisplayWidgetTest, CubeSizeBetweenZeroAndOneAndPointObjectsCompiledByName) {
+  EXPECT_EQ(view.getCubeSize(), 0.1);
+  for (double refused : {0.0, -0.5, 1.5}) {
+    view.setCubeSize(refused);
+    EXPECT_EQ(view.getCubeSize(), 0.1) << refused;
+  }
+  view.setCubeSize(1.0);
+  EXPECT_EQ(view.getCubeSize(), 1.0);
+  SurfacePoint point;
+  EXPECT_EQ(view.addPointObject({&point}, "slice", 0), 1);
+  EXPECT_EQ(view.addPointObject({&point}, "slice", 0), 0);
+  EXPECT_EQ(view.addPointObject({}, "empty", 1), 2);
+}
+
 TEST_F(DisplayWidgetTest, ShowRepaintsOnlyForANewlyShownObjectAndHideNever) {
   CountingObject object;
   view.addObject(&object, "cell0");

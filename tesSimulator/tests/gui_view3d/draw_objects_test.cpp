@@ -4,6 +4,7 @@
 #include "tesSimulator/gui/view3d/cell_do_normals.h"
 #include "tesSimulator/gui/view3d/cell_draw_object.h"
 #include "tesSimulator/gui/view3d/plane_draw_object.h"
+#include "tesSimulator/gui/view3d/point_cubes.h"
 #include "tesSimulator/gui/view3d/surface_points.h"
 
 #include "tesSimulator/simulation/display_quantities.h"
@@ -190,6 +191,39 @@ TEST(CellDrawObject, FaceColoursGoToTheirSides) {
     EXPECT_EQ(colorAt(data, quadPoints(data, q)[0]), bytesOf(p.faceColors[static_cast<std::size_t>(colour)]))
         << "face colour " << colour;
   }
+}
+
+// --- grid cubes of display points ---
+
+TEST(PointCubes, CornersFromTheGridIndicesAndOffsetByHalf) {
+  const std::array<ScenePoint, 8> c = boxCorners(1, 2, 3, 0.5, 0.25, 2.0);
+  EXPECT_EQ(c[0], (ScenePoint{0.5f, 0.5f, 6.0f}));
+  EXPECT_EQ(c[1], (ScenePoint{1.0f, 0.5f, 6.0f}));
+  EXPECT_EQ(c[3], (ScenePoint{0.5f, 0.75f, 6.0f}));
+  EXPECT_EQ(c[6], (ScenePoint{1.0f, 0.75f, 8.0f}));
+  int x = 5, y = 6, z = -7;
+  offsetByHalf(x, y, z, 5);  // 5 / 2 = 2
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+  EXPECT_EQ(z, -9);
+}
+
+TEST(PointCubes, FlaggedPointsTakeTheHueScaleOthersTheirColour) {
+  SurfacePoint flagged;
+  flagged.colourFromValue = true;
+  flagged.displayValue = 0.5;
+  SurfacePoint plain;
+  plain.i = 3;
+  plain.color = {0.2, 0.4, 0.6};
+  vtkSmartPointer<vtkPolyData> data = PointCubes({&flagged, &plain}, 0.1, 0).draw();
+  ASSERT_EQ(data->GetNumberOfPolys(), 12);
+  EXPECT_EQ(colorAt(data, 0), bytesOf(hueColor(0.5)));  // green
+  EXPECT_EQ(colorAt(data, 24), bytesOf(plain.color));
+  double p[3];
+  data->GetPoint(24, p);  // c0 of the second cube
+  EXPECT_NEAR(p[0], 0.3, 1e-6);
+  EXPECT_EQ(normalAt(data, 24), (std::array<double, 3>{p[0], p[1], p[2]}));  // its position as normal
+  EXPECT_EQ(PointCubes({&flagged}, 0.1, 1).draw()->GetNumberOfPolys(), 0);  // skipped
 }
 
 // --- plane ---

@@ -160,6 +160,25 @@ TEST_F(RenderTest, PickAtTheCellsCentreReturnsTheCell) {
   EXPECT_EQ(name, 1u);
 }
 
+TEST_F(RenderTest, PickOfPointListsFindsTheCubeUnderTheCursor) {
+  // Cube (-1, -1, -1) of edge 0.1 lies just left of and below the centre.
+  SurfacePoint centre;
+  centre.i = centre.j = centre.k = -1;
+  SurfacePoint corner;
+  corner.i = corner.j = 10;
+  int hits = -1;
+  unsigned int name = 99;
+  QObject::connect(view.get(), &DisplayWidget::obtainedHits, [&](int count, unsigned int* names) {
+    hits = count;
+    name = count > 0 ? names[0] : 99;
+  });
+  view->pickPointObjects({{&corner}, {&centre}}, kSide / 2 - 5, kSide / 2 + 5);
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(name, 1u);
+  view->pickPointObjects({{&corner}, {&centre}}, kSide / 2 + 5, kSide / 2 - 5);
+  EXPECT_EQ(hits, 0);
+}
+
 TEST_F(RenderTest, ImageOfAnUnknownObjectPrintsItsLineAndIsStillWritten) {
   CellDrawObject object(points);
   object.scale = 1.0 / (10 * kH);
