@@ -29,10 +29,6 @@ constexpr std::array<BoxFace, 6> kFaces{{
     {{-1, 0, 0}, {0, 3, 7, 4}, 1},
 }};
 
-constexpr std::array<std::array<int, 2>, 12> kEdges{{
-    {0, 1}, {0, 3}, {0, 4}, {1, 2}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 7}, {6, 7}, {6, 5}, {3, 7},
-}};
-
 // The boxes of one object that lie on one regular grid, by their position in
 // half extents. A face shared with another such box of the object is never
 // seen (both boxes are opaque) and is left out: on a cell of 10^4 membrane
@@ -74,6 +70,8 @@ class GridNeighbours {
 }  // namespace
 
 CellDrawObject::CellDrawObject(const QList<SurfacePoint*>& points_) : points(points_) {}
+
+std::optional<RgbColor> CellDrawObject::outlineColor() const { return kOutline; }
 
 void CellDrawObject::setPoints(const QList<SurfacePoint*>& points_) { points = points_; }
 
@@ -125,8 +123,6 @@ vtkSmartPointer<vtkPolyData> CellDrawObject::draw() {
           faceColors ? point->faceColors[static_cast<std::size_t>(face.faceColor)] : color;
       builder.addQuad(corners, face.normal, faceColor);
     }
-    for (const auto& edge : kEdges)
-      builder.addLine(c[static_cast<std::size_t>(edge[0])], c[static_cast<std::size_t>(edge[1])], kOutline);
   }
   return builder.finish();
 }

@@ -2,7 +2,7 @@
 // A set of boxes, one per display point, with grey outlines: the cells of
 // the main window and the cell and slice of the slice viewer's preview.
 // Faces shared by two boxes of the same size on one grid are left out (they
-// are never seen); every box keeps its twelve edges.
+// are never seen). The edges are the faces' grey outlines, drawn by the view.
 
 #include "tesSimulator/gui/view3d/draw_object.h"
 #include "tesSimulator/gui/view3d/surface_point.h"
@@ -22,6 +22,8 @@ class CellDrawObject : public DrawObject {
   void updateScale();
   // Updates the colours stored in the points from their display values.
   vtkSmartPointer<vtkPolyData> draw() override;
+  // Grey (0.7, 0.7, 0.7).
+  std::optional<RgbColor> outlineColor() const override;
 
   double scale = 1.0;
   // Each face in its own colour from the point's face colours.

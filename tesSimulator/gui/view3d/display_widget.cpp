@@ -92,7 +92,7 @@ void DisplayWidget::setUpLights() {
   renderer->AddLight(light);
 }
 
-vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry) const {
+vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry, std::optional<RgbColor> outline) const {
   auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->SetInputData(geometry);
   mapper->ScalarVisibilityOn();
@@ -108,6 +108,10 @@ vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry) const 
   property->SetDiffuse(1.0);
   property->SetSpecular(0.0);
   property->SetInterpolationToGouraud();
+  if (outline) {
+    property->EdgeVisibilityOn();
+    property->SetEdgeColor(outline->red, outline->green, outline->blue);
+  }
   actor->SetUserTransform(sceneTransform);
   return actor;
 }
@@ -116,7 +120,7 @@ vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry) const 
 
 int DisplayWidget::addObject(DrawObject* object, const QString& name) {
   if (compiledObjects.contains(name) || object == nullptr) return 0;
-  return compiledObjects.add(name, makeActor(object->draw()));
+  return compiledObjects.add(name, makeActor(object->draw(), object->outlineColor()));
 }
 
 int DisplayWidget::removeObject(const QString& name) { return compiledObjects.remove(name, nullptr) ? 1 : -1; }
@@ -212,7 +216,7 @@ vtkActor* DisplayWidget::registeredActor(DrawObject* object) {
   // An object that hands out the same geometry again keeps its actor.
   if (entry.actor == nullptr || entry.geometry != geometry.GetPointer()) {
     entry.geometry = geometry.GetPointer();
-    entry.actor = makeActor(geometry);
+    entry.actor = makeActor(geometry, object->outlineColor());
   }
   return entry.actor;
 }
@@ -285,7 +289,7 @@ void DisplayWidget::pickGeometries(const std::vector<vtkSmartPointer<vtkPolyData
     pickRenderer->SetRenderWindow(window);
     std::vector<vtkSmartPointer<vtkActor>> actors;
     for (const vtkSmartPointer<vtkPolyData>& geometry : geometries) {
-      actors.push_back(geometry != nullptr ? makeActor(geometry) : nullptr);
+      actors.push_back(geometry != nullptr ? makeActor(geometry, std::nullopt) : nullptr);
       if (actors.back() != nullptr) pickRenderer->AddActor(actors.back());
     }
     // Exact rays (the picker's own tolerance would take in faces several

@@ -149,7 +149,7 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
     vtkSmartPointer<vtkActor> actor;
   };
 
-  vtkSmartPointer<vtkActor> makeActor(vtkPolyData* geometry) const;
+  vtkSmartPointer<vtkActor> makeActor(vtkPolyData* geometry, std::optional<RgbColor> outline) const;
   void setUpLights();
   void updateSceneTransform();
   // The actors of the shown objects of the current kind, in the renderer.

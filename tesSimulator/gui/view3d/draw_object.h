@@ -14,6 +14,7 @@
 #include <vtkUnsignedCharArray.h>
 
 #include <array>
+#include <optional>
 
 namespace Tessura {
 
@@ -27,6 +28,10 @@ class DrawObject {
   // The object's geometry as it is now. Point data: "Normals" (three
   // floats) and the active scalars "Colors" (red, green, blue bytes).
   virtual vtkSmartPointer<vtkPolyData> draw() = 0;
+  // When set, the view outlines every face of the geometry in this colour.
+  // Outlines drawn by the renderer cost no vertices of their own, which
+  // keeps a cell of thousands of boxes quick to turn.
+  virtual std::optional<RgbColor> outlineColor() const { return std::nullopt; }
 };
 
 using ScenePoint = std::array<float, 3>;

@@ -94,14 +94,15 @@ TEST(CellDrawObject, ScaleMakesTheSmallestExtentATenthOfAUnit) {
   EXPECT_DOUBLE_EQ(object.scale, 0.8);
 }
 
-TEST(CellDrawObject, OneBoxHasSixLitFacesAndTwelveGreyEdgesAroundItsCentre) {
+TEST(CellDrawObject, OneBoxHasSixFacesAroundItsCentreOutlinedInGrey) {
   SurfacePoint p = pointAt(1e-6, 2e-6, 3e-6, 1e-6);
   p.color = {0.2, 0.4, 0.6};
   CellDrawObject object({&p});
   object.scale = 1e5;  // the element is 0.1 wide, centred at (0.1, 0.2, 0.3)
   vtkSmartPointer<vtkPolyData> data = object.draw();
   ASSERT_EQ(data->GetNumberOfPolys(), 6);
-  ASSERT_EQ(data->GetNumberOfLines(), 12);
+  ASSERT_TRUE(object.outlineColor().has_value());
+  EXPECT_EQ(bytesOf(*object.outlineColor()), bytesOf({0.7, 0.7, 0.7}));
   const struct {
     std::array<double, 3> normal;
     int axis;
@@ -129,15 +130,15 @@ TEST(CellDrawObject, OneBoxHasSixLitFacesAndTwelveGreyEdgesAroundItsCentre) {
     const std::array<double, 3> n = normalAt(data, ids[0]);
     EXPECT_FALSE(PolyDataBuilder::turnsAgainst(a, b, c, n.data())) << "quad " << q;
   }
-  // Every edge is grey and one element long.
-  auto ids = vtkSmartPointer<vtkIdList>::New();
-  for (vtkIdType l = 0; l < data->GetNumberOfLines(); ++l) {
-    data->GetLines()->GetCellAtId(l, ids);
-    double a[3], b[3];
-    data->GetPoint(ids->GetId(0), a);
-    data->GetPoint(ids->GetId(1), b);
-    EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 0.1, 1e-6);
-    EXPECT_EQ(colorAt(data, ids->GetId(0)), bytesOf({0.7, 0.7, 0.7}));
+  // Every face is a square one element wide.
+  for (vtkIdType q = 0; q < data->GetNumberOfPolys(); ++q) {
+    const std::vector<vtkIdType> ids = quadPoints(data, q);
+    for (std::size_t k = 0; k < 4; ++k) {
+      double a[3], b[3];
+      data->GetPoint(ids[k], a);
+      data->GetPoint(ids[(k + 1) % 4], b);
+      EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 0.1, 1e-6);
+    }
   }
 }
 
@@ -152,7 +153,6 @@ TEST(CellDrawObject, FacesBetweenNeighbouringBoxesAreLeftOut) {
   CellDrawObject pair({&a, &b});
   vtkSmartPointer<vtkPolyData> data = pair.draw();
   EXPECT_EQ(data->GetNumberOfPolys(), 10);
-  EXPECT_EQ(data->GetNumberOfLines(), 24);
   // What is left of the x faces is the outside of the pair: a's -x, b's +x.
   double p[3];
   data->GetPoint(quadPoints(data, quadFacing(data, {1, 0, 0}))[0], p);
