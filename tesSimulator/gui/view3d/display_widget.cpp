@@ -1,0 +1,437 @@
+#include "tesSimulator/gui/view3d/display_widget.h"
+
+#include "tesSimulator/gui/view3d/point_cubes.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSaveFile>
+
+#include <vtkCellPicker.h>
+#include <vtkLight.h>
+#include <vtkPNGWriter.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Tessura {
+
+namespace {
+
+constexpr double kEyeDistance = 15.0;
+constexpr double kViewAngle = 15.0;
+constexpr double kNearPlane = 0.1;
+constexpr double kFarPlane = 200.0;
+constexpr double kTranslationStep = 0.1;
+constexpr double kDepthStep = 0.5;
+// One pixel of mouse travel turns the scene by half a degree.
+constexpr int kAnglePerPixel = 8;
+constexpr double kAmbientLight = 0.3;
+
+}  // namespace
+
+DisplayWidget::DisplayWidget(QWidget* parent)
+    : QVTKOpenGLNativeWidget(parent),
+      window(vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New()),
+      renderer(vtkSmartPointer<vtkRenderer>::New()),
+      camera(vtkSmartPointer<vtkCamera>::New()),
+      sceneTransform(vtkSmartPointer<vtkTransform>::New()) {
+  setRenderWindow(window);
+  // Mouse and keys are the view's own (see the event handlers): VTK's
+  // interaction styles would move the camera, which stays fixed here.
+  if (vtkRenderWindowInteractor* interactor = window->GetInteractor()) interactor->SetInteractorStyle(nullptr);
+
+  camera->SetPosition(0.0, 0.0, kEyeDistance);
+  camera->SetFocalPoint(0.0, 0.0, 0.0);
+  camera->SetViewUp(0.0, 1.0, 0.0);
+  camera->SetViewAngle(kViewAngle);
+  camera->SetClippingRange(kNearPlane, kFarPlane);
+  renderer->SetActiveCamera(camera);
+  renderer->SetBackground(0.0, 0.0, 0.0);
+  setUpLights();
+  window->AddRenderer(renderer);
+
+  setFocusPolicy(Qt::StrongFocus);
+  updateGL();
+}
+
+DisplayWidget::~DisplayWidget() {
+  // The actors go with the renderer; draw objects stay with their owners.
+  renderer->RemoveAllViewProps();
+  actorsInScene.clear();
+}
+
+QSize DisplayWidget::sizeHint() const { return {400, 400}; }
+
+QSize DisplayWidget::minimumSizeHint() const { return {50, 50}; }
+
+void DisplayWidget::setUpLights() {
+  // Fixed relative to the camera: one light up, right and behind the eye,
+  // diffuse 0.6 (the ambient part is set on each actor).
+  renderer->AutomaticLightCreationOff();
+  // Lit by the normals as given, whichever way a face is wound.
+  renderer->TwoSidedLightingOff();
+  renderer->RemoveAllLights();
+  auto light = vtkSmartPointer<vtkLight>::New();
+  light->SetLightTypeToCameraLight();
+  // Camera-light space puts the eye at (0, 0, 1) and the origin one eye
+  // distance ahead: the eye-space point (45, 45, 45) is (3, 3, 4) here.
+  light->SetPosition(45.0 / kEyeDistance, 45.0 / kEyeDistance, 45.0 / kEyeDistance + 1.0);
+  light->SetFocalPoint(0.0, 0.0, 0.0);
+  light->SetPositional(false);
+  light->SetIntensity(1.0);
+  light->SetDiffuseColor(0.6, 0.6, 0.6);
+  light->SetSpecularColor(0.6, 0.6, 0.6);
+  light->SetAmbientColor(0.0, 0.0, 0.0);
+  renderer->AddLight(light);
+}
+
+vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry, std::optional<RgbColor> outline) const {
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(geometry);
+  mapper->ScalarVisibilityOn();
+  mapper->SetScalarModeToUsePointData();
+  mapper->SetColorModeToDirectScalars();
+  auto actor = vtkSmartPointer<vtkActor>::New();
+  actor->SetMapper(mapper);
+  vtkProperty* property = actor->GetProperty();
+  // The vertex colour is both ambient and diffuse colour; no highlights.
+  // The global ambient light of 0.3 is the ambient weight: VTK's renderer
+  // ambient does not reach the shaders.
+  property->SetAmbient(kAmbientLight);
+  property->SetDiffuse(1.0);
+  property->SetSpecular(0.0);
+  property->SetInterpolationToGouraud();
+  if (outline) {
+    property->EdgeVisibilityOn();
+    property->SetEdgeColor(outline->red, outline->green, outline->blue);
+  }
+  actor->SetUserTransform(sceneTransform);
+  return actor;
+}
+
+// --- compiled objects ---
+
+int DisplayWidget::addObject(DrawObject* object, const QString& name) {
+  if (compiledObjects.contains(name) || object == nullptr) return 0;
+  return compiledObjects.add(name, makeActor(object->draw(), object->outlineColor()));
+}
+
+int DisplayWidget::removeObject(const QString& name) { return compiledObjects.remove(name, nullptr) ? 1 : -1; }
+
+int DisplayWidget::removeObjectsWithPrefix(const QString& prefix) {
+  int removed = 0;
+  for (const QString& name : compiledObjects.namesWithPrefix(prefix))
+    if (removeObject(name) == 1) ++removed;
+  return removed;
+}
+
+int DisplayWidget::showObject(const QString& name) {
+  bool added = false;
+  const int count = compiledObjects.show(name, &added);
+  if (added) updateGL();
+  return count;
+}
+
+int DisplayWidget::hideObject(const QString& name) { return compiledObjects.hide(name); }
+
+// --- registered draw objects ---
+
+int DisplayWidget::addDrawObject(DrawObject* object, const QString& name) {
+  return registeredObjects.add(name, object);
+}
+
+int DisplayWidget::removeDrawObject(const QString& name) {
+  DrawObject* object = nullptr;
+  if (!registeredObjects.remove(name, &object)) return -1;
+  registeredActors.erase(object);
+  delete object;
+  return 1;
+}
+
+int DisplayWidget::removeDrawObjectsWithPrefix(const QString& prefix) {
+  int removed = 0;
+  for (const QString& name : registeredObjects.namesWithPrefix(prefix))
+    if (removeDrawObject(name) == 1) ++removed;
+  return removed;
+}
+
+int DisplayWidget::showDrawObject(const QString& name) {
+  bool added = false;
+  const int count = registeredObjects.show(name, &added);
+  if (added) updateGL();
+  return count;
+}
+
+int DisplayWidget::hideDrawObject(const QString& name) { return registeredObjects.hide(name); }
+
+// --- rotation ---
+
+void DisplayWidget::setXRotation(int angle) {
+  angle = normalizeAngle(angle);
+  if (angle == xRot) return;
+  xRot = angle;
+  emit xRotationChanged(angle);
+  updateGL();
+}
+
+void DisplayWidget::setYRotation(int angle) {
+  angle = normalizeAngle(angle);
+  if (angle == yRot) return;
+  yRot = angle;
+  emit yRotationChanged(angle);
+  updateGL();
+}
+
+void DisplayWidget::setZRotation(int angle) {
+  angle = normalizeAngle(angle);
+  if (angle == zRot) return;
+  zRot = angle;
+  emit zRotationChanged(angle);
+  updateGL();
+}
+
+void DisplayWidget::updateSceneTransform() {
+  // Translation first, then the turns about x, y and z (each applied to the
+  // scene before the previous one).
+  sceneTransform->Identity();
+  sceneTransform->PreMultiply();
+  sceneTransform->Translate(xTrans, -yTrans, zTrans);
+  sceneTransform->RotateX(xRot / 16.0);
+  sceneTransform->RotateY(yRot / 16.0);
+  sceneTransform->RotateZ(zRot / 16.0);
+}
+
+// --- repaint ---
+
+vtkActor* DisplayWidget::registeredActor(DrawObject* object) {
+  vtkSmartPointer<vtkPolyData> geometry = object->draw();
+  RegisteredActor& entry = registeredActors[object];
+  // An object that hands out the same geometry again keeps its actor.
+  if (entry.actor == nullptr || entry.geometry != geometry.GetPointer()) {
+    entry.geometry = geometry.GetPointer();
+    entry.actor = makeActor(geometry, object->outlineColor());
+  }
+  return entry.actor;
+}
+
+void DisplayWidget::syncScene() {
+  std::vector<vtkActor*> wanted;
+  if (immediateMode) {
+    for (DrawObject* object : registeredObjects.shownObjects())
+      if (object != nullptr) wanted.push_back(registeredActor(object));
+  } else {
+    for (const vtkSmartPointer<vtkActor>& actor : compiledObjects.shownObjects()) wanted.push_back(actor);
+  }
+  // Only the changes reach the renderer: a prop taken out of it gives up its
+  // graphics buffers, and putting it back would upload the geometry again.
+  std::vector<vtkSmartPointer<vtkActor>> kept;
+  for (const vtkSmartPointer<vtkActor>& actor : actorsInScene) {
+    if (std::find(wanted.begin(), wanted.end(), actor.GetPointer()) == wanted.end()) {
+      renderer->RemoveActor(actor);
+    } else {
+      kept.push_back(actor);
+    }
+  }
+  for (vtkActor* actor : wanted) {
+    const bool present = std::any_of(kept.begin(), kept.end(),
+                                     [actor](const vtkSmartPointer<vtkActor>& k) { return k.GetPointer() == actor; });
+    if (!present) {
+      renderer->AddActor(actor);
+      kept.emplace_back(actor);
+    }
+  }
+  actorsInScene = std::move(kept);
+}
+
+void DisplayWidget::updateGL() {
+  ++repaints;
+  if (!isValid()) return;
+  updateSceneTransform();
+  syncScene();
+  camera->SetClippingRange(kNearPlane, kFarPlane);
+  window->Render();
+  update();
+}
+
+// --- picking ---
+
+void DisplayWidget::pickDrawObjects(const QVector<DrawObject*>& objects, int x, int y) {
+  std::vector<vtkSmartPointer<vtkPolyData>> geometries;
+  for (DrawObject* object : objects) geometries.push_back(object != nullptr ? object->draw() : nullptr);
+  pickGeometries(geometries, x, y);
+}
+
+void DisplayWidget::pickPointObjects(const QVector<QList<SurfacePoint*>>& pointLists, int x, int y) {
+  std::vector<vtkSmartPointer<vtkPolyData>> geometries;
+  for (const QList<SurfacePoint*>& points : pointLists) geometries.push_back(PointCubes(points, cubeSize, 0).draw());
+  pickGeometries(geometries, x, y);
+}
+
+void DisplayWidget::pickGeometries(const std::vector<vtkSmartPointer<vtkPolyData>>& geometries, int x, int y) {
+  unsigned int names[1] = {0};
+  int hits = 0;
+  const int* size = window->GetSize();
+  const int width = size[0];
+  const int height = size[1];
+  if (width > 0 && height > 0 && !geometries.empty()) {
+    updateSceneTransform();
+    // A renderer of its own with the view's camera: the pick is a ray cast
+    // through the geometry and draws nothing.
+    auto pickRenderer = vtkSmartPointer<vtkRenderer>::New();
+    pickRenderer->SetActiveCamera(camera);
+    pickRenderer->SetRenderWindow(window);
+    std::vector<vtkSmartPointer<vtkActor>> actors;
+    for (const vtkSmartPointer<vtkPolyData>& geometry : geometries) {
+      actors.push_back(geometry != nullptr ? makeActor(geometry, std::nullopt) : nullptr);
+      if (actors.back() != nullptr) pickRenderer->AddActor(actors.back());
+    }
+    // Exact rays (the picker's own tolerance would take in faces several
+    // pixels away), one through each pixel of the 3 x 3 square around the
+    // cursor.
+    auto picker = vtkSmartPointer<vtkCellPicker>::New();
+    picker->SetTolerance(0.0);
+    picker->PickFromListOn();
+    const double ratio = effectiveDevicePixelRatio();
+    const double displayX = x * ratio;
+    const double displayY = height - 1 - y * ratio;
+    auto underSquare = [&](vtkActor* actor) {
+      picker->InitializePickList();
+      picker->AddPickList(actor);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (picker->Pick(displayX + dx, displayY + dy, 0.0, pickRenderer) != 0 && picker->GetActor() == actor)
+            return true;
+      return false;
+    };
+    // The first object in the list under the cursor wins, not the nearest.
+    for (std::size_t i = 0; i < actors.size() && hits == 0; ++i) {
+      if (actors[i] != nullptr && underSquare(actors[i])) {
+        hits = 1;
+        names[0] = static_cast<unsigned int>(i);
+      }
+    }
+    pickRenderer->RemoveAllViewProps();
+    pickRenderer->SetRenderWindow(nullptr);
+  }
+  emit obtainedHits(hits, names);
+}
+
+// --- display points ---
+
+int DisplayWidget::addPointObject(const QList<SurfacePoint*>& points, const QString& name, int skip) {
+  PointCubes cubes(points, cubeSize, skip);
+  return addObject(&cubes, name);
+}
+
+void DisplayWidget::setCubeSize(double size) {
+  if (size > 0.0 && size <= 1.0) cubeSize = size;
+}
+
+// --- images ---
+
+void DisplayWidget::writeImage(const QString& fileName) {
+  if (!isValid()) return;  // nothing drawn, nothing to save
+  makeCurrent();
+  window->Render();
+  auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
+  grab->SetInput(window);
+  grab->SetInputBufferTypeToRGB();
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  auto writer = vtkSmartPointer<vtkPNGWriter>::New();
+  writer->SetInputConnection(grab->GetOutputPort());
+  writer->WriteToMemoryOn();
+  writer->Write();
+  doneCurrent();
+  vtkUnsignedCharArray* bytes = writer->GetResult();
+  if (bytes == nullptr) return;
+  // A file that cannot be written is left as it was, without a message.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(reinterpret_cast<const char*>(bytes->GetPointer(0)), bytes->GetNumberOfValues());
+  file.commit();
+}
+
+void DisplayWidget::saveFrame(QString name, int counter) { writeImage(frameFileName(name, counter)); }
+
+void DisplayWidget::saveRenderedPixmap(QString name, int counter) { writeImage(pixmapFileName(name, counter)); }
+
+void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& fileName, int counter) {
+  const QStringList shown = immediateMode ? registeredObjects.shownNames() : compiledObjects.shownNames();
+  const QString drawName = immediateMode ? objectName : QString();
+  const QString listName = immediateMode ? QString() : objectName;
+  for (const QString& name : shown) {
+    hideObject(name);
+    hideDrawObject(name);
+  }
+  const int r1 = showDrawObject(drawName);
+  const int r2 = showObject(listName);
+  if (r2 <= 0 && r1 <= 0) {
+    std::printf("error in saveImageOfObjet: object (%s | %s) not drawn\n", listName.toLocal8Bit().constData(),
+                drawName.toLocal8Bit().constData());
+    std::fflush(stdout);
+  }
+  saveFrame(fileName, counter);
+  hideObject(listName);
+  hideDrawObject(drawName);
+  for (const QString& name : shown) {
+    if (immediateMode) {
+      showDrawObject(name);
+    } else {
+      showObject(name);
+    }
+  }
+}
+
+// --- mouse and keys ---
+
+bool DisplayWidget::hasOnlyShift(const QMouseEvent* event) { return event->modifiers() == Qt::ShiftModifier; }
+
+bool DisplayWidget::hasShiftAndControl(const QMouseEvent* event) {
+  return event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+void DisplayWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && hasShiftAndControl(event)) return;
+  if (event->button() == Qt::LeftButton && hasOnlyShift(event)) {
+    emit clickSignal(event->x(), event->y());
+    return;
+  }
+  lastPos = event->pos();
+}
+
+void DisplayWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (hasOnlyShift(event) || hasShiftAndControl(event)) return;
+  const int dx = event->x() - lastPos.x();
+  const int dy = event->y() - lastPos.y();
+  if (event->buttons() & Qt::LeftButton) {
+    setXRotation(xRot + kAnglePerPixel * dy);
+    setYRotation(yRot + kAnglePerPixel * dx);
+  } else if (event->buttons() & Qt::RightButton) {
+    setXRotation(xRot + kAnglePerPixel * dy);
+    setZRotation(zRot + kAnglePerPixel * dx);
+  }
+  lastPos = event->pos();
+}
+
+void DisplayWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left: xTrans -= kTranslationStep; break;
+    case Qt::Key_Right: xTrans += kTranslationStep; break;
+    case Qt::Key_Up: yTrans -= kTranslationStep; break;  // y enters negated: the scene moves up
+    case Qt::Key_Down: yTrans += kTranslationStep; break;
+    case Qt::Key_Z: zTrans += kDepthStep; break;  // nearer
+    case Qt::Key_X: zTrans -= kDepthStep; break;  // farther
+    default: return;
+  }
+  updateGL();
+}
+
+}  // namespace Tessura
