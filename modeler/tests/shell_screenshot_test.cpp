@@ -45,9 +45,11 @@ TEST_F(ShellScreenshots, PreferencesAndHelpWindows) {
   preferences.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&preferences));
   ASSERT_TRUE(preferences.grab().save(screenshotPath("netwright_preferences.png")));
-  for (QWidget* child : preferences.findChildren<QWidget*>())
-    if (child->isVisible() && child->inherits("QAbstractButton"))
+  for (QWidget* child : preferences.findChildren<QWidget*>()) {
+    if (child->isVisible() && child->inherits("QAbstractButton")) {
       EXPECT_GE(child->width(), child->minimumSizeHint().width()) << child->objectName().toStdString();
+    }
+  }
 
   QTemporaryDir dir;
   for (const char* name : {"tes.qhc", "tes.qch"})
