@@ -159,3 +159,38 @@ void TesSideCpx::loadCpxList() {
   ui->tableView->setModel(model_.get());
   fillListBy(3, 1);
 }
+
+// ---------------------------------------------------------------- transformations of a species
+
+TesSideCpxTrnList::TesSideCpxTrnList(const QString& cpxOrvixId)
+    : TesSideListTemplate(true, nullptr), cpxOrvixId_(cpxOrvixId) {
+  connect(this, &TesSideListTemplate::removeItem, this, &TesSideCpxTrnList::removeTrn);
+  connect(this, &TesSideListTemplate::editItem, this, &TesSideCpxTrnList::editTrn);
+}
+
+void TesSideCpxTrnList::loadTrnList(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty() && cpxOrvixId_.isEmpty()) return;
+  std::unique_ptr<QSqlQueryModel> transformations;
+  if (Tes::dbModel) {
+    if (cpxOrvixId == QLatin1String("All")) {
+      transformations.reset(Tes::dbModel->trnGetQueryModel(QString()));
+    } else {
+      if (!cpxOrvixId.isEmpty()) cpxOrvixId_ = cpxOrvixId;
+      transformations.reset(Tes::dbModel->trnGetQueryModel(cpxOrvixId_));
+    }
+  }
+  if (transformations)
+    Tes::copyToStandardItemModel(transformations.get(), model_.get());
+  else
+    model_->clear();
+  model_->sort(0, Qt::AscendingOrder);
+  ui->tableView->setModel(model_.get());
+  fillListBy(4, 0);
+}
+
+void TesSideCpxTrnList::removeTrn(QString trnOrvixId) {
+  if (Tes::dbModel) Tes::dbModel->trnDelete(trnOrvixId);
+  loadTrnList(QString());
+}
+
+void TesSideCpxTrnList::editTrn(QString /*trnOrvixId*/) { loadTrnList(QString()); }

@@ -78,3 +78,22 @@ class TesSideCpx : public TesSideListTemplate {
   TesSideCpx();
   void loadCpxList();
 };
+
+// The transformations that start from an alias of one complex species
+// ("All": of every species). Remove deletes at once; Edit reloads.
+class TesSideCpxTrnList : public TesSideListTemplate {
+  Q_OBJECT
+
+ public:
+  explicit TesSideCpxTrnList(const QString& cpxOrvixId);
+  // An empty argument keeps the stored species; nothing happens when both
+  // are empty.
+  void loadTrnList(const QString& cpxOrvixId);
+
+ public slots:
+  void removeTrn(QString trnOrvixId);
+  void editTrn(QString trnOrvixId);
+
+ private:
+  QString cpxOrvixId_;
+};

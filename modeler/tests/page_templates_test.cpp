@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -134,6 +135,29 @@ TEST(TesHintWidgetTemplate, RemembersItsFirstSizeHint) {
   EXPECT_EQ(first, widget.sizeHint());
   widget.setHintWidth(321);
   EXPECT_EQ(widget.getHint(), QSize(321, first.height()));
+}
+
+}  // namespace
+
+namespace {
+
+using ListPage = tes::test::ShellTest;
+
+TEST_F(ListPage, CancelShowsTheFourthWidgetOfTheStackWithoutTouchingTheHistory) {
+  makeWindowWithFakePages();
+  IdList list;
+  QStackedWidget* stack = window->findChild<QStackedWidget*>("stackedWidget");
+  window->showMolEdit();
+  window->showCpxEdit();
+  list.findChild<QPushButton*>("pushButtonCancel")->click();  // three widgets: nothing
+  EXPECT_EQ(stack->currentWidget(), window->page(CpxEditPage));
+  window->showCpaEdit();
+  const QList<TesWidget*> back = window->getBackPages();
+  window->showMolEdit();
+  list.findChild<QPushButton*>("pushButtonCancel")->click();
+  EXPECT_EQ(stack->currentIndex(), 3);
+  EXPECT_EQ(window->getCurrentPage(), window->page(MolEditPage));
+  EXPECT_EQ(window->getBackPages().size(), back.size() + 1);
 }
 
 }  // namespace

@@ -143,3 +143,61 @@ TEST(TesGraphicsViewSideWindow, StartsAtScaleOneAndAResetKeepsTheScale) {
 }
 
 }  // namespace
+
+namespace {
+
+class SideCpxTrnList : public tes::test::ModelDbTest {
+ protected:
+  void SetUp() override {
+    tes::test::ModelDbTest::SetUp();
+    previousDb = Tes::dbModel;
+    Tes::dbModel = &db();
+    const char* statements[] = {
+        "insert into cpx (orvixId, shortName) values ('cps-000001', 'AB')",
+        "insert into cpx (orvixId, shortName) values ('cps-000002', 'A')",
+        "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000001', 'AB', 'cps-000001')",
+        "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000002', 'A', 'cps-000002')",
+        "insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) values "
+        "('trn-000002', 'second', 'cpa-000001', 'cpa-000001')",
+        "insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) values "
+        "('trn-000001', 'first', 'cpa-000001', 'cpa-000001')",
+        "insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) values "
+        "('trn-000003', 'other', 'cpa-000002', 'cpa-000002')",
+    };
+    for (const char* sql : statements) ASSERT_TRUE(model.exec(sql)) << sql;
+  }
+  void TearDown() override { Tes::dbModel = previousDb; }
+  QStringList ids(TesSideCpxTrnList& list) {
+    QStringList result;
+    for (int r = 0; r < list.itemModel()->rowCount(); ++r) result << list.itemModel()->item(r, 0)->text();
+    return result;
+  }
+
+  tes::test::SettingsSandbox settings;
+  TesDbSqliteModel* previousDb = nullptr;
+};
+
+TEST_F(SideCpxTrnList, ListsTheSpeciesTransformationsSortedAndDeletesOnRemove) {
+  TesSideCpxTrnList empty{QString()};
+  empty.loadTrnList(QString());  // nothing stored, nothing asked: nothing loaded
+  EXPECT_EQ(empty.itemModel()->rowCount(), 0);
+
+  TesSideCpxTrnList list("cps-000001");
+  list.loadTrnList(QString());
+  EXPECT_EQ(ids(list), QStringList({"trn-000001", "trn-000002"}));
+  auto* combo = list.findChild<QComboBox*>("comboBox");
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(0), "TRN ORVIX ID");
+  EXPECT_EQ(combo->itemText(3), "CPX Short Name");
+  EXPECT_EQ(combo->currentIndex(), 0);
+  list.loadTrnList("All");
+  EXPECT_EQ(ids(list), QStringList({"trn-000001", "trn-000002", "trn-000003"}));
+
+  list.loadTrnList(QString());  // the stored species again
+  list.tableView()->selectRow(1);
+  list.findChild<QPushButton*>("pushButton_remove")->click();
+  EXPECT_EQ(model.rowCount("trn"), 2);
+  EXPECT_EQ(ids(list), QStringList({"trn-000001"}));
+}
+
+}  // namespace
