@@ -48,6 +48,8 @@ int Prompter::question(const QString& title, const QString& text, int buttons, i
   return askWith(*this, Icon::Question, title, text, buttons, defaultButton, parent);
 }
 
+int Prompter::runDialog(QDialog& /*dialog*/) { return 0; }
+
 Prompter& Prompter::current() {
   static SilentPrompter silent;
   return installed() ? *installed() : silent;

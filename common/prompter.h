@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace tes {
@@ -40,6 +41,11 @@ class Prompter {
     Icon icon = Icon::Information;
     QString title;
     QString text;
+    // Shown under the text when not empty.
+    QString informativeText;
+    // Texts that splice in names from a model file are shown as typed, never
+    // read as markup.
+    bool plainText = false;
     int buttons = Ok;            // an OR of Button values
     int defaultButton = NoButton;
     QWidget* parent = nullptr;
@@ -60,6 +66,9 @@ class Prompter {
   virtual QString openFileName(const FileRequest& request) = 0;
   virtual QString saveFileName(const FileRequest& request) = 0;
   virtual QString existingDirectory(const FileRequest& request) = 0;
+  // Runs a modal dialog and answers its result code. The base shows nothing
+  // and answers 0 (rejected); the real prompter runs exec().
+  virtual int runDialog(QDialog& dialog);
 
   // Shorthands for the common boxes.
   int information(const QString& title, const QString& text, QWidget* parent = nullptr);

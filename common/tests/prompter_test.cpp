@@ -3,6 +3,7 @@
 #include "common/widgets/message_box_prompter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -58,6 +59,46 @@ TEST(MessageBoxPrompter, ShowsTheBoxAsAskedAndReturnsTheClickedButton) {
   EXPECT_EQ(seenTitle, "Netwright");
   EXPECT_EQ(seenText, "Overwrite the model?");
   EXPECT_TRUE(defaultIsNo);
+}
+
+TEST(MessageBoxPrompter, ShowsTheInformativeTextAndNamesAsTyped) {
+  tes::MessageBoxPrompter prompter;
+  tes::Prompter::Message message;
+  message.icon = tes::Prompter::Icon::Question;
+  message.text = "Do you want to delete complex dissociation '<b>AB</b>' ?";
+  message.informativeText = "All unsaved changes will be lost.";
+  message.plainText = true;
+  Qt::TextFormat format = Qt::AutoText;
+  QString informative;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    format = box->textFormat();
+    informative = box->informativeText();
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(prompter.ask(message), tes::Prompter::Ok);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(informative, "All unsaved changes will be lost.");
+}
+
+TEST(Prompter, DialogsRunThroughThePrompter) {
+  QDialog dialog;
+  // The silent prompter shows nothing and answers rejected.
+  EXPECT_EQ(tes::Prompter::current().runDialog(dialog), 0);
+  tes::test::ScriptedPrompter prompter;
+  EXPECT_EQ(tes::Prompter::current().runDialog(dialog), 0);
+  prompter.setDialogHandler([](QDialog& d) {
+    d.setWindowTitle("seen");
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(tes::Prompter::current().runDialog(dialog), int(QDialog::Accepted));
+  EXPECT_EQ(dialog.windowTitle(), "seen");
+  EXPECT_EQ(prompter.dialogs(), QStringList({"QDialog", "QDialog"}));
+
+  tes::MessageBoxPrompter real;
+  QTimer::singleShot(0, [&] { dialog.accept(); });
+  EXPECT_EQ(real.runDialog(dialog), int(QDialog::Accepted));
 }
 
 }  // namespace

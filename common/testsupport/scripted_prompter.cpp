@@ -1,5 +1,7 @@
 #include "common/testsupport/scripted_prompter.h"
 
+#include <QDialog>
+
 namespace tes::test {
 
 int ScriptedPrompter::ask(const Message& message) {
@@ -11,6 +13,11 @@ int ScriptedPrompter::ask(const Message& message) {
 QString ScriptedPrompter::nextFile(const FileRequest& request) {
   fileRequests_ << request;
   return fileAnswers_.isEmpty() ? QString() : fileAnswers_.dequeue();
+}
+
+int ScriptedPrompter::runDialog(QDialog& dialog) {
+  dialogs_ << QString::fromLatin1(dialog.metaObject()->className());
+  return dialogHandler_ ? dialogHandler_(dialog) : 0;
 }
 
 }  // namespace tes::test

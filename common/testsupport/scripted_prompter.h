@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QQueue>
+#include <QStringList>
+
+#include <functional>
 
 namespace tes::test {
 
@@ -22,6 +25,12 @@ class ScriptedPrompter final : public Prompter {
     for (const QString& f : files) fileAnswers_.enqueue(f);
   }
 
+  // Modal dialogs are handed to the handler (which may inspect them, press
+  // their buttons and answer a result code); without one they answer 0.
+  void setDialogHandler(std::function<int(QDialog&)> handler) { dialogHandler_ = std::move(handler); }
+  // The class names of the dialogs run so far.
+  const QStringList& dialogs() const { return dialogs_; }
+
   const QList<Message>& messages() const { return messages_; }
   const QList<FileRequest>& fileRequests() const { return fileRequests_; }
 
@@ -29,6 +38,7 @@ class ScriptedPrompter final : public Prompter {
   QString openFileName(const FileRequest& request) override { return nextFile(request); }
   QString saveFileName(const FileRequest& request) override { return nextFile(request); }
   QString existingDirectory(const FileRequest& request) override { return nextFile(request); }
+  int runDialog(QDialog& dialog) override;
 
  private:
   QString nextFile(const FileRequest& request);
@@ -37,6 +47,8 @@ class ScriptedPrompter final : public Prompter {
   QQueue<QString> fileAnswers_;
   QList<Message> messages_;
   QList<FileRequest> fileRequests_;
+  std::function<int(QDialog&)> dialogHandler_;
+  QStringList dialogs_;
 };
 
 }  // namespace tes::test

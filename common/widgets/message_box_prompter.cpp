@@ -1,5 +1,6 @@
 #include "common/widgets/message_box_prompter.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -23,8 +24,12 @@ int MessageBoxPrompter::ask(const Message& message) {
   QMessageBox box(toQtIcon(message.icon), message.title, message.text,
                   QMessageBox::StandardButtons(message.buttons), message.parent);
   if (message.defaultButton != NoButton) box.setDefaultButton(QMessageBox::StandardButton(message.defaultButton));
+  if (!message.informativeText.isEmpty()) box.setInformativeText(message.informativeText);
+  if (message.plainText) box.setTextFormat(Qt::PlainText);
   return box.exec();
 }
+
+int MessageBoxPrompter::runDialog(QDialog& dialog) { return dialog.exec(); }
 
 QString MessageBoxPrompter::openFileName(const FileRequest& request) {
   return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory, request.filter);

@@ -11,6 +11,7 @@ class MessageBoxPrompter final : public Prompter {
   QString openFileName(const FileRequest& request) override;
   QString saveFileName(const FileRequest& request) override;
   QString existingDirectory(const FileRequest& request) override;
+  int runDialog(QDialog& dialog) override;
 };
 
 }  // namespace tes

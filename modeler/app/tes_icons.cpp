@@ -49,7 +49,6 @@ QPixmap Tes::getIconPixmap(const QString& orvixId, int tesSdcType, bool refresh,
   }
 
   QPixmap pixmap(wanted);
-  pixmap.fill(Qt::white);
   {
     TesSceneSideWindow scene;
     if (tesSdcType == kComplexType)
@@ -59,16 +58,19 @@ QPixmap Tes::getIconPixmap(const QString& orvixId, int tesSdcType, bool refresh,
     else
       scene.loadMol(orvixId, dbModel);
 
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF items = scene.itemsBoundingRect();
-    // An empty drawing leaves the icon white (and a null source would make
-    // the scene render its whole scene rectangle instead).
+    // An entity that cannot be drawn (no row, graphics information that
+    // does not parse) shows no picture at all rather than a white box (and
+    // a null source would make the scene render its whole rectangle).
     if (items.width() > 0 && items.height() > 0) {
+      pixmap.fill(Qt::white);
+      QPainter painter(&pixmap);
+      painter.setRenderHint(QPainter::Antialiasing, true);
       const double aspectRatio = double(defaultSize.width()) / defaultSize.height();
       scene.render(&painter, QRectF(pixmap.rect()), sourceRectFor(items, aspectRatio), Qt::KeepAspectRatio);
+    } else {
+      pixmap.fill(Qt::transparent);
     }
-    painter.end();
   }
 
   if (pixmap.size() == defaultSize) iconCache.insert(orvixId, pixmap);

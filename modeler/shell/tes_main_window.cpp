@@ -1,5 +1,464 @@
 #include "modeler/shell/tes_main_window.h"
 
-TesMainWindow::TesMainWindow(QWidget* parent) : QMainWindow(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/tes_db_types.h"
+#include "modeldb/model/tes_model.h"
+#include "modeldb/share/tes_property.h"
+#include "modeldb/share/tes_share.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_widget.h"
+#include "modeler/model_test/tes_model_test_gui.h"
+#include "modeler/shell/tes_desktop.h"
+#include "modeler/shell/tes_help_dialog.h"
+#include "modeler/shell/tes_modeler_settings.h"
+#include "modeler/shell/tes_page_factory.h"
+#include "modeler/shell/tes_preferences_dialog.h"
 
-TesMainWindow::~TesMainWindow() = default;
+#include "ui_tes_main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QResizeEvent>
+#include <QSettings>
+
+// The program's own resources live in this static library; registering them
+// here makes sure the linker keeps them.
+static void registerNetwrightResources() { Q_INIT_RESOURCE(netwright); }
+
+const QString TesMainWindow::Version = QStringLiteral("2.0.1");
+
+namespace {
+
+constexpr const char* kBuildRevision = "1351";
+constexpr const char* kRepositoryUrl = "";
+
+bool modelIsOpen() { return Tes::dbModel && Tes::dbModel->isOpen(); }
+
+QString openModelPath() { return Tes::dbModel ? Tes::dbModel->getProperty(TesDbProperty::dbFile) : QString(); }
+
+}  // namespace
+
+TesMainWindow::TesMainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::TesMainWindowClass), pageFactory(new TesDefaultPageFactory) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  registerNetwrightResources();
+  ui->setupUi(this);
+  ui->actionRefresh_All_Icons->setVisible(false);
+  currentPage = nullptr;
+  showHome();
+  applyStartGeometry();
+  for (QAction* action : {ui->actionModel, ui->actionModel_2, ui->actionMOL, ui->actionCPX}) action->setEnabled(false);
+  for (QAction* action : {ui->actionRedo_2, ui->actionUndo_2, ui->actionReset_Database_Tables})
+    action->setVisible(false);
+  setModelActionsEnabled(false);
+  updateWindowTitle();
+  openStartPage();
+  updateExportAction();
+  createHelpDialog();
+  ui->actionClear_Default_Data_Folder->setVisible(false);
+}
+
+TesMainWindow::~TesMainWindow() { delete helpDialog; }
+
+void TesMainWindow::setPageFactory(std::unique_ptr<TesPageFactory> factory) { pageFactory = std::move(factory); }
+
+// ---------------------------------------------------------------- start
+
+void TesMainWindow::applyStartGeometry() {
+  const QSize desktop = tes::desktopSize();
+  QSize size(1400, 900);
+  const int type = TesModelerSettings::getStartScreenSizeType();
+  if (type == 1) size = TesModelerSettings::getLastScreenSize();
+  if (type == 2 || size.width() > desktop.width() || size.height() > desktop.height()) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return;
+  }
+  resize(size);
+  move((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2 - 50);
+}
+
+void TesMainWindow::openStartPage() {
+  if (TesModelerSettings::getStartPageType() != 1) return;
+  const QString path = lastModelPath();
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  openModelFile(path);
+  showModelSummary();
+}
+
+QString TesMainWindow::lastModelPath() const {
+  const QStringList recent = TesModelerSettings::getRecentDbFileList();
+  return recent.isEmpty() ? QString() : QFileInfo(recent.first()).absoluteFilePath();
+}
+
+void TesMainWindow::openModelFile(const QString& path) {
+  if (path.isEmpty() || !Tes::dbModel) return;
+  Tes::dbModel->openDbFile(path);
+  updateWindowTitle();
+  setModelActionsEnabled(true);
+}
+
+// ---------------------------------------------------------------- frame
+
+void TesMainWindow::updateWindowTitle() {
+  QString title = QStringLiteral("Tessura Modeler ") + QLatin1Char(' ') + Version;
+  const QString path = openModelPath();
+  if (Tes::dbModel && QFileInfo::exists(path)) {
+    switch (TesModelerSettings::getApplicationTitleType()) {
+      case 1: title += QStringLiteral(" (current model file: ") + QFileInfo(path).fileName() + QLatin1Char(')'); break;
+      case 2: title += QStringLiteral(" (current model file: ") + path + QLatin1Char(')'); break;
+      default: break;
+    }
+  }
+  setWindowTitle(title);
+}
+
+void TesMainWindow::refreshCurrentPage() {
+  if (currentPage) currentPage->refresh();
+}
+
+void TesMainWindow::setModelActionsEnabled(bool on) {
+  for (QAction* action : {ui->actionMOL, ui->actionMolecule, ui->actionCPX, ui->actionComplex, ui->actionModel,
+                          ui->actionModel_2, ui->actionSave, ui->actionSave_2, ui->actionSave_As,
+                          ui->actionClose_Current_Model})
+    action->setEnabled(on);
+  updateExportAction();
+}
+
+void TesMainWindow::updateExportAction() {
+  // An installation may hide the export through this plain key; the
+  // program only reads it.
+  const QString key = tes::getProperty(QStringLiteral("exportTessuraTag"));
+  QSettings settings;
+  const bool visible = key.isEmpty() || !settings.contains(key) || settings.value(key).toInt() != 0;
+  ui->actionExportTessuraModel->setVisible(visible);
+  ui->actionExportTessuraModel->setEnabled(modelIsOpen());
+}
+
+bool TesMainWindow::hasUnsavedPages() const {
+  for (TesWidget* page : pages)
+    if (page->isContentChanged()) return true;
+  return false;
+}
+
+bool TesMainWindow::isModelReadOnly(bool silent) {
+  const QFileInfo file(openModelPath());
+  if (!file.exists() || !file.isReadable() || file.isWritable()) return false;
+  if (!silent) tes::Prompter::current().warning(QString(), QStringLiteral("The current model is readonly."));
+  return true;
+}
+
+void TesMainWindow::closeEvent(QCloseEvent* event) {
+  const QString path = openModelPath();
+  tes::Prompter::Message question;
+  question.icon = tes::Prompter::Icon::Question;
+  question.text = QStringLiteral("Are you sure you want to exit the tessura modeler application?");
+  if (modelIsOpen() && !path.isEmpty() && !isModelReadOnly(true) && hasUnsavedPages())
+    question.informativeText = QStringLiteral("All unsaved changes will be lost.");
+  question.buttons = tes::Prompter::Yes | tes::Prompter::No;
+  question.defaultButton = tes::Prompter::No;
+  if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) {
+    event->ignore();
+    return;
+  }
+  if (!path.isEmpty()) TesShare::releaseLock(path);
+  delete Tes::dbModel;
+  Tes::dbModel = nullptr;
+  TesShare::setModelDb(nullptr);
+  event->accept();
+}
+
+void TesMainWindow::resizeEvent(QResizeEvent* event) {
+  TesModelerSettings::setLastScreenSize(event->size());
+  QMainWindow::resizeEvent(event);
+}
+
+QString TesMainWindow::aboutText() const {
+  QString build;
+  if (*kBuildRevision) build += QStringLiteral("(Build Revision: %1)\n").arg(QLatin1String(kBuildRevision));
+  if (*kRepositoryUrl) build += QStringLiteral("(SVN Url: %1)\n").arg(QLatin1String(kRepositoryUrl));
+  if (!build.isEmpty()) build += QLatin1Char('\n');
+  const QString maker = QStringLiteral(
+      "Laboratory of Cell Signalling Models\n"
+      "Orvanex Institute for Systems Biology\n"
+      "Orvanex Institute for Computational Biochemistry\n"
+      "Orvanex\n"
+      "Contact: netwright@orvanex.org\n"
+      "\n");
+  const QString acknowledgement = QStringLiteral(
+      "We gratefully acknowledge the use of the following libraries.\n"
+      "* Boost\n"
+      "\tCopyright the Boost authors, https://www.boost.org\n"
+      "\tUsed under the Boost Software License 1.0 (3rdPartyLicenses/boost.txt)\n"
+      "* Qt\n"
+      "\tCopyright The Qt Company Ltd. and other contributors, https://www.qt.io\n"
+      "\tUsed under the GNU LGPL 2.1 (3rdPartyLicenses/lgpl-2.1.txt)\n"
+      "* libSBML\n"
+      "\tCopyright the SBML Team, https://sbml.org\n"
+      "\tUsed under the GNU LGPL 2.1 (3rdPartyLicenses/lgpl-2.1.txt)\n"
+      "* SQLite\n"
+      "\thttps://www.sqlite.org, in the public domain\n");
+  return QStringLiteral("Tessura Modeler ") + Version + QStringLiteral(" \n\n") + build + maker + acknowledgement;
+}
+
+void TesMainWindow::on_actionAbout_triggered() {
+  tes::Prompter::Message about;
+  about.icon = tes::Prompter::Icon::None;
+  about.title = QStringLiteral("Tessura Modeler");
+  about.text = aboutText();
+  about.plainText = true;
+  about.parent = this;
+  tes::Prompter::current().ask(about);
+}
+
+void TesMainWindow::on_actionTest_Simulator_API_triggered() {
+  if (!modelIsOpen()) {
+    tes::Prompter::current().warning(
+        QString(), QStringLiteral("No model data file is currently loaded. No test result can be displayed."));
+    return;
+  }
+  // The model reads through the global database object and leaves it open.
+  const std::unique_ptr<TesModel> model(Tes::loadModel());
+  TesModelTestGui dialog(model->getTestReport(), nullptr);
+  tes::Prompter::current().runDialog(dialog);
+}
+
+void TesMainWindow::on_actionExportTessuraModel_triggered() {
+  if (!modelIsOpen()) {
+    tes::Prompter::current().warning(QString(), QStringLiteral("No model file is currently loaded."));
+    return;
+  }
+  // The export dialog comes with the export code.
+}
+
+void TesMainWindow::on_actionPreferences_triggered() {
+  TesPreferencesDialog dialog(nullptr);
+  tes::Prompter::current().runDialog(dialog);
+}
+
+// The model file operations (new, open, save, save as, close, recent
+// files) and the icon refresh come with their own code; their actions are
+// connected here already.
+void TesMainWindow::on_actionNew_triggered() {}
+void TesMainWindow::on_actionNew_2_triggered() {}
+void TesMainWindow::on_actionOpen_triggered() {}
+void TesMainWindow::on_actionOpen_2_triggered() {}
+void TesMainWindow::on_actionSave_As_triggered() {}
+void TesMainWindow::on_actionSave_triggered() {}
+void TesMainWindow::on_actionSave_2_triggered() {}
+void TesMainWindow::on_actionClear_Menu_triggered() {}
+void TesMainWindow::on_actionClose_Current_Model_triggered() {}
+void TesMainWindow::on_actionRefresh_All_Icons_triggered() {}
+
+void TesMainWindow::on_actionExit_triggered() { close(); }
+void TesMainWindow::on_actionHome_triggered() { showHome(); }
+void TesMainWindow::on_actionPrev_triggered() { prevPage(false); }
+void TesMainWindow::on_actionNext_triggered() { nextPage(); }
+void TesMainWindow::on_actionClear_History_triggered() { clearHistory(); }
+
+void TesMainWindow::on_actionModel_triggered() {
+  showModelSummary();
+  refreshCurrentPage();
+}
+void TesMainWindow::on_actionModel_2_triggered() { on_actionModel_triggered(); }
+
+void TesMainWindow::on_actionMolecule_triggered() {
+  showMolEdit();
+  refreshCurrentPage();
+}
+void TesMainWindow::on_actionMOL_triggered() { on_actionMolecule_triggered(); }
+
+void TesMainWindow::on_actionComplex_triggered() {
+  showCpxEdit();
+  refreshCurrentPage();
+}
+void TesMainWindow::on_actionCPX_triggered() { on_actionComplex_triggered(); }
+
+void TesMainWindow::showContentChangedWarningMsg() {
+  tes::Prompter::current().warning(QString(), QStringLiteral("The changed data at current window have not been saved yet."));
+}
+
+// ---------------------------------------------------------------- pages
+
+TesWidget* TesMainWindow::homePage() const { return ui->page_home; }
+
+TesWidget* TesMainWindow::switchToPage(int key, bool pushWhenPresent, bool pushWhenAbsent) {
+  TesWidget* page = pages.value(key);
+  if (page) {
+    if (pushWhenPresent) newPageToList();
+    currentPage = page;
+  } else {
+    if (pushWhenAbsent) newPageToList();
+    page = pageFactory->create(key, this);
+    currentPage = page;
+    pages.insert(key, page);
+    ui->stackedWidget->addWidget(page);
+  }
+  ui->stackedWidget->setCurrentWidget(currentPage);
+  return page;
+}
+
+TesWidget* TesMainWindow::showPage(int key) {
+  const bool notCurrent = pages.value(key) != currentPage;
+  TesWidget* page = nullptr;
+  switch (key) {
+    case MolEditPage:
+      page = switchToPage(key, notCurrent, true);
+      page->refresh();
+      break;
+    case ResultCpxEditPage:
+      // Coming back to the result complex from the association editor adds
+      // no entry, so the two pages can alternate without filling the history.
+      page = switchToPage(key, false, true);
+      page->clear();
+      break;
+    case CaiEditPage:
+      showCaiEdit(true);
+      page = pages.value(key);
+      break;
+    case ModelSummaryPage:
+      page = switchToPage(key, notCurrent, true);
+      page->refresh();
+      break;
+    case MliEditPage:
+    case CpxEditPage:
+    case CpaEditPage:
+    case TrnEditPage:
+    case CadEditPage:
+      page = switchToPage(key, notCurrent, true);
+      break;
+    default:
+      return nullptr;
+  }
+  return page;
+}
+
+MolEdit* TesMainWindow::showMolEdit() { return showPage(MolEditPage)->toMolEdit(); }
+MliEdit* TesMainWindow::showMliEdit() { return showPage(MliEditPage)->toMliEdit(); }
+CpxEdit* TesMainWindow::showCpxEdit() { return showPage(CpxEditPage)->toCpxEdit(); }
+CpxEdit* TesMainWindow::showResultCpxEdit() { return showPage(ResultCpxEditPage)->toCpxEdit(); }
+CpaEdit* TesMainWindow::showCpaEdit() { return showPage(CpaEditPage)->toCpaEdit(); }
+TRN_Edit* TesMainWindow::showTrnEdit() { return showPage(TrnEditPage)->toTrnEdit(); }
+CadEdit* TesMainWindow::showCadEdit() { return showPage(CadEditPage)->toCadEdit(); }
+ModelSummary* TesMainWindow::showModelSummary() { return showPage(ModelSummaryPage)->toModelSummary(); }
+
+CaiEdit* TesMainWindow::showCaiEdit(bool addToHistory) {
+  const bool notCurrent = pages.value(CaiEditPage) != currentPage;
+  return switchToPage(CaiEditPage, notCurrent && addToHistory, addToHistory)->toCaiEdit();
+}
+
+void TesMainWindow::showHome() {
+  if (currentPage != ui->page_home) {
+    newPageToList();
+    currentPage = ui->page_home;
+  }
+  updateEnablePrevNextActions();
+  ui->stackedWidget->setCurrentWidget(ui->page_home);
+}
+
+void TesMainWindow::showListPage() {
+  if (ui->stackedWidget->count() > 3) ui->stackedWidget->setCurrentIndex(3);
+}
+
+void TesMainWindow::newPageToList() {
+  if (currentPage) {
+    backPages.append(currentPage);
+    nextPages.clear();
+  }
+  updateEnablePrevNextActions();
+}
+
+void TesMainWindow::nextPage() {
+  if (currentPage && !nextPages.isEmpty()) {
+    backPages.append(currentPage);
+    currentPage = nextPages.takeFirst();
+    ui->stackedWidget->setCurrentWidget(currentPage);
+    currentPage->refresh();
+  }
+  updateEnablePrevNextActions();
+}
+
+void TesMainWindow::prevPage(bool cleanNext) {
+  if (currentPage && !backPages.isEmpty()) {
+    nextPages.prepend(currentPage);
+    // Entries equal to the current page would show nothing new: skip them.
+    TesWidget* previous = backPages.takeLast();
+    while (previous == currentPage && !backPages.isEmpty()) previous = backPages.takeLast();
+    currentPage = previous;
+    ui->stackedWidget->setCurrentWidget(currentPage);
+    currentPage->refresh();
+    if (cleanNext) nextPages.clear();
+  }
+  updateEnablePrevNextActions();
+}
+
+void TesMainWindow::prevPage() { prevPage(false); }
+
+void TesMainWindow::updateEnablePrevNextActions() {
+  ui->actionPrev->setEnabled(!backPages.isEmpty());
+  ui->actionNext->setEnabled(!nextPages.isEmpty());
+}
+
+TesWidget* TesMainWindow::getNextPage() const { return nextPages.isEmpty() ? nullptr : nextPages.first(); }
+
+void TesMainWindow::clearNextPages() {
+  nextPages.clear();
+  updateEnablePrevNextActions();
+}
+
+void TesMainWindow::clearHistory() {
+  nextPages.clear();
+  backPages.clear();
+  updateEnablePrevNextActions();
+}
+
+// The dialog of a molecule's predefined interactions comes with the
+// related-item views.
+void TesMainWindow::showMolRelatedMli(const QString& /*molOrvixId*/) {}
+
+// ---------------------------------------------------------------- help
+
+void TesMainWindow::createHelpDialog() {
+  helpDialog = new TesHelpDialog(nullptr);
+  helpDialog->setHelpCollection(QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/data/documentation/tes.qhc"));
+  connect(helpDialog, &TesHelpDialog::signal_windowPos, this, &TesMainWindow::slot_setHelpWindowPos);
+}
+
+void TesMainWindow::slot_setHelpWindowPos(const QPoint& pos) {
+  windowProperties.insert(QStringLiteral("helpWindowPos"), pos);
+}
+
+QString TesMainWindow::helpPageName() const {
+  if (!currentPage) return QStringLiteral("ar01-toc.html");
+  if (currentPage->toModelSummary()) return QStringLiteral("ar01s06.html");
+  if (currentPage->toMolEdit()) return QStringLiteral("ar01s07.html");
+  if (currentPage->toMliEdit()) return QStringLiteral("ar01s08.html");
+  if (currentPage->toCpxEdit()) return QStringLiteral("ar01s09.html");
+  if (currentPage->toCpaEdit()) return QStringLiteral("ar01s10.html");
+  if (currentPage->toTrnEdit()) return QStringLiteral("ar01s11.html");
+  if (currentPage->toCaiEdit()) return QStringLiteral("ar01s12.html");
+  if (currentPage->toCadEdit()) return QStringLiteral("ar01s13.html");
+  return QStringLiteral("index.html");
+}
+
+void TesMainWindow::showHelpPage(const QString& pageName) {
+  helpDialog->showPage(QStringLiteral("qthelp://") + helpDialog->helpNamespace() + QStringLiteral("/doc/") + pageName,
+                       false);
+  helpDialog->show();
+  const auto pos = windowProperties.constFind(QStringLiteral("helpWindowPos"));
+  if (pos != windowProperties.constEnd()) helpDialog->move(pos->toPoint());
+}
+
+void TesMainWindow::on_actionHelp_Content_triggered() {
+  if (!helpDialog) return;
+  helpDialog->updateContentTreeVisibility();
+  showHelpPage(QStringLiteral("ar01-toc.html"));
+}
+
+void TesMainWindow::on_actionHelp_Current_Page_triggered() {
+  if (!helpDialog) return;
+  showHelpPage(helpPageName());
+}

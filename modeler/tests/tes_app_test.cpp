@@ -1,6 +1,7 @@
 #include "modeler/app/tes.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/scripted_prompter.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_share.h"
@@ -27,6 +28,14 @@ int mainWindowCount() {
   return count;
 }
 
+// The lines of the program, without the offscreen platform's note that it
+// cannot pass a window's size limits on (any laid-out window causes it).
+QStringList programLines(const tes::test::DiagnosticCapture& capture, QtMsgType type) {
+  QStringList lines = capture.lines(type);
+  lines.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+  return lines;
+}
+
 TEST(TesInit, ASecondInitOnlyWarnsAndKeepsTheFirstObjects) {
   tes::test::SettingsSandbox settings;
   ASSERT_EQ(Tes::instance, nullptr);
@@ -39,15 +48,16 @@ TEST(TesInit, ASecondInitOnlyWarnsAndKeepsTheFirstObjects) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(db, nullptr);
   ASSERT_FALSE(window.isNull());
-  EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+  EXPECT_TRUE(programLines(capture, QtDebugMsg).isEmpty()) << capture.text().toStdString();
+  EXPECT_TRUE(programLines(capture, QtWarningMsg).isEmpty()) << capture.text().toStdString();
 
   Tes::init();
   EXPECT_EQ(Tes::instance, first);
   EXPECT_EQ(Tes::dbModel, db);
   EXPECT_EQ(Tes::mainWindow, window);
   EXPECT_EQ(mainWindowCount(), 1);
-  EXPECT_EQ(capture.lines(QtWarningMsg), QStringList{"Warning: Tes has been initialized"});
-  EXPECT_EQ(capture.lines().size(), 1);
+  EXPECT_EQ(programLines(capture, QtWarningMsg), QStringList{"Warning: Tes has been initialized"});
+  EXPECT_TRUE(programLines(capture, QtDebugMsg).isEmpty()) << capture.text().toStdString();
 
   // What the user sees: one visible window, no model file open yet; the id
   // services work on the same database object.
@@ -56,12 +66,17 @@ TEST(TesInit, ASecondInitOnlyWarnsAndKeepsTheFirstObjects) {
   EXPECT_EQ(TesShare::modelDb(), db);
   EXPECT_EQ(Tes::instance->metaObject()->className(), QByteArray("Tes"));
 
-  // Closing deletes the window; the application object's link then reads null.
+  // Closing, once the exit question is answered Yes, deletes the window and
+  // the database object; the application object's links then read null.
+  tes::test::ScriptedPrompter prompter;
+  prompter.answerButtons({tes::Prompter::Yes});
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(Tes::mainWindow.isNull());
-  EXPECT_EQ(Tes::dbModel, db);
+  EXPECT_EQ(Tes::dbModel, nullptr);
+  EXPECT_EQ(TesShare::modelDb(), nullptr);
 }
 
 QStandardItemModel* filledTarget(QObject* parent) {

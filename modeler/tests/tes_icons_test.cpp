@@ -137,17 +137,27 @@ TEST_F(EntityIconTest, TheDrawingFillsTheIconWithAMarginKeepingItsShape) {
   expectDrawnAround(Tes::getIconPixmap("cps-000001", 13, false, QSize()), square);
 }
 
-TEST_F(EntityIconTest, AnEntityWithoutDrawingGivesAWhiteIconThatIsCached) {
+bool fullyTransparent(const QPixmap& pixmap) {
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) return false;
+  return true;
+}
+
+TEST_F(EntityIconTest, AnEntityWithoutDrawingGivesATransparentIconThatIsCached) {
+  ASSERT_TRUE(model.exec("insert into mol (orvixId, graphicsInfo) values ('mol-000003', '<schema><mol')"));
   struct Case {
     const char* id;
     int type;
   };
-  // Empty graphics information; no row; a complex id read as a molecule.
-  const Case cases[] = {{"mol-000002", 2}, {"mol-000009", 2}, {"cpx-000001", 2}, {"cps-000009", 13}};
+  // Empty graphics information; text that does not parse; no row; a
+  // complex id read as a molecule.
+  const Case cases[] = {{"mol-000002", 2}, {"mol-000003", 2}, {"mol-000009", 2}, {"cpx-000001", 2}, {"cps-000009", 13}};
   for (const Case& c : cases) {
     const QPixmap pixmap = Tes::getIconPixmap(c.id, c.type, false, QSize());
     EXPECT_EQ(pixmap.size(), QSize(20, 15)) << c.id;
-    EXPECT_TRUE(drawnArea(pixmap).isNull()) << c.id;
+    EXPECT_TRUE(fullyTransparent(pixmap)) << c.id;
     EXPECT_EQ(Tes::iconCache.value(c.id).cacheKey(), pixmap.cacheKey()) << c.id;
   }
 }

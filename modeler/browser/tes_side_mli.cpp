@@ -1,0 +1,89 @@
+#include "modeler/browser/tes_side_mli.h"
+
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeler/app/tes.h"
+#include "modeler/shell/tes_main_window.h"
+
+#include "ui_tes_side_mli.h"
+
+#include <QItemSelectionModel>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+TesSideMli::TesSideMli(QWidget* parent) : QWidget(parent), ui(new Ui::TesSideMliClass) {
+  ui->setupUi(this);
+  // Filled before the model exists, so the handler has nothing to load yet.
+  ui->comboBox->addItems({QStringLiteral("ORVIX ID"), QStringLiteral("Short Name"), QStringLiteral("FullName")});
+  model_ = std::make_unique<QStandardItemModel>();
+  ui->tableView->setModel(model_.get());
+  ui->comboBox->setCurrentIndex(1);
+}
+
+TesSideMli::~TesSideMli() { ui->tableView->setModel(nullptr); }
+
+void TesSideMli::setMolId(const QString& molOrvixId) { molOrvixId_ = molOrvixId; }
+
+void TesSideMli::loadMliList() {
+  if (molOrvixId_.isEmpty() || !model_) return;
+  const QList<QStringList> rows = Tes::dbModel ? Tes::dbModel->molGetMliList(molOrvixId_) : QList<QStringList>();
+  model_->clear();
+  itemIds_.clear();
+  const int field = ui->comboBox->currentIndex();
+  for (const QStringList& row : rows) {
+    auto* item = new QStandardItem(row.value(field));
+    model_->appendRow(item);
+    itemIds_.insert(item, row.value(0));
+  }
+  setEnabled(true);
+}
+
+void TesSideMli::clear() {
+  ui->comboBox->setCurrentIndex(1);
+  molOrvixId_.clear();
+  model_->clear();
+  itemIds_.clear();
+  setEnabled(false);
+}
+
+QString TesSideMli::idOf(const QModelIndex& index) const {
+  return index.isValid() ? itemIds_.value(model_->itemFromIndex(index)) : QString();
+}
+
+QModelIndex TesSideMli::firstSelected() const {
+  const QItemSelectionModel* selection = ui->tableView->selectionModel();
+  if (!selection) return QModelIndex();
+  const QModelIndexList selected = selection->selectedIndexes();
+  return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
+void TesSideMli::on_pushButton_new_clicked() { emit newItem(); }
+void TesSideMli::on_comboBox_currentIndexChanged(int /*index*/) { loadMliList(); }
+void TesSideMli::on_pushButton_edit_clicked() { openMli(idOf(firstSelected())); }
+void TesSideMli::on_tableView_doubleClicked(QModelIndex index) { openMli(idOf(index)); }
+void TesSideMli::on_pushButton_remove_clicked() { removeMli(idOf(firstSelected())); }
+
+void TesSideMli::openMli(const QString& mliOrvixId) {
+  // The interaction editor loads the interaction once it is built.
+  if (!mliOrvixId.isEmpty() && Tes::mainWindow) Tes::mainWindow->showMliEdit();
+}
+
+void TesSideMli::removeMli(const QString& mliOrvixId) {
+  if (mliOrvixId.isEmpty() || !Tes::dbModel) return;
+  // An interaction that complexes use goes only through the deletion check
+  // that removes its dependants first; that check comes with the related-
+  // item views, so until then such an interaction stays.
+  if (Tes::dbModel->mliIsUsed(mliOrvixId)) return;
+  const QString name = Tes::dbModel->mliHashInfo(mliOrvixId).value(TesDbField::shortName);
+  tes::Prompter::Message question;
+  question.icon = tes::Prompter::Icon::Question;
+  question.text = QStringLiteral("*** Deletion Confirmation ***");
+  question.informativeText = QStringLiteral("Do you want to delete molecule interaction '") + name + QStringLiteral("' ?");
+  question.plainText = true;
+  question.buttons = tes::Prompter::Yes | tes::Prompter::No;
+  question.defaultButton = tes::Prompter::No;
+  if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) return;
+  Tes::dbModel->mliDelete(mliOrvixId);
+  loadMliList();
+}

@@ -1,0 +1,236 @@
+#include "modeler/browser/tes_text_edit.h"
+
+#include "ui_tes_text_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QMimeData>
+#include <QPixmap>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextListFormat>
+
+// The editor's button images live in this static library.
+static void registerTextEditResources() { Q_INIT_RESOURCE(tes_text_edit); }
+
+namespace {
+
+// The list styles of the style entries 1 to 8, in entry order.
+const QTextListFormat::Style kListStyles[] = {
+    QTextListFormat::ListDisc,       QTextListFormat::ListCircle,     QTextListFormat::ListSquare,
+    QTextListFormat::ListDecimal,    QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperAlpha,
+    QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman,
+};
+
+QIcon swatch(const QColor& color) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(color);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+TesTextEdit::TesTextEdit(QWidget* parent) : QWidget(parent), ui(new Ui::TesTextEditClass) {
+  registerTextEditResources();
+  ui->setupUi(this);
+  setupTextControls();
+  fontChanged(ui->textEdit->font());
+  colorChanged(ui->textEdit->textColor());
+  alignmentChanged(ui->textEdit->alignment());
+  connect(ui->textEdit->document(), &QTextDocument::undoAvailable, ui->toolButton_editUndo, &QWidget::setEnabled);
+  connect(ui->textEdit->document(), &QTextDocument::redoAvailable, ui->toolButton_editRedo, &QWidget::setEnabled);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TesTextEdit::clipboardDataChanged);
+  clear();
+}
+
+TesTextEdit::~TesTextEdit() = default;
+
+void TesTextEdit::setupTextControls() {
+  for (int size : QFontDatabase::standardSizes()) ui->comboBox_size->addItem(QString::number(size));
+  ui->toolButton_textColor->setIcon(swatch(Qt::black));
+  ui->comboBox_style->addItems({QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
+                                QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
+                                QStringLiteral("Ordered List (Decimal)"), QStringLiteral("Ordered List (Alpha lower)"),
+                                QStringLiteral("Ordered List (Alpha upper)"),
+                                QStringLiteral("Ordered List (Roman lower)"),
+                                QStringLiteral("Ordered List (Roman upper)")});
+}
+
+void TesTextEdit::clear() {
+  setEditable(false);
+  ui->textEdit->clear();
+  for (QWidget* button : {static_cast<QWidget*>(ui->toolButton_editCut), static_cast<QWidget*>(ui->toolButton_editCopy),
+                          static_cast<QWidget*>(ui->toolButton_editUndo),
+                          static_cast<QWidget*>(ui->toolButton_editRedo)})
+    button->setEnabled(false);
+}
+
+void TesTextEdit::setEditable(bool editable) {
+  ui->frame_tools->setVisible(editable);
+  ui->textEdit->setReadOnly(!editable);
+  if (editable) ui->textEdit->setFocus();
+}
+
+bool TesTextEdit::isEditable() const { return ui->frame_tools->isVisible(); }
+
+void TesTextEdit::setHtml(const QString& html) { ui->textEdit->setHtml(html); }
+
+QTextEdit* TesTextEdit::textEdit() const { return ui->textEdit; }
+
+// ---------------------------------------------------------------- formats
+
+void TesTextEdit::mergeFormatOnWordOrSelection(const QTextCharFormat& format) {
+  QTextCursor cursor = ui->textEdit->textCursor();
+  if (!cursor.hasSelection()) cursor.select(QTextCursor::WordUnderCursor);
+  cursor.mergeCharFormat(format);
+  ui->textEdit->mergeCurrentCharFormat(format);
+}
+
+void TesTextEdit::on_toolButton_textBold_clicked() {
+  QTextCharFormat format;
+  format.setFontWeight(ui->toolButton_textBold->isChecked() ? QFont::Bold : QFont::Normal);
+  mergeFormatOnWordOrSelection(format);
+}
+
+void TesTextEdit::on_toolButton_textItalic_clicked() {
+  QTextCharFormat format;
+  format.setFontItalic(ui->toolButton_textItalic->isChecked());
+  mergeFormatOnWordOrSelection(format);
+}
+
+void TesTextEdit::on_toolButton_textUnderline_clicked() {
+  QTextCharFormat format;
+  format.setFontUnderline(ui->toolButton_textUnderline->isChecked());
+  mergeFormatOnWordOrSelection(format);
+}
+
+void TesTextEdit::on_fontComboBox_activated(const QString& f) {
+  QTextCharFormat format;
+  format.setFontFamily(f);
+  mergeFormatOnWordOrSelection(format);
+}
+
+void TesTextEdit::on_comboBox_size_activated(const QString& p) {
+  const qreal size = p.toDouble();  // 0 for text that is no number
+  if (size <= 0) return;
+  QTextCharFormat format;
+  format.setFontPointSize(size);
+  mergeFormatOnWordOrSelection(format);
+}
+
+void TesTextEdit::on_toolButton_textColor_clicked() {
+  const QColor initial = ui->textEdit->textColor();
+  const QColor color = colorChooser_ ? colorChooser_(initial, this) : QColorDialog::getColor(initial, this);
+  if (!color.isValid()) return;
+  QTextCharFormat format;
+  format.setForeground(QBrush(color));
+  mergeFormatOnWordOrSelection(format);
+  colorChanged(color);
+}
+
+// ---------------------------------------------------------------- paragraphs
+
+void TesTextEdit::setAlignment(Qt::Alignment alignment) {
+  ui->textEdit->setAlignment(alignment);
+  alignmentChanged(ui->textEdit->alignment());
+}
+
+void TesTextEdit::on_toolButton_textLeft_clicked() { setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); }
+void TesTextEdit::on_toolButton_textCenter_clicked() { setAlignment(Qt::AlignHCenter); }
+void TesTextEdit::on_toolButton_textRight_clicked() { setAlignment(Qt::AlignRight | Qt::AlignAbsolute); }
+void TesTextEdit::on_toolButton_textJustified_clicked() { setAlignment(Qt::AlignJustify); }
+
+void TesTextEdit::on_comboBox_style_activated(int styleIndex) {
+  QTextCursor cursor = ui->textEdit->textCursor();
+  if (styleIndex == 0) {
+    // Object index 0 takes the paragraph out of its list.
+    QTextBlockFormat plain;
+    plain.setObjectIndex(0);
+    cursor.mergeBlockFormat(plain);
+    return;
+  }
+  const QTextListFormat::Style style =
+      styleIndex >= 1 && styleIndex <= 8 ? kListStyles[styleIndex - 1] : QTextListFormat::ListDisc;
+  cursor.beginEditBlock();
+  QTextBlockFormat block = cursor.blockFormat();
+  QTextListFormat list;
+  if (cursor.currentList()) {
+    list = cursor.currentList()->format();
+  } else {
+    list.setIndent(block.indent() + 1);
+    block.setIndent(0);
+    cursor.setBlockFormat(block);
+  }
+  list.setStyle(style);
+  cursor.createList(list);
+  cursor.endEditBlock();
+}
+
+// ---------------------------------------------------------------- controls in step
+
+void TesTextEdit::on_textEdit_currentCharFormatChanged(const QTextCharFormat& format) {
+  fontChanged(format.font());
+  colorChanged(format.foreground().color());
+}
+
+void TesTextEdit::on_textEdit_cursorPositionChanged() {
+  alignmentChanged(ui->textEdit->alignment());
+  listStyleChanged();
+}
+
+void TesTextEdit::fontChanged(const QFont& font) {
+  ui->fontComboBox->setCurrentIndex(ui->fontComboBox->findText(QFontInfo(font).family(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+  ui->comboBox_size->setCurrentIndex(
+      ui->comboBox_size->findText(QString::number(font.pointSize()), Qt::MatchExactly | Qt::MatchCaseSensitive));
+  ui->toolButton_textBold->setChecked(font.bold());
+  ui->toolButton_textItalic->setChecked(font.italic());
+  ui->toolButton_textUnderline->setChecked(font.underline());
+}
+
+void TesTextEdit::colorChanged(const QColor& color) { ui->toolButton_textColor->setIcon(swatch(color)); }
+
+void TesTextEdit::alignmentChanged(Qt::Alignment alignment) {
+  const bool left = alignment & Qt::AlignLeft;
+  const bool centre = !left && (alignment & Qt::AlignHCenter);
+  const bool right = !left && !centre && (alignment & Qt::AlignRight);
+  const bool justified = !left && !centre && !right && (alignment & Qt::AlignJustify);
+  ui->toolButton_textLeft->setChecked(left);
+  ui->toolButton_textCenter->setChecked(centre);
+  ui->toolButton_textRight->setChecked(right);
+  ui->toolButton_textJustified->setChecked(justified);
+}
+
+void TesTextEdit::listStyleChanged() {
+  const QTextCursor cursor = ui->textEdit->textCursor();
+  if (cursor.blockFormat().objectIndex() == 0) {
+    ui->comboBox_style->setCurrentIndex(0);
+    return;
+  }
+  const QTextList* list = cursor.currentList();
+  if (!list) return;
+  int entry = 0;
+  for (int i = 0; i < 8; ++i)
+    if (kListStyles[i] == list->format().style()) entry = i + 1;
+  ui->comboBox_style->setCurrentIndex(entry);
+}
+
+// ---------------------------------------------------------------- edit buttons
+
+void TesTextEdit::on_textEdit_copyAvailable(bool available) {
+  ui->toolButton_editCut->setEnabled(available);
+  ui->toolButton_editCopy->setEnabled(available);
+}
+
+void TesTextEdit::clipboardDataChanged() {
+  if (const QMimeData* data = QApplication::clipboard()->mimeData())
+    ui->toolButton_editPaste->setEnabled(data->hasText());
+}
+
+void TesTextEdit::on_toolButton_editUndo_clicked() { ui->textEdit->undo(); }
+void TesTextEdit::on_toolButton_editRedo_clicked() { ui->textEdit->redo(); }
+void TesTextEdit::on_toolButton_editCut_clicked() { ui->textEdit->cut(); }
+void TesTextEdit::on_toolButton_editCopy_clicked() { ui->textEdit->copy(); }
+void TesTextEdit::on_toolButton_editPaste_clicked() { ui->textEdit->paste(); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class CpxEdit;
+class CpaEdit;
+class MliEdit;
+class MolEdit;
+class TRN_Edit;
+class CaiEdit;
+class CadEdit;
+class ModelSummary;
+
+// The protocol of every page in the main window's page stack: a
+// content-changed flag and the operations through which the main window and
+// the editors talk to a page without knowing its class. The defaults do
+// nothing (or answer null/false); each page overrides what it supports.
+class TesWidget : public QWidget {
+ public:
+  explicit TesWidget(QWidget* parent = nullptr);
+
+  void setContentChanged(bool changed) { contentChanged_ = changed; }
+  bool isContentChanged() const { return contentChanged_; }
+
+  // Writes the page into the model database. The default records the open
+  // model's path under the plain "lastModel" setting and answers true.
+  virtual bool saveData(bool silent);
+  virtual void createNew() {}
+  virtual void refresh() {}
+  virtual void clear() {}
+
+  // The page as its own class, or null.
+  virtual CpxEdit* toCpxEdit() { return nullptr; }
+  virtual CpaEdit* toCpaEdit() { return nullptr; }
+  virtual MliEdit* toMliEdit() { return nullptr; }
+  virtual MolEdit* toMolEdit() { return nullptr; }
+  virtual TRN_Edit* toTrnEdit() { return nullptr; }
+  virtual CaiEdit* toCaiEdit() { return nullptr; }
+  virtual CadEdit* toCadEdit() { return nullptr; }
+  virtual ModelSummary* toModelSummary() { return nullptr; }
+
+  // Whether the page shows or uses the entity of that orvix id.
+  virtual bool containsCpx(const QString& orvixId);
+  virtual bool containsCpa(const QString& orvixId);
+  virtual bool containsMol(const QString& orvixId);
+
+ private:
+  bool contentChanged_ = false;
+};

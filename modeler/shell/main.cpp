@@ -1,0 +1,28 @@
+// Netwright, the model editor: one main window over one model database.
+#include "common/widgets/message_box_prompter.h"
+#include "modeldb/db/schema_resource.h"
+#include "modeldb/share/tes_property.h"
+#include "modeler/app/tes.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tes::initPropertyResource();
+  tes::db::ensureSqlSchemaResource();
+  // These three key the settings store.
+  QCoreApplication::setOrganizationName(tes::getProperty(QStringLiteral("organization_name")));
+  QCoreApplication::setOrganizationDomain(tes::getProperty(QStringLiteral("organization_domain")));
+  QCoreApplication::setApplicationName(QStringLiteral("netwright"));
+  // Plug-ins beside the program come first; Qt's own folders stay on the
+  // list so that the platform and database drivers of the system are found.
+  QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QDir::separator() +
+                                   QStringLiteral("plugins"));
+  tes::MessageBoxPrompter prompter;
+  tes::Prompter::install(&prompter);
+  Tes::init();
+  const int result = QApplication::exec();
+  tes::Prompter::install(nullptr);
+  return result;
+}

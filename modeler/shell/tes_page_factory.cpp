@@ -1,0 +1,36 @@
+#include "modeler/shell/tes_page_factory.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+TesPlaceholderPage::TesPlaceholderPage(const QString& pageName, QWidget* parent)
+    : TesWidget(parent), pageName_(pageName) {
+  auto* layout = new QGridLayout(this);
+  auto* label = new QLabel(QStringLiteral("The %1 is not built yet.").arg(pageName), this);
+  label->setObjectName(QStringLiteral("label_placeholder"));
+  label->setAlignment(Qt::AlignCenter);
+  QFont font = label->font();
+  font.setPointSize(14);
+  font.setItalic(true);
+  label->setFont(font);
+  layout->addWidget(label, 0, 0);
+}
+
+QString TesDefaultPageFactory::pageName(int key) {
+  switch (key) {
+    case MolEditPage: return QStringLiteral("molecule editor");
+    case MliEditPage: return QStringLiteral("molecule-interaction editor");
+    case CpxEditPage: return QStringLiteral("complex editor");
+    case ResultCpxEditPage: return QStringLiteral("result complex editor");
+    case CpaEditPage: return QStringLiteral("complex-alias editor");
+    case TrnEditPage: return QStringLiteral("transformation editor");
+    case CaiEditPage: return QStringLiteral("association editor");
+    case CadEditPage: return QStringLiteral("dissociation editor");
+    case ModelSummaryPage: return QStringLiteral("model summary");
+    default: return QString();
+  }
+}
+
+TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
+  return new TesPlaceholderPage(pageName(key), parent);
+}

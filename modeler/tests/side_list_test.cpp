@@ -1,0 +1,203 @@
+#include "modeler/browser/tes_side_list_template.h"
+
+#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_graphics_view_side_window.h"
+#include "modeler/browser/tes_scene_side_window.h"
+#include "modeler/shell/tes_modeler_settings.h"
+#include "modeler/tests/settings_sandbox.h"
+
+#include "common/testsupport/diagnostic_capture.h"
+
+#include <QComboBox>
+#include <QGraphicsRectItem>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString graphicsInfo(const QString& id, int w, int h) {
+  return QStringLiteral(
+             "<!DOCTYPE doc>\n<schema>\n <mol orvixId=\"%1\" sdcType=\"2\">\n"
+             "  <boundingRect x=\"17\" y=\"-9\" w=\"%2\" h=\"%3\"/>\n </mol>\n</schema>\n")
+      .arg(id)
+      .arg(w)
+      .arg(h);
+}
+
+class SideMolList : public tes::test::ModelDbTest {
+ protected:
+  void SetUp() override {
+    tes::test::ModelDbTest::SetUp();
+    previousDb = Tes::dbModel;
+    Tes::dbModel = &db();
+    Tes::clearIconCache();
+    for (const auto& [id, name, full] : {std::tuple{"mol-000001", "A", "Kinase A"}, {"mol-000002", "B", "Adaptor B"}})
+      ASSERT_TRUE(model.exec(QString("insert into mol (orvixId, shortName, fullName, graphicsInfo) values "
+                                     "('%1', '%2', '%3', '%4')")
+                                 .arg(id, name, full, graphicsInfo(id, 60, 40))));
+  }
+  void TearDown() override {
+    Tes::clearIconCache();
+    Tes::dbModel = previousDb;
+  }
+  QStringList shownColumn(TesSideMolList& list) {
+    QStringList texts;
+    for (int c = 0; c < list.itemModel()->columnCount(); ++c)
+      if (!list.tableView()->isColumnHidden(c))
+        for (int r = 0; r < list.itemModel()->rowCount(); ++r) texts << list.itemModel()->item(r, c)->text();
+    return texts;
+  }
+
+  tes::test::SettingsSandbox settings;
+  TesDbSqliteModel* previousDb = nullptr;
+};
+
+TEST_F(SideMolList, ListsMoleculesByTheChosenColumnWithIcons) {
+  tes::test::DiagnosticCapture capture;
+  TesSideMolList list;
+  EXPECT_FALSE(capture.containsPrefix("QMetaObject::connectSlotsByName")) << capture.text().toStdString();
+  list.loadList(1);
+  auto* combo = list.findChild<QComboBox*>("comboBox");
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), "TessID");
+  EXPECT_EQ(combo->itemText(2), "Full Name");
+  EXPECT_EQ(shownColumn(list), QStringList({"A", "B"}));
+  combo->setCurrentIndex(2);
+  EXPECT_EQ(shownColumn(list), QStringList({"Kinase A", "Adaptor B"}));
+  combo->setCurrentIndex(1);
+  EXPECT_EQ(shownColumn(list), QStringList({"A", "B"}));
+  for (int c = 0; c < 3; ++c) EXPECT_FALSE(list.itemModel()->item(0, c)->icon().isNull()) << c;
+  EXPECT_EQ(list.tableView()->rowHeight(0), 15 + 10);
+
+  // A larger icon setting reaches the list at its next reload, same column.
+  combo->setCurrentIndex(2);
+  TesModelerSettings::setIconSizeType(1);
+  list.reload();
+  EXPECT_EQ(list.tableView()->iconSize(), QSize(40, 30));
+  EXPECT_EQ(list.tableView()->rowHeight(0), 30 + 10);
+  EXPECT_EQ(shownColumn(list), QStringList({"Kinase A", "Adaptor B"}));
+}
+
+TEST_F(SideMolList, ButtonsAndDoubleClicksSignalTheRowsId) {
+  TesSideMolList list;
+  list.show();
+  list.loadList(1);
+  QSignalSpy edits(&list, &TesSideListTemplate::editItem);
+  QSignalSpy removes(&list, &TesSideListTemplate::removeItem);
+  QSignalSpy news(&list, &TesSideListTemplate::newItem);
+  QSignalSpy doubles(&list, &TesSideListTemplate::itemDoubleClicked);
+  list.findChild<QPushButton*>("pushButton_edit")->click();
+  list.findChild<QPushButton*>("pushButton_remove")->click();
+  EXPECT_EQ(edits.count() + removes.count(), 0);  // nothing selected
+  list.findChild<QPushButton*>("pushButton_new")->click();
+  EXPECT_EQ(news.count(), 1);
+
+  list.tableView()->selectRow(1);
+  list.findChild<QPushButton*>("pushButton_edit")->click();
+  list.findChild<QPushButton*>("pushButton_remove")->click();
+  ASSERT_EQ(edits.count(), 1);
+  EXPECT_EQ(edits.last().at(0).toString(), "mol-000002");
+  EXPECT_EQ(removes.last().at(0).toString(), "mol-000002");
+
+  // With buttons: editItem, then itemDoubleClicked; hidden: only the latter.
+  list.on_tableView_doubleClicked(list.itemModel()->index(0, 1));
+  EXPECT_EQ(edits.count(), 2);
+  EXPECT_EQ(doubles.count(), 1);
+  EXPECT_EQ(doubles.last().at(0).toString(), "mol-000001");
+  list.hideEditButtons(true);
+  list.on_tableView_doubleClicked(list.itemModel()->index(1, 1));
+  EXPECT_EQ(edits.count(), 2);
+  EXPECT_EQ(doubles.count(), 2);
+  EXPECT_EQ(removes.count(), 1);
+}
+
+TEST_F(SideMolList, AClickPreviewsTheMoleculeCentredAndALoadEmptiesThePreview) {
+  TesSideMolList list;
+  list.show();
+  list.loadList(1);
+  list.on_tableView_clicked(list.itemModel()->index(1, 1));
+  TesSceneSideWindow* scene = list.previewScene();
+  ASSERT_FALSE(scene->items().isEmpty());
+  // The stored 60 x 40 box, centred on the origin whatever its stored place.
+  EXPECT_EQ(scene->itemsBoundingRect().center(), QPointF(0, 0));
+  EXPECT_EQ(list.tableView()->selectionModel()->selectedRows().value(0).row(), 1);
+  list.showPreview("mol-000009");  // not in the list: nothing selected
+  EXPECT_TRUE(list.tableView()->selectionModel()->selectedRows().isEmpty());
+  list.loadList(1);
+  EXPECT_TRUE(scene->items().isEmpty());
+}
+
+TEST(TesGraphicsViewSideWindow, StartsAtScaleOneAndAResetKeepsTheScale) {
+  TesGraphicsViewSideWindow view;
+  EXPECT_DOUBLE_EQ(view.transform().m11(), 1.0);
+  view.scaleView(4);
+  view.resetScale();
+  EXPECT_DOUBLE_EQ(view.transform().m11(), 4.0);
+  view.scaleView(100);  // beyond the zoom limit: refused
+  EXPECT_DOUBLE_EQ(view.transform().m11(), 4.0);
+}
+
+}  // namespace
+
+namespace {
+
+class SideCpxTrnList : public tes::test::ModelDbTest {
+ protected:
+  void SetUp() override {
+    tes::test::ModelDbTest::SetUp();
+    previousDb = Tes::dbModel;
+    Tes::dbModel = &db();
+    const char* statements[] = {
+        "insert into cpx (orvixId, shortName) values ('cps-000001', 'AB')",
+        "insert into cpx (orvixId, shortName) values ('cps-000002', 'A')",
+        "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000001', 'AB', 'cps-000001')",
+        "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000002', 'A', 'cps-000002')",
+        "insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) values "
+        "('trn-000002', 'second', 'cpa-000001', 'cpa-000001')",
+        "insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) values "
+        "('trn-000001', 'first', 'cpa-000001', 'cpa-000001')",
+        "insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) values "
+        "('trn-000003', 'other', 'cpa-000002', 'cpa-000002')",
+    };
+    for (const char* sql : statements) ASSERT_TRUE(model.exec(sql)) << sql;
+  }
+  void TearDown() override { Tes::dbModel = previousDb; }
+  QStringList ids(TesSideCpxTrnList& list) {
+    QStringList result;
+    for (int r = 0; r < list.itemModel()->rowCount(); ++r) result << list.itemModel()->item(r, 0)->text();
+    return result;
+  }
+
+  tes::test::SettingsSandbox settings;
+  TesDbSqliteModel* previousDb = nullptr;
+};
+
+TEST_F(SideCpxTrnList, ListsTheSpeciesTransformationsSortedAndDeletesOnRemove) {
+  TesSideCpxTrnList empty{QString()};
+  empty.loadTrnList(QString());  // nothing stored, nothing asked: nothing loaded
+  EXPECT_EQ(empty.itemModel()->rowCount(), 0);
+
+  TesSideCpxTrnList list("cps-000001");
+  list.loadTrnList(QString());
+  EXPECT_EQ(ids(list), QStringList({"trn-000001", "trn-000002"}));
+  auto* combo = list.findChild<QComboBox*>("comboBox");
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(0), "TRN ORVIX ID");
+  EXPECT_EQ(combo->itemText(3), "CPX Short Name");
+  EXPECT_EQ(combo->currentIndex(), 0);
+  list.loadTrnList("All");
+  EXPECT_EQ(ids(list), QStringList({"trn-000001", "trn-000002", "trn-000003"}));
+
+  list.loadTrnList(QString());  // the stored species again
+  list.tableView()->selectRow(1);
+  list.findChild<QPushButton*>("pushButton_remove")->click();
+  EXPECT_EQ(model.rowCount("trn"), 2);
+  EXPECT_EQ(ids(list), QStringList({"trn-000001"}));
+}
+
+}  // namespace
