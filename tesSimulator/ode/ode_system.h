@@ -126,6 +126,9 @@ class OdeSystem {
   void refreshFixedValues();
   void copyStateIntoChemistries();
   bool integratePartition(int p, double dt, std::vector<double>& rates);
+  // True when no variable of the partition would change over `span` by
+  // more than rtol·|y| + atol at the given rates.
+  bool atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const;
 
   // The callbacks reach their system through the integer argument: it
   // points at `partition` inside this context.
@@ -151,6 +154,11 @@ class OdeSystem {
   double atol_ = 1e-14;
   int method_ = 1;
   bool steadyStateDetection_ = true;
+  // Per partition index: the time that steady-state detection has skipped
+  // since the partition was last integrated. The next integration covers
+  // it, so a slow process lags by at most the error weight however short
+  // the steps; kept across renumberings, which do not move time.
+  std::vector<double> skippedTime_;
   // The chemistries numbered at the last renumbering, in numbering order.
   std::vector<VolumeChemistry*> numberedVolumes_;
   std::vector<MembraneChemistry*> numberedMembranes_;
