@@ -462,24 +462,29 @@ TEST_F(OdeStepTest, ReleasedConcentrationRuleLeavesEveryReactionIntegrated) {
   }
 }
 
-// Diffusion puts L into a cube whose terms were built earlier in the same
-// assembly pass: that cube must get its terms before the step, whichever
-// cube L starts in.
-TEST_F(OdeStepTest, SpeciesSpreadByDiffusionGetsItsTermsBeforeTheFirstStep) {
+// A species that no assembly has spread yet (placed without marking
+// anything, as content moved by a cell-shape change can be) is spread by
+// diffusion into a cube that the same assembly pass has already visited:
+// that cube must get its terms before the step, or L there neither leaves
+// nor receives and the amount of L is not conserved.
+TEST_F(OdeStepTest, SpeciesSpreadByDiffusionGetsItsTermsBeforeTheStep) {
   for (int start : {0, 1}) {
-    SCOPED_TRACE("L starts in cube " + std::to_string(start));
+    SCOPED_TRACE("L placed in cube " + std::to_string(start));
     build(2);
-    set(start, net.ligand, c0);
-    // The other cube has a chemistry of its own already (with T), built in
-    // the first part of the pass.
-    set(1 - start, net.receptor, c0);
+    set(0, net.receptor, c0);
     setRates(0, 0);
+    ASSERT_TRUE(step(1e-6));
+    if (ode().speciesNode(net.ligand) == nullptr) ode().addSpeciesNode(net.ligand, false);
+    ASSERT_EQ(cube(0)->chemistry()->findInstance(ode().speciesNode(net.ligand)), -1);
+    VolumeChemistry& placed = *cube(start)->chemistry();
+    const int instance = placed.addInstance(ode().speciesNode(net.ligand));
+    placed.concentrations[static_cast<std::size_t>(instance)] = c0;
+    ode().dirty = true;
     const double rate = exchange(net.ligand) * (1 / cube(0)->volume + 1 / cube(1)->volume);
     const double dt = 0.5 / rate;
     ASSERT_TRUE(step(dt));
-    const double difference = c0 * std::exp(-rate * dt);
-    EXPECT_NEAR(get(start, net.ligand) - get(1 - start, net.ligand), difference, 1e-4 * c0);
     EXPECT_NEAR(get(0, net.ligand) + get(1, net.ligand), c0, 1e-10 * c0);
+    EXPECT_NEAR(get(start, net.ligand) - get(1 - start, net.ligand), c0 * std::exp(-rate * dt), 1e-4 * c0);
   }
 }
 
