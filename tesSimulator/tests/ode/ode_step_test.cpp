@@ -423,6 +423,34 @@ TEST_F(OdeStepTest, SystemAtRestIsSkippedWithoutChange) {
   }
 }
 
+// T + L <-> TL sits at its equilibrium for 1000 steps of 1 s, all skipped;
+// then ligand is added from outside and one short step taken. The time
+// skipped before the addition must not be integrated with the new amounts:
+// the step moves the binding by what 0.01 s gives, not by what 1000 s would.
+TEST_F(OdeStepTest, OutsideChangeEndsTheSkippedTimeItWouldOtherwiseBeIntegratedWith) {
+  constexpr double on = 2e3, off = 1e-2, dt = 0.01;  // 1/(M s), 1/s, s
+  build(1);
+  ode().setRtol(1e-6);
+  ode().setAtol(1e-20);
+  const double b = 2 * c0 + off / on, x = (b - std::sqrt(b * b - 4 * c0 * c0)) / 2;
+  set(0, net.receptor, c0 - x);
+  set(0, net.ligand, c0 - x);
+  set(0, net.receptorLigand, x);
+  setRates(on, off);
+  testing::internal::CaptureStdout();
+  for (int s = 0; s < 1000; ++s) ASSERT_TRUE(step(1.0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n") << "the whole run was skipped";
+  EXPECT_EQ(get(0, net.receptorLigand), x);
+
+  const double ligand = c0 - x + 1e-4;
+  set(0, net.ligand, ligand);
+  ASSERT_TRUE(step(dt));
+  // Over dt the binding proceeds at about its initial net rate.
+  const double rate = on * (c0 - x) * ligand - off * x;
+  const double gained = get(0, net.receptorLigand) - x;
+  EXPECT_NEAR(gained, rate * dt, 0.05 * rate * dt) << "gained " << gained << " in " << dt << " s";
+}
+
 // L is held by a constant rule, then released: from then on every reaction
 // of L is integrated again, so receptors and ligands are conserved.
 TEST_F(OdeStepTest, ReleasedConcentrationRuleLeavesEveryReactionIntegrated) {
