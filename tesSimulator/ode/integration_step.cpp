@@ -28,6 +28,7 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   if (variableCount_ == 0 || termCount_ == 0) return true;
   std::vector<double> rates(static_cast<std::size_t>(variableCount_));
   callbackContext_.system = this;
+  skippedTime_.resize(partitions.size(), 0.0);
   bool succeeded = true;
   for (int p = 0; p < partitionCount(); ++p) succeeded = integratePartition(p, dt, rates) && succeeded;
   copyStateIntoChemistries();
@@ -42,20 +43,21 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   const double t0 = 0.0;
   rowmapFcn(&partition.size, &t0, partition.y.data(), rates.data(), nullptr, &p);
 
-  // Integrate only when some variable changes by more than rtol of its
-  // value per unit time (in either direction); 0/0 never counts, a nonzero
-  // rate at value 0 always does.
-  if (steadyStateDetection_) {
-    bool changing = false;
-    for (int k = 0; k < partition.size && !changing; ++k)
-      changing =
-          std::fabs(rates[static_cast<std::size_t>(k)]) > rtol_ * std::fabs(partition.y[static_cast<std::size_t>(k)]);
-    if (!changing) {
+  // A partition is left as it is only when no variable would change, over
+  // the time not yet integrated, by more than the integrator's own error
+  // weight; a test of the rate alone, without that time, would freeze every
+  // slow process for good. The skip is reported once per run of skipped steps.
+  double& skipped = skippedTime_[static_cast<std::size_t>(p)];
+  const double span = skipped + dt;
+  if (steadyStateDetection_ && atRestOver(partition, rates, span)) {
+    if (skipped == 0.0) {
       std::printf("\n change underflow \n");
       std::fflush(stdout);
-      return true;
     }
+    skipped = span;
+    return true;
   }
+  skipped = 0.0;
 
   std::fill(work.begin(), work.end(), 0.0);
   std::vector<int> iwork(kIworkLength, 0);
@@ -64,7 +66,7 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   const int lworkValue = lwork(), liwork = kIworkLength;
   const double realParam = 0.0;
   double t = 0.0;
-  const double tEnd = dt;
+  const double tEnd = span;
   int status = 0;
   callbackContext_.partition = p;
   rowmap_.ROWMAP(&partition.size, rhsCallback, &timeDependent, &t, partition.y.data(), &tEnd, &hs_, &rtol_, &atol_,
@@ -78,12 +80,20 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
                                         .arg(p)
                                         .arg(status)
                                         .arg(t)
-                                        .arg(dt));
+                                        .arg(span));
     return false;
   }
   for (int k = 0; k < partition.size; ++k)
     state[static_cast<std::size_t>(partition.globalOfLocal[static_cast<std::size_t>(k)])] =
         partition.y[static_cast<std::size_t>(k)];
+  return true;
+}
+
+bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const {
+  for (int k = 0; k < partition.size; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (std::fabs(rates[i]) * span > rtol_ * std::fabs(partition.y[i]) + atol_) return false;
+  }
   return true;
 }
 

@@ -123,9 +123,14 @@ class OdeSystem {
   SpeciesNode* ensureNode(MoleculeComplex* complex, bool* created);
   void renumber(const RegionGroup* groups, int groupCount);
   void buildPartition(const RegionGroup& group);
-  void refreshFixedValues();
+  // Answers whether a concentration changed since the last step wrote the
+  // state back (an event, a rule, an operation on an element).
+  bool refreshFixedValues();
   void copyStateIntoChemistries();
   bool integratePartition(int p, double dt, std::vector<double>& rates);
+  // True when no variable of the partition would change over `span` by
+  // more than rtol·|y| + atol at the given rates.
+  bool atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const;
 
   // The callbacks reach their system through the integer argument: it
   // points at `partition` inside this context.
@@ -151,6 +156,14 @@ class OdeSystem {
   double atol_ = 1e-14;
   int method_ = 1;
   bool steadyStateDetection_ = true;
+  // Per partition index: the time that steady-state detection has skipped
+  // since the partition was last integrated. The next integration covers
+  // it, so a slow process lags by at most the error weight however short
+  // the steps. It is dropped whenever a concentration is changed from
+  // outside or the variables are numbered again: the skipped time must not
+  // be integrated with values it never had (what it omits is within the
+  // error weight, as the skip itself).
+  std::vector<double> skippedTime_;
   // The chemistries numbered at the last renumbering, in numbering order.
   std::vector<VolumeChemistry*> numberedVolumes_;
   std::vector<MembraneChemistry*> numberedMembranes_;

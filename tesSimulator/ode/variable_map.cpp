@@ -19,7 +19,8 @@ int OdeSystem::rebuildVariables(const RegionGroup* groups, int groupCount) {
     renumber(groups, groupCount);
     numbered = variableCount_;
   }
-  refreshFixedValues();
+  const bool concentrationsChanged = refreshFixedValues();
+  if (numbered > 0 || concentrationsChanged) std::fill(skippedTime_.begin(), skippedTime_.end(), 0.0);
   return numbered;
 }
 
@@ -135,15 +136,20 @@ void OdeSystem::buildCodeTables(const RegionGroup&, OdePartition& partition) {
   partition.codeTables.build(partition);
 }
 
-void OdeSystem::refreshFixedValues() {
+bool OdeSystem::refreshFixedValues() {
   // The chemistries hold the current concentrations (set between steps by
   // the elements' operations); the state follows them.
   // After an assembly that was not followed by a renumbering (no terms)
   // the old numbering may reach beyond the new state: such entries are skipped.
   const int stateSize = static_cast<int>(state.size());
+  bool changed = false;
   auto take = [&](const std::vector<int>& index, const auto& values) {
-    for (std::size_t k = 0; k < index.size() && k < values.size(); ++k)
-      if (index[k] >= 0 && index[k] < stateSize) state[static_cast<std::size_t>(index[k])] = values[k];
+    for (std::size_t k = 0; k < index.size() && k < values.size(); ++k) {
+      if (index[k] < 0 || index[k] >= stateSize) continue;
+      double& entry = state[static_cast<std::size_t>(index[k])];
+      changed = changed || entry != values[k];
+      entry = values[k];
+    }
   };
   for (VolumeChemistry* c : numberedVolumes_) take(c->variableIndex, c->concentrations);
   for (MembraneChemistry* c : numberedMembranes_) take(c->variableIndex, c->concentrations);
@@ -154,6 +160,7 @@ void OdeSystem::refreshFixedValues() {
       if (global < stateSize) p->fixedValues[static_cast<std::size_t>(j)] = state[static_cast<std::size_t>(global)];
     }
   }
+  return changed;
 }
 
 }  // namespace Tessura

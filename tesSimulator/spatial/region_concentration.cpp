@@ -73,6 +73,17 @@ void SpatialRegion::markOdeChanged() const {
   if (OdeSystem* ode = structure->odeSystem()) ode->dirty = true;
 }
 
+void SpatialRegion::markRuleElementsChanged() const {
+  auto mark = [](VolumeElement* element) {
+    element->markChemistryChanged();
+    for (MembraneElement* side : element->membraneElementSlots())
+      if (side != nullptr) side->markChemistryChanged();
+    for (const VolumeNeighbour& neighbour : element->neighbourList()) neighbour.other->markChemistryChanged();
+  };
+  for (VolumeElement* element : volumeElements) mark(element);
+  for (int i = 0; i < borrowedLayerCount; ++i) mark(borrowedLayerElement(i));
+}
+
 const ConcentrationRule* SpatialRegion::ruleFor(const MoleculeComplex* complex) const {
   for (const auto& rule : rules)
     if (rule->species != nullptr && rule->species->complex == complex) return rule.get();
@@ -155,6 +166,11 @@ void SpatialRegion::removeConcentrationRule(const char* name, bool reset) {
   }
   if (!found) return;
   ode->dirty = true;
+  // The element terms still treat the species as held (its terms in the
+  // held lists, its factor 0): once released, every reaction and the
+  // diffusion of the species must be built for an integrated variable again,
+  // or the amounts are no longer conserved.
+  markRuleElementsChanged();
   if (!reset) return;
   for (VolumeElement* element : volumeElements) {
     element->setMoleculeComplexConc(complex, 0.0);

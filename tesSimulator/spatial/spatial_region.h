@@ -110,6 +110,9 @@ class SpatialRegion {
   // Every volume element and borrowed layer element takes the rule's value.
   void applyRule(const ConcentrationRule& rule);
   void markOdeChanged() const;
+  // The terms of the elements a rule reaches (and of their membrane
+  // elements and neighbours) are built again at the next step.
+  void markRuleElementsChanged() const;
   int borrowedLayerCount = 0;
 };
 

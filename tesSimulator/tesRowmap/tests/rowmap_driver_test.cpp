@@ -14,6 +14,10 @@ namespace {
 
 using test::RowmapCall;
 
+// Tolerances under which one step of 0.1 along y' = −y is accepted with an
+// error estimate of about a quarter.
+constexpr double kSafetyTestTolerance = 1e-5;
+
 // y' = −y.
 void decayRhs(const int* n, const double*, const double* y, double* f, const double*, const int*) {
   for (int i = 0; i < *n; ++i) f[i] = -y[i];
@@ -129,6 +133,39 @@ TEST(RowmapArguments, UpperStepFactorInRangeIsTakenOtherwiseTwo) {
     ASSERT_EQ(call.run(), kRowmapReachedEnd);
     EXPECT_EQ(call.steps(), 1);
     EXPECT_DOUBLE_EQ(call.h, factor * 0.01) << upper;
+  }
+}
+
+TEST(RowmapArguments, SafetyFactorInRangeIsTakenOtherwiseEightTenths) {
+  // One accepted step of y' = −y with an error estimate well inside the
+  // step factor bounds: the proposal is safety (1/err)^(1/4) h, so it is
+  // proportional to the safety factor.
+  auto oneStep = [](double safety) {
+    RowmapCall call(decayRhs, decayJacv, {1.0});
+    call.rtol = call.atol = kSafetyTestTolerance;
+    call.h = 0.1;
+    call.tEnd = 0.1;
+    call.work[2] = safety;
+    EXPECT_EQ(call.run(), kRowmapReachedEnd) << safety;
+    EXPECT_EQ(call.steps(), 1) << safety;
+    return call;
+  };
+  const RowmapCall reference = oneStep(0.8);
+  const double factor = reference.h / 0.1;
+  ASSERT_GT(factor, 0.5) << "the factor must stay inside its bounds for every safety below";
+  ASSERT_LT(factor, 1.6);
+  for (double safety : {0.5, 0.95}) {
+    const RowmapCall call = oneStep(safety);
+    EXPECT_EQ(call.y, reference.y) << "the safety factor only shapes the next step";
+    EXPECT_NEAR(call.h, reference.h * safety / 0.8, 1e-14) << safety;
+  }
+  // Out of range behaves exactly like 0.8.
+  for (double safety : {0.0, 0.0999, 1.0, 1.5, -0.5, std::numeric_limits<double>::quiet_NaN()}) {
+    const RowmapCall call = oneStep(safety);
+    EXPECT_EQ(call.h, reference.h) << safety;
+    EXPECT_EQ(call.y, reference.y) << safety;
+    EXPECT_EQ(call.rhsCalls(), reference.rhsCalls()) << safety;
+    EXPECT_EQ(call.jacvCalls(), reference.jacvCalls()) << safety;
   }
 }
 

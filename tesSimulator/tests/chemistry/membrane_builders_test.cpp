@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -473,6 +474,154 @@ TEST_F(SharedDimerTest, SharedTransformationSplitsOverBothViewsAndTransDropsLoca
   ASSERT_EQ(chem().terms(TermKindId::LocalTransform).count(), 1);
   EXPECT_DOUBLE_EQ(chem().terms(TermKindId::LocalTransform)[0].rate, kt);
   TT->transformTerms.clear();
+}
+
+// E and C as above with a network of the test kit that has complexes of
+// three: both sides are built in turn until neither marks the other.
+template <typename Network>
+struct WidePair {
+  template <typename... Args>
+  explicit WidePair(Args... args) : net(args...) {
+    grid->setReactionNetwork(net.network.get());
+    own = grid->addMembrane(grid->cubeAt(0, 0, 0), 0);
+    own->area = A;
+    own->outerElement->volume = Vout;
+    contact = grid->addMembrane(grid->cubeAt(1, 0, 0), 1);
+    contact->area = Ac;
+  }
+  SpeciesNode* node(MoleculeComplex* complex) {
+    if (grid->odeSystem()->speciesNode(complex) == nullptr) grid->odeSystem()->addSpeciesNode(complex, true);
+    return grid->odeSystem()->speciesNode(complex);
+  }
+  bool buildPair() {
+    for (int round = 0; round < 10; ++round) {
+      own->chemistry()->dirty = contact->chemistry()->dirty = false;
+      own->chemistry()->buildReactionTerms();
+      contact->chemistry()->buildReactionTerms();
+      if (!own->chemistry()->dirty && !contact->chemistry()->dirty) return true;
+    }
+    return false;
+  }
+  // Every row bridging the pair (codes of both elements), on either side.
+  std::vector<Slot> bridgingRows(SpeciesNode* n) const {
+    std::vector<Slot> rows;
+    for (MembraneElement* side : {own, contact}) {
+      const MembraneChemistry& c = *side->chemistry();
+      const int i = c.findInstance(n);
+      if (i < 0) continue;
+      const MembraneInstance& instance = c.instances[i];
+      for (int r = 0; r < instance.rowCount(); ++r) {
+        if (instance.isFreeRow(r)) continue;
+        const std::vector<int>& codes = instance.positionRows[r];
+        const bool both = std::count(codes.begin(), codes.end(), own->id) > 0 &&
+                          std::count(codes.begin(), codes.end(), contact->id) > 0;
+        if (both) rows.push_back({&c, false, instance.concIndex[r]});
+      }
+    }
+    return rows;
+  }
+  void zeroAll() {
+    for (MembraneElement* side : {own, contact})
+      for (double& value : side->chemistry()->concentrations) value = 0.0;
+    for (VolumeElement* v : {own->innerElement, own->outerElement, contact->innerElement})
+      if (v->chemistry() != nullptr)
+        for (double& value : v->chemistry()->concentrations) value = 0.0;
+  }
+
+  Network net;
+  std::unique_ptr<test::TestGrid> grid = test::rowOfCubes(2);
+  MembraneElement* own = nullptr;
+  MembraneElement* contact = nullptr;
+};
+
+// YTT bridging the pair (the T on E and the T on C bound across the gap, Y
+// on the inside site of the T on E) loses Y into E's inner volume. The
+// bridging row is held half on each side and each side builds half of its
+// decay, but only E's side can reach E's inner volume: the release there
+// must still carry the whole rate, Y appearing at the decay's rate times
+// the YTT molecules.
+TEST(SharedDecayTest, ReleaseIntoTheInnerVolumeCarriesTheWholeRate) {
+  WidePair<test::MembraneNetwork> pair(3);
+  ASSERT_NE(pair.net.dimerAdaptor, nullptr);
+  MembraneElement* own = pair.own;
+  // A bridging TT and Y inside E: the builders make the bridging YTT.
+  own->setMoleculeComplexConc(pair.net.receptor, 1e-9);
+  pair.contact->setMoleculeComplexConc(pair.net.receptor, 1e-9);
+  own->innerElement->setMoleculeComplexConc(pair.net.adaptor, 1e-6);
+  SpeciesNode* TT = pair.node(pair.net.dimer);
+  own->chemistry()->concentrations[own->chemistry()->findOrAddRow(TT, {own->id, pair.contact->id})] = 1e-9;
+  pair.contact->chemistry()->concentrations[pair.contact->chemistry()->findOrAddRow(TT, {own->id, pair.contact->id})] =
+      1e-9;
+  ASSERT_TRUE(pair.buildPair());
+  SpeciesNode* YTT = pair.node(pair.net.dimerAdaptor);
+  SpeciesNode* Y = pair.node(pair.net.adaptor);
+  // The network's rate of YTT -> TT + Y.
+  double kRelease = 0.0;
+  for (const SpeciesTerm& decay : YTT->decayTerms)
+    if (decay.first == Y || decay.second == Y) kRelease = decay.rate;
+  ASSERT_GT(kRelease, 0.0);
+
+  // Only bridging YTT rows whose Y is in E's inner volume are filled.
+  pair.zeroAll();
+  const int inner = own->innerElement->id;
+  double molecules = 0.0;  // of YTT
+  for (const Slot& row : pair.bridgingRows(YTT)) {
+    const auto* c = static_cast<const MembraneChemistry*>(row.chemistry);
+    bool yInside = false;
+    for (const MembraneInstance& instance : c->instances)
+      for (int r = 0; r < instance.rowCount(); ++r)
+        if (instance.concIndex[r] == row.index)
+          for (int code : instance.positionRows[r]) yInside = yInside || code == inner;
+    if (!yInside) continue;
+    // The same molecules seen from either side: per each side's area.
+    const double value = 2e-9 * A / c->owner->area;
+    const_cast<MembraneChemistry*>(c)->concentrations[row.index] = value;
+    molecules += 0.5 * value * c->owner->area;
+  }
+  ASSERT_GT(molecules, 0.0) << "a bridging YTT with Y inside E was built";
+  std::map<Slot, double> rates;
+  addDerivative(*own->chemistry(), rates);
+  addDerivative(*pair.contact->chemistry(), rates);
+  VolumeChemistry& innerChemistry = *own->innerElement->chemistry();
+  const int y = innerChemistry.findInstance(Y);
+  ASSERT_GE(y, 0);
+  const double released = rates[Slot{&innerChemistry, true, innerChemistry.instances[y].concIndex}] * Vin * 1000;
+  EXPECT_NEAR(released, kRelease * molecules, 1e-12 * kRelease * molecules);
+  for (const MoleculeComplex* type : {pair.net.receptor, pair.net.adaptor})
+    EXPECT_NEAR(moleculeRate(rates, type), 0.0, 1e-10 * kRelease * molecules) << type->name;
+}
+
+// RRa bridges the pair and keeps a free "b" site on either side; with R on
+// C, the free site on E's R binds it across the gap. Each such term of the
+// shared reactant carries k / 3, and the pair's terms conserve R.
+TEST(SharedGapBindingTest, SharedReactantBindsAcrossTheGapWithAThirdOfTheRate) {
+  WidePair<test::TwoSiteReceptorNetwork> pair;
+  ASSERT_NE(pair.net.chain, nullptr);
+  MembraneElement* own = pair.own;
+  MembraneElement* contact = pair.contact;
+  own->setMoleculeComplexConc(pair.net.receptor, 1e-9);
+  contact->setMoleculeComplexConc(pair.net.receptor, 2e-9);
+  SpeciesNode* RRa = pair.node(pair.net.pairA);
+  SpeciesNode* R = pair.node(pair.net.receptor);
+  own->chemistry()->concentrations[own->chemistry()->findOrAddRow(RRa, {own->id, contact->id})] = 3e-9;
+  contact->chemistry()->concentrations[contact->chemistry()->findOrAddRow(RRa, {own->id, contact->id})] = 3e-9;
+  ASSERT_TRUE(pair.buildPair());
+  // The network's rate of RRa + R -> RRR (the b sites).
+  double kb = 0.0;
+  for (const SpeciesTerm& binding : RRa->bindingTerms)
+    if (binding.first == R) kb = binding.rate;
+  ASSERT_GT(kb, 0.0);
+  const TermList& gap = own->chemistry()->terms(TermKindId::BindingSharedContact);
+  ASSERT_GT(gap.count(), 0) << "the shared RRa binds R on C across the gap";
+  for (const Term& term : gap.entries()) EXPECT_DOUBLE_EQ(term.rate, kb / 3);
+  // Conservation of R over the pair at an arbitrary state.
+  for (MembraneElement* side : {own, contact})
+    for (std::size_t i = 0; i < side->chemistry()->concentrations.size(); ++i)
+      side->chemistry()->concentrations[i] = 1e-9 * double(i + 1);
+  std::map<Slot, double> rates;
+  addDerivative(*own->chemistry(), rates);
+  addDerivative(*contact->chemistry(), rates);
+  EXPECT_NEAR(moleculeRate(rates, pair.net.receptor), 0.0, 1e-10 * A * kb * 1e-9);
 }
 
 // E and its lateral neighbour N (cube (0,1,0), same face direction), linked

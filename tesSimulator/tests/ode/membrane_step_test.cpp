@@ -255,5 +255,44 @@ TEST_F(MixedCellsTest, RebuildingTheTermsBetweenStepsChangesNothing) {
                 cube(i)->getMoleculeComplexConc(net.ligand), 1e-12 * 3e-6);
 }
 
+// One element's area changes and its factors are refreshed, as a shape
+// update does: the term lists keep their counts but not their entries, so
+// the compiled tables must follow. A twin whose terms are all built anew
+// (and compiled afresh) gives the same step.
+TEST_F(MixedCellsTest, NewFactorsWithUnchangedTermCountsAreCompiledAgain) {
+  build();
+  MixedCells fresh;
+  fresh.build();
+  ASSERT_TRUE(step(0.5));
+  ASSERT_TRUE(fresh.step(0.5));
+  std::vector<int> counts;
+  for (int id = kFirstMembraneKind; id < kTermKindCount; ++id)
+    counts.push_back(own->chemistry()->terms(static_cast<TermKindId>(id)).count());
+  for (MixedCells* cells : {static_cast<MixedCells*>(this), &fresh}) {
+    cells->own->area *= 3;
+    // Both sides of the pair have factors with this area in them.
+    cells->own->chemistry()->updateGeometryFactors(true);
+    cells->contact->chemistry()->updateGeometryFactors(true);
+  }
+  fresh.markAllDirty();
+  ASSERT_TRUE(step(0.5));
+  ASSERT_TRUE(fresh.step(0.5));
+  std::vector<int> countsAfter;
+  for (int id = kFirstMembraneKind; id < kTermKindCount; ++id)
+    countsAfter.push_back(own->chemistry()->terms(static_cast<TermKindId>(id)).count());
+  ASSERT_EQ(countsAfter, counts) << "only entries changed";
+  ASSERT_EQ(fresh.ode().getVariableCount(), ode().getVariableCount());
+  using Member = MoleculeComplex* test::MembraneNetwork::*;
+  for (Member complex : {&test::MembraneNetwork::receptor, &test::MembraneNetwork::receptorLigand,
+                         &test::MembraneNetwork::receptorAdaptor})
+    for (int side = 0; side < 2; ++side) {
+      const double value = (side == 0 ? fresh.own : fresh.contact)->getMoleculeComplexConc(fresh.net.*complex);
+      const double actual = (side == 0 ? own : contact)->getMoleculeComplexConc(net.*complex);
+      EXPECT_NEAR(actual, value, 1e-9 * value + 1e-30) << (net.*complex)->name << " side " << side;
+    }
+  EXPECT_NEAR(cube(0)->getMoleculeComplexConc(net.ligand), fresh.cube(0)->getMoleculeComplexConc(fresh.net.ligand),
+              1e-9 * 3e-6);
+}
+
 }  // namespace
 }  // namespace Tessura

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -54,6 +55,41 @@ class OdeStepTest : public testing::Test {
       }
   }
   bool step(double dt) { return grid->step(dt, &group, 1); }
+  // Replaces the evaluators of partition p by ones that count their calls
+  // (valid until the next renumbering).
+  void countEvaluations(int p, int* rightHandSides, int* jacobianProducts) {
+    struct CountingRhs : RightHandModule {
+      using RightHandModule::RightHandModule;
+      void compute() override {
+        ++*calls;
+        RightHandModule::compute();
+      }
+      int* calls = nullptr;
+    };
+    struct CountingJacv : JacVModule {
+      using JacVModule::JacVModule;
+      void compute() override {
+        ++*calls;
+        JacVModule::compute();
+      }
+      int* calls = nullptr;
+    };
+    const auto i = static_cast<std::size_t>(p);
+    const RightHandModule& rhs = *ode().rhsModules[i];
+    auto countingRhs = std::make_unique<CountingRhs>(rhs.structure, rhs.firstChemistry, rhs.chemistryCount,
+                                                     rhs.variableCount);
+    countingRhs->output = rhs.output;
+    countingRhs->partition = rhs.partition;
+    countingRhs->calls = rightHandSides;
+    const JacVModule& jacv = *ode().jacvModules[i];
+    auto countingJacv = std::make_unique<CountingJacv>(jacv.structure, jacv.firstChemistry, jacv.chemistryCount,
+                                                       jacv.variableCount);
+    countingJacv->output = jacv.output;
+    countingJacv->partition = jacv.partition;
+    countingJacv->calls = jacobianProducts;
+    ode().rhsModules[i] = std::move(countingRhs);
+    ode().jacvModules[i] = std::move(countingJacv);
+  }
   // Rate constant of diffusion of a complex between two neighbouring cubes, per unit volume: D · coupling.
   double exchange(MoleculeComplex* complex) {
     return complex->diffusionCoefficient * cube(0)->neighbourList().front().coupling;
@@ -294,6 +330,222 @@ TEST_F(OdeStepTest, SteadyStateDetectionSkipsOnlyWhatDoesNotChange) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(step(1.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n");
+}
+
+// The default settings (rtol 1e-4, detection on) with a decay TL -> T + L:
+// a slow process must proceed however short the step, a fast one however long.
+TEST_F(OdeStepTest, SlowAndFastDecaysProceedWithSteadyStateDetection) {
+  struct DecayCase {
+    double rate;  // 1/s
+    double dt;    // s
+  };
+  std::vector<DecayCase> cases;
+  for (double rate : {5e-5, 1e-3, 1.0})
+    for (double dt : {0.1, 1.0, 100.0, 1000.0}) cases.push_back({rate, dt});
+  for (const DecayCase& c : cases) {
+    SCOPED_TRACE("k = " + std::to_string(c.rate) + " /s, dt = " + std::to_string(c.dt) + " s");
+    build(1);
+    ode().setRtol(1e-4);
+    ode().setAtol(1e-14);
+    ASSERT_TRUE(ode().getSteadyStateDetection());
+    set(0, net.receptorLigand, c0);
+    setRates(0, c.rate);
+    // 20 half-lives, or 20,000 s when that is shorter, in whole steps.
+    const double span = std::min(20 * std::log(2.0) / c.rate, 20000.0);
+    const int steps = std::max(1, static_cast<int>(std::lround(span / c.dt)));
+    testing::internal::CaptureStdout();
+    for (int s = 0; s < steps; ++s) ASSERT_TRUE(step(c.dt));
+    testing::internal::GetCapturedStdout();
+    const double t = steps * c.dt;
+    const double exact = c0 * std::exp(-c.rate * t);
+    const double left = get(0, net.receptorLigand);
+    // Relative to the amount left, with the absolute tolerance as a floor
+    // once the decay has gone below it.
+    EXPECT_NEAR(left, exact, 1e-3 * exact + 1e-14) << "after " << t << " s";
+    EXPECT_NEAR(get(0, net.receptor) + left, c0, 1e-9 * c0) << "TL -> T + L conserves the receptor";
+  }
+}
+
+// T + L <-> TL with slow rates, from one side: the equilibrium is approached
+// so slowly that each step changes little relative to the amounts.
+TEST_F(OdeStepTest, SlowReversibleBindingReachesItsEquilibriumWithSteadyStateDetection) {
+  constexpr double on = 2.0, off = 1e-5;  // 1/(M s), 1/s
+  build(1);
+  ode().setRtol(1e-4);
+  ode().setAtol(1e-14);
+  set(0, net.receptor, c0);
+  set(0, net.ligand, c0);
+  setRates(on, off);
+  // on (c0 − x)² = off x.
+  const double b = 2 * c0 + off / on, x = (b - std::sqrt(b * b - 4 * c0 * c0)) / 2;
+  testing::internal::CaptureStdout();
+  for (int s = 0; s < 400; ++s) ASSERT_TRUE(step(5000.0));  // 2e6 s: more than 40 relaxation times
+  testing::internal::GetCapturedStdout();
+  EXPECT_NEAR(get(0, net.receptorLigand), x, 1e-5 * x);
+  EXPECT_NEAR(get(0, net.receptor), c0 - x, 1e-5 * (c0 - x));
+  EXPECT_NEAR(get(0, net.ligand), c0 - x, 1e-5 * (c0 - x));
+}
+
+// A system that truly sits at rest costs one right-hand side per step and no
+// integration, and is reported once for the whole run of skipped steps.
+TEST_F(OdeStepTest, SystemAtRestIsSkippedWithoutChange) {
+  struct RestCase {
+    const char* name;
+    double on, off;
+  };
+  // The equilibrium of T + L <-> TL at kOn, kOff; and the same amounts with
+  // rates so small that nothing moves by more than rtol·|y| + atol in a step.
+  const double b = 2 * c0 + kOff / kOn, x = (b - std::sqrt(b * b - 4 * c0 * c0)) / 2;
+  const std::vector<RestCase> cases{{"all rates zero", 0, 0}, {"rates below the weights", 1e-6, 1e-17}};
+  for (const RestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(1);
+    ode().setRtol(1e-4);
+    ode().setAtol(1e-14);
+    set(0, net.receptor, c0 - x);
+    set(0, net.ligand, c0 - x);
+    set(0, net.receptorLigand, x);
+    setRates(c.on, c.off);
+    ASSERT_GT(ode().rebuildVariables(&group, 1), 0);
+    ASSERT_EQ(ode().partitionCount(), 1);
+    int rightHandSides = 0, jacobianProducts = 0;
+    countEvaluations(0, &rightHandSides, &jacobianProducts);
+    const double before[] = {get(0, net.receptor), get(0, net.ligand), get(0, net.receptorLigand)};
+    const double initialStep = ode().initialStepSize();
+    testing::internal::CaptureStdout();
+    for (int s = 0; s < 5; ++s) ASSERT_TRUE(step(1.0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n") << "once for the run of skipped steps";
+    const double after[] = {get(0, net.receptor), get(0, net.ligand), get(0, net.receptorLigand)};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k], before[k]) << "species " << k << " bit-identical";
+    EXPECT_EQ(ode().initialStepSize(), initialStep) << "the integrator never ran";
+    EXPECT_EQ(rightHandSides, 5) << "one right-hand side per step";
+    EXPECT_EQ(jacobianProducts, 0);
+  }
+}
+
+// T + L <-> TL sits at its equilibrium for 1000 steps of 1 s, all skipped;
+// then ligand is added from outside and one short step taken. The time
+// skipped before the addition must not be integrated with the new amounts:
+// the step moves the binding by what 0.01 s gives, not by what 1000 s would.
+TEST_F(OdeStepTest, OutsideChangeEndsTheSkippedTimeItWouldOtherwiseBeIntegratedWith) {
+  constexpr double on = 2e3, off = 1e-2, dt = 0.01;  // 1/(M s), 1/s, s
+  build(1);
+  ode().setRtol(1e-6);
+  ode().setAtol(1e-20);
+  const double b = 2 * c0 + off / on, x = (b - std::sqrt(b * b - 4 * c0 * c0)) / 2;
+  set(0, net.receptor, c0 - x);
+  set(0, net.ligand, c0 - x);
+  set(0, net.receptorLigand, x);
+  setRates(on, off);
+  testing::internal::CaptureStdout();
+  for (int s = 0; s < 1000; ++s) ASSERT_TRUE(step(1.0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n") << "the whole run was skipped";
+  EXPECT_EQ(get(0, net.receptorLigand), x);
+
+  const double ligand = c0 - x + 1e-4;
+  set(0, net.ligand, ligand);
+  ASSERT_TRUE(step(dt));
+  // Over dt the binding proceeds at about its initial net rate.
+  const double rate = on * (c0 - x) * ligand - off * x;
+  const double gained = get(0, net.receptorLigand) - x;
+  EXPECT_NEAR(gained, rate * dt, 0.05 * rate * dt) << "gained " << gained << " in " << dt << " s";
+}
+
+// L is held by a constant rule, then released: from then on every reaction
+// of L is integrated again, so receptors and ligands are conserved.
+TEST_F(OdeStepTest, ReleasedConcentrationRuleLeavesEveryReactionIntegrated) {
+  struct ReleaseCase {
+    const char* name;
+    std::function<void(SpatialRegion*)> release;
+  };
+  const std::vector<ReleaseCase> cases{
+      {"rule removed", [](SpatialRegion* r) { r->removeConcentrationRule("L", false); }},
+      {"value set without keeping it", [](SpatialRegion* r) { r->setConcentration("L", 2 * c0, false); }},
+  };
+  for (const ReleaseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(1);
+    set(0, net.receptor, c0);
+    region->setConcentration("L", c0, true);
+    setRates(kOn, kOff);
+    for (int s = 0; s < 3; ++s) ASSERT_TRUE(step(1.0));
+    ASSERT_EQ(get(0, net.ligand), c0) << "held while the rule lasts";
+    ASSERT_GT(get(0, net.receptorLigand), 0.0);
+
+    c.release(region);
+    const double ligands = get(0, net.ligand) + get(0, net.receptorLigand);
+    const double receptors = get(0, net.receptor) + get(0, net.receptorLigand);
+    for (int s = 1; s <= 5; ++s) {
+      ASSERT_TRUE(step(1.0));
+      EXPECT_NEAR(get(0, net.ligand) + get(0, net.receptorLigand), ligands, 1e-12 * ligands) << "step " << s;
+      EXPECT_NEAR(get(0, net.receptor) + get(0, net.receptorLigand), receptors, 1e-12 * receptors) << "step " << s;
+    }
+    const VolumeChemistry& chemistry = *cube(0)->chemistry();
+    for (VolumeList held : {VolumeList::HeldTransform, VolumeList::HeldDecay, VolumeList::HeldBinding})
+      EXPECT_EQ(chemistry.terms(held).count(), 0) << "held list " << static_cast<int>(held);
+    // The binding T + L -> TL reaches its equilibrium from the new amounts.
+    for (int s = 0; s < 30; ++s) ASSERT_TRUE(step(1.0));
+    const double x = get(0, net.receptorLigand);
+    EXPECT_NEAR(kOn * get(0, net.receptor) * get(0, net.ligand), kOff * x, 1e-4 * kOff * x);
+  }
+}
+
+// A species that no assembly has spread yet (placed without marking
+// anything, as content moved by a cell-shape change can be) is spread by
+// diffusion into a cube that the same assembly pass has already visited:
+// that cube must get its terms before the step, or L there neither leaves
+// nor receives and the amount of L is not conserved.
+TEST_F(OdeStepTest, SpeciesSpreadByDiffusionGetsItsTermsBeforeTheStep) {
+  for (int start : {0, 1}) {
+    SCOPED_TRACE("L placed in cube " + std::to_string(start));
+    build(2);
+    set(0, net.receptor, c0);
+    setRates(0, 0);
+    ASSERT_TRUE(step(1e-6));
+    if (ode().speciesNode(net.ligand) == nullptr) ode().addSpeciesNode(net.ligand, false);
+    ASSERT_EQ(cube(0)->chemistry()->findInstance(ode().speciesNode(net.ligand)), -1);
+    VolumeChemistry& placed = *cube(start)->chemistry();
+    const int instance = placed.addInstance(ode().speciesNode(net.ligand));
+    placed.concentrations[static_cast<std::size_t>(instance)] = c0;
+    ode().dirty = true;
+    const double rate = exchange(net.ligand) * (1 / cube(0)->volume + 1 / cube(1)->volume);
+    const double dt = 0.5 / rate;
+    ASSERT_TRUE(step(dt));
+    EXPECT_NEAR(get(0, net.ligand) + get(1, net.ligand), c0, 1e-10 * c0);
+    EXPECT_NEAR(get(start, net.ligand) - get(1 - start, net.ligand), c0 * std::exp(-rate * dt), 1e-4 * c0);
+  }
+}
+
+// A binding partner that only appears late in a reaction build (T, the
+// product of TY's decay, after L has been visited) must still give both
+// halves of T + L -> TL. Checked on the right-hand side at a state where T
+// and L are present and TL is not: dTL/dt = kOn T L.
+TEST_F(OdeStepTest, PartnerCreatedLateInABuildGetsTheWholeBindingRate) {
+  build(1);
+  set(0, net.ligand, c0);
+  set(0, net.receptorAdaptor, c0);
+  setRates(kOn, kOff);
+  ASSERT_GT(ode().rebuildVariables(&group, 1), 0);
+  const VolumeChemistry& chemistry = *cube(0)->chemistry();
+  auto variableOf = [&](MoleculeComplex* complex) {
+    const int instance = chemistry.findInstance(ode().speciesNode(complex));
+    EXPECT_GE(instance, 0) << complex->name;
+    return chemistry.variableIndex[static_cast<std::size_t>(instance)];
+  };
+  ASSERT_EQ(ode().partitionCount(), 1);
+  const OdePartition& partition = *ode().partitions[0];
+  std::vector<double> y(static_cast<std::size_t>(partition.size), 0.0), f(y.size(), 0.0);
+  const double t = 2 * c0, l = 3 * c0;
+  auto local = [&](MoleculeComplex* complex) {
+    return static_cast<std::size_t>(partition.localOfGlobal[static_cast<std::size_t>(variableOf(complex))]);
+  };
+  y[local(net.receptor)] = t;
+  y[local(net.ligand)] = l;
+  const int n = partition.size, p = 0;
+  const double time = 0;
+  ode().rowmapFcn(&n, &time, y.data(), f.data(), nullptr, &p);
+  EXPECT_NEAR(f[local(net.receptorLigand)], kOn * t * l, 1e-12 * kOn * t * l);
+  EXPECT_NEAR(f[local(net.ligand)], -kOn * t * l, 1e-12 * kOn * t * l);
 }
 
 TEST_F(OdeStepTest, IntegratorFailureIsReportedAndTheIntervalNotTakenAsReached) {

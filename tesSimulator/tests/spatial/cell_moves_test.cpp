@@ -14,12 +14,17 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Tessura {
 namespace {
 
 constexpr double h = 1e-6;
+// Potts updates of the volume test, and how far from the relaxed volume a
+// cell may still be after them.
+constexpr int kVolumeSteps = 40;
+constexpr int kVolumeBand = 3;
 using Cubes = std::vector<std::array<int, 3>>;
 
 CubicGridCell* makeCell(CubicGrid& grid, const Cubes& at, int relaxedVolume = 1) {
@@ -313,6 +318,41 @@ TEST(PottsTrialTest, ZeroWeightsGrowWhenPossibleAndOnlyLaterTermsCount) {
     EXPECT_EQ(cell->volumeElements.size(), c.cubesAfter);
     expectClosedMembrane(*cell);
   }
+}
+
+// With only the volume term weighted, a cell moves towards its relaxed
+// volume from either side and stays near it.
+TEST(PottsTrialTest, VolumeTermAloneLeadsTheCellToItsRelaxedVolume) {
+  Cubes block8, block27;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) {
+        if (i < 2 && j < 2 && k < 2) block8.push_back({4 + i, 4 + j, 4 + k});
+        block27.push_back({4 + i, 4 + j, 4 + k});
+      }
+  struct Case {
+    const char* name;
+    const Cubes* cubes;
+    int relaxed;
+  };
+  const std::vector<Case> cases = {{"below its relaxed volume", &block8, 20}, {"above it", &block27, 12}};
+  for (const Case& c : cases)
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      CubicGrid grid(h, 11, 11, 11);
+      PottsParameters parameters;
+      parameters.areaConservation = parameters.coherence = parameters.direction = 0.0;
+      parameters.volumeConservation = 1.0;
+      parameters.surfaceFraction = 0.5;
+      grid.pottsParameters = &parameters;
+      CubicGridCell* cell = makeCell(grid, *c.cubes, c.relaxed);
+      tes::RandomSource random(seed);
+      const double start = std::abs(static_cast<double>(cell->volumeElements.size()) - c.relaxed);
+      for (int u = 0; u < kVolumeSteps; ++u) cell->pottsStep(random);
+      const int volume = static_cast<int>(cell->volumeElements.size());
+      EXPECT_LE(std::abs(volume - c.relaxed), kVolumeBand) << "volume " << volume << " from a distance " << start;
+      expectClosedMembrane(*cell);
+    }
 }
 
 TEST(PottsAcceptanceTest, EmptyMembraneGivesNoBoundarySide) {

@@ -41,7 +41,7 @@ void dissociate(ModelBuilder& b, const QString& id, const QString& source, const
 }
 }  // namespace
 
-MembraneNetwork::MembraneNetwork() {
+MembraneNetwork::MembraneNetwork(int maxComplexSize) {
   ModelBuilder b(model);
   b.molecule("mol-1", "T", 0.1, 1, MembraneAssociated);
   b.molecule("mol-2", "L", 1.0, 0, FreelyDiffusing);
@@ -66,7 +66,13 @@ MembraneNetwork::MembraneNetwork() {
   b.bond("cpx-5", {0, 1, 0}, {1, 0, 0});
   b.complex("cpx-6", "TT", {"mol-1", "mol-1"});
   b.bond("cpx-6", {0, 0, 0}, {1, 0, 0});
-  const QStringList names{"T", "L", "Y", "TL", "TY", "TT"};
+  QStringList names{"T", "L", "Y", "TL", "TY", "TT"};
+  if (maxComplexSize >= 3) {
+    b.complex("cpx-7", "YTT", {"mol-1", "mol-1", "mol-3"});
+    b.bond("cpx-7", {0, 0, 0}, {1, 0, 0});
+    b.bond("cpx-7", {0, 1, 0}, {2, 0, 0});
+    names << "YTT";
+  }
   for (int n = 0; n < names.size(); ++n)
     b.alias(QStringLiteral("cpa-%1").arg(n + 1), names[n], QStringLiteral("cpx-%1").arg(n + 1));
   associate(b, "cai-1", "cpa-1", "cpa-2", "cpa-4", {0, 0, 0}, {0, 0, 0});
@@ -76,15 +82,49 @@ MembraneNetwork::MembraneNetwork() {
   dissociate(b, "cad-2", "cpa-5", "cpa-1", "cpa-3", {0, 1, 0}, {1, 0, 0});
   dissociate(b, "cad-3", "cpa-6", "cpa-1", "cpa-1", {0, 0, 0}, {1, 0, 0});
 
-  network = ReactionNetwork::create(&model, 2, {"T", "L", "Y"});
+  network = ReactionNetwork::create(&model, maxComplexSize, {"T", "L", "Y"});
   receptor = network->getComplex("T");
   ligand = network->getComplex("L");
   adaptor = network->getComplex("Y");
   receptorLigand = network->getComplex("TL");
   receptorAdaptor = network->getComplex("TY");
   dimer = network->getComplex("TT");
+  if (maxComplexSize >= 3) dimerAdaptor = network->getComplex("YTT");
 }
 
 MembraneNetwork::~MembraneNetwork() = default;
+
+TwoSiteReceptorNetwork::TwoSiteReceptorNetwork() {
+  ModelBuilder b(model);
+  b.molecule("mol-1", "R", 0.1, 1, MembraneAssociated);
+  b.component("mol-1", "mcp-1", "ext", LocationOutsideMembrane);
+  b.site("mcp-1", "bst-1", "a");
+  b.site("mcp-1", "bst-2", "b");
+  b.interaction("bst-1", "bst-1", 0.01, 0.1, OrientationNone);
+  b.interaction("bst-2", "bst-2", 0.01, 0.1, OrientationNone);
+  b.complex("cpx-1", "R", {"mol-1"});
+  b.complex("cpx-2", "RRa", {"mol-1", "mol-1"});
+  b.bond("cpx-2", {0, 0, 0}, {1, 0, 0});
+  b.complex("cpx-3", "RRb", {"mol-1", "mol-1"});
+  b.bond("cpx-3", {0, 0, 1}, {1, 0, 1});
+  b.complex("cpx-4", "RRR", {"mol-1", "mol-1", "mol-1"});
+  b.bond("cpx-4", {0, 0, 0}, {1, 0, 0});
+  b.bond("cpx-4", {1, 0, 1}, {2, 0, 1});
+  const QStringList names{"R", "RRa", "RRb", "RRR"};
+  for (int n = 0; n < names.size(); ++n)
+    b.alias(QStringLiteral("cpa-%1").arg(n + 1), names[n], QStringLiteral("cpx-%1").arg(n + 1));
+  associate(b, "cai-1", "cpa-1", "cpa-1", "cpa-2", {0, 0, 0}, {0, 0, 0});
+  associate(b, "cai-2", "cpa-1", "cpa-1", "cpa-3", {0, 0, 1}, {0, 0, 1});
+  dissociate(b, "cad-1", "cpa-2", "cpa-1", "cpa-1", {0, 0, 0}, {1, 0, 0});
+  dissociate(b, "cad-2", "cpa-3", "cpa-1", "cpa-1", {0, 0, 1}, {1, 0, 1});
+
+  network = ReactionNetwork::create(&model, 3, {"R"});
+  receptor = network->getComplex("R");
+  pairA = network->getComplex("RRa");
+  pairB = network->getComplex("RRb");
+  chain = network->getComplex("RRR");
+}
+
+TwoSiteReceptorNetwork::~TwoSiteReceptorNetwork() = default;
 
 }  // namespace Tessura::test

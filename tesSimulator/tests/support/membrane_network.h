@@ -16,7 +16,10 @@
 namespace Tessura::test {
 
 struct MembraneNetwork {
-  MembraneNetwork();
+  // Complexes of up to `maxComplexSize` molecules. From 3 on the network
+  // also holds YTT: a dimer with Y on one of its inside sites, which bridges
+  // a contact pair with a partner in one cell's inner volume.
+  explicit MembraneNetwork(int maxComplexSize = 2);
   ~MembraneNetwork();
 
   TesModel model;
@@ -27,6 +30,24 @@ struct MembraneNetwork {
   MoleculeComplex* receptorLigand = nullptr;   // TL: L in the outer volume
   MoleculeComplex* receptorAdaptor = nullptr;  // TY: Y in the inner volume
   MoleculeComplex* dimer = nullptr;            // TT
+  MoleculeComplex* dimerAdaptor = nullptr;     // YTT, null below size 3
+};
+
+// A receptor R on the outer leaflet with two outer sites, "a" and "b", each
+// binding the same site of another R: RRa (bound at a) and, up to three
+// molecules, RRR (an RRa whose free b site has bound a third R). Across a
+// contact pair RRa bridges the gap and still has a free outer site on
+// either side.
+struct TwoSiteReceptorNetwork {
+  TwoSiteReceptorNetwork();
+  ~TwoSiteReceptorNetwork();
+
+  TesModel model;
+  std::unique_ptr<ReactionNetwork> network;
+  MoleculeComplex* receptor = nullptr;  // R
+  MoleculeComplex* pairA = nullptr;     // RRa
+  MoleculeComplex* pairB = nullptr;     // RRb
+  MoleculeComplex* chain = nullptr;     // RRR: R-a-R-b-R
 };
 
 }  // namespace Tessura::test
