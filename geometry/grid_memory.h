@@ -9,12 +9,14 @@
 
 namespace tes {
 
-// Measured on the grid builder: one cube with its faces, layer elements,
-// vertices, edges and diffusion links, and the regions' lists of them.
-constexpr double kGridBytesPerCube = 3000.0;
-// Per species held by an element: its concentration and terms, and the
-// integrator's state and work vectors (81 doubles per variable).
-constexpr double kBytesPerElementSpecies = 800.0;
+// Measured peaks (grid_bench, driver_bench): one cube with its faces, layer
+// elements, vertices, edges and diffusion links and the regions' lists of
+// them takes 3.2 to 4.3 kB while the grid is built.
+constexpr double kGridBytesPerCube = 4400.0;
+// Per species held by a cube: its concentrations, terms and code tables and
+// the integrator's state and work vectors (81 doubles per variable); a run
+// of 5 species on 24^3 cubes took 3.5 kB per variable.
+constexpr double kBytesPerElementSpecies = 3600.0;
 
 struct GridMemoryEstimate {
   double cubes = 0;

@@ -12,6 +12,7 @@
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "geometry/cell.h"
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
 #include "modeldb/network/reaction_network.h"
@@ -25,7 +26,6 @@
 #include <memory>
 #include <set>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -246,6 +246,38 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
   }
 }
 
+// A cell's relative relaxed sizes become voxel and membrane element counts
+// of the grid: in the 6 x 6 x 6 box at most 216 voxels and 1296 faces.
+TEST(BoundedDescriptions, CellSizesThatOverflowACountAreRefused) {
+  RunFolder folder;
+  const struct {
+    const char* name;
+    float volume, surface;
+    std::string refusal;  // empty: builds
+  } cases[] = {
+      {"volume as large as allowed", 9.9e6f, 1.0f, ""},
+      {"volume above it", 1e7f, 1.0f, "the relative relaxed volume of cell Cell is 10000000"},
+      {"volume 1e30", 1e30f, 1.0f, "the relative relaxed volume of cell Cell is 1.000000015e+30"},
+      {"surface as large as allowed", 1.0f, 1.6e6f, ""},
+      {"surface above it", 1.0f, 1.7e6f, "the relative relaxed surface of cell Cell is 1700000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tes::Compartment compartment = test::smallCellCompartment();
+    compartment.getCell(0)->setRelativeRelaxedVolume(c.volume);
+    compartment.getCell(0)->setRelativeRelaxedSurface(c.surface);
+    const std::string geometry = folder.path(std::string(c.name) + ".geo");
+    ASSERT_TRUE(compartment.save(geometry));
+    const Outcome outcome =
+        loadAndBuild(folder.editedDescription("small_cell_abc.sdc", kGeometry, "<GeometryName>" + geometry + "</GeometryName>"));
+    if (c.refusal.empty()) {
+      EXPECT_FALSE(outcome.build.failure) << failureOf(outcome);
+    } else {
+      EXPECT_EQ(failureOf(outcome), "Cannot build the run: " + c.refusal + "; in this box it makes a count above 2147483647");
+    }
+  }
+}
+
 TEST(BoundedDescriptions, TheMemorySettingMustBeAPositiveNumber) {
   ScopedSetting unset("TES_MEMORY_LIMIT_MB", "");
   unsetenv("TES_MEMORY_LIMIT_MB");
@@ -339,7 +371,6 @@ TEST(BoundedDescriptions, PeriodsAndAmountsOutsideTheirBoundsAreRefusedAtLoad) {
       continue;
     }
     ASSERT_TRUE(loaded) << capture.text().toStdString();
-    const auto started = std::chrono::steady_clock::now();
     testing::internal::CaptureStdout();
     SimulationBuild build = SimulationDriver::build(&description);
     ASSERT_TRUE(build.driver) << testing::internal::GetCapturedStdout();
@@ -347,7 +378,6 @@ TEST(BoundedDescriptions, PeriodsAndAmountsOutsideTheirBoundsAreRefusedAtLoad) {
     build.driver->runUntilUiEvent();
     testing::internal::GetCapturedStdout();
     EXPECT_DOUBLE_EQ(build.driver->getSimulatedTime(), 2.0);
-    std::printf("%s: %.1f s\n", c.name, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }
 }
 
