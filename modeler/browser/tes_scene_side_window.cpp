@@ -1,9 +1,10 @@
 #include "modeler/browser/tes_scene_side_window.h"
 
+#include "modeler/entities/tes_share_xml.h"
+
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 #include <QGraphicsRectItem>
 #include <QPen>
@@ -38,13 +39,12 @@ void TesSceneSideWindow::loadCpxOf(const QString& cpxOrvixId, TesDbSqliteModel* 
 }
 
 void TesSceneSideWindow::drawBoundingBox(const QString& graphicsInfo, const QString& entityTag) {
-  QDomDocument doc;
-  if (graphicsInfo.isEmpty() || !doc.setContent(graphicsInfo)) return;
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
   const QDomElement box =
       doc.documentElement().firstChildElement(entityTag).firstChildElement(QStringLiteral("boundingRect"));
   if (box.isNull()) return;
-  const double w = box.attribute(QStringLiteral("w")).toDouble();
-  const double h = box.attribute(QStringLiteral("h")).toDouble();
+  const double w = TesShareXml::readCoordinate(box, QStringLiteral("w"));
+  const double h = TesShareXml::readCoordinate(box, QStringLiteral("h"));
   if (w <= 0 || h <= 0) return;
   addRect(QRectF(-w / 2, -h / 2, w, h), QPen(Qt::black));
 }

@@ -7,6 +7,7 @@
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
+#include "modeler/entities/tes_share_xml.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_rect_item_mcp_sticky.h"
 #include "modeler/scenes/tes_scene.h"
@@ -39,8 +40,9 @@ SdcCpx* SdcCpx::loadSdcCpxFromDb(const QString& cpxOrvixId) {
   auto* complex = new SdcCpx(nullptr);
   // The complex's own scene goes with the complex.
   auto* scene = new TesSceneCpx(complex);
-  QDomDocument doc;
-  doc.setContent(record.value(TesDbField::graphicsInfo));
+  // A text that is refused or cannot be read whole loads no molecules:
+  // half a drawing would give a complex that differs from its rows.
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(record.value(TesDbField::graphicsInfo));
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
   complex->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), false, Tes::dbModel);
   complex->updateBstBstCpx(scene, Tes::dbModel);
@@ -59,7 +61,8 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
     setProperty(SdcKey::reference, reference.value(TesDbField::referenceText));
 
   const QDomElement rect = cpxElt.firstChildElement(QStringLiteral("boundingRect"));
-  const QPointF stored(rect.attribute(QStringLiteral("x")).toDouble(), rect.attribute(QStringLiteral("y")).toDouble());
+  const QPointF stored(TesShareXml::readCoordinate(rect, QStringLiteral("x")),
+                       TesShareXml::readCoordinate(rect, QStringLiteral("y")));
   const QPointF pos = atRefPos ? refPos : stored + refPos;
 
   QMap<int, QDomElement> byPosition;
@@ -187,8 +190,10 @@ QString SdcCpx::getAliasMcpStateCode() {
 }
 
 bool SdcCpx::loadAliasMcpStateCode(const QString& stateCode) {
+  // The code comes from the model file: the same checks as a drawing's text
+  // keep deep nesting and entities away from the DOM parser.
   QDomDocument doc;
-  if (!doc.setContent(stateCode)) {
+  if (!TesShareXml::findGraphicsInfoProblem(stateCode).isEmpty() || !doc.setContent(stateCode)) {
     tes::diag::line(QStringLiteral("Error found at void SdcCpx::loadAliasMcpStateCode(const QString & stateCode) ") +
                     getOrvixId() + QLatin1Char(' ') + getProperty(SdcKey::cpxAliasOrvixId) +
                     QStringLiteral(" unreadable code"));

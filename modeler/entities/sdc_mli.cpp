@@ -5,6 +5,7 @@
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
+#include "modeler/entities/tes_share_xml.h"
 #include "modeler/scenes/tes_ellipse_item_bst.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_line_item_bst_bst.h"
@@ -164,7 +165,8 @@ bool SdcMli::isComplete() {
 
 void SdcMli::loadFromDb(const QString& /*orvixId*/, const QDomNode& mliNode, TesScene* scene) {
   const QDomElement rect = mliNode.firstChildElement(QStringLiteral("boundingRect"));
-  const QPointF refPos(rect.attribute(QStringLiteral("x")).toDouble(), rect.attribute(QStringLiteral("y")).toDouble());
+  const QPointF refPos(TesShareXml::readCoordinate(rect, QStringLiteral("x")),
+                       TesShareXml::readCoordinate(rect, QStringLiteral("y")));
   QDomElement e = mliNode.firstChildElement(QStringLiteral("mol"));
   for (int loaded = 0; loaded < 2 && !e.isNull(); ++loaded, e = e.nextSiblingElement(QStringLiteral("mol"))) {
     auto* mol = new SdcMol();

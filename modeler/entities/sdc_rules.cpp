@@ -4,6 +4,7 @@
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/tes_share_xml.h"
 
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -66,7 +67,8 @@ void SdcCxi::loadFromDb(const QString& orvixId, const QDomNode& cxiNode, TesScen
   setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
   setProperty(SdcKey::fullName, record.value(TesDbField::fullName));
   const QDomElement rect = cxiNode.firstChildElement(QStringLiteral("boundingRect"));
-  const QPointF refPos(rect.attribute(QStringLiteral("x")).toDouble(), rect.attribute(QStringLiteral("y")).toDouble());
+  const QPointF refPos(TesShareXml::readCoordinate(rect, QStringLiteral("x")),
+                       TesShareXml::readCoordinate(rect, QStringLiteral("y")));
   QDomElement e = cxiNode.firstChildElement(QStringLiteral("cpx"));
   for (int loaded = 0; loaded < 2 && !e.isNull(); ++loaded, e = e.nextSiblingElement(QStringLiteral("cpx"))) {
     auto* complex = new SdcCpx(nullptr);

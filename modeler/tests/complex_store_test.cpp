@@ -1,13 +1,16 @@
 // Complexes stored in a model file and loaded back, the stored complexes
 // reached by opening rings, ring bonds and the three molecule mappings.
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_scene_side_window.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/scenes/tes_scene.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/xml_archive_mutator.h"
 #include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/transaction.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/tests/complex_drawing.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -182,6 +186,37 @@ class ComplexStoreTest : public tes::test::ModelDbTest {
     SdcMol* b = draw.addMolecule(complex, B, QPointF(40, 0), {s5, s6}, {QPointF(0, 15), QPointF(20, 0)});
     SdcMol* a = draw.addMolecule(complex, A, QPointF(0, 0), {s1, s2}, {QPointF(30, 15), QPointF(0, 0)});
     draw.bond(complex, a, s1, b, s5);
+  }
+
+  // Replaces the stored drawing of the complex, keeping the rest of its row.
+  void storeGraphicsInfo(const QString& id, const QString& text) {
+    const QHash<int, QString> r = db().cpxHashInfo(id);
+    const QString fingerPrint =
+        model.query(QStringLiteral("select fingerPrint from cpx where orvixId = '%1'").arg(id)).value(0).value(0);
+    ASSERT_TRUE(db().cpxUpdate(id, r.value(TesDbField::shortName), r.value(TesDbField::fullName),
+                               r.value(TesDbField::states), r.value(TesDbField::annotation), fingerPrint, text,
+                               r.value(TesDbField::molCode),
+                               r.value(TesDbField::ringType)));
+  }
+
+  // What the editors' loaders make of the stored complex: the molecules and
+  // bonds of the loaded complex and the items of the side window's picture.
+  struct Loaded {
+    int molecules = 0;
+    int bonds = 0;
+    int sideItems = 0;
+  };
+  Loaded load(const QString& id) {
+    Loaded loaded;
+    std::unique_ptr<SdcCpx> complex(SdcCpx::loadSdcCpxFromDb(id));
+    if (complex) {
+      loaded.molecules = complex->getListSdcMol().size();
+      loaded.bonds = complex->getListSdcBstBstCpx().size();
+    }
+    TesSceneSideWindow side;
+    side.loadCpx(id, &db());
+    loaded.sideItems = side.items().size();
+    return loaded;
   }
 
   TesDbSqliteModel* previous = nullptr;
@@ -354,6 +389,97 @@ TEST_F(ComplexStoreTest, OpeningRingsReachesStoredComplexes) {
     SCOPED_TRACE(c.id.toStdString() + (c.includeSelf ? " with self" : ""));
     EXPECT_EQ(SdcCpx::getSplitRingCpxOrvixIds(c.id, c.includeSelf), c.splitRing);
     EXPECT_EQ(SdcCpx::getEquivalentCpxOrvixIds(c.id, c.includeSelf), c.equivalent);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stored drawing that was cut off, or that has a second root after it,
+// is read as no drawing at all: the loaders show nothing rather than part
+// of the complex or molecules that are not in it.
+TEST_F(ComplexStoreTest, DrawingsCutOffOrWithASecondRootLoadNothing) {
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx complex;
+  drawDimer(draw, complex);
+  ASSERT_TRUE(complex.saveToDb());
+  const QString id = complex.getOrvixId();
+  const QString text = db().cpxHashInfo(id).value(TesDbField::graphicsInfo);
+  const Loaded whole = load(id);
+  ASSERT_EQ(whole.molecules, 2);
+  ASSERT_EQ(whole.bonds, 1);
+  ASSERT_EQ(whole.sideItems, 1);
+
+  // Every cut that loses at least the last end tag. The changed texts are
+  // never kept: one transaction, rolled back, spares the disk.
+  tes::db::Transaction scratch(db().connection());
+  const int lastEndTag = text.lastIndexOf(QStringLiteral("</schema>"));
+  ASSERT_GT(lastEndTag, 0);
+  DiagnosticCapture capture;
+  for (int length = 1; length < lastEndTag + 9; ++length) {
+    storeGraphicsInfo(id, text.left(length));
+    const Loaded cut = load(id);
+    ASSERT_EQ(cut.molecules, 0) << "cut after " << length << " characters";
+    ASSERT_EQ(cut.bonds, 0) << length;
+    ASSERT_EQ(cut.sideItems, 0) << length;
+  }
+
+  QString secondRoot = text;
+  secondRoot.replace(QStringLiteral("posIndex=\"1\""), QStringLiteral("posIndex=\"2\""));
+  storeGraphicsInfo(id, text + secondRoot.mid(secondRoot.indexOf(QStringLiteral("<schema>"))));
+  const Loaded doubled = load(id);
+  EXPECT_EQ(doubled.molecules, 0);
+  EXPECT_EQ(doubled.bonds, 0);
+  EXPECT_EQ(doubled.sideItems, 0);
+  EXPECT_TRUE(capture.text().contains(QStringLiteral("the graphics information is refused ("))) << "said why";
+}
+
+// Stored drawings damaged at random (stray bytes, cut and copied ranges and
+// lines, other attribute values, deep nesting, declarations): the loaders
+// never crash and never load more molecules or bonds than were drawn.
+// TES_GINFO_FUZZ_ITERATIONS and TES_GINFO_FUZZ_SEED run it longer by hand.
+TEST_F(ComplexStoreTest, DamagedDrawingsLoadAtMostWhatWasDrawn) {
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx complex;
+  drawDimer(draw, complex);
+  ASSERT_TRUE(complex.saveToDb());
+  const QString id = complex.getOrvixId();
+  const std::string text = db().cpxHashInfo(id).value(TesDbField::graphicsInfo).toStdString();
+
+  const int iterations = tes::test::environmentNumber("TES_GINFO_FUZZ_ITERATIONS", 300);
+  const unsigned seed = static_cast<unsigned>(tes::test::environmentNumber("TES_GINFO_FUZZ_SEED", 20261213));
+  tes::test::XmlArchiveMutator mutator(seed);
+  std::mt19937 random(seed);
+  tes::db::Transaction scratch(db().connection());
+  DiagnosticCapture capture;
+  for (int n = 0; n < iterations; ++n) {
+    std::string damaged = mutator.mutate(text);
+    // Damage the archive mutator does not make: nesting and declarations.
+    switch (random() % 4) {
+      case 0: {
+        const std::size_t at = damaged.find("<mol");
+        if (at != std::string::npos) {
+          const std::size_t depth = 1 + random() % 200;
+          std::string open, close;
+          for (std::size_t k = 0; k < depth; ++k) open += "<mcp>", close += "</mcp>";
+          damaged.insert(at, open + close);
+        }
+        break;
+      }
+      case 1:
+        damaged.replace(0, damaged.find('>') + 1, "<!DOCTYPE doc [<!ENTITY e \"<mol/>\">]>");
+        break;
+      default:
+        break;
+    }
+    storeGraphicsInfo(id, QString::fromStdString(damaged));
+    const Loaded loaded = load(id);
+    ASSERT_LE(loaded.molecules, 2) << "seed " << seed << ", case " << n << ":\n" << damaged;
+    ASSERT_LE(loaded.bonds, 1) << "seed " << seed << ", case " << n;
+    ASSERT_LE(loaded.sideItems, 1) << "seed " << seed << ", case " << n;
   }
 }
 

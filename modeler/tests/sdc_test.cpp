@@ -348,3 +348,87 @@ TEST(SdcGraphicsInfo, UnreadableTextIsAnEmptyDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+QString nested(int depth) {
+  return QStringLiteral("<schema>") + QStringLiteral("<mol>").repeated(depth - 1) +
+         QStringLiteral("</mol>").repeated(depth - 1) + QStringLiteral("</schema>");
+}
+
+// A drawn molecule as the writer stores it, with `tail` after the text.
+QString storedMolecule(const QString& tail = QString()) {
+  return QStringLiteral("<!DOCTYPE doc>\n<schema>\n <mol orvixId=\"mol-000001\" sdcType=\"2\">\n"
+                        "  <boundingRect x=\"-60\" y=\"-25\" w=\"120\" h=\"50\"/>\n </mol>\n</schema>\n") +
+         tail;
+}
+
+// Texts a damaged or hostile model file may hold: each is refused before the
+// DOM parser sees it (deep nesting overflows its stack, entities multiply
+// the text), and refused means an empty document. Their neighbours that the
+// writer could make are read.
+TEST(SdcGraphicsInfo, HostileTextsAreRefusedBeforeParsing) {
+  const QString bigEntity = QStringLiteral("x").repeated(20000);
+  const QString entityUsedOften = QStringLiteral("<!DOCTYPE doc [<!ENTITY big \"%1\">]><schema><mol orvixId=\"%2\"/></schema>")
+                                      .arg(bigEntity, QStringLiteral("&big;").repeated(1000));
+  const int maxDepth = TesShareXml::kMaxGraphicsInfoDepth;
+  QString longest = storedMolecule();
+  longest += QStringLiteral(" ").repeated(TesShareXml::kMaxGraphicsInfoLength - longest.size());
+  struct Case {
+    const char* name;
+    QString text;
+    const char* problem;  // empty: the text is read
+  };
+  const Case cases[] = {
+      {"as written", storedMolecule(), ""},
+      {"nested as deep as allowed", nested(maxDepth), ""},
+      {"one level deeper", nested(maxDepth + 1), "nest deeper than"},
+      {"30,000 levels", nested(30000), "nest deeper than"},
+      {"as long as allowed", longest, ""},
+      {"one character longer", longest + QLatin1Char(' '), "characters, more than"},
+      {"an entity used 1,000 times", entityUsedOften, "declarations"},
+      {"an empty internal subset", QStringLiteral("<!DOCTYPE doc []><schema/>"), "declarations"},
+      {"an external document type", QStringLiteral("<!DOCTYPE doc SYSTEM \"file:///etc/hostname\"><schema/>"),
+       "external id"},
+      {"an undeclared entity", QStringLiteral("<schema><mol orvixId=\"&secret;\"/></schema>"), "line 1"},
+      {"a second root", storedMolecule(QStringLiteral("<schema><mol orvixId=\"mol-000002\"/></schema>")),
+       "line 7"},
+      {"cut before the end", storedMolecule().left(storedMolecule().size() - 5), "line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString problem = TesShareXml::findGraphicsInfoProblem(c.text);
+    DiagnosticCapture capture;
+    const QDomDocument doc = TesShareXml::parseGraphicsInfo(c.text);
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+      EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("schema"));
+      EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+    } else {
+      EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
+      EXPECT_TRUE(doc.documentElement().isNull());
+      EXPECT_TRUE(capture.text().contains(QStringLiteral("the graphics information is refused (") + problem + ")"))
+          << capture.text().toStdString();
+    }
+  }
+}
+
+// Numbers that are no finite decimals read as 0, so no item is placed at
+// infinity or at no place at all.
+TEST(SdcGraphicsInfo, CoordinatesThatAreNotFiniteReadAsZero) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"nan", 0}, {"NaN", 0}, {"inf", 0}, {"-inf", 0}, {"1e999", 0}, {"-1e999", 0}, {"1e308", 1e308},
+               {"-12.5", -12.5}, {"x", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    QDomDocument doc;
+    QDomElement rect = doc.createElement(QStringLiteral("boundingRect"));
+    for (const char* name : {"x", "y", "w", "h"}) rect.setAttribute(QLatin1String(name), QLatin1String(c.text));
+    EXPECT_EQ(TesShareXml::readCoordinate(rect, QStringLiteral("x")), c.value);
+    EXPECT_EQ(tgs::getBoundingRectFromElt(rect), QRectF(c.value, c.value, c.value, c.value));
+  }
+}
+
+}  // namespace

@@ -4,11 +4,16 @@
 #include "tesSimulator/simulation/results_file_structure.h"
 #include "tesSimulator/simulation/results_xml_archive.h"
 
+#include "tesSimulator/simulation/value.h"
+
 #include "common/checked_xml_archive.h"
+#include "geometry/grid_memory.h"
 
 #include <boost/archive/archive_exception.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -21,11 +26,92 @@ Results::~Results() { release(); }
 void Results::release() {
   for (auto& entry : observedResults) delete entry.second;
   observedResults.clear();
+  storedBytes = 0;
+  thinning.clear();
   for (auto it = loadedObjects.rbegin(); it != loadedObjects.rend(); ++it) (*it)();
   loadedObjects.clear();
 }
 
-void Results::add(ObservationEvent* event, Value* value) { observedResults.emplace(event, value); }
+double Results::defaultMemoryBudget() {
+  if (const char* setting = std::getenv("TES_RESULTS_LIMIT_MB")) {
+    char* end = nullptr;
+    const double megabytes = std::strtod(setting, &end);
+    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1048576.0;
+  }
+  return tes::memoryBoundBytes() / 4.0;
+}
+
+double Results::approximateBytes(const Value& value) {
+  // Per number, per name (text and its string) and per container node.
+  constexpr double kNumber = 8, kName = 48, kNode = 48;
+  double bytes = sizeof(Value) + kNode;
+  if (const auto* point = dynamic_cast<const PointValue*>(&value)) {
+    const auto data = [&](const auto& abundance) {
+      double total = kNode;
+      for (const auto& entry : abundance.Abundance) total += kNumber + kName + kNode + static_cast<double>(entry.first.size());
+      return total;
+    };
+    for (const auto* volume : {&point->VolumeMoleculeConcentrations, &point->VolumeComplexConcentrations,
+                               &point->VolumeComplexWithMoleculeConcentrations, &point->VolumePatternConcentrations})
+      bytes += data(*volume);
+    for (const auto* surface : {&point->SurfaceMoleculeConcentrations, &point->SurfaceComplexConcentrations,
+                                &point->SurfaceComplexWithMoleculeConcentrations, &point->SurfacePatternConcentrations})
+      for (const AreaAbundanceData& element : *surface) bytes += kNode + data(element);
+  } else if (const auto* vector = dynamic_cast<const VectorValue*>(&value)) {
+    bytes += kNumber * static_cast<double>(vector->data.size());
+    for (const std::string& name : vector->annotation) bytes += kName + static_cast<double>(name.size());
+  } else if (const auto* matrix = dynamic_cast<const MatrixValue*>(&value)) {
+    for (const MatrixValue::Column& column : matrix->data)
+      bytes += sizeof(MatrixValue::Column) + 2 * kNumber * static_cast<double>(column.size());
+    for (const std::string& name : matrix->annotation) bytes += kName + static_cast<double>(name.size());
+  }
+  return bytes;
+}
+
+long long Results::getKeptEvery(const ObservationEvent* event) const {
+  const auto found = thinning.find(event);
+  return found == thinning.end() ? 1 : found->second.keptEvery;
+}
+
+void Results::add(ObservationEvent* event, Value* value) {
+  Thinning& kept = thinning[event];
+  const long long occurrence = kept.seen++;
+  if (occurrence % kept.keptEvery != 0) {
+    delete value;
+    return;
+  }
+  storedBytes += approximateBytes(*value);
+  observedResults.emplace(event, value);
+  while (storedBytes > memoryBudget && thinOnce()) {
+  }
+}
+
+bool Results::thinOnce() {
+  bool thinned = false;
+  for (auto& [event, kept] : thinning) {
+    // The stored values of the event are its occurrences 0, k, 2k, ... in
+    // time order; those at odd positions go.
+    auto range = observedResults.equal_range(const_cast<ObservationEvent*>(event));
+    std::vector<Value*> values;
+    for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+    if (values.size() < 2) continue;
+    std::sort(values.begin(), values.end(), [](const Value* a, const Value* b) { return a->getTime() < b->getTime(); });
+    std::set<const Value*> dropped;
+    for (std::size_t n = 1; n < values.size(); n += 2) dropped.insert(values[n]);
+    for (auto it = range.first; it != range.second;) {
+      if (dropped.count(it->second) == 0) {
+        ++it;
+        continue;
+      }
+      storedBytes -= approximateBytes(*it->second);
+      delete it->second;
+      it = observedResults.erase(it);
+    }
+    kept.keptEvery *= 2;
+    thinned = true;
+  }
+  return thinned;
+}
 
 bool Results::save(const char* fileName) const {
   const std::string path = fileName ? fileName : "";

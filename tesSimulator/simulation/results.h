@@ -7,6 +7,7 @@
 #include <boost/unordered_map.hpp>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,24 @@ class Results {
   Results(const Results&) = delete;
   Results& operator=(const Results&) = delete;
 
-  // The results own `value` from now on.
+  // The results own `value` from now on. Stored values stay within the
+  // memory budget by thinning: when a value would pass it, every second
+  // stored value of each event is dropped (the latest kept first) and each
+  // event from then on keeps only every second of its observations, as
+  // often as needed. So a long run keeps its whole time span at a coarser
+  // spacing.
   void add(ObservationEvent* event, Value* value);
+  // The bytes stored values may take: the setting TES_RESULTS_LIMIT_MB when
+  // it is a positive number, otherwise a quarter of the run's memory bound.
+  static double defaultMemoryBudget();
+  void setMemoryBudget(double bytes) { memoryBudget = bytes; }
+  double getMemoryBudget() const { return memoryBudget; }
+  // What the stored values take, by the approximate size of each.
+  double getStoredBytes() const { return storedBytes; }
+  // Every how many observations of the event one is kept (1 until thinned).
+  long long getKeptEvery(const ObservationEvent* event) const;
+  // The approximate memory of a value: its numbers, names and containers.
+  static double approximateBytes(const Value& value);
 
   // Writes the description, the event list and the values as one archive;
   // false when the file cannot be written (a failure while writing also
@@ -53,6 +70,17 @@ class Results {
 
  private:
   void release();
+  // Halves the stored values of every event that holds more than one;
+  // false when none does.
+  bool thinOnce();
+
+  struct Thinning {
+    long long seen = 0;
+    long long keptEvery = 1;
+  };
+  double memoryBudget = defaultMemoryBudget();
+  double storedBytes = 0;
+  std::map<const ObservationEvent*, Thinning> thinning;
 
   TesDescription* tesDescription = nullptr;
   EventList* eventList = nullptr;

@@ -51,6 +51,9 @@ class SimulationDriver {
   // model (exit code 1 when the model file cannot be loaded), the grid (255
   // when the geometry file cannot be imported), the network, the initial
   // conditions, the events and the results. Simulated time is then 0.
+  // A description whose file was refused, one no run can do within bounds,
+  // a grid above the memory bound (tes::memoryBoundBytes) and running out of
+  // memory while building are failures with exit code 1.
   static SimulationBuild build(TesDescription* description);
   // `name` as the description names its model and geometry files: relative
   // to the folder of the description file (filePath, or filePath itself when
@@ -122,6 +125,14 @@ class SimulationDriver {
   // The steps below, in order.
   std::optional<SimulationFailure> setUp();
   std::optional<SimulationFailure> importGeometry(tes::Compartment& compartment);
+  // Refuses a grid (with `species` species per cube) that the memory bound
+  // cannot hold, before it is built.
+  std::optional<SimulationFailure> checkMemory(const tes::Compartment& compartment, double species) const;
+  // Refuses a protocol whose observations in one pass would take more than
+  // the results' memory budget.
+  std::optional<SimulationFailure> checkObservations() const;
+  // Refuses cells whose relative relaxed sizes make counts no int holds.
+  std::optional<SimulationFailure> checkCellTargets(const tes::Compartment& compartment) const;
   std::optional<SimulationFailure> generateNetwork();
   std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
   // Marks the cells' chemistries changed, registers the events and makes the results.

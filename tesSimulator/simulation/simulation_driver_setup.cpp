@@ -14,9 +14,13 @@
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/simulation/observable.h"
 
 #include "common/diagnostics.h"
+#include "geometry/cell.h"
 #include "geometry/compartment.h"
+#include "geometry/grid_memory.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
 
@@ -24,7 +28,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace Tessura {
 
@@ -83,11 +89,69 @@ std::string SimulationDriver::resolvePath(const TesDescription& description, con
 }
 
 SimulationBuild SimulationDriver::build(TesDescription* description) {
-  std::unique_ptr<SimulationDriver> driver(new SimulationDriver(description, LinksOnly{}));
-  if (std::optional<SimulationFailure> failure = driver->loadModel()) return {nullptr, std::move(failure)};
-  driver->scaleRates();
-  if (std::optional<SimulationFailure> failure = driver->setUp()) return {nullptr, std::move(failure)};
-  return {std::move(driver), std::nullopt};
+  // A file that was refused leaves a description that names no files; the
+  // run would only fail later with a misleading message.
+  if (!description->getLoadRefusal().empty()) {
+    return {nullptr, failWith(QStringLiteral("Refused simulation description file:") +
+                                  QString::fromLocal8Bit(description->filePath.c_str()) + QStringLiteral(": ") +
+                                  QString::fromStdString(description->getLoadRefusal()),
+                              1)};
+  }
+  const std::string unrunnable = description->findUnrunnableContent();
+  if (!unrunnable.empty()) {
+    return {nullptr,
+            failWith(QStringLiteral("Cannot run the simulation description: ") + QString::fromStdString(unrunnable), 1)};
+  }
+  // Made before anything is built: when memory runs out, making a message
+  // may fail too.
+  const SimulationFailure outOfMemory{QStringLiteral("Out of memory while building the run; the memory bound is ") +
+                                          QString::fromStdString(tes::readableBytes(tes::memoryBoundBytes())),
+                                      1};
+  const QByteArray outOfMemoryLine = outOfMemory.message.toLocal8Bit() + '\n';
+  try {
+    std::unique_ptr<SimulationDriver> driver(new SimulationDriver(description, LinksOnly{}));
+    if (std::optional<SimulationFailure> failure = driver->loadModel()) return {nullptr, std::move(failure)};
+    driver->scaleRates();
+    if (std::optional<SimulationFailure> failure = driver->setUp()) return {nullptr, std::move(failure)};
+    return {std::move(driver), std::nullopt};
+  } catch (const std::bad_alloc&) {
+    // What the estimates did not foresee; what was built is released on the way out.
+    std::fwrite(outOfMemoryLine.constData(), 1, static_cast<std::size_t>(outOfMemoryLine.size()), stdout);
+    std::fflush(stdout);
+    return {nullptr, outOfMemory};
+  }
+}
+
+std::optional<SimulationFailure> SimulationDriver::checkCellTargets(const tes::Compartment& compartment) const {
+  // The grid turns each cell's relative sizes into voxel and membrane
+  // element counts: at most the box's voxels, and six faces for each.
+  const double voxels = static_cast<double>(compartment.getWidth()) * static_cast<double>(compartment.getLength()) *
+                        static_cast<double>(compartment.getHeight());
+  constexpr double kLargestCount = 2147483647.0;
+  for (const tes::Cell* cell : compartment.getCells()) {
+    const double volume = cell->getRelativeRelaxedVolume();
+    const double surface = cell->getRelativeRelaxedSurface();
+    const char* which = nullptr;
+    double value = 0;
+    if (!(std::fabs(volume) * voxels <= kLargestCount)) which = "volume", value = volume;
+    else if (!(std::fabs(surface) * 6.0 * voxels <= kLargestCount)) which = "surface", value = surface;
+    if (which == nullptr) continue;
+    return failWith(QStringLiteral("Cannot build the run: the relative relaxed %1 of cell %2 is %3; in this box "
+                                   "it makes a count above %4")
+                        .arg(QLatin1String(which), QString::fromStdString(cell->getName()))
+                        .arg(value, 0, 'g', 10)
+                        .arg(kLargestCount, 0, 'f', 0),
+                    1);
+  }
+  return std::nullopt;
+}
+
+std::optional<SimulationFailure> SimulationDriver::checkMemory(const tes::Compartment& compartment,
+                                                               double species) const {
+  const std::string problem = tes::findGridMemoryProblem(compartment.getWidth(), compartment.getLength(),
+                                                         compartment.getHeight(), species, tes::memoryBoundBytes());
+  if (problem.empty()) return std::nullopt;
+  return failWith(QStringLiteral("Cannot build the run: ") + QString::fromStdString(problem), 1);
 }
 
 std::optional<SimulationFailure> SimulationDriver::loadModel() {
@@ -111,7 +175,38 @@ std::optional<SimulationFailure> SimulationDriver::setUp() {
   if (std::optional<SimulationFailure> failure = generateNetwork()) return failure;
   if (std::optional<SimulationFailure> failure = applyInitialConditions(compartment)) return failure;
   finishSetUp();
-  return std::nullopt;
+  return checkObservations();
+}
+
+std::optional<SimulationFailure> SimulationDriver::checkObservations() const {
+  // Numbers in one value of each kind: a point lists its element and up to
+  // six faces in four ways; the state and right-hand side one number per
+  // variable; the Jacobian's columns hold their species and neighbours.
+  const SpatialStructure& grid = *geometry->structure;
+  const double species = static_cast<double>(network->getCpxNameVector().size());
+  const double variables =
+      static_cast<double>(grid.volumeElements().size() + grid.layerElements().size()) * species;
+  constexpr double kBytesPerNumber = 120;
+  const auto valueBytes = [&](const std::string& kind) {
+    if (kind == "StateObservable" || kind == "RhsObservable") return variables * kBytesPerNumber;
+    if (kind == "JacobianObservable") return variables * (species + 7) * kBytesPerNumber;
+    return species * 4 * 7 * kBytesPerNumber;
+  };
+  double perPass = 0;
+  for (const auto& [when, event] : description->Protocol) {
+    const auto* observation = dynamic_cast<const ObservationEvent*>(event);
+    if (observation == nullptr || observation->getObservable() == nullptr) continue;
+    const double occurrences =
+        observation->isPeriodic() ? std::ceil(TesDescription::kPassSeconds / observation->getPeriod()) : 1.0;
+    perPass += occurrences * valueBytes(observation->getObservable()->className());
+  }
+  if (perPass <= results->getMemoryBudget()) return std::nullopt;
+  return failWith(QStringLiteral("Cannot build the run: the protocol's observations need about %1 in a pass of %2 s, "
+                                 "more than the %3 the results may hold (the setting TES_RESULTS_LIMIT_MB raises it)")
+                      .arg(QString::fromStdString(tes::readableBytes(perPass)))
+                      .arg(TesDescription::kPassSeconds)
+                      .arg(QString::fromStdString(tes::readableBytes(results->getMemoryBudget()))),
+                  1);
 }
 
 void SimulationDriver::finishSetUp() {
@@ -133,6 +228,8 @@ std::optional<SimulationFailure> SimulationDriver::importGeometry(tes::Compartme
                         QString::fromLocal8Bit(geometryPath.c_str()),
                     255);
   }
+  if (std::optional<SimulationFailure> failure = checkMemory(compartment, 0)) return failure;
+  if (std::optional<SimulationFailure> failure = checkCellTargets(compartment)) return failure;
   geometry = std::make_unique<CubicFileBasedGeometry>();
   geometry->initFromCompartment(compartment);
   geometry->getCubicGrid()->pottsParameters = &description->ThePottsParameters;
@@ -153,6 +250,10 @@ std::optional<SimulationFailure> SimulationDriver::generateNetwork() {
 }
 
 std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const tes::Compartment& compartment) {
+  // The species each element will hold, before any element holds one.
+  if (std::optional<SimulationFailure> failure =
+          checkMemory(compartment, static_cast<double>(network->getCpxNameVector().size())))
+    return failure;
   std::optional<SimulationFailure> failure;
   ModelCpa** aliases = model->getCpaList();
   for (const InitialBiochemistry& entry : description->InitialConditions) {

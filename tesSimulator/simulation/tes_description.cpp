@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdio>
 
 namespace Tessura {
 
@@ -35,10 +36,57 @@ bool TesDescription::addInitialCondition(const InitialBiochemistry& entry) {
   return true;
 }
 
-std::string TesDescription::findInvalidContent() const {
-  const auto finite = [](double value) { return std::isfinite(value); };
+namespace {
+
+// A number of a file as a message shows it: "1e-300", "0.0001", "2147483647".
+std::string numberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string TesDescription::findUnrunnableContent() const {
   // The network generator keeps one class per complex size.
   if (maxComplexSize < 1) return "the largest complex size is below 1";
+  if (maxComplexSize > kLargestComplexSizeBound) {
+    return "the largest complex size is " + std::to_string(maxComplexSize) + ", above the bound of " +
+           std::to_string(kLargestComplexSizeBound) +
+           " (the network generator's work and every element's species grow with it)";
+  }
+  // The bounds are written so that a number that is not finite breaks them too.
+  for (std::size_t n = 0; n < InitialConditions.size(); ++n) {
+    const InitialBiochemistry& entry = InitialConditions[n];
+    if (entry.pore && !(std::fabs(entry.Concentration) <= kLargestPoreAmount)) {
+      return "initial condition " + std::to_string(n) + " (a pore of " + entry.Complex + ") has " +
+             numberText(entry.Concentration) + " molecules, more than the " + numberText(kLargestPoreAmount) +
+             " a pore count holds";
+    }
+  }
+  const std::string smallestPeriod = " s, below the smallest period of " + numberText(kSmallestPeriod) +
+                                     " s (no event may fire more than " + std::to_string(kMostEventsPerPass) +
+                                     " times in a pass of " + numberText(kPassSeconds) + " s)";
+  if (!(std::fabs(ThePottsParameters.surfaceFraction) <= kLargestSurfaceFraction)) {
+    return "the Potts share of membrane elements tried per step (surfaceFraction) is " +
+           numberText(ThePottsParameters.surfaceFraction) + ", above the bound of " +
+           numberText(kLargestSurfaceFraction);
+  }
+  if (ThePottsParameters.doPottsUpdate && !(ThePottsParameters.morphologyStepSize >= kSmallestPeriod)) {
+    return "the Potts event's period (morphologyStepSize) is " + numberText(ThePottsParameters.morphologyStepSize) +
+           smallestPeriod;
+  }
+  for (const auto& [when, event] : Protocol) {
+    if (event != nullptr && event->isPeriodic() && !(event->getPeriod() >= kSmallestPeriod)) {
+      return "the protocol's " + event->className() + " at " + numberText(when.getTime()) + " s repeats every " +
+             numberText(event->getPeriod()) + smallestPeriod;
+    }
+  }
+  return std::string();
+}
+
+std::string TesDescription::findInvalidContent() const {
+  const auto finite = [](double value) { return std::isfinite(value); };
   for (std::size_t n = 0; n < InitialConditions.size(); ++n) {
     if (!finite(InitialConditions[n].Concentration)) {
       return "initial condition " + std::to_string(n) + " has a concentration that is not a finite number";
@@ -76,7 +124,7 @@ std::string TesDescription::findInvalidContent() const {
       if (!finite(setter->getConcentration())) return "a protocol event has a concentration that is not a finite number";
     }
   }
-  return std::string();
+  return findUnrunnableContent();
 }
 
 namespace {
@@ -119,6 +167,7 @@ bool TesDescription::load(const char* fileName) {
   const std::string unreadable = tes::readWholeFile(path, content);
   if (!unreadable.empty()) {
     TES_ERROR_AT(QString::fromStdString(unreadable));
+    loadRefusal = unreadable;
     return false;
   }
   // Read into a scratch description and take it over only when the whole
@@ -147,8 +196,10 @@ bool TesDescription::load(const char* fileName) {
   if (!problem.empty()) {
     context.freeMade(false);
     TES_ERROR_AT(QString::fromStdString("cannot load \"" + path + "\": " + problem));
+    loadRefusal = problem;
     return false;
   }
+  loadRefusal.clear();
   for (PottsTerm* term : context.madeTerms) loadedPottsTerms.emplace_back(term);
   context.madeTerms.clear();
   context.freeMade(true);

@@ -66,6 +66,29 @@ class TesDescription {
 
   // What makes the description unfit for a file or a run; empty when nothing does.
   std::string findInvalidContent() const;
+  // What no run can do within bounds, also for a description made in
+  // memory (findInvalidContent includes it); empty when nothing.
+  std::string findUnrunnableContent() const;
+  // Why the last load was refused; empty after a load that succeeded or
+  // before any load. A run is never built from a refused file.
+  const std::string& getLoadRefusal() const { return loadRefusal; }
+
+  // The largest complex size a run takes: the set-up dialog's largest value.
+  // The network generator keeps work per size class, and every size adds
+  // species that each element of the grid holds.
+  static constexpr int kLargestComplexSizeBound = 100;
+  // A pass of the run (from one screen update to the next, or one protocol
+  // interval) lasts 1 s when the run starts; no event may fire more than
+  // kMostEventsPerPass times in it, so every period of a periodic event is
+  // at least kSmallestPeriod. Far above the integrator's own smallest step.
+  static constexpr double kPassSeconds = 1.0;
+  static constexpr int kMostEventsPerPass = 1000;
+  static constexpr double kSmallestPeriod = kPassSeconds / kMostEventsPerPass;
+  // The largest number of molecules a pore entry may spread (an int count).
+  static constexpr double kLargestPoreAmount = 2147483647.0;
+  // The most sweeps over a cell's membrane that one Potts step may try
+  // (surfaceFraction is the share of the membrane's elements tried).
+  static constexpr double kLargestSurfaceFraction = 100.0;
 
   template <class Archive>
   void save(Archive& archive, unsigned int version) const;
@@ -85,6 +108,7 @@ class TesDescription {
   int maxComplexSize = 6;
 
  private:
+  std::string loadRefusal;  // not archived
   // Potts terms made while reading files; they live as long as the description.
   std::vector<std::unique_ptr<PottsTerm>> loadedPottsTerms;
 };
