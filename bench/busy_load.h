@@ -4,6 +4,7 @@
 // node, so that a run's behaviour under load is measured, not hoped for.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,9 @@ class BusyLoad {
     for (int i = 0; i < processes; ++i) {
       const pid_t pid = fork();
       if (pid == 0) {
+        // Ends with the bench, however the bench ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1) _exit(0);
         // The child only counts; it never returns into the parent's code.
         volatile unsigned long count = 0;
         for (;;) count = count + 1;
