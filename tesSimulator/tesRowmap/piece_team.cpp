@@ -92,9 +92,13 @@ class PieceTeam {
   }
 
   // False when another thread has the team: the caller then runs alone.
-  bool run(int pieces, int threads, void (*piece)(void*, int), void* context) {
+  bool run(int pieces, int threads, void (*piece)(void*, int), void* context, TeamUse use) {
     std::unique_lock<std::mutex> caller(callerLock_, std::try_to_lock);
     if (!caller.owns_lock()) return false;
+    if (use == TeamUse::WhenItPays && aloneFor_ > 0) {
+      --aloneFor_;
+      return false;
+    }
     const int participants = std::min({threads, pieces, kMaxParticipants, 1 + startWorkers(threads - 1)});
     if (participants <= 1) return false;
 
@@ -114,8 +118,11 @@ class PieceTeam {
       wake_.notify_all();
     }
 
-    work(0, generation, piece, context, participants);
+    const auto start = std::chrono::steady_clock::now();
+    const int own = work(0, generation, piece, context, participants);
+    const auto ownDone = std::chrono::steady_clock::now();
     waitForPiecesInProgress();
+    judgePass(pieces, own, ownDone - start, std::chrono::steady_clock::now() - start);
     return true;
   }
 
@@ -167,15 +174,36 @@ class PieceTeam {
     return generation_.load(std::memory_order_acquire);
   }
 
+  // A worker that claimed a piece and then lost its core (the machine is
+  // busy) holds up the whole pass until it runs again, which can take
+  // milliseconds. So each pass compares its time with what the caller alone
+  // would have needed, estimated from the caller's own pieces; a team that
+  // was slower leaves the next passes to the caller alone, for twice as many
+  // passes each time it fails again, and is tried again after them.
+  void judgePass(int pieces, int own, std::chrono::steady_clock::duration ownTime,
+                 std::chrono::steady_clock::duration passTime) {
+    if (own == 0) return;
+    const auto aloneEstimate = ownTime * pieces / own;
+    if (passTime <= aloneEstimate) {
+      backOff_ = kFirstBackOff;
+      return;
+    }
+    aloneFor_ = backOff_;
+    backOff_ = std::min(2 * backOff_, kLongestBackOff);
+  }
+
   // A piece is claimed only while its pass is open, and a pass stays open
   // until its last claimed piece is done, so the piece and context read by
   // a worker are the ones of the pass whose piece it claimed.
-  void work(int self, std::uint32_t generation, void (*piece)(void*, int), void* context, int participants) {
-    for (int p; (p = runs_[self].claimFront(generation)) >= 0;) finishPiece(piece, context, p);
+  // Answers how many pieces this participant ran.
+  int work(int self, std::uint32_t generation, void (*piece)(void*, int), void* context, int participants) {
+    int done = 0;
+    for (int p; (p = runs_[self].claimFront(generation)) >= 0; ++done) finishPiece(piece, context, p);
     for (int k = 1; k < participants; ++k) {
       RunCursor& other = runs_[(self + k) % participants];
-      for (int p; (p = other.claimBack(generation)) >= 0;) finishPiece(piece, context, p);
+      for (int p; (p = other.claimBack(generation)) >= 0; ++done) finishPiece(piece, context, p);
     }
+    return done;
   }
 
   void finishPiece(void (*piece)(void*, int), void* context, int p) {
@@ -199,8 +227,15 @@ class PieceTeam {
     }
   }
 
+  static constexpr int kFirstBackOff = 4;
+  static constexpr int kLongestBackOff = 4096;
+
   std::mutex callerLock_;
   std::vector<std::thread> workers_;
+  // Held by the caller only: how many passes still run without the team,
+  // and how many the next failure of the team will leave to the caller.
+  int aloneFor_ = 0;
+  int backOff_ = kFirstBackOff;
 
   std::atomic<std::uint32_t> generation_{0};
   std::atomic<void (*)(void*, int)> piece_{nullptr};
@@ -219,8 +254,8 @@ class PieceTeam {
 
 }  // namespace
 
-void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context) {
-  if (threads > 1 && pieces > 1 && PieceTeam::instance().run(pieces, threads, piece, context)) return;
+void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context, TeamUse use) {
+  if (threads > 1 && pieces > 1 && PieceTeam::instance().run(pieces, threads, piece, context, use)) return;
   for (int p = 0; p < pieces; ++p) piece(context, p);
 }
 

@@ -9,11 +9,18 @@ namespace tes::rowmapkernels {
 // in every pass (so its share of the vectors stays in its cache), then takes
 // what is still unclaimed from the back of the others' runs. The caller never
 // waits for a worker that has not started: on a busy machine it simply does
-// the work itself, so a pass is never much slower than on one thread. Workers
-// spin only briefly between passes, then sleep.
+// the work itself. When the team still makes a pass slower than the caller
+// alone would have been (a worker lost its core in the middle of a piece, or
+// the pass is too short to gain), the following passes run on the caller
+// alone for a while. Workers spin only briefly between passes, then sleep.
 //
 // One caller at a time uses the workers; a second thread that calls while
 // they are busy runs its pieces alone.
-void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context);
+//
+// With TeamUse::Always every pass is offered to the team (tests of the
+// hand-over between passes).
+enum class TeamUse { WhenItPays, Always };
+void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context,
+               TeamUse use = TeamUse::WhenItPays);
 
 }  // namespace tes::rowmapkernels

@@ -216,7 +216,8 @@ TEST(RowmapPieceTeam, PassesInQuickSuccessionEachRunEveryPieceOnce) {
       const int threads = 1 + static_cast<int>(random() % 12);
       Pass pass(pieces);
       rowmapkernels::runOnTeam(
-          pieces, threads, [](void* context, int p) { static_cast<Pass*>(context)->visits[p].fetch_add(1); }, &pass);
+          pieces, threads, [](void* context, int p) { static_cast<Pass*>(context)->visits[p].fetch_add(1); }, &pass,
+          rowmapkernels::TeamUse::Always);
       for (const std::atomic<int>& visits : pass.visits)
         if (visits.load() != 1) failures->fetch_add(1);
     }
