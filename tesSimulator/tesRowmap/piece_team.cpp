@@ -72,7 +72,9 @@ class RunCursor {
   static int nextOf(std::uint64_t word) { return static_cast<int>((word >> kIndexBits) & kIndexMask); }
   static int endOf(std::uint64_t word) { return static_cast<int>(word & kIndexMask); }
 
-  std::atomic<std::uint64_t> word_{0};
+  // One cache line per cursor: participants claim from their own run
+  // without taking the line from each other.
+  alignas(64) std::atomic<std::uint64_t> word_{0};
 };
 
 class PieceTeam {
@@ -237,14 +239,16 @@ class PieceTeam {
   int aloneFor_ = 0;
   int backOff_ = kFirstBackOff;
 
-  std::atomic<std::uint32_t> generation_{0};
+  // Watched by waiting workers; kept apart from the lines that change while
+  // a pass runs.
+  alignas(64) std::atomic<std::uint32_t> generation_{0};
   std::atomic<void (*)(void*, int)> piece_{nullptr};
   std::atomic<void*> context_{nullptr};
   std::atomic<int> participants_{0};
-  std::atomic<int> remaining_{0};
+  alignas(64) std::atomic<int> remaining_{0};
   RunCursor runs_[kMaxParticipants];
 
-  std::atomic<bool> stopping_{false};
+  alignas(64) std::atomic<bool> stopping_{false};
   std::atomic<int> sleepers_{0};
   std::mutex sleepLock_;
   std::condition_variable wake_;
