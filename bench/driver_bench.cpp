@@ -13,7 +13,9 @@
 // half) at 1e-6 mol/l, A + B <-> C and A + B2 <-> C2 (1e6, 0.1), B <-> B2 and
 // C <-> C2 (1e3 each); A, B, B2 diffuse at 1e-11 m^2/s and the complexes at
 // the coefficient the network gives a complex of two such molecules.
-//   driver_bench [edge] [threads=N]
+// With "load": one thread against the default threads, each with the machine
+// as it is and with one busy process per core, the integration alone timed.
+//   driver_bench [edge] [threads=N] [load]
 
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -25,6 +27,9 @@
 #include "tesSimulator/tesRowmap/rowmap_work_layout.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
+
+#include "bench/busy_load.h"
+#include "common/usable_cores.h"
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
@@ -140,20 +145,65 @@ double rowmapAlone(int edge, int passes) {
   return seconds;
 }
 
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return file ? one + " " + five + " " + fifteen : "unknown";
+}
+
+// A run built afresh from the description, then integrated over 10 s with at
+// most `threads` threads (0: the default); answers the integration's time.
+double integrationOnThreads(const QDir& folder, int threads) {
+  Tessura::TesDescription description;
+  description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
+  SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
+  tes::Compartment compartment(1, 1, 1);
+  fail(Access::loadModel(driver));
+  fail(Access::importGeometry(driver, compartment));
+  fail(Access::generateNetwork(driver));
+  fail(Access::initialConditions(driver, compartment));
+  Access::assemble(driver);
+  tes::rowmapkernels::setThreadLimit(threads);
+  const auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  tes::rowmapkernels::setThreadLimit(0);
+  std::printf("  %s: integration over 10 s %.3f s (load %s)\n", threads == 1 ? "one thread" : "default threads",
+              seconds, loadAverage().c_str());
+  std::fflush(stdout);
+  return seconds;
+}
+
+void compareThreadsUnderLoad(const QDir& folder, int edge) {
+  const int busy = tes::usableCoreCount();
+  std::printf("driver_bench load: %d^3 grid, default %d threads, %d busy processes\n", edge,
+              tes::rowmapkernels::threadLimit(), busy);
+  const LoadComparison times =
+      compareUnderLoad(busy, [&](int threads) { return integrationOnThreads(folder, threads); });
+  std::printf("  idle: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 0.5 on 4 idle cores)\n",
+              times.oneIdle, times.defaultIdle, times.defaultIdle / times.oneIdle);
+  std::printf("  busy: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 1.1)\n", times.oneBusy,
+              times.defaultBusy, times.defaultBusy / times.oneBusy);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
   int edge = 40;
+  bool underLoad = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
       tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
+    } else if (std::strcmp(argv[i], "load") == 0) {
+      underLoad = true;
     } else {
       edge = std::atoi(argv[i]);
     }
   }
   if (edge < 4) {
-    std::fprintf(stderr, "usage: driver_bench [edge of at least 4] [threads=N]\n");
+    std::fprintf(stderr, "usage: driver_bench [edge of at least 4] [threads=N] [load]\n");
     return 2;
   }
   openblas_set_num_threads(1);
@@ -182,6 +232,10 @@ int main(int argc, char** argv) {
       description.InitialConditions.push_back(entry);
     }
     description.save(folder.filePath("run.sdc").toLocal8Bit().constData());
+  }
+  if (underLoad) {
+    compareThreadsUnderLoad(folder, edge);
+    return 0;
   }
 
   std::printf("driver_bench: %d^3 grid, t = 0..10 s in passes of 1 s, rtol 1e-4, atol 1e-14, integrator passes on "

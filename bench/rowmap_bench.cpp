@@ -12,6 +12,9 @@
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 
+#include "bench/busy_load.h"
+#include "common/usable_cores.h"
+
 #include <cblas.h>
 #include <sys/mman.h>
 
@@ -150,24 +153,64 @@ constexpr int kSearchMethods[] = {2, 4};
 constexpr double kSearchKappas[] = {0.05, 0.1, 0.2};
 constexpr double kSearchRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4};
 
+// One fixed setting on one thread and on the default threads, with the
+// machine as it is and with one busy process per core that the bench starts
+// itself: threads must never make a run on a busy machine slower.
+void compareThreadsUnderLoad(int edge) {
+  const CubeGridReaction grid(edge);
+  grid.makeCurrent();
+  const WorkArray work(static_cast<std::size_t>(tes::RowmapWorkLayout(grid.size(), 70).minimumLwork));
+  const Settings settings{2, 0.05};
+  constexpr double kRtol = 3e-4;
+  const int busy = tes::usableCoreCount();
+  std::printf("rowmap_bench load: %d^3 cubes, %d equations, method %d, kappa %g, rtol %.0e; default %d threads, "
+              "%d busy processes (load %s)\n",
+              edge, grid.size(), settings.method, settings.kappa, kRtol, tes::rowmapkernels::threadLimit(), busy,
+              loadAverage().c_str());
+  std::vector<double> firstY;
+  const LoadComparison times = compareUnderLoad(busy, [&](int threads) {
+    tes::rowmapkernels::setThreadLimit(threads);
+    const Run run = runRowmap(grid, kRtol, 1e-14, settings, work);
+    tes::rowmapkernels::setThreadLimit(0);
+    if (firstY.empty()) firstY = run.y;
+    std::printf("  %s: %.3f s, %ld steps, %ld J*v%s (load %s)\n", threads == 1 ? "one thread" : "default threads",
+                run.seconds, run.steps, run.jacvCalls, run.y == firstY ? "" : ", RESULT DIFFERS", loadAverage().c_str());
+    std::fflush(stdout);
+    return run.seconds;
+  });
+  std::printf("  idle: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 0.5 on 4 idle cores)\n",
+              times.oneIdle, times.defaultIdle, times.defaultIdle / times.oneIdle);
+  std::printf("  busy: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 1.1)\n", times.oneBusy,
+              times.defaultBusy, times.defaultBusy / times.oneBusy);
+}
+
 }  // namespace
 
-// Arguments: the grid edges to run (default 20 and 40), and threads=N for the
-// most threads ROWMAP's vector passes may use (default: the simulator's).
+// Arguments: the grid edges to run (default 20 and 40), threads=N for the
+// most threads ROWMAP's vector passes may use (default: the simulator's),
+// and "load" to compare one thread with the default threads on an idle and
+// on a busy machine (default edge 40) instead of comparing with CVODE.
 int main(int argc, char** argv) {
   std::vector<int> edges;
+  bool underLoad = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
       tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
+    } else if (std::strcmp(argv[i], "load") == 0) {
+      underLoad = true;
     } else {
       edges.push_back(std::atoi(argv[i]));
     }
   }
-  if (edges.empty()) edges = {20, 40};
-  const int threads = tes::rowmapkernels::threadLimit();
   // BLAS on one thread: neither solver calls a routine BLAS would split, and
   // idle BLAS threads would only compete for the cores.
   openblas_set_num_threads(1);
+  if (underLoad) {
+    for (int edge : edges.empty() ? std::vector<int>{40} : edges) compareThreadsUnderLoad(edge);
+    return 0;
+  }
+  if (edges.empty()) edges = {20, 40};
+  const int threads = tes::rowmapkernels::threadLimit();
   for (int edge : edges) {
     const CubeGridReaction grid(edge);
     grid.makeCurrent();

@@ -1,5 +1,7 @@
 #include "tesSimulator/spatial/parallel_work.h"
 
+#include "common/usable_cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -22,7 +24,9 @@ std::atomic<unsigned> workerLimit{0};
 
 unsigned workerCount(std::size_t parts) {
   const unsigned limit = workerLimit.load();
-  const unsigned workers = limit != 0 ? limit : std::max(1u, std::thread::hardware_concurrency());
+  // The cores this process may run on, not all the machine has: threads
+  // beyond those only queue for the same cores.
+  const unsigned workers = limit != 0 ? limit : static_cast<unsigned>(tes::usableCoreCount());
   return static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(parts, 1)));
 }
 

@@ -9,8 +9,8 @@
 
 namespace Tessura {
 
-// At most this many threads from now on (0: as many as the machine has
-// cores). Results never depend on it; tests compare builds made with
+// At most this many threads from now on (0: as many as the process may run
+// on). Results never depend on it; tests compare builds made with
 // different numbers.
 void setParallelWorkerLimit(unsigned workers);
 

@@ -1,6 +1,7 @@
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
-#include <omp.h>
+#include "common/usable_cores.h"
+#include "tesSimulator/tesRowmap/piece_team.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,9 +19,9 @@ std::atomic<int> threadLimitSetting{0};
 constexpr int kPiecesPerThread = 3;
 
 int defaultThreadLimit() {
-  // The cores this process may use, or fewer when OMP_NUM_THREADS says so;
-  // taken once, as short vectors ask at every pass.
-  static const int limit = std::clamp(omp_get_max_threads(), 1, kDefaultThreadLimit);
+  // The cores this process may run on; taken once, as short vectors ask at
+  // every pass.
+  static const int limit = std::clamp(tes::usableCoreCount(), 1, kDefaultThreadLimit);
   return limit;
 }
 
@@ -327,11 +328,8 @@ void runPieces(int pieces, void (*piece)(void* context, int p), void* context) {
     for (int p = 0; p < pieces; ++p) piece(context, p);
     return;
   }
-  // Each thread takes the same run of pieces in every pass, so its share of
-  // the vectors stays in its own cache; which thread takes a piece never
-  // changes a result.
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (int p = 0; p < pieces; ++p) piece(context, p);
+  // Which thread takes a piece never changes a result.
+  runOnTeam(pieces, threads, piece, context);
 }
 
 double* pieceSums(int count) {

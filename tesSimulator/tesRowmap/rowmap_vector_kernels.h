@@ -19,10 +19,9 @@ constexpr int kMaxGroup = 4;
 constexpr int kPiece = 8192;
 
 // The most threads a pass may use from now on: 1 keeps every pass on the
-// calling thread, 0 restores the default (the cores the process may use, or
-// OMP_NUM_THREADS when set, at most kDefaultThreadLimit: the passes are
-// limited by memory bandwidth, which a few cores already fill). Results do
-// not depend on it.
+// calling thread, 0 restores the default (the cores the process may run on,
+// at most kDefaultThreadLimit: the passes are limited by memory bandwidth,
+// which a few cores already fill). Results do not depend on it.
 constexpr int kDefaultThreadLimit = 4;
 void setThreadLimit(int threads);
 int threadLimit();

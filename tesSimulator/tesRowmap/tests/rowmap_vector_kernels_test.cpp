@@ -1,11 +1,15 @@
 // The fused vector passes of the integrator against the plain formulas they
 // stand for, at lengths that end inside a block and span several chunks.
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
+#include "tesSimulator/tesRowmap/piece_team.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace tes {
@@ -194,6 +198,35 @@ TEST(RowmapVectorPieces, ResultsAreTheSameForAnyNumberOfThreads) {
     const ThreadLimit limit(threads);
     EXPECT_TRUE(runEveryPass(n) == oneThread);
   }
+}
+
+// Passes follow each other faster than workers wake, with more threads
+// than cores and a second caller competing for the workers: a worker that
+// wakes late for a pass must never run a piece of a later one twice or with
+// the wrong context, and no pass may lose a piece.
+TEST(RowmapPieceTeam, PassesInQuickSuccessionEachRunEveryPieceOnce) {
+  struct Pass {
+    std::vector<std::atomic<int>> visits;
+    explicit Pass(int pieces) : visits(pieces) {}
+  };
+  auto runPasses = [](unsigned seed, int passes, std::atomic<int>* failures) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < passes; ++i) {
+      const int pieces = 1 + static_cast<int>(random() % 40);
+      const int threads = 1 + static_cast<int>(random() % 12);
+      Pass pass(pieces);
+      rowmapkernels::runOnTeam(
+          pieces, threads, [](void* context, int p) { static_cast<Pass*>(context)->visits[p].fetch_add(1); }, &pass,
+          rowmapkernels::TeamUse::Always);
+      for (const std::atomic<int>& visits : pass.visits)
+        if (visits.load() != 1) failures->fetch_add(1);
+    }
+  };
+  std::atomic<int> failures{0};
+  std::thread other(runPasses, 7u, 3000, &failures);
+  runPasses(11u, 3000, &failures);
+  other.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

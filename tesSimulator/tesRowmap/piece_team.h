@@ -1,0 +1,26 @@
+#pragma once
+// The worker threads that share the integrator's passes over long vectors.
+
+namespace tes::rowmapkernels {
+
+// Calls piece(context, p) for every p in [0, pieces), each exactly once, on
+// the calling thread and up to threads - 1 workers, and returns when all are
+// done. Participant t first works through its own run of pieces, the same run
+// in every pass (so its share of the vectors stays in its cache), then takes
+// what is still unclaimed from the back of the others' runs. The caller never
+// waits for a worker that has not started: on a busy machine it simply does
+// the work itself. When the team still makes a pass slower than the caller
+// alone would have been (a worker lost its core in the middle of a piece, or
+// the pass is too short to gain), the following passes run on the caller
+// alone for a while. Workers spin only briefly between passes, then sleep.
+//
+// One caller at a time uses the workers; a second thread that calls while
+// they are busy runs its pieces alone.
+//
+// With TeamUse::Always every pass is offered to the team (tests of the
+// hand-over between passes).
+enum class TeamUse { WhenItPays, Always };
+void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context,
+               TeamUse use = TeamUse::WhenItPays);
+
+}  // namespace tes::rowmapkernels
