@@ -40,6 +40,7 @@ class Prompter {
     Icon icon = Icon::Information;
     QString title;
     QString text;
+    QString informativeText;     // shown below the text; empty for none
     int buttons = Ok;            // an OR of Button values
     int defaultButton = NoButton;
     QWidget* parent = nullptr;

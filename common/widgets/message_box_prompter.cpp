@@ -22,6 +22,7 @@ QMessageBox::Icon toQtIcon(Prompter::Icon icon) {
 int MessageBoxPrompter::ask(const Message& message) {
   QMessageBox box(toQtIcon(message.icon), message.title, message.text,
                   QMessageBox::StandardButtons(message.buttons), message.parent);
+  if (!message.informativeText.isEmpty()) box.setInformativeText(message.informativeText);
   if (message.defaultButton != NoButton) box.setDefaultButton(QMessageBox::StandardButton(message.defaultButton));
   return box.exec();
 }
