@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTextStream>
 
@@ -66,6 +67,7 @@ TesInitialAssignmentSbml::TesInitialAssignmentSbml(QWidget* parent)
   initSavedListHeader();
   connect(savedModel_, &QStandardItemModel::itemChanged, this, &TesInitialAssignmentSbml::slot_listInaItemChanged);
 
+  ui->label_sbmlReport->hide();
   ui->tableView->setIconSize(Tes::getIconSize());
   ui->tableView->setItemDelegate(new TesItemIconDelegate(Tes::getIconSize(), Tes::getLineSpace(), ui->tableView));
 
@@ -126,8 +128,9 @@ bool TesInitialAssignmentSbml::isChecked(int row) const {
 
 void TesInitialAssignmentSbml::updateComplexRow(int row) {
   const bool checked = isChecked(row);
-  // Changing the flags raises itemChanged, which must not come back here.
-  const QSignalBlocker blocker(complexModel_);
+  // Changing the flags raises itemChanged, which must not come back here;
+  // the view still hears of every change.
+  const QScopedValueRollback<bool> guard(updatingRows_, true);
   for (int column : {ColId, ColName, ColUnit}) {
     QStandardItem* item = complexModel_->item(row, column);
     item->setSelectable(false);
@@ -141,7 +144,6 @@ void TesInitialAssignmentSbml::updateComplexRow(int row) {
     item->setEnabled(checked);
   }
   ui->tableView->setRowHeight(row, Tes::getIconSize().height() + Tes::getLineSpace());
-  ui->tableView->viewport()->update();
   validateInput();
 }
 
@@ -229,6 +231,7 @@ void TesInitialAssignmentSbml::exportSbml() {
       writer.isValid() ? QString()
                        : QStringLiteral("The SBML document did not pass libSBML's validation:\n") +
                              writer.validationReport().trimmed().section(QLatin1Char('\n'), 0, 2));
+  ui->label_sbmlReport->setVisible(!writer.isValid());
   ui->stackedWidget->setCurrentWidget(ui->page_boardSbml);
 }
 
@@ -303,6 +306,7 @@ void TesInitialAssignmentSbml::on_lineEdit_maxComplexSize_textEdited(const QStri
 void TesInitialAssignmentSbml::on_lineEdit_compartment_textEdited(const QString&) { validateInput(); }
 
 void TesInitialAssignmentSbml::slot_itemChanged(QStandardItem* item) {
+  if (updatingRows_) return;
   if (item->column() == ColCheck) updateComplexRow(item->row());
   if (item->column() == ColConcentration) validateInput();
 }
@@ -353,7 +357,6 @@ void TesInitialAssignmentSbml::on_pushButton_listOfSavedIna_clicked() { showSave
 
 void TesInitialAssignmentSbml::showSavedList() {
   {
-    const QSignalBlocker blocker(savedModel_);
     savedModel_->clear();
     initSavedListHeader();
     for (const QString& id : db_->inaGetOrvixIds()) {
@@ -367,7 +370,6 @@ void TesInitialAssignmentSbml::showSavedList() {
                               readOnlyItem(QString::number(db_->inaGetCpaOrvixIds(id).size()))});
     }
   }
-  ui->tableView_listIna->reset();
   ui->tableView_listIna->resizeColumnsToContents();
   updateSavedListActions();
   ui->stackedWidget->setCurrentWidget(ui->page_savedIna);
@@ -432,7 +434,7 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
       compartments.size() == 1 ? db_->inaCptHashInfo(id, compartments.first()).value(TesDbField::name) : QString());
   ui->lineEdit_maxComplexSize->setText(record.value(TesDbField::maxComplexSize));
   {
-    const QSignalBlocker blocker(complexModel_);
+    const QScopedValueRollback<bool> guard(updatingRows_, true);
     for (int row = 0; row < complexModel_->rowCount(); ++row) {
       complexModel_->item(row, ColCheck)->setCheckState(Qt::Unchecked);
       complexModel_->item(row, ColConcentration)->setText(QString());

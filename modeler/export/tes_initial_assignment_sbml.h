@@ -93,6 +93,9 @@ class TesInitialAssignmentSbml : public QDialog {
   QStandardItemModel* complexModel_;
   QStandardItemModel* savedModel_;
   QString currentInaId;
+  // Set while the dialog itself changes rows, so itemChanged is not taken
+  // for a user's edit.
+  bool updatingRows_ = false;
   // The network refers to the model's records: the model goes last.
   std::unique_ptr<TesModel> model_;
   std::unique_ptr<ReactionNetwork> network_;

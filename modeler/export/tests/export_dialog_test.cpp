@@ -457,6 +457,10 @@ TEST_F(ExportDialogTest, PagesAsTheUserSeesThem) {
   save("");
   save("second");
   click("pushButton_listOfSavedIna");
+  // The view shows the listed rows, not only the model.
+  QTableView* list = table("tableView_listIna");
+  ASSERT_EQ(savedList()->rowCount(), 1);
+  EXPECT_FALSE(list->visualRect(savedList()->index(0, 2)).isEmpty());
   EXPECT_TRUE(dialog->grab().save(folder + "/page_savedIna.png"));
 }
 
