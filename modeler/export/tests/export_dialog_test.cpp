@@ -465,3 +465,41 @@ TEST_F(ExportDialogTest, PagesAsTheUserSeesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportDialogTest, ClickOnACheckedRowsConcentrationOpensItsEditor) {
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  QTableView* view = table("tableView");
+  const auto clickCell = [&](int row, int column) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(complexes->index(row, column)).center());
+  };
+  const auto editorOpen = [&] {
+    const QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit*>(focus) && focus->parentWidget() == view->viewport();
+  };
+  clickCell(0, 3);
+  EXPECT_FALSE(editorOpen()) << "an unchecked row is read-only";
+  check(0, "");
+  clickCell(0, 3);
+  ASSERT_TRUE(editorOpen());
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  QTest::keyClicks(editor, "3e-6");
+  EXPECT_EQ(editor->text(), "3e-6");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(complexes->item(0, 3)->text(), "3e-6");
+  EXPECT_TRUE(warning().isEmpty());
+}
+
+TEST_F(ExportDialogTest, NextDialogOpensWithTheLastSize) {
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  dialog->resize(1100, 640);
+  QApplication::processEvents();
+  dialog.reset();
+  dialog = std::make_unique<TesInitialAssignmentSbml>();
+  EXPECT_EQ(dialog->size(), QSize(1100, 640));
+}
+
+}  // namespace
