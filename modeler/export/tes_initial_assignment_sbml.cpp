@@ -1,0 +1,476 @@
+#include "modeler/export/tes_initial_assignment_sbml.h"
+
+#include "ui_tes_initial_assignment_sbml.h"
+
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/model/tes_model.h"
+#include "modeldb/network/reaction_network.h"
+#include "modeldb/share/tes_share.h"
+#include "modeler/app/tes.h"
+#include "modeler/app/tes_item_icon_delegate.h"
+#include "modeler/export/tes_sbml.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QStandardItemModel>
+#include <QTextStream>
+
+namespace {
+
+const int kInaType = 16;
+const int kInaCompartmentType = 17;
+const int kComplexAliasType = 13;
+const int kDontCareState = 2;
+
+QString withoutDefault(const QString& text) {
+  QString stripped = text;
+  return stripped.remove(QStringLiteral("(default)")).trimmed();
+}
+
+// The maximum complex size, or 0 when the text is no positive integer.
+int maxComplexSizeOf(const QString& text) {
+  bool ok = false;
+  const int size = withoutDefault(text).toInt(&ok, 10);
+  return ok && size > 0 ? size : 0;
+}
+
+QStandardItem* readOnlyItem(const QString& text) {
+  auto* item = new QStandardItem(text);
+  item->setEditable(false);
+  return item;
+}
+
+}  // namespace
+
+QSize TesInitialAssignmentSbml::lastDialogSize(0, 0);
+QPoint TesInitialAssignmentSbml::lastDialogPos;
+
+TesInitialAssignmentSbml::TesInitialAssignmentSbml(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TesInitialAssignmentSbmlClass>()), db_(Tes::dbModel) {
+  ui->setupUi(this);
+
+  complexModel_ = new QStandardItemModel(this);
+  ui->tableView->setModel(complexModel_);
+  initComplexTableHeader();
+  loadComplexes();
+  connect(complexModel_, &QStandardItemModel::itemChanged, this, &TesInitialAssignmentSbml::slot_itemChanged);
+
+  ui->stackedWidget->setCurrentWidget(ui->page_initialAssignment);
+  updateSavedListButton();
+
+  savedModel_ = new QStandardItemModel(this);
+  ui->tableView_listIna->setModel(savedModel_);
+  initSavedListHeader();
+  connect(savedModel_, &QStandardItemModel::itemChanged, this, &TesInitialAssignmentSbml::slot_listInaItemChanged);
+
+  ui->label_sbmlReport->hide();
+  ui->tableView->setIconSize(Tes::getIconSize());
+  ui->tableView->setItemDelegate(new TesItemIconDelegate(Tes::getIconSize(), Tes::getLineSpace(), ui->tableView));
+
+  if (lastDialogSize != QSize(0, 0)) {
+    resize(lastDialogSize);
+    move(lastDialogPos);
+  }
+}
+
+// The network refers to the model's records, so it goes first.
+TesInitialAssignmentSbml::~TesInitialAssignmentSbml() { network_.reset(); }
+
+QPair<unsigned int, unsigned int> TesInitialAssignmentSbml::sbmlLevelOf(int comboIndex) {
+  switch (comboIndex) {
+    case 1: return {2, 4};
+    case 2: return {2, 1};
+    default: return {3, 1};
+  }
+}
+
+void TesInitialAssignmentSbml::initComplexTableHeader() {
+  complexModel_->setHorizontalHeaderLabels({QString(), QStringLiteral("Complex ID"), QStringLiteral("Complex Name"),
+                                            QStringLiteral("Concentration"), QStringLiteral("Unit"),
+                                            QStringLiteral("Note")});
+  ui->tableView->resizeColumnsToContents();
+}
+
+void TesInitialAssignmentSbml::initSavedListHeader() {
+  savedModel_->setHorizontalHeaderLabels({QString(), QStringLiteral("Initial Assignment ID"),
+                                          QStringLiteral("Initial Assignment Name"),
+                                          QStringLiteral("Num of Complexes")});
+}
+
+void TesInitialAssignmentSbml::loadComplexes() {
+  ui->tableView->setIconSize(Tes::getIconSize());
+  const QStringList ids = db_ ? db_->cpaGetListOrvixId_except(kDontCareState, -1) : QStringList();
+  for (const QString& id : ids) {
+    const QHash<int, QString> record = db_->cpaHashInfo(id);
+    auto* check = new QStandardItem();
+    check->setCheckable(true);
+    check->setCheckState(Qt::Unchecked);
+    check->setSelectable(false);
+    check->setEditable(false);
+    const int row = complexModel_->rowCount();
+    complexModel_->appendRow({check, readOnlyItem(id), readOnlyItem(record.value(TesDbField::alias)),
+                              new QStandardItem(), readOnlyItem(QStringLiteral("mol/l")), new QStandardItem()});
+    Tes::setItemIcon(check, id, kComplexAliasType, ui->tableView, row);
+    updateComplexRow(row);
+  }
+  validateInput();
+  for (int column = ColCheck; column <= ColUnit; ++column) ui->tableView->resizeColumnToContents(column);
+}
+
+bool TesInitialAssignmentSbml::isChecked(int row) const {
+  const QStandardItem* item = complexModel_->item(row, ColCheck);
+  return item && item->checkState() == Qt::Checked;
+}
+
+void TesInitialAssignmentSbml::updateComplexRow(int row) {
+  const bool checked = isChecked(row);
+  // Changing the flags raises itemChanged, which must not come back here;
+  // the view still hears of every change.
+  const QScopedValueRollback<bool> guard(updatingRows_, true);
+  for (int column : {ColId, ColName, ColUnit}) {
+    QStandardItem* item = complexModel_->item(row, column);
+    item->setSelectable(false);
+    item->setEditable(false);
+    item->setEnabled(checked);
+  }
+  for (int column : {ColConcentration, ColNote}) {
+    QStandardItem* item = complexModel_->item(row, column);
+    item->setSelectable(checked);
+    item->setEditable(checked);
+    item->setEnabled(checked);
+  }
+  ui->tableView->setRowHeight(row, Tes::getIconSize().height() + Tes::getLineSpace());
+  validateInput();
+}
+
+void TesInitialAssignmentSbml::validateInput() {
+  bool ok = true;
+  QString message;
+  int checkedRows = 0;
+  // Hidden rows count like the others: a filter never hides a fault.
+  for (int row = 0; ok && row < complexModel_->rowCount(); ++row) {
+    if (!isChecked(row)) continue;
+    ++checkedRows;
+    bool number = false;
+    complexModel_->item(row, ColConcentration)->text().trimmed().toDouble(&number);
+    if (!number) {
+      ok = false;
+      message = QStringLiteral("The concentration in row %1 is not in number format").arg(row + 1);
+    }
+  }
+  if (ok && checkedRows == 0) {
+    ok = false;
+    message = QStringLiteral("No complex selected");
+  }
+  if (ok && maxComplexSizeOf(ui->lineEdit_maxComplexSize->text()) == 0) {
+    ok = false;
+    message = QStringLiteral("The max complex size is not valid.");
+  }
+  // The name becomes the compartment's SBML id and a name in every rate law.
+  if (ok && !TesSBML::isValidCompartmentId(getCompartmentName())) {
+    ok = false;
+    message = QStringLiteral("The compartment name is not a valid SBML identifier.");
+  }
+  ui->lineEdit_warning->setEnabled(!message.isEmpty());
+  ui->lineEdit_warning->setText(message);
+  ui->pushButton_exportODEs->setEnabled(ok);
+  ui->pushButton_exportSBML->setEnabled(ok);
+  ui->pushButton_saveIna->setEnabled(ok);
+}
+
+ReactionNetwork* TesInitialAssignmentSbml::buildReactionNetwork() {
+  QStringList seeds;
+  for (int row = 0; row < complexModel_->rowCount(); ++row) {
+    if (isChecked(row)) seeds << complexModel_->item(row, ColName)->text();
+  }
+  network_.reset();
+  model_ = std::make_unique<TesModel>();
+  model_->loadFromDb(db_);
+  network_ = ReactionNetwork::create(model_.get(), maxComplexSizeOf(ui->lineEdit_maxComplexSize->text()), seeds);
+  return network_.get();
+}
+
+QString TesInitialAssignmentSbml::getCompartmentName() const {
+  return withoutDefault(ui->lineEdit_compartment->text()).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString TesInitialAssignmentSbml::getMaxComplexSizeText() const {
+  return withoutDefault(ui->lineEdit_maxComplexSize->text());
+}
+
+QList<QStringList> TesInitialAssignmentSbml::getSelectedConcentrations() const {
+  QList<QStringList> pairs;
+  for (int row = 0; row < complexModel_->rowCount(); ++row) {
+    if (!isChecked(row)) continue;
+    pairs << QStringList{complexModel_->item(row, ColName)->text(), complexModel_->item(row, ColConcentration)->text()};
+  }
+  return pairs;
+}
+
+void TesInitialAssignmentSbml::on_pushButton_exportODEs_clicked() {
+  ReactionNetwork* network = buildReactionNetwork();
+  ui->textBrowser_odes->setPlainText(network ? network->getOdeText() : QString());
+  ui->stackedWidget->setCurrentWidget(ui->page_boardOdes);
+}
+
+void TesInitialAssignmentSbml::on_pushButton_exportSBML_clicked() { exportSbml(); }
+
+void TesInitialAssignmentSbml::on_comboBox_sbmlVersion_activated(int) { exportSbml(); }
+
+void TesInitialAssignmentSbml::exportSbml() {
+  const auto level = sbmlLevelOf(ui->comboBox_sbmlVersion->currentIndex());
+  TesSBML writer(buildReactionNetwork(), getCompartmentName());
+  writer.setInitialConcentrations(getSelectedConcentrations());
+  ui->textBrowser_sbml->setPlainText(writer.getSbmlText(level.first, level.second));
+  // The document alone is shown and saved; a failed check is told beside it.
+  ui->label_sbmlReport->setText(
+      writer.isValid() ? QString()
+                       : QStringLiteral("The SBML document did not pass libSBML's validation:\n") +
+                             writer.validationReport().trimmed().section(QLatin1Char('\n'), 0, 2));
+  ui->label_sbmlReport->setVisible(!writer.isValid());
+  ui->stackedWidget->setCurrentWidget(ui->page_boardSbml);
+}
+
+void TesInitialAssignmentSbml::copyToClipboard(const QTextBrowser* browser) {
+  const QString text = browser->toPlainText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void TesInitialAssignmentSbml::saveToFile(const QTextBrowser* browser, const QString& caption, const QString& filter) {
+  tes::Prompter::FileRequest request;
+  request.caption = caption;
+  request.filter = filter;
+  request.parent = this;
+  const QString fileName = tes::Prompter::current().saveFileName(request);
+  if (fileName.isEmpty()) return;
+  // The old file is replaced only once the new text is written in full.
+  QSaveFile file(fileName);
+  bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
+  if (written) {
+    QTextStream stream(&file);
+    stream << browser->toPlainText();
+    stream.flush();
+    written = stream.status() == QTextStream::Ok && file.commit();
+  }
+  if (!written) {
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Warning;
+    message.text = QStringLiteral("The file \"%1\" could not be written: %2").arg(fileName, file.errorString());
+    message.parent = this;
+    tes::Prompter::current().ask(message);
+  }
+}
+
+void TesInitialAssignmentSbml::on_pushButton_sbmlCopyToClipboard_clicked() { copyToClipboard(ui->textBrowser_sbml); }
+void TesInitialAssignmentSbml::on_pushButton_odesCopyToClipboard_clicked() { copyToClipboard(ui->textBrowser_odes); }
+
+void TesInitialAssignmentSbml::on_pushButton_sbmlSaveToFile_clicked() {
+  saveToFile(ui->textBrowser_sbml, tr("Save SBML File"), tr("SBML (*.sbml *.xml)"));
+}
+
+void TesInitialAssignmentSbml::on_pushButton_odesSaveToFile_clicked() {
+  saveToFile(ui->textBrowser_odes, tr("Save ODEs File"), tr("ODEs (*.ode *.txt)"));
+}
+
+void TesInitialAssignmentSbml::on_pushButton_sbmlBack_clicked() {
+  ui->stackedWidget->setCurrentWidget(ui->page_initialAssignment);
+}
+
+void TesInitialAssignmentSbml::on_pushButton_odesBack_clicked() {
+  ui->stackedWidget->setCurrentWidget(ui->page_initialAssignment);
+}
+
+void TesInitialAssignmentSbml::showRows(int which) {
+  for (int row = 0; row < complexModel_->rowCount(); ++row) {
+    const bool checked = isChecked(row);
+    const bool hidden = (which == 1 && !checked) || (which == 2 && checked);
+    ui->tableView->setRowHidden(row, hidden);
+  }
+}
+
+void TesInitialAssignmentSbml::on_pushButton_showAllComplex_clicked() { showRows(0); }
+void TesInitialAssignmentSbml::on_pushButton_showSelectedOnly_clicked() { showRows(1); }
+void TesInitialAssignmentSbml::on_pushButton_showUnselected_clicked() { showRows(2); }
+
+void TesInitialAssignmentSbml::on_tableView_clicked(const QModelIndex& index) {
+  if (index.column() != ColConcentration && index.column() != ColNote) return;
+  const QStandardItem* item = complexModel_->itemFromIndex(index);
+  if (item && item->isEditable()) ui->tableView->edit(index);
+}
+
+void TesInitialAssignmentSbml::on_lineEdit_maxComplexSize_textEdited(const QString&) { validateInput(); }
+void TesInitialAssignmentSbml::on_lineEdit_compartment_textEdited(const QString&) { validateInput(); }
+
+void TesInitialAssignmentSbml::slot_itemChanged(QStandardItem* item) {
+  if (updatingRows_) return;
+  if (item->column() == ColCheck) updateComplexRow(item->row());
+  if (item->column() == ColConcentration) validateInput();
+}
+
+void TesInitialAssignmentSbml::on_pushButton_saveIna_clicked() {
+  QString id = currentInaId;
+  QString replaced;  // the stored record the save takes the place of
+  if (!id.isEmpty()) {
+    tes::Prompter::Message question;
+    question.icon = tes::Prompter::Icon::Question;
+    question.text = QStringLiteral("Do you want overwrite the current initial assignment?");
+    question.informativeText = QStringLiteral(
+        "The initial assignment under editing was loaded from a previous saved record.\n"
+        "Select \"Yes\" to update the saved record. Otherwise, a new record will be created.");
+    question.buttons = tes::Prompter::Yes | tes::Prompter::No;
+    question.defaultButton = tes::Prompter::Yes;
+    question.parent = this;
+    if (tes::Prompter::current().ask(question) == tes::Prompter::Yes) {
+      replaced = id;
+    } else {
+      id.clear();
+      currentInaId.clear();
+    }
+  }
+  if (id.isEmpty()) id = TesShare::getNewSdcOrvixId(*db_, kInaType);
+  if (id.isEmpty()) return;
+
+  QString name = ui->lineEdit_inaName->text().trimmed();
+  if (name.isEmpty() || name.startsWith(QStringLiteral("ina0"))) name = id;
+
+  QList<TesDbSqliteModel::InaCompartment> compartments{
+      {TesShare::getNewSdcOrvixId(*db_, kInaCompartmentType), getCompartmentName(), QString()}};
+  QList<TesDbSqliteModel::InaConcentration> concentrations;
+  for (int row = 0; row < complexModel_->rowCount(); ++row) {
+    if (!isChecked(row)) continue;
+    concentrations.append({complexModel_->item(row, ColId)->text(), complexModel_->item(row, ColConcentration)->text(),
+                           QStringLiteral("3D"), complexModel_->item(row, ColNote)->text().trimmed()});
+  }
+  // All or nothing: a failed write keeps the stored record as it was.
+  if (db_->inaReplace(replaced, id, name, getMaxComplexSizeText(), QString(), compartments, concentrations)) {
+    ui->lineEdit_inaName->setText(name);
+    currentInaId = id;
+  }
+  updateSavedListButton();
+}
+
+void TesInitialAssignmentSbml::on_pushButton_listOfSavedIna_clicked() { showSavedList(); }
+
+void TesInitialAssignmentSbml::showSavedList() {
+  {
+    savedModel_->clear();
+    initSavedListHeader();
+    for (const QString& id : db_->inaGetOrvixIds()) {
+      const QHash<int, QString> record = db_->inaGetName(id);
+      auto* check = new QStandardItem();
+      check->setCheckable(true);
+      check->setCheckState(Qt::Unchecked);
+      check->setSelectable(false);
+      check->setEditable(false);
+      savedModel_->appendRow({check, readOnlyItem(id), readOnlyItem(record.value(TesDbField::name)),
+                              readOnlyItem(QString::number(db_->inaGetCpaOrvixIds(id).size()))});
+    }
+  }
+  ui->tableView_listIna->resizeColumnsToContents();
+  updateSavedListActions();
+  ui->stackedWidget->setCurrentWidget(ui->page_savedIna);
+}
+
+void TesInitialAssignmentSbml::on_tableView_listIna_clicked(const QModelIndex& index) {
+  QStandardItem* check = savedModel_->item(index.row(), 0);
+  if (!check || index.column() == 0) return;  // the box itself toggles on its own
+  check->setCheckState(check->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TesInitialAssignmentSbml::slot_listInaItemChanged(QStandardItem* item) {
+  if (item->column() == 0) updateSavedListActions();
+}
+
+void TesInitialAssignmentSbml::updateSavedListActions() {
+  const int checked = getCheckedSavedIds().size();
+  ui->pushButton_listInaDelete->setEnabled(checked > 0);
+  ui->pushButton_listInaLoad->setEnabled(checked == 1);
+}
+
+void TesInitialAssignmentSbml::updateSavedListButton() {
+  ui->pushButton_listOfSavedIna->setEnabled(db_ && !db_->inaGetOrvixIds().isEmpty());
+}
+
+QStringList TesInitialAssignmentSbml::getCheckedSavedIds() const {
+  QStringList ids;
+  for (int row = 0; row < savedModel_->rowCount(); ++row) {
+    if (savedModel_->item(row, 0)->checkState() == Qt::Checked) ids << savedModel_->item(row, 1)->text();
+  }
+  return ids;
+}
+
+void TesInitialAssignmentSbml::on_pushButton_listInaDelete_clicked() {
+  const QStringList ids = getCheckedSavedIds();
+  if (ids.isEmpty()) return;
+  tes::Prompter::Message question;
+  question.icon = tes::Prompter::Icon::Question;
+  question.text = QStringLiteral("Do you want to delete the %1 initial assignment%2?")
+                      .arg(ids.size())
+                      .arg(ids.size() > 1 ? QStringLiteral("s") : QString());
+  question.buttons = tes::Prompter::Yes | tes::Prompter::No;
+  question.defaultButton = tes::Prompter::Yes;
+  question.parent = this;
+  if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) return;
+  for (const QString& id : ids) {
+    db_->inaDelete(id);
+    // A deleted record can no longer be overwritten.
+    if (id == currentInaId) currentInaId.clear();
+  }
+  showSavedList();
+}
+
+void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
+  const QStringList ids = getCheckedSavedIds();
+  if (ids.size() != 1) return;
+  const QString id = ids.first();
+  const QHash<int, QString> record = db_->inaGetName(id);
+  ui->lineEdit_inaName->setText(record.value(TesDbField::name));
+  const QStringList compartments = db_->inaGetCptOrvixIds(id);
+  ui->lineEdit_compartment->setText(
+      compartments.size() == 1 ? db_->inaCptHashInfo(id, compartments.first()).value(TesDbField::name) : QString());
+  ui->lineEdit_maxComplexSize->setText(record.value(TesDbField::maxComplexSize));
+  {
+    const QScopedValueRollback<bool> guard(updatingRows_, true);
+    for (int row = 0; row < complexModel_->rowCount(); ++row) {
+      complexModel_->item(row, ColCheck)->setCheckState(Qt::Unchecked);
+      complexModel_->item(row, ColConcentration)->setText(QString());
+      complexModel_->item(row, ColNote)->setText(QString());
+    }
+    for (const QString& cpaId : db_->inaGetCpaOrvixIds(id)) {
+      const QHash<int, QString> stored = db_->inaCpaHashInfo(id, cpaId);
+      for (int row = 0; row < complexModel_->rowCount(); ++row) {
+        if (complexModel_->item(row, ColId)->text() != cpaId) continue;
+        complexModel_->item(row, ColCheck)->setCheckState(Qt::Checked);
+        complexModel_->item(row, ColConcentration)->setText(stored.value(TesDbField::concentration));
+        complexModel_->item(row, ColNote)->setText(stored.value(TesDbField::annotation));
+      }
+    }
+  }
+  for (int row = 0; row < complexModel_->rowCount(); ++row) updateComplexRow(row);
+  ui->tableView->resizeColumnsToContents();
+  ui->stackedWidget->setCurrentWidget(ui->page_initialAssignment);
+  updateSavedListActions();
+  validateInput();
+  updateSavedListButton();
+  currentInaId = id;
+}
+
+void TesInitialAssignmentSbml::on_pushButton_listInaBack_clicked() {
+  updateSavedListButton();
+  ui->stackedWidget->setCurrentWidget(ui->page_initialAssignment);
+}
+
+void TesInitialAssignmentSbml::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  lastDialogPos = pos();
+}
+
+void TesInitialAssignmentSbml::resizeEvent(QResizeEvent* event) {
+  lastDialogSize = size();
+  lastDialogPos = pos();
+  QDialog::resizeEvent(event);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The export dialog: the user picks the complexes present at the start with
+// their concentrations, the compartment and the maximum complex size, has
+// the network the rules imply generated and shown as SBML or ODE text, and
+// can store these choices in the model database as named initial
+// assignments, list them, load them back and delete them.
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+class QStandardItem;
+class QStandardItemModel;
+class QTextBrowser;
+class ReactionNetwork;
+class TesDbSqliteModel;
+class TesModel;
+
+namespace Ui {
+class TesInitialAssignmentSbmlClass;
+}
+
+class TesInitialAssignmentSbml : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Works on the application's model database (Tes::dbModel), which must be open.
+  explicit TesInitialAssignmentSbml(QWidget* parent = nullptr);
+  ~TesInitialAssignmentSbml() override;
+
+  // Level and version of the SBML combo box's entries (0, 1, 2).
+  static QPair<unsigned int, unsigned int> sbmlLevelOf(int comboIndex);
+
+ private slots:
+  void on_tableView_clicked(const QModelIndex& index);
+  void on_pushButton_exportSBML_clicked();
+  void on_pushButton_exportODEs_clicked();
+  void on_pushButton_saveIna_clicked();
+  void on_pushButton_listOfSavedIna_clicked();
+  void on_pushButton_showAllComplex_clicked();
+  void on_pushButton_showSelectedOnly_clicked();
+  void on_pushButton_showUnselected_clicked();
+  void on_pushButton_sbmlBack_clicked();
+  void on_pushButton_odesBack_clicked();
+  void on_pushButton_sbmlCopyToClipboard_clicked();
+  void on_pushButton_odesCopyToClipboard_clicked();
+  void on_pushButton_sbmlSaveToFile_clicked();
+  void on_pushButton_odesSaveToFile_clicked();
+  void on_lineEdit_maxComplexSize_textEdited(const QString& text);
+  void on_lineEdit_compartment_textEdited(const QString& text);
+  void on_pushButton_listInaBack_clicked();
+  void on_pushButton_listInaDelete_clicked();
+  void on_pushButton_listInaLoad_clicked();
+  void on_comboBox_sbmlVersion_activated(int index);
+  void slot_itemChanged(QStandardItem* item);
+  void slot_listInaItemChanged(QStandardItem* item);
+  void on_tableView_listIna_clicked(const QModelIndex& index);
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  enum ComplexColumn { ColCheck = 0, ColId, ColName, ColConcentration, ColUnit, ColNote };
+
+  void initComplexTableHeader();
+  void initSavedListHeader();
+  void loadComplexes();
+  void updateComplexRow(int row);
+  void validateInput();
+  // The network of the checked complexes; the dialog keeps it (and its
+  // model) until the next export. Null when the generator refused.
+  ReactionNetwork* buildReactionNetwork();
+  QString getCompartmentName() const;
+  QString getMaxComplexSizeText() const;
+  QList<QStringList> getSelectedConcentrations() const;
+  void exportSbml();
+  void showSavedList();
+  void updateSavedListButton();
+  void updateSavedListActions();
+  QStringList getCheckedSavedIds() const;
+  bool isChecked(int row) const;
+  void showRows(int which);  // 0 all, 1 checked only, 2 unchecked only
+  void copyToClipboard(const QTextBrowser* browser);
+  void saveToFile(const QTextBrowser* browser, const QString& caption, const QString& filter);
+
+  std::unique_ptr<Ui::TesInitialAssignmentSbmlClass> ui;
+  TesDbSqliteModel* db_;
+  QStandardItemModel* complexModel_;
+  QStandardItemModel* savedModel_;
+  QString currentInaId;
+  // Set while the dialog itself changes rows, so itemChanged is not taken
+  // for a user's edit.
+  bool updatingRows_ = false;
+  // The network refers to the model's records: the model goes last.
+  std::unique_ptr<TesModel> model_;
+  std::unique_ptr<ReactionNetwork> network_;
+
+  // Shared by every dialog during one run, so the next opens where the last was.
+  static QSize lastDialogSize;
+  static QPoint lastDialogPos;
+};

@@ -1,0 +1,505 @@
+// The export dialog driven as a user drives it, on a model database holding
+// the receptor model: the input checks, the exports, the saved initial
+// assignments and the file and clipboard actions.
+
+#include "modeler/export/tes_initial_assignment_sbml.h"
+
+#include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/scripted_prompter.h"
+#include "modeldb/model/tes_model.h"
+#include "modeldb/network/reaction_network.h"
+#include "modeldb/share/tes_property.h"
+#include "modeldb/tests/support/receptor_model_db.h"
+#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/app/tes.h"
+#include "modeler/tests/settings_sandbox.h"
+
+#include <sbml/SBMLTypes.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using tes::test::ScriptedPrompter;
+
+class ExportDialogTest : public tes::test::ModelDbTest {
+ protected:
+  void SetUp() override {
+    tes::test::ModelDbTest::SetUp();
+    tes::initPropertyResource();
+    ASSERT_TRUE(tes::test::writeReceptorModel(db()));
+    previous_ = Tes::dbModel;
+    Tes::dbModel = &db();
+    dialog = std::make_unique<TesInitialAssignmentSbml>();
+    complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+    ASSERT_NE(complexes, nullptr);
+    ASSERT_GE(complexes->rowCount(), 3);
+  }
+  void TearDown() override {
+    dialog.reset();
+    Tes::dbModel = previous_;
+    EXPECT_FALSE(diagnostics.text().contains("No matching signal")) << diagnostics.text().toStdString();
+  }
+
+  template <class T>
+  T* child(const char* name) {
+    T* widget = dialog->findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
+  QPushButton* button(const char* name) { return child<QPushButton>(name); }
+  QTableView* table(const char* name) { return child<QTableView>(name); }
+  QString warning() { return edit("lineEdit_warning")->text(); }
+  QWidget* page() { return child<QStackedWidget>("stackedWidget")->currentWidget(); }
+  void click(const char* name) {
+    QPushButton* b = button(name);
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+  }
+
+  void check(int row, const QString& concentration, const QString& note = QString()) {
+    complexes->item(row, 0)->setCheckState(Qt::Checked);
+    complexes->item(row, 3)->setText(concentration);
+    complexes->item(row, 5)->setText(note);
+  }
+  // Types into a line edit as the user does, so that textEdited comes.
+  void type(const char* name, const QString& text) {
+    QLineEdit* line = edit(name);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+  }
+  bool actionsEnabled() {
+    return button("pushButton_exportSBML")->isEnabled() && button("pushButton_exportODEs")->isEnabled() &&
+           button("pushButton_saveIna")->isEnabled();
+  }
+  void save(const QString& name) {
+    type("lineEdit_inaName", name);
+    click("pushButton_saveIna");
+  }
+  QStandardItemModel* savedList() {
+    return qobject_cast<QStandardItemModel*>(table("tableView_listIna")->model());
+  }
+
+  tes::test::SettingsSandbox settings;
+  tes::test::DiagnosticCapture diagnostics;
+  ScriptedPrompter prompter;
+  std::unique_ptr<TesInitialAssignmentSbml> dialog;
+  QStandardItemModel* complexes = nullptr;
+
+ private:
+  TesDbSqliteModel* previous_ = nullptr;
+};
+
+TEST_F(ExportDialogTest, StartsOnTheFirstPageWithNothingSelected) {
+  EXPECT_EQ(dialog->windowTitle(), "Export Tessura Model");
+  EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+  EXPECT_EQ(warning(), "No complex selected");
+  EXPECT_TRUE(edit("lineEdit_warning")->isEnabled());
+  EXPECT_FALSE(actionsEnabled());
+  EXPECT_FALSE(button("pushButton_listOfSavedIna")->isEnabled());
+  EXPECT_EQ(edit("lineEdit_compartment")->text(), "Cell (default)");
+  EXPECT_EQ(edit("lineEdit_maxComplexSize")->text(), "4 (default)");
+
+  const QStringList headers{"", "Complex ID", "Complex Name", "Concentration", "Unit", "Note"};
+  for (int c = 0; c < headers.size(); ++c) EXPECT_EQ(complexes->headerData(c, Qt::Horizontal).toString(), headers[c]);
+  const QStringList ids = db().cpaGetListOrvixId_except(2, -1);
+  ASSERT_EQ(complexes->rowCount(), ids.size());
+  for (int row = 0; row < ids.size(); ++row) {
+    EXPECT_EQ(complexes->item(row, 1)->text(), ids[row]);
+    EXPECT_EQ(complexes->item(row, 4)->text(), "mol/l");
+    EXPECT_EQ(complexes->item(row, 0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(complexes->item(row, 3)->isEditable());
+  }
+  const QStringList entries{"SBML 3.1 ", "SBML 2.4 ", "SBML 2.1"};
+  QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
+  ASSERT_EQ(combo->count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(combo->itemText(i), entries[i]);
+}
+
+TEST_F(ExportDialogTest, CheckingARowMakesItsCellsEditableAndUncheckingKeepsThem) {
+  check(0, "1e-6", "note");
+  EXPECT_TRUE(complexes->item(0, 3)->isEditable());
+  EXPECT_TRUE(complexes->item(0, 5)->isEnabled());
+  EXPECT_FALSE(complexes->item(0, 1)->isEditable());
+  EXPECT_TRUE(warning().isEmpty());
+  EXPECT_FALSE(edit("lineEdit_warning")->isEnabled());
+  EXPECT_TRUE(actionsEnabled());
+
+  complexes->item(0, 0)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(complexes->item(0, 3)->isEditable());
+  EXPECT_FALSE(complexes->item(0, 3)->isEnabled());
+  EXPECT_EQ(complexes->item(0, 3)->text(), "1e-6");
+  EXPECT_EQ(warning(), "No complex selected");
+}
+
+TEST_F(ExportDialogTest, ConcentrationFaultNamesTheFirstRowEvenWhenHidden) {
+  check(0, "1e-6");
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {{"", false}, {"abc", false}, {"1,5", false}, {" 2.5e-3 ", true}, {"0", true}};
+  for (const Case& c : cases) {
+    check(2, c.text);
+    EXPECT_EQ(warning(), c.ok ? QString() : QString("The concentration in row 3 is not in number format")) << c.text;
+    EXPECT_EQ(actionsEnabled(), c.ok) << c.text;
+  }
+  check(2, "x");
+  click("pushButton_showUnselected");
+  EXPECT_TRUE(table("tableView")->isRowHidden(2));
+  EXPECT_FALSE(table("tableView")->isRowHidden(1));
+  complexes->item(1, 0)->setCheckState(Qt::Checked);  // row 2 also empty, now checked but above row 3
+  EXPECT_EQ(warning(), "The concentration in row 2 is not in number format");
+  complexes->item(1, 0)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(warning(), "The concentration in row 3 is not in number format");
+  click("pushButton_showSelectedOnly");
+  EXPECT_FALSE(table("tableView")->isRowHidden(2));
+  EXPECT_TRUE(table("tableView")->isRowHidden(1));
+  click("pushButton_showAllComplex");
+  for (int row = 0; row < complexes->rowCount(); ++row) EXPECT_FALSE(table("tableView")->isRowHidden(row));
+}
+
+TEST_F(ExportDialogTest, MaximumSizeAndCompartmentAreChecked) {
+  check(0, "1");
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lineEdit_maxComplexSize", "0", "The max complex size is not valid."},
+      {"lineEdit_maxComplexSize", "-1", "The max complex size is not valid."},
+      {"lineEdit_maxComplexSize", "abc", "The max complex size is not valid."},
+      {"lineEdit_maxComplexSize", "", "The max complex size is not valid."},
+      {"lineEdit_maxComplexSize", "(default)", "The max complex size is not valid."},
+      {"lineEdit_maxComplexSize", " 6 ", ""},
+      {"lineEdit_maxComplexSize", "4 (default)", ""},
+      {"lineEdit_compartment", "2cell", "The compartment name is not a valid SBML identifier."},
+      {"lineEdit_compartment", "(default)", "The compartment name is not a valid SBML identifier."},
+      {"lineEdit_compartment", "my cell", ""},
+      {"lineEdit_compartment", "Cell (default)", ""},
+  };
+  for (const Case& c : cases) {
+    type(c.field, c.text);
+    EXPECT_EQ(warning(), c.message) << c.field << " '" << c.text << "'";
+    EXPECT_EQ(actionsEnabled(), QString(c.message).isEmpty()) << c.text;
+  }
+}
+
+TEST_F(ExportDialogTest, SavingStoresTheChoicesAndNamesAnUnnamedRecordByItsId) {
+  for (const char* name : {"", "ina0later"}) {
+    dialog = nullptr;  // a fresh dialog per case, so no overwrite question
+    dialog = std::make_unique<TesInitialAssignmentSbml>();
+    complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+    check(0, " 1e-6 ", "  first  ");
+    check(2, "2e-6");
+    type("lineEdit_compartment", "my cell");
+    save(name);
+    const QString id = edit("lineEdit_inaName")->text();
+    EXPECT_TRUE(id.startsWith("ina")) << id.toStdString();
+    EXPECT_EQ(model.query("select name, maxComplexSize, annotation from ina where orvixId = '" + id + "'"),
+              (QList<QStringList>{{id, "4", ""}}));
+    EXPECT_EQ(model.query("select name from inaCpt where inaOrvixId = '" + id + "'"),
+              (QList<QStringList>{{"my_cell"}}));
+    EXPECT_EQ(model.query("select cpaOrvixId, concentration, unitType, annotation from inaCpa where inaOrvixId = '" +
+                          id + "' order by cpaOrvixId"),
+              (QList<QStringList>{{complexes->item(0, 1)->text(), " 1e-6 ", "3D", "first"},
+                                  {complexes->item(2, 1)->text(), "2e-6", "3D", ""}}));
+    EXPECT_TRUE(button("pushButton_listOfSavedIna")->isEnabled());
+  }
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(model.rowCount("ina"), 2);
+}
+
+TEST_F(ExportDialogTest, OverwritingAsksAndReplacesAllOrNothing) {
+  check(0, "1");
+  save("first");
+  const QString id = model.query("select orvixId from ina").value(0).value(0);
+
+  check(1, "2");
+  prompter.answerButtons({tes::Prompter::Yes});
+  save("renamed");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const tes::Prompter::Message& question = prompter.messages()[0];
+  EXPECT_EQ(question.text, "Do you want overwrite the current initial assignment?");
+  EXPECT_EQ(question.informativeText,
+            "The initial assignment under editing was loaded from a previous saved record.\n"
+            "Select \"Yes\" to update the saved record. Otherwise, a new record will be created.");
+  EXPECT_EQ(question.icon, tes::Prompter::Icon::Question);
+  EXPECT_TRUE(question.title.isEmpty());
+  EXPECT_EQ(question.defaultButton, tes::Prompter::Yes);
+  EXPECT_EQ(model.query("select orvixId, name from ina"), (QList<QStringList>{{id, "renamed"}}));
+  EXPECT_EQ(model.rowCount("inaCpa"), 2);
+  EXPECT_EQ(model.rowCount("inaCpt"), 1);
+
+  // A write that fails keeps the stored record as it was.
+  ASSERT_TRUE(model.exec("create trigger refuse before insert on inaCpa begin select raise(abort, 'refused'); end"));
+  prompter.answerButtons({tes::Prompter::Yes});
+  save("lost");
+  EXPECT_EQ(model.query("select orvixId, name from ina"), (QList<QStringList>{{id, "renamed"}}));
+  EXPECT_EQ(model.rowCount("inaCpa"), 2);
+  EXPECT_EQ(model.rowCount("inaCpt"), 1);
+  ASSERT_TRUE(model.exec("drop trigger refuse"));
+
+  // No: a new record beside the old one.
+  prompter.answerButtons({tes::Prompter::No});
+  save("second");
+  EXPECT_EQ(model.rowCount("ina"), 2);
+  EXPECT_EQ(model.query("select name from ina where orvixId = '" + id + "'"), (QList<QStringList>{{"renamed"}}));
+}
+
+TEST_F(ExportDialogTest, SavedListLoadsAndDeletesRecords) {
+  check(0, "1", "n1");
+  save("one");
+  dialog = std::make_unique<TesInitialAssignmentSbml>();
+  complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+  check(1, "2");
+  check(2, "3");
+  type("lineEdit_compartment", "Nucleus");
+  type("lineEdit_maxComplexSize", "3");
+  save("two");
+
+  click("pushButton_listOfSavedIna");
+  EXPECT_EQ(page()->objectName(), "page_savedIna");
+  QStandardItemModel* list = savedList();
+  ASSERT_EQ(list->rowCount(), 2);
+  const QStringList headers{"", "Initial Assignment ID", "Initial Assignment Name", "Num of Complexes"};
+  for (int c = 0; c < headers.size(); ++c) EXPECT_EQ(list->headerData(c, Qt::Horizontal).toString(), headers[c]);
+  EXPECT_EQ(list->item(0, 2)->text(), "one");
+  EXPECT_EQ(list->item(0, 3)->text(), "1");
+  EXPECT_EQ(list->item(1, 3)->text(), "2");
+  EXPECT_FALSE(button("pushButton_listInaLoad")->isEnabled());
+  EXPECT_FALSE(button("pushButton_listInaDelete")->isEnabled());
+
+  // A click anywhere in a row toggles its box.
+  QTableView* view = table("tableView_listIna");
+  const auto clickCell = [&](int row, int column) {
+    view->scrollTo(list->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list->index(row, column)).center());
+  };
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  clickCell(0, 2);
+  clickCell(1, 1);
+  EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
+  EXPECT_FALSE(button("pushButton_listInaLoad")->isEnabled());
+  EXPECT_TRUE(button("pushButton_listInaDelete")->isEnabled());
+
+  prompter.answerButtons({tes::Prompter::No});
+  click("pushButton_listInaDelete");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].text, "Do you want to delete the 2 initial assignments?");
+  EXPECT_EQ(model.rowCount("ina"), 2);
+
+  clickCell(1, 2);  // only "one" stays checked
+  ASSERT_TRUE(button("pushButton_listInaLoad")->isEnabled());
+  // The first record came from another dialog: load it over the current choices.
+  click("pushButton_listInaLoad");
+  EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+  EXPECT_EQ(edit("lineEdit_inaName")->text(), "one");
+  EXPECT_EQ(edit("lineEdit_compartment")->text(), "Cell");
+  EXPECT_EQ(edit("lineEdit_maxComplexSize")->text(), "4");
+  EXPECT_EQ(complexes->item(0, 0)->checkState(), Qt::Checked);
+  EXPECT_EQ(complexes->item(0, 3)->text(), "1");
+  EXPECT_EQ(complexes->item(0, 5)->text(), "n1");
+  EXPECT_EQ(complexes->item(1, 0)->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(complexes->item(1, 3)->text().isEmpty());
+  EXPECT_TRUE(warning().isEmpty());
+
+  // Saving now asks to overwrite the loaded record.
+  prompter.answerButtons({tes::Prompter::Yes});
+  click("pushButton_saveIna");
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(prompter.messages()[1].text, "Do you want overwrite the current initial assignment?");
+  EXPECT_EQ(model.rowCount("ina"), 2);
+
+  click("pushButton_listOfSavedIna");
+  clickCell(0, 1);
+  prompter.answerButtons({tes::Prompter::Yes});
+  click("pushButton_listInaDelete");
+  EXPECT_EQ(prompter.messages().last().text, "Do you want to delete the 1 initial assignment?");
+  EXPECT_EQ(model.rowCount("ina"), 1);
+  EXPECT_EQ(model.query("select name from ina"), (QList<QStringList>{{"two"}}));
+  EXPECT_EQ(savedList()->rowCount(), 1);
+  click("pushButton_listInaBack");
+  EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+}
+
+TEST_F(ExportDialogTest, SbmlLevelsFollowTheComboBox) {
+  const unsigned int expected[][2] = {{3, 1}, {2, 4}, {2, 1}};
+  for (int index = 0; index < 3; ++index) {
+    const auto level = TesInitialAssignmentSbml::sbmlLevelOf(index);
+    EXPECT_EQ(level.first, expected[index][0]);
+    EXPECT_EQ(level.second, expected[index][1]);
+  }
+
+  check(0, "1e-6");
+  check(1, "2e-6");
+  click("pushButton_exportSBML");
+  EXPECT_EQ(page()->objectName(), "page_boardSbml");
+  QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
+  for (int index : {0, 1, 2, 0}) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    const QString text = child<QTextBrowser>("textBrowser_sbml")->toPlainText();
+    ASSERT_TRUE(text.startsWith("<?xml")) << text.left(200).toStdString();
+    std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.toStdString().c_str()));
+    EXPECT_EQ(document->getLevel(), expected[index][0]);
+    EXPECT_EQ(document->getVersion(), expected[index][1]);
+    EXPECT_EQ(document->getNumErrors(LIBSBML_SEV_ERROR), 0u);
+    EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().isEmpty()) << child<QLabel>("label_sbmlReport")->text().toStdString();
+    // The chosen complexes carry their concentrations.
+    const Model* m = document->getModel();
+    int withConcentration = 0;
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) withConcentration += m->getSpecies(i)->isSetInitialConcentration();
+    EXPECT_EQ(withConcentration, 2);
+    EXPECT_EQ(m->getCompartment(0)->getId(), "Cell");
+  }
+  click("pushButton_sbmlBack");
+  EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+}
+
+TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
+  check(0, "1");
+  check(1, "1");
+  type("lineEdit_maxComplexSize", "3");
+  click("pushButton_exportODEs");
+  EXPECT_EQ(page()->objectName(), "page_boardOdes");
+
+  TesModel reference;
+  ASSERT_TRUE(reference.loadFromDb(&db()));
+  auto network = ReactionNetwork::create(&reference, 3, {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()});
+  ASSERT_TRUE(network);
+  const QString expected = network->getOdeText();
+  EXPECT_FALSE(expected.isEmpty());
+  EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), expected);
+  click("pushButton_odesBack");
+  EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+}
+
+TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
+  check(0, "1");
+  click("pushButton_exportODEs");
+  const QString text = child<QTextBrowser>("textBrowser_odes")->toPlainText();
+  const QString path = model.dirPath() + "/network.ode";
+  prompter.answerFiles({path});
+  click("pushButton_odesSaveToFile");
+  ASSERT_EQ(prompter.fileRequests().size(), 1);
+  EXPECT_EQ(prompter.fileRequests()[0].caption, "Save ODEs File");
+  EXPECT_EQ(prompter.fileRequests()[0].filter, "ODEs (*.ode *.txt)");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  click("pushButton_odesBack");
+  click("pushButton_exportSBML");
+  const QString missing = model.dirPath() + "/no/such/folder/model.xml";
+  prompter.answerFiles({missing});
+  click("pushButton_sbmlSaveToFile");
+  EXPECT_EQ(prompter.fileRequests()[1].caption, "Save SBML File");
+  EXPECT_EQ(prompter.fileRequests()[1].filter, "SBML (*.sbml *.xml)");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Warning);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file \"" + missing + "\" could not be written"));
+
+  // Cancelled: nothing written, nothing said.
+  click("pushButton_sbmlSaveToFile");
+  EXPECT_EQ(prompter.messages().size(), 1);
+}
+
+TEST_F(ExportDialogTest, CopyPutsTheTextOnTheClipboardUnlessEmpty) {
+  QApplication::clipboard()->setText("before");
+  child<QTextBrowser>("textBrowser_sbml")->clear();
+  button("pushButton_sbmlCopyToClipboard")->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+  check(0, "1");
+  click("pushButton_exportSBML");
+  click("pushButton_sbmlCopyToClipboard");
+  EXPECT_EQ(QApplication::clipboard()->text(), child<QTextBrowser>("textBrowser_sbml")->toPlainText());
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("<?xml"));
+}
+
+TEST_F(ExportDialogTest, PagesAsTheUserSeesThem) {
+  const QString folder = QDir::tempPath() + "/nw-sbml-shots";
+  QDir().mkpath(folder);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  check(0, "1e-6", "ligand");
+  check(2, "");
+  EXPECT_TRUE(dialog->grab().save(folder + "/page_initialAssignment.png"));
+  check(2, "5e-7");
+  click("pushButton_exportSBML");
+  EXPECT_TRUE(dialog->grab().save(folder + "/page_boardSbml.png"));
+  click("pushButton_sbmlBack");
+  click("pushButton_exportODEs");
+  EXPECT_TRUE(dialog->grab().save(folder + "/page_boardOdes.png"));
+  click("pushButton_odesBack");
+  save("");
+  save("second");
+  click("pushButton_listOfSavedIna");
+  // The view shows the listed rows, not only the model.
+  QTableView* list = table("tableView_listIna");
+  ASSERT_EQ(savedList()->rowCount(), 1);
+  EXPECT_FALSE(list->visualRect(savedList()->index(0, 2)).isEmpty());
+  EXPECT_TRUE(dialog->grab().save(folder + "/page_savedIna.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportDialogTest, ClickOnACheckedRowsConcentrationOpensItsEditor) {
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  QTableView* view = table("tableView");
+  const auto clickCell = [&](int row, int column) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(complexes->index(row, column)).center());
+  };
+  const auto editorOpen = [&] {
+    const QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit*>(focus) && focus->parentWidget() == view->viewport();
+  };
+  clickCell(0, 3);
+  EXPECT_FALSE(editorOpen()) << "an unchecked row is read-only";
+  check(0, "");
+  clickCell(0, 3);
+  ASSERT_TRUE(editorOpen());
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  QTest::keyClicks(editor, "3e-6");
+  EXPECT_EQ(editor->text(), "3e-6");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(complexes->item(0, 3)->text(), "3e-6");
+  EXPECT_TRUE(warning().isEmpty());
+}
+
+TEST_F(ExportDialogTest, NextDialogOpensWithTheLastSize) {
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  dialog->resize(1100, 640);
+  QApplication::processEvents();
+  dialog.reset();
+  dialog = std::make_unique<TesInitialAssignmentSbml>();
+  EXPECT_EQ(dialog->size(), QSize(1100, 640));
+}
+
+}  // namespace
