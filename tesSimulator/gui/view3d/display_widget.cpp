@@ -334,6 +334,38 @@ void DisplayWidget::setCubeSize(double size) {
   if (size > 0.0 && size <= 1.0) cubeSize = size;
 }
 
+// --- scale bar ---
+
+QSize DisplayWidget::viewportSize() const {
+  const double ratio = effectiveDevicePixelRatio();
+  return {static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))};
+}
+
+float DisplayWidget::projectedLength() const {
+  const QSize viewport = viewportSize();
+  const ScaleBarProjection projection(zTrans, viewport.width(), viewport.height());
+  return projection.projectedLength(scaleBarFrom[0], scaleBarFrom[1], scaleBarFrom[2], scaleBarTo[0], scaleBarTo[1],
+                                    scaleBarTo[2]);
+}
+
+void DisplayWidget::drawScaleBar(float length) {
+  if (scaleBar != nullptr) renderer->RemoveActor2D(scaleBar);
+  scaleBar = makeScaleBarActor(length);
+  renderer->AddActor2D(scaleBar);
+}
+
+void DisplayWidget::setScaleBar(int x1, int y1, int z1, int x2, int y2, int z2) {
+  scaleBarFrom[0] = x1;
+  scaleBarFrom[1] = y1;
+  scaleBarFrom[2] = z1;
+  scaleBarTo[0] = x2;
+  scaleBarTo[1] = y2;
+  scaleBarTo[2] = z2;
+  drawScaleBar(projectedLength());
+  // Shown from the next repaint on.
+  scaleBarShown = true;
+}
+
 // --- images ---
 
 void DisplayWidget::writeImage(const QString& fileName) {

@@ -17,6 +17,7 @@
 
 #include "tesSimulator/gui/view3d/draw_object.h"
 #include "tesSimulator/gui/view3d/named_objects.h"
+#include "tesSimulator/gui/view3d/scale_bar.h"
 #include "tesSimulator/gui/view3d/surface_point.h"
 
 #include <QPoint>
@@ -87,6 +88,19 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   // Accepted only when 0 < size <= 1.
   void setCubeSize(double size);
   double getCubeSize() const { return cubeSize; }
+
+  // --- scale bar ---
+  // Measures the segment between the two scene points (projectedLength)
+  // and shows a bar ten times that long at the lower left corner, over the
+  // scene, from now on (a previous bar is replaced).
+  void setScaleBar(int x1, int y1, int z1, int x2, int y2, int z2);
+  // The on-screen length of the scale bar's segment in the view's viewport,
+  // seen by the measuring camera (see ScaleBarProjection).
+  float projectedLength() const;
+  // Replaces the bar by one for the given projected length.
+  void drawScaleBar(float length);
+  bool isScaleBarShown() const { return scaleBarShown; }
+  vtkActor2D* getScaleBar() const { return scaleBar; }
 
   // --- images ---
   // The view as a PNG under frameFileName(name, counter).
@@ -161,7 +175,15 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   static bool hasOnlyShift(const QMouseEvent* event);
   static bool hasShiftAndControl(const QMouseEvent* event);
 
+  // The viewport in device pixels.
+  QSize viewportSize() const;
+
   double cubeSize = 0.1;
+  int scaleBarFrom[3] = {0, 0, 0};
+  int scaleBarTo[3] = {0, 0, 0};
+  bool scaleBarShown = false;
+  // In the renderer while shown: 2-D props are drawn after the scene.
+  vtkSmartPointer<vtkActor2D> scaleBar;
   double xTrans = 0.0, yTrans = 0.0, zTrans = 0.0;
   QPoint lastPos{0, 0};
   int xRot = 0, yRot = 0, zRot = 0;

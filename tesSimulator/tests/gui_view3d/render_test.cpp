@@ -22,6 +22,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <cstdlib>
 #include <memory>
 
 namespace Tessura {
@@ -231,6 +232,39 @@ TEST_F(RenderTest, KeysMoveTheSceneOnScreen) {
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2) & 0xffffff, 0u);
   EXPECT_NE(image.pixel(image.width() / 2 - image.width() / 4, image.height() / 2) & 0xffffff, 0u);
+}
+
+TEST_F(RenderTest, ScaleBarIsDrawnOverTheSceneAtTheLowerLeftCorner) {
+  CellDrawObject object(points);
+  object.scale = 1.0 / (10 * kH);
+  view->addObject(&object, "cell0");
+  view->showObject("cell0");
+  // One scene unit at the origin: 400 / 2 / 15 pixels, so a bar of 133.3
+  // pixels from x = 15 to 148.3, 15 pixels above the bottom edge.
+  view->setScaleBar(0, 0, 0, 1, 0, 0);
+  view->updateGL();
+  const QImage image = savedFrame("bar.png", -1, "bar.png");
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image.size(), QSize(kSide, kSide));
+  const QRgb barColour = QColor::fromRgbF(0.8, 0.35, 0.35).rgb();
+  auto isBar = [&](int x, int y) {
+    const QRgb pixel = image.pixel(x, y);
+    return std::abs(qRed(pixel) - qRed(barColour)) <= 2 && std::abs(qGreen(pixel) - qGreen(barColour)) <= 2 &&
+           std::abs(qBlue(pixel) - qBlue(barColour)) <= 2;
+  };
+  // Pixel row 15 counted from the bottom, in its full colour.
+  const int barRow = kSide - 1 - 15;
+  ASSERT_TRUE(isBar(80, barRow)) << "no bar on row " << barRow << ": " << [&] {
+    std::string column;
+    for (int row = kSide - 20; row < kSide - 10; ++row)
+      column += QString::number(image.pixel(80, row) & 0xffffff, 16).toStdString() + " ";
+    return column;
+  }();
+  for (int x = 16; x <= 147; ++x) EXPECT_TRUE(isBar(x, barRow)) << x;
+  for (int x : {12, 151, 200, 300}) EXPECT_EQ(image.pixel(x, barRow) & 0xffffff, 0u) << x;
+  for (int row : {barRow - 1, barRow + 1}) EXPECT_EQ(image.pixel(80, row) & 0xffffff, 0u) << row;
+  // The scene is still there.
+  EXPECT_NE(image.pixel(kSide / 2, kSide / 2) & 0xffffff, 0u);
 }
 
 }  // namespace
