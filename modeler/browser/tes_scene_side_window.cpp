@@ -1,50 +1,79 @@
 #include "modeler/browser/tes_scene_side_window.h"
 
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/sdc_mol.h"
 #include "modeler/entities/tes_share_xml.h"
 
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
+#include <QDomDocument>
 #include <QDomElement>
-#include <QGraphicsRectItem>
-#include <QPen>
 #include <QRectF>
 
-TesSceneSideWindow::TesSceneSideWindow() : QGraphicsScene(nullptr) { setSceneRect(-100, -100, 200, 200); }
+TesSceneSideWindow::TesSceneSideWindow() : TesScene(nullptr) { setSceneRect(-100, -100, 200, 200); }
 
-TesSceneSideWindow::~TesSceneSideWindow() = default;
+TesSceneSideWindow::~TesSceneSideWindow() {
+  // The items point to the entity: they go first.
+  clear();
+}
 
 void TesSceneSideWindow::loadMol(const QString& molOrvixId, TesDbSqliteModel* db) {
-  clear();
-  if (!db) return;
-  drawBoundingBox(db->getGraphicsInfo(QStringLiteral("mol"), molOrvixId), QStringLiteral("mol"));
+  clearDrawing();
+  if (!db || molOrvixId.isEmpty()) return;
+  auto mol = std::make_unique<SdcMol>();
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(db->getGraphicsInfo(QStringLiteral("mol"), molOrvixId));
+  const QDomElement molElt = TesShareXml::getEntityElement(doc, QStringLiteral("mol"));
+  // A missing element is refused by the loader (its id differs from the one
+  // asked for), so an unknown or unreadable molecule draws nothing.
+  mol->loadDom(molOrvixId, molElt, this, centringPos(molElt), true, db);
+  drawn = std::move(mol);
 }
 
 void TesSceneSideWindow::loadCpx(const QString& cpxOrvixId, TesDbSqliteModel* db) {
-  clear();
-  loadCpxOf(cpxOrvixId, db);
+  clearDrawing();
+  drawCpx(cpxOrvixId, db);
 }
 
 void TesSceneSideWindow::loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db) {
+  clearDrawing();
+  if (!db) return;
+  const QHash<int, QString> alias = db->cpaHashInfo(cpaOrvixId);
+  if (!drawCpx(alias.value(TesDbField::cpxOrvixId), db)) return;
+  // A code that does not fit the complex leaves the complex's own states.
+  static_cast<SdcCpx*>(drawn.get())->loadAliasMcpStateCode(alias.value(TesDbField::mcpStateCode));
+}
+
+bool TesSceneSideWindow::drawCpx(const QString& cpxOrvixId, TesDbSqliteModel* db) {
+  if (!db || cpxOrvixId.isEmpty()) return false;
+  const QHash<int, QString> record = db->cpxHashInfo(cpxOrvixId);
+  if (record.value(TesDbField::orvixId).isEmpty()) return false;  // no such row
+  auto complex = std::make_unique<SdcCpx>(nullptr);
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(record.value(TesDbField::graphicsInfo));
+  const QDomElement cpxElt = TesShareXml::getEntityElement(doc, QStringLiteral("cpx"));
+  complex->loadFromDb(cpxOrvixId, cpxElt, this, centringPos(cpxElt), true, db);
+  // Without drawn molecules there are no sites for the bonds to join.
+  const bool hasMolecules = !complex->getListSdcMol().isEmpty();
+  if (hasMolecules) complex->updateBstBstCpx(this, db);
+  drawn = std::move(complex);
+  return hasMolecules;
+}
+
+QPointF TesSceneSideWindow::centringPos(const QDomElement& entityElt) {
+  if (entityElt.isNull()) return QPointF(0, 0);
+  const QRectF box = tgs::getBoundingRectFromElt(entityElt.firstChildElement(QStringLiteral("boundingRect")));
+  return QPointF(-box.width() / 2, -box.height() / 2);
+}
+
+void TesSceneSideWindow::clearDrawing() {
   clear();
-  if (!db) return;
-  const QString cpxOrvixId = db->cpaHashInfo(cpaOrvixId).value(TesDbField::cpxOrvixId);
-  if (cpxOrvixId.isEmpty()) return;
-  loadCpxOf(cpxOrvixId, db);
+  // The bonds of the last complex belong to this scene, not to its items.
+  qDeleteAll(findChildren<SdcBstBstCpx*>(QString(), Qt::FindDirectChildrenOnly));
+  drawn.reset();
 }
 
-void TesSceneSideWindow::loadCpxOf(const QString& cpxOrvixId, TesDbSqliteModel* db) {
-  if (!db) return;
-  drawBoundingBox(db->cpxHashInfo(cpxOrvixId).value(TesDbField::graphicsInfo), QStringLiteral("cpx"));
-}
-
-void TesSceneSideWindow::drawBoundingBox(const QString& graphicsInfo, const QString& entityTag) {
-  const QDomDocument doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
-  const QDomElement box =
-      doc.documentElement().firstChildElement(entityTag).firstChildElement(QStringLiteral("boundingRect"));
-  if (box.isNull()) return;
-  const double w = TesShareXml::readCoordinate(box, QStringLiteral("w"));
-  const double h = TesShareXml::readCoordinate(box, QStringLiteral("h"));
-  if (w <= 0 || h <= 0) return;
-  addRect(QRectF(-w / 2, -h / 2, w, h), QPen(Qt::black));
-}
+void TesSceneSideWindow::mousePressEvent(QGraphicsSceneMouseEvent*) {}
+void TesSceneSideWindow::mouseMoveEvent(QGraphicsSceneMouseEvent*) {}
+void TesSceneSideWindow::mouseReleaseEvent(QGraphicsSceneMouseEvent*) {}
+void TesSceneSideWindow::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*) {}

@@ -1,34 +1,52 @@
 #pragma once
 
-#include <QGraphicsScene>
+#include "modeler/scenes/tes_scene.h"
+
+#include <QPointF>
 #include <QString>
 
+#include <memory>
+
+class QDomElement;
+class QGraphicsSceneMouseEvent;
+class Sdc;
 class TesDbSqliteModel;
 
 // The small read-only scene that pictures one entity (a molecule, a complex
-// or a complex alias), centred on the scene origin; icons are rendered from
-// it off-screen.
-//
-// This is the scene's first form: it reads the entity's stored graphics
-// information and draws only the entity's bounding box, a rectangle of the
-// stored size centred on the origin. The full drawing (molecules,
-// components, sites, bonds and the alias's component states) comes with the
-// entity classes, and the base class with the editor's scene class.
-class TesSceneSideWindow : public QGraphicsScene {
+// species or a complex alias) from its stored graphics information, with the
+// entity's stored box centred on the scene origin; icons are rendered from it
+// off-screen, so it works without a view.
+class TesSceneSideWindow : public TesScene {
   Q_OBJECT
 
  public:
   TesSceneSideWindow();
   ~TesSceneSideWindow() override;
 
-  // Each load replaces what the scene showed. An entity without readable
-  // graphics information (or a null database object) leaves the scene empty.
+  // Each load replaces what the scene showed. An entity that cannot be drawn
+  // (no row, a stored text that is refused or does not parse, a null
+  // database object) leaves the scene empty; nothing is reported.
   void loadMol(const QString& molOrvixId, TesDbSqliteModel* db);
   void loadCpx(const QString& cpxOrvixId, TesDbSqliteModel* db);
+  // The alias's complex with the component states that distinguish the alias.
   void loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db);
 
+ protected:
+  // A preview is not edited: presses, drags and double clicks do nothing.
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
  private:
-  // Draws the box of the graphics information's first `entityTag` element.
-  void drawBoundingBox(const QString& graphicsInfo, const QString& entityTag);
-  void loadCpxOf(const QString& cpxOrvixId, TesDbSqliteModel* db);
+  // Removes the previous drawing: its items, its bonds and its entity.
+  void clearDrawing();
+  // Draws the complex; false when nothing of it could be drawn.
+  bool drawCpx(const QString& cpxOrvixId, TesDbSqliteModel* db);
+  // The position that centres the box of the entity element on the origin.
+  static QPointF centringPos(const QDomElement& entityElt);
+
+  // The entity whose items the scene shows: the items point back to it (the
+  // base scene's context menu reads it), so it lives until the next load.
+  std::unique_ptr<Sdc> drawn;
 };

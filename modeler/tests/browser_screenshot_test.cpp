@@ -26,9 +26,15 @@ class BrowserScreenshots : public tes::test::ModelDbTest {
     previousDb = Tes::dbModel;
     Tes::dbModel = &db();
     Tes::clearIconCache();
-    const QString box = "<schema><cpx orvixId=\"cps-000001\"><boundingRect x=\"0\" y=\"0\" w=\"80\" h=\"40\"/></cpx></schema>";
+    // Two 40 x 40 molecules side by side, each one component.
+    const QString mol = "<mol orvixId=\"mol-00000%1\" posIndex=\"%2\"><boundingRect x=\"%3\" y=\"0\" w=\"40\" h=\"40\"/>"
+                        "<mcp posIndex=\"0\"><boundingRect x=\"0\" y=\"0\" w=\"40\" h=\"40\"/></mcp></mol>";
+    const QString box = "<schema><cpx orvixId=\"cps-000001\"><boundingRect x=\"0\" y=\"0\" w=\"80\" h=\"40\"/>" +
+                        mol.arg(1).arg(0).arg(0) + mol.arg(2).arg(1).arg(40) + "</cpx></schema>";
     const QStringList statements = {
         "insert into cpx (orvixId, shortName, graphicsInfo) values ('cps-000001', 'AB', '" + box + "')",
+        "insert into mcp (orvixId, molOrvixId, posIndex) values ('mcp-000001', 'mol-000001', '0')",
+        "insert into mcp (orvixId, molOrvixId, posIndex) values ('mcp-000002', 'mol-000002', '0')",
         "insert into cpxBstBst (cpxOrvixId, bst1OrvixId, bst2OrvixId) values ('cps-000001', 'bst-a', 'bst-b')",
         "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000001', 'AB', 'cps-000001')",
         "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000002', 'AB*', 'cps-000001')",

@@ -410,7 +410,8 @@ TEST_F(ComplexStoreTest, DrawingsCutOffOrWithASecondRootLoadNothing) {
   const Loaded whole = load(id);
   ASSERT_EQ(whole.molecules, 2);
   ASSERT_EQ(whole.bonds, 1);
-  ASSERT_EQ(whole.sideItems, 1);
+  // Two components, four sites and the bond's line.
+  ASSERT_GE(whole.sideItems, 7);
 
   // Every cut that loses at least the last end tag. The changed texts are
   // never kept: one transaction, rolled back, spares the disk.
@@ -448,6 +449,7 @@ TEST_F(ComplexStoreTest, DamagedDrawingsLoadAtMostWhatWasDrawn) {
   ASSERT_TRUE(complex.saveToDb());
   const QString id = complex.getOrvixId();
   const std::string text = db().cpxHashInfo(id).value(TesDbField::graphicsInfo).toStdString();
+  const int drawnItems = load(id).sideItems;
 
   const int iterations = tes::test::environmentNumber("TES_GINFO_FUZZ_ITERATIONS", 300);
   const unsigned seed = static_cast<unsigned>(tes::test::environmentNumber("TES_GINFO_FUZZ_SEED", 20261213));
@@ -479,7 +481,7 @@ TEST_F(ComplexStoreTest, DamagedDrawingsLoadAtMostWhatWasDrawn) {
     const Loaded loaded = load(id);
     ASSERT_LE(loaded.molecules, 2) << "seed " << seed << ", case " << n << ":\n" << damaged;
     ASSERT_LE(loaded.bonds, 1) << "seed " << seed << ", case " << n;
-    ASSERT_LE(loaded.sideItems, 1) << "seed " << seed << ", case " << n;
+    ASSERT_LE(loaded.sideItems, drawnItems) << "seed " << seed << ", case " << n;
   }
 }
 

@@ -16,9 +16,13 @@
 
 namespace {
 
+// A complex of molecule mol-000001 alone, whose one component fills the box.
 QString boxInfo(const QString& id, int w, int h) {
   return QStringLiteral("<!DOCTYPE doc>\n<schema>\n <cpx orvixId=\"%1\" sdcType=\"4\">\n"
-                        "  <boundingRect x=\"5\" y=\"5\" w=\"%2\" h=\"%3\"/>\n </cpx>\n</schema>\n")
+                        "  <boundingRect x=\"5\" y=\"5\" w=\"%2\" h=\"%3\"/>\n"
+                        "  <mol orvixId=\"mol-000001\" posIndex=\"0\"><boundingRect x=\"0\" y=\"0\" w=\"%2\" h=\"%3\"/>"
+                        "<mcp posIndex=\"0\"><boundingRect x=\"0\" y=\"0\" w=\"%2\" h=\"%3\"/></mcp></mol>\n"
+                        " </cpx>\n</schema>\n")
       .arg(id)
       .arg(w)
       .arg(h);
@@ -39,6 +43,7 @@ class SideCpxTree : public tes::test::ModelDbTest {
     ASSERT_TRUE(model.exec(
         "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000001', 'AB active', 'cps-000001')"));
     ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000002', '', 'cps-000001')"));
+    ASSERT_TRUE(model.exec("insert into mcp (orvixId, molOrvixId, posIndex) values ('mcp-000001', 'mol-000001', '0')"));
   }
   void TearDown() override {
     Tes::clearIconCache();

@@ -23,7 +23,8 @@ namespace {
 QString graphicsInfo(const QString& id, int w, int h) {
   return QStringLiteral(
              "<!DOCTYPE doc>\n<schema>\n <mol orvixId=\"%1\" sdcType=\"2\">\n"
-             "  <boundingRect x=\"17\" y=\"-9\" w=\"%2\" h=\"%3\"/>\n </mol>\n</schema>\n")
+             "  <boundingRect x=\"17\" y=\"-9\" w=\"%2\" h=\"%3\"/>\n"
+             "  <mcp posIndex=\"0\"><boundingRect x=\"0\" y=\"0\" w=\"%2\" h=\"%3\"/></mcp>\n </mol>\n</schema>\n")
       .arg(id)
       .arg(w)
       .arg(h);
@@ -40,6 +41,10 @@ class SideMolList : public tes::test::ModelDbTest {
       ASSERT_TRUE(model.exec(QString("insert into mol (orvixId, shortName, fullName, graphicsInfo) values "
                                      "('%1', '%2', '%3', '%4')")
                                  .arg(id, name, full, graphicsInfo(id, 60, 40))));
+    // One component each, filling the stored box.
+    for (const char* id : {"mol-000001", "mol-000002"})
+      ASSERT_TRUE(model.exec(QString("insert into mcp (orvixId, molOrvixId, posIndex) values ('mcp-%1', '%1', '0')")
+                                 .arg(id)));
   }
   void TearDown() override {
     Tes::clearIconCache();

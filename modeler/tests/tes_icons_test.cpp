@@ -22,14 +22,26 @@ namespace {
 using tes::test::SettingsSandbox;
 
 // Graphics information as the entity classes store it: the entity element
-// under the root, its bounding box first.
-QString graphicsInfo(const QString& tag, const QString& id, int w, int h) {
+// under the root, its bounding box first. The molecule mol-000001 has one
+// component that fills the box; a complex holds that molecule alone.
+QString molElement(int w, int h, int x, int y) {
   return QStringLiteral(
-             "<!DOCTYPE doc>\n<schema>\n <%1 orvixId=\"%2\" sdcType=\"2\">\n"
-             "  <boundingRect x=\"-7\" y=\"3\" w=\"%3\" h=\"%4\"/>\n </%1>\n</schema>\n")
-      .arg(tag, id)
+             "<mol orvixId=\"mol-000001\" posIndex=\"0\" sdcType=\"2\"><boundingRect x=\"%3\" y=\"%4\" "
+             "w=\"%1\" h=\"%2\"/><mcp orvixId=\"mcp-000001\" posIndex=\"0\" sdcType=\"1\">"
+             "<boundingRect x=\"0\" y=\"0\" w=\"%1\" h=\"%2\"/></mcp></mol>")
       .arg(w)
-      .arg(h);
+      .arg(h)
+      .arg(x)
+      .arg(y);
+}
+QString graphicsInfo(const QString& tag, const QString& id, int w, int h) {
+  if (tag == QLatin1String("mol")) return "<!DOCTYPE doc>\n<schema>" + molElement(w, h, -7, 3) + "</schema>\n";
+  return QStringLiteral("<!DOCTYPE doc>\n<schema><cpx orvixId=\"%1\" sdcType=\"4\"><boundingRect x=\"-7\" y=\"3\" "
+                        "w=\"%2\" h=\"%3\"/>")
+             .arg(id)
+             .arg(w)
+             .arg(h) +
+         molElement(w, h, 0, 0) + "</cpx></schema>\n";
 }
 
 // The rectangle covered by pixels that are not white; null when there are none.
@@ -67,6 +79,7 @@ class EntityIconTest : public tes::test::ModelDbTest {
     ASSERT_TRUE(model.exec(
         "insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cps-000001', 'A', 'cpx-000001')"));
     ASSERT_TRUE(model.exec("insert into mol (orvixId, graphicsInfo) values ('mol-000002', '')"));
+    ASSERT_TRUE(model.exec("insert into mcp (orvixId, molOrvixId, posIndex) values ('mcp-000001', 'mol-000001', '0')"));
   }
   void TearDown() override {
     Tes::clearIconCache();
@@ -262,10 +275,10 @@ TEST_F(EntityIconTest, TheSideSceneCentresTheStoredBoxAndReplacesItsContent) {
   EXPECT_EQ(scene.sceneRect(), QRectF(-100, -100, 200, 200));
   scene.loadMol("mol-000001", &db());
   ASSERT_EQ(scene.items().size(), 1);
-  EXPECT_EQ(scene.itemsBoundingRect(), QRectF(-60.5, -25.5, 121, 51));
+  EXPECT_EQ(scene.itemsBoundingRect(), QRectF(-60, -25, 120, 50));
   scene.loadCpa("cps-000001", &db());
   ASSERT_EQ(scene.items().size(), 1);
-  EXPECT_EQ(scene.itemsBoundingRect(), QRectF(-30.5, -30.5, 61, 61));
+  EXPECT_EQ(scene.itemsBoundingRect(), QRectF(-30, -30, 60, 60));
   scene.loadMol("mol-000002", &db());
   EXPECT_TRUE(scene.items().isEmpty());
   scene.loadCpx("cpx-000001", nullptr);
