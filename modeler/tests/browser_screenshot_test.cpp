@@ -4,7 +4,7 @@
 #include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/browser/tes_text_edit.h"
 
-#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/tests/installed_model_db.h"
 #include "modeler/app/tes.h"
 #include "modeler/tests/settings_sandbox.h"
 
@@ -19,12 +19,10 @@ namespace {
 
 QString screenshotPath(const QString& name) { return QDir(QStringLiteral(TES_SCREENSHOT_DIR)).filePath(name); }
 
-class BrowserScreenshots : public tes::test::ModelDbTest {
+class BrowserScreenshots : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
+    tes::test::InstalledModelDbTest::SetUp();
     Tes::clearIconCache();
     // Two 40 x 40 molecules side by side, each one component.
     const QString mol = "<mol orvixId=\"mol-00000%1\" posIndex=\"%2\"><boundingRect x=\"%3\" y=\"0\" w=\"40\" h=\"40\"/>"
@@ -45,10 +43,9 @@ class BrowserScreenshots : public tes::test::ModelDbTest {
   }
   void TearDown() override {
     Tes::clearIconCache();
-    Tes::dbModel = previousDb;
+    tes::test::InstalledModelDbTest::TearDown();
   }
   tes::test::SettingsSandbox settings;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(BrowserScreenshots, ComplexTreeAliasPanelAndTextEditor) {

@@ -15,7 +15,7 @@
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/share/tes_property.h"
-#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/tests/installed_model_db.h"
 #include "modeler/tests/complex_drawing.h"
 #include "modeler/tests/molecule_drawing.h"
 #include "modeler/tests/scene_mouse.h"
@@ -46,13 +46,11 @@ QString screenshotPath(const QString& name) { return QDir(QStringLiteral(TES_SCR
 // Molecules A (component "ka" with states u and p, site a) and B (component
 // "kb", site b), the interaction a-b, the species A, B and AB (one bond
 // a-b), an alias of each, and a second alias of AB with A's state p.
-class PreviewScene : public tes::test::ModelDbTest {
+class PreviewScene : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
+    tes::test::InstalledModelDbTest::SetUp();
     tes::initPropertyResource();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
     // A is drawn far from the origin: the preview must centre it anyway.
     storeMolecule(molA, "A", mcpA, "ka", siteA, "a", QRectF(210, 140, 60, 40), QPointF(50, 15), {"u", "p"});
     storeMolecule(molB, "B", mcpB, "kb", siteB, "b", QRectF(-80, 30, 40, 40), QPointF(0, 15), {});
@@ -66,7 +64,6 @@ class PreviewScene : public tes::test::ModelDbTest {
     ASSERT_TRUE(db().cpaInsert("cpa-000003", "AB", cpxAB, "", code({"u;p(-)", ""}), ""));
     ASSERT_TRUE(db().cpaInsert("cpa-000004", "ABp", cpxAB, "", code({"u(-);p", ""}), ""));
   }
-  void TearDown() override { Tes::dbModel = previousDb; }
 
   // A molecule of one component and one site, drawn at componentRect and
   // stored with its rows and its drawing.
@@ -130,7 +127,6 @@ class PreviewScene : public tes::test::ModelDbTest {
   }
 
   QString cpxA, cpxB, cpxAB;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(PreviewScene, EachEntityIsDrawnWholeWithItsBoxCentredOnTheOrigin) {

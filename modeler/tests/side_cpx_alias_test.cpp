@@ -2,7 +2,7 @@
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
-#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/tests/installed_model_db.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_side_cpx_alias_dialog_new.h"
 #include "modeler/tests/complex_drawing.h"
@@ -24,12 +24,10 @@ using tes::Prompter;
 // Species AB (one bond) with aliases "AB" and "AB*", species A without bonds
 // with alias "A"; a transformation AB -> AB*, an association A + A -> AB,
 // a dissociation AB -> A + A.
-class AliasPanel : public tes::test::ModelDbTest {
+class AliasPanel : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
+    tes::test::InstalledModelDbTest::SetUp();
     const char* statements[] = {
         "insert into cpx (orvixId, shortName) values ('cps-000001', 'AB')",
         "insert into cpx (orvixId, shortName) values ('cps-000002', 'A')",
@@ -46,7 +44,6 @@ class AliasPanel : public tes::test::ModelDbTest {
     };
     for (const char* sql : statements) ASSERT_TRUE(model.exec(sql)) << sql;
   }
-  void TearDown() override { Tes::dbModel = previousDb; }
 
   // Group and entry texts, indented by depth.
   QStringList tree(TesSideCpxAlias& panel) {
@@ -60,7 +57,6 @@ class AliasPanel : public tes::test::ModelDbTest {
   }
 
   tes::test::SettingsSandbox settings;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(AliasPanel, ASpeciesListsItsAliasesAndRulesByRoleATransformationOnce) {

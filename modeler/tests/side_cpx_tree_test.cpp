@@ -1,7 +1,7 @@
 #include "modeler/browser/tes_side_cpx_tree.h"
 
 #include "common/testsupport/diagnostic_capture.h"
-#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/tests/installed_model_db.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_scene_side_window.h"
 #include "modeler/tests/settings_sandbox.h"
@@ -28,12 +28,10 @@ QString boxInfo(const QString& id, int w, int h) {
       .arg(h);
 }
 
-class SideCpxTree : public tes::test::ModelDbTest {
+class SideCpxTree : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
+    tes::test::InstalledModelDbTest::SetUp();
     Tes::clearIconCache();
     // Species AB with two aliases (one without a name), species A without any.
     ASSERT_TRUE(model.exec("insert into cpx (orvixId, shortName, graphicsInfo) values ('cps-000001', 'AB', '" +
@@ -47,7 +45,7 @@ class SideCpxTree : public tes::test::ModelDbTest {
   }
   void TearDown() override {
     Tes::clearIconCache();
-    Tes::dbModel = previousDb;
+    tes::test::InstalledModelDbTest::TearDown();
   }
   QStringList labels(TesSideCpxTree& tree) {
     QStringList texts;
@@ -61,7 +59,6 @@ class SideCpxTree : public tes::test::ModelDbTest {
   QModelIndex alias(TesSideCpxTree& tree, int row) { return tree.itemModel()->item(0)->child(row)->index(); }
 
   tes::test::SettingsSandbox settings;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(SideCpxTree, SpeciesWithTheirAliasesByNameOrId) {

@@ -1,6 +1,6 @@
 #include "modeler/browser/tes_side_list_template.h"
 
-#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/tests/installed_model_db.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_graphics_view_side_window.h"
 #include "modeler/browser/tes_scene_side_window.h"
@@ -30,12 +30,10 @@ QString graphicsInfo(const QString& id, int w, int h) {
       .arg(h);
 }
 
-class SideMolList : public tes::test::ModelDbTest {
+class SideMolList : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
+    tes::test::InstalledModelDbTest::SetUp();
     Tes::clearIconCache();
     for (const auto& [id, name, full] : {std::tuple{"mol-000001", "A", "Kinase A"}, {"mol-000002", "B", "Adaptor B"}})
       ASSERT_TRUE(model.exec(QString("insert into mol (orvixId, shortName, fullName, graphicsInfo) values "
@@ -48,7 +46,7 @@ class SideMolList : public tes::test::ModelDbTest {
   }
   void TearDown() override {
     Tes::clearIconCache();
-    Tes::dbModel = previousDb;
+    tes::test::InstalledModelDbTest::TearDown();
   }
   QStringList shownColumn(TesSideMolList& list) {
     QStringList texts;
@@ -59,7 +57,6 @@ class SideMolList : public tes::test::ModelDbTest {
   }
 
   tes::test::SettingsSandbox settings;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(SideMolList, ListsMoleculesByTheChosenColumnWithIcons) {
@@ -151,12 +148,10 @@ TEST(TesGraphicsViewSideWindow, StartsAtScaleOneAndAResetKeepsTheScale) {
 
 namespace {
 
-class SideCpxTrnList : public tes::test::ModelDbTest {
+class SideCpxTrnList : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
+    tes::test::InstalledModelDbTest::SetUp();
     const char* statements[] = {
         "insert into cpx (orvixId, shortName) values ('cps-000001', 'AB')",
         "insert into cpx (orvixId, shortName) values ('cps-000002', 'A')",
@@ -171,7 +166,6 @@ class SideCpxTrnList : public tes::test::ModelDbTest {
     };
     for (const char* sql : statements) ASSERT_TRUE(model.exec(sql)) << sql;
   }
-  void TearDown() override { Tes::dbModel = previousDb; }
   QStringList ids(TesSideCpxTrnList& list) {
     QStringList result;
     for (int r = 0; r < list.itemModel()->rowCount(); ++r) result << list.itemModel()->item(r, 0)->text();
@@ -179,7 +173,6 @@ class SideCpxTrnList : public tes::test::ModelDbTest {
   }
 
   tes::test::SettingsSandbox settings;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(SideCpxTrnList, ListsTheSpeciesTransformationsSortedAndDeletesOnRemove) {

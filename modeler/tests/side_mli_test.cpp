@@ -2,7 +2,7 @@
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
-#include "modeldb/tests/support/temp_model_db.h"
+#include "modeler/tests/installed_model_db.h"
 #include "modeler/app/tes.h"
 #include "modeler/tests/settings_sandbox.h"
 
@@ -17,12 +17,10 @@ namespace {
 
 using tes::Prompter;
 
-class SideMli : public tes::test::ModelDbTest {
+class SideMli : public tes::test::InstalledModelDbTest {
  protected:
   void SetUp() override {
-    tes::test::ModelDbTest::SetUp();
-    previousDb = Tes::dbModel;
-    Tes::dbModel = &db();
+    tes::test::InstalledModelDbTest::SetUp();
     const char* statements[] = {
         "insert into mol (orvixId, shortName) values ('mol-000001', 'A')",
         "insert into mol (orvixId, shortName) values ('mol-000002', 'B')",
@@ -33,7 +31,6 @@ class SideMli : public tes::test::ModelDbTest {
     };
     for (const char* sql : statements) ASSERT_TRUE(model.exec(sql)) << sql;
   }
-  void TearDown() override { Tes::dbModel = previousDb; }
   QStringList rows(TesSideMli& list) {
     QStringList texts;
     for (int r = 0; r < list.itemModel()->rowCount(); ++r) texts << list.itemModel()->item(r)->text();
@@ -42,7 +39,6 @@ class SideMli : public tes::test::ModelDbTest {
   }
 
   tes::test::SettingsSandbox settings;
-  TesDbSqliteModel* previousDb = nullptr;
 };
 
 TEST_F(SideMli, ListsTheMoleculesInteractionsOnceEachByTheChosenField) {
