@@ -1,7 +1,7 @@
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
 #include "common/usable_cores.h"
-#include "tesSimulator/tesRowmap/piece_team.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The fused vector passes of the integrator against the plain formulas they
 // stand for, at lengths that end inside a block and span several chunks.
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
-#include "tesSimulator/tesRowmap/piece_team.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 
 #include <gtest/gtest.h>
 

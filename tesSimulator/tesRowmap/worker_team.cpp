@@ -1,4 +1,4 @@
-#include "tesSimulator/tesRowmap/piece_team.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 
 #include <algorithm>
 #include <atomic>
