@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
+#include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_side_cpx_alias_dialog_new.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/shell/tes_main_window.h"
@@ -228,15 +229,9 @@ void TesSideCpxAlias::removeItem(const QModelIndex& index) {
 bool TesSideCpxAlias::removeCad(const QString& cadOrvixId) {
   if (!Tes::dbModel) return false;
   const QString name = Tes::dbModel->cadHashInfo(cadOrvixId).value(TesDbField::shortName);
-  tes::Prompter::Message question;
-  question.icon = tes::Prompter::Icon::Question;
-  question.text = QStringLiteral("*** Deletion Confirmation ***");
-  question.informativeText = QStringLiteral("Do you want to delete complex dissociation '") + name + QStringLiteral("' ?");
-  // The name is the user's: shown as typed.
-  question.plainText = true;
-  question.buttons = tes::Prompter::Yes | tes::Prompter::No;
-  question.defaultButton = tes::Prompter::No;
-  if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) return false;
+  if (!tes::confirmDeletion(QStringLiteral("Do you want to delete complex dissociation '") + name +
+                            QStringLiteral("' ?")))
+    return false;
   return Tes::dbModel->deleteByOrvixId(QStringLiteral("cad"), cadOrvixId);
 }
 

@@ -1,9 +1,9 @@
 #include "modeler/browser/tes_side_mli.h"
 
-#include "common/prompter.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_deletion_question.h"
 #include "modeler/shell/tes_main_window.h"
 
 #include "ui_tes_side_mli.h"
@@ -76,14 +76,9 @@ void TesSideMli::removeMli(const QString& mliOrvixId) {
   // item views, so until then such an interaction stays.
   if (Tes::dbModel->mliIsUsed(mliOrvixId)) return;
   const QString name = Tes::dbModel->mliHashInfo(mliOrvixId).value(TesDbField::shortName);
-  tes::Prompter::Message question;
-  question.icon = tes::Prompter::Icon::Question;
-  question.text = QStringLiteral("*** Deletion Confirmation ***");
-  question.informativeText = QStringLiteral("Do you want to delete molecule interaction '") + name + QStringLiteral("' ?");
-  question.plainText = true;
-  question.buttons = tes::Prompter::Yes | tes::Prompter::No;
-  question.defaultButton = tes::Prompter::No;
-  if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) return;
+  if (!tes::confirmDeletion(QStringLiteral("Do you want to delete molecule interaction '") + name +
+                            QStringLiteral("' ?")))
+    return;
   Tes::dbModel->mliDelete(mliOrvixId);
   loadMliList();
 }
