@@ -24,6 +24,9 @@ class CellDrawObject : public DrawObject {
   vtkSmartPointer<vtkPolyData> draw() override;
   // Grey (0.7, 0.7, 0.7).
   std::optional<RgbColor> outlineColor() const override;
+  // Every box is closed but for the faces a neighbouring box of the object
+  // covers, and each face is wound about its outward normal.
+  bool facesOutward() const override { return true; }
 
   double scale = 1.0;
   // Each face in its own colour from the point's face colours.

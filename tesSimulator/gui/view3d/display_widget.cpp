@@ -42,6 +42,10 @@ DisplayWidget::DisplayWidget(QWidget* parent)
       renderer(vtkSmartPointer<vtkRenderer>::New()),
       camera(vtkSmartPointer<vtkCamera>::New()),
       sceneTransform(vtkSmartPointer<vtkTransform>::New()) {
+  // No multisampling: a software renderer (Mesa under a remote or virtual
+  // display) shades every sample, which made a cell of boxes several times
+  // slower to turn; the view's faces and outlines need no smoothing.
+  window->SetMultiSamples(0);
   setRenderWindow(window);
   // Mouse and keys are the view's own (see the event handlers): VTK's
   // interaction styles would move the camera, which stays fixed here.
@@ -92,7 +96,7 @@ void DisplayWidget::setUpLights() {
   renderer->AddLight(light);
 }
 
-vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry, std::optional<RgbColor> outline) const {
+vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry, const DrawObject* object) const {
   auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->SetInputData(geometry);
   mapper->ScalarVisibilityOn();
@@ -108,11 +112,13 @@ vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry, std::o
   property->SetDiffuse(1.0);
   property->SetSpecular(0.0);
   property->SetInterpolationToGouraud();
-  if (outline) {
+  actor->SetUserTransform(sceneTransform);
+  if (object == nullptr) return actor;
+  if (object->facesOutward()) property->BackfaceCullingOn();
+  if (const std::optional<RgbColor> outline = object->outlineColor()) {
     property->EdgeVisibilityOn();
     property->SetEdgeColor(outline->red, outline->green, outline->blue);
   }
-  actor->SetUserTransform(sceneTransform);
   return actor;
 }
 
@@ -120,7 +126,7 @@ vtkSmartPointer<vtkActor> DisplayWidget::makeActor(vtkPolyData* geometry, std::o
 
 int DisplayWidget::addObject(DrawObject* object, const QString& name) {
   if (compiledObjects.contains(name) || object == nullptr) return 0;
-  return compiledObjects.add(name, makeActor(object->draw(), object->outlineColor()));
+  return compiledObjects.add(name, makeActor(object->draw(), object));
 }
 
 int DisplayWidget::removeObject(const QString& name) { return compiledObjects.remove(name, nullptr) ? 1 : -1; }
@@ -216,7 +222,7 @@ vtkActor* DisplayWidget::registeredActor(DrawObject* object) {
   // An object that hands out the same geometry again keeps its actor.
   if (entry.actor == nullptr || entry.geometry != geometry.GetPointer()) {
     entry.geometry = geometry.GetPointer();
-    entry.actor = makeActor(geometry, object->outlineColor());
+    entry.actor = makeActor(geometry, object);
   }
   return entry.actor;
 }
@@ -289,7 +295,7 @@ void DisplayWidget::pickGeometries(const std::vector<vtkSmartPointer<vtkPolyData
     pickRenderer->SetRenderWindow(window);
     std::vector<vtkSmartPointer<vtkActor>> actors;
     for (const vtkSmartPointer<vtkPolyData>& geometry : geometries) {
-      actors.push_back(geometry != nullptr ? makeActor(geometry, std::nullopt) : nullptr);
+      actors.push_back(geometry != nullptr ? makeActor(geometry, nullptr) : nullptr);
       if (actors.back() != nullptr) pickRenderer->AddActor(actors.back());
     }
     // Exact rays (the picker's own tolerance would take in faces several

@@ -163,7 +163,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
     vtkSmartPointer<vtkActor> actor;
   };
 
-  vtkSmartPointer<vtkActor> makeActor(vtkPolyData* geometry, std::optional<RgbColor> outline) const;
+  // object null: plain faces (for picking), no outline, nothing culled.
+  vtkSmartPointer<vtkActor> makeActor(vtkPolyData* geometry, const DrawObject* object) const;
   void setUpLights();
   void updateSceneTransform();
   // The actors of the shown objects of the current kind, in the renderer.

@@ -32,6 +32,11 @@ class DrawObject {
   // Outlines drawn by the renderer cost no vertices of their own, which
   // keeps a cell of thousands of boxes quick to turn.
   virtual std::optional<RgbColor> outlineColor() const { return std::nullopt; }
+  // True when the geometry is closed and every face is wound
+  // counter-clockwise seen from outside. The view then leaves out the faces
+  // turned away from the eye, which front faces hide anyway: that halves
+  // what a software renderer fills for a cell of boxes.
+  virtual bool facesOutward() const { return false; }
 };
 
 using ScenePoint = std::array<float, 3>;

@@ -126,6 +126,42 @@ TEST_F(RenderTest, CellIsDrawnInItsColourOnABlackBackground) {
   EXPECT_EQ(image.pixel(5, 5) & 0xffffff, 0u);  // background
 }
 
+// The view leaves out the faces of boxes that are turned away from the eye.
+// A red box inside a green one must stay hidden from every side: were the
+// faces toward the eye the ones left out, the red box would show.
+TEST_F(RenderTest, BoxInsideABoxStaysHiddenFromEverySide) {
+  SurfacePoint outer;
+  outer.extentX = outer.extentY = outer.extentZ = 4 * kH;
+  outer.color = {0.35, 0.5, 0.35};
+  CellDrawObject object({&outer});
+  object.scale = 1.0 / (10 * kH);
+  SurfacePoint inner;
+  inner.extentX = inner.extentY = inner.extentZ = kH;
+  inner.color = {1.0, 0.0, 0.0};
+  CellDrawObject innerObject({&inner});
+  innerObject.scale = object.scale;
+  ASSERT_EQ(view->addObject(&object, "cell0"), 1);
+  ASSERT_GT(view->addObject(&innerObject, "inner"), 0);
+  ASSERT_GT(view->showObject("cell0"), 0);
+  ASSERT_GT(view->showObject("inner"), 0);
+  struct Side {
+    int xDegrees, yDegrees;
+  };
+  const Side sides[] = {{0, 0}, {0, 90}, {0, 180}, {0, 270}, {90, 0}, {270, 0}, {30, 40}, {210, 220}};
+  int counter = 0;
+  for (const Side& side : sides) {
+    view->setXRotation(side.xDegrees * 16);
+    view->setYRotation(side.yDegrees * 16);
+    const QImage image = savedFrame("side", counter, QStringLiteral("side%1.png").arg(counter, 4, 10, QLatin1Char('0')));
+    ++counter;
+    ASSERT_FALSE(image.isNull()) << "no image written";
+    const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+    EXPECT_NEAR(hueOf(centre), QColor::fromRgbF(0.35, 0.5, 0.35).hueF(), 0.02)
+        << "rotation (" << side.xDegrees << ", " << side.yDegrees << "): " << std::hex << centre;
+    EXPECT_GT(qGreen(centre), 20) << "rotation (" << side.xDegrees << ", " << side.yDegrees << ")";
+  }
+}
+
 TEST_F(RenderTest, PickAtTheCellsCentreReturnsTheCell) {
   CellDrawObject object(points);
   object.scale = 1.0 / (10 * kH);
