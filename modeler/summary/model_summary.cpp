@@ -204,34 +204,35 @@ void ModelSummary::buildTree() {
 
 // ---------------------------------------------------------------- expansion
 
-int ModelSummary::findPreviousState(const QString& groupKey, const QString& orvixId) const {
-  if (!stateModel_) return 0;
-  int answer = 0;
+QHash<QPair<QString, QString>, int> ModelSummary::previousStates() const {
+  QHash<QPair<QString, QString>, int> answers;
+  if (!stateModel_) return answers;
   const auto answerOf = [](const QStandardItem* state) {
     const QVariant expanded = state->data(kStateRole);
     return expanded.isValid() && !expanded.toBool() ? 2 : 1;
   };
+  // In record order, so that of repeated keys the last one counts.
   for (int g = 0; g < stateModel_->rowCount(); ++g) {
     const QStandardItem* group = stateModel_->item(g);
-    if (group->text() != groupKey) continue;
-    if (orvixId.isEmpty()) {
-      answer = answerOf(group);
-      continue;
+    answers.insert(qMakePair(group->text(), QString()), answerOf(group));
+    for (int r = 0; r < group->rowCount(); ++r) {
+      const QStandardItem* row = group->child(r);
+      // A row without id would stand for its group; it is never asked for.
+      if (!row->text().isEmpty()) answers.insert(qMakePair(group->text(), row->text()), answerOf(row));
     }
-    for (int r = 0; r < group->rowCount(); ++r)
-      if (group->child(r)->text() == orvixId) answer = answerOf(group->child(r));
   }
-  return answer;
+  return answers;
 }
 
 void ModelSummary::restoreExpansionState(std::unique_ptr<QStandardItemModel> newStates) {
+  const QHash<QPair<QString, QString>, int> previous = previousStates();
   QHash<QStandardItem*, QStandardItem*> rowOfState;
   for (auto it = stateMap_.cbegin(); it != stateMap_.cend(); ++it) rowOfState.insert(it.value(), it.key());
   for (int g = 0; g < newStates->rowCount(); ++g) {
     QStandardItem* groupState = newStates->item(g);
     QStandardItem* group = rowOfState.value(groupState);
     if (!group) continue;
-    const int groupAnswer = findPreviousState(groupState->text(), QString());
+    const int groupAnswer = previous.value(qMakePair(groupState->text(), QString()), 0);
     if (groupAnswer == 2) {
       setItemExpanded(group, false, false);
     } else if (groupAnswer == 1) {
@@ -240,7 +241,7 @@ void ModelSummary::restoreExpansionState(std::unique_ptr<QStandardItemModel> new
         QStandardItem* rowState = groupState->child(r);
         QStandardItem* row = rowOfState.value(rowState);
         if (!row || rowState->text().isEmpty()) continue;
-        const int rowAnswer = findPreviousState(groupState->text(), rowState->text());
+        const int rowAnswer = previous.value(qMakePair(groupState->text(), rowState->text()), 0);
         if (rowAnswer == 2) setItemExpanded(row, false, false);
         if (rowAnswer == 1) setItemExpanded(row, true, false);
       }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QModelIndex>
+#include <QPair>
 #include <QStandardItemModel>
 #include <QString>
 
@@ -82,8 +83,9 @@ class ModelSummary : public TesWidget {
                    const QList<QStringList>& rows);
   void appendParts(QStandardItem* row, const QString& kind, const QStringList& listRow);
   void restoreExpansionState(std::unique_ptr<QStandardItemModel> newStates);
-  // 0 unknown, 1 last expanded, 2 last collapsed, in the previous build.
-  int findPreviousState(const QString& groupKey, const QString& orvixId) const;
+  // What the previous build recorded, by group key and orvix id (empty for
+  // the group row): 1 last expanded, 2 last collapsed; absent when unknown.
+  QHash<QPair<QString, QString>, int> previousStates() const;
   void setItemExpanded(QStandardItem* row, bool expand, bool recursive);
   void recordExpansion(QStandardItem* row, bool expanded);
 
