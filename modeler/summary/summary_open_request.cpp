@@ -1,0 +1,58 @@
+#include "modeler/summary/summary_open_request.h"
+
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_widget.h"
+#include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
+
+#include <QStringList>
+
+SummaryOpenRequest summaryOpenRequest(const QString& rowData, TesDbSqliteModel* db) {
+  const QStringList parts = rowData.split(QLatin1Char(';'));
+  const QString kind = parts.first();
+  SummaryOpenRequest request;
+  request.orvixId = parts.size() == 2 ? parts.at(1) : QString();
+  if (kind == QLatin1String("mol")) {
+    request.pageKey = MolEditPage;
+    request.clearFirst = true;
+  } else if (kind == QLatin1String("mli")) {
+    if (request.orvixId.isEmpty()) return {};
+    request.pageKey = MliEditPage;
+    if (db) request.firstMolOrvixId = db->mliHashInfo(request.orvixId).value(TesDbField::mol1OrvixId);
+  } else if (kind == QLatin1String("cpx")) {
+    request.pageKey = CpxEditPage;
+    request.clearFirst = true;
+  } else if (kind == QLatin1String("cpa")) {
+    request.pageKey = CpaEditPage;
+  } else if (kind == QLatin1String("trn")) {
+    request.pageKey = TrnEditPage;
+  } else if (kind == QLatin1String("cai")) {
+    request.pageKey = CaiEditPage;
+  } else if (kind == QLatin1String("cad")) {
+    request.pageKey = CadEditPage;
+  } else {
+    return {};
+  }
+  return request;
+}
+
+void openInMainWindow(const SummaryOpenRequest& request) {
+  TesMainWindow* window = Tes::mainWindow;
+  if (!window || !request.isValid()) return;
+  switch (request.pageKey) {
+    case MolEditPage: window->showMolEdit(); break;
+    case MliEditPage: window->showMliEdit(); break;
+    case CpxEditPage: window->showCpxEdit(); break;
+    case CpaEditPage: window->showCpaEdit(); break;
+    case TrnEditPage: window->showTrnEdit(); break;
+    case CaiEditPage: window->showCaiEdit(true); break;
+    case CadEditPage: window->showCadEdit(); break;
+    default: return;
+  }
+  TesWidget* page = window->getCurrentPage();
+  if (request.clearFirst && page) page->clear();
+  // Each editor loads the entity (request.orvixId, an interaction with
+  // request.firstMolOrvixId placed first) once it is built.
+}

@@ -1,0 +1,61 @@
+#include "modeler/summary/summary_row.h"
+
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_share.h"
+#include "modeler/entities/sdc.h"
+
+namespace summary_row {
+
+bool isRule(const QString& kind) {
+  return kind == QLatin1String("trn") || kind == QLatin1String("cai") || kind == QLatin1String("cad");
+}
+
+QString rateText(const QString& kind, const QHash<int, QString>& record) {
+  if (kind == QLatin1String("trn"))
+    return record.value(TesDbField::transformationRate) + TesShare::getUnit(TesShare::FirstOrderRateUnit);
+  if (kind == QLatin1String("cad"))
+    return record.value(TesDbField::dissocRate) + TesShare::getUnit(TesShare::FirstOrderRateUnit);
+  if (kind == QLatin1String("cai")) {
+    const QString rate = record.value(TesDbField::assocRate);
+    const QString type = record.value(TesDbField::assocType);
+    if (type == QLatin1String("2D")) return rate + QLatin1Char(' ') + TesShare::getUnit(TesShare::DiffusionCoefficientUnit);
+    if (type == QLatin1String("3D")) return rate + QLatin1Char(' ') + TesShare::getUnit(TesShare::SecondOrderRateUnit);
+    return rate + TesShare::getUnit(TesShare::FirstOrderRateUnit);
+  }
+  return QString();
+}
+
+QString rowText(const QString& name, const QString& orvixId, const QString& rate, const QString& suffix) {
+  QString text = name + QStringLiteral(" (TessID:") + orvixId;
+  if (!rate.isEmpty()) text += QStringLiteral(", rate:") + rate;
+  text += QLatin1Char(')');
+  if (!suffix.isEmpty()) text += QStringLiteral(" [") + suffix + QLatin1Char(']');
+  return text;
+}
+
+QHash<int, QString> record(TesDbSqliteModel& db, const QString& kind, const QString& orvixId) {
+  if (kind == QLatin1String("mol")) return db.molHashInfo(orvixId);
+  if (kind == QLatin1String("mli")) return db.mliHashInfo(orvixId);
+  if (kind == QLatin1String("cpx")) return db.cpxHashInfo(orvixId);
+  if (kind == QLatin1String("cpa")) return db.cpaHashInfo(orvixId);
+  if (kind == QLatin1String("trn")) return db.trnHashInfo(orvixId);
+  if (kind == QLatin1String("cai")) return db.caiHashInfo(orvixId);
+  if (kind == QLatin1String("cad")) return db.cadHashInfo(orvixId);
+  return {};
+}
+
+QString nameOf(const QString& kind, const QHash<int, QString>& record) {
+  return record.value(kind == QLatin1String("cpa") ? TesDbField::alias : TesDbField::shortName);
+}
+
+int iconType(const QString& kind) {
+  if (kind == QLatin1String("mol")) return tesSdcType::mol;
+  if (kind == QLatin1String("cpx")) return tesSdcType::cpx;
+  if (kind == QLatin1String("cpa")) return tesSdcType::cpxAlias;
+  return tesSdcType::undefined;
+}
+
+QString rowData(const QString& kind, const QString& orvixId) { return kind + QLatin1Char(';') + orvixId; }
+
+}  // namespace summary_row
