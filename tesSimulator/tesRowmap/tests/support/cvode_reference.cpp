@@ -43,11 +43,13 @@ CvodeResult runCvode(int n, tes::RowmapRhs rhs, tes::RowmapJacv jacv, const std:
   N_Vector y = N_VNew_Serial(n, context);
   double* data = N_VGetArrayPointer(y);
   for (int i = 0; i < n; ++i) data[i] = y0[i];
+  // The solver's own memory is allocated inside the timed run, as the
+  // integrator it is compared with allocates its work array.
+  const auto start = std::chrono::steady_clock::now();
   void* memory = CVodeCreate(CV_BDF, context);
   SUNLinearSolver solver = SUNLinSol_SPGMR(y, SUN_PREC_NONE, 0, context);
 
   CvodeResult result;
-  const auto start = std::chrono::steady_clock::now();
   CVodeInit(memory, cvodeRhs, t0, y);
   CVodeSStolerances(memory, rtol, atol);
   CVodeSetUserData(memory, &callbacks);
