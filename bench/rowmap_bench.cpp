@@ -6,7 +6,9 @@
 // its timed run (neither finds its pages warm), a ROWMAP setting counts only
 // when all three of its errors (total C2, max norm, rms) are at most CVODE's,
 // and the times come from paired rounds (the two solvers one after the other,
-// the order alternating) whose median ratio is printed with the range.
+// the order alternating) whose median ratios are printed with their range,
+// of the elapsed time and of the processor time (on a machine shared with
+// other work the elapsed time mostly measures how often the run waited).
 // Debian's CVODE is built without optimisation; the factor by which an
 // optimised build is faster on this system is printed beside the ratio.
 // Errors are measured against a CVODE run at rtol 1e-8, atol 1e-18.
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -54,6 +57,7 @@ struct Settings {
 struct Run {
   std::vector<double> y;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;  // processor time: on a shared machine less noisy than the elapsed time
   long steps = 0, rejected = 0, rhsCalls = 0, jacvCalls = 0;
   int status = 0;
   double peakMegabytes = 0.0;  // growth of the peak resident memory during the run
@@ -92,6 +96,12 @@ class PeakMemory {
   double start_ = 0.0;
 };
 
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
               double*, int*, const double*, const int*) {}
@@ -104,6 +114,7 @@ Run runRowmap(const CubeGridReaction& grid, const Settings& settings) {
   run.y = grid.initialState();
   const PeakMemory peak;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = processorSeconds();
   // The work array as the simulator keeps it: fresh pages, only the
   // parameter entries set; the integrator writes its workspace before reading it.
   tes::RowmapWorkArray work(static_cast<std::size_t>(lwork));
@@ -117,6 +128,7 @@ Run runRowmap(const CubeGridReaction& grid, const Settings& settings) {
                 &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
                 work.data(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &run.status);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = processorSeconds() - cpuStart;
   run.peakMegabytes = peak.grownMegabytes();
   run.steps = iwork[4];
   run.rejected = iwork[5];
@@ -134,6 +146,7 @@ Run runCvode(const CubeGridReaction& grid, double rtol, double atol) {
   run.peakMegabytes = peak.grownMegabytes();
   run.y = r.y;
   run.seconds = r.seconds;
+  run.cpuSeconds = r.cpuSeconds;
   run.steps = r.steps;
   run.rejected = r.errorTestFailures;
   run.rhsCalls = r.rhsCalls;
@@ -171,9 +184,9 @@ Errors errorsOf(const Run& run, const CubeGridReaction& grid, const std::vector<
 void print(const char* solver, const Run& run, const Errors& errors, const Settings* settings, double rtol) {
   std::printf("  %-6s ", solver);
   if (settings) std::printf("method %d kappa %-4g ", settings->method, settings->kappa);
-  std::printf("rtol %.1e status %2d %8.3f s %6.0f MB  steps %5ld rej %3ld rhs %6ld J*v %6ld  "
+  std::printf("rtol %.1e status %2d %8.3f s (cpu %7.3f s) %4.0f MB  steps %5ld rej %3ld rhs %6ld J*v %6ld  "
               "errors C2 %.1e max %.1e rms %.1e\n",
-              rtol, run.status, run.seconds, run.peakMegabytes, run.steps, run.rejected, run.rhsCalls, run.jacvCalls,
+              rtol, run.status, run.seconds, run.cpuSeconds, run.peakMegabytes, run.steps, run.rejected, run.rhsCalls, run.jacvCalls,
               errors.c2, errors.max, errors.rms);
   std::fflush(stdout);
 }
@@ -189,12 +202,37 @@ double median(std::vector<double> values) {
 const Settings kCandidates[] = {{2, 0.05}, {2, 0.1}, {4, 0.05}, {4, 0.1}};
 constexpr double kLooserRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4, 7e-4, 1e-3};
 
-// What one grid edge measured, for the growth from one edge to the next.
+// Times of one solver over the rounds, elapsed and processor time.
+struct Times {
+  std::vector<double> wall, cpu;
+  void add(const Run& run) {
+    wall.push_back(run.seconds);
+    cpu.push_back(run.cpuSeconds);
+  }
+};
+
+// Per round, the time of a over that of b.
+Times ratios(const Times& a, const Times& b) {
+  Times r;
+  for (std::size_t i = 0; i < a.wall.size(); ++i) {
+    r.wall.push_back(a.wall[i] / b.wall[i]);
+    r.cpu.push_back(a.cpu[i] / b.cpu[i]);
+  }
+  return r;
+}
+
+std::string medianAndRange(const std::vector<double>& v) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", median(v), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+  return text;
+}
+
+// What one grid edge measured, for the growth from one edge to the next:
+// median times on one thread.
 struct EdgeResult {
   int edge = 0;
-  double cvodeSeconds = 0.0;   // median over the rounds
-  double rowmapSeconds = 0.0;  // the fastest setting at CVODE's accuracy, one thread, median
-  double defaultSeconds = 0.0; // the simulator's defaults, one thread, median
+  Times cvode, defaults, best;
 };
 
 struct Options {
@@ -244,7 +282,7 @@ EdgeResult compare(int edge, const Options& options) {
   // while all three errors stay at most CVODE's.
   Settings best;
   double bestSeconds = 0.0;
-  std::printf("  search: the fastest setting whose errors are all at most CVODE's, one thread\n");
+  std::printf("  search: the fastest setting (processor time) whose errors are all at most CVODE's, one thread\n");
   for (Settings candidate : kCandidates) {
     for (double rtol : kLooserRtols) {
       candidate.rtol = rtol;
@@ -252,9 +290,9 @@ EdgeResult compare(int edge, const Options& options) {
       const Errors errors = errorsOf(run, grid, reference.y);
       print("ROWMAP", run, errors, &candidate, rtol);
       if (!errors.atMost(cvodeErrors) || run.status != 1) break;
-      if (bestSeconds == 0.0 || run.seconds < bestSeconds) {
+      if (bestSeconds == 0.0 || run.cpuSeconds < bestSeconds) {
         best = candidate;
-        bestSeconds = run.seconds;
+        bestSeconds = run.cpuSeconds;
       }
     }
   }
@@ -264,7 +302,7 @@ EdgeResult compare(int edge, const Options& options) {
   // alternating, and the ratios of each round taken.
   EdgeResult result;
   result.edge = edge;
-  std::vector<double> cvodeTimes, bestTimes, defaultTimes, bestRatios, defaultRatios, threadRatios;
+  Times several;
   std::printf("  paired rounds: CVODE, the defaults and the fastest setting (method %d kappa %g rtol %.1e) on one "
               "thread%s\n",
               best.method, best.kappa, best.rtol, threads > 1 ? ", the fastest also on the default threads" : "");
@@ -281,46 +319,41 @@ EdgeResult compare(int edge, const Options& options) {
       runRowmaps();
       c = runCvode(grid, 1e-4, 1e-14);
     }
-    cvodeTimes.push_back(c.seconds);
-    defaultTimes.push_back(d.seconds);
-    defaultRatios.push_back(d.seconds / c.seconds);
-    std::printf("  round %d: CVODE %.3f s, defaults %.3f s (%.3f)", round + 1, c.seconds, d.seconds,
-                d.seconds / c.seconds);
+    result.cvode.add(c);
+    result.defaults.add(d);
+    std::printf("  round %d: CVODE %.3f s (cpu %.3f), defaults %.3f s (cpu %.3f)", round + 1, c.seconds,
+                c.cpuSeconds, d.seconds, d.cpuSeconds);
     if (bestSeconds > 0.0) {
-      bestTimes.push_back(b.seconds);
-      bestRatios.push_back(b.seconds / c.seconds);
-      std::printf(", fastest %.3f s (%.3f)", b.seconds, b.seconds / c.seconds);
+      result.best.add(b);
+      std::printf(", fastest %.3f s (cpu %.3f)", b.seconds, b.cpuSeconds);
       if (threads > 1) {
         tes::rowmapkernels::setThreadLimit(threads);
-        const Run several = runRowmap(grid, best);
+        const Run many = runRowmap(grid, best);
         tes::rowmapkernels::setThreadLimit(1);
-        threadRatios.push_back(several.seconds / c.seconds);
-        std::printf(", on %d threads %.3f s%s", threads, several.seconds, several.y == b.y ? "" : " RESULT DIFFERS");
+        several.add(many);
+        std::printf(", on %d threads %.3f s%s", threads, many.seconds, many.y == b.y ? "" : " RESULT DIFFERS");
       }
     }
     std::printf(" (load %s)\n", loadAverage().c_str());
     std::fflush(stdout);
   }
-  result.cvodeSeconds = median(cvodeTimes);
-  result.defaultSeconds = median(defaultTimes);
-  auto range = [](const std::vector<double>& v) {
-    return std::to_string(*std::min_element(v.begin(), v.end())).substr(0, 5) + "-" +
-           std::to_string(*std::max_element(v.begin(), v.end())).substr(0, 5);
-  };
-  std::printf("  defaults (method 1, kappa 0.1, rtol 1e-4): ROWMAP / Debian's CVODE median %.3f (range %s), "
-              "%.2f x an optimised CVODE\n",
-              median(defaultRatios), range(defaultRatios).c_str(), median(defaultRatios) * kOptimisedCvodeFactor);
+  std::printf("  ratios ROWMAP / Debian's CVODE, median (range) over %d rounds, elapsed and processor time; an "
+              "optimised CVODE is %.1fx faster than Debian's build on this system\n",
+              options.rounds, kOptimisedCvodeFactor);
+  const Times defaultRatios = ratios(result.defaults, result.cvode);
+  std::printf("  defaults (method 1, kappa 0.1, rtol 1e-4): %s, cpu %s = %.2f x an optimised CVODE\n",
+              medianAndRange(defaultRatios.wall).c_str(), medianAndRange(defaultRatios.cpu).c_str(),
+              median(defaultRatios.cpu) * kOptimisedCvodeFactor);
   if (bestSeconds > 0.0) {
-    result.rowmapSeconds = median(bestTimes);
-    const double ratio = median(bestRatios);
-    std::printf("  at equal or better accuracy (method %d, kappa %g, rtol %.1e), one thread: ROWMAP / Debian's CVODE "
-                "median %.3f (range %s; goal <= %.2f) = %.2f x an optimised CVODE (goal <= 0.5; Debian's build is "
-                "%.1fx slower than -O2 on this system)\n",
-                best.method, best.kappa, best.rtol, ratio, range(bestRatios).c_str(), kGoalAgainstDebianCvode,
-                ratio * kOptimisedCvodeFactor, kOptimisedCvodeFactor);
-    if (!threadRatios.empty()) {
-      std::printf("  the same on up to %d threads: median %.3f (range %s)\n", threads, median(threadRatios),
-                  range(threadRatios).c_str());
+    const Times bestRatios = ratios(result.best, result.cvode);
+    std::printf("  at equal or better accuracy (method %d, kappa %g, rtol %.1e), one thread: %s, cpu %s = %.2f x an "
+                "optimised CVODE (goal <= 0.5, i.e. <= %.2f against Debian's build)\n",
+                best.method, best.kappa, best.rtol, medianAndRange(bestRatios.wall).c_str(),
+                medianAndRange(bestRatios.cpu).c_str(), median(bestRatios.cpu) * kOptimisedCvodeFactor,
+                kGoalAgainstDebianCvode);
+    if (!several.wall.empty()) {
+      std::printf("  the same on up to %d threads, elapsed: %s\n", threads,
+                  medianAndRange(ratios(several, result.cvode).wall).c_str());
     }
   } else {
     std::printf("  no searched setting is as accurate as CVODE in all three errors\n");
@@ -397,11 +430,16 @@ int main(int argc, char** argv) {
     const EdgeResult& a = results[i - 1];
     const EdgeResult& b = results[i];
     const double unknowns = std::pow(static_cast<double>(b.edge) / a.edge, 3.0);
-    std::printf("growth %d^3 -> %d^3 (%.0fx the unknowns), medians on one thread: CVODE %.1fx, ROWMAP defaults "
-                "%.1fx",
-                a.edge, b.edge, unknowns, b.cvodeSeconds / a.cvodeSeconds, b.defaultSeconds / a.defaultSeconds);
-    if (a.rowmapSeconds > 0.0 && b.rowmapSeconds > 0.0) {
-      std::printf(", ROWMAP fastest setting %.1fx", b.rowmapSeconds / a.rowmapSeconds);
+    auto growth = [](const Times& from, const Times& to) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.1fx (cpu %.1fx)", median(to.wall) / median(from.wall),
+                    median(to.cpu) / median(from.cpu));
+      return std::string(text);
+    };
+    std::printf("growth %d^3 -> %d^3 (%.0fx the unknowns), medians on one thread: CVODE %s, ROWMAP defaults %s",
+                a.edge, b.edge, unknowns, growth(a.cvode, b.cvode).c_str(), growth(a.defaults, b.defaults).c_str());
+    if (!a.best.wall.empty() && !b.best.wall.empty()) {
+      std::printf(", ROWMAP fastest setting %s", growth(a.best, b.best).c_str());
     }
     std::printf(" (goal <= %.1fx; load %s)\n", 8.5 * unknowns / 8.0, loadAverage().c_str());
   }

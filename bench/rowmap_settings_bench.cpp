@@ -3,8 +3,8 @@
 // A + B2 <-> C2, B <-> B2, C <-> C2, diffusion) built through the simulation
 // driver and integrated over 10 s in passes of 1 s, once per method (1 to 6)
 // and rtol (atol 1e-14, the integrator's default Krylov factor, which a run
-// cannot change). Printed per setting: the time on one thread and the
-// errors of the final state
+// cannot change). Printed per setting: the elapsed and processor time on one
+// thread and the errors of the final state
 // (largest difference over the largest value, rms difference over the rms
 // value) against a run at rtol 1e-8 (method 1). Peak memory per run is not
 // separated: all runs share one process.
@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -80,9 +81,16 @@ void fail(const std::optional<Tessura::SimulationFailure>& failure) {
   std::exit(failure->exitCode);
 }
 
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 struct Outcome {
   std::vector<double> state;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;  // processor time: on a shared machine less noisy than the elapsed time
 };
 
 // A run built afresh from the description, integrated over 10 s with the
@@ -101,9 +109,11 @@ Outcome integrate(const QDir& folder, int method, double rtol) {
   ode.setMethod(method);
   ode.setRtol(rtol);
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = processorSeconds();
   for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
   Outcome outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.cpuSeconds = processorSeconds() - cpuStart;
   outcome.state = ode.state;
   return outcome;
 }
@@ -164,8 +174,8 @@ int main(int argc, char** argv) {
         largestDifference = std::max(largestDifference, std::fabs(d));
         squaredDifferences += d * d;
       }
-      std::printf("  method %d rtol %.0e: %7.3f s  errors max %.1e rms %.1e (load %s)\n", method, rtol, run.seconds,
-                  largestDifference / largest, std::sqrt(squaredDifferences / squares), loadAverage().c_str());
+      std::printf("  method %d rtol %.0e: %7.3f s (cpu %7.3f s)  errors max %.1e rms %.1e (load %s)\n", method, rtol,
+                  run.seconds, run.cpuSeconds, largestDifference / largest, std::sqrt(squaredDifferences / squares), loadAverage().c_str());
       std::fflush(stdout);
     }
   }
