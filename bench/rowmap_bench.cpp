@@ -303,9 +303,13 @@ EdgeResult compare(int edge, const Options& options) {
   EdgeResult result;
   result.edge = edge;
   Times several;
-  std::printf("  paired rounds: CVODE, the defaults and the fastest setting (method %d kappa %g rtol %.1e) on one "
-              "thread%s\n",
-              best.method, best.kappa, best.rtol, threads > 1 ? ", the fastest also on the default threads" : "");
+  if (bestSeconds > 0.0) {
+    std::printf("  paired rounds: CVODE, the defaults and the fastest setting (method %d kappa %g rtol %.1e) on one "
+                "thread%s\n",
+                best.method, best.kappa, best.rtol, threads > 1 ? ", the fastest also on the default threads" : "");
+  } else {
+    std::printf("  paired rounds: CVODE and the defaults on one thread\n");
+  }
   for (int round = 0; round < options.rounds; ++round) {
     Run c, d, b;
     auto runRowmaps = [&]() {
