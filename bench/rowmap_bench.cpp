@@ -1,14 +1,20 @@
 // The integrator against CVODE (BDF, Newton, SPGMR without preconditioner,
 // analytic J·v) on one stiff reaction-diffusion system: an n³ grid of cubes
 // with five species each, from 0 to 10 s at atol 1e-14; CVODE at rtol 1e-4.
-// ROWMAP runs with its default settings at the same rtol and at looser ones,
-// then over a small grid of its own parameters (coefficient set, Krylov
-// tolerance factor, rtol); the fastest run whose errors are both at most
-// CVODE's is timed again beside CVODE, with ROWMAP's vector passes on several
-// threads (as the simulator runs them) and on one. CVODE's own vectors are
-// serial. Errors are measured against a CVODE run at rtol 1e-8, atol 1e-18.
+//
+// The comparison is kept fair: each solver allocates its own memory inside
+// its timed run (neither finds its pages warm), a ROWMAP setting counts only
+// when all three of its errors (total C2, max norm, rms) are at most CVODE's,
+// and the times come from paired rounds (the two solvers one after the other,
+// the order alternating) whose median ratios are printed with their range,
+// of the elapsed time and of the processor time (on a machine shared with
+// other work the elapsed time mostly measures how often the run waited).
+// Debian's CVODE is built without optimisation; the factor by which an
+// optimised build is faster on this system is printed beside the ratio.
+// Errors are measured against a CVODE run at rtol 1e-8, atol 1e-18.
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
+#include "tesSimulator/tesRowmap/rowmap_work_array.h"
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 
@@ -16,7 +22,6 @@
 #include "common/usable_cores.h"
 
 #include <cblas.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
-#include <new>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,44 +39,28 @@ namespace {
 
 using tes::test::CubeGridReaction;
 
+// Debian's CVODE (built without optimisation) against the same release built
+// at -O2, on this system at 40³, one core each, 31 paired rounds.
+constexpr double kOptimisedCvodeFactor = 2.6;
+// Half the time of an optimised CVODE, in units of Debian's build.
+constexpr double kGoalAgainstDebianCvode = 0.5 / kOptimisedCvodeFactor;
+
 // The integrator's own parameters: coefficient set (iwork entry 2) and Krylov
-// tolerance factor (work entry 5); 5 and 0.1 are its defaults.
+// tolerance factor (work entry 5). The simulator's defaults are method 1 and
+// the routine's factor 0.1, at rtol 1e-4.
 struct Settings {
-  int method = 5;
+  int method = 1;
   double kappa = 0.1;
+  double rtol = 1e-4;
 };
 
 struct Run {
-  const char* solver;
   std::vector<double> y;
-  double seconds;
-  long steps, rejected, rhsCalls, jacvCalls;
-  int status;
-};
-
-// The integrator's work array, in transparent huge pages where the system
-// offers them: the Krylov passes stream through tens of vectors of n doubles,
-// and with 4 KiB pages every 512 entries cost a TLB miss and, the first time,
-// a page fault.
-class WorkArray {
- public:
-  explicit WorkArray(std::size_t count) {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    const std::size_t bytes = (count * sizeof(double) + kHugePage - 1) / kHugePage * kHugePage;
-    data_ = static_cast<double*>(std::aligned_alloc(kHugePage, bytes));
-    if (!data_) throw std::bad_alloc();
-    madvise(data_, bytes, MADV_HUGEPAGE);  // only advice: without it the pages are small
-    // The simulator keeps one work array for all its calls, so its pages are
-    // present; the first touch is made here, before any run is timed.
-    std::memset(data_, 0, bytes);
-  }
-  ~WorkArray() { std::free(data_); }
-  WorkArray(const WorkArray&) = delete;
-  WorkArray& operator=(const WorkArray&) = delete;
-  double* get() const { return data_; }
-
- private:
-  double* data_;
+  double seconds = 0.0;
+  double cpuSeconds = 0.0;  // processor time: on a shared machine less noisy than the elapsed time
+  long steps = 0, rejected = 0, rhsCalls = 0, jacvCalls = 0;
+  int status = 0;
+  double peakMegabytes = 0.0;  // growth of the peak resident memory during the run
 };
 
 std::string loadAverage() {
@@ -80,78 +70,303 @@ std::string loadAverage() {
   return file ? one + " " + five + " " + fifteen : "unknown";
 }
 
+// The peak resident memory of the process, reset before each run so every
+// run reports its own.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak becomes the current size
+    start_ = kilobytes("VmHWM:");
+  }
+  double grownMegabytes() const { return (kilobytes("VmHWM:") - start_) / 1024.0; }
+
+ private:
+  static double kilobytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+      if (word == key) {
+        double value = 0.0;
+        status >> value;
+        return value;
+      }
+    }
+    return 0.0;
+  }
+  double start_ = 0.0;
+};
+
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
               double*, int*, const double*, const int*) {}
 
-Run runRowmap(const CubeGridReaction& grid, double rtol, double atol, const Settings& settings,
-               const WorkArray& work) {
+Run runRowmap(const CubeGridReaction& grid, const Settings& settings) {
   int n = grid.size();
   const tes::RowmapWorkLayout layout(n, 70);
   int lwork = static_cast<int>(layout.minimumLwork), liwork = static_cast<int>(layout.minimumLiwork);
-  std::vector<double> y = grid.initialState();
+  Run run;
+  run.y = grid.initialState();
+  const PeakMemory peak;
   const auto start = std::chrono::steady_clock::now();
-  // Only the parameter entries must be set; the workspace is written before it is read.
-  std::fill(work.get(), work.get() + 9, 0.0);
-  work.get()[4] = settings.kappa;
+  const double cpuStart = processorSeconds();
+  // The work array as the simulator keeps it: fresh pages, only the
+  // parameter entries set; the integrator writes its workspace before reading it.
+  tes::RowmapWorkArray work(static_cast<std::size_t>(lwork));
+  work.data()[4] = settings.kappa;
   std::vector<int> iwork(liwork, 0);
   iwork[1] = settings.method;
-  double t = 0.0, tEnd = 10.0, h = 0.0, realParam = 0.0;
-  int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0, intParam = 0, status = 0;
+  double t = 0.0, tEnd = 10.0, h = 0.0, realParam = 0.0, rtol = settings.rtol, atol = 1e-14;
+  int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0, intParam = 0;
   tes::Rowmap rowmap;
-  rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, y.data(), &tEnd, &h, &rtol, &atol,
+  rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, run.y.data(), &tEnd, &h, &rtol, &atol,
                 &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
-                work.get(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &status);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {"ROWMAP", y, seconds, iwork[4], iwork[5], iwork[6], iwork[7], status};
+                work.data(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &run.status);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = processorSeconds() - cpuStart;
+  run.peakMegabytes = peak.grownMegabytes();
+  run.steps = iwork[4];
+  run.rejected = iwork[5];
+  run.rhsCalls = iwork[6];
+  run.jacvCalls = iwork[7];
+  return run;
 }
 
 Run runCvode(const CubeGridReaction& grid, double rtol, double atol) {
+  const std::vector<double> y0 = grid.initialState();
+  const PeakMemory peak;
   const tes::test::CvodeResult r = tes::test::runCvode(grid.size(), CubeGridReaction::rowmapRhs,
-                                                       CubeGridReaction::rowmapJacv, grid.initialState(), 0.0, 10.0,
-                                                       rtol, atol);
-  return {"CVODE", r.y, r.seconds, r.steps, r.errorTestFailures, r.rhsCalls, r.jacvCalls, r.flag};
+                                                       CubeGridReaction::rowmapJacv, y0, 0.0, 10.0, rtol, atol);
+  Run run;
+  run.peakMegabytes = peak.grownMegabytes();
+  run.y = r.y;
+  run.seconds = r.seconds;
+  run.cpuSeconds = r.cpuSeconds;
+  run.steps = r.steps;
+  run.rejected = r.errorTestFailures;
+  run.rhsCalls = r.rhsCalls;
+  run.jacvCalls = r.jacvCalls;
+  run.status = r.flag;
+  return run;
 }
 
-double relativeStateError(const std::vector<double>& y, const std::vector<double>& reference) {
-  double difference = 0.0, size = 0.0;
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    difference += (y[i] - reference[i]) * (y[i] - reference[i]);
-    size += reference[i] * reference[i];
-  }
-  return std::sqrt(difference / size);
-}
-
+// Relative errors against the reference: the total of C2, the largest
+// difference over the largest entry, and the rms difference over the rms entry.
 struct Errors {
-  double c2;
-  double state;
-  bool atMost(const Errors& other) const { return c2 <= other.c2 && state <= other.state; }
+  double c2 = 0.0;
+  double max = 0.0;
+  double rms = 0.0;
+  bool atMost(const Errors& other) const { return c2 <= other.c2 && max <= other.max && rms <= other.rms; }
 };
 
 Errors errorsOf(const Run& run, const CubeGridReaction& grid, const std::vector<double>& reference) {
+  Errors errors;
   const double c2 = grid.total(run.y, CubeGridReaction::C2), c2Reference = grid.total(reference, CubeGridReaction::C2);
-  return {std::fabs(c2 - c2Reference) / c2Reference, relativeStateError(run.y, reference)};
+  errors.c2 = std::fabs(c2 - c2Reference) / c2Reference;
+  double largestDifference = 0.0, largest = 0.0, squaredDifferences = 0.0, squares = 0.0;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    const double d = run.y[i] - reference[i];
+    largestDifference = std::max(largestDifference, std::fabs(d));
+    largest = std::max(largest, std::fabs(reference[i]));
+    squaredDifferences += d * d;
+    squares += reference[i] * reference[i];
+  }
+  errors.max = largestDifference / largest;
+  errors.rms = std::sqrt(squaredDifferences / squares);
+  return errors;
 }
 
-void print(const Run& run, double rtol, const Errors& errors, const Settings* settings = nullptr) {
-  std::printf("  %-6s ", run.solver);
-  if (settings) {
-    std::printf("method %d kappa %-4g ", settings->method, settings->kappa);
-  }
-  std::printf("rtol %.1e status %2d  %8.3f s  steps %5ld  rejected %3ld  rhs %6ld  J*v %6ld  "
-              "C2 error %.2e  state error %.2e\n",
-              rtol, run.status, run.seconds, run.steps, run.rejected, run.rhsCalls, run.jacvCalls, errors.c2,
-              errors.state);
+void print(const char* solver, const Run& run, const Errors& errors, const Settings* settings, double rtol) {
+  std::printf("  %-6s ", solver);
+  if (settings) std::printf("method %d kappa %-4g ", settings->method, settings->kappa);
+  std::printf("rtol %.1e status %2d %8.3f s (cpu %7.3f s) %4.0f MB  steps %5ld rej %3ld rhs %6ld J*v %6ld  "
+              "errors C2 %.1e max %.1e rms %.1e\n",
+              rtol, run.status, run.seconds, run.cpuSeconds, run.peakMegabytes, run.steps, run.rejected, run.rhsCalls, run.jacvCalls,
+              errors.c2, errors.max, errors.rms);
   std::fflush(stdout);
 }
 
-// The grid searched over the integrator's parameters. A coarse scan of all six
-// coefficient sets at factors 0.03 to 0.4 and rtol 1e-4 to 1e-3 put sets 2 and
-// 4 well ahead on this system (the fewest steps and products at a given
-// accuracy); looser than 5e-4 their errors pass CVODE's.
-constexpr int kSearchMethods[] = {2, 4};
-constexpr double kSearchKappas[] = {0.05, 0.1, 0.2};
-constexpr double kSearchRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4};
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t m = values.size() / 2;
+  return values.size() % 2 == 1 ? values[m] : 0.5 * (values[m - 1] + values[m]);
+}
+
+// Settings looked at first for the fastest run at CVODE's accuracy: the
+// survey (below) put sets 2 and 4 ahead on this system.
+const Settings kCandidates[] = {{2, 0.05}, {2, 0.1}, {4, 0.05}, {4, 0.1}};
+constexpr double kLooserRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4, 7e-4, 1e-3};
+
+// Times of one solver over the rounds, elapsed and processor time.
+struct Times {
+  std::vector<double> wall, cpu;
+  void add(const Run& run) {
+    wall.push_back(run.seconds);
+    cpu.push_back(run.cpuSeconds);
+  }
+};
+
+// Per round, the time of a over that of b.
+Times ratios(const Times& a, const Times& b) {
+  Times r;
+  for (std::size_t i = 0; i < a.wall.size(); ++i) {
+    r.wall.push_back(a.wall[i] / b.wall[i]);
+    r.cpu.push_back(a.cpu[i] / b.cpu[i]);
+  }
+  return r;
+}
+
+std::string medianAndRange(const std::vector<double>& v) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", median(v), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+  return text;
+}
+
+// What one grid edge measured, for the growth from one edge to the next:
+// median times on one thread.
+struct EdgeResult {
+  int edge = 0;
+  Times cvode, defaults, best;
+};
+
+struct Options {
+  std::vector<int> edges;
+  int rounds = 5;
+  bool survey = false;
+  bool underLoad = false;
+};
+
+// Every coefficient set and Krylov factor at three tolerances, each run once:
+// which setting reaches which accuracy in what time.
+void survey(const CubeGridReaction& grid, const std::vector<double>& reference, const Errors& cvodeErrors) {
+  std::printf("  survey: every method, kappa 0.03 to 0.4, rtol 1e-4 3e-4 1e-3, one thread; '*' = all three errors "
+              "at most CVODE's\n");
+  for (int method = 1; method <= 6; ++method) {
+    for (double kappa : {0.03, 0.05, 0.1, 0.2, 0.4}) {
+      for (double rtol : {1e-4, 3e-4, 1e-3}) {
+        const Settings settings{method, kappa, rtol};
+        const Run run = runRowmap(grid, settings);
+        const Errors errors = errorsOf(run, grid, reference);
+        std::printf("%c", errors.atMost(cvodeErrors) && run.status == 1 ? '*' : ' ');
+        print("ROWMAP", run, errors, &settings, rtol);
+      }
+    }
+  }
+}
+
+EdgeResult compare(int edge, const Options& options) {
+  const CubeGridReaction grid(edge);
+  grid.makeCurrent();
+  const int threads = tes::rowmapkernels::threadLimit();
+  std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, atol 1e-14 (load %s)\n", edge, grid.size(),
+              loadAverage().c_str());
+  const Run reference = runCvode(grid, 1e-8, 1e-18);
+  std::printf("  reference: CVODE rtol 1e-8 atol 1e-18, %.1f s, %ld steps, total C2 %.6e mol\n", reference.seconds,
+              reference.steps, grid.total(reference.y, CubeGridReaction::C2));
+  tes::rowmapkernels::setThreadLimit(1);
+  const Run cvode = runCvode(grid, 1e-4, 1e-14);
+  const Errors cvodeErrors = errorsOf(cvode, grid, reference.y);
+  print("CVODE", cvode, cvodeErrors, nullptr, 1e-4);
+  const Settings defaults;
+  const Run defaultRun = runRowmap(grid, defaults);
+  print("ROWMAP", defaultRun, errorsOf(defaultRun, grid, reference.y), &defaults, defaults.rtol);
+  if (options.survey) survey(grid, reference.y, cvodeErrors);
+
+  // The fastest candidate at CVODE's accuracy: each candidate's rtol grows
+  // while all three errors stay at most CVODE's.
+  Settings best;
+  double bestSeconds = 0.0;
+  std::printf("  search: the fastest setting (processor time) whose errors are all at most CVODE's, one thread\n");
+  for (Settings candidate : kCandidates) {
+    for (double rtol : kLooserRtols) {
+      candidate.rtol = rtol;
+      const Run run = runRowmap(grid, candidate);
+      const Errors errors = errorsOf(run, grid, reference.y);
+      print("ROWMAP", run, errors, &candidate, rtol);
+      if (!errors.atMost(cvodeErrors) || run.status != 1) break;
+      if (bestSeconds == 0.0 || run.cpuSeconds < bestSeconds) {
+        best = candidate;
+        bestSeconds = run.cpuSeconds;
+      }
+    }
+  }
+
+  // The fastest of many runs is also the luckiest: the chosen setting and the
+  // defaults are timed again in rounds, each beside a CVODE run, the order
+  // alternating, and the ratios of each round taken.
+  EdgeResult result;
+  result.edge = edge;
+  Times several;
+  if (bestSeconds > 0.0) {
+    std::printf("  paired rounds: CVODE, the defaults and the fastest setting (method %d kappa %g rtol %.1e) on one "
+                "thread%s\n",
+                best.method, best.kappa, best.rtol, threads > 1 ? ", the fastest also on the default threads" : "");
+  } else {
+    std::printf("  paired rounds: CVODE and the defaults on one thread\n");
+  }
+  for (int round = 0; round < options.rounds; ++round) {
+    Run c, d, b;
+    auto runRowmaps = [&]() {
+      d = runRowmap(grid, defaults);
+      if (bestSeconds > 0.0) b = runRowmap(grid, best);
+    };
+    if (round % 2 == 0) {
+      c = runCvode(grid, 1e-4, 1e-14);
+      runRowmaps();
+    } else {
+      runRowmaps();
+      c = runCvode(grid, 1e-4, 1e-14);
+    }
+    result.cvode.add(c);
+    result.defaults.add(d);
+    std::printf("  round %d: CVODE %.3f s (cpu %.3f), defaults %.3f s (cpu %.3f)", round + 1, c.seconds,
+                c.cpuSeconds, d.seconds, d.cpuSeconds);
+    if (bestSeconds > 0.0) {
+      result.best.add(b);
+      std::printf(", fastest %.3f s (cpu %.3f)", b.seconds, b.cpuSeconds);
+      if (threads > 1) {
+        tes::rowmapkernels::setThreadLimit(threads);
+        const Run many = runRowmap(grid, best);
+        tes::rowmapkernels::setThreadLimit(1);
+        several.add(many);
+        std::printf(", on %d threads %.3f s%s", threads, many.seconds, many.y == b.y ? "" : " RESULT DIFFERS");
+      }
+    }
+    std::printf(" (load %s)\n", loadAverage().c_str());
+    std::fflush(stdout);
+  }
+  std::printf("  ratios ROWMAP / Debian's CVODE, median (range) over %d rounds, elapsed and processor time; an "
+              "optimised CVODE is %.1fx faster than Debian's build on this system\n",
+              options.rounds, kOptimisedCvodeFactor);
+  const Times defaultRatios = ratios(result.defaults, result.cvode);
+  std::printf("  defaults (method 1, kappa 0.1, rtol 1e-4): %s, cpu %s = %.2f x an optimised CVODE\n",
+              medianAndRange(defaultRatios.wall).c_str(), medianAndRange(defaultRatios.cpu).c_str(),
+              median(defaultRatios.cpu) * kOptimisedCvodeFactor);
+  if (bestSeconds > 0.0) {
+    const Times bestRatios = ratios(result.best, result.cvode);
+    std::printf("  at equal or better accuracy (method %d, kappa %g, rtol %.1e), one thread: %s, cpu %s = %.2f x an "
+                "optimised CVODE (goal <= 0.5, i.e. <= %.2f against Debian's build)\n",
+                best.method, best.kappa, best.rtol, medianAndRange(bestRatios.wall).c_str(),
+                medianAndRange(bestRatios.cpu).c_str(), median(bestRatios.cpu) * kOptimisedCvodeFactor,
+                kGoalAgainstDebianCvode);
+    if (!several.wall.empty()) {
+      std::printf("  the same on up to %d threads, elapsed: %s\n", threads,
+                  medianAndRange(ratios(several, result.cvode).wall).c_str());
+    }
+  } else {
+    std::printf("  no searched setting is as accurate as CVODE in all three errors\n");
+  }
+  std::printf("  (load %s)\n", loadAverage().c_str());
+  std::fflush(stdout);
+  tes::rowmapkernels::setThreadLimit(threads);
+  return result;
+}
 
 // One fixed setting on one thread and on the default threads, with the
 // machine as it is and with one busy process per core that the bench starts
@@ -159,18 +374,16 @@ constexpr double kSearchRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4};
 void compareThreadsUnderLoad(int edge) {
   const CubeGridReaction grid(edge);
   grid.makeCurrent();
-  const WorkArray work(static_cast<std::size_t>(tes::RowmapWorkLayout(grid.size(), 70).minimumLwork));
-  const Settings settings{2, 0.05};
-  constexpr double kRtol = 3e-4;
+  const Settings settings{2, 0.05, 3e-4};
   const int busy = tes::usableCoreCount();
   std::printf("rowmap_bench load: %d^3 cubes, %d equations, method %d, kappa %g, rtol %.0e; default %d threads, "
               "%d busy processes (load %s)\n",
-              edge, grid.size(), settings.method, settings.kappa, kRtol, tes::rowmapkernels::threadLimit(), busy,
-              loadAverage().c_str());
+              edge, grid.size(), settings.method, settings.kappa, settings.rtol, tes::rowmapkernels::threadLimit(),
+              busy, loadAverage().c_str());
   std::vector<double> firstY;
   const LoadComparison times = compareUnderLoad(busy, [&](int threads) {
     tes::rowmapkernels::setThreadLimit(threads);
-    const Run run = runRowmap(grid, kRtol, 1e-14, settings, work);
+    const Run run = runRowmap(grid, settings);
     tes::rowmapkernels::setThreadLimit(0);
     if (firstY.empty()) firstY = run.y;
     std::printf("  %s: %.3f s, %ld steps, %ld J*v%s (load %s)\n", threads == 1 ? "one thread" : "default threads",
@@ -186,125 +399,53 @@ void compareThreadsUnderLoad(int edge) {
 
 }  // namespace
 
-// Arguments: the grid edges to run (default 20 and 40), threads=N for the
-// most threads ROWMAP's vector passes may use (default: the simulator's),
-// and "load" to compare one thread with the default threads on an idle and
-// on a busy machine (default edge 40) instead of comparing with CVODE.
+// Arguments: the grid edges to run (default 20 and 40); threads=N for the most
+// threads ROWMAP's vector passes may use in the runs on several threads
+// (default: the simulator's); rounds=N paired rounds (default 5); "survey" to
+// run every coefficient set and Krylov factor at three tolerances; "load" to
+// compare one thread with the default threads on an idle and on a busy
+// machine (default edge 40) instead of comparing with CVODE.
 int main(int argc, char** argv) {
-  std::vector<int> edges;
-  bool underLoad = false;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
       tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
+    } else if (std::strncmp(argv[i], "rounds=", 7) == 0) {
+      options.rounds = std::max(1, std::atoi(argv[i] + 7));
     } else if (std::strcmp(argv[i], "load") == 0) {
-      underLoad = true;
+      options.underLoad = true;
+    } else if (std::strcmp(argv[i], "survey") == 0) {
+      options.survey = true;
     } else {
-      edges.push_back(std::atoi(argv[i]));
+      options.edges.push_back(std::atoi(argv[i]));
     }
   }
   // BLAS on one thread: neither solver calls a routine BLAS would split, and
   // idle BLAS threads would only compete for the cores.
   openblas_set_num_threads(1);
-  if (underLoad) {
-    for (int edge : edges.empty() ? std::vector<int>{40} : edges) compareThreadsUnderLoad(edge);
+  if (options.underLoad) {
+    for (int edge : options.edges.empty() ? std::vector<int>{40} : options.edges) compareThreadsUnderLoad(edge);
     return 0;
   }
-  if (edges.empty()) edges = {20, 40};
-  const int threads = tes::rowmapkernels::threadLimit();
-  for (int edge : edges) {
-    const CubeGridReaction grid(edge);
-    grid.makeCurrent();
-    const WorkArray work(static_cast<std::size_t>(tes::RowmapWorkLayout(grid.size(), 70).minimumLwork));
-    std::printf("rowmap_bench: %d^3 cubes, %d equations, t = 0..10 s, atol 1e-14, ROWMAP's vector passes on up to "
-                "%d threads (load %s)\n",
-                edge, grid.size(), threads, loadAverage().c_str());
-    const Run reference = runCvode(grid, 1e-8, 1e-18);
-    std::printf("  reference: CVODE rtol 1e-8 atol 1e-18, %.1f s, %ld steps, total C2 %.6e mol\n", reference.seconds,
-                reference.steps, grid.total(reference.y, CubeGridReaction::C2));
-    const Run cvode = runCvode(grid, 1e-4, 1e-14);
-    const Errors cvodeErrors = errorsOf(cvode, grid, reference.y);
-    print(cvode, 1e-4, cvodeErrors);
-
-    // Default settings at CVODE's tolerance, then looser, as long as both
-    // errors stay at most CVODE's.
-    const Settings defaults;
-    double sameTolerance = 0.0, equalAccuracy = 0.0, equalAccuracyRtol = 0.0;
-    for (double rtol : {1e-4, 2e-4, 3e-4, 5e-4}) {
-      const Run rowmap = runRowmap(grid, rtol, 1e-14, defaults, work);
-      const Errors errors = errorsOf(rowmap, grid, reference.y);
-      print(rowmap, rtol, errors, &defaults);
-      if (rtol == 1e-4) sameTolerance = rowmap.seconds;
-      if (!errors.atMost(cvodeErrors)) break;
-      if (equalAccuracy == 0.0 || rowmap.seconds < equalAccuracy) {
-        equalAccuracy = rowmap.seconds;
-        equalAccuracyRtol = rtol;
-      }
+  if (options.edges.empty()) options.edges = {20, 40};
+  std::vector<EdgeResult> results;
+  for (int edge : options.edges) results.push_back(compare(edge, options));
+  for (std::size_t i = 1; i < results.size(); ++i) {
+    const EdgeResult& a = results[i - 1];
+    const EdgeResult& b = results[i];
+    const double unknowns = std::pow(static_cast<double>(b.edge) / a.edge, 3.0);
+    auto growth = [](const Times& from, const Times& to) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.1fx (cpu %.1fx)", median(to.wall) / median(from.wall),
+                    median(to.cpu) / median(from.cpu));
+      return std::string(text);
+    };
+    std::printf("growth %d^3 -> %d^3 (%.0fx the unknowns), medians on one thread: CVODE %s, ROWMAP defaults %s",
+                a.edge, b.edge, unknowns, growth(a.cvode, b.cvode).c_str(), growth(a.defaults, b.defaults).c_str());
+    if (!a.best.wall.empty() && !b.best.wall.empty()) {
+      std::printf(", ROWMAP fastest setting %s", growth(a.best, b.best).c_str());
     }
-
-    // The search over the integrator's own parameters; rtol grows per setting
-    // while both errors stay at most CVODE's.
-    std::printf("  search: methods 2 and 4, kappa 0.05 0.1 0.2, rtol 1.5e-4 to 5e-4\n");
-    Settings best;
-    double bestSeconds = 0.0, bestRtol = 0.0;
-    for (int method : kSearchMethods) {
-      for (double kappa : kSearchKappas) {
-        const Settings settings{method, kappa};
-        for (double rtol : kSearchRtols) {
-          const Run rowmap = runRowmap(grid, rtol, 1e-14, settings, work);
-          const Errors errors = errorsOf(rowmap, grid, reference.y);
-          print(rowmap, rtol, errors, &settings);
-          if (!errors.atMost(cvodeErrors) || rowmap.status != 1) break;
-          if (bestSeconds == 0.0 || rowmap.seconds < bestSeconds) {
-            best = settings;
-            bestSeconds = rowmap.seconds;
-            bestRtol = rtol;
-          }
-        }
-      }
-    }
-    // The fastest of many runs is also the luckiest: that setting is timed
-    // again, each run right after one of CVODE, so both see the same load;
-    // the ratio is that of the summed times of these rounds. Each round also
-    // times the setting on one thread.
-    constexpr int kRounds = 3;
-    double pairedCvode = 0.0, pairedRowmap = 0.0, pairedOneThread = 0.0;
-    if (bestSeconds > 0.0) {
-      std::printf("  timed again: CVODE, the fastest setting on up to %d threads and on one, %d rounds\n", threads,
-                  kRounds);
-      for (int round = 0; round < kRounds; ++round) {
-        const Run again = runCvode(grid, 1e-4, 1e-14);
-        print(again, 1e-4, errorsOf(again, grid, reference.y));
-        const Run rowmap = runRowmap(grid, bestRtol, 1e-14, best, work);
-        print(rowmap, bestRtol, errorsOf(rowmap, grid, reference.y), &best);
-        tes::rowmapkernels::setThreadLimit(1);
-        Run oneThread = runRowmap(grid, bestRtol, 1e-14, best, work);
-        oneThread.solver = "ROWMAP on one thread,";
-        tes::rowmapkernels::setThreadLimit(threads);
-        print(oneThread, bestRtol, errorsOf(oneThread, grid, reference.y), &best);
-        pairedCvode += again.seconds;
-        pairedRowmap += rowmap.seconds;
-        pairedOneThread += oneThread.seconds;
-      }
-    }
-
-    std::printf("  default settings: time ROWMAP / CVODE at the same rtol %.3f", sameTolerance / cvode.seconds);
-    if (equalAccuracy > 0.0) {
-      std::printf(", at equal or better accuracy %.3f (rtol %.0e)\n", equalAccuracy / cvode.seconds,
-                  equalAccuracyRtol);
-    } else {
-      std::printf("; less accurate than CVODE at the same rtol\n");
-    }
-    if (pairedRowmap > 0.0) {
-      std::printf("  best settings (method %d, kappa %g, rtol %.1e): time ROWMAP / CVODE at equal or better "
-                  "accuracy %.3f on up to %d threads, %.3f on one (%.3f s, %.3f s / %.3f s over the rounds; "
-                  "goal <= 0.25)\n",
-                  best.method, best.kappa, bestRtol, pairedRowmap / pairedCvode, threads,
-                  pairedOneThread / pairedCvode, pairedRowmap, pairedOneThread, pairedCvode);
-    } else {
-      std::printf("  best settings: no searched setting is as accurate as CVODE\n");
-    }
-    std::printf("  (load %s)\n", loadAverage().c_str());
-    std::fflush(stdout);
+    std::printf(" (goal <= %.1fx; load %s)\n", 8.5 * unknowns / 8.0, loadAverage().c_str());
   }
   return 0;
 }

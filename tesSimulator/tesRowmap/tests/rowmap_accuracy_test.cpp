@@ -257,6 +257,34 @@ TEST(RowmapAgainstCvode, StiffReactionDiffusionGrid) {
   EXPECT_NEAR(grid.total(call.y, G::B) + grid.total(call.y, G::B2) + c + c2, bInitial, 1e-12 * bInitial);
 }
 
+TEST(RowmapAgainstCvode, SimulatorDefaultsStayWithinTheRequestedTolerance) {
+  // The settings a run starts with (method 1, the routine's Krylov factor,
+  // rtol 1e-4, atol 1e-14) over the grid's whole stiff transient.
+  const test::CubeGridReaction grid(8);
+  grid.makeCurrent();
+  const std::vector<double> y0 = grid.initialState();
+  const double tEnd = 10.0, rtol = 1e-4, atol = 1e-14;
+  const test::CvodeResult reference = test::runCvode(grid.size(), test::CubeGridReaction::rowmapRhs,
+                                                     test::CubeGridReaction::rowmapJacv, y0, 0.0, tEnd, 1e-9, 1e-18);
+  ASSERT_GE(reference.flag, 0);
+  RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
+  call.iwork[1] = 1;
+  call.tEnd = tEnd;
+  call.rtol = rtol;
+  call.atol = atol;
+  ASSERT_EQ(call.run(), kRowmapReachedEnd);
+  double worst = 0.0;
+  for (int i = 0; i < grid.size(); ++i) {
+    worst = std::max(worst, std::fabs(call.y[i] - reference.y[i]) / (rtol * std::fabs(reference.y[i]) + atol));
+  }
+  EXPECT_LT(worst, 1.0);
+  using G = test::CubeGridReaction;
+  for (G::Species s : {G::A, G::B, G::C, G::C2, G::B2}) {
+    const double total = grid.total(call.y, s), totalReference = grid.total(reference.y, s);
+    EXPECT_NEAR(total, totalReference, rtol * totalReference) << "species " << s;
+  }
+}
+
 TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
   // 69120 equations: nine pieces of the vector passes, enough for three threads.
   const test::CubeGridReaction grid(24);

@@ -7,11 +7,18 @@
 #include <sunlinsol/sunlinsol_spgmr.h>
 
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 namespace tes::test {
 
 namespace {
+
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 struct Callbacks {
   int n;
@@ -43,11 +50,14 @@ CvodeResult runCvode(int n, tes::RowmapRhs rhs, tes::RowmapJacv jacv, const std:
   N_Vector y = N_VNew_Serial(n, context);
   double* data = N_VGetArrayPointer(y);
   for (int i = 0; i < n; ++i) data[i] = y0[i];
+  // The solver's own memory is allocated inside the timed run, as the
+  // integrator it is compared with allocates its work array.
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = processorSeconds();
   void* memory = CVodeCreate(CV_BDF, context);
   SUNLinearSolver solver = SUNLinSol_SPGMR(y, SUN_PREC_NONE, 0, context);
 
   CvodeResult result;
-  const auto start = std::chrono::steady_clock::now();
   CVodeInit(memory, cvodeRhs, t0, y);
   CVodeSStolerances(memory, rtol, atol);
   CVodeSetUserData(memory, &callbacks);
@@ -57,6 +67,7 @@ CvodeResult runCvode(int n, tes::RowmapRhs rhs, tes::RowmapJacv jacv, const std:
   double t = t0;
   result.flag = CVode(memory, tEnd, y, &t, CV_NORMAL);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.cpuSeconds = processorSeconds() - cpuStart;
 
   long rhsCalls = 0, linearRhsCalls = 0;
   CVodeGetNumSteps(memory, &result.steps);

@@ -16,6 +16,7 @@ struct CvodeResult {
   long rhsCalls = 0;   // including those of the linear solver
   long jacvCalls = 0;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;  // processor time of the process over the same span
 };
 
 CvodeResult runCvode(int n, tes::RowmapRhs rhs, tes::RowmapJacv jacv, const std::vector<double>& y0, double t0,
