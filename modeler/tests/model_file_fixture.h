@@ -44,9 +44,22 @@ class SavingPage : public TesWidget {
   std::function<void()> onSave;
 };
 
+// The summary page answers the expand-all button's slot, as the real one.
+class SavingSummaryPage : public SavingPage {
+  Q_OBJECT
+ public:
+  using SavingPage::SavingPage;
+  int expansions = 0;
+ public slots:
+  void on_toolButton_showAll_clicked() { ++expansions; }
+};
+
 class SavingPageFactory : public TesPageFactory {
  public:
-  TesWidget* create(int key, QWidget* parent) override { return new SavingPage(key, parent); }
+  TesWidget* create(int key, QWidget* parent) override {
+    if (key == ModelSummaryPage) return new SavingSummaryPage(key, parent);
+    return new SavingPage(key, parent);
+  }
 };
 
 class ModelFileTest : public ShellTest {

@@ -165,6 +165,7 @@ TEST_F(OpenModel, TakesTheLockAndOpeningTheOpenFileAgainIsSilent) {
   EXPECT_EQ(openPath(), a);
   EXPECT_TRUE(isLocked(a));
   EXPECT_EQ(window->getCurrentPage(), window->page(ModelSummaryPage));
+  EXPECT_EQ(static_cast<tes::test::SavingSummaryPage*>(window->page(ModelSummaryPage))->expansions, 1);
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
 
   // Again, under another spelling and through the recent list: nothing.
@@ -216,6 +217,9 @@ TEST_F(OpenModel, AnOlderFileFromTheRecentListIsCopiedAndUpgradedAlike) {
     if (entry->data().toString() == y) entry->trigger();
   EXPECT_EQ(bytes(dir.filePath("y_old_v1.dbf")), original);
   EXPECT_EQ(openPath(), y);
+  // Opened from the list, the summary is shown as it was, not expanded.
+  EXPECT_EQ(window->getCurrentPage(), window->page(ModelSummaryPage));
+  EXPECT_EQ(static_cast<tes::test::SavingSummaryPage*>(window->page(ModelSummaryPage))->expansions, 1);
   EXPECT_FALSE(isLocked(a));
   ASSERT_EQ(prompter.messages().size(), 2);
   EXPECT_EQ(prompter.messages()[1].text, "");

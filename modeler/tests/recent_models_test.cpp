@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -99,6 +100,31 @@ TEST_F(RecentModels, StartPathsComeFromTheFirstEntry) {
   TesModelerSettings::setRecentDbFileList({dir.filePath("gone.dbf"), a});
   EXPECT_EQ(TesRecentModels::defaultDirectory(), QDir());
   EXPECT_EQ(TesRecentModels::lastPath(), dir.filePath("gone.dbf"));
+}
+
+TEST_F(RecentModels, ScreenshotOfTheMenuWithThreeModels) {
+  QStringList files;
+  for (const char* name : {"receptor.dbf", "ligand binding.dbf", "Model.DBF"}) files << modelFile(name);
+  TesModelerSettings::setLastScreenSize(QSize(1000, 700));
+  makeWindow();  // the program's own pages
+  for (const QString& file : files) openThroughDialog(file);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(window->grab().save(QDir(QStringLiteral(TES_SCREENSHOT_DIR)).filePath("netwright_model_open.png")));
+
+  auto* menu = window->findChild<QMenu*>("menuRecent_Models");
+  menu->popup(window->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  ASSERT_TRUE(menu->grab().save(QDir(QStringLiteral(TES_SCREENSHOT_DIR)).filePath("netwright_recent_models.png")));
+  // Every entry's text fits the menu.
+  for (QAction* entry : menu->actions()) {
+    if (!entry->isVisible()) continue;
+    const QRect box = menu->actionGeometry(entry);
+    EXPECT_GE(box.width(), menu->fontMetrics().horizontalAdvance(entry->text().remove('&')))
+        << entry->text().toStdString();
+  }
+  EXPECT_EQ(shownEntries().value(0).value(0), "&1 Model.DBF");
+  menu->close();
 }
 
 }  // namespace
