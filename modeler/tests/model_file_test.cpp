@@ -531,6 +531,25 @@ TEST_F(CloseModel, SavesRefreshesTheStoredIconsEmptiesThePagesAndReleasesTheLock
                                        QStringList{"80x60", count}}));
 }
 
+TEST_F(CloseModel, TheHiddenRefreshActionRedrawsTheIconsOfAnOpenModelOnly) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  tes::test::DiagnosticCapture capture;
+  action(*window, "actionRefresh_All_Icons")->trigger();
+  EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  openThroughDialog(a);
+  ASSERT_TRUE(Tes::dbModel->execQuery("insert into mol (orvixId) values ('mol-000001')"));
+  ASSERT_TRUE(Tes::dbModel->execQuery("insert into cpx (orvixId) values ('cpx-000001')"));
+  action(*window, "actionRefresh_All_Icons")->trigger();
+  EXPECT_EQ(tes::test::queryFile(a, "select orvixId, tesType, size from iconImage order by rowid"),
+            (QList<QStringList>{QStringList{"mol-000001", "mol", "20x15"}, QStringList{"mol-000001", "mol", "40x30"},
+                                QStringList{"mol-000001", "mol", "80x60"}, QStringList{"cpx-000001", "cpx", "20x15"},
+                                QStringList{"cpx-000001", "cpx", "40x30"}, QStringList{"cpx-000001", "cpx", "80x60"}}));
+  EXPECT_EQ(openPath(), a);
+}
+
 TEST_F(CloseModel, AFailedSaveIsToldAndTheModelStaysOpenUnlessTheUserLetsTheChangesGo) {
   const QString a = modelFile("a.dbf");
   makeWindowWithSavingPages();
