@@ -56,6 +56,9 @@ class Prompter {
     QString directory;
     QString filter;
     QWidget* parent = nullptr;
+    // Save dialogs: false when the caller completes the name (an extension)
+    // and asks about replacing the completed name itself.
+    bool confirmOverwrite = true;
   };
 
   virtual ~Prompter() = default;

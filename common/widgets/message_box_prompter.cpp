@@ -36,7 +36,10 @@ QString MessageBoxPrompter::openFileName(const FileRequest& request) {
 }
 
 QString MessageBoxPrompter::saveFileName(const FileRequest& request) {
-  return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter);
+  const QFileDialog::Options options =
+      request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
+  return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter, nullptr,
+                                      options);
 }
 
 QString MessageBoxPrompter::existingDirectory(const FileRequest& request) {

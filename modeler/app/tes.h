@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -84,4 +85,8 @@ namespace tes::detail {
 // The interval of an autosave list (value, unit) in milliseconds; -1 for
 // another number of items, an unknown unit or a result beyond int.
 int autosaveIntervalOf(const QStringList& items);
+// The part of a scene an entity icon shows: the items' extent with a margin
+// of a tenth, widened or heightened about its centre to the aspect ratio
+// (width / height) so that the drawing is not stretched.
+QRectF iconSourceRect(const QRectF& items, double aspectRatio);
 }  // namespace tes::detail

@@ -17,9 +17,11 @@ namespace {
 constexpr int kComplexType = 4;
 constexpr int kComplexAliasType = 13;
 
+}  // namespace
+
 // The items' extent with a margin of a tenth, widened or heightened about
 // its centre to the icon's aspect ratio so that the drawing is not stretched.
-QRectF sourceRectFor(const QRectF& items, double aspectRatio) {
+QRectF tes::detail::iconSourceRect(const QRectF& items, double aspectRatio) {
   QRectF source(items.x() - 0.05 * items.width(), items.y() - 0.05 * items.height(), 1.1 * items.width(),
                 1.1 * items.height());
   const double ratio = source.width() / source.height();
@@ -34,8 +36,6 @@ QRectF sourceRectFor(const QRectF& items, double aspectRatio) {
   }
   return source;
 }
-
-}  // namespace
 
 QPixmap Tes::getIconPixmap(const QString& orvixId, int tesSdcType, bool refresh, const QSize& size) {
   const QSize defaultSize = getIconSize();
@@ -67,7 +67,7 @@ QPixmap Tes::getIconPixmap(const QString& orvixId, int tesSdcType, bool refresh,
       QPainter painter(&pixmap);
       painter.setRenderHint(QPainter::Antialiasing, true);
       const double aspectRatio = double(defaultSize.width()) / defaultSize.height();
-      scene.render(&painter, QRectF(pixmap.rect()), sourceRectFor(items, aspectRatio), Qt::KeepAspectRatio);
+      scene.render(&painter, QRectF(pixmap.rect()), tes::detail::iconSourceRect(items, aspectRatio), Qt::KeepAspectRatio);
     } else {
       pixmap.fill(Qt::transparent);
     }

@@ -12,17 +12,23 @@
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_desktop.h"
 #include "modeler/shell/tes_help_dialog.h"
+#include "modeler/shell/tes_model_file_controller.h"
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/shell/tes_preferences_dialog.h"
+#include "modeler/shell/tes_recent_models.h"
+#include "modeler/shell/tes_stored_icons.h"
 
 #include "ui_tes_main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QSettings>
+
+#include <algorithm>
 
 // The program's own resources live in this static library; registering them
 // here makes sure the linker keeps them.
@@ -42,7 +48,10 @@ QString openModelPath() { return Tes::dbModel ? Tes::dbModel->getProperty(TesDbP
 }  // namespace
 
 TesMainWindow::TesMainWindow(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::TesMainWindowClass), pageFactory(new TesDefaultPageFactory) {
+    : QMainWindow(parent),
+      ui(new Ui::TesMainWindowClass),
+      pageFactory(new TesDefaultPageFactory),
+      fileController(new TesModelFileController(*this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   registerNetwrightResources();
   ui->setupUi(this);
@@ -54,6 +63,8 @@ TesMainWindow::TesMainWindow(QWidget* parent)
   for (QAction* action : {ui->actionRedo_2, ui->actionUndo_2, ui->actionReset_Database_Tables})
     action->setVisible(false);
   setModelActionsEnabled(false);
+  createRecentFileActions();
+  updateRecentFileActions();
   updateWindowTitle();
   openStartPage();
   updateExportAction();
@@ -88,17 +99,98 @@ void TesMainWindow::openStartPage() {
   showModelSummary();
 }
 
-QString TesMainWindow::lastModelPath() const {
-  const QStringList recent = TesModelerSettings::getRecentDbFileList();
-  return recent.isEmpty() ? QString() : QFileInfo(recent.first()).absoluteFilePath();
-}
+QString TesMainWindow::lastModelPath() const { return TesRecentModels::lastPath(); }
 
 void TesMainWindow::openModelFile(const QString& path) {
   if (path.isEmpty() || !Tes::dbModel) return;
   Tes::dbModel->openDbFile(path);
+  addToRecentFiles(path);
   updateWindowTitle();
   setModelActionsEnabled(true);
 }
+
+// ---------------------------------------------------------------- model files
+
+void TesMainWindow::newModel() { fileController->newModel(); }
+void TesMainWindow::openModel() { fileController->openModel(); }
+void TesMainWindow::saveModel() { fileController->saveModel(); }
+void TesMainWindow::modelSaveAs() { fileController->saveModelAs(); }
+bool TesMainWindow::closeCurrentModel(bool save) { return fileController->closeCurrentModel(save); }
+
+void TesMainWindow::on_actionNew_triggered() { newModel(); }
+void TesMainWindow::on_actionNew_2_triggered() { newModel(); }
+void TesMainWindow::on_actionOpen_triggered() { openModel(); }
+void TesMainWindow::on_actionOpen_2_triggered() { openModel(); }
+void TesMainWindow::on_actionSave_As_triggered() { modelSaveAs(); }
+void TesMainWindow::on_actionSave_triggered() { saveModel(); }
+void TesMainWindow::on_actionSave_2_triggered() { saveModel(); }
+
+void TesMainWindow::on_actionClose_Current_Model_triggered() {
+  tes::Prompter::Message question;
+  question.icon = tes::Prompter::Icon::Question;
+  question.text = QStringLiteral("Close current Model?");
+  question.buttons = tes::Prompter::Yes | tes::Prompter::No;
+  question.defaultButton = tes::Prompter::Yes;
+  if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) return;
+  closeCurrentModel(true);
+  updateWindowTitle();
+}
+
+void TesMainWindow::on_actionRefresh_All_Icons_triggered() {
+  if (modelIsOpen()) refreshAllIcons(Tes::dbModel);
+}
+
+void TesMainWindow::openRecentFile() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (!action) return;
+  fileController->openRecentModel(action->data().toString());
+}
+
+// ---------------------------------------------------------------- recent files
+
+void TesMainWindow::createRecentFileActions() {
+  for (QAction*& entry : recentFileActions) {
+    entry = new QAction(this);
+    entry->setVisible(false);
+    connect(entry, &QAction::triggered, this, &TesMainWindow::openRecentFile);
+    ui->menuRecent_Models->insertAction(ui->actionDummy, entry);
+  }
+  ui->actionDummy->setVisible(false);
+}
+
+void TesMainWindow::addToRecentFiles(const QString& path) {
+  TesRecentModels::add(path);
+  updateRecentFileActions();
+  updateWindowTitle();
+}
+
+void TesMainWindow::updateRecentFileActions() { applyRecentList(TesRecentModels::clean()); }
+
+void TesMainWindow::dropRecentFile(const QString& path) { applyRecentList(TesRecentModels::clean(path)); }
+
+void TesMainWindow::applyRecentList(const QStringList& paths) {
+  const int shown = std::min<int>(paths.size(), MaxRecentFiles);
+  for (int i = 0; i < MaxRecentFiles; ++i) {
+    QAction* entry = recentFileActions[i];
+    if (!entry) continue;
+    if (i < shown) {
+      entry->setText(tr("&%1 %2").arg(i + 1).arg(strippedName(paths.at(i))));
+      entry->setData(paths.at(i));
+      entry->setStatusTip(paths.at(i));
+    }
+    entry->setVisible(i < shown);
+  }
+  ui->actionClear_Menu->setEnabled(shown > 0);
+}
+
+void TesMainWindow::on_actionClear_Menu_triggered() {
+  TesRecentModels::clear();
+  updateRecentFileActions();
+}
+
+QDir TesMainWindow::defaultModelDirectory() const { return TesRecentModels::defaultDirectory(); }
+
+QString TesMainWindow::strippedName(const QString& path) { return TesRecentModels::strippedName(path); }
 
 // ---------------------------------------------------------------- frame
 
@@ -237,20 +329,6 @@ void TesMainWindow::on_actionPreferences_triggered() {
   TesPreferencesDialog dialog(nullptr);
   tes::Prompter::current().runDialog(dialog);
 }
-
-// The model file operations (new, open, save, save as, close, recent
-// files) and the icon refresh come with their own code; their actions are
-// connected here already.
-void TesMainWindow::on_actionNew_triggered() {}
-void TesMainWindow::on_actionNew_2_triggered() {}
-void TesMainWindow::on_actionOpen_triggered() {}
-void TesMainWindow::on_actionOpen_2_triggered() {}
-void TesMainWindow::on_actionSave_As_triggered() {}
-void TesMainWindow::on_actionSave_triggered() {}
-void TesMainWindow::on_actionSave_2_triggered() {}
-void TesMainWindow::on_actionClear_Menu_triggered() {}
-void TesMainWindow::on_actionClose_Current_Model_triggered() {}
-void TesMainWindow::on_actionRefresh_All_Icons_triggered() {}
 
 void TesMainWindow::on_actionExit_triggered() { close(); }
 void TesMainWindow::on_actionHome_triggered() { showHome(); }

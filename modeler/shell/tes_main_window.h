@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -19,6 +20,7 @@ class MolEdit;
 class ModelSummary;
 class QAction;
 class TesHelpDialog;
+class TesModelFileController;
 class TesPageFactory;
 class TesWidget;
 class TRN_Edit;
@@ -78,10 +80,28 @@ class TesMainWindow : public QMainWindow {
   // True when the open model file is readable but not writable; unless
   // silent it then says so.
   bool isModelReadOnly(bool silent);
-  // Opens the path in the global database object without any check.
+  // Opens the path in the global database object without any check and
+  // puts it first in the recent list.
   void openModelFile(const QString& path);
   // The first recent model file, made absolute; empty without one.
   QString lastModelPath() const;
+  const QMap<int, TesWidget*>& allPages() const { return pages; }
+
+  // --- model files (the work is done by TesModelFileController)
+  void newModel();
+  void openModel();
+  void saveModel();
+  void modelSaveAs();
+  // False, the model still open, when pages could not save and the user
+  // keeps their changes.
+  bool closeCurrentModel(bool save);
+
+  // --- recent model files
+  void addToRecentFiles(const QString& path);
+  void updateRecentFileActions();
+  void dropRecentFile(const QString& path);
+  QDir defaultModelDirectory() const;
+  static QString strippedName(const QString& path);
 
   // The help page for the current page: "index.html" for the home page.
   QString helpPageName() const;
@@ -116,6 +136,7 @@ class TesMainWindow : public QMainWindow {
   void on_actionPreferences_triggered();
   void on_actionExportTessuraModel_triggered();
   void on_actionRefresh_All_Icons_triggered();
+  void openRecentFile();
   void newPageToList();
   void nextPage();
   void prevPage(bool cleanNext);
@@ -131,6 +152,8 @@ class TesMainWindow : public QMainWindow {
  private:
   void applyStartGeometry();
   void openStartPage();
+  void createRecentFileActions();
+  void applyRecentList(const QStringList& paths);
   void createHelpDialog();
   void showHelpPage(const QString& pageName);
   // Steps shared by the page functions: push by the key's rule, make or
@@ -140,6 +163,7 @@ class TesMainWindow : public QMainWindow {
 
   std::unique_ptr<Ui::TesMainWindowClass> ui;
   std::unique_ptr<TesPageFactory> pageFactory;
+  std::unique_ptr<TesModelFileController> fileController;
   QMap<int, TesWidget*> pages;
   QList<TesWidget*> backPages;
   QList<TesWidget*> nextPages;

@@ -1,0 +1,447 @@
+#include "modeler/shell/tes_model_file_controller.h"
+
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/tes_db_types.h"
+#include "modeldb/share/tes_share.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_widget.h"
+#include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
+#include "modeler/shell/tes_stored_icons.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QStringList>
+
+using tes::Prompter;
+
+namespace {
+
+const QString& notAModelText() {
+  static const QString text = QStringLiteral(
+      "The file is not a Tessura model file, or not compatible with the current version of the modeler.");
+  return text;
+}
+
+QString openPath() { return Tes::dbModel ? Tes::dbModel->getProperty(TesDbProperty::dbFile) : QString(); }
+
+bool isOpenFile(const QString& path) {
+  const QString open = openPath();
+  return !open.isEmpty() && QFileInfo(open) == QFileInfo(path);
+}
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+Prompter::Message yesNoQuestion(const QString& text, const QStringList& informativeLines, int defaultButton) {
+  Prompter::Message question;
+  question.icon = Prompter::Icon::Question;
+  question.text = text;
+  question.informativeText = informativeLines.join(QLatin1Char('\n'));
+  question.plainText = true;
+  question.buttons = Prompter::Yes | Prompter::No;
+  question.defaultButton = defaultButton;
+  return question;
+}
+
+void warn(const QString& text, const QString& informativeText = QString()) {
+  Prompter::Message message;
+  message.icon = Prompter::Icon::Warning;
+  message.text = text;
+  message.informativeText = informativeText;
+  message.plainText = true;
+  Prompter::current().ask(message);
+}
+
+void warnIfReadOnly(const QString& path) {
+  const QFileInfo file(path);
+  if (file.isReadable() && !file.isWritable()) warn(QStringLiteral("The model to open is readonly."));
+}
+
+// The lock on a path where a model file is about to be written. A path
+// without a file is reserved with an empty one first: the lock names files,
+// and only an existing file can be released by name again. Unless kept, the
+// lock and the reserved file go again when this object does.
+class TargetLock {
+ public:
+  enum class Outcome { Locked, CannotCreate, Refused };
+
+  explicit TargetLock(const QString& path) : path_(path) {
+    if (!QFileInfo::exists(path)) {
+      QFile placeholder(path);
+      if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        outcome_ = Outcome::CannotCreate;
+        return;
+      }
+      reserved_ = true;
+    }
+    locked_ = TesShare::getLockOrWarn(path);
+    outcome_ = locked_ ? Outcome::Locked : Outcome::Refused;
+  }
+  ~TargetLock() {
+    if (kept_) return;
+    if (locked_) TesShare::releaseLock(path_);
+    if (reserved_) QFile::remove(path_);
+  }
+  TargetLock(const TargetLock&) = delete;
+  TargetLock& operator=(const TargetLock&) = delete;
+
+  Outcome outcome() const { return outcome_; }
+  void keep() { kept_ = true; }
+
+ private:
+  QString path_;
+  Outcome outcome_ = Outcome::Refused;
+  bool reserved_ = false;
+  bool locked_ = false;
+  bool kept_ = false;
+};
+
+// Copies a model file; the target is replaced only by a complete copy.
+bool copyModelFile(const QString& from, const QString& to) {
+  QFile source(from);
+  QSaveFile target(to);
+  if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) return false;
+  constexpr qint64 kChunk = 1 << 20;
+  while (!source.atEnd()) {
+    const QByteArray chunk = source.read(kChunk);
+    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) break;
+    if (target.write(chunk) != chunk.size()) break;
+  }
+  if (!source.atEnd()) {
+    target.cancelWriting();
+    return false;
+  }
+  if (!target.commit()) return false;
+  // A journal left by the replaced file must not be played back onto the copy.
+  QFile::remove(to + QStringLiteral("-journal"));
+  return true;
+}
+
+// The summary opened by Open shows every group expanded. The page is
+// reached through its slot's name, as the form's buttons reach it.
+void expandSummary(TesWidget* page) {
+  if (!page) return;
+  const char* slot = "on_toolButton_showAll_clicked()";
+  if (page->metaObject()->indexOfSlot(slot) >= 0)
+    QMetaObject::invokeMethod(page, "on_toolButton_showAll_clicked", Qt::DirectConnection);
+}
+
+}  // namespace
+
+TesModelFileController::TesModelFileController(TesMainWindow& window) : window_(window) {}
+
+QString TesModelFileController::oldVersionCopyName(const QString& path) {
+  const bool dbf = path.endsWith(QLatin1String(".dbf"));
+  const QString base = dbf ? path.left(path.size() - 4) : path;
+  const QString ending = dbf ? QStringLiteral(".dbf") : QString();
+  for (int n = 1;; ++n) {
+    const QString candidate = base + QStringLiteral("_old_v") + QString::number(n) + ending;
+    if (!QFileInfo::exists(candidate)) return candidate;
+  }
+}
+
+QString TesModelFileController::withModelExtension(const QString& name) {
+  return name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".dbf");
+}
+
+bool TesModelFileController::confirmReplace(const QString& path) {
+  Prompter::Message question = yesNoQuestion(
+      quoted(QFileInfo(path).fileName()) + QStringLiteral(" already exists.\nDo you want to replace it?"), {},
+      Prompter::No);
+  question.icon = Prompter::Icon::Warning;
+  return Prompter::current().ask(question) == Prompter::Yes;
+}
+
+// ---------------------------------------------------------------- new
+
+void TesModelFileController::newModel() {
+  const QString open = openPath();
+  if (!open.isEmpty()) {
+    const Prompter::Message question = yesNoQuestion(
+        QStringLiteral("A current model is found"),
+        {QStringLiteral("The current model file under editing:"), quoted(QFileInfo(open).absoluteFilePath()),
+         QStringLiteral("\n"), QStringLiteral("Do you want to save the current model and then create a new model?\n")},
+        Prompter::Yes);
+    if (Prompter::current().ask(question) != Prompter::Yes) return;
+    if (!closeCurrentModel(true)) return;
+    window_.updateWindowTitle();
+  }
+
+  Prompter::FileRequest request;
+  request.caption = QStringLiteral("New Model File");
+  request.directory = window_.defaultModelDirectory().path();
+  request.filter = QStringLiteral("Sqlites (*.dbf)");
+  request.parent = &window_;
+  // The extension is added below; the question about replacing a file is
+  // asked for the completed name.
+  request.confirmOverwrite = false;
+  const QString chosen = Prompter::current().saveFileName(request);
+  if (chosen.isEmpty()) return;
+  const QString path = QFileInfo(withModelExtension(chosen)).absoluteFilePath();
+  if (QFileInfo::exists(path) && !confirmReplace(path)) return;
+
+  auto cannotCreate = [] {
+    Prompter::Message message;
+    message.icon = Prompter::Icon::Information;
+    message.text = QStringLiteral("You may not have permission to create a file at the specified location.");
+    message.informativeText = QStringLiteral("Try to change a directory for the new model file");
+    Prompter::current().ask(message);
+  };
+
+  // The lock comes before the file is touched: a file another editor has
+  // open is never replaced. The new database replaces an old file only once
+  // it is complete.
+  TargetLock lock(path);
+  if (lock.outcome() == TargetLock::Outcome::CannotCreate) {
+    cannotCreate();
+    return;
+  }
+  if (lock.outcome() != TargetLock::Outcome::Locked) return;
+
+  Tes::dbModel->setProperty(TesDbProperty::dbFile, path);
+  if (!Tes::dbModel->initializeNewDb()) {
+    cannotCreate();
+    closeCurrentModel(false);
+    window_.updateWindowTitle();
+    return;
+  }
+  lock.keep();
+  window_.addToRecentFiles(path);
+  window_.setModelActionsEnabled(true);
+  window_.showModelSummary();
+}
+
+// ---------------------------------------------------------------- open
+
+void TesModelFileController::openModel() {
+  Prompter::FileRequest request;
+  request.caption = QStringLiteral("Open File");
+  request.directory = window_.lastModelPath();
+  request.filter = QStringLiteral("Sqlites (*.dbf);;All(*)");
+  request.parent = &window_;
+  const QString chosen = Prompter::current().openFileName(request);
+  if (chosen.isEmpty()) return;
+  openChecked(chosen, OpenVia::Dialog);
+}
+
+void TesModelFileController::openRecentModel(const QString& path) { openChecked(path, OpenVia::RecentList); }
+
+bool TesModelFileController::askToLeaveOpenModel(const QString& path, OpenVia via) {
+  const QString open = QFileInfo(openPath()).absoluteFilePath();
+  Prompter::Message question;
+  if (via == OpenVia::Dialog) {
+    question = yesNoQuestion(
+        QStringLiteral("A current model is found"),
+        {QStringLiteral("The current model file under editing:"), quoted(open), QStringLiteral("\n"),
+         QStringLiteral("The selected model to open:"), quoted(path), QStringLiteral("\n"),
+         QStringLiteral("Do you want to save the current model and then open the selected model?\n")},
+        Prompter::Yes);
+  } else {
+    question = yesNoQuestion(
+        QString(),
+        {QStringLiteral("Do you want to save the current model and then open the recent model?\n"),
+         QStringLiteral("The current model file under editing:"), QStringLiteral("\t") + quoted(open) + QLatin1Char('\n'),
+         QStringLiteral("\n"), QStringLiteral("The recent model file to open:"),
+         QStringLiteral("\t") + quoted(path) + QLatin1Char('\n')},
+        Prompter::Yes);
+  }
+  return Prompter::current().ask(question) == Prompter::Yes;
+}
+
+bool TesModelFileController::backUpAndUpgrade(const QString& path, const QString& copyName) {
+  if (!QFile::copy(path, copyName)) {
+    warn(QStringLiteral("The original copy could not be written, so the file has not been upgraded."),
+         quoted(copyName));
+    return false;
+  }
+  if (!TesDbSqliteModel::upgradeModelFile(path)) {
+    tes::diag::line(QStringLiteral("Error found in upgrade file ") + path + QStringLiteral(" in TesMainWindow"));
+    warn(QStringLiteral("The file could not be upgraded and has not been opened."), quoted(path));
+    return false;
+  }
+  return true;
+}
+
+void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via) {
+  const QString path = QFileInfo(chosenPath).absoluteFilePath();
+  if (via == OpenVia::RecentList && !QFileInfo::exists(path)) {
+    warn(QStringLiteral("The file does not exist."));
+    window_.updateRecentFileActions();
+    return;
+  }
+  // Opening the file that is open already changes nothing, silently.
+  if (isOpenFile(path)) return;
+
+  const int check = TesDbSqliteModel::checkModelFile(path);
+  if (check != TesModelFileCheck::current && check != TesModelFileCheck::older) {
+    warn(notAModelText());
+    if (via == OpenVia::RecentList) window_.dropRecentFile(path);
+    return;
+  }
+  const bool upgrade = check == TesModelFileCheck::older;
+  const QString copyName = upgrade ? oldVersionCopyName(path) : QString();
+  if (upgrade) {
+    const Prompter::Message question = yesNoQuestion(
+        QStringLiteral("The file is in an old version format. The modeler may try to upgrade it and keep the original "
+                       "copy as \"") +
+            copyName + QStringLiteral("\". \n\nDo you like to upgrade and open the upgraded model file?"),
+        {}, Prompter::Yes);
+    if (Prompter::current().ask(question) != Prompter::Yes) return;
+  }
+  const bool modelOpen = !openPath().isEmpty();
+  if (modelOpen && !askToLeaveOpenModel(path, via)) return;
+
+  // Nothing is copied, upgraded or closed before the file is ours.
+  if (!TesShare::getLockOrWarn(path)) return;
+  bool opened = false;
+  struct ReleaseUnlessOpened {
+    const QString& path;
+    const bool& opened;
+    ~ReleaseUnlessOpened() {
+      if (!opened) TesShare::releaseLock(path);
+    }
+  } release{path, opened};
+
+  if (upgrade && !backUpAndUpgrade(path, copyName)) return;
+  if (modelOpen && !closeCurrentModel(true)) {
+    window_.updateWindowTitle();
+    return;
+  }
+  window_.openModelFile(path);
+  opened = true;
+  TesWidget* summary = window_.showPage(ModelSummaryPage);
+  if (via == OpenVia::Dialog) expandSummary(summary);
+  warnIfReadOnly(path);
+}
+
+// ---------------------------------------------------------------- save
+
+TesModelFileController::SaveOutcome TesModelFileController::savePages() {
+  SaveOutcome outcome;
+  const QMap<int, TesWidget*>& pages = window_.allPages();
+  if (pages.isEmpty()) return outcome;
+  const QList<int> keys = pages.keys();
+
+  QProgressDialog progress(QStringLiteral("Save Model..."), QStringLiteral("Abort Save"), 0, keys.size(), &window_);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumWidth(100);
+  progress.setMinimumDuration(0);
+  for (int i = 0; i < keys.size(); ++i) {
+    progress.setValue(i);
+    TesWidget* page = pages.value(keys.at(i));
+    if (progress.wasCanceled()) {
+      for (int j = i; j < keys.size(); ++j)
+        if (pages.value(keys.at(j))->isContentChanged()) outcome.skipped << keys.at(j);
+      break;
+    }
+    // A page that refuses says nothing in a silent save; it is named below.
+    if (page->isContentChanged() && !page->saveData(true)) outcome.failed << keys.at(i);
+  }
+  progress.setValue(keys.size());
+  progress.close();
+  return outcome;
+}
+
+QString TesModelFileController::saveOutcomeText(const SaveOutcome& outcome) const {
+  auto names = [](const QList<int>& keys) {
+    QStringList result;
+    for (int key : keys) result << TesDefaultPageFactory::pageName(key);
+    return result.join(QStringLiteral(", "));
+  };
+  QStringList lines;
+  if (!outcome.failed.isEmpty()) lines << QStringLiteral("Could not be saved: ") + names(outcome.failed) + QLatin1Char('.');
+  if (!outcome.skipped.isEmpty())
+    lines << QStringLiteral("Not saved, the save was aborted: ") + names(outcome.skipped) + QLatin1Char('.');
+  return lines.join(QLatin1Char('\n'));
+}
+
+void TesModelFileController::saveModel() {
+  const SaveOutcome outcome = savePages();
+  if (!outcome.complete()) warn(QStringLiteral("Not all changes were saved."), saveOutcomeText(outcome));
+}
+
+bool TesModelFileController::saveBeforeLeaving() {
+  const SaveOutcome outcome = savePages();
+  if (outcome.complete()) return true;
+  Prompter::Message question =
+      yesNoQuestion(QStringLiteral("Not all changes were saved."),
+                    {saveOutcomeText(outcome), QStringLiteral("\nClose the model and discard these changes?")},
+                    Prompter::No);
+  question.icon = Prompter::Icon::Warning;
+  return Prompter::current().ask(question) == Prompter::Yes;
+}
+
+// ---------------------------------------------------------------- save as
+
+void TesModelFileController::saveModelAs() {
+  const QString current = openPath();
+  if (current.isEmpty() || !QFileInfo::exists(current)) return;
+  const QString currentPath = QFileInfo(current).absoluteFilePath();
+
+  Prompter::FileRequest request;
+  request.caption = QStringLiteral("Save As ...");
+  request.directory = currentPath;
+  request.filter = QStringLiteral("Sqlite (*.dbf);; All(*)");
+  request.parent = &window_;
+  request.confirmOverwrite = false;
+  const QString chosen = Prompter::current().saveFileName(request);
+  if (chosen.isEmpty()) return;
+  const QString target = QFileInfo(withModelExtension(chosen)).absoluteFilePath();
+  if (isOpenFile(target)) {
+    saveModel();
+    return;
+  }
+  if (QFileInfo::exists(target) && !confirmReplace(target)) return;
+
+  auto copyFailed = [&target] {
+    tes::diag::line(QStringLiteral("Error in copying data file in the method TesMainWindow::modelSaveAs()"));
+    warn(QStringLiteral("The model could not be copied to ") + quoted(target) +
+         QStringLiteral(". The current model stays open."));
+  };
+  // The open model keeps its lock until the copy holds one.
+  TargetLock lock(target);
+  if (lock.outcome() == TargetLock::Outcome::CannotCreate) {
+    copyFailed();
+    return;
+  }
+  if (lock.outcome() != TargetLock::Outcome::Locked) return;
+
+  const SaveOutcome outcome = savePages();
+  if (!outcome.complete()) {
+    warn(QStringLiteral("Not all changes were saved, so the model has not been copied."), saveOutcomeText(outcome));
+    return;
+  }
+  Tes::dbModel->close();
+  if (!copyModelFile(currentPath, target)) {
+    copyFailed();
+    window_.openModelFile(currentPath);
+    return;
+  }
+  lock.keep();
+  TesShare::releaseLock(currentPath);
+  window_.openModelFile(target);
+}
+
+// ---------------------------------------------------------------- close
+
+bool TesModelFileController::closeCurrentModel(bool save) {
+  TesDbSqliteModel* db = Tes::dbModel;
+  if (!db) return true;
+  if (db->isOpen()) refreshAllIcons(db);
+  if (save && !saveBeforeLeaving()) return false;
+  for (TesWidget* page : window_.allPages()) page->clear();
+  const QString path = db->getProperty(TesDbProperty::dbFile);
+  if (!path.isEmpty()) TesShare::releaseLock(path);
+  db->setProperty(TesDbProperty::dbFile, QString());
+  db->close();
+  window_.showHome();
+  window_.clearHistory();
+  window_.setModelActionsEnabled(false);
+  Tes::clearIconCache();
+  return true;
+}

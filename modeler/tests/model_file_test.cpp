@@ -1,0 +1,598 @@
+#include "modeler/shell/tes_model_file_controller.h"
+
+#include "modeldb/tests/support/receptor_model_db.h"
+#include "modeler/shell/tes_modeler_settings.h"
+#include "modeler/tests/model_file_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProgressDialog>
+
+namespace {
+
+using tes::Prompter;
+using tes::test::ModelFileTest;
+using tes::test::SavingPage;
+
+const QString kNotAModel =
+    "The file is not a Tessura model file, or not compatible with the current version of the modeler.";
+
+QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
+
+// ------------------------------------------------------------ names
+
+using OldVersionCopy = ModelFileTest;
+
+TEST_F(OldVersionCopy, NameTakesTheFirstFreeNumberAndKeepsOnlyALowerCaseExtension) {
+  QFile(dir.filePath("x_old_v1.dbf")).open(QIODevice::WriteOnly);
+  struct Case {
+    QString file;
+    QString copy;
+  };
+  for (const Case& c : {Case{"x.dbf", "x_old_v2.dbf"}, Case{"y.dbf", "y_old_v1.dbf"}, Case{"model", "model_old_v1"},
+                        Case{"Model.DBF", "Model.DBF_old_v1"}})
+    EXPECT_EQ(TesModelFileController::oldVersionCopyName(dir.filePath(c.file)), dir.filePath(c.copy)) << c.file.toStdString();
+}
+
+// ------------------------------------------------------------ new
+
+using NewModel = ModelFileTest;
+
+TEST_F(NewModel, CreatesLocksListsAndShowsTheSummaryKeepingAnyCaseOfTheExtension) {
+  makeWindowWithSavingPages();
+  struct Case {
+    QString chosen;
+    QString created;
+  };
+  for (const Case& c : {Case{"fresh", "fresh.dbf"}, Case{"Model.DBF", "Model.DBF"}}) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    window->closeCurrentModel(false);
+    prompter.answerFiles({dir.filePath(c.chosen)});
+    action(*window, "actionNew")->trigger();
+    const QString path = dir.filePath(c.created);
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+    EXPECT_EQ(openPath(), path);
+    EXPECT_TRUE(Tes::dbModel->isOpen());
+    EXPECT_TRUE(isLocked(path));
+    EXPECT_EQ(TesModelerSettings::getRecentDbFileList().value(0), path);
+    EXPECT_EQ(window->getCurrentPage(), window->page(ModelSummaryPage));
+    EXPECT_TRUE(action(*window, "actionSave")->isEnabled());
+    EXPECT_TRUE(window->windowTitle().endsWith("(current model file: " + path + ")"));
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Model.DBF.dbf")));
+  ASSERT_EQ(prompter.fileRequests().size(), 2);
+  EXPECT_EQ(prompter.fileRequests()[0].caption, "New Model File");
+  EXPECT_EQ(prompter.fileRequests()[0].filter, "Sqlites (*.dbf)");
+  EXPECT_EQ(prompter.fileRequests()[0].parent, window.get());
+  // The second dialog starts in the folder of the last model.
+  EXPECT_EQ(QDir(prompter.fileRequests()[1].directory), QDir(dir.path()));
+  EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(NewModel, NeverReplacesAFileAnotherEditorHoldsAndAsksBeforeReplacingOne) {
+  const QString old = modelFile("old.dbf");
+  ASSERT_TRUE(execOnFile(old, "insert into mol (orvixId) values ('mol-000001')"));
+  const QByteArray before = bytes(old);
+  makeWindowWithSavingPages();
+
+  // Held by another editor: refused after the replace question, untouched.
+  ASSERT_EQ(TesShare::getLock(old), TesShare::LockTaken);
+  prompter.answerFiles({dir.filePath("old")});
+  prompter.answerButtons({Prompter::Yes});
+  action(*window, "actionNew")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  const Prompter::Message& replace = prompter.messages()[0];
+  EXPECT_EQ(replace.text, "\"old.dbf\" already exists.\nDo you want to replace it?");
+  EXPECT_EQ(replace.buttons, Prompter::Yes | Prompter::No);
+  EXPECT_EQ(replace.defaultButton, Prompter::No);
+  EXPECT_TRUE(prompter.messages()[1].text.startsWith("The file is locked.\n\n\"" + old + "\""));
+  EXPECT_EQ(bytes(old), before);
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(prompter.fileRequests()[0].confirmOverwrite);
+  TesShare::releaseLock(old);
+
+  // No keeps the file.
+  prompter.answerFiles({old});
+  prompter.answerButtons({Prompter::No});
+  action(*window, "actionNew")->trigger();
+  EXPECT_EQ(bytes(old), before);
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(old));
+
+  // Yes replaces it with a new, empty model.
+  prompter.answerFiles({old});
+  prompter.answerButtons({Prompter::Yes});
+  action(*window, "actionNew")->trigger();
+  EXPECT_EQ(openPath(), old);
+  EXPECT_TRUE(Tes::dbModel->molGetList().isEmpty());
+  EXPECT_TRUE(isLocked(old));
+}
+
+TEST_F(NewModel, WhereNoFileCanBeMadeItSaysSoAndHoldsNoLock) {
+  makeWindowWithSavingPages();
+  const QString path = dir.filePath("no/such/folder/m.dbf");
+  prompter.answerFiles({path});
+  action(*window, "actionNew")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Information);
+  EXPECT_EQ(prompter.messages()[0].text, "You may not have permission to create a file at the specified location.");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "Try to change a directory for the new model file");
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_FALSE(isLocked(path));
+  EXPECT_EQ(openPath(), "");
+  EXPECT_EQ(window->getCurrentPage(), window->homePage());
+  EXPECT_FALSE(action(*window, "actionSave")->isEnabled());
+}
+
+TEST_F(NewModel, WithAModelOpenAsksAndClosesItFirst) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(openPath(), a);
+
+  prompter.answerButtons({Prompter::No});
+  action(*window, "actionNew_2")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const Prompter::Message& question = prompter.messages()[0];
+  EXPECT_EQ(question.icon, Prompter::Icon::Question);
+  EXPECT_EQ(question.text, "A current model is found");
+  EXPECT_EQ(question.informativeText, "The current model file under editing:\n\"" + a +
+                                          "\"\n\n\nDo you want to save the current model and then create a new "
+                                          "model?\n");
+  EXPECT_EQ(question.defaultButton, Prompter::Yes);
+  EXPECT_EQ(prompter.fileRequests().size(), 1);  // only the Open's
+  EXPECT_EQ(openPath(), a);
+
+  prompter.answerButtons({Prompter::Yes});
+  prompter.answerFiles({dir.filePath("b")});
+  action(*window, "actionNew")->trigger();
+  EXPECT_EQ(openPath(), dir.filePath("b.dbf"));
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_TRUE(isLocked(dir.filePath("b.dbf")));
+}
+
+// ------------------------------------------------------------ open
+
+using OpenModel = ModelFileTest;
+
+TEST_F(OpenModel, TakesTheLockAndOpeningTheOpenFileAgainIsSilent) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(prompter.fileRequests().size(), 1);
+  EXPECT_EQ(prompter.fileRequests()[0].caption, "Open File");
+  EXPECT_EQ(prompter.fileRequests()[0].filter, "Sqlites (*.dbf);;All(*)");
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+  EXPECT_EQ(window->getCurrentPage(), window->page(ModelSummaryPage));
+  EXPECT_EQ(static_cast<tes::test::SavingSummaryPage*>(window->page(ModelSummaryPage))->expansions, 1);
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
+
+  // Again, under another spelling and through the recent list: nothing.
+  openThroughDialog(dir.path() + "/./a.dbf");
+  EXPECT_EQ(prompter.fileRequests()[1].directory, a);  // starts at the last model
+  for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+    if (entry->data().toString() == a) entry->trigger();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+}
+
+TEST_F(OpenModel, AnOlderFileIsCopiedUnderTheNextFreeNameBeforeItIsUpgraded) {
+  const QString x = modelFile("x.dbf", Kind::Older);
+  QFile(dir.filePath("x_old_v1.dbf")).open(QIODevice::WriteOnly);
+  const QByteArray original = bytes(x);
+  makeWindowWithSavingPages();
+
+  prompter.answerButtons({Prompter::No});
+  openThroughDialog(x);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const QString copy = dir.filePath("x_old_v2.dbf");
+  EXPECT_EQ(prompter.messages()[0].text,
+            "The file is in an old version format. The modeler may try to upgrade it and keep the original copy as \"" +
+                copy + "\". \n\nDo you like to upgrade and open the upgraded model file?");
+  EXPECT_EQ(prompter.messages()[0].defaultButton, Prompter::Yes);
+  EXPECT_FALSE(QFileInfo::exists(copy));
+  EXPECT_EQ(bytes(x), original);
+  EXPECT_EQ(openPath(), "");
+
+  prompter.answerButtons({Prompter::Yes});
+  openThroughDialog(x);
+  EXPECT_EQ(bytes(copy), original);
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(x), TesModelFileCheck::current);
+  EXPECT_EQ(openPath(), x);
+  EXPECT_TRUE(isLocked(x));
+  EXPECT_EQ(prompter.messages().size(), 2);
+}
+
+TEST_F(OpenModel, AnOlderFileFromTheRecentListIsCopiedAndUpgradedAlike) {
+  const QString y = modelFile("y.dbf", Kind::Older);
+  const QString a = modelFile("a.dbf");
+  const QByteArray original = bytes(y);
+  TesModelerSettings::setRecentDbFileList({y});
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  // Upgrade: Yes; leave a: Yes (the defaults).
+  for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+    if (entry->data().toString() == y) entry->trigger();
+  EXPECT_EQ(bytes(dir.filePath("y_old_v1.dbf")), original);
+  EXPECT_EQ(openPath(), y);
+  // Opened from the list, the summary is shown as it was, not expanded.
+  EXPECT_EQ(window->getCurrentPage(), window->page(ModelSummaryPage));
+  EXPECT_EQ(static_cast<tes::test::SavingSummaryPage*>(window->page(ModelSummaryPage))->expansions, 1);
+  EXPECT_FALSE(isLocked(a));
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(prompter.messages()[1].text, "");
+  EXPECT_EQ(prompter.messages()[1].informativeText,
+            "Do you want to save the current model and then open the recent model?\n\n"
+            "The current model file under editing:\n\t\"" + a + "\"\n\n\n\n"
+            "The recent model file to open:\n\t\"" + y + "\"\n");
+}
+
+TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
+  const QString foreign = modelFile("foreign.dbf", Kind::Foreign);
+  const QString text = modelFile("notes.dbf", Kind::NotADatabase);
+  TesModelerSettings::setRecentDbFileList({foreign, text});
+  makeWindowWithSavingPages();
+  for (const QString& path : {foreign, text}) {
+    SCOPED_TRACE(path.toStdString());
+    const QByteArray before = bytes(path);
+    openThroughDialog(path);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages().last().text, kNotAModel);
+    EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(path));
+    for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+      if (entry->data().toString() == path) entry->trigger();
+    EXPECT_EQ(prompter.messages().last().text, kNotAModel);
+    EXPECT_FALSE(TesModelerSettings::getRecentDbFileList().contains(path));
+    EXPECT_EQ(openPath(), "");
+    EXPECT_FALSE(isLocked(path));
+    EXPECT_EQ(bytes(path), before);
+  }
+}
+
+TEST_F(OpenModel, ALockedFileChangesNothing) {
+  const QString a = modelFile("a.dbf");
+  const QString b = modelFile("b.dbf", Kind::Older);
+  const QByteArray before = bytes(b);
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showMolEdit();
+  ASSERT_EQ(TesShare::getLock(b), TesShare::LockTaken);  // another editor has it
+
+  openThroughDialog(b);  // upgrade: Yes; leave a: Yes
+  ASSERT_EQ(prompter.messages().size(), 3);
+  EXPECT_TRUE(prompter.messages()[2].text.startsWith("The file is locked.")) << prompter.messages()[2].text.toStdString();
+  EXPECT_EQ(bytes(b), before);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("b_old_v1.dbf")));
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(Tes::dbModel->isOpen());
+  EXPECT_TRUE(isLocked(a));
+  EXPECT_EQ(window->getCurrentPage(), window->page(MolEditPage));
+  EXPECT_EQ(savingPage(MolEditPage)->clears, 0);
+}
+
+TEST_F(OpenModel, AFailedBackupCopyIsToldAndTheFileIsNeitherUpgradedNorOpened) {
+  // The copy's name is longer than a file name may be.
+  const QString old = dir.filePath(QString(248, 'm') + ".dbf");
+  ASSERT_TRUE(QFile::rename(modelFile("short.dbf", Kind::Older), old));
+  const QByteArray before = bytes(old);
+  makeWindowWithSavingPages();
+  openThroughDialog(old);
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(prompter.messages()[1].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[1].text, "The original copy could not be written, so the file has not been upgraded.");
+  EXPECT_EQ(bytes(old), before);
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(old), TesModelFileCheck::older);
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(old));
+}
+
+TEST_F(OpenModel, AFileWhoseUpgradeFailsIsNotOpenedAndTheOpenModelStays) {
+  const QString a = modelFile("a.dbf");
+  // A view under the name of the missing table: the upgrade cannot create it.
+  const QString odd = modelFile("odd.dbf", Kind::Older);
+  ASSERT_TRUE(execOnFile(odd, "create view iconImage as select 1"));
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  tes::test::DiagnosticCapture capture;
+  openThroughDialog(odd);
+  EXPECT_TRUE(capture.contains("Error found in upgrade file " + odd + " in TesMainWindow")) << capture.text().toStdString();
+  ASSERT_EQ(prompter.messages().size(), 3);
+  EXPECT_EQ(prompter.messages()[2].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[2].text, "The file could not be upgraded and has not been opened.");
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(odd), TesModelFileCheck::older);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+  EXPECT_FALSE(isLocked(odd));
+}
+
+TEST_F(OpenModel, WithAModelOpenAsksFirstAndNoKeepsIt) {
+  const QString a = modelFile("a.dbf");
+  const QString b = modelFile("b.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  prompter.answerButtons({Prompter::No});
+  openThroughDialog(b);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].text, "A current model is found");
+  EXPECT_EQ(prompter.messages()[0].informativeText,
+            "The current model file under editing:\n\"" + a + "\"\n\n\nThe selected model to open:\n\"" + b +
+                "\"\n\n\nDo you want to save the current model and then open the selected model?\n");
+  EXPECT_EQ(openPath(), a);
+  EXPECT_FALSE(isLocked(b));
+
+  openThroughDialog(b);
+  EXPECT_EQ(openPath(), b);
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_TRUE(isLocked(b));
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList({b, a}));
+}
+
+// ------------------------------------------------------------ save
+
+using SaveModel = ModelFileTest;
+
+TEST_F(SaveModel, AsksOnlyPagesWithUnsavedChangesAndNamesThoseThatFail) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showMolEdit();
+  window->showCpxEdit();
+  savingPage(CpxEditPage)->setContentChanged(true);
+  action(*window, "actionSave")->trigger();
+  EXPECT_EQ(savingPage(MolEditPage)->saves, 0);
+  EXPECT_EQ(savingPage(CpxEditPage)->saves, 1);
+  EXPECT_TRUE(savingPage(CpxEditPage)->savedSilently);
+  EXPECT_EQ(savingPage(ModelSummaryPage)->saves, 0);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  savingPage(MolEditPage)->setContentChanged(true);
+  savingPage(MolEditPage)->saveSucceeds = false;
+  savingPage(CpxEditPage)->setContentChanged(true);
+  action(*window, "actionSave_2")->trigger();
+  EXPECT_EQ(savingPage(CpxEditPage)->saves, 2);  // a failure does not stop the others
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[0].text, "Not all changes were saved.");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "Could not be saved: molecule editor.");
+}
+
+TEST_F(SaveModel, AbortStopsAndNamesThePagesLeftUnsaved) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showMolEdit();
+  window->showCpxEdit();
+  for (int key : {MolEditPage, CpxEditPage, ModelSummaryPage}) savingPage(key)->setContentChanged(true);
+  QString label;
+  savingPage(MolEditPage)->onSave = [&] {
+    auto* progress = window->findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    label = progress->labelText();
+    EXPECT_EQ(progress->maximum(), 3);
+    EXPECT_TRUE(progress->isModal());
+    progress->cancel();
+  };
+  action(*window, "actionSave")->trigger();
+  EXPECT_EQ(label, "Save Model...");
+  EXPECT_EQ(savingPage(MolEditPage)->saves, 1);
+  EXPECT_EQ(savingPage(CpxEditPage)->saves, 0);
+  EXPECT_EQ(savingPage(ModelSummaryPage)->saves, 0);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].informativeText,
+            "Not saved, the save was aborted: complex editor, model summary.");
+  EXPECT_TRUE(savingPage(CpxEditPage)->isContentChanged());
+}
+
+// ------------------------------------------------------------ save as
+
+using SaveModelAs = ModelFileTest;
+
+TEST_F(SaveModelAs, MovesTheModelAndItsLockToTheSavedCopy) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_TRUE(Tes::dbModel->execQuery("insert into mol (orvixId) values ('mol-000001')"));
+  window->showMolEdit();
+  savingPage(MolEditPage)->setContentChanged(true);
+
+  prompter.answerFiles({dir.filePath("b")});
+  action(*window, "actionSave_As")->trigger();
+  const QString b = dir.filePath("b.dbf");
+  ASSERT_EQ(prompter.fileRequests().size(), 2);
+  EXPECT_EQ(prompter.fileRequests()[1].caption, "Save As ...");
+  EXPECT_EQ(prompter.fileRequests()[1].filter, "Sqlite (*.dbf);; All(*)");
+  EXPECT_EQ(prompter.fileRequests()[1].directory, a);
+  EXPECT_EQ(savingPage(MolEditPage)->saves, 1);
+  EXPECT_EQ(openPath(), b);
+  EXPECT_TRUE(Tes::dbModel->isOpen());
+  EXPECT_EQ(Tes::dbModel->molGetList().size(), 1);
+  EXPECT_TRUE(isLocked(b));
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList().value(0), b);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(tes::test::queryFile(a, "select orvixId from mol"), QList<QStringList>{QStringList{"mol-000001"}});
+}
+
+TEST_F(SaveModelAs, AddsTheExtensionBeforeAskingToReplaceAndNoKeepsBoth) {
+  const QString a = modelFile("a.dbf");
+  const QString b = modelFile("b.dbf");
+  const QByteArray before = bytes(b);
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  prompter.answerFiles({dir.filePath("b")});
+  prompter.answerButtons({Prompter::No});
+  action(*window, "actionSave_As")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].text, "\"b.dbf\" already exists.\nDo you want to replace it?");
+  EXPECT_FALSE(prompter.fileRequests()[1].confirmOverwrite);
+  EXPECT_EQ(bytes(b), before);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+  EXPECT_FALSE(isLocked(b));
+}
+
+TEST_F(SaveModelAs, OntoTheOpenFileItOnlySavesAndKeepsTheLock) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showMolEdit();
+  savingPage(MolEditPage)->setContentChanged(true);
+  prompter.answerFiles({dir.filePath("a")});
+  action(*window, "actionSave_As")->trigger();
+  EXPECT_EQ(savingPage(MolEditPage)->saves, 1);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(Tes::dbModel->isOpen());
+  EXPECT_TRUE(isLocked(a));
+}
+
+TEST_F(SaveModelAs, AFailedCopyIsToldAndTheOpenModelStaysOpenAndLocked) {
+  const QString a = modelFile("a.dbf");
+  QDir(dir.path()).mkdir("folder.dbf");  // a target that no file can replace
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  struct Case {
+    QString chosen;
+    QString target;
+  };
+  for (const Case& c : {Case{"folder", dir.filePath("folder.dbf")}, Case{"no/such/c.dbf", dir.filePath("no/such/c.dbf")}}) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    const int before = prompter.messages().size();
+    prompter.answerFiles({dir.filePath(c.chosen)});
+    prompter.answerButtons({Prompter::Yes});
+    action(*window, "actionSave_As")->trigger();
+    ASSERT_GT(prompter.messages().size(), before);
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages().last().text,
+              "The model could not be copied to \"" + c.target + "\". The current model stays open.");
+    EXPECT_EQ(openPath(), a);
+    EXPECT_TRUE(Tes::dbModel->isOpen());
+    EXPECT_TRUE(isLocked(a));
+    EXPECT_FALSE(isLocked(c.target));
+  }
+  EXPECT_TRUE(QFileInfo(dir.filePath("folder.dbf")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("no")));
+}
+
+TEST_F(SaveModelAs, ATargetAnotherEditorHoldsChangesNothing) {
+  const QString a = modelFile("a.dbf");
+  const QString b = modelFile("b.dbf");
+  const QByteArray before = bytes(b);
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(TesShare::getLock(b), TesShare::LockTaken);
+  prompter.answerFiles({b});
+  prompter.answerButtons({Prompter::Yes});
+  action(*window, "actionSave_As")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_TRUE(prompter.messages()[1].text.startsWith("The file is locked."));
+  EXPECT_EQ(bytes(b), before);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+}
+
+// ------------------------------------------------------------ close
+
+using CloseModel = ModelFileTest;
+
+TEST_F(CloseModel, SavesRefreshesTheStoredIconsEmptiesThePagesAndReleasesTheLock) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_TRUE(tes::test::writeReceptorModel(*Tes::dbModel));
+  const int entities =
+      Tes::dbModel->molGetList().size() + Tes::dbModel->cpxGetList().size() + Tes::dbModel->cpaGetList().size();
+  window->showMolEdit();
+  savingPage(MolEditPage)->setContentChanged(true);
+
+  action(*window, "actionClose_Current_Model")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Question);
+  EXPECT_EQ(prompter.messages()[0].text, "Close current Model?");
+  EXPECT_EQ(prompter.messages()[0].defaultButton, Prompter::Yes);
+  EXPECT_EQ(savingPage(MolEditPage)->saves, 1);
+  for (int key : {MolEditPage, ModelSummaryPage}) EXPECT_EQ(savingPage(key)->clears, 1) << key;
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(Tes::dbModel->isOpen());
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_EQ(window->getCurrentPage(), window->homePage());
+  EXPECT_FALSE(action(*window, "actionPrev")->isEnabled());
+  EXPECT_FALSE(action(*window, "actionNext")->isEnabled());
+  EXPECT_FALSE(action(*window, "actionSave")->isEnabled());
+  EXPECT_EQ(window->windowTitle(), "Tessura Modeler  2.0.1");
+
+  const QList<QStringList> sizes =
+      tes::test::queryFile(a, "select size, count(*) from iconImage group by size order by size");
+  const QString count = QString::number(entities);
+  EXPECT_EQ(sizes, (QList<QStringList>{QStringList{"20x15", count}, QStringList{"40x30", count},
+                                       QStringList{"80x60", count}}));
+}
+
+TEST_F(CloseModel, TheHiddenRefreshActionRedrawsTheIconsOfAnOpenModelOnly) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  tes::test::DiagnosticCapture capture;
+  action(*window, "actionRefresh_All_Icons")->trigger();
+  EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  openThroughDialog(a);
+  ASSERT_TRUE(Tes::dbModel->execQuery("insert into mol (orvixId) values ('mol-000001')"));
+  ASSERT_TRUE(Tes::dbModel->execQuery("insert into cpx (orvixId) values ('cpx-000001')"));
+  action(*window, "actionRefresh_All_Icons")->trigger();
+  EXPECT_EQ(tes::test::queryFile(a, "select orvixId, tesType, size from iconImage order by rowid"),
+            (QList<QStringList>{QStringList{"mol-000001", "mol", "20x15"}, QStringList{"mol-000001", "mol", "40x30"},
+                                QStringList{"mol-000001", "mol", "80x60"}, QStringList{"cpx-000001", "cpx", "20x15"},
+                                QStringList{"cpx-000001", "cpx", "40x30"}, QStringList{"cpx-000001", "cpx", "80x60"}}));
+  EXPECT_EQ(openPath(), a);
+}
+
+TEST_F(CloseModel, AFailedSaveIsToldAndTheModelStaysOpenUnlessTheUserLetsTheChangesGo) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showCpxEdit();
+  savingPage(CpxEditPage)->setContentChanged(true);
+  savingPage(CpxEditPage)->saveSucceeds = false;
+
+  prompter.answerButtons({Prompter::Yes, Prompter::No});
+  action(*window, "actionClose_Current_Model")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  const Prompter::Message& question = prompter.messages()[1];
+  EXPECT_EQ(question.icon, Prompter::Icon::Warning);
+  EXPECT_EQ(question.text, "Not all changes were saved.");
+  EXPECT_EQ(question.informativeText,
+            "Could not be saved: complex editor.\n\nClose the model and discard these changes?");
+  EXPECT_EQ(question.defaultButton, Prompter::No);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+  EXPECT_EQ(savingPage(CpxEditPage)->clears, 0);
+  EXPECT_TRUE(savingPage(CpxEditPage)->isContentChanged());
+
+  prompter.answerButtons({Prompter::Yes, Prompter::Yes});
+  action(*window, "actionClose_Current_Model")->trigger();
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_EQ(savingPage(CpxEditPage)->clears, 1);
+}
+
+TEST_F(CloseModel, AFailedSaveBeforeOpeningAnotherModelKeepsTheOpenOne) {
+  const QString a = modelFile("a.dbf");
+  const QString b = modelFile("b.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showMolEdit();
+  savingPage(MolEditPage)->setContentChanged(true);
+  savingPage(MolEditPage)->saveSucceeds = false;
+  prompter.answerButtons({Prompter::Yes, Prompter::No});
+  openThroughDialog(b);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+  EXPECT_FALSE(isLocked(b));
+  EXPECT_TRUE(savingPage(MolEditPage)->isContentChanged());
+}
+
+}  // namespace
