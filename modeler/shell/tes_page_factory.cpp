@@ -1,5 +1,7 @@
 #include "modeler/shell/tes_page_factory.h"
 
+#include "modeler/molecule/mol_edit.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -32,5 +34,6 @@ QString TesDefaultPageFactory::pageName(int key) {
 }
 
 TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
+  if (key == MolEditPage) return new MolEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }
