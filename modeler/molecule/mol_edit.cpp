@@ -349,13 +349,16 @@ void MolEdit::removeSdc(Sdc* sdc) {
     removedSdcs.emplace_back(site);
   } else if (SdcMcp* mcp = sdc->toSdcMcp()) {
     TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp();
-    QList<QGraphicsItem*> partnerHalves;
+    // Both halves of each link leave the scene without a parent item.
+    QList<QGraphicsItem*> halves;
     if (ellipse)
-      for (TesLineItemMcpMcp* half : ellipse->getListTesLineItemMcpMcp())
-        if (half && half->getPartner()) partnerHalves << half->getPartner();
+      for (TesLineItemMcpMcp* half : ellipse->getListTesLineItemMcpMcp()) {
+        if (half) halves << half;
+        if (half && half->getPartner()) halves << half->getPartner();
+      }
     sceneMol->removeSdcMcp(mcp);
     if (ellipse && !ellipse->scene()) removedItems.emplace_back(ellipse);
-    for (QGraphicsItem* half : partnerHalves)
+    for (QGraphicsItem* half : halves)
       if (!half->scene() && !half->parentItem()) removedItems.emplace_back(half);
     mcp->detachFromParent();
     removedSdcs.emplace_back(mcp);
