@@ -8,6 +8,7 @@
 #include "modeler/scenes/tes_scene.h"
 
 #include <QAbstractGraphicsShapeItem>
+#include <QGraphicsEllipseItem>
 
 TesEllipseItemMcp::TesEllipseItemMcp() = default;
 
@@ -29,7 +30,10 @@ void TesEllipseItemMcp::setSdcMcp(SdcMcp* component) {
 SdcMcp* TesEllipseItemMcp::getSdcMcp() { return sdc ? sdc->toSdcMcp() : nullptr; }
 
 void TesEllipseItemMcp::copyShapeOf(QAbstractGraphicsShapeItem* reference) {
-  const QRectF bounds = reference->boundingRect();
+  // An ellipse's own rectangle: its bounding rectangle also holds the pen,
+  // which would make the copy a pen width larger than the size chosen.
+  auto* ellipse = dynamic_cast<QGraphicsEllipseItem*>(reference);
+  const QRectF bounds = ellipse ? ellipse->rect() : reference->boundingRect();
   setRect(0, 0, bounds.width(), bounds.height());
   setBrush(reference->brush());
 }

@@ -1,3 +1,4 @@
+#include "modeler/molecule/mol_edit.h"
 #include "modeler/shell/tes_main_window.h"
 
 #include "modeler/tests/shell_fixture.h"
@@ -170,16 +171,25 @@ TEST_F(PageHistory, ViewActionsOpenTheirPagesAndRefreshThem) {
 
 TEST_F(PageHistory, TheProgramsPagesNotBuiltYetArePlaceholdersThatSaySo) {
   window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
-  EXPECT_EQ(window->showMolEdit(), nullptr);
+  EXPECT_EQ(window->showMliEdit(), nullptr);
   EXPECT_EQ(window->showTrnEdit(), nullptr);
   auto* placeholder = dynamic_cast<TesPlaceholderPage*>(current());
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(placeholder->findChild<QLabel*>("label_placeholder")->text(), "The transformation editor is not built yet.");
-  EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(window->page(MolEditPage))->pageName(), "molecule editor");
+  EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(window->page(MliEditPage))->pageName(), "molecule-interaction editor");
   EXPECT_EQ(window->helpPageName(), "index.html");
   // The model summary is the program's own page.
   EXPECT_NE(window->showModelSummary(), nullptr);
   EXPECT_EQ(window->helpPageName(), "ar01s06.html");
+}
+
+TEST_F(PageHistory, TheMoleculePageIsTheMoleculeEditor) {
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  MolEdit* page = window->showMolEdit();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(current(), page);
+  EXPECT_EQ(page->windowTitle(), "Molecule");
+  EXPECT_EQ(window->helpPageName(), "ar01s07.html");
 }
 
 TEST_F(PageHistory, ContentChangedWarningIsAPlainWarning) {

@@ -1,0 +1,38 @@
+#include "modeler/details/tes_details_bst.h"
+
+#include "modeldb/share/tes_widget_helpers.h"
+#include "modeler/entities/sdc.h"
+
+#include "ui_tes_details_bst.h"
+
+TesDetailsBst::TesDetailsBst(bool editable, QWidget* parent)
+    : TesDetails(editable, parent), ui(new Ui::TesDetailsBstClass) {
+  ui->setupUi(this);
+  setReadOnly(!editable);
+  tes::setLineEditReadOnly(ui->lineEdit_bstOrvixId, true);
+}
+
+TesDetailsBst::~TesDetailsBst() = default;
+
+void TesDetailsBst::showSdc() {
+  if (!sdc) return;
+  ui->lineEdit_bstOrvixId->setText(sdc->getProperty(SdcKey::orvixId));
+  ui->lineEdit_bstShortName->setText(sdc->getProperty(SdcKey::shortName));
+  ui->lineEdit_bstFullName->setText(sdc->getProperty(SdcKey::fullName));
+  ui->textEdit_bstAnnotation->setPlainText(sdc->getProperty(SdcKey::annotation));
+}
+
+void TesDetailsBst::setReadOnly(bool readOnly) {
+  TesDetails::setReadOnly(readOnly);
+  ui->lineEdit_bstShortName->setReadOnly(readOnly);
+  ui->lineEdit_bstFullName->setReadOnly(readOnly);
+  ui->textEdit_bstAnnotation->setReadOnly(readOnly);
+}
+
+void TesDetailsBst::on_lineEdit_bstShortName_textEdited(QString text) { writeProperty(SdcKey::shortName, text); }
+
+void TesDetailsBst::on_lineEdit_bstFullName_textEdited(QString text) { writeProperty(SdcKey::fullName, text); }
+
+void TesDetailsBst::on_textEdit_bstAnnotation_textChanged() {
+  writeProperty(SdcKey::annotation, ui->textEdit_bstAnnotation->toPlainText());
+}

@@ -1,0 +1,574 @@
+#include "modeler/molecule/mol_edit.h"
+
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/transaction.h"
+#include "modeldb/share/tes_share.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_side_list_template.h"
+#include "modeler/browser/tes_side_mli.h"
+#include "modeler/details/tes_color_chooser.h"
+#include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/entities/tes_share_xml.h"
+#include "modeler/molecule/mol_edit_mcp_configuration_dialog.h"
+#include "modeler/molecule/mol_edit_widget_control.h"
+#include "modeler/molecule/mol_edit_widget_details.h"
+#include "modeler/molecule/mol_edit_widget_tree.h"
+#include "modeler/scenes/tes_ellipse_item_bst.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_graphics_view_zoom.h"
+#include "modeler/scenes/tes_line_item_mcp_mcp.h"
+#include "modeler/scenes/tes_rect_item_mcp_sticky.h"
+#include "modeler/scenes/tes_scene_mol.h"
+#include "modeler/shell/tes_main_window.h"
+
+#include "ui_tes_edit_template.h"
+
+#include <QDomDocument>
+#include <QGraphicsEllipseItem>
+#include <QGridLayout>
+#include <QPair>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+const QString kMolTable = QStringLiteral("mol");
+const QString kAccession = QStringLiteral("Accession");
+const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
+
+int ask(tes::Prompter::Icon icon, const QString& text, const QString& informativeText = QString(),
+        int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton) {
+  tes::Prompter::Message message;
+  message.icon = icon;
+  message.text = text;
+  message.informativeText = informativeText;
+  message.buttons = buttons;
+  message.defaultButton = defaultButton;
+  // Texts splice in names from the model file.
+  message.plainText = true;
+  return tes::Prompter::current().ask(message);
+}
+
+// The names a save may assign, to be put back when the save does not take.
+struct NameSnapshot {
+  Sdc* sdc;
+  QString id;
+  QString shortName;
+  QString fullName;
+};
+
+QList<NameSnapshot> snapshotNames(SdcMol* mol) {
+  QList<NameSnapshot> names;
+  QList<Sdc*> all{mol};
+  for (SdcMcp* mcp : mol->getListSdcMcp()) {
+    all << mcp;
+    for (SdcBst* site : mcp->getListSdcBst()) all << site;
+  }
+  for (Sdc* sdc : all)
+    names.append({sdc, sdc->getProperty(SdcKey::orvixId), sdc->getProperty(SdcKey::shortName),
+                  sdc->getProperty(SdcKey::fullName)});
+  return names;
+}
+
+void restoreNames(const QList<NameSnapshot>& names) {
+  for (const NameSnapshot& n : names) {
+    n.sdc->setProperty(SdcKey::orvixId, n.id);
+    n.sdc->setProperty(SdcKey::shortName, n.shortName);
+    n.sdc->setProperty(SdcKey::fullName, n.fullName);
+  }
+}
+
+// An empty id gets a new one of the type; empty names fall back to the id.
+void completeIdAndNames(Sdc* sdc, int tesSdcType, bool freshId) {
+  if (freshId || sdc->getProperty(SdcKey::orvixId).isEmpty())
+    sdc->setProperty(SdcKey::orvixId, TesShare::getNewSdcOrvixId(tesSdcType));
+  if (sdc->getProperty(SdcKey::shortName).isEmpty())
+    sdc->setProperty(SdcKey::shortName, sdc->getProperty(SdcKey::orvixId));
+  if (sdc->getProperty(SdcKey::fullName).isEmpty())
+    sdc->setProperty(SdcKey::fullName, sdc->getProperty(SdcKey::shortName));
+}
+
+}  // namespace
+
+MolEdit::MolEdit(QWidget* parent) : TesEditTemplate(parent), sdcMol(std::make_unique<SdcMol>()) {
+  setWindowTitle(QStringLiteral("Molecule"));
+  ui->groupBox->setTitle(QStringLiteral("Molecule"));
+
+  viewMol = new TesGraphicsViewZoom(this);
+  sceneMol = new TesSceneMol(this);
+  sceneMol->setColorChooser(tes::chooseColor);
+  viewMol->setScene(sceneMol);
+  layoutUpLeft->addWidget(viewMol);
+
+  widgetControl = new MolEditWidgetControl(this);
+  widgetControl->setSdcMol(sdcMol.get());
+  layoutUpRight->addWidget(widgetControl);
+  widgetTree = new MolEditWidgetTree(sdcMol.get(), this);
+  layoutBottomLeft->addWidget(widgetTree);
+  widgetDetails = new MolEditWidgetDetails(sdcMol.get(), this);
+  layoutBottomRight->addWidget(widgetDetails);
+  // The drawing needs more room than the button column, and the property
+  // panels more than the tree, whose rows are short.
+  ui->splitter_2->setSizes({600, 300});
+  ui->splitter_3->setSizes({400, 600});
+
+  auto* rightTabs = new QTabWidget(this);
+  sideMli = new TesSideMli(rightTabs);
+  rightTabs->addTab(sideMli, QStringLiteral("Molecule Interactions"));
+  sideMli->setEnabled(false);
+  layoutRight->addWidget(rightTabs);
+  auto* leftTabs = new QTabWidget(this);
+  sideMolList = new TesSideMolList();
+  leftTabs->addTab(sideMolList, QStringLiteral("Molecules"));
+  layoutLeft->addWidget(leftTabs);
+  sideMolList->loadList(1);
+  setEditAreaEnabled(false);
+
+  connect(widgetTree, &MolEditWidgetTree::requestToAddMcpTo, this, &MolEdit::addSdcMcp);
+  connect(widgetTree, &MolEditWidgetTree::requestToAddBstTo, this, &MolEdit::addSdcBst);
+  connect(widgetTree, &MolEditWidgetTree::sdcSelected, this, &MolEdit::slot_highlightSdc);
+  connect(widgetTree, &MolEditWidgetTree::requestToRemoveSdc, this, &MolEdit::removeSdc);
+  connect(widgetTree, &MolEditWidgetTree::requestToShowDetails, this, &MolEdit::slot_showDetails);
+  connect(sceneMol, &TesScene::tesGItemClicked, this, &MolEdit::slot_tesGItemClicked);
+  connect(sceneMol, &TesScene::tesGItemDoubleClicked, this, &MolEdit::slot_tesGItemDoubleClicked);
+  connect(sceneMol, &TesScene::noGItemClicked, this, &MolEdit::responseToNoTesGItemClicked);
+  connect(sceneMol, &TesScene::signal_changed, this, &MolEdit::slot_changed);
+  connect(sideMolList, &TesSideListTemplate::newItem, this, &MolEdit::createNew);
+  connect(sideMolList, &TesSideListTemplate::editItem, this, &MolEdit::loadMol);
+  connect(sideMolList, &TesSideListTemplate::removeItem, this, qOverload<QString>(&MolEdit::removeMol));
+  connect(sideMli, &TesSideMli::newItem, this, &MolEdit::addMli);
+  connect(widgetControl, &MolEditWidgetControl::requestToEnableEdit, this, &MolEdit::enableEditing);
+  connect(widgetControl, &MolEditWidgetControl::signal_save, this, &MolEdit::slot_save);
+  connect(widgetControl, &MolEditWidgetControl::signal_saveAndBack, this, &MolEdit::slot_saveAndBack);
+  connect(widgetControl, &MolEditWidgetControl::signal_cancel, this, &MolEdit::slot_cancel);
+  connect(widgetControl, &MolEditWidgetControl::signal_changeColor, this, &MolEdit::slot_changeColor);
+  connect(widgetControl, &MolEditWidgetControl::signal_removeMol, this, qOverload<>(&MolEdit::removeMol));
+  connect(widgetControl, &MolEditWidgetControl::signal_createCopy, this, &MolEdit::slot_createCopy);
+  connect(sdcMol.get(), &Sdc::signal_changed, this, &MolEdit::slot_changed);
+}
+
+MolEdit::~MolEdit() {
+  // The items and the tree refer to the molecule, which goes with the members.
+  disconnect(sdcMol.get(), nullptr, this, nullptr);
+  sceneMol->clear();
+  delete widgetTree;
+  widgetTree = nullptr;
+  removedItems.clear();
+  removedSdcs.clear();
+}
+
+// ---- page protocol
+
+void MolEdit::setReadOnly(bool value) {
+  readOnly = value;
+  sceneMol->setReadOnly(value);
+  widgetControl->setReadOnly(value);
+  widgetDetails->setReadOnly(value);
+  widgetTree->setReadOnly(value);
+}
+
+void MolEdit::refresh() {
+  if (sdcMol->isEmpty()) {
+    clear();
+    setEditAreaEnabled(false);
+    return;
+  }
+  widgetDetails->showMol();
+  sideMli->loadMliList();
+  updateMoveOnly();
+  sideMolList->loadList(1);
+  updateMoveOnly();
+  updateMoveOnly();
+  widgetControl->updateButtons();
+}
+
+void MolEdit::clear() {
+  setMoveOnly(false);
+  sceneMol->clear();
+  removedItems.clear();
+  widgetTree->clear();
+  widgetDetails->clear();
+  widgetControl->clear();
+  sideMli->clear();
+  sideMolList->loadList(1);
+  sdcMol->clear();
+  removedSdcs.clear();
+  setContentChanged(false);
+}
+
+void MolEdit::setPageContentChanged(bool changed) {
+  widgetControl->setContentChanged(changed);
+  setContentChanged(changed);
+}
+
+// ---- shared steps
+
+void MolEdit::highlightSdc(Sdc* sdc, bool extendable) {
+  if (!sdc) return;
+  sdcMol->setHighlight(false, true);
+  widgetDetails->highlight(sdc);
+  widgetTree->selectSdc(sdc);
+  widgetControl->onSdcSelected(sdc);
+  if (sdc->isSdcMcp() || sdc->isSdcBst()) sdc->setHighlight(true, extendable);
+}
+
+bool MolEdit::checkUnsavedContent() {
+  if (isEditAreaEnabled() && !sdcMol->isEmpty() && isContentChanged()) {
+    const int answer = ask(tes::Prompter::Icon::Question, QStringLiteral("There is a molecule under editing."),
+                           QStringLiteral("Do you want to save first before creating a new molecule?"),
+                           tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save);
+    if (answer == tes::Prompter::Save) {
+      if (!saveData(false)) return false;
+    } else if (answer != tes::Prompter::Discard) {
+      return false;
+    }
+  }
+  clear();
+  setEditAreaEnabled(true);
+  return true;
+}
+
+void MolEdit::updateMoveOnly() {
+  const QString id = sdcMol->getOrvixId();
+  if (id.isEmpty() || !Tes::dbModel) return;
+  const bool used = Tes::dbModel->molIsUsed(id);
+  setMoveOnly(used);
+  widgetControl->setRelatedItemsVisible(used);
+}
+
+void MolEdit::setMoveOnly(bool value) {
+  moveOnly = value;
+  // The molecule scene has no move-only rule of its own: its drags never add or remove parts.
+  widgetControl->setMoveOnly(value);
+  widgetDetails->setMoveOnly(value);
+  widgetTree->setMoveOnly(value);
+}
+
+bool MolEdit::confirmRelatedItems(const QString& molOrvixId) {
+  if (!Tes::dbModel || !Tes::dbModel->molIsUsed(molOrvixId)) return true;
+  // The related-items dialog of the model browser, which would delete the
+  // using items too, is not part of the program yet: a molecule in use is
+  // never deleted from here meanwhile.
+  return false;
+}
+
+// ---- slots
+
+void MolEdit::createNew() {
+  if (!checkUnsavedContent()) return;
+  highlightSdc(sdcMol.get(), false);
+  widgetDetails->prepareNewMol();
+}
+
+void MolEdit::loadMol(QString molOrvixId) {
+  if (!checkUnsavedContent() || molOrvixId.isEmpty() || !Tes::dbModel) return;
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->getGraphicsInfo(kMolTable, molOrvixId));
+  const QDomElement molElt = TesShareXml::getEntityElement(doc, kMolTable);
+  const QRectF bounds = tgs::getBoundingRectFromElt(molElt.firstChildElement(QStringLiteral("boundingRect")));
+  sdcMol->loadDom(molOrvixId, molElt, sceneMol, QPointF(-bounds.width() / 2, -bounds.height() / 2), true,
+                  Tes::dbModel);
+  highlightSdc(sdcMol.get(), false);
+  updateMoveOnly();
+  sideMli->setMolId(molOrvixId);
+  sideMli->loadMliList();
+  setPageContentChanged(false);
+  widgetControl->updateButtons();
+}
+
+void MolEdit::addSdcMcp(SdcMcp* refSdcMcp) {
+  sdcMol->setHighlight(false, true);
+  QString colorName = sdcMol->getProperty(SdcKey::molColor);
+  if (colorName.isEmpty()) colorName = sdcMol->getMcpColor().name();
+  auto shape = std::make_unique<QGraphicsEllipseItem>();
+  MolEditMcpConfigurationDialog dialog{QColor(colorName), this};
+  dialog.setMcpItem(shape.get());
+  if (tes::Prompter::current().runDialog(dialog) != QDialog::Accepted) return;
+  TesEllipseItemMcp* reference = refSdcMcp ? refSdcMcp->getTesEllipseItemMcp() : nullptr;
+  TesEllipseItemMcp* ellipse = sceneMol->addSdcMcp(shape.get(), reference);
+  if (!ellipse) {
+    ask(tes::Prompter::Icon::Information,
+        QStringLiteral("No space for a new molecule component as a neighbor of the selected molecule component"),
+        QStringLiteral("You have options:\n 1. Try to add a molecule component with smaller size. \n 2. Remove current "
+                       "selected molecule component and add a new one with larger size."));
+    highlightSdc(refSdcMcp, false);
+    return;
+  }
+  auto* mcp = new SdcMcp();
+  mcp->setTesEllipseItemMcp(ellipse);
+  sdcMol->addSdcMcp(mcp);
+  highlightSdc(mcp, false);
+  sdcMol->updateDisplay();
+  setPageContentChanged(true);
+  widgetControl->setSaveEnabled(true);
+}
+
+void MolEdit::addSdcBst(SdcMcp* sdcMcp) {
+  if (!sdcMcp) return;
+  TesEllipseItemBst* ellipse = sceneMol->addSdcBst(sdcMcp->getTesEllipseItemMcp());
+  if (!ellipse) {
+    ask(tes::Prompter::Icon::Information, QStringLiteral("No space for a new binding site of the selected molecule component"),
+        QStringLiteral("You may try to remove current selected molecule component and add a new one with larger size."));
+    highlightSdc(sdcMcp, false);
+    return;
+  }
+  auto* site = new SdcBst();
+  site->setTesEllipseItemBst(ellipse);
+  sdcMcp->addSdcBst(site);
+  sdcMol->updateDisplay();
+  setPageContentChanged(true);
+}
+
+void MolEdit::slot_tesGItemClicked(TesGItem* item) {
+  if (!item) return;
+  if (TesEllipseItemMcp* mcpItem = item->toTesEllipseItemMcp())
+    highlightSdc(mcpItem->getSdcMcp(), false);
+  else if (TesEllipseItemBst* bstItem = item->toTesEllipseItemBst())
+    highlightSdc(bstItem->getSdcBst(), false);
+}
+
+void MolEdit::slot_tesGItemDoubleClicked(TesGItem* item) {
+  if (!item) return;
+  if (TesEllipseItemMcp* mcpItem = item->toTesEllipseItemMcp())
+    highlightSdc(mcpItem->getSdcMcp(), true);
+  else if (TesEllipseItemBst* bstItem = item->toTesEllipseItemBst())
+    highlightSdc(bstItem->getSdcBst() ? bstItem->getSdcBst()->getSdcMcp() : nullptr, true);
+}
+
+void MolEdit::removeSdc(Sdc* sdc) {
+  if (!sdc) return;
+  if (SdcBst* site = sdc->toSdcBst()) {
+    sceneMol->removeSdcBst(site);
+    if (TesEllipseItemBst* ellipse = site->getTesEllipseItemBst())
+      if (!ellipse->scene() && !ellipse->parentItem()) removedItems.emplace_back(ellipse);
+    site->detachFromParent();
+    removedSdcs.emplace_back(site);
+  } else if (SdcMcp* mcp = sdc->toSdcMcp()) {
+    TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp();
+    // Both halves of each link leave the scene without a parent item.
+    QList<QGraphicsItem*> halves;
+    if (ellipse)
+      for (TesLineItemMcpMcp* half : ellipse->getListTesLineItemMcpMcp()) {
+        if (half) halves << half;
+        if (half && half->getPartner()) halves << half->getPartner();
+      }
+    sceneMol->removeSdcMcp(mcp);
+    if (ellipse && !ellipse->scene()) removedItems.emplace_back(ellipse);
+    for (QGraphicsItem* half : halves)
+      if (!half->scene() && !half->parentItem()) removedItems.emplace_back(half);
+    mcp->detachFromParent();
+    removedSdcs.emplace_back(mcp);
+  } else {
+    return;
+  }
+  setPageContentChanged(true);
+  sdcMol->updateDisplay();
+  if (sdcMol->getListSdcMcp().isEmpty()) widgetControl->setSaveEnabled(false);
+}
+
+void MolEdit::responseToNoTesGItemClicked() { highlightSdc(sdcMol.get(), false); }
+
+void MolEdit::removeMol() { removeMol(QString()); }
+
+void MolEdit::removeMol(QString molOrvixId) {
+  const QString id = molOrvixId.isEmpty() ? sdcMol->getOrvixId() : molOrvixId;
+  if (id.isEmpty() || !Tes::dbModel) return;
+  if (Tes::dbModel->molIsUsed(id)) {
+    if (!confirmRelatedItems(id)) return;
+  } else {
+    const QString shortName = Tes::dbModel->molHashInfo(id).value(TesDbField::shortName);
+    if (ask(tes::Prompter::Icon::Question, QStringLiteral("*** Deletion Confirmation ***"),
+            QStringLiteral("Do you want to delete molecule '%1' ?").arg(shortName),
+            tes::Prompter::Yes | tes::Prompter::No, tes::Prompter::No) != tes::Prompter::Yes)
+      return;
+  }
+  Tes::dbModel->molDelete(id);
+  Tes::removeIconCache(id);
+  Tes::dbModel->iciDelete(id, kMolTable);  // the icon tag of molecules
+  sideMolList->loadList(1);
+  if (sdcMol->getOrvixId() == id) clear();
+  if (TesMainWindow* window = Tes::mainWindow) {
+    TesWidget* next = window->getNextPage();
+    if (next && next->containsMol(id) && (next->toCpxEdit() || next->toMliEdit())) window->clearNextPages();
+  }
+}
+
+void MolEdit::enableEditing() {
+  if (!confirmRelatedItems(sdcMol->getOrvixId())) return;
+  sideMli->loadMliList();
+  updateMoveOnly();
+}
+
+void MolEdit::addMli() {
+  if (sdcMol->getOrvixId().isEmpty() || !saveData(true)) return;
+  // The interaction page starts its new interaction from this molecule once
+  // it is part of the program; until then it only opens.
+  if (Tes::mainWindow) Tes::mainWindow->showMliEdit();
+}
+
+void MolEdit::slot_cancel() {
+  clear();
+  setEditAreaEnabled(false);
+}
+
+void MolEdit::slot_saveAndBack() {
+  if (!isEditAreaEnabled() || !saveData(false)) return;
+  const QString id = sdcMol->getOrvixId();
+  sideMolList->loadList(1);
+  clear();
+  setEditAreaEnabled(false);
+  sideMolList->showPreview(id);
+}
+
+void MolEdit::slot_save() { saveData(false); }
+
+void MolEdit::slot_changeColor() {
+  if (sdcMol->getListSdcMcp().isEmpty()) return;
+  const QColor initial = sdcMol->getMolColor();
+  QColor chosen = tes::chooseColor(initial, this, QStringLiteral("Select Color"));
+  if (!chosen.isValid()) chosen = initial;
+  sdcMol->setMolColor(chosen.name());
+}
+
+void MolEdit::slot_showDetails(Sdc* sdc) { widgetDetails->highlight(sdc ? sdc : sdcMol.get()); }
+
+void MolEdit::slot_highlightSdc(Sdc* sdc) { highlightSdc(sdc, false); }
+
+void MolEdit::slot_changed() { setPageContentChanged(true); }
+
+void MolEdit::slot_createCopy() {
+  sdcMol->removeProperty(SdcKey::orvixId);
+  sdcMol->removeProperty(SdcKey::shortName);
+  sdcMol->removeProperty(SdcKey::fullName);
+  highlightSdc(sdcMol.get(), false);
+}
+
+// ---- save
+
+bool MolEdit::saveData(bool silent) {
+  if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
+  if (!Tes::dbModel) return false;
+  if (sdcMol->getListSdcBst().isEmpty()) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Warning,
+          QStringLiteral("No binding site defined. One molecule should have at least one binding site. Can't save."));
+    return false;
+  }
+  const QString shortName = sdcMol->getProperty(SdcKey::shortName);
+  if (!shortName.isEmpty() && !Tes::isUniqueShortName(tesSdcType::mol, shortName, sdcMol->getOrvixId())) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Information,
+          QStringLiteral("Molecule short name '%1' has already been used, please define a new one and save again.")
+              .arg(shortName));
+    return false;
+  }
+  const QString diffCoeff = sdcMol->getProperty(SdcKey::diffCoeff);
+  bool isNumber = false;
+  diffCoeff.toDouble(&isNumber);
+  if (diffCoeff.isEmpty() || !isNumber) {
+    if (!silent) {
+      ask(tes::Prompter::Icon::Information,
+          QStringLiteral("Diff_Coeff is empty or not in number format, please modify and save again."));
+      highlightSdc(sdcMol.get(), false);
+    }
+    return false;
+  }
+
+  // A molecule without id (new, or a copy) gives its parts new ids too, so
+  // that a copy never takes over the rows of the molecule it came from.
+  const bool freshPartIds = sdcMol->getOrvixId().isEmpty();
+  const QList<NameSnapshot> names = snapshotNames(sdcMol.get());
+  const bool saved = writeMolecule(freshPartIds);
+  if (!saved) restoreNames(names);
+
+  const QString id = sdcMol->getOrvixId();
+  sideMli->setMolId(id);
+  sideMli->loadMliList();
+  sideMolList->loadList(1);
+  highlightSdc(sdcMol.get(), false);
+
+  if (!saved) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Warning, QStringLiteral("The molecule could not be saved."),
+          QStringLiteral("Nothing of it was written; the model file is as it was before."));
+    return false;
+  }
+  setPageContentChanged(false);
+  widgetControl->updateButtons();
+  TesWidget::saveData(silent);
+  Tes::getIconPixmap(id, tesSdcType::mol, true, QSize());
+  sideMolList->loadList(1);
+  updateMoveOnly();
+  for (const QString& cpxId : Tes::dbModel->molGetCpxOrvixIds(id)) Tes::getIconPixmap(cpxId, tesSdcType::cpx, true, QSize());
+  for (const QString& cpaId : Tes::dbModel->molGetCpaOrvixIds(id))
+    Tes::getIconPixmap(cpaId, tesSdcType::cpxAlias, true, QSize());
+  return true;
+}
+
+bool MolEdit::writeMolecule(bool freshPartIds) {
+  TesDbSqliteModel& db = *Tes::dbModel;
+  tes::db::Transaction transaction(db.connection());
+  if (!transaction.isActive()) return false;
+
+  QString id = sdcMol->getOrvixId();
+  if (id.isEmpty()) {
+    id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
+    if (id.isEmpty()) return false;
+    sdcMol->setProperty(SdcKey::orvixId, id);
+  } else if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id)) {
+    return false;
+  }
+  completeIdAndNames(sdcMol.get(), tesSdcType::mol, false);
+
+  auto p = [this](int key) { return sdcMol->getProperty(key); };
+  if (!db.insertMol(id, p(SdcKey::shortName), p(SdcKey::fullName), p(SdcKey::category), p(SdcKey::diffCoeff),
+                    p(SdcKey::molType), p(SdcKey::memAssocStatus), p(SdcKey::annotation), p(SdcKey::molColor),
+                    sdcMol->getGraphicsInfo())) {
+    tes::diag::line(QStringLiteral("MolEdit::saveMol(): saving molecule returns false"));
+    return false;
+  }
+  // One accession reference per molecule: a second row would hide both from the loader.
+  if (!db.dbrDelete(kMolTable, id)) return false;
+  const QString accession = p(SdcKey::reference);
+  if (!accession.isEmpty() && !db.dbrInsert(kMolTable, id, kAccession, accession)) return false;
+
+  const bool membrane = p(SdcKey::memAssocStatus) == kMembraneAssociated;
+  const QList<SdcMcp*> components = sdcMol->getListSdcMcp();
+  QList<QPair<int, int>> links;
+  for (int i = 0; i < components.size(); ++i) {
+    SdcMcp* mcp = components.at(i);
+    completeIdAndNames(mcp, tesSdcType::mcp, freshPartIds);
+    const QString mcpId = mcp->getOrvixId();
+    const QString location = membrane ? mcp->getProperty(SdcKey::location) : QString();
+    if (!db.mcpInsert(mcpId, id, QString::number(i), mcp->getProperty(SdcKey::shortName),
+                      mcp->getProperty(SdcKey::fullName), location, mcp->getProperty(SdcKey::annotation)))
+      return false;
+    const QList<TesRectItemMcpSticky*> tags = mcp->getListTesRectItemMcpSticky();
+    for (int j = 0; j < tags.size(); ++j)
+      if (!db.mcpStateInsert(mcpId, tags.at(j)->getStateName(), QString::number(j), tags.at(j)->getColor().name()))
+        return false;
+    const QList<SdcBst*> sites = mcp->getListSdcBst();
+    for (int k = 0; k < sites.size(); ++k) {
+      SdcBst* site = sites.at(k);
+      completeIdAndNames(site, tesSdcType::bst, freshPartIds);
+      if (!db.bstInsert(site->getOrvixId(), id, QString::number(i), QString::number(k),
+                        site->getProperty(SdcKey::shortName), site->getProperty(SdcKey::fullName),
+                        site->getProperty(SdcKey::annotation)))
+        return false;
+    }
+    for (SdcMcp* neighbour : mcp->getListAdjacentSdcMcp()) {
+      // A removed neighbour may still be listed by the link it had.
+      if (!neighbour || neighbour->getSdcMol() != sdcMol.get()) continue;
+      const int p2 = neighbour->getIndexInParent();
+      if (!links.contains({i, p2}) && !links.contains({p2, i})) links.append({i, p2});
+    }
+  }
+  if (!db.molDeleteMcpMcps(id)) return false;
+  for (const auto& link : links)
+    if (!db.mcpMcpInsert(id, link.first, link.second)) return false;
+  return transaction.commit();
+}

@@ -1,0 +1,382 @@
+// The molecule editor page: building a molecule through its panels, saving
+// it into the model file, loading it back, and the checks of a save.
+#include "modeler/details/tes_details_mol.h"
+#include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/molecule/mol_edit.h"
+#include "modeler/molecule/mol_edit_mcp_configuration_dialog.h"
+#include "modeler/molecule/mol_edit_widget_control.h"
+#include "modeler/molecule/mol_edit_widget_details.h"
+#include "modeler/molecule/mol_edit_widget_tree.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_graphics_view_zoom.h"
+#include "modeler/scenes/tes_rect_item_mcp_sticky.h"
+#include "modeler/scenes/tes_scene_mol.h"
+#include "modeler/tests/editor_harness.h"
+
+#include "ui_mol_edit_mcp_configuration_dialog.h"
+#include "ui_mol_edit_widget_control.h"
+#include "ui_mol_edit_widget_tree.h"
+#include "ui_tes_details_mol.h"
+
+#include <QCryptographicHash>
+#include <QGraphicsEllipseItem>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+using tes::Prompter;
+
+QByteArray fileDigest(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class MolEditPage : public tes::test::EditorPageTest {
+ protected:
+  void SetUp() override {
+    EditorPageTest::SetUp();
+    page = std::make_unique<MolEdit>();
+    page->resize(1280, 900);
+    control = page->getWidgetControl()->form();
+    tree = page->getWidgetTree()->form();
+    molForm = page->getWidgetDetails()->getDetailsMol()->form();
+  }
+  void TearDown() override {
+    page.reset();
+    EditorPageTest::TearDown();
+  }
+
+  // Scripts the configuration dialog: the size, then OK.
+  void acceptComponentSize(int width, int height) {
+    prompter.answerDialog([width, height](QDialog& dialog) {
+      dialog.findChild<QSpinBox*>(QStringLiteral("spinBox_horizontal"))->setValue(width);
+      dialog.findChild<QSpinBox*>(QStringLiteral("spinBox_vertical"))->setValue(height);
+      dialog.findChild<QPushButton*>(QStringLiteral("pushButton_ok"))->click();
+      return dialog.result();
+    });
+  }
+  // "Add Component" beside the reference (null: nothing selected).
+  SdcMcp* addComponent(SdcMcp* reference, int width = 50, int height = 25) {
+    if (reference) page->getWidgetTree()->selectSdc(reference);
+    acceptComponentSize(width, height);
+    tree->pushButton_addMcp->click();
+    const QList<SdcMcp*> all = mol()->getListSdcMcp();
+    return all.isEmpty() ? nullptr : all.last();
+  }
+  SdcBst* addSite(SdcMcp* component) {
+    page->getWidgetTree()->selectSdc(component);
+    tree->pushButton_addBst->click();
+    const QList<SdcBst*> sites = component->getListSdcBst();
+    return sites.isEmpty() ? nullptr : sites.last();
+  }
+  void selectInTree(Sdc* sdc) {
+    page->getWidgetTree()->selectSdc(sdc);
+    page->getWidgetTree()->on_treeView_clicked(sdc->index());
+  }
+  SdcMol* mol() const { return page->getSdcMol(); }
+  QList<QStringList> rows(const QString& sql) { return model.query(sql); }
+
+  // Two linked components, a site on the first, two states on the first.
+  void buildReceptor() {
+    page->createNew();
+    typeInto(molForm->lineEdit_molShortName, QStringLiteral("EGFR"));
+    typeInto(molForm->lineEdit_molFullName, QStringLiteral("EGF receptor"));
+    typeInto(molForm->lineEdit_accession, QStringLiteral("P00533"));
+    ecd = addComponent(nullptr);
+    kinase = addComponent(ecd);
+    site = addSite(ecd);
+    ecd->addStateTag(QStringLiteral("p"), QStringLiteral("#ff0000"));
+    ecd->addStateTag(QStringLiteral("u"), QStringLiteral("#00ff00"));
+    ecd->updateStatesProperty();
+  }
+
+  std::unique_ptr<MolEdit> page;
+  Ui::MolEditWidgetControlClass* control = nullptr;
+  Ui::MolEditWidgetTreeClass* tree = nullptr;
+  Ui::TesDetailsMolClass* molForm = nullptr;
+  SdcMcp* ecd = nullptr;
+  SdcMcp* kinase = nullptr;
+  SdcBst* site = nullptr;
+};
+
+TEST_F(MolEditPage, StartsIdleAndANewMoleculeInvitesTheFirstComponent) {
+  EXPECT_EQ(page->windowTitle(), "Molecule");
+  EXPECT_FALSE(page->isEditAreaEnabled());
+  page->createNew();
+  EXPECT_TRUE(page->isEditAreaEnabled());
+  EXPECT_TRUE(tree->pushButton_addMcp->isEnabled());
+  EXPECT_FALSE(tree->pushButton_addBst->isEnabled());
+  EXPECT_FALSE(tree->pushButton_remove->isEnabled());
+  EXPECT_EQ(tree->pushButton_addMcp->styleSheet(), "background-color: rgb(255, 170, 0);");
+  EXPECT_EQ(mol()->getProperty(SdcKey::memAssocStatus), "Freely Diffusing");
+  EXPECT_EQ(mol()->getProperty(SdcKey::diffCoeff), "100");
+
+  SdcMcp* first = addComponent(nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(prompter.dialogs(), QStringList{"MolEditMcpConfigurationDialog"});
+  // The chosen size exactly, centred on the empty scene's origin.
+  TesEllipseItemMcp* ellipse = first->getTesEllipseItemMcp();
+  EXPECT_EQ(ellipse->mapRectToScene(ellipse->rect()), QRectF(-25, -12.5, 50, 25));
+  EXPECT_TRUE(tree->pushButton_addMcp->styleSheet().isEmpty());
+  // A component without sites: colour yes, saving not yet.
+  page->getWidgetControl()->updateButtons();
+  EXPECT_TRUE(control->pushButton_changeColor->isEnabled());
+  EXPECT_FALSE(control->pushButton_save->isEnabled());
+  selectInTree(mol());
+  EXPECT_FALSE(tree->pushButton_addMcp->isEnabled());
+  EXPECT_FALSE(tree->pushButton_remove->isEnabled());
+}
+
+TEST_F(MolEditPage, ARejectedConfigurationAddsNothing) {
+  page->createNew();
+  tree->pushButton_addMcp->click();  // no script: the dialog is rejected
+  EXPECT_TRUE(mol()->getListSdcMcp().isEmpty());
+  EXPECT_EQ(page->getSceneMol()->items().size(), 0);
+}
+
+TEST_F(MolEditPage, SavesEveryRowOfTheMoleculeAndLoadsItBackEqual) {
+  buildReceptor();
+  ASSERT_NE(site, nullptr);
+  ASSERT_TRUE(control->pushButton_save->isEnabled());
+  control->pushButton_save->click();
+  ASSERT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
+  const QString id = mol()->getOrvixId();
+  EXPECT_EQ(id, "mol-000001");
+  EXPECT_FALSE(page->isContentChanged());
+  EXPECT_EQ(control->pushButton_save->text(), "Save");
+
+  EXPECT_EQ(rows("select orvixId, shortName, fullName, diffCoeff, memAssocStatus, color from mol"),
+            (QList<QStringList>{{"mol-000001", "EGFR", "EGF receptor", "100", "Freely Diffusing", ""}}));
+  EXPECT_EQ(rows("select orvixId, molOrvixId, posIndex, shortName, fullName, location from mcp order by posIndex"),
+            (QList<QStringList>{{"mcp-000001", "mol-000001", "0", "mcp-000001", "mcp-000001", ""},
+                                {"mcp-000002", "mol-000001", "1", "mcp-000002", "mcp-000002", ""}}));
+  EXPECT_EQ(rows("select orvixId, molOrvixId, mcpPosIndex, posIndex, shortName from bst"),
+            (QList<QStringList>{{"bst-000001", "mol-000001", "0", "0", "bst-000001"}}));
+  EXPECT_EQ(rows("select mcpOrvixId, state, posIndex, color from mcpState order by posIndex"),
+            (QList<QStringList>{{"mcp-000001", "p", "0", "#ff0000"}, {"mcp-000001", "u", "1", "#00ff00"}}));
+  EXPECT_EQ(rows("select molOrvixId, mcp1PosIndex, mcp2PosIndex from mcpmcp"),
+            (QList<QStringList>{{"mol-000001", "0", "1"}}));
+  EXPECT_EQ(rows("select tableName, orvixId, referenceType, referenceText from dbReference"),
+            (QList<QStringList>{{"mol", "mol-000001", "Accession", "P00533"}}));
+
+  // A second save replaces the reference instead of adding another.
+  typeInto(molForm->lineEdit_molFullName, QStringLiteral("EGF receptor 1"));
+  EXPECT_EQ(control->pushButton_save->text(), "Save*");
+  EXPECT_EQ(control->pushButton_save->toolTip(), "There is unsaved content in this window");
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(model.rowCount("dbReference"), 1);
+
+  page->slot_cancel();
+  page->loadMol(id);
+  EXPECT_FALSE(page->isContentChanged());
+  EXPECT_EQ(mol()->getProperty(SdcKey::shortName), "EGFR");
+  EXPECT_EQ(mol()->getProperty(SdcKey::fullName), "EGF receptor 1");
+  EXPECT_EQ(mol()->getProperty(SdcKey::reference), "P00533");
+  EXPECT_EQ(molForm->lineEdit_accession->text(), "P00533");
+  const QList<SdcMcp*> loaded = mol()->getListSdcMcp();
+  ASSERT_EQ(loaded.size(), 2);
+  EXPECT_EQ(loaded[0]->getOrvixId(), "mcp-000001");
+  EXPECT_EQ(loaded[1]->getOrvixId(), "mcp-000002");
+  EXPECT_EQ(loaded[0]->getListAdjacentSdcMcp(), QList<SdcMcp*>{loaded[1]});
+  ASSERT_EQ(loaded[0]->getListSdcBst().size(), 1);
+  EXPECT_EQ(loaded[0]->getListSdcBst()[0]->getOrvixId(), "bst-000001");
+  const QList<TesRectItemMcpSticky*> tags = loaded[0]->getListTesRectItemMcpSticky();
+  ASSERT_EQ(tags.size(), 2);
+  EXPECT_EQ(tags[0]->getStateName(), "p");
+  EXPECT_EQ(tags[1]->getColor(), QColor("#00ff00"));
+  EXPECT_EQ(loaded[0]->getTesEllipseItemMcp()->rect().size(), QSizeF(50, 25));
+  // Saved again unchanged, the rows stay as they were.
+  const QList<QStringList> before = rows("select * from mcp order by posIndex");
+  ASSERT_TRUE(page->saveData(true));
+  EXPECT_EQ(rows("select * from mcp order by posIndex"), before);
+  EXPECT_EQ(model.rowCount("mcpmcp"), 1);
+  EXPECT_EQ(model.rowCount("mcpState"), 2);
+}
+
+TEST_F(MolEditPage, ASaveIsRefusedWithTheReasonAndWritesNothing) {
+  page->createNew();
+  SdcMcp* only = addComponent(nullptr);
+  ASSERT_NE(only, nullptr);
+  EXPECT_FALSE(page->saveData(false));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.lastText(), "No binding site defined. One molecule should have at least one binding site. Can't save.");
+  EXPECT_FALSE(page->saveData(true));
+  EXPECT_EQ(prompter.messages().size(), 1);  // silent: no box
+  EXPECT_EQ(model.rowCount("mol"), 0);
+
+  addSite(only);
+  struct Case {
+    const char* coefficient;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"", false}, Case{"  ", false}, Case{"abc", false}, Case{"1e-3", true}}) {
+    SCOPED_TRACE(c.coefficient);
+    const int boxes = prompter.messages().size();
+    mol()->setProperty(SdcKey::diffCoeff, QString::fromUtf8(c.coefficient));
+    EXPECT_EQ(page->saveData(false), c.accepted);
+    if (!c.accepted) {
+      ASSERT_EQ(prompter.messages().size(), boxes + 1);
+      EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Information);
+      EXPECT_EQ(prompter.lastText(), "Diff_Coeff is empty or not in number format, please modify and save again.");
+      EXPECT_EQ(model.rowCount("mol"), 0);
+    }
+  }
+  EXPECT_EQ(rows("select shortName, fullName, diffCoeff from mol"),
+            (QList<QStringList>{{"mol-000001", "mol-000001", "1e-3"}}));
+}
+
+TEST_F(MolEditPage, AShortNameInUseByAnotherMoleculeIsRefused) {
+  ASSERT_TRUE(model.db().insertMol("mol-000900", "Ras", "", "", "100", "", "", "", "", ""));
+  page->createNew();
+  addSite(addComponent(nullptr));
+  typeInto(molForm->lineEdit_molShortName, QStringLiteral("Ras"));
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(prompter.lastText(), "Molecule short name 'Ras' has already been used, please define a new one and save again.");
+  EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Information);
+  EXPECT_EQ(model.rowCount("mol"), 1);
+}
+
+TEST_F(MolEditPage, RemovingAComponentRenumbersTheRowsAndKeepsTheIds) {
+  page->createNew();
+  SdcMcp* a = addComponent(nullptr);
+  SdcMcp* b = addComponent(a);
+  SdcMcp* c = addComponent(b);
+  ASSERT_NE(c, nullptr);
+  for (SdcMcp* mcp : {a, b, c}) addSite(mcp);
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(model.rowCount("mcpmcp"), 2);  // a chain of three: two links
+  const QString idA = a->getOrvixId();
+  const QString idC = c->getOrvixId();
+  const QString siteC = c->getListSdcBst()[0]->getOrvixId();
+
+  selectInTree(b);
+  ASSERT_TRUE(tree->pushButton_remove->isEnabled());
+  tree->pushButton_remove->click();
+  ASSERT_EQ(mol()->getListSdcMcp().size(), 2);
+  EXPECT_TRUE(page->isContentChanged());
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(rows("select orvixId, posIndex from mcp order by posIndex"), (QList<QStringList>{{idA, "0"}, {idC, "1"}}));
+  EXPECT_EQ(rows("select mcpPosIndex from bst where orvixId = '" + siteC + "'"), QList<QStringList>{{"1"}});
+  EXPECT_EQ(model.rowCount("bst"), 2);
+  // The removed middle component linked the other two; nothing links them now.
+  EXPECT_EQ(model.rowCount("mcpmcp"), 0);
+}
+
+TEST_F(MolEditPage, ASaveThatFailsHalfWayLeavesTheFileAsItWasAndSaysSo) {
+  buildReceptor();
+  ASSERT_TRUE(model.exec("create trigger refuseSites before insert on bst begin select raise(abort, 'refused'); end"));
+  const QByteArray before = fileDigest(model.path());
+  ASSERT_FALSE(before.isEmpty());
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(fileDigest(model.path()), before);
+  ASSERT_FALSE(prompter.messages().isEmpty());
+  EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.lastText(), "The molecule could not be saved.");
+  // The ids handed out by the failed save are taken back with it.
+  EXPECT_EQ(mol()->getOrvixId(), "");
+  EXPECT_EQ(ecd->getOrvixId(), "");
+  EXPECT_TRUE(page->isContentChanged());
+
+  ASSERT_TRUE(model.exec("drop trigger refuseSites"));
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(mol()->getOrvixId(), "mol-000001");
+  EXPECT_EQ(model.rowCount("bst"), 1);
+}
+
+TEST_F(MolEditPage, UnsavedContentIsAskedAboutBeforeANewMolecule) {
+  buildReceptor();
+  prompter.answerButtons({Prompter::Cancel});
+  page->createNew();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const Prompter::Message& question = prompter.messages()[0];
+  EXPECT_EQ(question.text, "There is a molecule under editing.");
+  EXPECT_EQ(question.informativeText, "Do you want to save first before creating a new molecule?");
+  EXPECT_EQ(question.buttons, Prompter::Save | Prompter::Discard | Prompter::Cancel);
+  EXPECT_EQ(question.defaultButton, Prompter::Save);
+  EXPECT_EQ(mol()->getListSdcMcp().size(), 2);  // untouched
+
+  prompter.answerButtons({Prompter::Discard});
+  page->createNew();
+  EXPECT_TRUE(mol()->getListSdcMcp().isEmpty());
+  EXPECT_TRUE(page->isEditAreaEnabled());
+  EXPECT_EQ(model.rowCount("mol"), 0);
+}
+
+TEST_F(MolEditPage, DeletingTheMoleculeAsksAndRemovesItsRows) {
+  buildReceptor();
+  ASSERT_TRUE(page->saveData(false));
+  prompter.answerButtons({Prompter::No});
+  control->pushButton_delete->click();
+  EXPECT_EQ(model.rowCount("mol"), 1);
+  EXPECT_EQ(prompter.lastText(), "*** Deletion Confirmation ***");
+  EXPECT_EQ(prompter.messages().last().informativeText, "Do you want to delete molecule 'EGFR' ?");
+  prompter.answerButtons({Prompter::Yes});
+  control->pushButton_delete->click();
+  for (const char* table : {"mol", "mcp", "bst", "mcpState", "mcpmcp", "dbReference"})
+    EXPECT_EQ(model.rowCount(QString::fromUtf8(table)), 0) << table;
+  EXPECT_TRUE(mol()->isEmpty());
+}
+
+TEST_F(MolEditPage, ColourChangesPaintEveryComponent) {
+  buildReceptor();
+  prompter.answerColor(QColor(Qt::cyan));
+  control->pushButton_changeColor->click();
+  ASSERT_EQ(prompter.colors().size(), 1);
+  EXPECT_EQ(prompter.colors()[0].title, "Select Color");
+  EXPECT_EQ(mol()->getProperty(SdcKey::molColor), QColor(Qt::cyan).name());
+  EXPECT_EQ(kinase->getTesEllipseItemMcp()->brush().color(), QColor(Qt::cyan));
+  control->pushButton_changeColor->click();  // cancelled: the colour stays
+  EXPECT_EQ(mol()->getProperty(SdcKey::molColor), QColor(Qt::cyan).name());
+}
+
+TEST_F(MolEditPage, TheDrawnMoleculeLooksRight) {
+  buildReceptor();
+  addSite(kinase);
+  prompter.answerColor(QColor(255, 220, 120));
+  control->pushButton_changeColor->click();
+  ASSERT_TRUE(page->saveData(false));
+  selectInTree(ecd);
+  page->resize(1400, 820);  // the page in a main window of the default start size
+  page->show();
+  QApplication::processEvents();
+  const QRectF drawn = page->getSceneMol()->itemsBoundingRect();
+  page->getViewMol()->fitInView(drawn.adjusted(-40, -40, 40, 40), Qt::KeepAspectRatio);
+  page->getViewMol()->centerOn(drawn.center());
+  EXPECT_FALSE(screenshot(*page, QStringLiteral("molecule_page")).isEmpty());
+}
+
+class ConfigurationDialog : public tes::test::EditorPageTest {};
+
+TEST_F(ConfigurationDialog, SizesTheEllipseFromItsControls) {
+  MolEditMcpConfigurationDialog dialog(QColor(Qt::yellow), nullptr);
+  QGraphicsEllipseItem ellipse;
+  dialog.setMcpItem(&ellipse);
+  auto* ui = dialog.form();
+  EXPECT_EQ(ellipse.rect(), QRectF(-25, -12, 50, 25));
+  EXPECT_EQ(ellipse.brush().color(), QColor(Qt::yellow));
+  EXPECT_EQ(dialog.windowTitle(), "Molecule Component Configuration");
+  EXPECT_TRUE(dialog.isModal());
+
+  ui->spinBox_horizontal->setValue(25);
+  EXPECT_EQ(ellipse.rect(), QRectF(-12, -12, 25, 25));
+  EXPECT_EQ(ui->horizontalSlider->value(), 25);
+  // The height's spin box goes below the slider's range; the slider stays at its minimum.
+  ui->spinBox_vertical->setValue(5);
+  EXPECT_EQ(ellipse.rect().height(), 5);
+  EXPECT_EQ(ui->verticalSlider->value(), 20);
+  EXPECT_EQ(ui->spinBox_vertical->value(), 5);
+  ui->spinBox_horizontal->setValue(5);  // the width's does not
+  EXPECT_EQ(ui->spinBox_horizontal->value(), 20);
+  ui->verticalSlider->setValue(60);
+  EXPECT_EQ(ellipse.rect(), QRectF(-10, -30, 20, 60));
+
+  ui->pushButton_cancel->click();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+}  // namespace
