@@ -3,6 +3,10 @@
 #include "modeler/browser/tes_related_item_details_tree_dialog.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/scripted_prompter.h"
+#include "modeldb/share/tes_property.h"
+#include "modeler/shell/tes_desktop.h"
+#include "modeler/shell/tes_main_window.h"
 #include "modeler/tests/related_model.h"
 #include "modeler/tests/settings_sandbox.h"
 
@@ -237,6 +241,25 @@ TEST_F(RelatedItems, MoleculesComplexesAndInteractionsFromItsOwnSide) {
   noComplex.show();
   noComplex.findChild<QPushButton*>("pushButton_close")->click();
   EXPECT_FALSE(noComplex.isVisible());
+}
+
+TEST_F(RelatedItems, MainWindowShowsAMoleculesInteractions) {
+  tes::initPropertyResource();
+  tes::setDesktopSizeSource([] { return QSize(1920, 1200); });
+  tes::test::ScriptedPrompter prompter;
+  QString shownName;
+  prompter.setDialogHandler([&](QDialog& dialog) {
+    shownName = dialog.findChild<QLineEdit*>("lineEdit")->text();
+    return 0;
+  });
+  {
+    TesMainWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.showMolRelatedMli("mol-000002");
+  }
+  tes::setDesktopSizeSource({});
+  EXPECT_EQ(prompter.dialogs(), QStringList{"MliShowMolRelatedMli"});
+  EXPECT_EQ(shownName, "B");
 }
 
 TEST_F(RelatedItems, Screenshot) {
