@@ -22,19 +22,21 @@ void RelatedItemCheck::addRow(Kind kind, QLineEdit* count, QPushButton* details)
   rows_.push_back({kind, count, details});
 }
 
-QStringList& RelatedItemCheck::idsOf(Kind kind) {
+template <typename Check>
+auto& RelatedItemCheck::listOf(Check& check, Kind kind) {
   switch (kind) {
-    case Kind::mli: return mliIds;
-    case Kind::cpx: return cpxIds;
-    case Kind::cpa: return cpaIds;
-    case Kind::trn: return trnIds;
-    case Kind::cxi: return cxiIds;
+    case Kind::mli: return check.mliIds;
+    case Kind::cpx: return check.cpxIds;
+    case Kind::cpa: return check.cpaIds;
+    case Kind::trn: return check.trnIds;
+    case Kind::cxi: return check.cxiIds;
     case Kind::cad: break;
   }
-  return cadIds;
+  return check.cadIds;
 }
 
-const QStringList& RelatedItemCheck::ids(Kind kind) const { return const_cast<RelatedItemCheck*>(this)->idsOf(kind); }
+QStringList& RelatedItemCheck::idsOf(Kind kind) { return listOf(*this, kind); }
+const QStringList& RelatedItemCheck::ids(Kind kind) const { return listOf(*this, kind); }
 
 void RelatedItemCheck::loadData(const QString& id) {
   for (const Row& row : rows_) {

@@ -44,6 +44,9 @@ class RelatedItemCheck : public QDialog {
  private:
   bool deleteRelatedItems();
   QStringList& idsOf(tes::related::Kind kind);
+  // The list of the kind, for a constant check or not.
+  template <typename Check>
+  static auto& listOf(Check& check, tes::related::Kind kind);
 
   struct Row {
     tes::related::Kind kind;
