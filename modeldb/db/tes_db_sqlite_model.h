@@ -146,8 +146,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList mliGetCadOrvixIds(const QString& orvixId);
   QStringList mliGetMolOrvixIds(const QString& orvixId);
   bool mliIsUsed(const QString& orvixId);
-  void mliDelete(const QString& orvixId);
-  void mliDeleteList(const QStringList& orvixIds);
+  bool mliDelete(const QString& orvixId);
+  bool mliDeleteList(const QStringList& orvixIds);
   bool mliInsert(const QString& orvixId, const QString& shortName, const QString& fullName,
                  const QString& mol1OrvixId, const QString& bst1OrvixId, const QString& mol2OrvixId,
                  const QString& bst2OrvixId, const QString& orientation, const QString& assocRate,
@@ -186,8 +186,10 @@ class TesDbSqliteModel : public TesDbSqlite {
                const QList<QStringList>& bonds);
   QHash<int, QString> cpxHashInfo(const QString& orvixId);
   // Molecule rows, bond rows and the complex row, all or none.
-  void cpxDelete(const QString& orvixId);
-  void cpxDeleteList(const QStringList& orvixIds);
+  // The delete services answer whether every statement took effect; a list
+  // stops at its first failure, so that a caller's transaction can undo it.
+  bool cpxDelete(const QString& orvixId);
+  bool cpxDeleteList(const QStringList& orvixIds);
   bool cpxFingerPrintExists(const QString& fingerPrint);
   QString getCpxOrvixIdFromFingerPrint(const QString& fingerPrint);
   bool cpxIsUniqueFingerPrint(const QString& orvixId, const QString& fingerPrint);
@@ -244,8 +246,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList cpaGetCaiOrvixIds(const QString& orvixId);
   QStringList cpaGetCadOrvixIds(const QString& orvixId);
   bool cpaIsUsed(const QString& orvixId);
-  void cpaDelete(const QString& orvixId);
-  void cpaDeleteList(const QStringList& orvixIds);
+  bool cpaDelete(const QString& orvixId);
+  bool cpaDeleteList(const QStringList& orvixIds);
   // Rows: orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, annotation; ascending ids.
   QList<QStringList> cpxGetCpaList(const QString& cpxOrvixId);
   // The alias text is unique when no other alias id carries it.
@@ -290,8 +292,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   // Transformations with the complex of their from-alias; all of them for an
   // empty id. A new model that the caller owns and deletes.
   class QSqlQueryModel* trnGetQueryModel(const QString& cpxOrvixId);
-  void trnDelete(const QString& orvixId);
-  void trnDeleteList(const QStringList& orvixIds);
+  bool trnDelete(const QString& orvixId);
+  bool trnDeleteList(const QStringList& orvixIds);
   QStringList trnGetCpaOrvixIds(const QString& orvixId);
   QStringList trnGetCpxOrvixIds(const QString& orvixId);
   QStringList trnGetMolOrvixIds(const QString& orvixId);
@@ -324,8 +326,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QList<QStringList> caiGetListOfCpx(const QString& cpxOrvixId);
   QList<QStringList> caiGetListOfResultCpx(const QString& cpxOrvixId);
   QList<QStringList> caiGetList();
-  void caiDelete(const QString& orvixId);
-  void caiDeleteList(const QStringList& orvixIds);
+  bool caiDelete(const QString& orvixId);
+  bool caiDeleteList(const QStringList& orvixIds);
   QStringList caiGetCpaOrvixIds(const QString& orvixId);
   QStringList caiGetCpxOrvixIds(const QString& orvixId);
   QStringList caiGetMolOrvixIds(const QString& orvixId);
@@ -353,8 +355,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QList<QStringList> cadGetListOfProductCpa(const QString& cpaOrvixId);
   QList<QStringList> cadGetListOfProductCpx(const QString& cpxOrvixId);
   QList<QStringList> cadGetList();
-  void cadDelete(const QString& orvixId);
-  void cadDeleteList(const QStringList& orvixIds);
+  bool cadDelete(const QString& orvixId);
+  bool cadDeleteList(const QStringList& orvixIds);
   QStringList cadGetCpaOrvixIds(const QString& orvixId);
   QStringList cadGetCpxOrvixIds(const QString& orvixId);
   QStringList cadGetMolOrvixIds(const QString& orvixId);

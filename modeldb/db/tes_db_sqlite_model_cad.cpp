@@ -111,10 +111,12 @@ QList<QStringList> TesDbSqliteModel::cadGetList() {
       .rows();
 }
 
-void TesDbSqliteModel::cadDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("cad"), orvixId); }
+bool TesDbSqliteModel::cadDelete(const QString& orvixId) { return deleteByOrvixId(QStringLiteral("cad"), orvixId); }
 
-void TesDbSqliteModel::cadDeleteList(const QStringList& orvixIds) {
-  for (const QString& orvixId : orvixIds) cadDelete(orvixId);
+bool TesDbSqliteModel::cadDeleteList(const QStringList& orvixIds) {
+  for (const QString& orvixId : orvixIds)
+    if (!cadDelete(orvixId)) return false;
+  return true;
 }
 
 QStringList TesDbSqliteModel::cadGetCpaOrvixIds(const QString& orvixId) {

@@ -143,10 +143,12 @@ QList<QStringList> TesDbSqliteModel::caiGetList() {
       .rows();
 }
 
-void TesDbSqliteModel::caiDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("cxi"), orvixId); }
+bool TesDbSqliteModel::caiDelete(const QString& orvixId) { return deleteByOrvixId(QStringLiteral("cxi"), orvixId); }
 
-void TesDbSqliteModel::caiDeleteList(const QStringList& orvixIds) {
-  for (const QString& orvixId : orvixIds) caiDelete(orvixId);
+bool TesDbSqliteModel::caiDeleteList(const QStringList& orvixIds) {
+  for (const QString& orvixId : orvixIds)
+    if (!caiDelete(orvixId)) return false;
+  return true;
 }
 
 QStringList TesDbSqliteModel::caiGetCpaOrvixIds(const QString& orvixId) {

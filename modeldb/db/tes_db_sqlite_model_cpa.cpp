@@ -85,10 +85,12 @@ bool TesDbSqliteModel::cpaIsUsed(const QString& orvixId) {
          !cpaGetCaiOrvixIds(orvixId).isEmpty();
 }
 
-void TesDbSqliteModel::cpaDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("cpxAlias"), orvixId); }
+bool TesDbSqliteModel::cpaDelete(const QString& orvixId) { return deleteByOrvixId(QStringLiteral("cpxAlias"), orvixId); }
 
-void TesDbSqliteModel::cpaDeleteList(const QStringList& orvixIds) {
-  for (const QString& id : orvixIds) cpaDelete(id);
+bool TesDbSqliteModel::cpaDeleteList(const QStringList& orvixIds) {
+  for (const QString& id : orvixIds)
+    if (!cpaDelete(id)) return false;
+  return true;
 }
 
 QList<QStringList> TesDbSqliteModel::cpxGetCpaList(const QString& cpxOrvixId) {

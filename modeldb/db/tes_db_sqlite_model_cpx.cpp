@@ -70,19 +70,21 @@ QHash<int, QString> TesDbSqliteModel::cpxHashInfo(const QString& orvixId) {
                        TesDbField::graphicsInfo, TesDbField::molCode, TesDbField::ringType});
 }
 
-void TesDbSqliteModel::cpxDelete(const QString& orvixId) {
+bool TesDbSqliteModel::cpxDelete(const QString& orvixId) {
   // Molecule and bond rows without their complex row (or the reverse) would
   // be a broken complex: all three go, or none.
   tes::db::Transaction transaction(connection());
   if (!deleteRecords(QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId"), orvixId) ||
       !deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), orvixId) ||
       !deleteByOrvixId(QStringLiteral("cpx"), orvixId))
-    return;
-  transaction.commit();
+    return false;
+  return !transaction.isActive() || transaction.commit();
 }
 
-void TesDbSqliteModel::cpxDeleteList(const QStringList& orvixIds) {
-  for (const QString& id : orvixIds) cpxDelete(id);
+bool TesDbSqliteModel::cpxDeleteList(const QStringList& orvixIds) {
+  for (const QString& id : orvixIds)
+    if (!cpxDelete(id)) return false;
+  return true;
 }
 
 bool TesDbSqliteModel::cpxFingerPrintExists(const QString& fingerPrint) {

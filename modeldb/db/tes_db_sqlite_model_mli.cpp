@@ -90,10 +90,12 @@ QStringList TesDbSqliteModel::mliGetMolOrvixIds(const QString& orvixId) {
 
 bool TesDbSqliteModel::mliIsUsed(const QString& orvixId) { return !mliGetCpxOrvixIds(orvixId).isEmpty(); }
 
-void TesDbSqliteModel::mliDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("mli"), orvixId); }
+bool TesDbSqliteModel::mliDelete(const QString& orvixId) { return deleteByOrvixId(QStringLiteral("mli"), orvixId); }
 
-void TesDbSqliteModel::mliDeleteList(const QStringList& orvixIds) {
-  for (const QString& orvixId : orvixIds) mliDelete(orvixId);
+bool TesDbSqliteModel::mliDeleteList(const QStringList& orvixIds) {
+  for (const QString& orvixId : orvixIds)
+    if (!mliDelete(orvixId)) return false;
+  return true;
 }
 
 bool TesDbSqliteModel::mliInsert(const QString& orvixId, const QString& shortName, const QString& fullName,

@@ -124,10 +124,12 @@ QSqlQueryModel* TesDbSqliteModel::trnGetQueryModel(const QString& cpxOrvixId) {
   return model.release();
 }
 
-void TesDbSqliteModel::trnDelete(const QString& orvixId) { deleteByOrvixId(QStringLiteral("trn"), orvixId); }
+bool TesDbSqliteModel::trnDelete(const QString& orvixId) { return deleteByOrvixId(QStringLiteral("trn"), orvixId); }
 
-void TesDbSqliteModel::trnDeleteList(const QStringList& orvixIds) {
-  for (const QString& orvixId : orvixIds) trnDelete(orvixId);
+bool TesDbSqliteModel::trnDeleteList(const QStringList& orvixIds) {
+  for (const QString& orvixId : orvixIds)
+    if (!trnDelete(orvixId)) return false;
+  return true;
 }
 
 QStringList TesDbSqliteModel::trnGetCpaOrvixIds(const QString& orvixId) {

@@ -3,7 +3,9 @@
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
+#include "common/prompter.h"
 #include "modeler/browser/tes_deletion_question.h"
+#include "modeler/browser/tes_related_item_check.h"
 #include "modeler/shell/tes_main_window.h"
 
 #include "ui_tes_side_mli.h"
@@ -71,14 +73,17 @@ void TesSideMli::openMli(const QString& mliOrvixId) {
 
 void TesSideMli::removeMli(const QString& mliOrvixId) {
   if (mliOrvixId.isEmpty() || !Tes::dbModel) return;
-  // An interaction that complexes use goes only through the deletion check
-  // that removes its dependants first; that check comes with the related-
-  // item views, so until then such an interaction stays.
-  if (Tes::dbModel->mliIsUsed(mliOrvixId)) return;
-  const QString name = Tes::dbModel->mliHashInfo(mliOrvixId).value(TesDbField::shortName);
-  if (!tes::confirmDeletion(QStringLiteral("Do you want to delete molecule interaction '") + name +
-                            QStringLiteral("' ?")))
-    return;
+  if (Tes::dbModel->mliIsUsed(mliOrvixId)) {
+    // Complexes bond the interaction's sites: the check shows them and
+    // removes them, and what hangs on them, before the interaction goes.
+    MliRelatedItemCheck check(mliOrvixId, nullptr);
+    if (tes::Prompter::current().runDialog(check) != QDialog::Accepted) return;
+  } else {
+    const QString name = Tes::dbModel->mliHashInfo(mliOrvixId).value(TesDbField::shortName);
+    if (!tes::confirmDeletion(QStringLiteral("Do you want to delete molecule interaction '") + name +
+                              QStringLiteral("' ?")))
+      return;
+  }
   Tes::dbModel->mliDelete(mliOrvixId);
   loadMliList();
 }

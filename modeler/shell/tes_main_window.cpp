@@ -8,6 +8,7 @@
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_desktop.h"
@@ -492,9 +493,10 @@ void TesMainWindow::clearHistory() {
   updateEnablePrevNextActions();
 }
 
-// The dialog of a molecule's predefined interactions comes with the
-// related-item views.
-void TesMainWindow::showMolRelatedMli(const QString& /*molOrvixId*/) {}
+void TesMainWindow::showMolRelatedMli(const QString& molOrvixId) {
+  MliShowMolRelatedMli dialog(molOrvixId, nullptr);
+  tes::Prompter::current().runDialog(dialog);
+}
 
 // ---------------------------------------------------------------- help
 

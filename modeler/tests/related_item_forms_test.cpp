@@ -1,10 +1,10 @@
 // The forms of the lists of what refers to a molecule.
 #include "modeler/tests/editor_harness.h"
 
-#include "ui_mli_show_mol_related_cpx.h"
+#include "ui_tes_mli_show_mol_related_cpx.h"
 #include "ui_tes_edit_template.h"
 #include "ui_tes_list_template.h"
-#include "ui_mli_show_mol_related_mli.h"
+#include "ui_tes_mli_show_mol_related_mli.h"
 
 #include <QAbstractItemView>
 #include <QDialog>

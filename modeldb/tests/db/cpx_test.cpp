@@ -102,7 +102,7 @@ TEST_F(Complexes, DeleteRemovesTheComplexWithItsMoleculesAndBondsButKeepsAliases
   addComplex("cps-000002", {"mol-000001"});
   addAlias("cpa-000001", "cps-000001", "");
   DiagnosticCapture capture;
-  db().cpxDeleteList({"cps-000001", "cps-000009"});
+  EXPECT_TRUE(db().cpxDeleteList({"cps-000001", "cps-000009"}));
   EXPECT_TRUE(capture.lines().isEmpty());
   EXPECT_EQ(model.query("select orvixId from cpx"), (QList<QStringList>{{"cps-000002"}}));
   EXPECT_EQ(model.query("select cpxOrvixId from cpxMol"), (QList<QStringList>{{"cps-000002"}}));
@@ -114,8 +114,9 @@ TEST_F(Complexes, AFailedDeleteLeavesTheComplexWhole) {
   addComplex("cps-000001", {"mol-000001", "mol-000002"}, {{"0", "bst-000001", "1", "bst-000002", ""}});
   ASSERT_TRUE(model.exec("create trigger keep before delete on cpx begin select raise(abort, 'kept'); end"));
   DiagnosticCapture capture;
-  db().cpxDelete("cps-000001");
+  EXPECT_FALSE(db().cpxDelete("cps-000001"));
   EXPECT_TRUE(capture.containsPrefix("Error during query: delete from cpx where orvixId = ?"));
+  EXPECT_FALSE(db().cpxDeleteList({"cps-000009", "cps-000001"}));
   EXPECT_EQ(model.rowCount("cpx"), 1);
   EXPECT_EQ(model.rowCount("cpxMol"), 2);
   EXPECT_EQ(model.rowCount("cpxBstBst"), 1);
