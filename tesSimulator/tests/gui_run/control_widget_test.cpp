@@ -119,6 +119,13 @@ TEST_F(RunControl, ThePanelHasItsTwoButtonsAndTheBoxesTheirTexts) {
 
   markReady();
   pauseAfterStep(1);
+  boxes->beforeExec = [this](QMessageBox& box) {
+    if (box.text() == kRunningText) runningBox = &box;
+    const QString name = box.text() == kRunningText ? QStringLiteral("running_box") : QStringLiteral("waiting_box");
+    QTimer::singleShot(0, &box, [&box, name] {
+      EXPECT_TRUE(box.grab().save(QStringLiteral(TES_SCREENSHOT_DIR "/%1.png").arg(name)));
+    });
+  };
   panel->simulateButton->click();
   ASSERT_EQ(boxes->shown.size(), 2u);
   EXPECT_EQ(boxes->shown[0].text, kRunningText);
