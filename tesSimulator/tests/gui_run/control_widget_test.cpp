@@ -209,6 +209,9 @@ struct CountdownCase {
   QStringList perStep;
 };
 
+// Named in test lists by its step and answer.
+void PrintTo(const CountdownCase& c, std::ostream* out) { *out << "step " << c.timeStep << ", answer " << c.answer; }
+
 class Countdown : public RunControl, public ::testing::WithParamInterface<CountdownCase> {};
 
 TEST_P(Countdown, CountsDownAndEndsExactlyAtTheTarget) {
