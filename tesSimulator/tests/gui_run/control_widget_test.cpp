@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <stdexcept>
 
@@ -257,6 +258,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      QStringLiteral("1 second left"), kSimulateFor}},
                       // Shorter than one GUI step: one step, not a run without end.
                       CountdownCase{4.0, 3, 1, QStringLiteral("1 second left"), {kSimulateFor}}));
+
+// The largest answer over a short GUI step is more steps than an int holds:
+// the target stops at the largest int instead of overflowing.
+TEST_F(RunControl, AHugeAnswerOverAShortStepKeepsAValidTarget) {
+  run.driver->setTimeStep(0.001);
+  markReady();
+  prompter.answerInts({1000000000});
+  pauseAfterStep(1);
+  panel->simulateForButton->click();
+  EXPECT_EQ(targetAtStart, QList<int>{INT_MAX});
+  EXPECT_EQ(countdownAtStart, QStringList{QStringLiteral("2.14748e+06 seconds left")});
+  EXPECT_EQ(panel->thread->stepTarget, INT_MAX);
+  EXPECT_EQ(shownTexts(), (std::vector<QString>{kRunningText, kWaitingText}));
+}
 
 TEST_F(RunControl, AnAnswerOfZeroOrCancelChangesNothing) {
   markReady();
