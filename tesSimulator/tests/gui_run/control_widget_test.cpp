@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -163,6 +164,33 @@ TEST_F(RunControl, TheFirstClickAfterStartUpStepsAtOnce) {
   EXPECT_TRUE(waitFor([this] { return panel->thread->isFinished(); }));
   EXPECT_EQ(panel->thread->stepCount, int(receiver->times.size()));
   EXPECT_DOUBLE_EQ(simulatedTime(), receiver->times.back());
+}
+
+// A requested run waits for the window's set-up: no step and no FINISHED
+// until the ready pointer is set.
+TEST_F(RunControl, NothingHappensBeforeTheSimulationIsMarkedReady) {
+  QSignalSpy finished(panel->thread, &SimulationThread::FINISHED);
+  panel->runFlag = true;
+  EXPECT_FALSE(finished.wait(200));
+  EXPECT_TRUE(receiver->times.empty());
+  EXPECT_EQ(simulatedTime(), 0.0);
+
+  receiver->afterStep = [this](int step) {
+    if (step == 2) panel->runFlag = false;
+  };
+  markReady();
+  EXPECT_EQ(receiver->times.size(), 2u);
+  EXPECT_EQ(finished.count(), 2);
+}
+
+// A panel torn down before the window's set-up does not wait forever for a
+// thread that waits for the ready pointer.
+TEST_F(RunControl, APanelTornDownBeforeSetUpEndsItsThread) {
+  QPointer<SimulationThread> thread = panel->thread;
+  EXPECT_TRUE(thread->isRunning());
+  panel.reset();
+  EXPECT_TRUE(thread.isNull());
+  EXPECT_TRUE(receiver->times.empty());
 }
 
 // "Pause Simulation" shows the waiting box, which only the end of the step
