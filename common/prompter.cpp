@@ -50,6 +50,8 @@ int Prompter::question(const QString& title, const QString& text, int buttons, i
 
 int Prompter::runDialog(QDialog& /*dialog*/) { return 0; }
 
+std::optional<int> Prompter::askInt(const IntRequest& /*request*/) { return std::nullopt; }
+
 Prompter& Prompter::current() {
   static SilentPrompter silent;
   return installed() ? *installed() : silent;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QDialog;
 class QWidget;
 
@@ -58,6 +60,17 @@ class Prompter {
     QWidget* parent = nullptr;
   };
 
+  // A whole number asked for in a small input dialog.
+  struct IntRequest {
+    QString title;
+    QString label;
+    int value = 0;
+    int minimum = -2147483647;
+    int maximum = 2147483647;
+    int step = 1;
+    QWidget* parent = nullptr;
+  };
+
   virtual ~Prompter() = default;
 
   // Shows the message and answers the button that closed it.
@@ -69,6 +82,9 @@ class Prompter {
   // Runs a modal dialog and answers its result code. The base shows nothing
   // and answers 0 (rejected); the real prompter runs exec().
   virtual int runDialog(QDialog& dialog);
+  // Answers the number chosen, or nothing when the dialog is cancelled. The
+  // base shows nothing and answers as cancelled.
+  virtual std::optional<int> askInt(const IntRequest& request);
 
   // Shorthands for the common boxes.
   int information(const QString& title, const QString& text, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -99,6 +100,53 @@ TEST(Prompter, DialogsRunThroughThePrompter) {
   tes::MessageBoxPrompter real;
   QTimer::singleShot(0, [&] { dialog.accept(); });
   EXPECT_EQ(real.runDialog(dialog), int(QDialog::Accepted));
+}
+
+TEST(Prompter, NumberQuestionsRunThroughThePrompter) {
+  tes::Prompter::IntRequest request;
+  request.title = "Number of Seconds to Simulate For";
+  request.label = "Simulate For: ";
+  request.value = 1;
+  request.minimum = 0;
+  request.maximum = 1000000000;
+  // The silent prompter answers as cancelled.
+  EXPECT_EQ(tes::Prompter::current().askInt(request), std::nullopt);
+  {
+    tes::test::ScriptedPrompter prompter;
+    prompter.answerInts({7, std::nullopt});
+    EXPECT_EQ(tes::Prompter::current().askInt(request), std::optional<int>(7));
+    EXPECT_EQ(tes::Prompter::current().askInt(request), std::nullopt);
+    EXPECT_EQ(tes::Prompter::current().askInt(request), std::nullopt);  // queue empty: cancelled
+    ASSERT_EQ(prompter.intRequests().size(), 3);
+    EXPECT_EQ(prompter.intRequests()[0].title, request.title);
+    EXPECT_EQ(prompter.intRequests()[0].maximum, 1000000000);
+  }
+
+  // The real prompter shows the input dialog with the request's settings.
+  struct Seen {
+    QString title, label;
+    int value = -1, minimum = -1, maximum = -1;
+  } seen;
+  const auto answer = [&](bool accept) {
+    QTimer::singleShot(0, [&seen, accept] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      seen = {dialog->windowTitle(), dialog->labelText(), dialog->intValue(), dialog->intMinimum(),
+              dialog->intMaximum()};
+      dialog->setIntValue(42);
+      accept ? dialog->accept() : dialog->reject();
+    });
+  };
+  tes::MessageBoxPrompter real;
+  answer(true);
+  EXPECT_EQ(real.askInt(request), std::optional<int>(42));
+  EXPECT_EQ(seen.title, request.title);
+  EXPECT_EQ(seen.label, request.label);
+  EXPECT_EQ(seen.value, 1);
+  EXPECT_EQ(seen.minimum, 0);
+  EXPECT_EQ(seen.maximum, 1000000000);
+  answer(false);
+  EXPECT_EQ(real.askInt(request), std::nullopt);
 }
 
 }  // namespace

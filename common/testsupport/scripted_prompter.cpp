@@ -20,4 +20,9 @@ int ScriptedPrompter::runDialog(QDialog& dialog) {
   return dialogHandler_ ? dialogHandler_(dialog) : 0;
 }
 
+std::optional<int> ScriptedPrompter::askInt(const IntRequest& request) {
+  intRequests_ << request;
+  return intAnswers_.isEmpty() ? std::nullopt : intAnswers_.dequeue();
+}
+
 }  // namespace tes::test

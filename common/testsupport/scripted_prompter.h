@@ -25,6 +25,13 @@ class ScriptedPrompter final : public Prompter {
     for (const QString& f : files) fileAnswers_.enqueue(f);
   }
 
+  // Answers of the number dialogs in order; std::nullopt stands for Cancel.
+  // When the queue is empty the dialog is cancelled.
+  void answerInts(std::initializer_list<std::optional<int>> answers) {
+    for (const std::optional<int>& a : answers) intAnswers_.enqueue(a);
+  }
+  const QList<IntRequest>& intRequests() const { return intRequests_; }
+
   // Modal dialogs are handed to the handler (which may inspect them, press
   // their buttons and answer a result code); without one they answer 0.
   void setDialogHandler(std::function<int(QDialog&)> handler) { dialogHandler_ = std::move(handler); }
@@ -39,6 +46,7 @@ class ScriptedPrompter final : public Prompter {
   QString saveFileName(const FileRequest& request) override { return nextFile(request); }
   QString existingDirectory(const FileRequest& request) override { return nextFile(request); }
   int runDialog(QDialog& dialog) override;
+  std::optional<int> askInt(const IntRequest& request) override;
 
  private:
   QString nextFile(const FileRequest& request);
@@ -47,6 +55,8 @@ class ScriptedPrompter final : public Prompter {
   QQueue<QString> fileAnswers_;
   QList<Message> messages_;
   QList<FileRequest> fileRequests_;
+  QQueue<std::optional<int>> intAnswers_;
+  QList<IntRequest> intRequests_;
   std::function<int(QDialog&)> dialogHandler_;
   QStringList dialogs_;
 };

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace tes {
@@ -30,6 +31,14 @@ int MessageBoxPrompter::ask(const Message& message) {
 }
 
 int MessageBoxPrompter::runDialog(QDialog& dialog) { return dialog.exec(); }
+
+std::optional<int> MessageBoxPrompter::askInt(const IntRequest& request) {
+  bool ok = false;
+  const int value = QInputDialog::getInt(request.parent, request.title, request.label, request.value, request.minimum,
+                                         request.maximum, request.step, &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
 
 QString MessageBoxPrompter::openFileName(const FileRequest& request) {
   return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory, request.filter);

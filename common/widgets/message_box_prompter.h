@@ -12,6 +12,7 @@ class MessageBoxPrompter final : public Prompter {
   QString saveFileName(const FileRequest& request) override;
   QString existingDirectory(const FileRequest& request) override;
   int runDialog(QDialog& dialog) override;
+  std::optional<int> askInt(const IntRequest& request) override;
 };
 
 }  // namespace tes

@@ -1,0 +1,71 @@
+#pragma once
+// The run-control panel: "Simulate" starts a run and keeps an
+// application-modal box open until the user pauses it; "Simulate For X
+// Seconds" runs a given simulated time and counts it down. The panel owns the
+// simulation thread for its whole life and restarts it for every run.
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QMessageBox;
+class QPushButton;
+
+namespace Tessura {
+
+class SimulationDriver;
+class SimulationThread;
+
+class ControlWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A panel without parent (the main window docks it); starts the thread,
+  // which waits until thread->readyPointer is set. The driver is not owned.
+  explicit ControlWidget(SimulationDriver* driver);
+  // Ends a run in progress after its pass and waits for the thread.
+  ~ControlWidget() override;
+
+  // Refreshes the countdown of a timed run and ends the run once its target
+  // is reached. Called once per GUI step while the thread waits in the
+  // hand-shake.
+  void updateCountdown();
+
+  // For closing while the thread works: asks the run to end after the pass in
+  // progress and returns once the thread has finished. Queued calls from the
+  // thread (saveSystemSignal, FINISHED) are handled meanwhile, so the
+  // hand-shake can complete; user input is held back.
+  void stopRunAndWaitForThread();
+  // Returns once the thread has finished, handling queued calls as above.
+  void waitForThreadToFinish();
+
+  QPushButton* simulateButton = nullptr;
+  QPushButton* simulateForButton = nullptr;
+  SimulationThread* thread = nullptr;
+  // A run is requested: written by the GUI thread, read by the simulation
+  // thread at every pass.
+  std::atomic<bool> runFlag{false};
+
+ public slots:
+  void continueOrStopSimulation();
+  void simulateForXSeconds();
+
+ private slots:
+  void endRunAfterFailedStep(const QString& message);
+
+ private:
+  void resetCountdown();
+  void reportFailedStep();
+
+  SimulationDriver* driver;
+  // The countdown (or a failed step) closed runningBox: the thread ends the
+  // run by itself and no waitingBox follows.
+  bool countdownEnded = false;
+  QString failedStepMessage;
+  std::unique_ptr<QMessageBox> runningBox;
+  std::unique_ptr<QMessageBox> waitingBox;
+};
+
+}  // namespace Tessura

@@ -1,0 +1,75 @@
+#include "tesSimulator/gui/run/integrator_group_box.h"
+
+#include "ui_integrator_box.h"
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+
+#include <QDoubleValidator>
+
+namespace Tessura {
+namespace {
+
+// Entry k of the method list stands for integrator method k + 1.
+const char* const kMethodNames[] = {"Shampine", "GRK4T", "Veldhuizen A-Stable", "Veldhuizen", "L-Stable", "GRK4A"};
+
+// Tolerances from 0 to 10 with at most 12 decimals, typed with a point as
+// QString::toDouble reads them, whatever the system locale.
+QDoubleValidator* newToleranceValidator(QObject* parent) {
+  auto* validator = new QDoubleValidator(0.0, 10.0, 12, parent);
+  validator->setLocale(QLocale::c());
+  return validator;
+}
+
+}  // namespace
+
+IntegratorGroupBox::IntegratorGroupBox(SimulationDriver* driver, QWidget* parent)
+    : QGroupBox(parent), ui(std::make_unique<Ui::IntegratorBox>()), driver(driver) {
+  ui->setupUi(this);
+  const OdeSystem& ode = odeSystem();
+  ui->RtolEdit->setValidator(newToleranceValidator(ui->RtolEdit));
+  ui->RtolEdit->setText(QString::number(ode.getRtol(), 'g', 6));
+  ui->AtolEdit->setValidator(newToleranceValidator(ui->AtolEdit));
+  ui->AtolEdit->setText(QString::number(ode.getAtol(), 'g', 6));
+  for (const char* name : kMethodNames) ui->IntegratorSelection->addItem(QString::fromLatin1(name));
+  ui->IntegratorSelection->setCurrentIndex(ode.getMethod() - 1);
+  ui->detectSteady->setChecked(ode.getSteadyStateDetection());
+
+  connect(this, &QGroupBox::toggled, this, QOverload<bool>::of(&IntegratorGroupBox::show));
+  connect(ui->RtolEdit, &QLineEdit::editingFinished, this, &IntegratorGroupBox::changeRtol);
+  connect(ui->AtolEdit, &QLineEdit::editingFinished, this, &IntegratorGroupBox::changeAtol);
+  // Only the user's choice: setting the current entry above applies nothing.
+  connect(ui->IntegratorSelection, QOverload<int>::of(&QComboBox::activated), this,
+          &IntegratorGroupBox::setIntegrator);
+  connect(ui->detectSteady, &QCheckBox::toggled, this, &IntegratorGroupBox::setSteadyState);
+  show(isChecked());
+}
+
+IntegratorGroupBox::~IntegratorGroupBox() = default;
+
+void IntegratorGroupBox::show(bool show) {
+  for (QWidget* control : std::initializer_list<QWidget*>{ui->detectSteady, ui->Rtol, ui->RtolEdit, ui->Atol,
+                                                          ui->AtolEdit, ui->IntegratorLabel, ui->IntegratorSelection})
+    control->setVisible(show);
+}
+
+void IntegratorGroupBox::changeRtol() {
+  bool ok = false;
+  const double value = ui->RtolEdit->text().toDouble(&ok);
+  if (ok) odeSystem().setRtol(value);
+}
+
+void IntegratorGroupBox::changeAtol() {
+  bool ok = false;
+  const double value = ui->AtolEdit->text().toDouble(&ok);
+  if (ok) odeSystem().setAtol(value);
+}
+
+void IntegratorGroupBox::setIntegrator() { odeSystem().setMethod(ui->IntegratorSelection->currentIndex() + 1); }
+
+void IntegratorGroupBox::setSteadyState(bool s) { odeSystem().setSteadyStateDetection(s); }
+
+OdeSystem& IntegratorGroupBox::odeSystem() const { return *driver->getGeometry()->structure->odeSystem(); }
+
+}  // namespace Tessura

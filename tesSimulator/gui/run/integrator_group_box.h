@@ -1,0 +1,45 @@
+#pragma once
+// The expert panel of the integrator options of the running simulation:
+// tolerances, method and steady-state detection. Every change goes straight
+// into the simulation's OdeSystem; the panel keeps no copy.
+
+#include <QGroupBox>
+
+#include <memory>
+
+namespace Ui {
+class IntegratorBox;
+}
+
+namespace Tessura {
+
+class OdeSystem;
+class SimulationDriver;
+
+class IntegratorGroupBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  // The driver's simulation must be set up (its OdeSystem exists); it is not
+  // owned.
+  IntegratorGroupBox(SimulationDriver* driver, QWidget* parent);
+  ~IntegratorGroupBox() override;
+
+  using QWidget::show;
+
+ public slots:
+  // Shows or hides the controls; only the title stays when they are hidden.
+  void show(bool show);
+  void changeRtol();
+  void changeAtol();
+  void setIntegrator();
+  void setSteadyState(bool s);
+
+ private:
+  OdeSystem& odeSystem() const;
+
+  std::unique_ptr<Ui::IntegratorBox> ui;
+  SimulationDriver* driver;
+};
+
+}  // namespace Tessura
