@@ -10,6 +10,7 @@
 #include "tesSimulator/gui/view3d/display_widget.h"
 #include "tesSimulator/gui/window/tes_window.h"
 #include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QSlider>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -105,7 +107,7 @@ TEST(RunwrightOnScreen, ThreeStepsWriteFourRecordsAndOneSnapshotPerStep) {
   EXPECT_NE(view.pixelColor(view.width() / 2, view.height() / 2), view.pixelColor(2, 2));
 }
 
-TEST(RunwrightOnScreen, ASliceOfTheCellAfterTwoStepsShowsTheGradientOfA) {
+TEST(RunwrightOnScreen, ASliceThroughTheCellAfterTwoStepsShowsTheGradientOfA) {
   if (!hasDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
   DriverAllocationsIgnored ignored;
   test::ScriptedSession run(test::exampleDescription());
@@ -115,32 +117,41 @@ TEST(RunwrightOnScreen, ASliceOfTheCellAfterTwoStepsShowsTheGradientOfA) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   runFor(run, 2);
+  ASSERT_EQ(window.stepCounter, 3);
 
-  // Shift + click on the cell in the middle of the view selects it.
-  QTest::mouseClick(window.displayWidget, Qt::LeftButton, Qt::ShiftModifier, window.displayWidget->rect().center());
-  ASSERT_EQ(window.selectedCell, 0);
-  window.sliceAction->trigger();
+  // The whole grid, cut in the XY plane through the cell's lower layer.
+  window.sliceGridAction->trigger();
   SliceWindow& slices = *window.getSliceWindow();
   ASSERT_TRUE(slices.isEnabled());
+  ASSERT_EQ(slices.allPoints.size(), 6u * 6u * 6u);
+  slices.translationSlider->setValue(2 * 2 + 1);
   slices.viewModeBox->setCurrentText(QStringLiteral("Complexes"));
   const auto items = slices.speciesList->findItems(QStringLiteral("A"), Qt::MatchExactly);
   ASSERT_EQ(items.size(), 1);
   slices.speciesList->setCurrentItem(items.first());
-  // A lives in the volume: its volume concentration.
+  // A lives in the volume of the cell: its volume concentration.
   QTest::mouseClick(slices.volumeBox, Qt::LeftButton);
   QTest::mouseClick(slices.updateButton, Qt::LeftButton);
   QTest::mouseClick(slices.viewSliceButton, Qt::LeftButton);
   ASSERT_TRUE(slices.twoDSlice->isVisible());
 
-  // A was put into one labelled region of the cell and spreads from there.
-  double low = 1e300, high = -1e300;
+  // Inside the cell A is at its concentration after two seconds, outside there is none.
+  ASSERT_EQ(slices.slicePoints.size(), 36u);
+  double inside = 0.0, outside = 0.0;
+  int insideCount = 0;
   for (const Point* p : slices.slicePoints) {
-    low = std::min(low, p->rawValue);
-    high = std::max(high, p->rawValue);
+    const bool inCell = std::find(slices.cellPoints.begin(), slices.cellPoints.end(), p) != slices.cellPoints.end() ||
+                        (p->element != nullptr && p->element->isInRegionOfType("CellType1"));
+    if (inCell) {
+      inside = std::max(inside, p->rawValue);
+      ++insideCount;
+    } else {
+      outside = std::max(outside, p->rawValue);
+    }
   }
-  ASSERT_FALSE(slices.slicePoints.empty());
-  EXPECT_GT(high, 0.0);
-  EXPECT_GT(high, 1.5 * low) << "no gradient across the cut";
+  EXPECT_EQ(insideCount, 4);
+  EXPECT_GT(inside, 1e-7);
+  EXPECT_LT(outside, 1e-3 * inside);
 
   QTest::qWait(200);
   ASSERT_TRUE(slices.twoDSlice->grab().save(shotPath(QStringLiteral("runwright_slice_two_d"))));
