@@ -21,6 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Qt's platform plug-ins and font cache keep a few objects until the process
+// ends, and a process that ends through exit() leaves its widgets alive; none
+// of it is ours to free, so LeakSanitizer is told to look away (as in the tests).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\nleak:libqoffscreen\nleak:libqxcb\n"
+         "leak:libfontconfig\nleak:libdbus\nleak:libQt5XcbQpa\n";
+}
+
 namespace {
 
 tes::test::ScriptedPrompter* reported = nullptr;

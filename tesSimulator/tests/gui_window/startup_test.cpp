@@ -9,7 +9,9 @@
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +215,24 @@ TEST(RunwrightStartup, ALoadedDescriptionGoesOnWithCancelledDialogsAndKeepsItsNa
   EXPECT_EQ(run.prompter.dialogs(),
             (QStringList{QStringLiteral("Tessura::InitialConditionWidget"), QStringLiteral("Tessura::PottsTermWidget")}));
   EXPECT_EQ(run.session.window->windowTitle(), QStringLiteral("Tessura: Simulation Window. small_cell_abc.sdc"));
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+TEST(RunwrightStartup, PluginsBesideTheProgramAreAddedAndTheSystemDriversStayVisible) {
+  // Qt lists only folders that exist.
+  QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("plugins"));
+  const QStringList before = QCoreApplication::libraryPaths();
+  prepareApplication();
+  const QStringList paths = QCoreApplication::libraryPaths();
+  EXPECT_TRUE(paths.contains(QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("plugins")));
+  for (const QString& path : before) EXPECT_TRUE(paths.contains(path)) << path.toStdString();
+  EXPECT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // the species list, the options, the time step, closing, and the per-step
 // work driven step by step.
 #include "modeldb/network/reaction_network.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/run/simulation_thread.h"
 #include "tesSimulator/gui/slice/slice_window.h"
 #include "tesSimulator/gui/slice/two_d_slice.h"
+#include "tesSimulator/gui/view3d/cell_do_normals.h"
+#include "tesSimulator/gui/view3d/display_widget.h"
 #include "tesSimulator/gui/view3d/surface_point.h"
 #include "tesSimulator/gui/window/tes_window.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -24,6 +27,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QMutex>
 #include <QPushButton>
 #include <QWaitCondition>
@@ -283,6 +288,55 @@ TEST_F(TesWindowTest, TheDrawScaleDrawsTheSmallestCubeOneTenthOfASceneUnitWide) 
   const double edge = 1.0 / (10.0 * window->drawScale);
   // The example grid's constant.
   EXPECT_NEAR(edge, run->session.compartment.getGridConstantMeters(), 1e-3 * edge);
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+TEST_F(TesWindowTest, AHelpModePressIsConsumedAndEndsHelpMode) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_FALSE(window->eventFilter(window->menuBar(), &press)) << "outside help mode the press goes on";
+  ASSERT_TRUE(QMetaObject::invokeMethod(window, "enterHelpMode"));
+  EXPECT_TRUE(helpMode);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(window->eventFilter(window->menuBar(), &press));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "menuBar\n");
+  EXPECT_FALSE(helpMode);
+
+  QMetaObject::invokeMethod(window, "enterHelpMode");
+  window->statusBar()->setObjectName(QStringLiteral("status"));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(window->eventFilter(window->statusBar(), &press));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "no object found\nstatus\n");
+}
+
+TEST_F(TesWindowTest, TheAlternateSchemeRegistersOneShadedSurfacePerCellAndBack) {
+  EXPECT_EQ(window->displayWidget->objectCount(), 1) << "the compiled cell";
+  window->alternateSchemeBox->setChecked(true);
+  EXPECT_TRUE(window->displayWidget->immediateMode);
+  EXPECT_EQ(window->surfaceObjects.size(), 1);
+  EXPECT_EQ(window->displayWidget->shownDrawObjectCount(), 1);
+  EXPECT_GT(window->surfaceObjects.front()->getVertexCount(), 0);
+  window->alternateSchemeBox->setChecked(false);
+  EXPECT_FALSE(window->displayWidget->immediateMode);
+  EXPECT_EQ(window->displayWidget->shownObjectCount(), 1);
+}
+
+TEST_F(TesWindowTest, TheAboutPageAcknowledgesTheLibraries) {
+  window->aboutAction->trigger();
+  ASSERT_FALSE(prompter().messages().isEmpty());
+  const QString text = prompter().messages().last().text;
+  EXPECT_TRUE(text.contains(QStringLiteral("Tessura Simulator")));
+  EXPECT_TRUE(text.contains(QStringLiteral("We gratefully acknowledge the use of the following libraries.")));
+  int last = -1;
+  for (const char* library : {"Boost", "Qt", "Qwt", "SQLite", "rowmap", "ATLAS"}) {
+    const int at = text.indexOf(QStringLiteral("<li>") + QLatin1String(library));
+    EXPECT_GT(at, last) << library;
+    last = at;
+  }
 }
 
 }  // namespace
