@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <stdexcept>
 
@@ -164,6 +166,33 @@ TEST_F(RunControl, TheFirstClickAfterStartUpStepsAtOnce) {
   EXPECT_DOUBLE_EQ(simulatedTime(), receiver->times.back());
 }
 
+// A requested run waits for the window's set-up: no step and no FINISHED
+// until the ready pointer is set.
+TEST_F(RunControl, NothingHappensBeforeTheSimulationIsMarkedReady) {
+  QSignalSpy finished(panel->thread, &SimulationThread::FINISHED);
+  panel->runFlag = true;
+  EXPECT_FALSE(finished.wait(200));
+  EXPECT_TRUE(receiver->times.empty());
+  EXPECT_EQ(simulatedTime(), 0.0);
+
+  receiver->afterStep = [this](int step) {
+    if (step == 2) panel->runFlag = false;
+  };
+  markReady();
+  EXPECT_EQ(receiver->times.size(), 2u);
+  EXPECT_EQ(finished.count(), 2);
+}
+
+// A panel torn down before the window's set-up does not wait forever for a
+// thread that waits for the ready pointer.
+TEST_F(RunControl, APanelTornDownBeforeSetUpEndsItsThread) {
+  QPointer<SimulationThread> thread = panel->thread;
+  EXPECT_TRUE(thread->isRunning());
+  panel.reset();
+  EXPECT_TRUE(thread.isNull());
+  EXPECT_TRUE(receiver->times.empty());
+}
+
 // "Pause Simulation" shows the waiting box, which only the end of the step
 // in progress closes: neither Escape nor the close control does.
 TEST_F(RunControl, PauseWaitsForTheStepInProgress) {
@@ -208,6 +237,9 @@ struct CountdownCase {
   QString first;
   QStringList perStep;
 };
+
+// Named in test lists by its step and answer.
+void PrintTo(const CountdownCase& c, std::ostream* out) { *out << "step " << c.timeStep << ", answer " << c.answer; }
 
 class Countdown : public RunControl, public ::testing::WithParamInterface<CountdownCase> {};
 
@@ -254,6 +286,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      QStringLiteral("1 second left"), kSimulateFor}},
                       // Shorter than one GUI step: one step, not a run without end.
                       CountdownCase{4.0, 3, 1, QStringLiteral("1 second left"), {kSimulateFor}}));
+
+// The largest answer over a short GUI step is more steps than an int holds:
+// the target stops at the largest int instead of overflowing.
+TEST_F(RunControl, AHugeAnswerOverAShortStepKeepsAValidTarget) {
+  run.driver->setTimeStep(0.001);
+  markReady();
+  prompter.answerInts({1000000000});
+  pauseAfterStep(1);
+  panel->simulateForButton->click();
+  EXPECT_EQ(targetAtStart, QList<int>{INT_MAX});
+  EXPECT_EQ(countdownAtStart, QStringList{QStringLiteral("2.14748e+06 seconds left")});
+  EXPECT_EQ(panel->thread->stepTarget, INT_MAX);
+  EXPECT_EQ(shownTexts(), (std::vector<QString>{kRunningText, kWaitingText}));
+}
 
 TEST_F(RunControl, AnAnswerOfZeroOrCancelChangesNothing) {
   markReady();

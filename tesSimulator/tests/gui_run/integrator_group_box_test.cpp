@@ -130,6 +130,8 @@ struct ToleranceCase {
   double expected;  // when applied
 };
 
+void PrintTo(const ToleranceCase& c, std::ostream* out) { *out << c.edit << " \"" << c.typed.toStdString() << "\""; }
+
 class TypedTolerance : public IntegratorPanel, public ::testing::WithParamInterface<ToleranceCase> {};
 
 TEST_P(TypedTolerance, ReachesTheIntegratorOnlyWhenAcceptable) {
