@@ -99,6 +99,8 @@ TEST(LoadScreen, ShowsItsLabelsAndButtons) {
   EXPECT_EQ(screen.findChild<QPushButton*>(QStringLiteral("geometryButton"))->text(), QStringLiteral("set geometry file"));
   EXPECT_TRUE(screen.findChild<QLineEdit*>(QStringLiteral("modelField"))->isReadOnly());
   EXPECT_TRUE(screen.windowTitle().isEmpty());
+  QDir().mkpath(QStringLiteral(TES_SCREENSHOT_DIR));
+  EXPECT_TRUE(screen.grab().save(QStringLiteral(TES_SCREENSHOT_DIR "/load_screen.png")));
 }
 
 // A missing file ends start-up with 255 and names the missing path.
