@@ -1,0 +1,164 @@
+#include "tesSimulator/gui/window/runwright_startup.h"
+
+#include "common/prompter.h"
+#include "modeldb/db/schema_resource.h"
+#include "modeldb/model/tes_model.h"
+#include "tesSimulator/gui/setup/initial_condition_widget.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/setup/potts_term_widget.h"
+#include "tesSimulator/gui/slice/slice_help.h"
+#include "tesSimulator/gui/slice/slice_window.h"
+#include "tesSimulator/gui/window/load_screen.h"
+#include "tesSimulator/gui/window/tes_window.h"
+#include "tesSimulator/simulation/simulation_driver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include <iostream>
+
+namespace Tessura {
+
+namespace {
+
+const QString kDescriptionFilter = QStringLiteral("Simulation Description Files: (*.sdc)");
+
+QString missingFileText(const QString& path) {
+  return QStringLiteral("The file\n") + path + QStringLiteral("\ndoes not exist.\nMaybe it was moved relative to the .sdc");
+}
+
+// Offers to save the description; names in it become relative to the folder it is saved in.
+void offerToSave(RunwrightSession& session, const ResolvedPaths& paths, const QString& lastFolder) {
+  tes::Prompter::FileRequest request;
+  request.caption = QStringLiteral("Save Simulation Description");
+  request.directory = lastFolder;
+  request.filter = kDescriptionFilter;
+  const QString chosen = tes::Prompter::current().saveFileName(request);
+  if (chosen.isEmpty()) return;
+  session.sdcPath = chosen;
+  session.description.filePath = chosen.toLocal8Bit().toStdString();
+  const QDir folder(QFileInfo(chosen).absolutePath());
+  session.description.ModelName =
+      folder.relativeFilePath(QFileInfo(paths.model).absoluteFilePath()).toLocal8Bit().toStdString();
+  session.description.GeometryName =
+      folder.relativeFilePath(QFileInfo(paths.geometry).absoluteFilePath()).toLocal8Bit().toStdString();
+  QString target = chosen;
+  if (!target.endsWith(QLatin1String(".sdc"), Qt::CaseInsensitive)) target += QStringLiteral(".sdc");
+  if (!session.description.save(target.toLocal8Bit().constData())) {
+    tes::Prompter::current().critical(
+        QStringLiteral("Unable to save ") + target,
+        QStringLiteral("Saving ") + target +
+            QStringLiteral(" failed. You will not be able to reload your simulation settings a a later time."));
+  }
+}
+
+}  // namespace
+
+RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
+RunwrightSession::~RunwrightSession() = default;
+
+void prepareApplication() {
+  QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QDir::separator() +
+                                   QStringLiteral("plugins"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":RunwrightIcon")));
+  tes::db::ensureSqlSchemaResource();
+  // The slice windows show their help pages in the program's help viewer.
+  SliceHelp::setPageOpener([](const QString& page) { showHelpPage(page); });
+}
+
+ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {
+  return {QString::fromLocal8Bit(SimulationDriver::resolvePath(description, description.ModelName).c_str()),
+          QString::fromLocal8Bit(SimulationDriver::resolvePath(description, description.GeometryName).c_str())};
+}
+
+std::optional<int> prepareSession(int argc, RunwrightSession& session) {
+  tes::Prompter& prompter = tes::Prompter::current();
+  if (argc > 3) {
+    prompter.information(QStringLiteral("tessura modeler error"), QStringLiteral("Too many arguments for tessura."));
+    return 0;
+  }
+
+  tes::Prompter::FileRequest load;
+  load.caption = QStringLiteral("Load Simulation Description");
+  load.filter = kDescriptionFilter;
+  const QString loadedFile = prompter.openFileName(load);
+  const bool loadAccepted = !loadedFile.isEmpty();
+
+  session.sdcPath.clear();
+  if (loadAccepted) {
+    // A refused file leaves names the checks below report on.
+    session.description.load(loadedFile.toLocal8Bit().constData());
+    session.sdcPath = loadedFile;
+  } else {
+    session.loadScreen = std::make_unique<LoadScreen>();
+    if (prompter.runDialog(*session.loadScreen) != QDialog::Accepted) return -1;
+    session.description.ModelName = session.loadScreen->modelFileName().toLocal8Bit().toStdString();
+    session.description.GeometryName = session.loadScreen->geometryFileName().toLocal8Bit().toStdString();
+  }
+
+  const ResolvedPaths paths = resolveDescriptionPaths(session.description);
+  if (!QFileInfo::exists(paths.model)) {
+    prompter.critical(QStringLiteral("Model file does not exist."), missingFileText(paths.model));
+    return 255;
+  }
+  const int code = session.model->loadFromFile(paths.model);
+  if (code != 1) {
+    prompter.critical(QStringLiteral("Model file is invalid."),
+                      QStringLiteral("The file\n") + paths.model + QStringLiteral("\nis not a valid Tessura Model file."));
+    std::cout << code << std::endl;
+  }
+  if (!QFileInfo::exists(paths.geometry)) {
+    prompter.critical(QStringLiteral("Model file does not exist."), missingFileText(paths.geometry));
+    return 255;
+  }
+  session.compartment.load(paths.geometry.toLocal8Bit().toStdString());
+
+  bool conditionsAccepted = false;
+  {
+    InitialConditionWidget conditions(&session.description);
+    conditions.setModel(session.model.get());
+    conditions.setCompartment(&session.compartment);
+    conditionsAccepted = prompter.runDialog(conditions) == QDialog::Accepted;
+  }
+  if (!conditionsAccepted && !loadAccepted) return -1;
+
+  if (!session.compartment.hasNucleus()) {
+    PottsTermWidget potts(&session.description, nullptr);
+    potts.setModel(session.model.get());
+    prompter.runDialog(potts);
+  }
+
+  offerToSave(session, paths, loadAccepted ? QFileInfo(loadedFile).absolutePath() : QString());
+
+  session.progress = std::make_unique<QProgressDialog>(QStringLiteral("Loading Simulation ..."),
+                                                       QStringLiteral("Quit"), 0, 1);
+  // It is never driven, so it must not show itself after its delay with a "Quit" that quits nothing.
+  session.progress->reset();
+  session.loadingBox = std::make_unique<QMessageBox>();
+  session.loadingBox->setText(QStringLiteral("Waiting For Simulation to Load"));
+  session.loadingBox->setWindowTitle(QStringLiteral("Loading..."));
+  session.loadingBox->show();
+
+  session.window = std::make_unique<TesWindow>(&session.description, &session.mutex, session.sdcPath);
+  session.window->setup();
+  session.loadingBox->close();
+  session.window->setTitles(nullptr);
+  session.window->getSliceWindow()->fitDockHeight();
+  session.window->saveInitialTrackingRecord();
+  return std::nullopt;
+}
+
+int runRunwright(int argc) {
+  RunwrightSession session;
+  if (const std::optional<int> early = prepareSession(argc, session)) return *early;
+  session.window->show();
+  const int result = QApplication::exec();
+  session.window.reset();
+  return result;
+}
+
+}  // namespace Tessura

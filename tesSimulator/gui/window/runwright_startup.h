@@ -1,0 +1,68 @@
+#pragma once
+// Runwright's start-up: the argument check, the choice of a simulation
+// description (an ".sdc" file, or a model and a geometry file picked in the
+// loading dialog), the file checks, the set-up dialogs, the offer to save the
+// description, and the main window whose set-up builds the simulation.
+// Every box and dialog goes through the prompter, so tests script them.
+
+#include "geometry/compartment.h"
+#include "tesSimulator/simulation/tes_description.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QApplication;
+class QMessageBox;
+class QProgressDialog;
+class TesModel;
+
+namespace Tessura {
+
+class LoadScreen;
+class TesWindow;
+
+// What start-up makes and keeps for the whole run of the program.
+struct RunwrightSession {
+  RunwrightSession();
+  ~RunwrightSession();
+  RunwrightSession(const RunwrightSession&) = delete;
+  RunwrightSession& operator=(const RunwrightSession&) = delete;
+
+  std::unique_ptr<TesModel> model;
+  TesDescription description;
+  tes::Compartment compartment{1, 1, 1};
+  // The description file last picked in the load or save dialog.
+  QString sdcPath;
+  std::unique_ptr<LoadScreen> loadScreen;
+  // Handed to the main window, which releases the simulation thread with it.
+  QMutex mutex;
+  std::unique_ptr<QProgressDialog> progress;
+  std::unique_ptr<QMessageBox> loadingBox;
+  std::unique_ptr<TesWindow> window;
+};
+
+// Plug-ins beside the program are looked for first; Qt's own folders stay on
+// the list, so the system's SQLite driver and platform plug-ins are found.
+// Sets the window icon and registers the model library's resources.
+void prepareApplication();
+
+// The model and geometry paths the description names: relative names are
+// taken against the folder of the description file.
+struct ResolvedPaths {
+  QString model;
+  QString geometry;
+};
+ResolvedPaths resolveDescriptionPaths(const TesDescription& description);
+
+// Everything up to a set-up main window with its first tracking record (not
+// shown yet). Returns the exit code when start-up ends before that; ends the
+// process itself where a missing file or the set-up dialogs say so.
+std::optional<int> prepareSession(int argc, RunwrightSession& session);
+
+// Start-up, the shown main window and the event loop; the exit code.
+int runRunwright(int argc);
+
+}  // namespace Tessura

@@ -1,0 +1,16 @@
+// Runwright, the simulator: one simulation per run of the program.
+#include "common/widgets/message_box_prompter.h"
+#include "tesSimulator/gui/window/runwright_startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  // The application takes out the options Qt itself knows; argc counts the rest.
+  QApplication app(argc, argv);
+  Tessura::prepareApplication();
+  tes::MessageBoxPrompter prompter;
+  tes::Prompter::install(&prompter);
+  const int result = Tessura::runRunwright(argc);
+  tes::Prompter::install(nullptr);
+  return result;
+}

@@ -1,0 +1,82 @@
+// The program's exit codes, seen from outside: Runwright's own start-up and
+// main window run in a child process with scripted answers (runwright_probe).
+#include "tesSimulator/tests/gui_window/window_session.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Tessura {
+namespace {
+
+struct ProbeRun {
+  int exitCode = -1000;
+  QString output;
+};
+
+ProbeRun runProbe(const QStringList& arguments, const QMap<QString, QString>& settings, int timeoutMs = 60000) {
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
+  probe.setProcessEnvironment(environment);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(QStringLiteral(TES_RUNWRIGHT_PROBE), arguments);
+  ProbeRun run;
+  if (!probe.waitForFinished(timeoutMs)) {
+    probe.kill();
+    probe.waitForFinished();
+    return run;
+  }
+  run.exitCode = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -999;
+  run.output = QString::fromLocal8Bit(probe.readAllStandardOutput());
+  return run;
+}
+
+long long stamp(const QString& output, const QString& label) {
+  const QRegularExpressionMatch match = QRegularExpression(label + QStringLiteral(" at (\\d+)")).match(output);
+  return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+TEST(RunwrightProgram, ThreeArgumentsShowTheBoxAndExitWithZero) {
+  const ProbeRun run = runProbe({"a", "b", "c"}, {});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.output.contains(QStringLiteral("box: tessura modeler error|Too many arguments for tessura.")))
+      << run.output.toStdString();
+}
+
+TEST(RunwrightProgram, AMissingModelFileExitsWith255) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("gone.dbf"));
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_MODEL", model},
+                                     {"TES_PROBE_GEOMETRY", test::exampleFolder() + "/small_cell.geo"}});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(run.output.contains(QStringLiteral("box: Model file does not exist.|The file\\n") + model))
+      << run.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(model));
+}
+
+TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_PROBE_CLOSE", "idle"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|")));
+}
+
+TEST(RunwrightProgram, ClosingDuringATimedRunEndsTheProcessWithinSeconds) {
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()},
+                                     {"TES_PROBE_CLOSE", "timed"},
+                                     {"TES_PROBE_SECONDS", "100000"},
+                                     {"TES_PROBE_CLOSE_MS", "1500"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|")));
+  const long long closing = stamp(run.output, QStringLiteral("closing"));
+  const long long ended = stamp(run.output, QStringLiteral("ended"));
+  ASSERT_GT(closing, 0) << run.output.toStdString();
+  EXPECT_LT(ended - closing, 5000) << "closing waited too long for the simulation thread";
+}
+
+}  // namespace
+}  // namespace Tessura

@@ -1,0 +1,93 @@
+// Runwright's own start-up and main window with scripted answers, for tests
+// that need the program's exit code. Every box it was shown is written to
+// standard output as "box: <title>|<text>" when the process ends.
+//   TES_PROBE_SDC       the description picked in the load dialog
+//   TES_PROBE_MODEL, TES_PROBE_GEOMETRY   picked in the loading dialog instead
+//   TES_PROBE_CLOSE     "idle": close the window at once and answer Yes;
+//                       "timed": start a timed run of TES_PROBE_SECONDS and
+//                       close while it runs (after TES_PROBE_CLOSE_MS)
+#include "common/testsupport/scripted_prompter.h"
+#include "tesSimulator/gui/run/control_widget.h"
+#include "tesSimulator/gui/window/load_screen.h"
+#include "tesSimulator/gui/window/runwright_startup.h"
+#include "tesSimulator/gui/window/tes_window.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+// Qt's platform plug-ins and font cache keep a few objects until the process
+// ends, and a process that ends through exit() leaves its widgets alive; none
+// of it is ours to free, so LeakSanitizer is told to look away (as in the tests).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\nleak:libqoffscreen\nleak:libqxcb\n"
+         "leak:libfontconfig\nleak:libdbus\nleak:libQt5XcbQpa\n";
+}
+
+namespace {
+
+tes::test::ScriptedPrompter* reported = nullptr;
+
+void printBoxes() {
+  if (reported == nullptr) return;
+  for (const auto& box : reported->messages())
+    std::printf("box: %s|%s\n", qPrintable(box.title), qPrintable(QString(box.text).replace('\n', "\\n")));
+  std::printf("ended at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+  std::fflush(stdout);
+  reported = nullptr;
+}
+
+int answer(QDialog& dialog) {
+  if (auto* screen = qobject_cast<Tessura::LoadScreen*>(&dialog)) {
+    screen->findChild<QPushButton*>(QStringLiteral("modelButton"))->click();
+    screen->findChild<QPushButton*>(QStringLiteral("geometryButton"))->click();
+    screen->findChild<QPushButton*>(QStringLiteral("acceptButton"))->click();
+    return screen->result();
+  }
+  if (qobject_cast<QMessageBox*>(&dialog) != nullptr) return dialog.exec();
+  return QDialog::Rejected;
+}
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Tessura::prepareApplication();
+  tes::test::ScriptedPrompter prompter;
+  reported = &prompter;
+  std::atexit(printBoxes);
+  if (!env("TES_PROBE_SDC").isEmpty()) prompter.answerFiles({env("TES_PROBE_SDC"), QString()});
+  else prompter.answerFiles({QString(), env("TES_PROBE_MODEL"), env("TES_PROBE_GEOMETRY"), QString()});
+  prompter.setDialogHandler(answer);
+
+  Tessura::RunwrightSession session;
+  if (const std::optional<int> early = Tessura::prepareSession(argc, session)) {
+    printBoxes();
+    return *early;
+  }
+  Tessura::TesWindow& window = *session.window;
+  window.show();
+  prompter.answerButtons({tes::Prompter::Yes});
+  const QString close = env("TES_PROBE_CLOSE");
+  if (close == QLatin1String("idle")) {
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+  } else if (close == QLatin1String("timed")) {
+    prompter.answerInts({env("TES_PROBE_SECONDS").toInt()});
+    QTimer::singleShot(0, &window, [&window] { window.controlWidget->simulateForButton->click(); });
+    QTimer::singleShot(env("TES_PROBE_CLOSE_MS").toInt(), &window, [&window] {
+      std::printf("closing at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+      window.close();
+    });
+  }
+  const int result = QApplication::exec();
+  printBoxes();
+  // Only reached when closing did not end the process.
+  return 100 + result;
+}

@@ -1,0 +1,241 @@
+// Runwright's start-up: the argument check, the loading dialog, the file
+// checks with their texts and exit codes, relative names and saving the
+// description.
+#include "modeldb/model/tes_model.h"
+#include "tesSimulator/gui/window/load_screen.h"
+#include "tesSimulator/gui/window/runwright_startup.h"
+#include "tesSimulator/gui/window/tes_window.h"
+#include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/tests/gui_window/window_session.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Tessura {
+namespace {
+
+using tes::test::ScriptedPrompter;
+
+// Presses the loading dialog's buttons as a user would.
+void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Picks the two files in the loading dialog (answers queued by the caller) and accepts.
+int pickBothAndAccept(QDialog& dialog) {
+  auto* screen = qobject_cast<LoadScreen*>(&dialog);
+  if (screen == nullptr) return QDialog::Rejected;
+  press(screen->findChild<QPushButton*>(QStringLiteral("modelButton")));
+  press(screen->findChild<QPushButton*>(QStringLiteral("geometryButton")));
+  press(screen->findChild<QPushButton*>(QStringLiteral("acceptButton")));
+  return screen->result();
+}
+
+TEST(RunwrightStartup, MoreThanTwoArgumentsEndWithCodeZeroAfterTheBox) {
+  ScriptedPrompter prompter;
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(4, session), 0);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("tessura modeler error"));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("Too many arguments for tessura."));
+  // Nothing else was asked.
+  EXPECT_TRUE(prompter.fileRequests().isEmpty());
+}
+
+TEST(RunwrightStartup, TwoArgumentsGoOnToTheLoadDialogAndCancellingBothEndsWithMinusOne) {
+  ScriptedPrompter prompter;
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(3, session), -1);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  ASSERT_EQ(prompter.fileRequests().size(), 1);
+  EXPECT_EQ(prompter.fileRequests()[0].caption, QStringLiteral("Load Simulation Description"));
+  EXPECT_EQ(prompter.fileRequests()[0].filter, QStringLiteral("Simulation Description Files: (*.sdc)"));
+  EXPECT_EQ(prompter.dialogs(), QStringList{QStringLiteral("Tessura::LoadScreen")});
+}
+
+TEST(LoadScreen, AcceptsOnlyWithBothFilesAndACancelledChooserClearsItsFile) {
+  ScriptedPrompter prompter;
+  LoadScreen screen;
+  screen.show();
+  prompter.answerFiles({QStringLiteral("/data/m.dbf")});
+  press(screen.findChild<QPushButton*>(QStringLiteral("modelButton")));
+  EXPECT_EQ(screen.modelFileName(), QStringLiteral("/data/m.dbf"));
+  press(screen.findChild<QPushButton*>(QStringLiteral("acceptButton")));
+  EXPECT_TRUE(screen.isVisible()) << "one file is not enough";
+
+  prompter.answerFiles({QStringLiteral("/data/g.geo"), QString()});
+  press(screen.findChild<QPushButton*>(QStringLiteral("geometryButton")));
+  press(screen.findChild<QPushButton*>(QStringLiteral("modelButton")));  // cancelled
+  EXPECT_TRUE(screen.modelFileName().isEmpty());
+  EXPECT_FALSE(screen.isModelChosen());
+  press(screen.findChild<QPushButton*>(QStringLiteral("acceptButton")));
+  EXPECT_TRUE(screen.isVisible());
+
+  prompter.answerFiles({QStringLiteral("/data/m2.dbf")});
+  press(screen.findChild<QPushButton*>(QStringLiteral("modelButton")));
+  press(screen.findChild<QPushButton*>(QStringLiteral("acceptButton")));
+  EXPECT_FALSE(screen.isVisible());
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  EXPECT_EQ(screen.geometryFileName(), QStringLiteral("/data/g.geo"));
+
+  ASSERT_GE(prompter.fileRequests().size(), 2);
+  EXPECT_EQ(prompter.fileRequests()[0].filter, QStringLiteral("dbf Files: (*.dbf)"));
+  EXPECT_EQ(prompter.fileRequests()[1].filter, QStringLiteral("geo Files: (*.geo)"));
+}
+
+TEST(LoadScreen, ShowsItsLabelsAndButtons) {
+  LoadScreen screen;
+  EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("modelLabel"))->text(), QStringLiteral(".dbf file: "));
+  EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("geometryLabel"))->text(), QStringLiteral(".geo file: "));
+  EXPECT_EQ(screen.findChild<QPushButton*>(QStringLiteral("modelButton"))->text(), QStringLiteral("set model file"));
+  EXPECT_EQ(screen.findChild<QPushButton*>(QStringLiteral("geometryButton"))->text(), QStringLiteral("set geometry file"));
+  EXPECT_TRUE(screen.findChild<QLineEdit*>(QStringLiteral("modelField"))->isReadOnly());
+  EXPECT_TRUE(screen.windowTitle().isEmpty());
+  QDir().mkpath(QStringLiteral(TES_SCREENSHOT_DIR));
+  EXPECT_TRUE(screen.grab().save(QStringLiteral(TES_SCREENSHOT_DIR "/load_screen.png")));
+}
+
+// A missing file ends start-up with 255 and names the missing path.
+struct MissingFileCase {
+  const char* name;
+  bool modelMissing;
+};
+
+class RunwrightStartupMissingFile : public testing::TestWithParam<MissingFileCase> {};
+
+TEST_P(RunwrightStartupMissingFile, EndsWithCode255AndTheBoxNamesThePath) {
+  QTemporaryDir folder;
+  const QString model = GetParam().modelMissing ? folder.filePath(QStringLiteral("gone.dbf"))
+                                                : test::exampleFolder() + QStringLiteral("/abc_model.dbf");
+  const QString geometry = folder.filePath(QStringLiteral("gone.geo"));
+  ScriptedPrompter prompter;
+  prompter.answerFiles({QString(), model, geometry});
+  prompter.setDialogHandler(pickBothAndAccept);
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(1, session), 255);
+
+  const QString missing = GetParam().modelMissing ? model : geometry;
+  ASSERT_FALSE(prompter.messages().isEmpty());
+  const auto& box = prompter.messages().last();
+  EXPECT_EQ(box.title, QStringLiteral("Model file does not exist."));
+  EXPECT_EQ(box.text, QStringLiteral("The file\n") + missing +
+                          QStringLiteral("\ndoes not exist.\nMaybe it was moved relative to the .sdc"));
+  // The model database is never created by looking for it.
+  EXPECT_FALSE(QFileInfo::exists(model) && GetParam().modelMissing);
+  EXPECT_FALSE(session.window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RunwrightStartupMissingFile,
+                         testing::Values(MissingFileCase{"model", true}, MissingFileCase{"geometry", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunwrightStartup, AnInvalidModelFileIsReportedAndTheEmptyModelEndsWith255) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("junk.dbf"));
+  QFile junk(model);
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a database");
+  junk.close();
+  const QString geometry = test::exampleFolder() + QStringLiteral("/small_cell.geo");
+  EXPECT_EXIT(
+      {
+        ScriptedPrompter prompter;
+        prompter.answerFiles({QString(), model, geometry});
+        prompter.setDialogHandler(pickBothAndAccept);
+        RunwrightSession session;
+        prepareSession(1, session);
+      },
+      testing::ExitedWithCode(255), "no complexes that can be instantiated");
+}
+
+TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {
+  TesDescription description;
+  description.filePath = "/runs/here/a.sdc";
+  description.ModelName = "models/m.dbf";
+  description.GeometryName = "/shapes/g.geo";
+  const ResolvedPaths paths = resolveDescriptionPaths(description);
+  EXPECT_EQ(paths.model, QStringLiteral("/runs/here/models/m.dbf"));
+  EXPECT_EQ(paths.geometry, QStringLiteral("/shapes/g.geo"));
+  description.filePath.clear();
+  EXPECT_EQ(resolveDescriptionPaths(description).model, QStringLiteral("models/m.dbf"));
+}
+
+// Saving the description: the suffix is added unless present in any case,
+// and the names become relative to the new folder.
+struct SaveCase {
+  const char* typed;
+  const char* written;
+};
+
+class RunwrightStartupSave : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(RunwrightStartupSave, WritesTheFileWithNamesRelativeToItsFolder) {
+  QTemporaryDir target;
+  const QString typed = target.filePath(QString::fromLatin1(GetParam().typed));
+  ScriptedPrompter prompter;
+  prompter.answerFiles({test::exampleDescription(), typed});
+  prompter.setDialogHandler(test::answerDialog);
+  RunwrightSession session;
+  ASSERT_EQ(prepareSession(1, session), std::nullopt);
+
+  const QString written = target.filePath(QString::fromLatin1(GetParam().written));
+  ASSERT_TRUE(QFileInfo::exists(written));
+  EXPECT_EQ(QDir(target.path()).entryList(QDir::Files).size(), 1);
+  EXPECT_EQ(session.sdcPath, typed);
+  EXPECT_EQ(session.window->windowTitle(), QStringLiteral("Tessura: Simulation Window. ") + GetParam().typed);
+
+  TesDescription reloaded;
+  reloaded.load(written.toLocal8Bit().constData());
+  const ResolvedPaths paths = resolveDescriptionPaths(reloaded);
+  EXPECT_EQ(QFileInfo(paths.model).canonicalFilePath(),
+            QFileInfo(test::exampleFolder() + QStringLiteral("/abc_model.dbf")).canonicalFilePath());
+  EXPECT_EQ(QFileInfo(paths.geometry).canonicalFilePath(),
+            QFileInfo(test::exampleFolder() + QStringLiteral("/small_cell.geo")).canonicalFilePath());
+  EXPECT_TRUE(QDir::isRelativePath(QString::fromStdString(reloaded.ModelName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RunwrightStartupSave,
+                         testing::Values(SaveCase{"run1", "run1.sdc"}, SaveCase{"run1.SDC", "run1.SDC"}));
+
+TEST(RunwrightStartup, ALoadedDescriptionGoesOnWithCancelledDialogsAndKeepsItsName) {
+  test::ScriptedSession run(test::exampleDescription());
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  EXPECT_EQ(run.session.sdcPath, test::exampleDescription());
+  // The load dialog, then the save dialog, which opens in the description's folder.
+  ASSERT_EQ(run.prompter.fileRequests().size(), 2);
+  EXPECT_EQ(run.prompter.fileRequests()[1].caption, QStringLiteral("Save Simulation Description"));
+  EXPECT_EQ(run.prompter.fileRequests()[1].directory, QFileInfo(test::exampleDescription()).absolutePath());
+  // The initial-condition dialog and, without a nucleus, the Potts-term dialog.
+  EXPECT_EQ(run.prompter.dialogs(),
+            (QStringList{QStringLiteral("Tessura::InitialConditionWidget"), QStringLiteral("Tessura::PottsTermWidget")}));
+  EXPECT_EQ(run.session.window->windowTitle(), QStringLiteral("Tessura: Simulation Window. small_cell_abc.sdc"));
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+TEST(RunwrightStartup, PluginsBesideTheProgramAreAddedAndTheSystemDriversStayVisible) {
+  // Qt lists only folders that exist.
+  QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("plugins"));
+  const QStringList before = QCoreApplication::libraryPaths();
+  prepareApplication();
+  const QStringList paths = QCoreApplication::libraryPaths();
+  EXPECT_TRUE(paths.contains(QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("plugins")));
+  for (const QString& path : before) EXPECT_TRUE(paths.contains(path)) << path.toStdString();
+  EXPECT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+}  // namespace
+}  // namespace Tessura

@@ -1,0 +1,343 @@
+// Runwright's main window on the example run: titles, menus, set-up once,
+// the species list, the options, the time step, closing, and the per-step
+// work driven step by step.
+#include "modeldb/network/reaction_network.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/time_trace_window.h"
+#include "tesSimulator/gui/plots/tracking_archive.h"
+#include "tesSimulator/gui/run/control_widget.h"
+#include "tesSimulator/gui/run/simulation_thread.h"
+#include "tesSimulator/gui/slice/slice_window.h"
+#include "tesSimulator/gui/slice/two_d_slice.h"
+#include "tesSimulator/gui/view3d/cell_do_normals.h"
+#include "tesSimulator/gui/view3d/display_widget.h"
+#include "tesSimulator/gui/view3d/surface_point.h"
+#include "tesSimulator/gui/window/tes_window.h"
+#include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/tests/gui_window/window_session.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QMutex>
+#include <QPushButton>
+#include <QWaitCondition>
+
+#include <gtest/gtest.h>
+
+namespace Tessura {
+
+// One GUI step without the thread: the driver advances, then the window does
+// its per-step work as the queued call would.
+struct TesWindowTestAccess {
+  static void step(TesWindow& window) {
+    window.driver->runUntilUiEvent();
+    QWaitCondition condition;
+    QMutex mutex;
+    window.saveSlot(&condition, &mutex);
+  }
+  static void processSelection(TesWindow& window, int hits, unsigned int* names) {
+    window.processSelection(hits, names);
+  }
+  static void setTimeStep(TesWindow& window) { window.setTimeStep(); }
+  static void toggleImageSaving(TesWindow& window) { window.toggleImageSaving(); }
+  static void toggleSelectedCellSaving(TesWindow& window) { window.toggleSelectedCellSaving(); }
+  static void slicePrompt(TesWindow& window) { window.slicePrompt(); }
+};
+
+namespace {
+
+QStringList menuTitles(QMenuBar* bar) {
+  QStringList titles;
+  for (QAction* action : bar->actions()) titles << action->text();
+  return titles;
+}
+
+QStringList listTexts(QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+class TesWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    run = std::make_unique<test::ScriptedSession>(test::exampleDescription());
+    ASSERT_EQ(run->exitCode, std::nullopt);
+    window = run->session.window.get();
+  }
+  tes::test::ScriptedPrompter& prompter() { return run->prompter; }
+
+  std::unique_ptr<test::ScriptedSession> run;
+  TesWindow* window = nullptr;
+};
+
+TEST_F(TesWindowTest, TitlesAndMenusReadAsTheUserSeesThem) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessura: Simulation Window. small_cell_abc.sdc"));
+  EXPECT_EQ(window->getSliceWindow()->windowTitle(), QStringLiteral("Tessura: Slice Selection Window. small_cell_abc.sdc"));
+  EXPECT_EQ(window->getSliceWindow()->twoDSlice->windowTitle(),
+            QStringLiteral("Tessura: Slice View Window. small_cell_abc.sdc"));
+  EXPECT_EQ(window->timeTraceWindow->windowTitle(), QStringLiteral("Tessura: Time Trace Window. small_cell_abc.sdc"));
+  EXPECT_EQ(menuTitles(window->menuBar()),
+            (QStringList{"File", "Slice Views", "Image Saving", "Window", "Help"}));
+  // The companion windows end their menu bars with their own "Window" menu.
+  EXPECT_EQ(menuTitles(window->timeTraceWindow->menuBar()).last(), QStringLiteral("Window"));
+  EXPECT_EQ(menuTitles(window->getSliceWindow()->menuBar()).last(), QStringLiteral("Window"));
+  EXPECT_EQ(window->timeStepButton->text(), QStringLiteral("Time Step: 1"));
+  EXPECT_FALSE(window->getSliceWindow()->isEnabled());
+  EXPECT_FALSE(window->timeTraceWindow->isEnabled());
+  EXPECT_EQ(window->cells.size(), 1u);
+}
+
+TEST_F(TesWindowTest, TheWindowMenuShowsEachCompanionWindow) {
+  QMenu* windowMenu = window->menuBar()->actions()[3]->menu();
+  QMenu* show = windowMenu->actions()[0]->menu();
+  ASSERT_NE(show, nullptr);
+  QStringList entries;
+  for (QAction* action : show->actions()) entries << action->text();
+  EXPECT_EQ(entries, (QStringList{"Slice Selection Window", "Slice Window", "Time Trace Window"}));
+  window->getSliceWindow()->twoDSlice->hide();
+  show->actions()[1]->trigger();
+  EXPECT_TRUE(window->getSliceWindow()->twoDSlice->isVisible());
+}
+
+TEST_F(TesWindowTest, ASecondSetUpChangesNothing) {
+  SimulationDriver* driver = window->driver;
+  const int docks = window->findChildren<QDockWidget*>().size();
+  const int menus = window->menuBar()->actions().size();
+  window->setup();
+  EXPECT_EQ(window->driver, driver);
+  EXPECT_EQ(window->findChildren<QDockWidget*>().size(), docks);
+  EXPECT_EQ(window->menuBar()->actions().size(), menus);
+}
+
+TEST(TesWindowName, TakesTheFileNameOfThePathOrElseOfTheModel) {
+  TesDescription description;
+  description.ModelName = "/models/abc.dbf";
+  QMutex mutex;
+  EXPECT_EQ(TesWindow(&description, &mutex, QStringLiteral("C:/runs/a.sdc")).sdcName, QStringLiteral("a.sdc"));
+  EXPECT_EQ(TesWindow(&description, &mutex, QString()).sdcName, QStringLiteral("abc.dbf"));
+}
+
+TEST_F(TesWindowTest, TheSpeciesListStartsWithComplexesAndFollowsTheSelector) {
+  const ReactionNetwork* network = window->cells.front()->structure->network();
+  EXPECT_EQ(window->viewModeSelector->currentText(), QStringLiteral("Molecules"));
+  EXPECT_EQ(listTexts(window->speciesList), network->getCpxNameList());
+  window->viewModeSelector->setCurrentText(QStringLiteral("Complexes"));
+  window->viewModeSelector->setCurrentText(QStringLiteral("Molecules"));
+  EXPECT_EQ(window->displaySpeciesType, 0);
+  EXPECT_EQ(listTexts(window->speciesList), network->getMolNameList());
+  EXPECT_EQ(window->speciesList->currentItem(), nullptr);
+}
+
+TEST_F(TesWindowTest, SelectingACellEnablesItsTimeTracesAndEmptySpaceDisablesThem) {
+  unsigned int names[] = {0};
+  TesWindowTestAccess::processSelection(*window, 1, names);
+  EXPECT_EQ(window->selectedCell, 0);
+  EXPECT_TRUE(window->timeTraceWindow->isEnabled());
+  EXPECT_GT(window->timeTraceWindow->names()->count(), 0);
+
+  window->colourCoding = true;
+  TesWindowTestAccess::processSelection(*window, 0, nullptr);
+  EXPECT_EQ(window->selectedCell, -1);
+  EXPECT_FALSE(window->timeTraceWindow->isEnabled());
+  EXPECT_FALSE(window->timeTraceWindow->keepUpdated()->isChecked());
+  EXPECT_TRUE(window->colourCodingBox->isChecked());
+  EXPECT_EQ(window->timeTraceWindow->names()->count(), 0);
+}
+
+TEST_F(TesWindowTest, ViewingASliceOfTheSelectedCellShowsTheSliceWindow) {
+  TesWindowTestAccess::slicePrompt(*window);
+  EXPECT_FALSE(window->getSliceWindow()->isEnabled()) << "no cell selected: nothing happens";
+  unsigned int names[] = {0};
+  TesWindowTestAccess::processSelection(*window, 1, names);
+  TesWindowTestAccess::slicePrompt(*window);
+  EXPECT_TRUE(window->getSliceWindow()->isEnabled());
+  EXPECT_FALSE(window->getSliceWindow()->allPoints.empty());
+}
+
+TEST_F(TesWindowTest, AutomaticSavingWithoutALocationSwitchesItselfOffAgain) {
+  TesWindowTestAccess::toggleImageSaving(*window);
+  EXPECT_FALSE(window->autoImageSaving);
+  EXPECT_EQ(window->autoSavingAction->text(), QStringLiteral("Automatic Image Saving is ... off"));
+  prompter().answerFiles({QStringLiteral("/tmp/shots/img.png")});
+  TesWindowTestAccess::toggleImageSaving(*window);
+  EXPECT_TRUE(window->autoImageSaving);
+  EXPECT_EQ(window->autoSavingAction->text(), QStringLiteral("Automatic Image Saving is ... on"));
+  EXPECT_EQ(window->saveLocationAction->text(), QStringLiteral("Currently Saving to ... /tmp/shots/img.png"));
+}
+
+TEST_F(TesWindowTest, SelectedCellSavingNeedsACellAndABaseName) {
+  TesWindowTestAccess::toggleSelectedCellSaving(*window);
+  ASSERT_FALSE(prompter().messages().isEmpty());
+  EXPECT_EQ(prompter().messages().last().text,
+            QStringLiteral("Please select a cell to save images of (left shift + left click)."));
+  EXPECT_TRUE(window->selectedCellObject.isEmpty());
+
+  unsigned int names[] = {0};
+  TesWindowTestAccess::processSelection(*window, 1, names);
+  prompter().answerFiles({QStringLiteral("/tmp/cellimg")});
+  TesWindowTestAccess::toggleSelectedCellSaving(*window);
+  EXPECT_EQ(window->selectedCellObject, QStringLiteral("cell0"));
+  EXPECT_EQ(window->selectedCellSavingAction->text(), QStringLiteral("Image Saving For Selected Cell is ... on"));
+  EXPECT_EQ(window->selectedCellLocationAction->text(), QStringLiteral("Currently Saving to /tmp/cellimg"));
+  TesWindowTestAccess::toggleSelectedCellSaving(*window);
+  EXPECT_TRUE(window->selectedCellObject.isEmpty());
+  EXPECT_EQ(window->selectedCellSavingAction->text(), QStringLiteral("Image Saving For Selected Cell is ... off"));
+}
+
+// The time-step dialog answered with `value`.
+void answerTimeStep(tes::test::ScriptedPrompter& prompter, double value) {
+  prompter.setDialogHandler([value](QDialog& dialog) {
+    auto* input = qobject_cast<QInputDialog*>(&dialog);
+    if (input == nullptr) return test::answerDialog(dialog);
+    EXPECT_EQ(input->labelText(), QStringLiteral("Please enter the time step (in seconds): "));
+    input->setDoubleValue(value);
+    return int(QDialog::Accepted);
+  });
+}
+
+TEST_F(TesWindowTest, ATimeStepOfZeroIsRefused) {
+  answerTimeStep(prompter(), 0.0);
+  TesWindowTestAccess::setTimeStep(*window);
+  ASSERT_FALSE(prompter().messages().isEmpty());
+  EXPECT_EQ(prompter().messages().last().text, QStringLiteral("0 is not a valid value for the time step."));
+  EXPECT_EQ(window->driver->getTimeStep(), 1.0);
+  EXPECT_EQ(window->timeStepButton->text(), QStringLiteral("Time Step: 1"));
+}
+
+// A paused timed run with 6 of 10 steps left keeps its remaining time.
+struct TimeStepCase {
+  double newStep;
+  int target, count;
+  int expectedTarget;
+  const char* buttonText;
+};
+
+class TesWindowTimeStep : public TesWindowTest, public testing::WithParamInterface<TimeStepCase> {};
+
+TEST_P(TesWindowTimeStep, ConvertsTheStepsLeftOfATimedRun) {
+  const TimeStepCase& c = GetParam();
+  SimulationThread* thread = window->controlWidget->thread;
+  thread->stepTarget = c.target;
+  thread->stepCount = c.count;
+  answerTimeStep(prompter(), c.newStep);
+  TesWindowTestAccess::setTimeStep(*window);
+  EXPECT_EQ(thread->stepTarget, c.expectedTarget);
+  EXPECT_EQ(thread->stepCount, c.count);
+  EXPECT_EQ(window->driver->getTimeStep(), c.newStep);
+  EXPECT_EQ(window->timeStepButton->text(), QString::fromLatin1(c.buttonText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TesWindowTimeStep,
+                         testing::Values(TimeStepCase{2.0, 10, 4, 7, "Time Step: 2"},
+                                         TimeStepCase{0.5, 10, 4, 16, "Time Step: 0.5"},
+                                         TimeStepCase{2.0, 0, 0, 0, "Time Step: 2"},
+                                         TimeStepCase{0.5, 0, 3, 0, "Time Step: 0.5"}));
+
+TEST_F(TesWindowTest, AnsweringNoToReallyQuitKeepsTheWindow) {
+  prompter().answerButtons({tes::Prompter::No});
+  window->show();
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_FALSE(prompter().messages().isEmpty());
+  const auto& question = prompter().messages().last();
+  EXPECT_EQ(question.title, QStringLiteral("Really Quit?"));
+  EXPECT_EQ(question.text,
+            QStringLiteral("Closing this window will close the entire simulation. Are you sure you want to do that?"));
+  EXPECT_EQ(question.buttons, tes::Prompter::Yes | tes::Prompter::No);
+}
+
+TEST_F(TesWindowTest, EachStepAddsOneTrackingRecordAfterTheFirstAtTimeZero) {
+  for (int i = 0; i < 3; ++i) TesWindowTestAccess::step(*window);
+  const TrackingArchiveReading reading = readTrackingArchive(window->trackingFile);
+  ASSERT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  ASSERT_EQ(reading.records.size(), 4u);
+  std::vector<double> times;
+  for (const TrackingRecord& record : reading.records) times.push_back(record.at(0).getTime());
+  EXPECT_EQ(times, (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
+  EXPECT_EQ(window->stepCounter, 4);
+  EXPECT_DOUBLE_EQ(window->currentTime, 3.0);
+}
+
+TEST_F(TesWindowTest, ColourValuesAreNormalisedPerCellSoTheLargestIsOneOverOnePointTwo) {
+  SurfacePoint a, b, c;
+  a.displayValue = 0.0;
+  b.displayValue = 3.0;
+  c.displayValue = 6.0;
+  TesWindow::normaliseColourValues({&a, &b, &c});
+  EXPECT_DOUBLE_EQ(a.displayValue, 0.0);
+  EXPECT_DOUBLE_EQ(b.displayValue, 0.5 / 1.2);
+  EXPECT_DOUBLE_EQ(c.displayValue, 1.0 / 1.2);
+  SurfacePoint zero;
+  TesWindow::normaliseColourValues({&zero});
+  EXPECT_DOUBLE_EQ(zero.displayValue, 0.0);
+}
+
+TEST_F(TesWindowTest, TheDrawScaleDrawsTheSmallestCubeOneTenthOfASceneUnitWide) {
+  const double edge = 1.0 / (10.0 * window->drawScale);
+  // The example grid's constant.
+  EXPECT_NEAR(edge, run->session.compartment.getGridConstantMeters(), 1e-3 * edge);
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+TEST_F(TesWindowTest, AHelpModePressIsConsumedAndEndsHelpMode) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_FALSE(window->eventFilter(window->menuBar(), &press)) << "outside help mode the press goes on";
+  ASSERT_TRUE(QMetaObject::invokeMethod(window, "enterHelpMode"));
+  EXPECT_TRUE(helpMode);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(window->eventFilter(window->menuBar(), &press));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "menuBar\n");
+  EXPECT_FALSE(helpMode);
+
+  QMetaObject::invokeMethod(window, "enterHelpMode");
+  window->statusBar()->setObjectName(QStringLiteral("status"));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(window->eventFilter(window->statusBar(), &press));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "no object found\nstatus\n");
+}
+
+TEST_F(TesWindowTest, TheAlternateSchemeRegistersOneShadedSurfacePerCellAndBack) {
+  EXPECT_EQ(window->displayWidget->objectCount(), 1) << "the compiled cell";
+  window->alternateSchemeBox->setChecked(true);
+  EXPECT_TRUE(window->displayWidget->immediateMode);
+  EXPECT_EQ(window->surfaceObjects.size(), 1);
+  EXPECT_EQ(window->displayWidget->shownDrawObjectCount(), 1);
+  EXPECT_GT(window->surfaceObjects.front()->getVertexCount(), 0);
+  window->alternateSchemeBox->setChecked(false);
+  EXPECT_FALSE(window->displayWidget->immediateMode);
+  EXPECT_EQ(window->displayWidget->shownObjectCount(), 1);
+}
+
+TEST_F(TesWindowTest, TheAboutPageAcknowledgesTheLibraries) {
+  window->aboutAction->trigger();
+  ASSERT_FALSE(prompter().messages().isEmpty());
+  const QString text = prompter().messages().last().text;
+  EXPECT_TRUE(text.contains(QStringLiteral("Tessura Simulator")));
+  EXPECT_TRUE(text.contains(QStringLiteral("We gratefully acknowledge the use of the following libraries.")));
+  int last = -1;
+  for (const char* library : {"Boost", "Qt", "Qwt", "SQLite", "rowmap", "ATLAS"}) {
+    const int at = text.indexOf(QStringLiteral("<li>") + QLatin1String(library));
+    EXPECT_GT(at, last) << library;
+    last = at;
+  }
+}
+
+}  // namespace
+}  // namespace Tessura
