@@ -77,7 +77,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
         });
   if (i != variableCount_) {
     variableCount_ = i;
-    work.assign(static_cast<std::size_t>(81 * i + 5190), 0.0);
+    resizeWork(81 * i + 5190);
   }
 
   partitions.clear();
