@@ -702,7 +702,16 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
     // Evaluated through the runs or stencils only.
     code.integrated = CompiledBlock();
   }
-  splitIntoPieces(partition.size, rowsPerPiece);
+  if (rowsPerPiece > 0) {
+    splitIntoPieces(partition.size, rowsPerPiece);
+  } else {
+    long terms = 0;
+    for (const KindCode& code : kinds_)
+      if (code.shape != FluxShape::Exchange) terms += code.integratedCount + code.flagged.count();
+    // Terms evaluated twice or more cost more than the pieces gain.
+    if (4 * (splitIntoPieces(partition.size, kRowsPerPiece) - terms) > terms)
+      splitIntoPieces(partition.size, std::max(partition.size, 1));
+  }
   for (KindCode& code : kinds_) {
     // The pieces hold their own share (and copies of the patterns).
     code.integratedRuns = TermRuns();
@@ -710,7 +719,7 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
   }
 }
 
-void CodeTables::splitIntoPieces(int rows, int rowsPerPiece) {
+long CodeTables::splitIntoPieces(int rows, int rowsPerPiece) {
   rowsPerPiece_ = std::max(rowsPerPiece, 1);
   const int count = rows <= 0 ? 1 : (rows - 1) / rowsPerPiece_ + 1;
   pieces_.assign(static_cast<std::size_t>(count), RowPiece());
@@ -729,6 +738,13 @@ void CodeTables::splitIntoPieces(int rows, int rowsPerPiece) {
     }
     splitFlagged(k, code);
   }
+  long evaluated = 0;
+  for (const RowPiece& piece : pieces_)
+    for (const PieceKindCode& entry : piece.kinds) {
+      for (int length : entry.runs.length) evaluated += length;
+      evaluated += static_cast<long>(entry.flaggedTerms.size());
+    }
+  return evaluated;
 }
 
 PieceKindCode& CodeTables::pieceEntry(int piece, int kind) {

@@ -170,9 +170,11 @@ class CodeTables {
   // Compiles the partition's membrane chemistries and then its volume
   // chemistries, each list in record order. With `allThroughFlags` every
   // term is evaluated through its flags (the result is the same; used to
-  // check the two paths against each other). `rowsPerPiece` (at least 1)
-  // changes no result.
-  void build(OdePartition& partition, bool allThroughFlags = false, int rowsPerPiece = kRowsPerPiece);
+  // check the two paths against each other). `rowsPerPiece` changes no
+  // result; 0 takes kRowsPerPiece, or the rows as one piece when more than
+  // a quarter of the terms would be evaluated by several pieces (variables
+  // numbered species by species rather than element by element).
+  void build(OdePartition& partition, bool allThroughFlags = false, int rowsPerPiece = 0);
   // A compiled list was changed (entries added, removed or written) after
   // it was compiled.
   bool changedSinceCompiled() const;
@@ -196,8 +198,10 @@ class CodeTables {
  private:
   void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
   void clear();
-  // Hands the gathered terms of every kind to the pieces of `rows` rows.
-  void splitIntoPieces(int rows, int rowsPerPiece);
+  // Hands the gathered terms of every kind to the pieces of `rows` rows;
+  // answers how many first- and second-order terms the pieces evaluate in
+  // all (a term in several pieces counts once for each).
+  long splitIntoPieces(int rows, int rowsPerPiece);
   PieceKindCode& pieceEntry(int piece, int kind);
   void splitRuns(int kind, const KindCode& code);
   void splitStencils(int kind, const KindCode& code);

@@ -98,8 +98,7 @@ class GridEvaluation {
     return chemistries_[static_cast<std::size_t>(cell)]->variableIndex[static_cast<std::size_t>(species)];
   }
 
-  std::unique_ptr<OdePartition> partition(bool holdSome, bool throughFlags,
-                                          int rowsPerPiece = CodeTables::kRowsPerPiece) {
+  std::unique_ptr<OdePartition> partition(bool holdSome, bool throughFlags, int rowsPerPiece = 0) {
     auto p = std::make_unique<OdePartition>(variableCount());
     for (int g = 0; g < variableCount(); ++g)
       if (!holdSome || !held(g)) p->addLocal(g);
@@ -377,6 +376,20 @@ TEST(GridEvaluation, RowPiecesAndThreadsGiveTheSameBits) {
       EXPECT_EQ(team.z, expected.z);
     }
   }
+}
+
+// Left to choose, the tables split a grid numbered cube by cube (whose
+// terms stay within a cube but for the pieces' borders) and keep a grid
+// numbered species by species (every reaction across pieces) whole.
+TEST(GridEvaluation, RowsAreSplitWhenFewTermsCrossThePieces) {
+  // The rows of each species nearly fill a piece: a reaction's rows lie in
+  // two or three pieces.
+  constexpr int kEdge = 20;
+  constexpr int kRows = kSpecies * kEdge * kEdge * kEdge;
+  GridEvaluation cubes(kEdge, Numbering::CubeByCube);
+  EXPECT_EQ(cubes.partition(false, false)->codeTables.pieceCount(), (kRows - 1) / CodeTables::kRowsPerPiece + 1);
+  GridEvaluation species(kEdge, Numbering::SpeciesBySpecies);
+  EXPECT_EQ(species.partition(false, false)->codeTables.pieceCount(), 1);
 }
 
 }  // namespace
