@@ -77,6 +77,12 @@ struct SimulationDriverTestAccess {
     return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
                                                                 static_cast<int>(d.stepGroups.size()));
   }
+  // The first assembly in its two parts: the terms, then (the system marked
+  // as changed, as assembling did) the numbering and compilation.
+  static void assembleTermsOnly(SimulationDriver& d) {
+    OdeSystem* ode = d.geometry->structure->odeSystem();
+    ode->dirty = ode->assembleTerms(d.stepGroups.data(), static_cast<int>(d.stepGroups.size())) || ode->dirty;
+  }
 };
 
 }  // namespace Tessura
@@ -195,7 +201,8 @@ void fiveCells(const QDir& folder, int edge) {
   timed("network", [&] { fail(Access::generateNetwork(driver)); });
   build += timed("chemistry (initial conditions)", [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
-  build += timed("first assembly", [&] { variables = Access::assemble(driver); });
+  build += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
+  build += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
   const double integration = timed("integration over 1 s", [&] { driver.runUntilUiEvent(); });
   const long peak = readKb("VmHWM:");
   std::printf("  %d variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
@@ -294,7 +301,8 @@ int main(int argc, char** argv) {
   setUp += timed("chemistry (initial conditions)",
                  [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
-  setUp += timed("first assembly", [&] { variables = Access::assemble(driver); });
+  setUp += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
+  setUp += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
   const double integration = timed("integration over 10 s", [&] {
     for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
   });

@@ -676,6 +676,7 @@ void CodeTables::clear() {
 void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPerPiece) {
   clear();
   allThroughFlags_ = allThroughFlags;
+  reserveFor(partition);
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
     for (int l = 0; l < kMembraneListCount; ++l)
@@ -694,6 +695,7 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
     if (code.shape == FluxShape::Exchange) {
       ExchangeRows rows;
       rows.gather(code.integrated, code.first, false);
+      code.integrated = CompiledBlock();  // not needed beside the rows
       code.integratedStencils.gather(rows);
       code.flaggedRows.gather(code.flagged, code.first, true);
     } else {
@@ -910,10 +912,43 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       term.fixed[ri] = flags[ri];
       const double factor = kind.hasFactors ? term.factor[static_cast<std::size_t>(field)] : 1.0;
       block.position.push_back(positions[ri]);
-      block.weight.push_back(signOf(role.effect) * factor);
+      // Exchanges are gathered into rows and stencils, which need no
+      // weights (the own row gains, the other is only read).
+      if (code.shape != FluxShape::Exchange) block.weight.push_back(signOf(role.effect) * factor);
       if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
     }
     block.rate.push_back(kind.usesScaledRate ? term.scaledRate : term.rate);
+  }
+}
+
+void CodeTables::reserveFor(const OdePartition& partition) {
+  // Sized once: grown list by list, the arrays of a large grid would be
+  // copied again and again.
+  std::array<std::size_t, kTermKindCount> terms{};
+  std::size_t lists = 0;
+  for (const MembraneChemistry* chemistry : partition.membraneChemistries) {
+    if (chemistry == nullptr) continue;
+    lists += kMembraneListCount;
+    for (int l = 0; l < kMembraneListCount; ++l) {
+      const TermList& list = chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l));
+      terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
+    }
+  }
+  for (const VolumeChemistry* chemistry : partition.volumeChemistries) {
+    if (chemistry == nullptr) continue;
+    for (int l = 0; l < kVolumeListCount; ++l) {
+      const TermList& list = chemistry->terms(static_cast<VolumeList>(l));
+      terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
+      ++lists;
+    }
+  }
+  sources_.reserve(lists);
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    CompiledBlock& block = (allThroughFlags_ ? kinds_[k].flagged : kinds_[k].integrated);
+    const std::size_t w = static_cast<std::size_t>(kinds_[k].width);
+    block.position.reserve(terms[k] * w);
+    if (kinds_[k].shape != FluxShape::Exchange) block.weight.reserve(terms[k] * w);
+    block.rate.reserve(terms[k]);
   }
 }
 

@@ -34,7 +34,8 @@ struct OdePartition;
 struct CompiledBlock {
   std::vector<int> position;
   std::vector<double> weight;  // −factor for a consumed row, +factor for a
-                               // produced one, 0 for a read-only one
+                               // produced one, 0 for a read-only one;
+                               // empty for an exchange kind
   std::vector<double> rate;
   std::vector<std::uint8_t> fixed;  // flagged block only
 
@@ -196,6 +197,7 @@ class CodeTables {
   int refusedTermCount() const { return refused_; }
 
  private:
+  void reserveFor(const OdePartition& partition);
   void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
   void clear();
   // Hands the gathered terms of every kind to the pieces of `rows` rows;
