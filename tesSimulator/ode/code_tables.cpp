@@ -670,6 +670,7 @@ void CodeTables::clear() {
   }
   pieces_.clear();
   sources_.clear();
+  withoutLists_.clear();
   refused_ = 0;
 }
 
@@ -688,6 +689,10 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Diffusion};
   for (VolumeChemistry* chemistry : partition.volumeChemistries) {
     if (chemistry == nullptr) continue;
+    if (!chemistry->hasTermLists()) {
+      withoutLists_.push_back(chemistry);
+      continue;
+    }
     for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
   }
   for (KindCode& code : kinds_) {
@@ -935,7 +940,7 @@ void CodeTables::reserveFor(const OdePartition& partition) {
     }
   }
   for (const VolumeChemistry* chemistry : partition.volumeChemistries) {
-    if (chemistry == nullptr) continue;
+    if (chemistry == nullptr || !chemistry->hasTermLists()) continue;
     for (int l = 0; l < kVolumeListCount; ++l) {
       const TermList& list = chemistry->terms(static_cast<VolumeList>(l));
       terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
@@ -955,6 +960,8 @@ void CodeTables::reserveFor(const OdePartition& partition) {
 bool CodeTables::changedSinceCompiled() const {
   for (const Source& source : sources_)
     if (source.list->revision() != source.revision || source.list->count() != source.count) return true;
+  for (const VolumeChemistry* chemistry : withoutLists_)
+    if (chemistry->hasTermLists()) return true;
   return false;
 }
 

@@ -216,6 +216,10 @@ class CodeTables {
     int count;
   };
   std::vector<Source> sources_;
+  // Volume chemistries that had no term lists when compiled: they are not
+  // given lists just to watch them (a large grid has many such elements);
+  // lists made for them later count as a change.
+  std::vector<const VolumeChemistry*> withoutLists_;
   std::array<KindCode, kTermKindCount> kinds_;
   std::vector<RowPiece> pieces_;
   int rowsPerPiece_ = kRowsPerPiece;

@@ -392,5 +392,34 @@ TEST(GridEvaluation, RowsAreSplitWhenFewTermsCrossThePieces) {
   EXPECT_EQ(species.partition(false, false)->codeTables.pieceCount(), 1);
 }
 
+// Most cubes of a large grid hold no term: compiling gives them no term
+// lists, yet a term added to one later still makes the tables out of date.
+TEST(GridEvaluation, ElementsWithoutTermsGetNoListsAndAreStillWatched) {
+  test::MembraneNetwork net;
+  test::TestGrid grid;
+  SpeciesNode a(net.receptor, 0), b(net.ligand, 0);
+  VolumeChemistry* busy = grid.addCube(0, 0, 0)->chemistry();
+  VolumeChemistry* idle = grid.addCube(1, 0, 0)->chemistry();
+  busy->variableIndex = {0, 1};
+  idle->variableIndex = {2, 3};
+  busy->addTransformTerm(&a, &b, 0, 1, 2.0, nullptr);
+  ASSERT_FALSE(idle->hasTermLists());
+  OdePartition p(4);
+  for (int g = 0; g < 4; ++g) p.addLocal(g);
+  p.volumeChemistries = {busy, idle};
+  p.codeTables.build(p);
+  EXPECT_FALSE(idle->hasTermLists());
+  EXPECT_FALSE(p.codeTables.changedSinceCompiled());
+  const Outputs before = evaluate(p, {1.0, 0.0, 3.0, 0.0}, {1.0, 1.0, 1.0, 1.0});
+  EXPECT_EQ(before.f, (std::vector<double>{-2.0, 2.0, 0.0, 0.0}));
+
+  idle->addTransformTerm(&a, &b, 0, 1, 0.5, nullptr);
+  EXPECT_TRUE(p.codeTables.changedSinceCompiled());
+  p.codeTables.build(p);
+  EXPECT_FALSE(p.codeTables.changedSinceCompiled());
+  const Outputs after = evaluate(p, {1.0, 0.0, 3.0, 0.0}, {1.0, 1.0, 1.0, 1.0});
+  EXPECT_EQ(after.f, (std::vector<double>{-2.0, 2.0, -1.5, 1.5}));
+}
+
 }  // namespace
 }  // namespace Tessura
