@@ -6,8 +6,8 @@
 // the integrator alone on the hand-written stencil system of the integrator
 // benchmark on the same grid, and the ratio of the two integration times.
 // The integrator's vector passes run on up to the default number of threads
-// in both (threads=N sets the limit); the run's own right-hand side and J·v
-// are evaluated on one.
+// in both (threads=N sets the limit), and so do the run's own right-hand
+// side and J·v.
 //
 // The run's system: one cell filling the box, A (left half) and B (right
 // half) at 1e-6 mol/l, A + B <-> C and A + B2 <-> C2 (1e6, 0.1), B <-> B2 and
@@ -15,7 +15,10 @@
 // the coefficient the network gives a complex of two such molecules.
 // With "load": one thread against the default threads, each with the machine
 // as it is and with one busy process per core, the integration alone timed.
-//   driver_bench [edge] [threads=N] [load]
+// With "cells": a box of edge^3 (default 100) with five cells of the same
+// system, built and integrated over 1 s; printed: each step's time, the
+// memory, and the build (grid, chemistry, first assembly) in all.
+//   driver_bench [edge] [threads=N] [load | cells]
 
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -74,6 +77,12 @@ struct SimulationDriverTestAccess {
     return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
                                                                 static_cast<int>(d.stepGroups.size()));
   }
+  // The first assembly in its two parts: the terms, then (the system marked
+  // as changed, as assembling did) the numbering and compilation.
+  static void assembleTermsOnly(SimulationDriver& d) {
+    OdeSystem* ode = d.geometry->structure->odeSystem();
+    ode->dirty = ode->assembleTerms(d.stepGroups.data(), static_cast<int>(d.stepGroups.size())) || ode->dirty;
+  }
 };
 
 }  // namespace Tessura
@@ -94,10 +103,12 @@ long readKb(const char* name) {
 }
 
 double timed(const char* phase, const std::function<void()>& work) {
+  const long residentBefore = readKb("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   work();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("  %-34s %9.3f s   (peak %ld MB)\n", phase, seconds, readKb("VmHWM:") / 1024);
+  std::printf("  %-34s %9.3f s   (peak %ld MB, resident %+ld MB)\n", phase, seconds, readKb("VmHWM:") / 1024,
+              (readKb("VmRSS:") - residentBefore) / 1024);
   std::fflush(stdout);
   return seconds;
 }
@@ -175,6 +186,32 @@ double integrationOnThreads(const QDir& folder, int threads) {
   return seconds;
 }
 
+// The five-cell box: built step by step and integrated over one pass of 1 s.
+void fiveCells(const QDir& folder, int edge) {
+  const long cubes = static_cast<long>(edge) * edge * edge;
+  std::printf("driver_bench cells: %d^3 grid (%ld cubes), five cells, t = 0..1 s, rtol 1e-4, atol 1e-14, up to %d "
+              "threads (load %s)\n",
+              edge, cubes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
+  Tessura::TesDescription description;
+  description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
+  SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
+  tes::Compartment compartment(1, 1, 1);
+  timed("model load and rate scaling", [&] { fail(Access::loadModel(driver)); });
+  double build = timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
+  timed("network", [&] { fail(Access::generateNetwork(driver)); });
+  build += timed("chemistry (initial conditions)", [&] { fail(Access::initialConditions(driver, compartment)); });
+  int variables = 0;
+  build += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
+  build += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
+  const double integration = timed("integration over 1 s", [&] { driver.runUntilUiEvent(); });
+  const long peak = readKb("VmHWM:");
+  std::printf("  %d variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
+  std::printf("  build (grid, chemistry, first assembly) %.3f s (goal < 10 s), integration %.3f s\n", build,
+              integration);
+  std::printf("  peak memory %ld MB, %.0f bytes per cube (goal < 2.5 GB at 100^3)\n", peak / 1024,
+              1024.0 * static_cast<double>(peak) / static_cast<double>(cubes));
+}
+
 void compareThreadsUnderLoad(const QDir& folder, int edge) {
   const int busy = tes::usableCoreCount();
   std::printf("driver_bench load: %d^3 grid, default %d threads, %d busy processes\n", edge,
@@ -191,50 +228,61 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
-  int edge = 40;
-  bool underLoad = false;
+  int edge = 0;
+  bool underLoad = false, cells = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
       tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
     } else if (std::strcmp(argv[i], "load") == 0) {
       underLoad = true;
+    } else if (std::strcmp(argv[i], "cells") == 0) {
+      cells = true;
     } else {
       edge = std::atoi(argv[i]);
     }
   }
-  if (edge < 4) {
-    std::fprintf(stderr, "usage: driver_bench [edge of at least 4] [threads=N] [load]\n");
+  if (edge == 0) edge = cells ? 100 : 40;
+  if (edge < 4 || (cells && edge < 20)) {
+    std::fprintf(stderr, "usage: driver_bench [edge of at least 4, with cells 20] [threads=N] [load | cells]\n");
     return 2;
   }
   openblas_set_num_threads(1);
 
   QTemporaryDir dir;
   const QDir folder(dir.path());
+  const tes::Compartment box =
+      cells ? Tessura::test::fiveCellCompartment(edge) : Tessura::test::wholeBoxCompartment(edge);
   if (!Tessura::test::writeFiveSpeciesModel(folder.filePath("five.dbf")) ||
-      !Tessura::test::wholeBoxCompartment(edge).save(folder.filePath("box.geo").toStdString())) {
+      !box.save(folder.filePath("box.geo").toStdString())) {
     std::fprintf(stderr, "driver_bench: cannot write the input files\n");
     return 1;
   }
   {
     tes::Compartment written(1, 1, 1);
     written.load(folder.filePath("box.geo").toStdString());
-    const tes::Cell& cell = *written.getCell(0);
     Tessura::TesDescription description;
     description.ModelName = "five.dbf";
     description.GeometryName = "box.geo";
     description.ThePottsParameters.doPottsUpdate = false;
-    for (const tes::LabeledSourceTerm* region : cell.getRegions()) {
-      Tessura::InitialBiochemistry entry;
-      entry.Complex = region->getLabel() == "left" ? "A" : "B";
-      entry.CellId = cell.getId();
-      entry.RegionId = region->getId();
-      entry.Concentration = 1e-6;
-      description.InitialConditions.push_back(entry);
+    for (const tes::Cell* each : written.getCells()) {
+      const tes::Cell& cell = *each;
+      for (const tes::LabeledSourceTerm* region : cell.getRegions()) {
+        Tessura::InitialBiochemistry entry;
+        entry.Complex = region->getLabel() == "left" ? "A" : "B";
+        entry.CellId = cell.getId();
+        entry.RegionId = region->getId();
+        entry.Concentration = 1e-6;
+        description.InitialConditions.push_back(entry);
+      }
     }
     description.save(folder.filePath("run.sdc").toLocal8Bit().constData());
   }
   if (underLoad) {
     compareThreadsUnderLoad(folder, edge);
+    return 0;
+  }
+  if (cells) {
+    fiveCells(folder, edge);
     return 0;
   }
 
@@ -253,7 +301,8 @@ int main(int argc, char** argv) {
   setUp += timed("chemistry (initial conditions)",
                  [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
-  setUp += timed("first assembly", [&] { variables = Access::assemble(driver); });
+  setUp += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
+  setUp += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
   const double integration = timed("integration over 10 s", [&] {
     for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
   });

@@ -8,7 +8,10 @@
 // species by species (all cubes' A, then all B, ...), like the hand-written
 // functions' state, and cube by cube (a cube's five species together), like
 // the simulator's variable map; the latter against a hand-written stencil of
-// its own, checked against the species-major one on the same state.
+// its own, checked against the species-major one on the same state. The
+// compiled evaluations are timed on one thread against the hand-written
+// ones, then on the default threads of the integrator (the tables' row
+// pieces side by side), whose results must be the same to the last bit.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include "tesSimulator/ode/evaluation_modules.h"
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
@@ -230,9 +234,11 @@ struct Timings {
   double jacv = 0.0;
 };
 
-// The compiled right-hand side and J·v of `compiled` at (y, v) into f and z.
+// The compiled right-hand side and J·v of `compiled` at (y, v) into f and z,
+// on at most `threads` threads (0: the default).
 Timings timeCompiled(const CompiledGrid& compiled, int repeats, std::vector<double>& y, std::vector<double>& v,
-                     std::vector<double>& f, std::vector<double>& z) {
+                     std::vector<double>& f, std::vector<double>& z, int threads = 1) {
+  tes::rowmapkernels::setThreadLimit(threads);
   const int n = static_cast<int>(y.size());
   RightHandModule rhs(nullptr, 0, compiled.partition->size, n);
   JacVModule jacv(nullptr, 0, compiled.partition->size, n);
@@ -244,13 +250,14 @@ Timings timeCompiled(const CompiledGrid& compiled, int repeats, std::vector<doub
   Timings t;
   t.rhs = secondsPerCall(repeats, [&] { rhs.compute(); });
   t.jacv = secondsPerCall(repeats, [&] { jacv.compute(); });
+  tes::rowmapkernels::setThreadLimit(0);
   return t;
 }
 
 void printComparison(const char* what, const char* numbering, double compiled, double hand, double perTerm,
                      double difference) {
   std::printf(
-      "  %-4s %-13s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  ratio %.2f (goal <= 2)  "
+      "  %-4s %-13s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  ratio %.2f (goal <= 1.5)  "
       "max rel. difference %.1e\n",
       what, numbering, compiled * 1e3, compiled * perTerm, hand * 1e3, compiled / hand, difference);
 }
@@ -293,13 +300,18 @@ int main(int argc, char** argv) {
   // Cube by cube: the compiled terms against the cube-major stencil, and
   // that stencil against the species-major one on the same state.
   std::vector<double> fCubesHand(size), zCubesHand(size), fCubes(size), zCubes(size);
+  std::vector<double> fThreads(size), zThreads(size);
+  Timings cubesThreads;
+  int pieces = 0;
   {
     const CompiledGrid compiled(edge, Numbering::CubeMajor);
     compileCubes = compiled.compileSeconds;
+    pieces = compiled.partition->codeTables.pieceCount();
     cubesHand.rhs = secondsPerCall(repeats, [&] { handCubes.rhs(yCubes.data(), fCubesHand.data()); });
     cubesHand.jacv =
         secondsPerCall(repeats, [&] { handCubes.jacv(yCubes.data(), vCubes.data(), zCubesHand.data()); });
     cubesOwn = timeCompiled(compiled, repeats, yCubes, vCubes, fCubes, zCubes);
+    cubesThreads = timeCompiled(compiled, repeats, yCubes, vCubes, fThreads, zThreads, 0);
   }
 
   const double perTerm = 1e9 / static_cast<double>(terms);
@@ -324,5 +336,10 @@ int main(int argc, char** argv) {
       maxRelativeDifference(zCubes, handCubes.fromSpeciesMajor(z)));
   std::printf("  cube-major hand-written against species-major hand-written: time ratio rhs %.2f, J*v %.2f\n",
               cubesHand.rhs / speciesHand.rhs, cubesHand.jacv / speciesHand.jacv);
+  std::printf(
+      "  cube-major compiled on up to %d threads (%d row pieces): rhs %.3f ms (%.2fx one thread), J*v %.3f ms "
+      "(%.2fx); same bits as one thread: %s\n",
+      tes::rowmapkernels::threadLimit(), pieces, cubesThreads.rhs * 1e3, cubesOwn.rhs / cubesThreads.rhs,
+      cubesThreads.jacv * 1e3, cubesOwn.jacv / cubesThreads.jacv, fThreads == fCubes && zThreads == zCubes ? "yes" : "NO");
   return 0;
 }

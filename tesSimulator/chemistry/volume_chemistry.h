@@ -68,6 +68,9 @@ class VolumeChemistry {
   // Without any term yet, the const form shows a shared empty list and the
   // other one makes the element's own lists.
   const TermList& terms(VolumeList list) const;
+  // False until a term list is first reached for writing (most elements of
+  // a large grid never hold a term).
+  bool hasTermLists() const { return termStore_ != nullptr; }
   TermList& terms(VolumeList list) { return termStore().lists[static_cast<std::size_t>(list)]; }
   // Passes until one adds no instance: every decay, binding (of present
   // partners) and transformation product of every local species gets an

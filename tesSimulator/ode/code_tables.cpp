@@ -13,6 +13,7 @@
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_element.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 
 namespace Tessura {
 
@@ -63,6 +64,23 @@ void TermRuns::clear() {
   stride.clear();
   length.clear();
   pairwise.clear();
+  crossing.clear();
+}
+
+void TermRuns::appendPart(const TermRuns& from, int width, int u, int first, int count, bool crosses) {
+  const auto w = static_cast<std::size_t>(width);
+  const auto at = static_cast<std::size_t>(u) * w;
+  const int step = from.stride[static_cast<std::size_t>(u)];
+  const int shift = first * step;
+  for (std::size_t r = 0; r < w; ++r) {
+    position.push_back(from.position[at + r] + shift);
+    weight.push_back(from.weight[at + r]);
+  }
+  rate.push_back(from.rate[static_cast<std::size_t>(u)]);
+  stride.push_back(count > 1 ? step : 0);
+  length.push_back(count);
+  pairwise.push_back(count > 1 && !crosses ? from.pairwise[static_cast<std::size_t>(u)] : 0);
+  crossing.push_back(crosses ? 1 : 0);
 }
 
 namespace {
@@ -150,6 +168,7 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
         apart = gap == 0 || gap >= length.back() || gap <= -length.back();
       }
     pairwise.push_back(apart ? 1 : 0);
+    crossing.push_back(0);
     i = end;
   }
 }
@@ -163,6 +182,13 @@ void ExchangeStencils::clear() {
   runLength.clear();
   runPattern.clear();
   runLanes.clear();
+}
+
+void ExchangeStencils::copyPatterns(const ExchangeStencils& from) {
+  clear();
+  patternStart = from.patternStart;
+  offset = from.offset;
+  rate = from.rate;
 }
 
 void ExchangeStencils::gather(const ExchangeRows& rows) {
@@ -237,9 +263,10 @@ void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
   std::vector<std::uint8_t> taken(count, 0);
   std::vector<int> rest;
   std::vector<std::pair<int, int>> chains;  // first row, length
+  std::vector<std::size_t> chain;
   for (std::size_t j = 0; j < count; ++j) {
     if (taken[j] != 0) continue;
-    std::vector<std::size_t> chain{j};
+    chain.assign(1, j);
     if (stride > 0) {
       auto from = own.begin() + static_cast<std::ptrdiff_t>(j) + 1;
       for (long long next = own[j] + stride;; next += stride) {
@@ -354,11 +381,12 @@ void withWidth(int width, Body&& body) {
 
 // Exchange rows of the flagged path (the integrated ones are stencils): the
 // other row is read by its flag.
-void rhsExchange(const ExchangeRows& rows, const double* y, const double* fixedValues, double* out) {
+void rhsExchange(const ExchangeRows& rows, int firstRow, int endRow, const double* y, const double* fixedValues,
+                 double* out) {
   const int* other = rows.other.data();
   const double* k = rows.rate.data();
   const std::uint8_t* fixed = rows.otherFixed.data();
-  for (int r = 0; r < rows.rowCount(); ++r) {
+  for (int r = firstRow; r < endRow; ++r) {
     const int o = rows.own[static_cast<std::size_t>(r)];
     const double yo = y[o];
     double sum = 0.0;
@@ -369,11 +397,11 @@ void rhsExchange(const ExchangeRows& rows, const double* y, const double* fixedV
   }
 }
 
-void jacvExchange(const ExchangeRows& rows, const double* v, double* out) {
+void jacvExchange(const ExchangeRows& rows, int firstRow, int endRow, const double* v, double* out) {
   const int* other = rows.other.data();
   const double* k = rows.rate.data();
   const std::uint8_t* fixed = rows.otherFixed.data();
-  for (int r = 0; r < rows.rowCount(); ++r) {
+  for (int r = firstRow; r < endRow; ++r) {
     const int o = rows.own[static_cast<std::size_t>(r)];
     const double vo = v[o];
     double sum = 0.0;
@@ -498,9 +526,10 @@ void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
 // out[pos[r] + shift] += w[r] × flux(pos, k, shift) for every term of every
 // run, in term order. The terms of a pairwise run are taken two at a time,
 // participant by participant: their rows are apart, so every row receives
-// the same additions in the same order.
+// the same additions in the same order. A crossing run writes only the rows
+// begin … end − 1.
 template <int W, typename Flux>
-void addRunTerms(const TermRuns& runs, Flux&& flux, double* out) {
+void addRunTerms(const TermRuns& runs, Flux&& flux, int begin, int end, double* out) {
   for (int u = 0; u < runs.runCount(); ++u) {
     const auto first = static_cast<std::size_t>(u) * W;
     int pos[W];
@@ -513,6 +542,16 @@ void addRunTerms(const TermRuns& runs, Flux&& flux, double* out) {
     const int stride = runs.stride[static_cast<std::size_t>(u)];
     const int length = runs.length[static_cast<std::size_t>(u)];
     int j = 0, shift = 0;
+    if (runs.crossing[static_cast<std::size_t>(u)] != 0) {
+      for (; j < length; ++j, shift += stride) {
+        const double f = flux(pos, k, shift);
+        unroll<W>([&](auto r) {
+          const int row = pos[r] + shift;
+          if (row >= begin && row < end) out[row] += w[r] * f;
+        });
+      }
+      continue;
+    }
     if (runs.pairwise[static_cast<std::size_t>(u)] != 0) {
       for (; j + 1 < length; j += 2, shift += 2) {
         const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + 1);
@@ -531,17 +570,17 @@ void addRunTerms(const TermRuns& runs, Flux&& flux, double* out) {
 }
 
 template <int W>
-void rhsIntegrated(const KindCode& code, const double* y, double* out) {
+void rhsIntegrated(const KindCode& code, const TermRuns& runs, int begin, int end, const double* y, double* out) {
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      addRunTerms<W>(code.integratedRuns, [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift]; },
+      addRunTerms<W>(runs, [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift]; }, begin, end,
                      out);
       break;
     case FluxShape::SecondOrder:
       addRunTerms<W>(
-          code.integratedRuns,
-          [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift] * y[pos[c] + shift]; }, out);
+          runs, [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift] * y[pos[c] + shift]; },
+          begin, end, out);
       break;
     case FluxShape::Exchange:  // see ExchangeStencils
       break;
@@ -549,20 +588,21 @@ void rhsIntegrated(const KindCode& code, const double* y, double* out) {
 }
 
 template <int W>
-void jacvIntegrated(const KindCode& code, const double* y, const double* v, double* out) {
+void jacvIntegrated(const KindCode& code, const TermRuns& runs, int begin, int end, const double* y, const double* v,
+                    double* out) {
   const int a = code.first, c = code.second;
   switch (code.shape) {
     case FluxShape::FirstOrder:
-      addRunTerms<W>(code.integratedRuns, [&](const int* pos, double k, int shift) { return k * v[pos[a] + shift]; },
+      addRunTerms<W>(runs, [&](const int* pos, double k, int shift) { return k * v[pos[a] + shift]; }, begin, end,
                      out);
       break;
     case FluxShape::SecondOrder:
       addRunTerms<W>(
-          code.integratedRuns,
+          runs,
           [&](const int* pos, double k, int shift) {
             return k * (y[pos[a] + shift] * v[pos[c] + shift] + y[pos[c] + shift] * v[pos[a] + shift]);
           },
-          out);
+          begin, end, out);
       break;
     case FluxShape::Exchange:  // see ExchangeStencils
       break;
@@ -571,40 +611,44 @@ void jacvIntegrated(const KindCode& code, const double* y, const double* v, doub
 
 // --- some participant fixed: each one read and written by its own flag ---
 
+// The terms `terms` of the kind's flagged block, each written to its local
+// rows among begin … end − 1.
 template <int W>
-void rhsFlagged(const KindCode& code, const double* y, const double* fixedValues, double* out) {
+void rhsFlagged(const KindCode& code, const std::vector<int>& terms, int begin, int end, const double* y,
+                const double* fixedValues, double* out) {
   const CompiledBlock& b = code.flagged;
-  const int count = b.count();
-  const int* pos = b.position.data();
-  const double* w = b.weight.data();
-  const std::uint8_t* fx = b.fixed.data();
   const double* k = b.rate.data();
   const int a = code.first, c = code.second;
-  for (int t = 0; t < count; ++t, pos += W, w += W, fx += W) {
+  for (int t : terms) {
+    const auto at = static_cast<std::size_t>(t) * W;
+    const int* pos = b.position.data() + at;
+    const double* w = b.weight.data() + at;
+    const std::uint8_t* fx = b.fixed.data() + at;
     auto x = [&](int r) { return fx[r] != 0 ? fixedValues[pos[r]] : y[pos[r]]; };
     const double f = code.shape == FluxShape::FirstOrder ? k[t] * x(a) : k[t] * x(a) * x(c);
     for (int r = 0; r < W; ++r)
-      if (fx[r] == 0) out[pos[r]] += w[r] * f;
+      if (fx[r] == 0 && pos[r] >= begin && pos[r] < end) out[pos[r]] += w[r] * f;
   }
 }
 
 template <int W>
-void jacvFlagged(const KindCode& code, const double* y, const double* v, const double* fixedValues, double* out) {
+void jacvFlagged(const KindCode& code, const std::vector<int>& terms, int begin, int end, const double* y,
+                 const double* v, const double* fixedValues, double* out) {
   const CompiledBlock& b = code.flagged;
-  const int count = b.count();
-  const int* pos = b.position.data();
-  const double* w = b.weight.data();
-  const std::uint8_t* fx = b.fixed.data();
   const double* k = b.rate.data();
   const int a = code.first, c = code.second;
-  for (int t = 0; t < count; ++t, pos += W, w += W, fx += W) {
+  for (int t : terms) {
+    const auto at = static_cast<std::size_t>(t) * W;
+    const int* pos = b.position.data() + at;
+    const double* w = b.weight.data() + at;
+    const std::uint8_t* fx = b.fixed.data() + at;
     auto x = [&](int r) { return fx[r] != 0 ? fixedValues[pos[r]] : y[pos[r]]; };
     // The columns of fixed entries are absent: v is read at local positions
     // only.
     auto dv = [&](int r) { return fx[r] != 0 ? 0.0 : v[pos[r]]; };
     const double m = code.shape == FluxShape::FirstOrder ? k[t] * dv(a) : k[t] * (x(a) * dv(c) + x(c) * dv(a));
     for (int r = 0; r < W; ++r)
-      if (fx[r] == 0) out[pos[r]] += w[r] * m;
+      if (fx[r] == 0 && pos[r] >= begin && pos[r] < end) out[pos[r]] += w[r] * m;
   }
 }
 
@@ -624,13 +668,16 @@ void CodeTables::clear() {
     code.integratedStencils.clear();
     code.flaggedRows.clear();
   }
+  pieces_.clear();
   sources_.clear();
+  withoutLists_.clear();
   refused_ = 0;
 }
 
-void CodeTables::build(OdePartition& partition, bool allThroughFlags) {
+void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPerPiece) {
   clear();
   allThroughFlags_ = allThroughFlags;
+  reserveFor(partition);
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
     for (int l = 0; l < kMembraneListCount; ++l)
@@ -642,6 +689,10 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags) {
       VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Diffusion};
   for (VolumeChemistry* chemistry : partition.volumeChemistries) {
     if (chemistry == nullptr) continue;
+    if (!chemistry->hasTermLists()) {
+      withoutLists_.push_back(chemistry);
+      continue;
+    }
     for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
   }
   for (KindCode& code : kinds_) {
@@ -649,6 +700,7 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags) {
     if (code.shape == FluxShape::Exchange) {
       ExchangeRows rows;
       rows.gather(code.integrated, code.first, false);
+      code.integrated = CompiledBlock();  // not needed beside the rows
       code.integratedStencils.gather(rows);
       code.flaggedRows.gather(code.flagged, code.first, true);
     } else {
@@ -656,6 +708,164 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags) {
     }
     // Evaluated through the runs or stencils only.
     code.integrated = CompiledBlock();
+  }
+  if (rowsPerPiece > 0) {
+    splitIntoPieces(partition.size, rowsPerPiece);
+  } else {
+    long terms = 0;
+    for (const KindCode& code : kinds_)
+      if (code.shape != FluxShape::Exchange) terms += code.integratedCount + code.flagged.count();
+    // Terms evaluated twice or more cost more than the pieces gain.
+    if (4 * (splitIntoPieces(partition.size, kRowsPerPiece) - terms) > terms)
+      splitIntoPieces(partition.size, std::max(partition.size, 1));
+  }
+  for (KindCode& code : kinds_) {
+    // The pieces hold their own share (and copies of the patterns).
+    code.integratedRuns = TermRuns();
+    code.integratedStencils = ExchangeStencils();
+  }
+}
+
+long CodeTables::splitIntoPieces(int rows, int rowsPerPiece) {
+  rowsPerPiece_ = std::max(rowsPerPiece, 1);
+  const int count = rows <= 0 ? 1 : (rows - 1) / rowsPerPiece_ + 1;
+  pieces_.assign(static_cast<std::size_t>(count), RowPiece());
+  for (int q = 0; q < count; ++q) {
+    RowPiece& piece = pieces_[static_cast<std::size_t>(q)];
+    piece.begin = static_cast<int>(static_cast<long long>(q) * rowsPerPiece_);
+    piece.end = static_cast<int>(std::min<long long>(rows, static_cast<long long>(q + 1) * rowsPerPiece_));
+  }
+  // Kind by kind, so that every piece lists its kinds in kind order.
+  for (int k = 0; k < kTermKindCount; ++k) {
+    const KindCode& code = kinds_[static_cast<std::size_t>(k)];
+    if (code.shape == FluxShape::Exchange) {
+      splitStencils(k, code);
+    } else {
+      splitRuns(k, code);
+    }
+    splitFlagged(k, code);
+  }
+  long evaluated = 0;
+  for (const RowPiece& piece : pieces_)
+    for (const PieceKindCode& entry : piece.kinds) {
+      for (int length : entry.runs.length) evaluated += length;
+      evaluated += static_cast<long>(entry.flaggedTerms.size());
+    }
+  return evaluated;
+}
+
+PieceKindCode& CodeTables::pieceEntry(int piece, int kind) {
+  std::vector<PieceKindCode>& entries = pieces_[static_cast<std::size_t>(piece)].kinds;
+  if (entries.empty() || entries.back().kind != kind) {
+    entries.emplace_back();
+    entries.back().kind = kind;
+    const KindCode& code = kinds_[static_cast<std::size_t>(kind)];
+    if (code.shape == FluxShape::Exchange) entries.back().stencils.copyPatterns(code.integratedStencils);
+  }
+  return entries.back();
+}
+
+void CodeTables::splitRuns(int kind, const KindCode& code) {
+  const TermRuns& runs = code.integratedRuns;
+  const int width = code.width;
+  const auto w = static_cast<std::size_t>(width);
+  // The piece of each row of a term; consecutive terms of a run whose rows
+  // lie in the same pieces stay together.
+  std::array<int, kMaxTermParticipants> open{}, at{};
+  for (int u = 0; u < runs.runCount(); ++u) {
+    const int* pos = runs.position.data() + static_cast<std::size_t>(u) * w;
+    const int stride = runs.stride[static_cast<std::size_t>(u)];
+    const int length = runs.length[static_cast<std::size_t>(u)];
+    int first = 0, count = 0;
+    auto flush = [&] {
+      if (count == 0) return;
+      const bool crosses = std::any_of(open.begin(), open.begin() + width, [&](int q) { return q != open[0]; });
+      for (std::size_t r = 0; r < w; ++r) {
+        const int q = open[r];
+        // Each piece once, at its first participant.
+        if (std::find(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(r), q) != open.begin() + static_cast<std::ptrdiff_t>(r)) continue;
+        pieceEntry(q, kind).runs.appendPart(runs, width, u, first, count, crosses);
+      }
+      count = 0;
+    };
+    for (int j = 0; j < length; ++j) {
+      const int shift = j * stride;
+      for (std::size_t r = 0; r < w; ++r) at[r] = pieceOfRow(pos[r] + shift);
+      if (count > 0 && std::equal(at.begin(), at.begin() + width, open.begin())) {
+        ++count;
+        continue;
+      }
+      flush();
+      open = at;
+      first = j;
+      count = 1;
+    }
+    flush();
+  }
+}
+
+void CodeTables::splitStencils(int kind, const KindCode& code) {
+  const ExchangeStencils& s = code.integratedStencils;
+  for (int u = 0; u < s.runCount(); ++u) {
+    const auto ui = static_cast<std::size_t>(u);
+    const int pattern = s.runPattern[ui], first = s.runFirst[ui], stride = s.runStride[ui];
+    const int length = s.runLength[ui], lanes = s.runLanes[ui];
+    int openPiece = -1, openFirst = 0, count = 0;
+    auto flush = [&] {
+      if (count > 0) pieceEntry(openPiece, kind).stencils.addRun(pattern, first + openFirst * stride, stride, count, lanes);
+      count = 0;
+    };
+    for (int j = 0; j < length; ++j) {
+      const int own = first + j * stride;
+      const int q = pieceOfRow(own);
+      if (lanes == 2 && pieceOfRow(own + 1) != q) {
+        // A pair of rows across the pieces' border: one row each.
+        flush();
+        pieceEntry(q, kind).stencils.addRun(pattern, own, 0, 1);
+        pieceEntry(pieceOfRow(own + 1), kind).stencils.addRun(pattern, own + 1, 0, 1);
+        continue;
+      }
+      if (count > 0 && q == openPiece) {
+        ++count;
+        continue;
+      }
+      flush();
+      openPiece = q;
+      openFirst = j;
+      count = 1;
+    }
+    flush();
+  }
+}
+
+void CodeTables::splitFlagged(int kind, const KindCode& code) {
+  if (code.shape == FluxShape::Exchange) {
+    // Flagged rows are in row order: each piece takes a range of them.
+    const std::vector<int>& own = code.flaggedRows.own;
+    for (int q = 0; q < pieceCount(); ++q) {
+      const RowPiece& piece = pieces_[static_cast<std::size_t>(q)];
+      const auto from = std::lower_bound(own.begin(), own.end(), piece.begin);
+      const auto to = std::lower_bound(from, own.end(), piece.end);
+      if (from == to) continue;
+      PieceKindCode& entry = pieceEntry(q, kind);
+      entry.flaggedRowBegin = static_cast<int>(from - own.begin());
+      entry.flaggedRowEnd = static_cast<int>(to - own.begin());
+    }
+    return;
+  }
+  const CompiledBlock& b = code.flagged;
+  const auto w = static_cast<std::size_t>(code.width);
+  std::array<int, kMaxTermParticipants> pieces{};
+  for (int t = 0; t < b.count(); ++t) {
+    // The pieces of the term's local rows; a fixed entry has no row.
+    int count = 0;
+    for (std::size_t r = 0; r < w; ++r) {
+      const std::size_t i = static_cast<std::size_t>(t) * w + r;
+      if (b.fixed[i] != 0) continue;
+      const int q = pieceOfRow(b.position[i]);
+      if (std::find(pieces.begin(), pieces.begin() + count, q) == pieces.begin() + count) pieces[static_cast<std::size_t>(count++)] = q;
+    }
+    for (int i = 0; i < count; ++i) pieceEntry(pieces[static_cast<std::size_t>(i)], kind).flaggedTerms.push_back(t);
   }
 }
 
@@ -707,47 +917,124 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       term.fixed[ri] = flags[ri];
       const double factor = kind.hasFactors ? term.factor[static_cast<std::size_t>(field)] : 1.0;
       block.position.push_back(positions[ri]);
-      block.weight.push_back(signOf(role.effect) * factor);
+      // Exchanges are gathered into rows and stencils, which need no
+      // weights (the own row gains, the other is only read).
+      if (code.shape != FluxShape::Exchange) block.weight.push_back(signOf(role.effect) * factor);
       if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
     }
     block.rate.push_back(kind.usesScaledRate ? term.scaledRate : term.rate);
   }
 }
 
+void CodeTables::reserveFor(const OdePartition& partition) {
+  // Sized once: grown list by list, the arrays of a large grid would be
+  // copied again and again.
+  std::array<std::size_t, kTermKindCount> terms{};
+  std::size_t lists = 0;
+  for (const MembraneChemistry* chemistry : partition.membraneChemistries) {
+    if (chemistry == nullptr) continue;
+    lists += kMembraneListCount;
+    for (int l = 0; l < kMembraneListCount; ++l) {
+      const TermList& list = chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l));
+      terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
+    }
+  }
+  for (const VolumeChemistry* chemistry : partition.volumeChemistries) {
+    if (chemistry == nullptr || !chemistry->hasTermLists()) continue;
+    for (int l = 0; l < kVolumeListCount; ++l) {
+      const TermList& list = chemistry->terms(static_cast<VolumeList>(l));
+      terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
+      ++lists;
+    }
+  }
+  sources_.reserve(lists);
+  for (std::size_t k = 0; k < terms.size(); ++k) {
+    CompiledBlock& block = (allThroughFlags_ ? kinds_[k].flagged : kinds_[k].integrated);
+    const std::size_t w = static_cast<std::size_t>(kinds_[k].width);
+    block.position.reserve(terms[k] * w);
+    if (kinds_[k].shape != FluxShape::Exchange) block.weight.reserve(terms[k] * w);
+    block.rate.reserve(terms[k]);
+  }
+}
+
 bool CodeTables::changedSinceCompiled() const {
   for (const Source& source : sources_)
     if (source.list->revision() != source.revision || source.list->count() != source.count) return true;
+  for (const VolumeChemistry* chemistry : withoutLists_)
+    if (chemistry->hasTermLists()) return true;
   return false;
 }
 
-void CodeTables::addRightHandSide(const double* y, const double* fixedValues, double* out) const {
-  for (const KindCode& code : kinds_) {
+void CodeTables::rightHandSideOfPiece(int piece, const double* y, const double* fixedValues, double* out) const {
+  const RowPiece& rows = pieces_[static_cast<std::size_t>(piece)];
+  std::fill(out + rows.begin, out + rows.end, 0.0);
+  for (const PieceKindCode& entry : rows.kinds) {
+    const KindCode& code = kinds_[static_cast<std::size_t>(entry.kind)];
     if (code.shape == FluxShape::Exchange) {
-      exchangeStencils(code.integratedStencils, y, out);
-      rhsExchange(code.flaggedRows, y, fixedValues, out);
+      exchangeStencils(entry.stencils, y, out);
+      rhsExchange(code.flaggedRows, entry.flaggedRowBegin, entry.flaggedRowEnd, y, fixedValues, out);
       continue;
     }
     withWidth(code.width, [&](auto w) {
       constexpr int W = decltype(w)::value;
-      if (code.integratedCount > 0) rhsIntegrated<W>(code, y, out);
-      if (code.flagged.count() > 0) rhsFlagged<W>(code, y, fixedValues, out);
+      if (entry.runs.runCount() > 0) rhsIntegrated<W>(code, entry.runs, rows.begin, rows.end, y, out);
+      if (!entry.flaggedTerms.empty())
+        rhsFlagged<W>(code, entry.flaggedTerms, rows.begin, rows.end, y, fixedValues, out);
     });
   }
 }
 
-void CodeTables::addJacobianTimes(const double* y, const double* v, const double* fixedValues, double* out) const {
-  for (const KindCode& code : kinds_) {
+void CodeTables::jacobianTimesOfPiece(int piece, const double* y, const double* v, const double* fixedValues,
+                                      double* out) const {
+  const RowPiece& rows = pieces_[static_cast<std::size_t>(piece)];
+  std::fill(out + rows.begin, out + rows.end, 0.0);
+  for (const PieceKindCode& entry : rows.kinds) {
+    const KindCode& code = kinds_[static_cast<std::size_t>(entry.kind)];
     if (code.shape == FluxShape::Exchange) {
-      exchangeStencils(code.integratedStencils, v, out);
-      jacvExchange(code.flaggedRows, v, out);
+      exchangeStencils(entry.stencils, v, out);
+      jacvExchange(code.flaggedRows, entry.flaggedRowBegin, entry.flaggedRowEnd, v, out);
       continue;
     }
     withWidth(code.width, [&](auto w) {
       constexpr int W = decltype(w)::value;
-      if (code.integratedCount > 0) jacvIntegrated<W>(code, y, v, out);
-      if (code.flagged.count() > 0) jacvFlagged<W>(code, y, v, fixedValues, out);
+      if (entry.runs.runCount() > 0) jacvIntegrated<W>(code, entry.runs, rows.begin, rows.end, y, v, out);
+      if (!entry.flaggedTerms.empty())
+        jacvFlagged<W>(code, entry.flaggedTerms, rows.begin, rows.end, y, v, fixedValues, out);
     });
   }
+}
+
+namespace {
+
+// One evaluation handed to the thread team piece by piece.
+struct PieceJob {
+  const CodeTables* tables;
+  const double* y;
+  const double* v;  // null for the right-hand side
+  const double* fixedValues;
+  double* out;
+
+  static void run(void* context, int piece) {
+    const PieceJob& job = *static_cast<const PieceJob*>(context);
+    if (job.v == nullptr) {
+      job.tables->rightHandSideOfPiece(piece, job.y, job.fixedValues, job.out);
+    } else {
+      job.tables->jacobianTimesOfPiece(piece, job.y, job.v, job.fixedValues, job.out);
+    }
+  }
+};
+
+}  // namespace
+
+void CodeTables::rightHandSide(const double* y, const double* fixedValues, double* out, int threads) const {
+  PieceJob job{this, y, nullptr, fixedValues, out};
+  tes::rowmapkernels::runOnTeam(pieceCount(), threads, &PieceJob::run, &job);
+}
+
+void CodeTables::jacobianTimes(const double* y, const double* v, const double* fixedValues, double* out,
+                               int threads) const {
+  PieceJob job{this, y, v, fixedValues, out};
+  tes::rowmapkernels::runOnTeam(pieceCount(), threads, &PieceJob::run, &job);
 }
 
 int CodeTables::compiledTermCount() const {

@@ -8,6 +8,14 @@
 // evaluated without a single flag test, from runs of like terms and
 // stencils of like exchange rows gathered from their block; the others go
 // through their flags term by term.
+//
+// The rows are split into pieces of consecutive rows, and every piece has
+// its own share of the tables: the terms that write one of its rows, in the
+// order of the whole. A piece writes only its own rows, so pieces can be
+// evaluated side by side, each row by one thread; a term whose rows lie in
+// several pieces is evaluated by each of them, for its rows there. Every row
+// receives the same additions in the same order as with one piece, so the
+// results do not depend on the piece size or on the number of threads.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +34,8 @@ struct OdePartition;
 struct CompiledBlock {
   std::vector<int> position;
   std::vector<double> weight;  // −factor for a consumed row, +factor for a
-                               // produced one, 0 for a read-only one
+                               // produced one, 0 for a read-only one;
+                               // empty for an exchange kind
   std::vector<double> rate;
   std::vector<std::uint8_t> fixed;  // flagged block only
 
@@ -68,10 +77,15 @@ struct TermRuns {
   // meet: two repetitions may then be evaluated participant by participant,
   // which gives the same sums and lets the compiler pair them.
   std::vector<std::uint8_t> pairwise;
+  // 1 for a single term whose rows lie in several pieces: only the rows of
+  // the evaluating piece are written.
+  std::vector<std::uint8_t> crossing;
 
   int runCount() const { return static_cast<int>(rate.size()); }
   void clear();
   void gather(const CompiledBlock& block, int width);
+  // Appends `length` terms of run u of `from`, starting at its term `first`.
+  void appendPart(const TermRuns& from, int width, int u, int first, int length, bool crosses);
 };
 
 // Integrated exchange terms by the row they change, in the form of a
@@ -98,11 +112,13 @@ struct ExchangeStencils {
   int patternCount() const { return static_cast<int>(patternStart.size()) - 1; }
   void clear();
   void gather(const ExchangeRows& rows);
+  // The patterns of `from`, without runs.
+  void copyPatterns(const ExchangeStencils& from);
+  void addRun(int pattern, int first, int stride, int length, int lanes = 1);
 
  private:
   // Runs of the rows `own` (ascending) of one pattern.
   void addRuns(int pattern, const std::vector<int>& own);
-  void addRun(int pattern, int first, int stride, int length, int lanes = 1);
 };
 
 struct KindCode {
@@ -114,42 +130,85 @@ struct KindCode {
   int first = 0;
   int second = 0;
   // The compiled terms; the integrated block is only the compiler's output,
-  // evaluated through the runs or stencils gathered from it and then
-  // released.
+  // gathered into runs or stencils, handed to the pieces and then released.
   CompiledBlock integrated;
   CompiledBlock flagged;
   int integratedCount = 0;
   TermRuns integratedRuns;
-  // Exchange kinds are evaluated from these, gathered after compilation.
+  // Exchange kinds: gathered after compilation.
   ExchangeStencils integratedStencils;
   ExchangeRows flaggedRows;
 };
 
+// The share of one kind's terms that writes the rows of one piece.
+struct PieceKindCode {
+  int kind = 0;
+  TermRuns runs;              // first- and second-order kinds
+  ExchangeStencils stencils;  // exchange kinds
+  // Exchange kinds: the rows flaggedRowBegin … flaggedRowEnd − 1 of the
+  // kind's flagged rows.
+  int flaggedRowBegin = 0;
+  int flaggedRowEnd = 0;
+  // First- and second-order kinds: the kind's flagged terms with a local
+  // row in the piece, in list order.
+  std::vector<int> flaggedTerms;
+};
+
+struct RowPiece {
+  int begin = 0;  // rows begin … end − 1
+  int end = 0;
+  std::vector<PieceKindCode> kinds;  // in kind order, kinds with no term here left out
+};
+
 class CodeTables {
  public:
+  // Rows per piece: enough work per piece to outweigh handing it to a
+  // thread, few terms whose rows cross into a neighbouring piece.
+  static constexpr int kRowsPerPiece = 8192;
+
   CodeTables();
 
   // Compiles the partition's membrane chemistries and then its volume
   // chemistries, each list in record order. With `allThroughFlags` every
   // term is evaluated through its flags (the result is the same; used to
-  // check the two paths against each other).
-  void build(OdePartition& partition, bool allThroughFlags = false);
+  // check the two paths against each other). `rowsPerPiece` changes no
+  // result; 0 takes kRowsPerPiece, or the rows as one piece when more than
+  // a quarter of the terms would be evaluated by several pieces (variables
+  // numbered species by species rather than element by element).
+  void build(OdePartition& partition, bool allThroughFlags = false, int rowsPerPiece = 0);
   // A compiled list was changed (entries added, removed or written) after
   // it was compiled.
   bool changedSinceCompiled() const;
 
-  // out += dy/dt at y, resp. out += J·v at y; `fixedValues` are the
-  // partition's fixed entries.
-  void addRightHandSide(const double* y, const double* fixedValues, double* out) const;
-  void addJacobianTimes(const double* y, const double* v, const double* fixedValues, double* out) const;
+  int pieceCount() const { return static_cast<int>(pieces_.size()); }
+  // Rows begin … end − 1 of `out` (the rows of `piece`) = dy/dt at y, resp.
+  // J·v at y; `fixedValues` are the partition's fixed entries. Writes no
+  // other row, so different pieces may be evaluated at the same time.
+  void rightHandSideOfPiece(int piece, const double* y, const double* fixedValues, double* out) const;
+  void jacobianTimesOfPiece(int piece, const double* y, const double* v, const double* fixedValues,
+                            double* out) const;
+  // The whole of `out` (every piece), on up to `threads` threads.
+  void rightHandSide(const double* y, const double* fixedValues, double* out, int threads = 1) const;
+  void jacobianTimes(const double* y, const double* v, const double* fixedValues, double* out,
+                     int threads = 1) const;
 
   int compiledTermCount() const;
   // Terms left out because a position did not resolve (each one reported).
   int refusedTermCount() const { return refused_; }
 
  private:
+  void reserveFor(const OdePartition& partition);
   void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
   void clear();
+  // Hands the gathered terms of every kind to the pieces of `rows` rows;
+  // answers how many first- and second-order terms the pieces evaluate in
+  // all (a term in several pieces counts once for each).
+  long splitIntoPieces(int rows, int rowsPerPiece);
+  PieceKindCode& pieceEntry(int piece, int kind);
+  void splitRuns(int kind, const KindCode& code);
+  void splitStencils(int kind, const KindCode& code);
+  void splitFlagged(int kind, const KindCode& code);
+  int pieceOfRow(int row) const { return row / rowsPerPiece_; }
 
   struct Source {
     const TermList* list;
@@ -157,7 +216,13 @@ class CodeTables {
     int count;
   };
   std::vector<Source> sources_;
+  // Volume chemistries that had no term lists when compiled: they are not
+  // given lists just to watch them (a large grid has many such elements);
+  // lists made for them later count as a change.
+  std::vector<const VolumeChemistry*> withoutLists_;
   std::array<KindCode, kTermKindCount> kinds_;
+  std::vector<RowPiece> pieces_;
+  int rowsPerPiece_ = kRowsPerPiece;
   bool allThroughFlags_ = false;
   int refused_ = 0;
 };

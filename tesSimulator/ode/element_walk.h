@@ -16,6 +16,17 @@
 
 namespace Tessura {
 
+// The elements the group's regions list (a walk may reach a few more), for
+// sizing the set of elements seen once.
+inline std::size_t listedElementCount(const RegionGroup& group) {
+  std::size_t count = 0;
+  for (const SpatialRegion* region : group) {
+    if (region == nullptr) break;
+    count += region->volumeElements.size() + region->membraneElements.size();
+  }
+  return count;
+}
+
 // onVolume(region, element, kind, position): kind 1 for a layer element;
 // onMembrane(region, element, position). Positions are in the region's lists.
 template <typename OnVolume, typename OnMembrane>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tesSimulator/ode/ode_records.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
 namespace Tessura {
 
@@ -12,9 +13,18 @@ RightHandModule::RightHandModule(SpatialStructure* structure, int firstChemistry
       chemistryCount(chemistryCount),
       structure(structure) {}
 
+namespace {
+
+// The evaluations run on the integrator's threads, as many as its vector
+// passes may use; the tables' pieces give every row to one thread.
+int evaluationThreads() { return tes::rowmapkernels::threadLimit(); }
+
+}  // namespace
+
 void RightHandModule::compute() {
-  std::fill(output, output + variableCount, 0.0);
-  partition->codeTables.addRightHandSide(y, partition->fixedValues.data(), output);
+  const CodeTables& tables = partition->codeTables;
+  if (tables.pieceCount() == 0) std::fill(output, output + variableCount, 0.0);  // never compiled
+  tables.rightHandSide(y, partition->fixedValues.data(), output, evaluationThreads());
 }
 
 JacVModule::JacVModule(SpatialStructure* structure, int firstChemistry, int chemistryCount, int variableCount)
@@ -24,8 +34,9 @@ JacVModule::JacVModule(SpatialStructure* structure, int firstChemistry, int chem
       structure(structure) {}
 
 void JacVModule::compute() {
-  std::fill(output, output + variableCount, 0.0);
-  partition->codeTables.addJacobianTimes(y, v, partition->fixedValues.data(), output);
+  const CodeTables& tables = partition->codeTables;
+  if (tables.pieceCount() == 0) std::fill(output, output + variableCount, 0.0);  // never compiled
+  tables.jacobianTimes(y, v, partition->fixedValues.data(), output, evaluationThreads());
 }
 
 }  // namespace Tessura

@@ -16,6 +16,8 @@ namespace Tessura {
 
 namespace {
 constexpr int kIworkLength = 300;
+// The settings at the head of the work array (0: the integrator's defaults).
+constexpr std::size_t kWorkSettings = 10;
 
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
@@ -59,7 +61,7 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   }
   skipped = 0.0;
 
-  std::fill(work.begin(), work.end(), 0.0);
+  std::fill_n(work.begin(), std::min(kWorkSettings, work.size()), 0.0);
   std::vector<int> iwork(kIworkLength, 0);
   iwork[1] = method_;
   const int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0;
@@ -87,6 +89,12 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
     state[static_cast<std::size_t>(partition.globalOfLocal[static_cast<std::size_t>(k)])] =
         partition.y[static_cast<std::size_t>(k)];
   return true;
+}
+
+void OdeSystem::resizeWork(int length) {
+  // Dropped first: a resize would copy the old contents into the new pages.
+  decltype(work)().swap(work);
+  work.resize(static_cast<std::size_t>(std::max(length, 0)));
 }
 
 bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ReactionNetwork;
@@ -23,6 +24,28 @@ namespace Tessura {
 class MembraneChemistry;
 class SpatialStructure;
 class VolumeChemistry;
+
+// Leaves the doubles of a vector unset when it grows: the integrator writes
+// every entry of its work array before it reads it (apart from the settings
+// at its head), and pages it never reaches then cost no memory.
+template <typename T>
+struct UnsetOnGrowth : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetOnGrowth<U>;
+  };
+  UnsetOnGrowth() = default;
+  template <typename U>
+  explicit UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
 
 class OdeSystem {
  public:
@@ -71,8 +94,10 @@ class OdeSystem {
   std::vector<std::unique_ptr<JacVModule>> jacvModules;
   std::vector<std::vector<double>> rhsOutputs;
   std::vector<std::vector<double>> jacvOutputs;
-  // The integrator's work array: 81 N + 5190 doubles, sized when the terms change.
-  std::vector<double> work;
+  // The integrator's work array: 81 N + 5190 doubles, sized when the terms
+  // change; only its head (the integrator's settings) is set, to 0, before
+  // each integration.
+  std::vector<double, UnsetOnGrowth<double>> work;
   int lwork() const { return static_cast<int>(work.size()); }
 
   // --- assembly, variable map, step ---
@@ -120,6 +145,8 @@ class OdeSystem {
 
  private:
   int currentSlotCount() const;
+  // A new work array of `length` doubles (the old contents are not kept).
+  void resizeWork(int length);
   SpeciesNode* ensureNode(MoleculeComplex* complex, bool* created);
   void renumber(const RegionGroup* groups, int groupCount);
   void buildPartition(const RegionGroup& group);

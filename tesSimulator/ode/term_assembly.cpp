@@ -153,7 +153,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   variableCount_ = variableTotal_;
   state.assign(static_cast<std::size_t>(variableCount_) + 1, 0.0);
   variables.assign(static_cast<std::size_t>(variableCount_) + 1, OdeVariable());
-  work.assign(static_cast<std::size_t>(workLengthFor(variableCount_)), 0.0);
+  resizeWork(workLengthFor(variableCount_));
   return true;
 }
 

@@ -37,6 +37,9 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
     }
   };
   std::unordered_set<const void*> seen;
+  std::size_t listed = 0;
+  for (int g = 0; g < groupCount; ++g) listed += listedElementCount(groups[g]);
+  seen.reserve(listed);
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,
@@ -77,7 +80,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
         });
   if (i != variableCount_) {
     variableCount_ = i;
-    work.assign(static_cast<std::size_t>(81 * i + 5190), 0.0);
+    resizeWork(81 * i + 5190);
   }
 
   partitions.clear();
@@ -92,6 +95,7 @@ void OdeSystem::buildPartition(const RegionGroup& group) {
   auto partition = std::make_unique<OdePartition>(variableCount_);
   int terms = 0;
   std::unordered_set<const void*> seen;
+  seen.reserve(listedElementCount(group));
   walkGroup(
       group, seen,
       [&](SpatialRegion&, VolumeElement* element, int, int) {

@@ -22,6 +22,7 @@
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 
 namespace Tessura {
 namespace {
@@ -97,12 +98,12 @@ class GridEvaluation {
     return chemistries_[static_cast<std::size_t>(cell)]->variableIndex[static_cast<std::size_t>(species)];
   }
 
-  std::unique_ptr<OdePartition> partition(bool holdSome, bool throughFlags) {
+  std::unique_ptr<OdePartition> partition(bool holdSome, bool throughFlags, int rowsPerPiece = 0) {
     auto p = std::make_unique<OdePartition>(variableCount());
     for (int g = 0; g < variableCount(); ++g)
       if (!holdSome || !held(g)) p->addLocal(g);
     p->volumeChemistries = chemistries_;
-    p->codeTables.build(*p, throughFlags);
+    p->codeTables.build(*p, throughFlags, rowsPerPiece);
     p->fixedValues = randomVector(static_cast<std::size_t>(p->fixedCount), 5, 0.5, 1.5);
     return p;
   }
@@ -313,6 +314,111 @@ TEST(GridEvaluation, RunsWhoseRowsMeetAddInListOrder) {
   // Row 10 by hand, in list order.
   const double decay8 = 1.3 * y[8], decay9 = 1.3 * y[9], decay10 = 1.3 * y[10];
   EXPECT_EQ(results[0].f[10], (((-0.37 * y[10] + 0.37 * y[11]) + decay8) + decay9) - decay10);
+}
+
+// Every piece of the rows on the thread team, which must take part in every
+// pass, so that pieces really run side by side.
+Outputs evaluateOnTeam(const OdePartition& p, const std::vector<double>& y, const std::vector<double>& v) {
+  Outputs o{std::vector<double>(static_cast<std::size_t>(p.size), -7.0),
+            std::vector<double>(static_cast<std::size_t>(p.size), -7.0)};
+  struct Job {
+    const OdePartition& p;
+    const std::vector<double>& y;
+    const std::vector<double>& v;
+    Outputs& o;
+  } job{p, y, v, o};
+  tes::rowmapkernels::runOnTeam(
+      p.codeTables.pieceCount(), 4,
+      [](void* context, int piece) {
+        const Job& j = *static_cast<const Job*>(context);
+        j.p.codeTables.rightHandSideOfPiece(piece, j.y.data(), j.p.fixedValues.data(), j.o.f.data());
+        j.p.codeTables.jacobianTimesOfPiece(piece, j.y.data(), j.v.data(), j.p.fixedValues.data(), j.o.z.data());
+      },
+      &job, tes::rowmapkernels::TeamUse::Always);
+  return o;
+}
+
+// Rows split into pieces of any size, down to a row per piece (every term
+// then crosses pieces), evaluated one after the other or side by side on
+// the threads: each row gets the additions of the whole tables in their
+// order, so the numbers are the same to the last bit.
+TEST(GridEvaluation, RowPiecesAndThreadsGiveTheSameBits) {
+  struct PieceCase {
+    std::string name;
+    Numbering numbering;
+    bool holdSome;
+    bool throughFlags;
+  };
+  const std::vector<PieceCase> cases = {
+      {"cube by cube", Numbering::CubeByCube, false, false},
+      {"species by species", Numbering::SpeciesBySpecies, false, false},
+      {"shuffled, some not integrated", Numbering::Shuffled, true, false},
+      {"cube by cube, some not integrated", Numbering::CubeByCube, true, false},
+      {"cube by cube, some not integrated, through flags", Numbering::CubeByCube, true, true},
+  };
+  for (const PieceCase& c : cases) {
+    GridEvaluation grid(5, c.numbering, true);
+    auto whole = grid.partition(c.holdSome, c.throughFlags);
+    ASSERT_EQ(whole->codeTables.pieceCount(), 1);
+    const auto n = static_cast<std::size_t>(whole->size);
+    const std::vector<double> y = randomVector(n, 21, 0.5, 1.5), v = randomVector(n, 22, -1.0, 1.0);
+    const Outputs expected = evaluate(*whole, y, v);
+    for (int rows : {1, 4, 5, 7, 64}) {
+      SCOPED_TRACE(c.name + ", " + std::to_string(rows) + " rows per piece");
+      auto pieces = grid.partition(c.holdSome, c.throughFlags, rows);
+      EXPECT_EQ(pieces->codeTables.pieceCount(), (whole->size - 1) / rows + 1);
+      EXPECT_EQ(pieces->codeTables.compiledTermCount(), whole->codeTables.compiledTermCount());
+      const Outputs alone = evaluate(*pieces, y, v);
+      EXPECT_EQ(alone.f, expected.f);
+      EXPECT_EQ(alone.z, expected.z);
+      const Outputs team = evaluateOnTeam(*pieces, y, v);
+      EXPECT_EQ(team.f, expected.f);
+      EXPECT_EQ(team.z, expected.z);
+    }
+  }
+}
+
+// Left to choose, the tables split a grid numbered cube by cube (whose
+// terms stay within a cube but for the pieces' borders) and keep a grid
+// numbered species by species (every reaction across pieces) whole.
+TEST(GridEvaluation, RowsAreSplitWhenFewTermsCrossThePieces) {
+  // The rows of each species nearly fill a piece: a reaction's rows lie in
+  // two or three pieces.
+  constexpr int kEdge = 20;
+  constexpr int kRows = kSpecies * kEdge * kEdge * kEdge;
+  GridEvaluation cubes(kEdge, Numbering::CubeByCube);
+  EXPECT_EQ(cubes.partition(false, false)->codeTables.pieceCount(), (kRows - 1) / CodeTables::kRowsPerPiece + 1);
+  GridEvaluation species(kEdge, Numbering::SpeciesBySpecies);
+  EXPECT_EQ(species.partition(false, false)->codeTables.pieceCount(), 1);
+}
+
+// Most cubes of a large grid hold no term: compiling gives them no term
+// lists, yet a term added to one later still makes the tables out of date.
+TEST(GridEvaluation, ElementsWithoutTermsGetNoListsAndAreStillWatched) {
+  test::MembraneNetwork net;
+  test::TestGrid grid;
+  SpeciesNode a(net.receptor, 0), b(net.ligand, 0);
+  VolumeChemistry* busy = grid.addCube(0, 0, 0)->chemistry();
+  VolumeChemistry* idle = grid.addCube(1, 0, 0)->chemistry();
+  busy->variableIndex = {0, 1};
+  idle->variableIndex = {2, 3};
+  busy->addTransformTerm(&a, &b, 0, 1, 2.0, nullptr);
+  ASSERT_FALSE(idle->hasTermLists());
+  OdePartition p(4);
+  for (int g = 0; g < 4; ++g) p.addLocal(g);
+  p.volumeChemistries = {busy, idle};
+  p.codeTables.build(p);
+  EXPECT_FALSE(idle->hasTermLists());
+  EXPECT_FALSE(p.codeTables.changedSinceCompiled());
+  const Outputs before = evaluate(p, {1.0, 0.0, 3.0, 0.0}, {1.0, 1.0, 1.0, 1.0});
+  EXPECT_EQ(before.f, (std::vector<double>{-2.0, 2.0, 0.0, 0.0}));
+
+  idle->addTransformTerm(&a, &b, 0, 1, 0.5, nullptr);
+  EXPECT_TRUE(p.codeTables.changedSinceCompiled());
+  p.codeTables.build(p);
+  EXPECT_FALSE(p.codeTables.changedSinceCompiled());
+  const Outputs after = evaluate(p, {1.0, 0.0, 3.0, 0.0}, {1.0, 1.0, 1.0, 1.0});
+  EXPECT_EQ(after.f, (std::vector<double>{-2.0, 2.0, -1.5, 1.5}));
 }
 
 }  // namespace

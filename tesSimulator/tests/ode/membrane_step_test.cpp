@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "modeldb/network/molecule_complex.h"
@@ -292,6 +294,45 @@ TEST_F(MixedCellsTest, NewFactorsWithUnchangedTermCountsAreCompiledAgain) {
     }
   EXPECT_NEAR(cube(0)->getMoleculeComplexConc(net.ligand), fresh.cube(0)->getMoleculeComplexConc(fresh.net.ligand),
               1e-9 * 3e-6);
+}
+
+// Membrane terms write rows of their element and of the volumes on both
+// sides, numbered far apart; held species and a pore make flagged terms.
+// Split into pieces down to a row each, every row still gets the same
+// additions in the same order as from the whole tables.
+TEST_F(MixedCellsTest, RowPiecesOfAnySizeGiveTheSameRightHandSideAndJacobianProduct) {
+  build();
+  ASSERT_TRUE(step(0.5));
+  ASSERT_EQ(ode().partitionCount(), 1);
+  OdePartition& p = *ode().partitions[0];
+  ASSERT_GT(p.fixedCount, 0) << "the held species is a fixed entry";
+  const auto n = static_cast<std::size_t>(p.size);
+  std::vector<double> y(n), v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    y[i] = ode().state[static_cast<std::size_t>(p.globalOfLocal[i])] * (1.0 + 0.01 * static_cast<double>(i));
+    v[i] = (i % 3 == 0 ? -1.0 : 0.5) * (1e-9 + y[i]);
+  }
+  auto evaluate = [&](int threads) {
+    std::vector<double> f(n, -7.0), z(n, -7.0);
+    p.codeTables.rightHandSide(y.data(), p.fixedValues.data(), f.data(), threads);
+    p.codeTables.jacobianTimes(y.data(), v.data(), p.fixedValues.data(), z.data(), threads);
+    return std::make_pair(f, z);
+  };
+  for (bool throughFlags : {false, true}) {
+    p.codeTables.build(p, throughFlags);
+    ASSERT_EQ(p.codeTables.pieceCount(), 1);
+    const auto whole = evaluate(1);
+    ASSERT_NE(whole.first, std::vector<double>(n, 0.0));
+    for (int rows : {1, 2, 3, 5}) {
+      SCOPED_TRACE(std::to_string(rows) + " rows per piece, through flags " + std::to_string(throughFlags));
+      p.codeTables.build(p, throughFlags, rows);
+      for (int threads : {1, 4}) {
+        const auto pieces = evaluate(threads);
+        EXPECT_EQ(pieces.first, whole.first);
+        EXPECT_EQ(pieces.second, whole.second);
+      }
+    }
+  }
 }
 
 }  // namespace

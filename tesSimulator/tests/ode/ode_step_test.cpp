@@ -235,6 +235,30 @@ TEST_F(OdeStepTest, TotalAmountsAreConservedByReactionAndDiffusion) {
   EXPECT_GT(get(3, net.receptorLigand), 0.0) << "the receptor reached the ligand and bound it";
 }
 
+// The step sets only the settings at the head of the integrator's work
+// array; the rest is left as it is (unreached pages cost no memory). Work
+// full of NaN before every step must then give the same numbers as a work
+// array the integrator starts with anew: it writes what it reads.
+TEST_F(OdeStepTest, StepsDoNotDependOnWhatTheWorkArrayHeld) {
+  auto run = [this](bool poison) {
+    build(4);
+    set(0, net.receptor, c0);
+    set(3, net.ligand, 2 * c0);
+    setRates(kOn, kOff, kOn);
+    ode().setSteadyStateDetection(false);
+    EXPECT_GT(ode().rebuildVariables(&group, 1), 0);
+    for (int s = 0; s < 4; ++s) {
+      if (poison) std::fill(ode().work.begin(), ode().work.end(), std::nan(""));
+      EXPECT_TRUE(step(0.5));
+    }
+    return ode().state;
+  };
+  const std::vector<double> poisoned = run(true);
+  const std::vector<double> fresh = run(false);
+  EXPECT_EQ(poisoned, fresh);
+  EXPECT_GT(get(3, net.receptorLigand), 0.0);
+}
+
 TEST_F(OdeStepTest, NothingToIntegrateChangesAndPrintsNothing) {
   build(2);
   testing::internal::CaptureStdout();

@@ -188,6 +188,27 @@ tes::Compartment wholeBoxCompartment(int edge) {
   return compartment;
 }
 
+tes::Compartment fiveCellCompartment(int edge) {
+  tes::Compartment compartment(edge, edge, edge);
+  const float e = static_cast<float>(edge);
+  const float middle = (e - 1.0f) / 2.0f;
+  // Owned voxels lie within 0.54 radii of a cell's centre: cells a tenth of
+  // the edge in radius, the outer four a quarter of the edge from the
+  // centre along both axes of the middle plane, so no two touch.
+  const float radius = 0.1f * e / 0.54f;
+  const float apart = 0.25f * e;
+  const float far = 50.0f * e;
+  const float at[5][2] = {{0, 0}, {-apart, -apart}, {apart, -apart}, {-apart, apart}, {apart, apart}};
+  for (const auto& offset : at) {
+    tes::Cell* cell =
+        addCell(compartment, tes::Vector3D<float>(middle + offset[0], middle + offset[1], middle), radius);
+    cell->setName("Box");
+    cell->addRegion(tes::Vector3D<float>(-far, 0, 0), 2.0f * far)->setLabel("left");
+    cell->addRegion(tes::Vector3D<float>(far, 0, 0), 2.0f * far)->setLabel("right");
+  }
+  return compartment;
+}
+
 bool writeExampleFiles(const QString& folderPath, QString* error) {
   const QDir folder(folderPath);
   if (!writeAbcModel(folder.filePath(QStringLiteral("abc_model.dbf")))) {

@@ -48,5 +48,10 @@ bool writeFiveSpeciesModel(const QString& path);
 // An edge^3 compartment whose one cell "Box" fills it, with labelled
 // regions "left" (x below edge/2) and "right".
 tes::Compartment wholeBoxCompartment(int edge);
+// An edge^3 compartment with five equal cells "Box" (no two touching), four
+// around the centre in the middle plane and one in the centre, each about a
+// fifth of the edge across, with labelled regions "left" and "right" as in
+// wholeBoxCompartment; the rest of the box is extracellular.
+tes::Compartment fiveCellCompartment(int edge);
 
 }  // namespace Tessura::test
