@@ -4,6 +4,7 @@
 #include "common/prompter.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
+#include "modeler/browser/tes_related_item_check.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_side_list_template.h"
@@ -251,10 +252,9 @@ void MolEdit::setMoveOnly(bool value) {
 
 bool MolEdit::confirmRelatedItems(const QString& molOrvixId) {
   if (!Tes::dbModel || !Tes::dbModel->molIsUsed(molOrvixId)) return true;
-  // The related-items dialog of the model browser, which would delete the
-  // using items too, is not part of the program yet: a molecule in use is
-  // never deleted from here meanwhile.
-  return false;
+  // The check lists what uses the molecule and, on "Yes", deletes it all.
+  MolRelatedItemCheck check(molOrvixId, nullptr);
+  return tes::Prompter::current().runDialog(check) == QDialog::Accepted;
 }
 
 // ---- slots

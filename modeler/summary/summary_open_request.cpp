@@ -4,6 +4,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_widget.h"
+#include "modeler/molecule/mol_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
 
@@ -53,6 +54,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
   }
   TesWidget* page = window->getCurrentPage();
   if (request.clearFirst && page) page->clear();
-  // Each editor loads the entity (request.orvixId, an interaction with
-  // request.firstMolOrvixId placed first) once it is built.
+  if (auto* molEdit = qobject_cast<MolEdit*>(page); molEdit && !request.orvixId.isEmpty()) {
+    molEdit->loadMol(request.orvixId);
+    return;
+  }
+  // The other editors load the entity (request.orvixId, an interaction with
+  // request.firstMolOrvixId placed first) once they are built.
 }

@@ -70,9 +70,24 @@ TEST_F(MolEditModes, AMoleculeUsedByAComplexCanBeMovedButNotTakenApart) {
   for (QPushButton* button : {tree->pushButton_addMcp, tree->pushButton_addBst, tree->pushButton_remove})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 
-  // A molecule in use is not deleted from the page without the related-items dialog.
+  // A molecule in use goes through the related-items check: No keeps it all,
+  // Yes deletes the complex that uses it and then the molecule.
+  QStringList shown;
+  prompter.answerDialog([&](QDialog& dialog) {
+    shown << dialog.objectName();
+    return int(QDialog::Rejected);
+  });
   control->pushButton_delete->click();
+  EXPECT_EQ(shown, QStringList{"MolRelatedItemCheckClass"});
   EXPECT_EQ(model.rowCount("mol"), 1);
+  EXPECT_EQ(model.rowCount("cpxMol"), 1);
+  prompter.answerDialog([](QDialog& dialog) {
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButton_yes"))->click();
+    return dialog.result();
+  });
+  control->pushButton_delete->click();
+  EXPECT_EQ(model.rowCount("mol"), 0);
+  EXPECT_EQ(model.rowCount("cpxMol"), 0);
 
   // A new molecule leaves the mode.
   page->createNew();

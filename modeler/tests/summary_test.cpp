@@ -1,5 +1,7 @@
 #include "modeler/summary/model_summary.h"
 
+#include "common/testsupport/diagnostic_capture.h"
+#include "modeler/molecule/mol_edit.h"
 #include "modeler/shell/tes_desktop.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
@@ -237,6 +239,18 @@ TEST_F(SummaryTest, DoubleClickShowsTheEditorPageInTheMainWindowWithAHistoryEntr
   ASSERT_EQ(window.getCurrentPage(), shown);
   shown->on_treeView_doubleClicked(find("bind2D")->index());
   EXPECT_EQ(window.getCurrentPage(), window.page(CaiEditPage));
+  window.prevPage(false);
+
+  // The molecule editor is the program's own and is asked to load the row's
+  // molecule. The fixture's molecules carry no drawing, so the editor
+  // reports the one it was asked for.
+  {
+    tes::test::DiagnosticCapture diagnostics;
+    shown->on_treeView_doubleClicked(shown->summaryModel()->item(0)->child(1)->index());
+    EXPECT_NE(dynamic_cast<MolEdit*>(window.getCurrentPage()), nullptr);
+    EXPECT_TRUE(diagnostics.text().contains("SdcMol::loadDom") && diagnostics.text().contains("mol-000002"))
+        << diagnostics.text().toStdString();
+  }
 
   // The molecule and complex editors are emptied before they load.
   TesMainWindow counting;
