@@ -178,18 +178,24 @@ class PieceTeam {
 
   // A worker that claimed a piece and then lost its core (the machine is
   // busy) holds up the whole pass until it runs again, which can take
-  // milliseconds. So each pass compares its time with what the caller alone
-  // would have needed, estimated from the caller's own pieces; a team that
-  // was slower leaves the next passes to the caller alone, for twice as many
-  // passes each time it fails again, and is tried again after them.
+  // milliseconds, while a team pass wins microseconds at most. So what the
+  // team saves over the caller alone (estimated from the caller's own
+  // pieces) is summed over the passes since the team was last given its
+  // turn; when the sum turns negative, the next passes are left to the
+  // caller alone, twice as many each time it happens again. Only a team
+  // that has saved the time of several whole passes is trusted afresh.
   void judgePass(int pieces, int own, std::chrono::steady_clock::duration ownTime,
                  std::chrono::steady_clock::duration passTime) {
     if (own == 0) return;
     const auto aloneEstimate = ownTime * pieces / own;
-    if (passTime <= aloneEstimate) {
+    saved_ += aloneEstimate - passTime;
+    if (saved_ >= kTrustedAfter * aloneEstimate) {
+      saved_ = kTrustedAfter * aloneEstimate;
       backOff_ = kFirstBackOff;
       return;
     }
+    if (saved_ >= std::chrono::steady_clock::duration::zero()) return;
+    saved_ = std::chrono::steady_clock::duration::zero();
     aloneFor_ = backOff_;
     backOff_ = std::min(2 * backOff_, kLongestBackOff);
   }
@@ -231,6 +237,7 @@ class PieceTeam {
 
   static constexpr int kFirstBackOff = 4;
   static constexpr int kLongestBackOff = 4096;
+  static constexpr int kTrustedAfter = 8;
 
   std::mutex callerLock_;
   std::vector<std::thread> workers_;
@@ -238,6 +245,8 @@ class PieceTeam {
   // and how many the next failure of the team will leave to the caller.
   int aloneFor_ = 0;
   int backOff_ = kFirstBackOff;
+  // Time the team saved over the caller alone since its last failure.
+  std::chrono::steady_clock::duration saved_{0};
 
   // Watched by waiting workers; kept apart from the lines that change while
   // a pass runs.
