@@ -32,6 +32,7 @@
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include "bench/busy_load.h"
+#include "bench/simulation_driver_steps.h"
 #include "common/usable_cores.h"
 
 #include "geometry/cell.h"
@@ -54,38 +55,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Tessura {
-
-// The steps of SimulationDriver::build, one at a time.
-struct SimulationDriverTestAccess {
-  static std::optional<SimulationFailure> loadModel(SimulationDriver& d) {
-    auto failure = d.loadModel();
-    if (!failure) d.scaleRates();
-    return failure;
-  }
-  static std::optional<SimulationFailure> importGeometry(SimulationDriver& d, tes::Compartment& c) {
-    return d.importGeometry(c);
-  }
-  static std::optional<SimulationFailure> generateNetwork(SimulationDriver& d) { return d.generateNetwork(); }
-  static std::optional<SimulationFailure> initialConditions(SimulationDriver& d, const tes::Compartment& c) {
-    auto failure = d.applyInitialConditions(c);
-    if (!failure) d.finishSetUp();
-    return failure;
-  }
-  static int assemble(SimulationDriver& d) {
-    return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
-                                                                static_cast<int>(d.stepGroups.size()));
-  }
-  // The first assembly in its two parts: the terms, then (the system marked
-  // as changed, as assembling did) the numbering and compilation.
-  static void assembleTermsOnly(SimulationDriver& d) {
-    OdeSystem* ode = d.geometry->structure->odeSystem();
-    ode->dirty = ode->assembleTerms(d.stepGroups.data(), static_cast<int>(d.stepGroups.size())) || ode->dirty;
-  }
-};
-
-}  // namespace Tessura
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
+#include "bench/simulation_driver_steps.h"
+
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
 
@@ -37,31 +39,6 @@
 #include <string>
 #include <vector>
 
-namespace Tessura {
-
-// The steps of SimulationDriver::build, one at a time.
-struct SimulationDriverTestAccess {
-  static std::optional<SimulationFailure> loadModel(SimulationDriver& d) {
-    auto failure = d.loadModel();
-    if (!failure) d.scaleRates();
-    return failure;
-  }
-  static std::optional<SimulationFailure> importGeometry(SimulationDriver& d, tes::Compartment& c) {
-    return d.importGeometry(c);
-  }
-  static std::optional<SimulationFailure> generateNetwork(SimulationDriver& d) { return d.generateNetwork(); }
-  static std::optional<SimulationFailure> initialConditions(SimulationDriver& d, const tes::Compartment& c) {
-    auto failure = d.applyInitialConditions(c);
-    if (!failure) d.finishSetUp();
-    return failure;
-  }
-  static int assemble(SimulationDriver& d) {
-    return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
-                                                                static_cast<int>(d.stepGroups.size()));
-  }
-};
-
-}  // namespace Tessura
 
 namespace {
 

@@ -293,7 +293,9 @@ void TesWindow::buildOptionsDock() {
   grid->addWidget(speciesList, 5, 0, 3, -1, Qt::AlignLeft);
   grid->addWidget(timeDisplay, 8, 0, 1, 1, Qt::AlignLeft);
   grid->addWidget(timeStepButton, 8, 1, 1, 1, Qt::AlignLeft);
-  grid->addWidget(integratorBox, 9, 0, 1, 1, Qt::AlignLeft);
+  // At the top of its row: unticked, the panel shrinks to its title instead
+  // of keeping an empty frame the row's height.
+  grid->addWidget(integratorBox, 9, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TesWindow::setTitles(MdiWindow* mdiWindow) {

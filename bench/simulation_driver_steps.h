@@ -1,0 +1,44 @@
+#pragma once
+// The steps of SimulationDriver::build one at a time, for the benches that
+// time them apart (the driver lets this struct reach its steps).
+
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+
+#include "geometry/compartment.h"
+
+#include <optional>
+
+namespace Tessura {
+
+// The steps of SimulationDriver::build, one at a time.
+struct SimulationDriverTestAccess {
+  static std::optional<SimulationFailure> loadModel(SimulationDriver& d) {
+    auto failure = d.loadModel();
+    if (!failure) d.scaleRates();
+    return failure;
+  }
+  static std::optional<SimulationFailure> importGeometry(SimulationDriver& d, tes::Compartment& c) {
+    return d.importGeometry(c);
+  }
+  static std::optional<SimulationFailure> generateNetwork(SimulationDriver& d) { return d.generateNetwork(); }
+  static std::optional<SimulationFailure> initialConditions(SimulationDriver& d, const tes::Compartment& c) {
+    auto failure = d.applyInitialConditions(c);
+    if (!failure) d.finishSetUp();
+    return failure;
+  }
+  static int assemble(SimulationDriver& d) {
+    return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
+                                                                static_cast<int>(d.stepGroups.size()));
+  }
+  // The first assembly in its two parts: the terms, then (the system marked
+  // as changed, as assembling did) the numbering and compilation.
+  static void assembleTermsOnly(SimulationDriver& d) {
+    OdeSystem* ode = d.geometry->structure->odeSystem();
+    ode->dirty = ode->assembleTerms(d.stepGroups.data(), static_cast<int>(d.stepGroups.size())) || ode->dirty;
+  }
+};
+
+}  // namespace Tessura
