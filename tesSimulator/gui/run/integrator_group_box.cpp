@@ -7,6 +7,7 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 
 #include <QDoubleValidator>
+#include <QEvent>
 
 namespace Tessura {
 namespace {
@@ -36,6 +37,10 @@ IntegratorGroupBox::IntegratorGroupBox(SimulationDriver* driver, QWidget* parent
   ui->IntegratorSelection->setCurrentIndex(ode.getMethod() - 1);
   ui->detectSteady->setChecked(ode.getSteadyStateDetection());
 
+  // A wheel turned while scrolling past the panel would choose another
+  // method: the list takes the wheel only once the user has focused it.
+  ui->IntegratorSelection->setFocusPolicy(Qt::StrongFocus);
+  ui->IntegratorSelection->installEventFilter(this);
   connect(this, &QGroupBox::toggled, this, QOverload<bool>::of(&IntegratorGroupBox::show));
   connect(ui->RtolEdit, &QLineEdit::editingFinished, this, &IntegratorGroupBox::changeRtol);
   connect(ui->AtolEdit, &QLineEdit::editingFinished, this, &IntegratorGroupBox::changeAtol);
@@ -52,6 +57,14 @@ void IntegratorGroupBox::show(bool show) {
   for (QWidget* control : std::initializer_list<QWidget*>{ui->detectSteady, ui->Rtol, ui->RtolEdit, ui->Atol,
                                                           ui->AtolEdit, ui->IntegratorLabel, ui->IntegratorSelection})
     control->setVisible(show);
+}
+
+bool IntegratorGroupBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->IntegratorSelection && event->type() == QEvent::Wheel && !ui->IntegratorSelection->hasFocus()) {
+    event->ignore();
+    return true;
+  }
+  return QGroupBox::eventFilter(watched, event);
 }
 
 void IntegratorGroupBox::changeRtol() {

@@ -35,6 +35,11 @@ class IntegratorGroupBox : public QGroupBox {
   void setIntegrator();
   void setSteadyState(bool s);
 
+ protected:
+  // Keeps a wheel turned over the unfocused method list from changing the
+  // running integrator.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   OdeSystem& odeSystem() const;
 

@@ -8,6 +8,7 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tests/gui_run/run_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,22 @@ TEST_F(IntegratorPanel, ChoosingAMethodSetsItsNumber) {
   run.driver->runUntilUiEvent();
   EXPECT_GT(run.driver->getSimulatedTime(), before);
   EXPECT_EQ(ode().getMethod(), 5);
+}
+
+// Scrolling past the panel must not change the running integrator: the
+// method list takes the wheel only once the user has given it the focus.
+TEST_F(IntegratorPanel, AWheelOverTheUnfocusedMethodListChangesNothing) {
+  makePanel();
+  panel->setChecked(true);
+  QComboBox* methods = control<QComboBox>("IntegratorSelection");
+  ASSERT_FALSE(methods->hasFocus());
+  const int before = ode().getMethod();
+  const QPoint at(methods->width() / 2, methods->height() / 2);
+  QWheelEvent down(QPointF(at), QPointF(methods->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(methods, &down);
+  EXPECT_EQ(ode().getMethod(), before);
+  EXPECT_EQ(methods->currentIndex(), before - 1);
 }
 
 TEST_F(IntegratorPanel, SteadyStateDetectionFollowsTheBox) {
