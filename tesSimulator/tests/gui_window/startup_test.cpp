@@ -178,6 +178,7 @@ struct SaveCase {
 class RunwrightStartupSave : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(RunwrightStartupSave, WritesTheFileWithNamesRelativeToItsFolder) {
+  test::DriverAllocationsIgnored driverAllocations;
   QTemporaryDir target;
   const QString typed = target.filePath(QString::fromLatin1(GetParam().typed));
   ScriptedPrompter prompter;

@@ -27,9 +27,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <algorithm>
 
@@ -46,19 +43,7 @@ const bool kPlatformChosen = [] {
   return true;
 }();
 
-// Mesa keeps a few allocations of each context it makes.
-struct DriverAllocationsIgnored {
-  DriverAllocationsIgnored() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-  }
-  ~DriverAllocationsIgnored() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-  }
-};
+using test::DriverAllocationsIgnored;
 
 QString shotPath(const QString& name) {
   QDir().mkpath(QStringLiteral(TES_SCREENSHOT_DIR));

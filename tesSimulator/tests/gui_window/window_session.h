@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Tessura::test {
 
 // The example files, copied into a fresh folder so runs write nothing beside the sources.
@@ -22,8 +26,26 @@ QString exampleDescription();
 // dialogs are cancelled.
 int answerDialog(QDialog& dialog);
 
+// Mesa keeps a few allocations of each OpenGL context it makes; under an X
+// display even the offscreen platform makes them for the 3-D view.
+struct DriverAllocationsIgnored {
+  DriverAllocationsIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+  }
+  ~DriverAllocationsIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+  DriverAllocationsIgnored(const DriverAllocationsIgnored&) = delete;
+  DriverAllocationsIgnored& operator=(const DriverAllocationsIgnored&) = delete;
+};
+
 struct ScriptedSession {
   explicit ScriptedSession(const QString& sdcPath);
+  DriverAllocationsIgnored driverAllocations;  // first: outlives the window
   tes::test::ScriptedPrompter prompter;
   RunwrightSession session;
   std::optional<int> exitCode;
