@@ -139,11 +139,7 @@ double integrationOnThreads(const QDir& folder, int threads) {
   description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
   SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
   tes::Compartment compartment(1, 1, 1);
-  fail(Access::loadModel(driver));
-  fail(Access::importGeometry(driver, compartment));
-  fail(Access::generateNetwork(driver));
-  fail(Access::initialConditions(driver, compartment));
-  Access::assemble(driver);
+  fail(Access::buildAndAssemble(driver, compartment));
   tes::rowmapkernels::setThreadLimit(threads);
   const auto start = std::chrono::steady_clock::now();
   for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();

@@ -77,11 +77,7 @@ Outcome integrate(const QDir& folder, int method, double rtol) {
   description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
   SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
   tes::Compartment compartment(1, 1, 1);
-  fail(Access::loadModel(driver));
-  fail(Access::importGeometry(driver, compartment));
-  fail(Access::generateNetwork(driver));
-  fail(Access::initialConditions(driver, compartment));
-  Access::assemble(driver);
+  fail(Access::buildAndAssemble(driver, compartment));
   Tessura::OdeSystem& ode = *driver.getGeometry()->structure->odeSystem();
   ode.setMethod(method);
   ode.setRtol(rtol);

@@ -33,6 +33,15 @@ struct SimulationDriverTestAccess {
     return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
                                                                 static_cast<int>(d.stepGroups.size()));
   }
+  // Every step up to and with the first assembly; the first failure ends it.
+  static std::optional<SimulationFailure> buildAndAssemble(SimulationDriver& d, tes::Compartment& c) {
+    if (auto failure = loadModel(d)) return failure;
+    if (auto failure = importGeometry(d, c)) return failure;
+    if (auto failure = generateNetwork(d)) return failure;
+    if (auto failure = initialConditions(d, c)) return failure;
+    assemble(d);
+    return std::nullopt;
+  }
   // The first assembly in its two parts: the terms, then (the system marked
   // as changed, as assembling did) the numbering and compilation.
   static void assembleTermsOnly(SimulationDriver& d) {
