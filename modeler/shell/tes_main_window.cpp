@@ -96,7 +96,11 @@ void TesMainWindow::openStartPage() {
   if (TesModelerSettings::getStartPageType() != 1) return;
   const QString path = lastModelPath();
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
-  openModelFile(path);
+  // Reopened like any recent model: checked and locked, so that a second
+  // editor never shares the file and closing it here never frees a lock that
+  // another editor holds. A refusal is told and leaves the home page.
+  fileController->openRecentModel(path);
+  if (!Tes::dbModel || !Tes::dbModel->isOpen()) return;
   showModelSummary();
 }
 

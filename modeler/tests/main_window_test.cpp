@@ -3,6 +3,8 @@
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_modeler_settings.h"
+#include "modeler/shell/tes_recent_models.h"
+#include "modeldb/share/tes_share.h"
 #include "modeler/tests/shell_fixture.h"
 
 #include <QAction>
@@ -290,6 +292,51 @@ TEST_F(MainWindowClose, YesReleasesTheLockAndDeletesTheDatabaseObject) {
   // The lock no longer lists the file.
   EXPECT_FALSE(TesShare::releaseLock(path));
   path.clear();
+}
+
+
+// ------------------------------------------------------------ start page
+
+class StartPage : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_TRUE(tes::test::createModelFile(dir.filePath("last.dbf")));
+    path = dir.filePath("last.dbf");
+    TesRecentModels::add(path);
+    TesModelerSettings::setStartPageType(1);
+  }
+  void TearDown() override {
+    TesShare::releaseLock(path);
+    ShellTest::TearDown();
+  }
+  QTemporaryDir dir;
+  QString path;
+};
+
+TEST_F(StartPage, TheLastModelIsReopenedUnderTheLockLikeAnyOpenedModel) {
+  TesMainWindow& w = makeWindow();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  ASSERT_TRUE(Tes::dbModel->isOpen());
+  EXPECT_NE(w.getCurrentPage(), w.homePage());
+  EXPECT_TRUE(action(w, "actionSave")->isEnabled());
+  // A second editor is refused the file.
+  EXPECT_EQ(TesShare::getLock(path), TesShare::LockAlreadyListed);
+}
+
+TEST_F(StartPage, AModelAnotherEditorHoldsStaysClosedAndItsLockStaysWithThatEditor) {
+  ASSERT_EQ(TesShare::getLock(path), TesShare::LockTaken);  // the other editor
+  TesMainWindow& w = makeWindow();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked.")) << prompter.messages()[0].text.toStdString();
+  EXPECT_FALSE(Tes::dbModel->isOpen());
+  EXPECT_EQ(w.getCurrentPage(), w.homePage());
+  EXPECT_FALSE(action(w, "actionSave")->isEnabled());
+  // Leaving this editor must not free the other editor's file.
+  prompter.answerButtons({Prompter::Yes});
+  QCloseEvent event;
+  QCoreApplication::sendEvent(window.get(), &event);
+  EXPECT_EQ(TesShare::getLock(path), TesShare::LockAlreadyListed);
 }
 
 }  // namespace
