@@ -1,5 +1,6 @@
 // Netwright, the model editor: one main window over one model database.
 #include "common/widgets/message_box_prompter.h"
+#include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
 #include "modeldb/share/tes_property.h"
 #include "modeler/app/tes.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   // list so that the platform and database drivers of the system are found.
   QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QDir::separator() +
                                    QStringLiteral("plugins"));
+  // Scrolling an editor page must not change the combo or spin box the
+  // pointer passes over.
+  tes::UnfocusedWheelGuard wheelGuard;
+  app.installEventFilter(&wheelGuard);
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
   Tes::init();
