@@ -191,7 +191,7 @@ void MliEditWidgetControl::on_pushButton_relatedItems_clicked() {
   RelatedItemDetailsTreeDialog dialog(id, 3, &chosenId, nullptr);
   const int result = tes::Prompter::current().runDialog(dialog);
   TesMainWindow* window = Tes::mainWindow;
-  if (result <= 49 || !window || chosenId.isEmpty()) return;
+  if (result <= 49 || !window) return;
   // The chosen item's editor comes to the front; it loads the item itself
   // once that editor is part of the program.
   // The dialog answers 100 plus the chosen item's type code.

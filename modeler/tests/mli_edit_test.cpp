@@ -10,6 +10,7 @@
 #include "modeler/tests/interaction_fixture.h"
 
 #include "modeldb/share/tes_property.h"
+#include "modeler/shell/tes_page_factory.h"
 
 #include "ui_tes_details_mli.h"
 
@@ -358,6 +359,28 @@ TEST_F(MliEditPage, DetailsFollowTheHighlightAndASitePairLeavesThemAlone) {
   EXPECT_EQ(siteTitle, tes::getProperty(QStringLiteral("msg5")) + " (Read Only)");
   page->highlightSdc(mli()->getListSdcBstBstMli()[0]);
   EXPECT_EQ(title(), siteTitle);
+}
+
+TEST_F(MliEditPage, RelatedItemsOpenOnlyTheEditorOfADependentKind) {
+  drawReceptorAndLigand();
+  ASSERT_TRUE(page->saveData(false));
+  window->showMolEdit();
+  QWidget* start = window->getCurrentPage();
+  for (int answer : {103, 49, 0}) {
+    prompter.answerDialog([answer](QDialog&) { return answer; });
+    page->getWidgetControl()->on_pushButton_relatedItems_clicked();
+    EXPECT_EQ(window->getCurrentPage(), start) << answer;
+  }
+  prompter.answerDialog([](QDialog&) { return 104; });
+  page->getWidgetControl()->on_pushButton_relatedItems_clicked();
+  EXPECT_EQ(window->getCurrentPage(), window->page(CpxEditPage));
+  EXPECT_EQ(prompter.dialogs().size(), 4);
+  EXPECT_EQ(prompter.dialogs()[0], "RelatedItemDetailsTreeDialog");
+
+  // The scene's menu entries list the molecule's interactions and complexes.
+  page->slot_showMolRelatedMli(kEgfr);
+  page->slot_showMolRelatedCpx(kEgfr);
+  EXPECT_EQ(prompter.dialogs().mid(4), (QStringList{"MliShowMolRelatedMli", "MliShowMolRelatedCpx"}));
 }
 
 TEST_F(MliEditPage, TheDrawnPairLooksRight) {
