@@ -301,6 +301,28 @@ TEST_F(MliEditPage, TurnsApplyOnlyToASelectedMoleculeAndTheLineFollows) {
   EXPECT_TRUE(page->isContentChanged());
 }
 
+TEST_F(MliEditPage, DraggingAComponentMovesItsWholeMoleculeAndMarksTheChange) {
+  drawReceptorAndLigand();
+  ASSERT_TRUE(page->saveData(false));
+  SdcMcp* ligand = molAt(1)->getListSdcMcp()[0];
+  TesEllipseItemMcp* ellipse = ligand->getTesEllipseItemMcp();
+  const QPointF centre = ellipse->mapToScene(ellipse->rect().center());
+  const QPointF siteBefore = siteCentre(1, QStringLiteral("bst-000004"));
+  mouse->drag(centre, centre + QPointF(0, 60));
+  const QPointF moved = siteCentre(1, QStringLiteral("bst-000004")) - siteBefore;
+  EXPECT_NEAR(moved.y(), 60, 2);
+  EXPECT_NEAR(moved.x(), 0, 2);
+  EXPECT_EQ(mli()->getListSdcBstBstMli().size(), 1);  // a drag is no new pair
+  EXPECT_TRUE(page->isContentChanged());
+  EXPECT_EQ(control->pushButton_save->text(), "Save*");
+  // The pair's line still ends at R1.
+  TesLineItemBstBst* line = mli()->getListSdcBstBstMli()[0]->getTesLineItemBstBst();
+  const QPointF r1 = siteCentre(1, QStringLiteral("bst-000003"));
+  const QPointF a = line->mapToScene(line->line().p1());
+  const QPointF b = line->mapToScene(line->line().p2());
+  EXPECT_LE(std::min(QLineF(a, r1).length(), QLineF(b, r1).length()), 10);
+}
+
 TEST_F(MliEditPage, ATurnThatEndsInAnOverlapIsUndoneAndExplained) {
   page->newFromMol(kEgfr);
   doubleClickMolecule(kEgf);
