@@ -55,6 +55,8 @@ TEST_F(NewInteractionDialog, ShowsThePairWithFixedIdsAndYesStoresAnInteraction) 
   EXPECT_EQ(ui->lineEdit_mol2OrvixId->text(), "mol-000002");
   EXPECT_EQ(ui->lineEdit_mol2ShortName->text(), "EGF");
   EXPECT_EQ(ui->lineEdit_bst2OrvixId->text(), "bst-000003");
+  dialog.show();
+  EXPECT_FALSE(screenshot(dialog, QStringLiteral("new_interaction_dialog")).isEmpty());
   // Typed ids could name sites that do not exist: the id fields take no input.
   for (QLineEdit* id :
        {ui->lineEdit_mol1OrvixId, ui->lineEdit_bst1OrvixId, ui->lineEdit_mol2OrvixId, ui->lineEdit_bst2OrvixId}) {
