@@ -6,6 +6,7 @@
 #include "common/prompter.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_related_item_check.h"
+#include "modeler/interaction/mli_edit.h"
 #include "modeler/shell/tes_main_window.h"
 
 #include "ui_tes_side_mli.h"
@@ -67,8 +68,9 @@ void TesSideMli::on_tableView_doubleClicked(QModelIndex index) { openMli(idOf(in
 void TesSideMli::on_pushButton_remove_clicked() { removeMli(idOf(firstSelected())); }
 
 void TesSideMli::openMli(const QString& mliOrvixId) {
-  // The interaction editor loads the interaction once it is built.
-  if (!mliOrvixId.isEmpty() && Tes::mainWindow) Tes::mainWindow->showMliEdit();
+  if (mliOrvixId.isEmpty() || !Tes::mainWindow) return;
+  // The molecule of this list is drawn first.
+  if (MliEdit* page = Tes::mainWindow->showMliEdit()) page->loadMli(mliOrvixId, molOrvixId_);
 }
 
 void TesSideMli::removeMli(const QString& mliOrvixId) {

@@ -14,6 +14,7 @@
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/entities/tes_share_xml.h"
+#include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit_mcp_configuration_dialog.h"
 #include "modeler/molecule/mol_edit_widget_control.h"
 #include "modeler/molecule/mol_edit_widget_details.h"
@@ -404,10 +405,8 @@ void MolEdit::enableEditing() {
 }
 
 void MolEdit::addMli() {
-  if (sdcMol->getOrvixId().isEmpty() || !saveData(true)) return;
-  // The interaction page starts its new interaction from this molecule once
-  // it is part of the program; until then it only opens.
-  if (Tes::mainWindow) Tes::mainWindow->showMliEdit();
+  if (sdcMol->getOrvixId().isEmpty() || !saveData(true) || !Tes::mainWindow) return;
+  if (MliEdit* page = Tes::mainWindow->showMliEdit()) page->newFromMol(sdcMol->getOrvixId());
 }
 
 void MolEdit::slot_cancel() {

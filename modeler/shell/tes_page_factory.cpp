@@ -1,6 +1,7 @@
 #include "modeler/shell/tes_page_factory.h"
 
 #include "modeler/summary/model_summary.h"
+#include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
 
 #include <QGridLayout>
@@ -37,5 +38,6 @@ QString TesDefaultPageFactory::pageName(int key) {
 TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
   if (key == ModelSummaryPage) return new ModelSummary(parent);
   if (key == MolEditPage) return new MolEdit(parent);
+  if (key == MliEditPage) return new MliEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }

@@ -4,6 +4,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_widget.h"
+#include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
@@ -58,6 +59,9 @@ void openInMainWindow(const SummaryOpenRequest& request) {
     molEdit->loadMol(request.orvixId);
     return;
   }
-  // The other editors load the entity (request.orvixId, an interaction with
-  // request.firstMolOrvixId placed first) once they are built.
+  if (auto* mliEdit = qobject_cast<MliEdit*>(page)) {
+    mliEdit->loadMli(request.orvixId, request.firstMolOrvixId);
+    return;
+  }
+  // The other editors load the entity (request.orvixId) once they are built.
 }

@@ -1,3 +1,4 @@
+#include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/shell/tes_main_window.h"
 
@@ -171,12 +172,12 @@ TEST_F(PageHistory, ViewActionsOpenTheirPagesAndRefreshThem) {
 
 TEST_F(PageHistory, TheProgramsPagesNotBuiltYetArePlaceholdersThatSaySo) {
   window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
-  EXPECT_EQ(window->showMliEdit(), nullptr);
+  EXPECT_EQ(window->showCadEdit(), nullptr);
   EXPECT_EQ(window->showTrnEdit(), nullptr);
   auto* placeholder = dynamic_cast<TesPlaceholderPage*>(current());
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(placeholder->findChild<QLabel*>("label_placeholder")->text(), "The transformation editor is not built yet.");
-  EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(window->page(MliEditPage))->pageName(), "molecule-interaction editor");
+  EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(window->page(CadEditPage))->pageName(), "dissociation editor");
   EXPECT_EQ(window->helpPageName(), "index.html");
   // The model summary is the program's own page.
   EXPECT_NE(window->showModelSummary(), nullptr);
@@ -190,6 +191,15 @@ TEST_F(PageHistory, TheMoleculePageIsTheMoleculeEditor) {
   EXPECT_EQ(current(), page);
   EXPECT_EQ(page->windowTitle(), "Molecule");
   EXPECT_EQ(window->helpPageName(), "ar01s07.html");
+}
+
+TEST_F(PageHistory, TheInteractionPageIsTheInteractionEditor) {
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  MliEdit* page = window->showMliEdit();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(current(), page);
+  EXPECT_EQ(page->windowTitle(), "Molecule Interaction");
+  EXPECT_EQ(window->helpPageName(), "ar01s08.html");
 }
 
 TEST_F(PageHistory, ContentChangedWarningIsAPlainWarning) {
