@@ -7,6 +7,7 @@
 #include "modeler/complex/cpx_edit_control.h"
 #include "modeler/complex/cpx_edit_details.h"
 #include "modeler/details/tes_details_cpx.h"
+#include "modeler/shell/tes_page_factory.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -27,6 +28,7 @@
 #include "ui_tes_edit_template.h"
 
 #include <QGraphicsScene>
+#include <QGroupBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
@@ -68,7 +70,7 @@ class ComplexPage : public tes::test::EditorPageTest {
     storeMolecule(molC, "C", "mcp-000003", siteC, QPointF(-2, 15), QString(), QString());
     ASSERT_TRUE(model.db().mliInsert("mli-000001", "a-b", "", molA, siteA, molB, siteB, "no", "1", "1", "", ""));
     page = std::make_unique<CpxEdit>(nullptr);
-    page->resize(1400, 900);
+    page->resize(1900, 1000);
   }
   void TearDown() override {
     page.reset();
@@ -443,6 +445,123 @@ TEST_F(ComplexPage, TheResultOfAnAssociationTakesOnlyItsBondAndGoesBack) {
   EXPECT_EQ(model.rowCount("cpxBstBst"), 1);
   EXPECT_EQ(page->getEditMode(), 0);
   EXPECT_TRUE(page->getSdcCpx()->isEmpty());
+}
+
+TEST_F(ComplexPage, AFailedWriteLeavesTheStoredRowsAsTheyWere) {
+  drawAB();
+  page->getSdcCpx()->setProperty(SdcKey::shortName, "AB");
+  page->getSdcCpx()->setProperty(SdcKey::reference, "Q1");
+  ASSERT_TRUE(page->saveData(false));
+  const QList<QStringList> before = rows("select * from cpxMol order by molPosIndex");
+  ASSERT_TRUE(model.exec("create trigger refuse before insert on cpxBstBst begin select raise(abort, 'refused'); end"));
+
+  page->getSdcCpx()->setProperty(SdcKey::shortName, "renamed");
+  page->getSdcCpx()->setProperty(SdcKey::reference, "Q2");
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(rows("select shortName from cpx"), QList<QStringList>({{"AB"}}));
+  EXPECT_EQ(rows("select * from cpxMol order by molPosIndex"), before);
+  EXPECT_EQ(model.rowCount("cpxBstBst"), 1) << "the old bond row is back";
+  EXPECT_EQ(rows("select referenceText from dbReference"), QList<QStringList>({{"Q1"}}));
+  EXPECT_TRUE(page->isContentChanged());
+
+  // A new complex writes nothing at all.
+  for (const char* table : {"cpx", "cpxMol", "cpxBstBst", "dbReference"})
+    ASSERT_TRUE(model.exec(QStringLiteral("delete from ") + table));
+  prompter.answerButtons({Prompter::Discard});
+  drawAB();
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(model.rowCount("cpx"), 0);
+  EXPECT_EQ(model.rowCount("cpxMol"), 0);
+}
+
+TEST_F(ComplexPage, PanelsStartEmptyAndFollowTheSelection) {
+  const Ui::CpxEditContentClass* content = page->getContent()->form();
+  EXPECT_EQ(content->tabWidget->tabText(0), "Composition");
+  EXPECT_TRUE(content->pushButton_detailsTreeItem->isHidden());
+  EXPECT_TRUE(content->pushButton_detailsTableItem->isHidden());
+  EXPECT_TRUE(content->lineEdit_warning->isHidden());
+  EXPECT_FALSE(content->pushButton_removeMol->isEnabled());
+  EXPECT_FALSE(content->pushButton_removeBstBstCpx->isEnabled());
+  EXPECT_TRUE(page->getControl()->form()->radioButton_mayChangeLayout->isChecked());
+  EXPECT_TRUE(page->getControl()->form()->pushButton_warningContentChange->isHidden());
+  EXPECT_FALSE(page->isEditAreaEnabled());
+  EXPECT_EQ(page->getSideTabs()->count(), 1) << "no molecules tab while idle";
+
+  drawAB();
+  SdcMol* a = molecule(molA);
+  const QGroupBox* title = page->getDetails()->form()->groupBox;
+  const struct {
+    Sdc* sdc;
+    bool molRemove;
+    const char* title;
+  } cases[] = {
+      {a, true, "Properties of Molecule (Read Only)"},
+      {a->getListSdcMcp().first(), false, "Properties of Molecule Component (Read Only)"},
+      {a->getListSdcBst().first(), false, "Properties of Binding Site (Read Only)"},
+      {page->getSdcCpx(), false, "Properties of Complex Species"},
+  };
+  for (const auto& c : cases) {
+    page->highlight(c.sdc);
+    EXPECT_EQ(content->pushButton_removeMol->isEnabled(), c.molRemove) << c.title;
+    EXPECT_FALSE(content->pushButton_removeBstBstCpx->isEnabled()) << c.title;
+    EXPECT_EQ(title->title(), c.title);
+    EXPECT_EQ(content->tabWidget->currentIndex(), 0);
+  }
+  // A bond shows the table and keeps the details shown.
+  page->highlight(page->getSdcCpx()->getSdcBstBstCpxAt(0));
+  EXPECT_EQ(content->tabWidget->currentIndex(), 1);
+  EXPECT_TRUE(content->pushButton_removeBstBstCpx->isEnabled());
+  EXPECT_EQ(title->title(), "Properties of Complex Species");
+  page->getContent()->form()->pushButton_removeBstBstCpx->click();
+  EXPECT_TRUE(page->getSdcCpx()->getListSdcBstBstCpx().isEmpty());
+
+  // A new complex has no id: edits never mark Save.
+  page->slot_changed();
+  EXPECT_EQ(page->getControl()->form()->pushButton_save->text(), "Save");
+}
+
+TEST_F(ComplexPage, TheProgramMakesBothInstancesInTheirButtonModes) {
+  TesDefaultPageFactory factory;
+  std::unique_ptr<TesWidget> normal(factory.create(CpxEditPage, nullptr));
+  std::unique_ptr<TesWidget> result(factory.create(ResultCpxEditPage, nullptr));
+  ASSERT_TRUE(normal->toCpxEdit() && result->toCpxEdit());
+  const Ui::CpxEditControlClass* n = normal->toCpxEdit()->getControl()->form();
+  const Ui::CpxEditControlClass* r = result->toCpxEdit()->getControl()->form();
+  EXPECT_EQ(n->pushButton_saveAndClear->text(), "Save and Clear");
+  EXPECT_FALSE(n->pushButton_save->isHidden());
+  EXPECT_EQ(r->pushButton_saveAndClear->text(), "Save and Back");
+  EXPECT_TRUE(r->pushButton_save->isHidden());
+  result->toCpxEdit()->setSaveAndBackMode(0);
+  EXPECT_EQ(r->pushButton_clear->text(), "Clear");
+  EXPECT_FALSE(r->pushButton_save->isHidden());
+}
+
+TEST_F(ComplexPage, DeletingAComplexWithAliasesGoesThroughTheRelatedItemCheck) {
+  drawAB();
+  ASSERT_TRUE(page->saveData(false));
+  ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState) values "
+                         "('cpa-000001', 'AB on', 'cps-000001', '0')"));
+  page->removeCpx("cps-000001");  // the check is refused
+  ASSERT_EQ(prompter.dialogs(), QStringList({"CpxRelatedItemCheck"}));
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(model.rowCount("cpx"), 1);
+  EXPECT_EQ(model.rowCount("cpxAlias"), 1);
+  EXPECT_FALSE(page->getSdcCpx()->isEmpty());
+}
+
+TEST_F(ComplexPage, ANewRuleFromAComplexThatCannotBeSavedDoesNothing) {
+  drawAB();
+  ASSERT_TRUE(page->saveData(false));
+  drawAB();  // the same complex again: it cannot be saved
+  window->showCpxEdit();
+  TesWidget* current = window->getCurrentPage();
+  page->slot_newCpa();
+  page->slot_newCai();
+  page->slot_newCad();
+  page->slot_newTrn(3);
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
+  EXPECT_EQ(window->getCurrentPage(), current);
+  EXPECT_EQ(model.rowCount("cpx"), 1);
 }
 
 }  // namespace
