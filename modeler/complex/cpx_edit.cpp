@@ -253,7 +253,11 @@ void CpxEdit::updateMoveOnly() {
 void CpxEdit::showMoleculeTab(bool show) {
   const int index = sideTabs->indexOf(sideMolList);
   if (!show) {
-    if (index >= 0) sideTabs->removeTab(index);
+    if (index < 0) return;
+    sideTabs->removeTab(index);
+    // Out of the tab widget's stack, kept by the page until shown again.
+    sideMolList->setParent(this);
+    sideMolList->hide();
     return;
   }
   if (index < 0) sideTabs->addTab(sideMolList, kMoleculesTab);

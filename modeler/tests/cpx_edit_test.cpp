@@ -336,6 +336,9 @@ TEST_F(ComplexPage, AComplexWithAnAliasMayOnlyBeMoved) {
   EXPECT_FALSE(content->lineEdit_warning->isHidden());
   EXPECT_EQ(content->lineEdit_warning->text(), "Note: Related items found, can NOT add/remove.");
   EXPECT_EQ(page->getSideTabs()->indexOf(page->getSideMolList()), -1) << "no molecules to add";
+  EXPECT_FALSE(page->getSideMolList()->isVisibleTo(page.get()));
+  page->show();
+  EXPECT_FALSE(screenshot(*page, "cpx_edit_page_move_only").isEmpty());
   EXPECT_FALSE(page->getControl()->form()->groupBox_editOptions->isEnabled());
   EXPECT_TRUE(page->getDetails()->cpxPanel()->isMoveOnly());
 
