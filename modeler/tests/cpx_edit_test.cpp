@@ -8,6 +8,7 @@
 #include "modeler/complex/cpx_edit_details.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/shell/tes_page_factory.h"
+#include "modeler/summary/summary_open_request.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -565,6 +566,58 @@ TEST_F(ComplexPage, ANewRuleFromAComplexThatCannotBeSavedDoesNothing) {
   EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
   EXPECT_EQ(window->getCurrentPage(), current);
   EXPECT_EQ(model.rowCount("cpx"), 1);
+}
+
+TEST_F(ComplexPage, TheSummaryOpensAStoredComplexInTheProgramsPage) {
+  drawAB();
+  ASSERT_TRUE(page->saveData(false));
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  openInMainWindow(summaryOpenRequest("cpx;cps-000001", &model.db()));
+  CpxEdit* shown = window->getCurrentPage() ? window->getCurrentPage()->toCpxEdit() : nullptr;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->getSdcCpx()->getOrvixId(), "cps-000001");
+  EXPECT_EQ(shown->getSdcCpx()->getListSdcMol().size(), 2);
+  EXPECT_TRUE(shown->isEditAreaEnabled());
+}
+
+TEST_F(ComplexPage, AnUnusedAliasIsDeletedAfterTheQuestion) {
+  drawAB();
+  ASSERT_TRUE(page->saveData(false));
+  ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState) values "
+                         "('cpa-000001', 'AB on', 'cps-000001', '0')"));
+  prompter.answerButtons({Prompter::No, Prompter::Yes});
+  page->slot_removeAlias("cpa-000001");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].text, "*** Deletion Confirmation ***");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "Do you want to delete complex 'AB on' ?");
+  EXPECT_EQ(prompter.messages()[0].defaultButton, Prompter::No);
+  EXPECT_EQ(model.rowCount("cpxAlias"), 1);
+  page->slot_removeAlias("cpa-000001");
+  EXPECT_EQ(model.rowCount("cpxAlias"), 0);
+  EXPECT_EQ(model.rowCount("cpx"), 1) << "the species stays";
+}
+
+TEST_F(ComplexPage, ALoneMoleculeTurnsAndFlipsWithItsSites) {
+  page->createNew();
+  page->slot_addMol(molA);
+  page->slot_addMol(molB);
+  SdcMol* a = molecule(molA);
+  SdcBst* s = site(molA, siteA);
+  page->highlight(a);
+  ASSERT_TRUE(page->getControl()->form()->pushButton_rotatePlus90->isEnabled());
+  const QPointF before = s->getTesEllipseItemBst()->sceneBoundingRect().center();
+  page->getControl()->form()->pushButton_rotatePlus90->click();
+  const QPointF turned = s->getTesEllipseItemBst()->sceneBoundingRect().center();
+  EXPECT_GT(QLineF(before, turned).length(), 10) << "the site went round with its component";
+  page->getControl()->form()->pushButton_rotateMinus90->click();
+  EXPECT_LT(QLineF(before, s->getTesEllipseItemBst()->sceneBoundingRect().center()).length(), 0.5);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  page->getControl()->form()->pushButton_flipY->click();
+  EXPECT_GT(QLineF(before, s->getTesEllipseItemBst()->sceneBoundingRect().center()).length(), 10);
+  page->getControl()->form()->pushButton_flipY->click();
+  EXPECT_LT(QLineF(before, s->getTesEllipseItemBst()->sceneBoundingRect().center()).length(), 0.5);
+  EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 }  // namespace
