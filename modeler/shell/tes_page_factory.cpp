@@ -3,6 +3,7 @@
 #include "modeler/summary/model_summary.h"
 #include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
+#include "modeler/complex/cpx_edit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -39,5 +40,11 @@ TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
   if (key == ModelSummaryPage) return new ModelSummary(parent);
   if (key == MolEditPage) return new MolEdit(parent);
   if (key == MliEditPage) return new MliEdit(parent);
+  if (key == CpxEditPage || key == ResultCpxEditPage) {
+    // The second instance defines the result complex of an association.
+    auto* page = new CpxEdit(parent);
+    page->setSaveAndBackMode(key == ResultCpxEditPage ? 1 : 0);
+    return page;
+  }
   return new TesPlaceholderPage(pageName(key), parent);
 }

@@ -6,6 +6,7 @@
 #include "modeler/browser/tes_widget.h"
 #include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
+#include "modeler/complex/cpx_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
 
@@ -61,6 +62,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
   }
   if (auto* mliEdit = qobject_cast<MliEdit*>(page)) {
     mliEdit->loadMli(request.orvixId, request.firstMolOrvixId);
+    return;
+  }
+  if (auto* cpxEdit = qobject_cast<CpxEdit*>(page); cpxEdit && !request.orvixId.isEmpty()) {
+    cpxEdit->loadCpx(request.orvixId);
     return;
   }
   // The other editors load the entity (request.orvixId) once they are built.

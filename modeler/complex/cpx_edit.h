@@ -1,0 +1,149 @@
+#pragma once
+
+#include "modeler/browser/tes_edit_template.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CpxEditContent;
+class CpxEditControl;
+class CpxEditDetails;
+class QGraphicsItem;
+class QTabWidget;
+class Sdc;
+class SdcBst;
+class SdcBstBst;
+class SdcBstBstCpx;
+class SdcBstBstCxi;
+class SdcCpx;
+class TesGItem;
+class TesGraphicsViewZoom;
+class TesSceneCpx;
+class TesSideCpxAlias;
+class TesSideCpxTree;
+class TesSideMolList;
+
+// The editor page of complex species: molecules taken from the side list
+// are drawn in a complex scene and joined by bonds; the page checks that
+// the complex is connected and not stored already, and writes its rows. A
+// second instance defines the result complex of an association (mode 1):
+// two complexes shown merged, of which only the association bond may be
+// drawn, handed back to the association page on "Save and Back".
+class CpxEdit : public TesEditTemplate {
+  Q_OBJECT
+
+ public:
+  // Runs the interaction rate dialog for a drawn pair whose two sites have
+  // no stored interaction; true when the interaction was defined.
+  using MliDialogRunner = std::function<bool(SdcBstBst* pair)>;
+
+  explicit CpxEdit(QWidget* parent = nullptr);
+  ~CpxEdit() override;
+
+  void loadCpx(const QString& orvixId);
+  // fromCaiEdit: the association page that asks for the result; it gets the
+  // new species id through its slots setResultCpx(QString) and
+  // refreshSideCpxTree().
+  void loadSdcBstBstCxi(SdcBstBstCxi* sbbc, TesWidget* fromCaiEdit);
+  void setSaveAndBackMode(int mode);
+
+  bool saveData(bool silent) override;
+  void refresh() override;
+  void clear() override;
+  bool containsMol(const QString& molOrvixId) override;
+  CpxEdit* toCpxEdit() override { return this; }
+
+  // Installed by the program once the interaction dialog is part of it;
+  // without one a pair with no stored interaction is not kept.
+  static void setMliDialogRunner(MliDialogRunner runner);
+
+  // For the tests and the page's owners.
+  SdcCpx* getSdcCpx() const { return sdcCpx.get(); }
+  TesSceneCpx* getScene() const { return scene; }
+  TesGraphicsViewZoom* getView() const { return view; }
+  CpxEditControl* getControl() const { return control; }
+  CpxEditContent* getContent() const { return content; }
+  CpxEditDetails* getDetails() const { return details; }
+  TesSideMolList* getSideMolList() const { return sideMolList; }
+  TesSideCpxTree* getSideCpxTree() const { return sideCpxTree; }
+  TesSideCpxAlias* getSideCpxAlias() const { return sideCpxAlias; }
+  QTabWidget* getSideTabs() const { return sideTabs; }
+  int getEditMode() const { return editMode; }
+  bool isMoveOnly() const { return moveOnly; }
+  SdcBst* getAssocSiteA() const { return assocSiteA; }
+  SdcBst* getAssocSiteB() const { return assocSiteB; }
+
+ public slots:
+  void highlight(Sdc* sdc);
+  void addSdcBstBstCpx(SdcBstBstCpx* sbbc);
+  void removeSdcBstBstCpx(SdcBstBstCpx* sbbc);
+  void removeSdcBstBstCpxByIndex(int index);
+  void removeSdc(Sdc* sdc);
+  void createNew() override;
+  void removeCpx(QString orvixId);
+  void editCpx(QString orvixId);
+  void slot_clear();
+  void slot_saveAndClear();
+  void slot_save();
+  void slot_editAlias(QString aliasOrvixId);
+  void slot_removeAlias(QString aliasOrvixId);
+  void slot_showDetails(Sdc* sdc);
+  void slot_addMol(QString molOrvixId);
+  void slot_noGItemClicked();
+  void slot_tesGItemClicked(TesGItem* tesGItem);
+  void slot_tesGItemDoubleClicked(TesGItem* tesGItem);
+  void slot_rotate(qreal angle);
+  void slot_flipY();
+  void slot_newCpa();
+  void slot_newTrn(int relationType);
+  void slot_newCai();
+  void slot_newCad();
+  void slot_changed();
+  void slot_createCopy();
+
+ private:
+  bool startNewCpx();
+  void setEditMode(int mode);
+  void setMoveOnly(bool value);
+  void updateMoveOnly();
+  void showMoleculeTab(bool show);
+  void setPageContentChanged(bool changed);
+  // Takes a drawn pair's line out of the scene; the pair is not kept.
+  void discardPair(SdcBstBstCpx* sbbc);
+  bool confirmMembraneSides(SdcBstBstCpx* sbbc);
+  // A new rule starts from a stored complex only: the page saves silently first.
+  bool saveBeforeNewRule();
+  // Asks the page now current to run one of its operations with the id.
+  void callCurrentPage(const char* operation, const QString& argument);
+  // The rows of a save, one transaction; false when any failed.
+  bool writeComplex(const QString& id, const QString& shortName, const QString& fullName,
+                    const QString& fingerPrint);
+  // Loads a stored complex drawn from its graphics information at pos.
+  std::unique_ptr<SdcCpx> loadCopy(SdcCpx* source, const QPointF& pos);
+
+  std::unique_ptr<SdcCpx> sdcCpx;
+  TesGraphicsViewZoom* view = nullptr;
+  TesSceneCpx* scene = nullptr;
+  CpxEditControl* control = nullptr;
+  CpxEditContent* content = nullptr;
+  CpxEditDetails* details = nullptr;
+  TesSideMolList* sideMolList = nullptr;
+  TesSideCpxTree* sideCpxTree = nullptr;
+  QTabWidget* sideTabs = nullptr;
+  TesSideCpxAlias* sideCpxAlias = nullptr;
+  int editMode = 0;
+  SdcBst* assocSiteA = nullptr;
+  SdcBst* assocSiteB = nullptr;
+  TesWidget* fromCaiEdit = nullptr;
+  bool moveOnly = false;
+  // While the page draws a stored complex itself, the scene's reports of
+  // the bonds it makes are not user input.
+  bool loading = false;
+  // Parts taken out of the complex and their items taken out of the scene;
+  // mouse handling may still point at them until the page is cleared.
+  std::vector<std::unique_ptr<QGraphicsItem>> removedItems;
+  std::vector<std::unique_ptr<Sdc>> removedSdcs;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "modeler/details/tes_details.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class TesDetailsBstBstCpxClass;
+}
+
+// The property panel of a bond inside a complex: id, names and annotation.
+class TesDetailsBstBstCpx : public TesDetails {
+  Q_OBJECT
+
+ public:
+  TesDetailsBstBstCpx(bool editable, QWidget* parent);
+  ~TesDetailsBstBstCpx() override;
+
+  void showSdc() override;
+
+  Ui::TesDetailsBstBstCpxClass* form() const { return ui.get(); }
+
+ public slots:
+  void on_lineEdit_bstbstcpxShortName_textEdited(QString text);
+  void on_lineEdit_bstbstcpxFullName_textEdited(QString text);
+  void on_textEdit_cpxAnnotation_textChanged();
+
+ private:
+  std::unique_ptr<Ui::TesDetailsBstBstCpxClass> ui;
+};
