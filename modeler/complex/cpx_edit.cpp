@@ -1,5 +1,7 @@
 #include "modeler/complex/cpx_edit.h"
 
+#include "modeler/interaction/mli_edit_dialog.h"
+
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/tes_db_field.h"
@@ -46,11 +48,6 @@ const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 const QString kComplexesTab = QStringLiteral("Complexes");
 const QString kMoleculesTab = QStringLiteral("Molecules");
 
-CpxEdit::MliDialogRunner& mliDialogRunner() {
-  static CpxEdit::MliDialogRunner runner;
-  return runner;
-}
-
 int ask(tes::Prompter::Icon icon, const QString& text, const QString& informativeText = QString(),
         int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton) {
   tes::Prompter::Message message;
@@ -71,8 +68,6 @@ QDomElement entityElement(const QString& graphicsInfo, const QString& tag, QDomD
 }
 
 }  // namespace
-
-void CpxEdit::setMliDialogRunner(MliDialogRunner runner) { mliDialogRunner() = std::move(runner); }
 
 CpxEdit::CpxEdit(QWidget* parent) : TesEditTemplate(parent), sdcCpx(std::make_unique<SdcCpx>()) {
   setWindowTitle(QStringLiteral("Complex Species"));
@@ -363,8 +358,10 @@ void CpxEdit::addSdcBstBstCpx(SdcBstBstCpx* sbbc) {
       return;
     }
     if (!sbbc->isMliDefined()) {
-      const MliDialogRunner& runner = mliDialogRunner();
-      if (!runner || !runner(sbbc)) {
+      // The bond needs a stored interaction of its two sites; rejected, the
+      // drawn line is taken back.
+      MliEditDialog dialog(sbbc);
+      if (tes::Prompter::current().runDialog(dialog) != QDialog::Accepted) {
         discardPair(sbbc);
         return;
       }

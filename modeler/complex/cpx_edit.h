@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,10 +35,6 @@ class CpxEdit : public TesEditTemplate {
   Q_OBJECT
 
  public:
-  // Runs the interaction rate dialog for a drawn pair whose two sites have
-  // no stored interaction; true when the interaction was defined.
-  using MliDialogRunner = std::function<bool(SdcBstBst* pair)>;
-
   explicit CpxEdit(QWidget* parent = nullptr);
   ~CpxEdit() override;
 
@@ -55,10 +50,6 @@ class CpxEdit : public TesEditTemplate {
   void clear() override;
   bool containsMol(const QString& molOrvixId) override;
   CpxEdit* toCpxEdit() override { return this; }
-
-  // Installed by the program once the interaction dialog is part of it;
-  // without one a pair with no stored interaction is not kept.
-  static void setMliDialogRunner(MliDialogRunner runner);
 
   // For the tests and the page's owners.
   SdcCpx* getSdcCpx() const { return sdcCpx.get(); }

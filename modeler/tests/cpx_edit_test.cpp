@@ -1,6 +1,7 @@
 // The complex editor page: molecules from the side list joined by bonds,
 // the checks and rows of a save, copies, move-only complexes and the
 // result complex of an association.
+#include "modeldb/share/tes_share.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/complex/cpx_edit_content.h"
@@ -30,6 +31,7 @@
 
 #include <QGraphicsScene>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
@@ -69,13 +71,15 @@ class ComplexPage : public tes::test::EditorPageTest {
     storeMolecule(molA, "A", "mcp-000001", siteA, QPointF(32, 15), QString(), QString());
     storeMolecule(molB, "B", "mcp-000002", siteB, QPointF(-2, 15), QString(), QString());
     storeMolecule(molC, "C", "mcp-000003", siteC, QPointF(-2, 15), QString(), QString());
+    // Through the id counter, as the editors take ids, so that a dialog's new
+    // interaction never lands on this one.
+    ASSERT_EQ(TesShare::getNewSdcOrvixId(model.db(), tesSdcType::mli), "mli-000001");
     ASSERT_TRUE(model.db().mliInsert("mli-000001", "a-b", "", molA, siteA, molB, siteB, "no", "1", "1", "", ""));
     page = std::make_unique<CpxEdit>(nullptr);
     page->resize(1900, 1000);
   }
   void TearDown() override {
     page.reset();
-    CpxEdit::setMliDialogRunner({});
     EditorPageTest::TearDown();
   }
 
@@ -291,18 +295,22 @@ TEST_F(ComplexPage, ABondWithoutAStoredInteractionNeedsTheRateDialog) {
   page->createNew();
   page->slot_addMol(molA);
   page->slot_addMol(molC);
+  // "No" in the interaction dialog takes the line back.
   join(molA, siteA, molC, siteC);
-  EXPECT_TRUE(page->getSdcCpx()->getListSdcBstBstCpx().isEmpty()) << "no dialog, no bond";
+  EXPECT_EQ(prompter.dialogs(), QStringList({"MliEditDialog"}));
+  EXPECT_TRUE(page->getSdcCpx()->getListSdcBstBstCpx().isEmpty()) << "rejected, no bond";
   EXPECT_EQ(lines(), 0);
 
-  SdcBstBst* asked = nullptr;
-  CpxEdit::setMliDialogRunner([&](SdcBstBst* pair) {
-    asked = pair;
-    return true;
+  // "Yes" stores the interaction and keeps the bond.
+  prompter.answerDialog([](QDialog& dialog) {
+    dialog.findChild<QPushButton*>("pushButton_ok")->click();
+    return dialog.result();
   });
-  SdcBstBstCpx* pair = join(molA, siteA, molC, siteC);
-  EXPECT_EQ(asked, pair);
+  join(molA, siteA, molC, siteC);
   EXPECT_EQ(page->getSdcCpx()->getListSdcBstBstCpx().size(), 1);
+  EXPECT_EQ(rows("select mol1OrvixId, bst1OrvixId, mol2OrvixId, bst2OrvixId, assocRate, dissocRate from mli "
+                 "order by orvixId"),
+            (QList<QStringList>{{molA, siteA, molB, siteB, "1", "1"}, {molA, siteA, molC, siteC, "-1", "-1"}}));
 
   // The same bond drawn twice stays one.
   page->getScene()->addSdcBstBstCpx(site(molA, siteA), site(molC, siteC));
