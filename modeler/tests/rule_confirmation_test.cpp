@@ -11,6 +11,7 @@
 #include "modeler/rules/confirmed_save.h"
 
 #include <QAbstractItemView>
+#include <QMetaMethod>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -142,6 +143,26 @@ TEST_F(RuleConfirmation, FormsOfBothDialogs) {
                                                "Complex Dissociation Saving Confirmation", 677);
   checkForm<Ui_CaiSaveConfirmationDialogClass>("CaiSaveConfirmationDialogClass", QSize(779, 571),
                                                "Complex Association Saving Confirmation", 592);
+}
+
+// The class's own slots, in index order, and that it declares no signal.
+QStringList ownMethods(const QMetaObject& meta) {
+  QStringList methods;
+  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+    const QMetaMethod method = meta.method(i);
+    methods << QString::fromLatin1(method.methodSignature()) + (method.methodType() == QMetaMethod::Slot ? "" : " !slot");
+  }
+  return methods;
+}
+
+TEST_F(RuleConfirmation, BothClassesDeclareTheThreeSlotsInOrder) {
+  const QStringList expected{"on_pushButton_ok_clicked()", "on_radioButton_1_clicked(bool)",
+                          "on_radioButton_2_clicked(bool)"};
+  EXPECT_EQ(ownMethods(CaiSaveConfirmationDialog::staticMetaObject), expected);
+  EXPECT_EQ(ownMethods(CadSaveConfirmationDialog::staticMetaObject), expected);
+  EXPECT_EQ(CaiSaveConfirmationDialog::staticMetaObject.method(
+                CaiSaveConfirmationDialog::staticMetaObject.methodOffset() + 1).parameterNames(),
+            QList<QByteArray>{"checked"});
 }
 
 TEST_F(RuleConfirmation, OverwriteAsksWithoutChoicesAndTakesTheStoredId) {

@@ -105,6 +105,14 @@ TEST_F(TrnConfirmation, Form) {
   EXPECT_EQ(form.pushButton_cancel->text(), "Cancel");
 }
 
+TEST_F(TrnConfirmation, TheClassDeclaresTheThreeSlotsInOrder) {
+  const QMetaObject& meta = TrnSaveComfirmationDialog::staticMetaObject;
+  ASSERT_EQ(meta.methodCount() - meta.methodOffset(), 3);
+  EXPECT_EQ(meta.method(meta.methodOffset()).methodSignature(), "on_pushButton_ok_clicked()");
+  EXPECT_EQ(meta.method(meta.methodOffset() + 1).methodSignature(), "on_radioButton_1_clicked(bool)");
+  EXPECT_EQ(meta.method(meta.methodOffset() + 2).methodSignature(), "on_radioButton_2_clicked(bool)");
+}
+
 TEST_F(TrnConfirmation, OverwriteShowsOnlyTheQuestionAndTakesTheSavedId) {
   fill("", "mine", "");
   TrnSaveComfirmationDialog dialog(&trn, "trn-000101", 1, nullptr);

@@ -144,6 +144,13 @@ TEST_F(EquivalentPicker, AClickChecksItsRowAloneAndPreviewsIt) {
 
   QTest::mouseClick(ok(dialog), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), 10);
+
+  // Escape closes it without a choice, whatever was checked.
+  dialog.show();
+  clickCell(dialog, 1, 1);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 0);
 }
 
 TEST_F(EquivalentPicker, OkWithoutACheckedRowStaysOpenAndSeveralGiveTheTopmost) {
@@ -166,6 +173,13 @@ TEST_F(EquivalentPicker, OkWithoutACheckedRowStaysOpenAndSeveralGiveTheTopmost) 
   ok(dialog)->setEnabled(true);
   QTest::mouseClick(ok(dialog), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), 11);
+}
+
+TEST_F(EquivalentPicker, TheClassDeclaresItsTwoSlotsInOrder) {
+  const QMetaObject& meta = TrnSelectEquivalentCpxAlias::staticMetaObject;
+  ASSERT_EQ(meta.methodCount() - meta.methodOffset(), 2);
+  EXPECT_EQ(meta.method(meta.methodOffset()).methodSignature(), "on_tableView_clicked(QModelIndex)");
+  EXPECT_EQ(meta.method(meta.methodOffset() + 1).methodSignature(), "on_pushButton_ok_clicked()");
 }
 
 TEST_F(EquivalentPicker, OnlyResultsThatNameARowAreAChoice) {

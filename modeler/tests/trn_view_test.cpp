@@ -89,6 +89,8 @@ TEST(TrnView, WithoutAPartnerItZoomsAlone) {
 TEST(TrnView, TheSceneIsThePlainEditorScene) {
   TesSceneTrn scene;
   EXPECT_EQ(scene.parent(), nullptr);
+  // No meta-object of its own: the editor scene's signals are the ones to connect.
+  EXPECT_EQ(scene.metaObject(), &TesScene::staticMetaObject);
   EXPECT_EQ(scene.sceneRect(), QRectF(-1000, -1000, 2000, 2000));
   QSignalSpy empty(&scene, SIGNAL(noGItemClicked()));
   TesGraphicsViewTrn view;
