@@ -2,6 +2,7 @@
 
 #include "modeler/summary/model_summary.h"
 #include "modeler/molecule/mol_edit.h"
+#include "modeler/alias/cpa_edit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -37,5 +38,6 @@ QString TesDefaultPageFactory::pageName(int key) {
 TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
   if (key == ModelSummaryPage) return new ModelSummary(parent);
   if (key == MolEditPage) return new MolEdit(parent);
+  if (key == CpaEditPage) return new CpaEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }

@@ -5,6 +5,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/molecule/mol_edit.h"
+#include "modeler/alias/cpa_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
 
@@ -56,6 +57,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
   if (request.clearFirst && page) page->clear();
   if (auto* molEdit = qobject_cast<MolEdit*>(page); molEdit && !request.orvixId.isEmpty()) {
     molEdit->loadMol(request.orvixId);
+    return;
+  }
+  if (CpaEdit* cpaEdit = page ? page->toCpaEdit() : nullptr; cpaEdit && !request.orvixId.isEmpty()) {
+    cpaEdit->loadCpa(request.orvixId);
     return;
   }
   // The other editors load the entity (request.orvixId, an interaction with
