@@ -4,6 +4,8 @@
 // deletion through the confirmation or the related-item check.
 #include "modeler/alias/cpa_edit.h"
 #include "modeler/alias/cpa_info_dialog.h"
+#include "modeler/alias/cpa_select_dialog.h"
+#include "modeler/browser/tes_scene_side_window.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -480,6 +482,72 @@ TEST_F(CpaEditPage, TheMainWindowMakesTheAliasPageAndTheSummaryOpensAliasesInIt)
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->findChild<QLineEdit*>("lineEdit_aliasName")->text(), "A off");
   EXPECT_EQ(shown->getSideAlias()->treeModel()->rowCount() > 0, true);
+}
+
+TEST_F(CpaEditPage, ASpeciesSideListOpensItsAliasInTheAliasPage) {
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "A off", cpxAB, "", code("u(-)", ""), ""));
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  TesSideCpxAlias panel(4, nullptr);
+  panel.loadCpx(cpxAB, 1);
+  QStandardItem* complexes = panel.group("Complex");
+  ASSERT_NE(complexes, nullptr);
+  ASSERT_EQ(complexes->rowCount(), 1);
+  panel.on_treeView_doubleClicked(complexes->child(0)->index());
+  ASSERT_NE(window->getCurrentPage(), nullptr);
+  CpaEdit* shown = window->getCurrentPage()->toCpaEdit();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->findChild<QLineEdit*>("lineEdit_aliasOrvixId")->text(), "cpa-000101");
+}
+
+TEST_F(CpaEditPage, StartingARuleSavesTheAliasSilentlyFirst) {
+  struct Case {
+    const char* label;
+    std::function<void(TesSideCpxAlias*)> start;
+    int pageKey;
+  };
+  const Case cases[] = {
+      {"transformation", [](TesSideCpxAlias* side) { emit side->signal_newTrn(3); }, TrnEditPage},
+      {"association", [](TesSideCpxAlias* side) { emit side->signal_newCai(); }, CaiEditPage},
+      {"dissociation", [](TesSideCpxAlias* side) { emit side->signal_newCad(); }, CadEditPage},
+  };
+  for (const Case& c : cases) {
+    model.exec("delete from cpxAlias");
+    page->newCpa(cpxAB);
+    cellX()->setText("Inactive");
+    c.start(page->getSideAlias());
+    ASSERT_EQ(aliasRows().size(), 1) << c.label;
+    EXPECT_EQ(aliasRows()[0][4], code("", "x(-)")) << c.label;
+    EXPECT_EQ(window->getCurrentPage(), window->page(c.pageKey)) << c.label;
+  }
+  auto* trn = static_cast<tes::test::FakePage*>(window->page(TrnEditPage));
+  EXPECT_EQ(trn->clears, 1);
+  auto* cai = static_cast<tes::test::FakePage*>(window->page(CaiEditPage));
+  EXPECT_EQ(cai->refreshes, 1);
+
+  // A save that fails starts nothing.
+  ASSERT_TRUE(db().cpaInsert("cpa-000300", "taken", cpxAB, "", code("u(-)", ""), ""));
+  page->newCpa(cpxAB);
+  typeInto(line("lineEdit_aliasName"), "taken");
+  window->showHome();
+  emit page->getSideAlias()->signal_newCad();
+  EXPECT_NE(window->getCurrentPage(), window->page(CadEditPage));
+  EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(CpaEditPage, TheSelectionDialogPreviewsADrawnAlias) {
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "A off", cpxAB, "", code("u(-)", ""), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000102", "x off", cpxAB, "", code("", "x(-)"), ""));
+  CpaSelectDialog dialog(cpxAB, db().cpxGetCpaOrvixIds(cpxAB), "cpa-000102");
+  EXPECT_FALSE(dialog.getScene()->items().isEmpty());
+  EXPECT_FALSE(dialog.getModel()->item(0, 0)->icon().isNull());
+  dialog.resize(391, 497);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_FALSE(screenshot(dialog, "cpa_select_dialog").isEmpty());
+  CpaInfoDialog info("cpa-000101");
+  info.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+  EXPECT_FALSE(screenshot(info, "cpa_info_dialog").isEmpty());
 }
 
 TEST_F(CpaEditPage, ScreenshotOfAStoredAlias) {
