@@ -1,5 +1,6 @@
 #include "modeler/complex/cpx_edit.h"
 
+#include "modeler/alias/cpa_edit.h"
 #include "modeler/interaction/mli_edit_dialog.h"
 
 #include "common/diagnostics.h"
@@ -701,8 +702,7 @@ void CpxEdit::callCurrentPage(const char* operation, const QString& argument) {
 
 void CpxEdit::slot_newCpa() {
   if (!saveBeforeNewRule()) return;
-  Tes::mainWindow->showCpaEdit();
-  callCurrentPage("newCpa", sdcCpx->getOrvixId());
+  if (CpaEdit* cpaEdit = Tes::mainWindow->showCpaEdit()) cpaEdit->newCpa(sdcCpx->getOrvixId());
 }
 
 void CpxEdit::slot_newTrn(int relationType) {

@@ -2,6 +2,7 @@
 // the checks and rows of a save, copies, move-only complexes and the
 // result complex of an association.
 #include "modeldb/share/tes_share.h"
+#include "modeler/alias/cpa_edit.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/complex/cpx_edit_content.h"
@@ -574,6 +575,17 @@ TEST_F(ComplexPage, ANewRuleFromAComplexThatCannotBeSavedDoesNothing) {
   EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
   EXPECT_EQ(window->getCurrentPage(), current);
   EXPECT_EQ(model.rowCount("cpx"), 1);
+}
+
+TEST_F(ComplexPage, NewAliasSavesTheComplexAndStartsItsAliasInTheAliasPage) {
+  drawAB();
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  page->slot_newCpa();
+  EXPECT_EQ(model.rowCount("cpx"), 1) << "saved first";
+  CpaEdit* alias = window->getCurrentPage() ? window->getCurrentPage()->toCpaEdit() : nullptr;
+  ASSERT_NE(alias, nullptr);
+  EXPECT_EQ(alias->getSdcCpx()->getOrvixId(), "cps-000001");
+  EXPECT_EQ(alias->getSdcCpx()->getListSdcMol().size(), 2);
 }
 
 TEST_F(ComplexPage, TheSummaryOpensAStoredComplexInTheProgramsPage) {
