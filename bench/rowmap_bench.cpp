@@ -115,9 +115,10 @@ Run runRowmap(const CubeGridReaction& grid, const Settings& settings) {
   const PeakMemory peak;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = processorSeconds();
-  // The work array as the simulator keeps it: fresh pages, only the
-  // parameter entries set; the integrator writes its workspace before reading it.
-  tes::RowmapWorkArray work(static_cast<std::size_t>(lwork));
+  // The integrator's own work array: fresh pages (huge pages for vectors of
+  // 2 MiB or more), only the parameter entries set; the integrator writes its
+  // workspace before reading it.
+  tes::RowmapWorkArray work(static_cast<std::size_t>(lwork), static_cast<std::size_t>(n));
   work.data()[4] = settings.kappa;
   std::vector<int> iwork(liwork, 0);
   iwork[1] = settings.method;

@@ -19,7 +19,7 @@ void RowmapWorkArray::release() {
   length_ = bytes_ = 0;
 }
 
-void RowmapWorkArray::resize(std::size_t length) {
+void RowmapWorkArray::resize(std::size_t length, std::size_t vectorLength) {
   release();
   if (length == 0) return;
   if (length > static_cast<std::size_t>(-1) / sizeof(double)) throw std::bad_alloc();
@@ -28,6 +28,8 @@ void RowmapWorkArray::resize(std::size_t length) {
   const std::size_t bytes = length * sizeof(double);
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
+  // Only a hint: without huge pages the array works the same.
+  if (vectorLength >= kHugePageVector) madvise(memory, bytes, MADV_HUGEPAGE);
   data_ = static_cast<double*>(memory);
   length_ = length;
   bytes_ = bytes;

@@ -12,15 +12,24 @@ namespace tes {
 class RowmapWorkArray {
  public:
   RowmapWorkArray() = default;
-  explicit RowmapWorkArray(std::size_t length) { resize(length); }
+  explicit RowmapWorkArray(std::size_t length, std::size_t vectorLength = 0) { resize(length, vectorLength); }
   ~RowmapWorkArray();
   RowmapWorkArray(const RowmapWorkArray&) = delete;
   RowmapWorkArray& operator=(const RowmapWorkArray&) = delete;
 
   // A new array of length entries, none of its pages touched but those of
   // the parameter entries, which are zero (the integrator's defaults).
-  // Throws std::bad_alloc when the memory cannot be mapped.
-  void resize(std::size_t length);
+  // vectorLength, when known, is the length of the integrator's vectors (n):
+  // vectors of a huge page (2 MiB) or more are kept on huge pages where the
+  // system allows, since streaming them through small pages costs a page
+  // fault per 4 KiB and misses in the address translation on every pass.
+  // A run then holds at most one huge page more beside each region it never
+  // writes, less than one vector. Throws std::bad_alloc when the memory
+  // cannot be mapped.
+  void resize(std::size_t length, std::size_t vectorLength = 0);
+
+  // The shortest vectors that are put on huge pages.
+  static constexpr std::size_t kHugePageVector = (std::size_t{2} << 20) / sizeof(double);
 
   // Parameter entries (work entries 1 to 9) back to zero, so a call takes the
   // integrator's defaults; the workspace is left as it is.

@@ -1,5 +1,7 @@
 #include "tesSimulator/tesRowmap/worker_team.h"
 
+#include "tesSimulator/tesRowmap/team_judge.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -97,10 +99,7 @@ class PieceTeam {
   bool run(int pieces, int threads, void (*piece)(void*, int), void* context, TeamUse use) {
     std::unique_lock<std::mutex> caller(callerLock_, std::try_to_lock);
     if (!caller.owns_lock()) return false;
-    if (use == TeamUse::WhenItPays && aloneFor_ > 0) {
-      --aloneFor_;
-      return false;
-    }
+    if (use == TeamUse::WhenItPays && !judge_.teamTakes(pieces, std::chrono::steady_clock::now())) return false;
     const int participants = std::min({threads, pieces, kMaxParticipants, 1 + startWorkers(threads - 1)});
     if (participants <= 1) return false;
 
@@ -120,11 +119,8 @@ class PieceTeam {
       wake_.notify_all();
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    const int own = work(0, generation, piece, context, participants);
-    const auto ownDone = std::chrono::steady_clock::now();
+    work(0, generation, piece, context, participants);
     waitForPiecesInProgress();
-    judgePass(pieces, own, ownDone - start, std::chrono::steady_clock::now() - start);
     return true;
   }
 
@@ -148,21 +144,25 @@ class PieceTeam {
 
   void workerLoop(int index) {
     std::uint32_t seen = generation_.load();
+    bool spin = false;
     for (;;) {
-      const std::uint32_t generation = waitForPass(seen);
+      const std::uint32_t generation = waitForPass(seen, spin);
       if (stopping_.load()) return;
       seen = generation;
       // A pass that finished before this worker woke has nothing left to
       // claim; the run cursors tell, so a stale read below is harmless.
       const int participants = participants_.load(std::memory_order_relaxed);
-      if (index < participants)
-        work(index, generation, piece_.load(std::memory_order_relaxed), context_.load(std::memory_order_relaxed),
-             participants);
+      const int done = index < participants ? work(index, generation, piece_.load(std::memory_order_relaxed),
+                                                   context_.load(std::memory_order_relaxed), participants)
+                                            : 0;
+      // A worker that came too late for any piece does not get its core in
+      // time: watching for the next pass would only take the core from others.
+      spin = done > 0;
     }
   }
 
-  std::uint32_t waitForPass(std::uint32_t seen) {
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  std::uint32_t waitForPass(std::uint32_t seen, bool spinFirst) {
+    const auto until = std::chrono::steady_clock::now() + (spinFirst ? kSpinTime : std::chrono::microseconds(0));
     for (int spin = 0;; ++spin) {
       const std::uint32_t generation = generation_.load(std::memory_order_acquire);
       if (generation != seen || stopping_.load(std::memory_order_relaxed)) return generation;
@@ -174,30 +174,6 @@ class PieceTeam {
     wake_.wait(lock, [&] { return generation_.load() != seen || stopping_.load(); });
     sleepers_.fetch_sub(1);
     return generation_.load(std::memory_order_acquire);
-  }
-
-  // A worker that claimed a piece and then lost its core (the machine is
-  // busy) holds up the whole pass until it runs again, which can take
-  // milliseconds, while a team pass wins microseconds at most. So what the
-  // team saves over the caller alone (estimated from the caller's own
-  // pieces) is summed over the passes since the team was last given its
-  // turn; when the sum turns negative, the next passes are left to the
-  // caller alone, twice as many each time it happens again. Only a team
-  // that has saved the time of several whole passes is trusted afresh.
-  void judgePass(int pieces, int own, std::chrono::steady_clock::duration ownTime,
-                 std::chrono::steady_clock::duration passTime) {
-    if (own == 0) return;
-    const auto aloneEstimate = ownTime * pieces / own;
-    saved_ += aloneEstimate - passTime;
-    if (saved_ >= kTrustedAfter * aloneEstimate) {
-      saved_ = kTrustedAfter * aloneEstimate;
-      backOff_ = kFirstBackOff;
-      return;
-    }
-    if (saved_ >= std::chrono::steady_clock::duration::zero()) return;
-    saved_ = std::chrono::steady_clock::duration::zero();
-    aloneFor_ = backOff_;
-    backOff_ = std::min(2 * backOff_, kLongestBackOff);
   }
 
   // A piece is claimed only while its pass is open, and a pass stays open
@@ -235,18 +211,9 @@ class PieceTeam {
     }
   }
 
-  static constexpr int kFirstBackOff = 4;
-  static constexpr int kLongestBackOff = 4096;
-  static constexpr int kTrustedAfter = 8;
-
   std::mutex callerLock_;
   std::vector<std::thread> workers_;
-  // Held by the caller only: how many passes still run without the team,
-  // and how many the next failure of the team will leave to the caller.
-  int aloneFor_ = 0;
-  int backOff_ = kFirstBackOff;
-  // Time the team saved over the caller alone since its last failure.
-  std::chrono::steady_clock::duration saved_{0};
+  TeamJudge judge_;  // used by the caller only
 
   // Watched by waiting workers; kept apart from the lines that change while
   // a pass runs.

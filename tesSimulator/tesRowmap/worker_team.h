@@ -9,10 +9,13 @@ namespace tes::rowmapkernels {
 // in every pass (so its share of the vectors stays in its cache), then takes
 // what is still unclaimed from the back of the others' runs. The caller never
 // waits for a worker that has not started: on a busy machine it simply does
-// the work itself. When the team still makes a pass slower than the caller
-// alone would have been (a worker lost its core in the middle of a piece, or
-// the pass is too short to gain), the following passes run on the caller
-// alone for a while. Workers spin only briefly between passes, then sleep.
+// the work itself. Whether the team or the caller alone takes the passes
+// is decided from measured time: the passes run in windows, alone and with
+// the team, and the team keeps them only while its windows are faster by a
+// margin, caller's work between the passes included (on a busy machine, or
+// with memory shared with other work, the team may gain nothing). Workers
+// spin only briefly between passes, then sleep; one that came too late for
+// any piece sleeps at once.
 //
 // One caller at a time uses the workers; a second thread that calls while
 // they are busy runs its pieces alone.

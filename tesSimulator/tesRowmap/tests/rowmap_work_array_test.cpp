@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -59,6 +60,23 @@ TEST(RowmapWorkArray, FreshArrayHasZeroParametersAndNoResidentPages) {
   EXPECT_LE(residentPages(work.data(), work.data() + work.size()), 1u);
   work.resize(0);
   EXPECT_EQ(work.data(), nullptr);
+}
+
+TEST(RowmapWorkArray, VectorsOfHugePagesStillCostOnlyWhereWritten) {
+  // Vectors of one huge page each; the third and fourth are written. Whether or
+  // not the system gives huge pages, the memory held stays near what was
+  // written, and the vectors far from it are not held at all.
+  const std::size_t n = RowmapWorkArray::kHugePageVector;
+  RowmapWorkArray work(16 * n, n);
+  work.clearParameters();
+  std::fill(work.data() + 2 * n, work.data() + 4 * n, 1.5);
+  const std::size_t pageEntries = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / sizeof(double);
+  const std::size_t held = residentPages(work.data(), work.data() + work.size()) * pageEntries;
+  EXPECT_GE(held, 2 * n);
+  EXPECT_LE(held, 5 * n);
+  EXPECT_EQ(residentPages(work.data() + 6 * n, work.data() + work.size()), 0u);
+  EXPECT_EQ(work.data()[3 * n], 1.5);
+  EXPECT_EQ(work.data()[5 * n], 0.0);
 }
 
 TEST(RowmapWorkArray, IntegrationTouchesOnlyTheBasisVectorsItUses) {
