@@ -61,7 +61,7 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   }
   skipped = 0.0;
 
-  std::fill_n(work.begin(), std::min(kWorkSettings, work.size()), 0.0);
+  std::fill_n(work.data(), std::min(kWorkSettings, work.size()), 0.0);
   std::vector<int> iwork(kIworkLength, 0);
   iwork[1] = method_;
   const int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0;
@@ -92,9 +92,9 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
 }
 
 void OdeSystem::resizeWork(int length) {
-  // Dropped first: a resize would copy the old contents into the new pages.
-  decltype(work)().swap(work);
-  work.resize(static_cast<std::size_t>(std::max(length, 0)));
+  // Fresh pages; the longest vectors the integrator builds are the whole
+  // state's, which decides whether they go on huge pages.
+  work.resize(static_cast<std::size_t>(std::max(length, 0)), static_cast<std::size_t>(std::max(variableCount_, 0)));
 }
 
 bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const {

@@ -10,6 +10,7 @@
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/tesRowmap/rowmap.h"
+#include "tesSimulator/tesRowmap/rowmap_work_array.h"
 
 #include <memory>
 #include <unordered_set>
@@ -24,28 +25,6 @@ namespace Tessura {
 class MembraneChemistry;
 class SpatialStructure;
 class VolumeChemistry;
-
-// Leaves the doubles of a vector unset when it grows: the integrator writes
-// every entry of its work array before it reads it (apart from the settings
-// at its head), and pages it never reaches then cost no memory.
-template <typename T>
-struct UnsetOnGrowth : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnsetOnGrowth<U>;
-  };
-  UnsetOnGrowth() = default;
-  template <typename U>
-  explicit UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
-  template <typename U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};
 
 class OdeSystem {
  public:
@@ -97,7 +76,9 @@ class OdeSystem {
   // The integrator's work array: 81 N + 5190 doubles, sized when the terms
   // change; only its head (the integrator's settings) is set, to 0, before
   // each integration.
-  std::vector<double, UnsetOnGrowth<double>> work;
+  // Written by the integrator before it is read, apart from the settings at
+  // its head: pages of Krylov vectors a run never reaches cost no memory.
+  tes::RowmapWorkArray work;
   int lwork() const { return static_cast<int>(work.size()); }
 
   // --- assembly, variable map, step ---

@@ -248,7 +248,7 @@ TEST_F(OdeStepTest, StepsDoNotDependOnWhatTheWorkArrayHeld) {
     ode().setSteadyStateDetection(false);
     EXPECT_GT(ode().rebuildVariables(&group, 1), 0);
     for (int s = 0; s < 4; ++s) {
-      if (poison) std::fill(ode().work.begin(), ode().work.end(), std::nan(""));
+      if (poison) std::fill_n(ode().work.data(), ode().work.size(), std::nan(""));
       EXPECT_TRUE(step(0.5));
     }
     return ode().state;
