@@ -189,6 +189,8 @@ constexpr int Local = 0, Remote = 1;
 // participant's place; `chemistry` names that place's chemistry where it is
 // not the owner's (a VolumeChemistry or MembraneChemistry by the kind's
 // TermPlace; not owned).
+// A run holds millions of these: the small fields share the last word, so
+// the record carries no padding of its own.
 struct Term {
   std::array<int, kMaxTermParticipants> index{};
   std::array<int, kMaxTermParticipants> variable{};  // compiled
@@ -196,15 +198,17 @@ struct Term {
   std::array<void*, kMaxTermParticipants> chemistry{};
   double rate = 0.0;
   double scaledRate = 0.0;
-  std::array<int, kMaxTermParticipants> fixed{};  // compiled
-  bool allIntegrated = false;                     // compiled
-  const void* rule = nullptr;                     // the network's transformation record
+  const void* rule = nullptr;  // the network's transformation record
   MembraneElement* contactElement = nullptr;
   MembraneElement* product1Element = nullptr;
   MembraneElement* product2Element = nullptr;
   int twoDimensionalRate = 0;
+  std::array<std::uint8_t, kMaxTermParticipants> fixed{};  // compiled: 1 for a fixed entry
+  bool allIntegrated = false;                               // compiled
   bool innerLeaflet = false;
 };
+
+static_assert(sizeof(Term) == 208, "a term record without padding");
 
 // The records of one kind, contiguous. Emptying keeps the storage; the
 // capacity grows in the kind's fixed step.

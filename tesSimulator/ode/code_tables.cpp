@@ -914,7 +914,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       const int field = kind.fixedOrder[ri];
       const TermParticipant& role = kind.participants[static_cast<std::size_t>(field)];
       term.variable[static_cast<std::size_t>(field)] = positions[ri];
-      term.fixed[ri] = flags[ri];
+      term.fixed[ri] = static_cast<std::uint8_t>(flags[ri]);
       const double factor = kind.hasFactors ? term.factor[static_cast<std::size_t>(field)] : 1.0;
       block.position.push_back(positions[ri]);
       // Exchanges are gathered into rows and stencils, which need no
