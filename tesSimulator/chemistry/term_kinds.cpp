@@ -298,35 +298,140 @@ void mixWords(std::uint64_t& hash, const std::array<T, N>& fields) {
 }
 }  // namespace
 
-Term& TermList::append(const Term& term) {
+namespace {
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+constexpr std::size_t kCompactParticipants = 2;
+const double kUnitFactor = 1.0;
+}  // namespace
+
+bool CompactExchangeTerm::represents(const Term& term) {
+  for (std::size_t p = kCompactParticipants; p < term.index.size(); ++p)
+    if (term.index[p] != 0 || !sameBits(term.factor[p], 0.0) || term.chemistry[p] != nullptr) return false;
+  return representsCompiled(term) && sameBits(term.factor[0], kUnitFactor) && sameBits(term.factor[1], kUnitFactor) &&
+         term.chemistry[0] == nullptr && sameBits(term.scaledRate, 0.0) && term.rule == nullptr &&
+         term.contactElement == nullptr && term.product1Element == nullptr && term.product2Element == nullptr &&
+         term.twoDimensionalRate == 0 && !term.innerLeaflet;
+}
+
+bool CompactExchangeTerm::representsCompiled(const Term& term) {
+  for (std::size_t p = kCompactParticipants; p < term.variable.size(); ++p)
+    if (term.variable[p] != term.variable[kCompactParticipants] || term.fixed[p] != 0) return false;
+  return true;
+}
+
+CompactExchangeTerm CompactExchangeTerm::of(const Term& term) {
+  CompactExchangeTerm compact{};
+  compact.index = {term.index[0], term.index[1]};
+  compact.partner = term.chemistry[1];
+  compact.rate = term.rate;
+  compact.setCompiled(term);
+  return compact;
+}
+
+void CompactExchangeTerm::setCompiled(const Term& term) {
+  variable = {term.variable[0], term.variable[1]};
+  variableRest = term.variable[kCompactParticipants];
+  fixed = {term.fixed[0], term.fixed[1]};
+  allIntegrated = term.allIntegrated;
+}
+
+Term CompactExchangeTerm::expanded() const {
+  Term term;
+  term.index[0] = index[0];
+  term.index[1] = index[1];
+  term.factor[0] = kUnitFactor;
+  term.factor[1] = kUnitFactor;
+  term.chemistry[1] = partner;
+  term.rate = rate;
+  term.variable.fill(variableRest);
+  term.variable[0] = variable[0];
+  term.variable[1] = variable[1];
+  term.fixed[0] = fixed[0];
+  term.fixed[1] = fixed[1];
+  term.allIntegrated = allIntegrated;
+  return term;
+}
+
+TermRange::operator std::vector<Term>() const {
+  std::vector<Term> copy;
+  copy.reserve(size());
+  for (Term term : *this) copy.push_back(term);
+  return copy;
+}
+
+void TermList::append(const Term& term) {
   std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
   mixWords(hash, term.index);
   mixWords(hash, term.chemistry);
   mixWords(hash, term.factor);
   mixWords(hash, std::array<double, 2>{term.rate, term.scaledRate});
   contents_ = hash;
+  if (compact_ && !CompactExchangeTerm::represents(term)) expand();
   const TermKind& k = kind();
-  if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
-  entries_.push_back(term);
-  return entries_.back();
+  if (capacity() - count() < k.minFree) reserveEntries(static_cast<std::size_t>(capacity() + k.growthStep));
+  if (compact_)
+    compactEntries_.push_back(CompactExchangeTerm::of(term));
+  else
+    entries_.push_back(term);
+}
+
+void TermList::reserveEntries(std::size_t n) {
+  if (compact_)
+    compactEntries_.reserve(n);
+  else
+    entries_.reserve(n);
 }
 
 void TermList::reserveAppends(int n) {
   // The growth rule looks at the free entries before each append: with
   // minFree - 1 to spare after the last one it never fires.
   const int target = count() + n + kind().minFree - 1;
-  if (n > 0 && capacity() < target) entries_.reserve(static_cast<std::size_t>(target));
+  if (n > 0 && capacity() < target) reserveEntries(static_cast<std::size_t>(target));
 }
 
 void TermList::removeSwappingLast(int i) {
   ++writes_;
-  entries_[static_cast<std::size_t>(i)] = entries_.back();
-  entries_.pop_back();
+  const auto at = static_cast<std::size_t>(i);
+  if (compact_) {
+    compactEntries_[at] = compactEntries_.back();
+    compactEntries_.pop_back();
+  } else {
+    entries_[at] = entries_.back();
+    entries_.pop_back();
+  }
+}
+
+void TermList::setCompiled(int i, const Term& term) {
+  const auto at = static_cast<std::size_t>(i);
+  if (compact_ && !CompactExchangeTerm::representsCompiled(term)) expand();
+  if (compact_) {
+    compactEntries_[at].setCompiled(term);
+    return;
+  }
+  Term& entry = entries_[at];
+  entry.variable = term.variable;
+  entry.fixed = term.fixed;
+  entry.allIntegrated = term.allIntegrated;
+}
+
+void TermList::expand() const {
+  if (!compact_) return;
+  std::vector<Term> full;
+  full.reserve(compactEntries_.capacity());
+  for (const CompactExchangeTerm& compact : compactEntries_) full.push_back(compact.expanded());
+  entries_.swap(full);
+  std::vector<CompactExchangeTerm>().swap(compactEntries_);
+  compact_ = false;
 }
 
 void TermList::release() {
   contents_ = 0;
   std::vector<Term>().swap(entries_);
+  std::vector<CompactExchangeTerm>().swap(compactEntries_);
+  compact_ = kind_ == TermKindId::VolumeDiffusion;
 }
 
 }  // namespace Tessura

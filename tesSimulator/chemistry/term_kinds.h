@@ -10,6 +10,7 @@
 // holds the records of one kind contiguously.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -210,27 +211,104 @@ struct Term {
 
 static_assert(sizeof(Term) == 208, "a term record without padding");
 
+// A volume diffusion term holds only two indices, the partner's chemistry,
+// a rate and its compiled fields; a run has tens of them per cube. This is
+// such a term with nothing else (factors 1.0, every other field empty), a
+// fifth of a full record. Any term that is more than that keeps the full
+// record (see TermList).
+struct CompactExchangeTerm {
+  std::array<int, 2> index;
+  std::array<int, 2> variable;  // compiled
+  void* partner;                // chemistry of the second participant
+  double rate;
+  int variableRest;  // compiled: the value of every variable field past the second
+  std::array<std::uint8_t, 2> fixed;  // compiled
+  bool allIntegrated;                 // compiled
+
+  // The term has no field beyond those kept here.
+  static bool represents(const Term& term);
+  // Of a term that `represents` accepts.
+  static CompactExchangeTerm of(const Term& term);
+  // The compiled fields of `term` fit (see setCompiled).
+  static bool representsCompiled(const Term& term);
+  Term expanded() const;
+  void setCompiled(const Term& term);
+};
+
+static_assert(sizeof(CompactExchangeTerm) == 40, "a compact term of five words");
+
+class TermList;
+
+// The entries of a list as full records, read in order (a copy each).
+class TermRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const TermList* list, int i) : list_(list), i_(i) {}
+    Term operator*() const;
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return i_ == other.i_; }
+    bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+   private:
+    const TermList* list_;
+    int i_;
+  };
+
+  explicit TermRange(const TermList* list) : list_(list) {}
+  Iterator begin() const { return Iterator(list_, 0); }
+  Iterator end() const;
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  Term operator[](std::size_t i) const;
+  // A copy of the whole list.
+  operator std::vector<Term>() const;
+
+ private:
+  const TermList* list_;
+};
+
 // The records of one kind, contiguous. Emptying keeps the storage; the
 // capacity grows in the kind's fixed step.
+// A volume diffusion list keeps its entries as compact terms as long as
+// every entry is one (see CompactExchangeTerm); a term that is more, or a
+// reference to a whole entry, turns the list into full records for good.
+// Readers see full records either way.
 class TermList {
  public:
-  explicit TermList(TermKindId kind = TermKindId::VolumeTransform) : kind_(kind) {}
+  explicit TermList(TermKindId kind = TermKindId::VolumeTransform)
+      : kind_(kind), compact_(kind == TermKindId::VolumeDiffusion) {}
 
   const TermKind& kind() const { return termKind(kind_); }
   TermKindId kindId() const { return kind_; }
-  int count() const { return static_cast<int>(entries_.size()); }
-  int capacity() const { return static_cast<int>(entries_.capacity()); }
-  bool empty() const { return entries_.empty(); }
-  const Term& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
+  int count() const { return static_cast<int>(compact_ ? compactEntries_.size() : entries_.size()); }
+  int capacity() const { return static_cast<int>(compact_ ? compactEntries_.capacity() : entries_.capacity()); }
+  bool empty() const { return count() == 0; }
+  // Entry i as a copy; a compact list stays compact.
+  Term entry(int i) const {
+    return compact_ ? compactEntries_[static_cast<std::size_t>(i)].expanded() : entries_[static_cast<std::size_t>(i)];
+  }
+  // A reference needs a full record: a compact list turns into full records
+  // first (its entries unchanged). Readers of large lists use entry().
+  const Term& operator[](int i) const {
+    expand();
+    return entries_[static_cast<std::size_t>(i)];
+  }
   // Write access counts as a change (see revision()).
   Term& operator[](int i) {
     ++writes_;
+    expand();
     return entries_[static_cast<std::size_t>(i)];
   }
-  const std::vector<Term>& entries() const { return entries_; }
+  TermRange entries() const { return TermRange(this); }
+  // True while the entries are kept as compact terms.
+  bool isCompact() const { return compact_; }
 
   // Grows by the kind's rule, then appends.
-  Term& append(const Term& term);
+  void append(const Term& term);
   // Room for `n` more appends at once, so that filling a list of known size
   // does not grow it entry by entry.
   void reserveAppends(int n);
@@ -240,6 +318,7 @@ class TermList {
   void clearKeepingStorage() {
     contents_ = 0;
     entries_.clear();
+    compactEntries_.clear();
   }
   // Count and storage to 0.
   void release();
@@ -247,14 +326,27 @@ class TermList {
   // a compiled copy of the list can tell that it is out of date. A list
   // emptied and filled again with the same entries keeps its revision.
   std::uint64_t revision() const { return contents_ + writes_ * 0x9E3779B97F4A7C15ull; }
-  // The compiled fields of entry i, written without counting as a change.
-  Term& compiledEntry(int i) { return entries_[static_cast<std::size_t>(i)]; }
+  // Writes the compiled fields (variable, fixed, allIntegrated) of `term`
+  // into entry i, without counting as a change.
+  void setCompiled(int i, const Term& term);
 
  private:
+  // From compact terms to full records, same entries and capacity. Only the
+  // form of the storage changes, so const readers may call it.
+  void expand() const;
+  void reserveEntries(std::size_t n);
+
   TermKindId kind_;
-  std::vector<Term> entries_;
+  mutable bool compact_;
+  mutable std::vector<Term> entries_;
+  mutable std::vector<CompactExchangeTerm> compactEntries_;
   std::uint64_t contents_ = 0;  // hash of the appended entries, in order
   std::uint64_t writes_ = 0;    // removals and write accesses
 };
+
+inline Term TermRange::Iterator::operator*() const { return list_->entry(i_); }
+inline TermRange::Iterator TermRange::end() const { return Iterator(list_, list_->count()); }
+inline std::size_t TermRange::size() const { return static_cast<std::size_t>(list_->count()); }
+inline Term TermRange::operator[](std::size_t i) const { return list_->entry(static_cast<int>(i)); }
 
 }  // namespace Tessura
