@@ -303,55 +303,83 @@ template <typename T>
 bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-constexpr std::size_t kCompactParticipants = 2;
 const double kUnitFactor = 1.0;
+const double kZeroFactor = 0.0;
+constexpr std::uint8_t kAllIntegratedBit = 1u << 3;
+constexpr std::uint8_t kPointerIsRuleBit = 1u << 7;
+constexpr std::uint8_t fixedBit(std::size_t p) { return static_cast<std::uint8_t>(1u << p); }
+constexpr std::uint8_t unitFactorBit(std::size_t p) { return static_cast<std::uint8_t>(1u << (4 + p)); }
+constexpr std::size_t kCompactParticipants = CompactVolumeTerm::kParticipants;
 }  // namespace
 
-bool CompactExchangeTerm::represents(const Term& term) {
-  for (std::size_t p = kCompactParticipants; p < term.index.size(); ++p)
-    if (term.index[p] != 0 || !sameBits(term.factor[p], 0.0) || term.chemistry[p] != nullptr) return false;
-  return representsCompiled(term) && sameBits(term.factor[0], kUnitFactor) && sameBits(term.factor[1], kUnitFactor) &&
-         term.chemistry[0] == nullptr && sameBits(term.scaledRate, 0.0) && term.rule == nullptr &&
-         term.contactElement == nullptr && term.product1Element == nullptr && term.product2Element == nullptr &&
-         term.twoDimensionalRate == 0 && !term.innerLeaflet;
+bool CompactVolumeTerm::represents(const Term& term) {
+  for (std::size_t p = 0; p < term.index.size(); ++p) {
+    const bool kept = p < kCompactParticipants;
+    if (!kept && (term.index[p] != 0 || !sameBits(term.factor[p], kZeroFactor))) return false;
+    if (kept && !sameBits(term.factor[p], kZeroFactor) && !sameBits(term.factor[p], kUnitFactor)) return false;
+    if (p != 1 && term.chemistry[p] != nullptr) return false;
+  }
+  return representsCompiled(term) && !(term.chemistry[1] != nullptr && term.rule != nullptr) &&
+         sameBits(term.scaledRate, 0.0) && term.contactElement == nullptr && term.product1Element == nullptr &&
+         term.product2Element == nullptr && term.twoDimensionalRate == 0 && !term.innerLeaflet;
 }
 
-bool CompactExchangeTerm::representsCompiled(const Term& term) {
-  for (std::size_t p = kCompactParticipants; p < term.variable.size(); ++p)
-    if (term.variable[p] != term.variable[kCompactParticipants] || term.fixed[p] != 0) return false;
+bool CompactVolumeTerm::representsCompiled(const Term& term) {
+  for (std::size_t p = 0; p < term.variable.size(); ++p) {
+    if (p < kCompactParticipants) {
+      if (term.fixed[p] > 1) return false;
+    } else if (term.variable[p] != term.variable[kCompactParticipants] || term.fixed[p] != 0) {
+      return false;
+    }
+  }
   return true;
 }
 
-CompactExchangeTerm CompactExchangeTerm::of(const Term& term) {
-  CompactExchangeTerm compact{};
-  compact.index = {term.index[0], term.index[1]};
-  compact.partner = term.chemistry[1];
+CompactVolumeTerm CompactVolumeTerm::of(const Term& term) {
+  CompactVolumeTerm compact{};
+  std::uint8_t described = 0;
+  for (std::size_t p = 0; p < kCompactParticipants; ++p) {
+    compact.index[p] = term.index[p];
+    if (sameBits(term.factor[p], kUnitFactor)) described |= unitFactorBit(p);
+  }
+  if (term.rule != nullptr) {
+    compact.pointer = term.rule;
+    described |= kPointerIsRuleBit;
+  } else {
+    compact.pointer = term.chemistry[1];
+  }
   compact.rate = term.rate;
+  compact.flags = described;
   compact.setCompiled(term);
   return compact;
 }
 
-void CompactExchangeTerm::setCompiled(const Term& term) {
-  variable = {term.variable[0], term.variable[1]};
+void CompactVolumeTerm::setCompiled(const Term& term) {
+  std::uint8_t compiled = 0;
+  for (std::size_t p = 0; p < kCompactParticipants; ++p) {
+    variable[p] = term.variable[p];
+    if (term.fixed[p] != 0) compiled |= fixedBit(p);
+  }
+  if (term.allIntegrated) compiled |= kAllIntegratedBit;
   variableRest = term.variable[kCompactParticipants];
-  fixed = {term.fixed[0], term.fixed[1]};
-  allIntegrated = term.allIntegrated;
+  flags = static_cast<std::uint8_t>((flags & ~(kAllIntegratedBit | fixedBit(0) | fixedBit(1) | fixedBit(2))) | compiled);
 }
 
-Term CompactExchangeTerm::expanded() const {
+Term CompactVolumeTerm::expanded() const {
   Term term;
-  term.index[0] = index[0];
-  term.index[1] = index[1];
-  term.factor[0] = kUnitFactor;
-  term.factor[1] = kUnitFactor;
-  term.chemistry[1] = partner;
-  term.rate = rate;
   term.variable.fill(variableRest);
-  term.variable[0] = variable[0];
-  term.variable[1] = variable[1];
-  term.fixed[0] = fixed[0];
-  term.fixed[1] = fixed[1];
-  term.allIntegrated = allIntegrated;
+  for (std::size_t p = 0; p < kCompactParticipants; ++p) {
+    term.index[p] = index[p];
+    term.variable[p] = variable[p];
+    term.factor[p] = (flags & unitFactorBit(p)) != 0 ? kUnitFactor : kZeroFactor;
+    term.fixed[p] = (flags & fixedBit(p)) != 0 ? 1 : 0;
+  }
+  if ((flags & kPointerIsRuleBit) != 0)
+    term.rule = pointer;
+  else
+    term.chemistry[1] = const_cast<void*>(pointer);
+  term.rate = rate;
+  term.allIntegrated = (flags & kAllIntegratedBit) != 0;
   return term;
 }
 
@@ -369,11 +397,11 @@ void TermList::append(const Term& term) {
   mixWords(hash, term.factor);
   mixWords(hash, std::array<double, 2>{term.rate, term.scaledRate});
   contents_ = hash;
-  if (compact_ && !CompactExchangeTerm::represents(term)) expand();
+  if (compact_ && !CompactVolumeTerm::represents(term)) expand();
   const TermKind& k = kind();
   if (capacity() - count() < k.minFree) reserveEntries(static_cast<std::size_t>(capacity() + k.growthStep));
   if (compact_)
-    compactEntries_.push_back(CompactExchangeTerm::of(term));
+    compactEntries_.push_back(CompactVolumeTerm::of(term));
   else
     entries_.push_back(term);
 }
@@ -406,7 +434,7 @@ void TermList::removeSwappingLast(int i) {
 
 void TermList::setCompiled(int i, const Term& term) {
   const auto at = static_cast<std::size_t>(i);
-  if (compact_ && !CompactExchangeTerm::representsCompiled(term)) expand();
+  if (compact_ && !CompactVolumeTerm::representsCompiled(term)) expand();
   if (compact_) {
     compactEntries_[at].setCompiled(term);
     return;
@@ -419,19 +447,19 @@ void TermList::setCompiled(int i, const Term& term) {
 
 void TermList::expand() const {
   if (!compact_) return;
-  std::vector<Term> full;
+  CompactVector<Term> full;
   full.reserve(compactEntries_.capacity());
-  for (const CompactExchangeTerm& compact : compactEntries_) full.push_back(compact.expanded());
+  for (const CompactVolumeTerm& compact : compactEntries_) full.push_back(compact.expanded());
   entries_.swap(full);
-  std::vector<CompactExchangeTerm>().swap(compactEntries_);
+  CompactVector<CompactVolumeTerm>().swap(compactEntries_);
   compact_ = false;
 }
 
 void TermList::release() {
   contents_ = 0;
-  std::vector<Term>().swap(entries_);
-  std::vector<CompactExchangeTerm>().swap(compactEntries_);
-  compact_ = kind_ == TermKindId::VolumeDiffusion;
+  CompactVector<Term>().swap(entries_);
+  CompactVector<CompactVolumeTerm>().swap(compactEntries_);
+  compact_ = holdsVolumeTerms();
 }
 
 }  // namespace Tessura

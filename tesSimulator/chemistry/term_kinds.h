@@ -9,6 +9,8 @@
 // All kinds share one record (Term) with room for the largest kind; a list
 // holds the records of one kind contiguously.
 
+#include "tesSimulator/spatial/element_pool.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -211,31 +213,35 @@ struct Term {
 
 static_assert(sizeof(Term) == 208, "a term record without padding");
 
-// A volume diffusion term holds only two indices, the partner's chemistry,
-// a rate and its compiled fields; a run has tens of them per cube. This is
-// such a term with nothing else (factors 1.0, every other field empty), a
-// fifth of a full record. Any term that is more than that keeps the full
-// record (see TermList).
-struct CompactExchangeTerm {
-  std::array<int, 2> index;
-  std::array<int, 2> variable;  // compiled
-  void* partner;                // chemistry of the second participant
+// A volume term as the volume lists hold them, tens per cube: at most three
+// participants, factors 0 or 1, and either a neighbour's chemistry (a
+// diffusion partner) or the network's rule, nothing else. Such a term fits
+// in 48 bytes instead of a full record; any term that is more keeps the
+// full record (see TermList).
+struct CompactVolumeTerm {
+  static constexpr std::size_t kParticipants = 3;
+
+  std::array<int, kParticipants> index;
+  std::array<int, kParticipants> variable;  // compiled
+  int variableRest;                         // compiled: every variable field past the third
+  // Bits 0-2: fixed flag of participant p (compiled); bit 3: all integrated
+  // (compiled); bits 4-6: factor of participant p is 1.0, else +0.0; bit 7:
+  // `pointer` is the rule, else the second participant's chemistry.
+  std::uint8_t flags;
   double rate;
-  int variableRest;  // compiled: the value of every variable field past the second
-  std::array<std::uint8_t, 2> fixed;  // compiled
-  bool allIntegrated;                 // compiled
+  const void* pointer;
 
   // The term has no field beyond those kept here.
   static bool represents(const Term& term);
   // Of a term that `represents` accepts.
-  static CompactExchangeTerm of(const Term& term);
+  static CompactVolumeTerm of(const Term& term);
   // The compiled fields of `term` fit (see setCompiled).
   static bool representsCompiled(const Term& term);
   Term expanded() const;
   void setCompiled(const Term& term);
 };
 
-static_assert(sizeof(CompactExchangeTerm) == 40, "a compact term of five words");
+static_assert(sizeof(CompactVolumeTerm) == 48, "a compact term of six words");
 
 class TermList;
 
@@ -273,14 +279,14 @@ class TermRange {
 
 // The records of one kind, contiguous. Emptying keeps the storage; the
 // capacity grows in the kind's fixed step.
-// A volume diffusion list keeps its entries as compact terms as long as
-// every entry is one (see CompactExchangeTerm); a term that is more, or a
+// A volume chemistry's list keeps its entries as compact terms as long as
+// every entry is one (see CompactVolumeTerm); a term that is more, or a
 // reference to a whole entry, turns the list into full records for good.
 // Readers see full records either way.
 class TermList {
  public:
   explicit TermList(TermKindId kind = TermKindId::VolumeTransform)
-      : kind_(kind), compact_(kind == TermKindId::VolumeDiffusion) {}
+      : kind_(kind), compact_(holdsVolumeTerms()) {}
 
   const TermKind& kind() const { return termKind(kind_); }
   TermKindId kindId() const { return kind_; }
@@ -331,6 +337,7 @@ class TermList {
   void setCompiled(int i, const Term& term);
 
  private:
+  bool holdsVolumeTerms() const { return static_cast<int>(kind_) < kFirstMembraneKind; }
   // From compact terms to full records, same entries and capacity. Only the
   // form of the storage changes, so const readers may call it.
   void expand() const;
@@ -338,8 +345,9 @@ class TermList {
 
   TermKindId kind_;
   mutable bool compact_;
-  mutable std::vector<Term> entries_;
-  mutable std::vector<CompactExchangeTerm> compactEntries_;
+  // Lists with 16-byte headers: a membrane element has 33 lists.
+  mutable CompactVector<Term> entries_;
+  mutable CompactVector<CompactVolumeTerm> compactEntries_;
   std::uint64_t contents_ = 0;  // hash of the appended entries, in order
   std::uint64_t writes_ = 0;    // removals and write accesses
 };

@@ -1,4 +1,4 @@
-// A volume diffusion list keeps its entries as compact terms while every
+// A volume chemistry's list keeps its entries as compact terms while every
 // entry fits one, and turns into full records otherwise: readers must see
 // the same entries, compiled fields and revision either way.
 
@@ -86,25 +86,50 @@ TEST(TermListTest, DiffusionListStaysCompactThroughAppendsCompilingAndRemovals) 
   expectEntries(list, expected);
 }
 
+TEST(TermListTest, ReactionTermsWithRulesAndHeldFactorsStayCompact) {
+  TermList list(TermKindId::VolumeHeldBinding);
+  std::vector<Term> expected;
+  for (int i = 0; i < 5; ++i) {
+    Term term;
+    term.index = {i, i + 1, i + 2, 0, 0, 0};
+    term.factor = {1.0, i % 2 ? 0.0 : 1.0, i % 3 ? 1.0 : 0.0, 0.0, 0.0, 0.0};
+    term.rate = 0.5 * i;
+    term.rule = i % 2 ? &partnerA : nullptr;
+    expected.push_back(term);
+    list.append(term);
+  }
+  Term& compiled = expected[4];
+  compiled.variable = {7, 8, 9, 0, 0, 0};
+  compiled.fixed = {1, 0, 1, 0, 0, 0};
+  compiled.allIntegrated = true;
+  list.setCompiled(4, compiled);
+  EXPECT_TRUE(list.isCompact());
+  expectEntries(list, expected);
+}
+
 TEST(TermListTest, AnyOtherFieldTurnsTheListIntoFullRecordsWithEveryEntryKept) {
   const struct {
     const char* what;
     void (*change)(Term&);
   } cases[] = {
-      {"a factor other than 1", [](Term& t) { t.factor[1] = 2.0; }},
-      {"a factor of -0", [](Term& t) { t.factor[3] = -0.0; }},
-      {"a third index", [](Term& t) { t.index[2] = 4; }},
+      {"a factor other than 0 and 1", [](Term& t) { t.factor[1] = 2.0; }},
+      {"a factor of -0", [](Term& t) { t.factor[0] = -0.0; }},
+      {"a factor past the third", [](Term& t) { t.factor[3] = 1.0; }},
+      {"a fourth index", [](Term& t) { t.index[3] = 4; }},
+      {"a third participant's chemistry", [](Term& t) { t.chemistry[2] = &partnerB; }},
+      {"both a partner and a rule", [](Term& t) { t.rule = &partnerB; }},
       {"an own-side chemistry", [](Term& t) { t.chemistry[0] = &partnerB; }},
       {"a scaled rate", [](Term& t) { t.scaledRate = 5.0; }},
-      {"a rule", [](Term& t) { t.rule = &partnerA; }},
       {"a two-dimensional rate", [](Term& t) { t.twoDimensionalRate = 1; }},
       {"the inner leaflet", [](Term& t) { t.innerLeaflet = true; }},
-      {"a third fixed flag", [](Term& t) { t.fixed[2] = 1; }},
+      {"a fourth fixed flag", [](Term& t) { t.fixed[3] = 1; }},
+      {"a fixed flag other than 0 and 1", [](Term& t) { t.fixed[0] = 2; }},
+      {"a product element", [](Term& t) { t.product1Element = reinterpret_cast<MembraneElement*>(&partnerA); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TermList compact(TermKindId::VolumeDiffusion);
-    TermList full(TermKindId::VolumeDecay);  // always full records: the reference revision
+    TermList full(TermKindId::LocalDecay);  // a membrane list: always full records
     std::vector<Term> expected{diffusionTerm(0, 1, &partnerA, 0.5), diffusionTerm(1, 0, &partnerB, 0.25)};
     Term odd = diffusionTerm(2, 2, &partnerA, 0.125);
     c.change(odd);
