@@ -298,35 +298,168 @@ void mixWords(std::uint64_t& hash, const std::array<T, N>& fields) {
 }
 }  // namespace
 
-Term& TermList::append(const Term& term) {
+namespace {
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+const double kUnitFactor = 1.0;
+const double kZeroFactor = 0.0;
+constexpr std::uint8_t kAllIntegratedBit = 1u << 3;
+constexpr std::uint8_t kPointerIsRuleBit = 1u << 7;
+constexpr std::uint8_t fixedBit(std::size_t p) { return static_cast<std::uint8_t>(1u << p); }
+constexpr std::uint8_t unitFactorBit(std::size_t p) { return static_cast<std::uint8_t>(1u << (4 + p)); }
+constexpr std::size_t kCompactParticipants = CompactVolumeTerm::kParticipants;
+}  // namespace
+
+bool CompactVolumeTerm::represents(const Term& term) {
+  for (std::size_t p = 0; p < term.index.size(); ++p) {
+    const bool kept = p < kCompactParticipants;
+    if (!kept && (term.index[p] != 0 || !sameBits(term.factor[p], kZeroFactor))) return false;
+    if (kept && !sameBits(term.factor[p], kZeroFactor) && !sameBits(term.factor[p], kUnitFactor)) return false;
+    if (p != 1 && term.chemistry[p] != nullptr) return false;
+  }
+  return representsCompiled(term) && !(term.chemistry[1] != nullptr && term.rule != nullptr) &&
+         sameBits(term.scaledRate, 0.0) && term.contactElement == nullptr && term.product1Element == nullptr &&
+         term.product2Element == nullptr && term.twoDimensionalRate == 0 && !term.innerLeaflet;
+}
+
+bool CompactVolumeTerm::representsCompiled(const Term& term) {
+  for (std::size_t p = 0; p < term.variable.size(); ++p) {
+    if (p < kCompactParticipants) {
+      if (term.fixed[p] > 1) return false;
+    } else if (term.variable[p] != term.variable[kCompactParticipants] || term.fixed[p] != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+CompactVolumeTerm CompactVolumeTerm::of(const Term& term) {
+  CompactVolumeTerm compact{};
+  std::uint8_t described = 0;
+  for (std::size_t p = 0; p < kCompactParticipants; ++p) {
+    compact.index[p] = term.index[p];
+    if (sameBits(term.factor[p], kUnitFactor)) described |= unitFactorBit(p);
+  }
+  if (term.rule != nullptr) {
+    compact.pointer = term.rule;
+    described |= kPointerIsRuleBit;
+  } else {
+    compact.pointer = term.chemistry[1];
+  }
+  compact.rate = term.rate;
+  compact.flags = described;
+  compact.setCompiled(term);
+  return compact;
+}
+
+void CompactVolumeTerm::setCompiled(const Term& term) {
+  std::uint8_t compiled = 0;
+  for (std::size_t p = 0; p < kCompactParticipants; ++p) {
+    variable[p] = term.variable[p];
+    if (term.fixed[p] != 0) compiled |= fixedBit(p);
+  }
+  if (term.allIntegrated) compiled |= kAllIntegratedBit;
+  variableRest = term.variable[kCompactParticipants];
+  flags = static_cast<std::uint8_t>((flags & ~(kAllIntegratedBit | fixedBit(0) | fixedBit(1) | fixedBit(2))) | compiled);
+}
+
+Term CompactVolumeTerm::expanded() const {
+  Term term;
+  term.variable.fill(variableRest);
+  for (std::size_t p = 0; p < kCompactParticipants; ++p) {
+    term.index[p] = index[p];
+    term.variable[p] = variable[p];
+    term.factor[p] = (flags & unitFactorBit(p)) != 0 ? kUnitFactor : kZeroFactor;
+    term.fixed[p] = (flags & fixedBit(p)) != 0 ? 1 : 0;
+  }
+  if ((flags & kPointerIsRuleBit) != 0)
+    term.rule = pointer;
+  else
+    term.chemistry[1] = const_cast<void*>(pointer);
+  term.rate = rate;
+  term.allIntegrated = (flags & kAllIntegratedBit) != 0;
+  return term;
+}
+
+TermRange::operator std::vector<Term>() const {
+  std::vector<Term> copy;
+  copy.reserve(size());
+  for (Term term : *this) copy.push_back(term);
+  return copy;
+}
+
+void TermList::append(const Term& term) {
   std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
   mixWords(hash, term.index);
   mixWords(hash, term.chemistry);
   mixWords(hash, term.factor);
   mixWords(hash, std::array<double, 2>{term.rate, term.scaledRate});
   contents_ = hash;
+  if (compact_ && !CompactVolumeTerm::represents(term)) expand();
   const TermKind& k = kind();
-  if (capacity() - count() < k.minFree) entries_.reserve(static_cast<std::size_t>(capacity() + k.growthStep));
-  entries_.push_back(term);
-  return entries_.back();
+  if (capacity() - count() < k.minFree) reserveEntries(static_cast<std::size_t>(capacity() + k.growthStep));
+  if (compact_)
+    compactEntries_.push_back(CompactVolumeTerm::of(term));
+  else
+    entries_.push_back(term);
+}
+
+void TermList::reserveEntries(std::size_t n) {
+  if (compact_)
+    compactEntries_.reserve(n);
+  else
+    entries_.reserve(n);
 }
 
 void TermList::reserveAppends(int n) {
   // The growth rule looks at the free entries before each append: with
   // minFree - 1 to spare after the last one it never fires.
   const int target = count() + n + kind().minFree - 1;
-  if (n > 0 && capacity() < target) entries_.reserve(static_cast<std::size_t>(target));
+  if (n > 0 && capacity() < target) reserveEntries(static_cast<std::size_t>(target));
 }
 
 void TermList::removeSwappingLast(int i) {
   ++writes_;
-  entries_[static_cast<std::size_t>(i)] = entries_.back();
-  entries_.pop_back();
+  const auto at = static_cast<std::size_t>(i);
+  if (compact_) {
+    compactEntries_[at] = compactEntries_.back();
+    compactEntries_.pop_back();
+  } else {
+    entries_[at] = entries_.back();
+    entries_.pop_back();
+  }
+}
+
+void TermList::setCompiled(int i, const Term& term) {
+  const auto at = static_cast<std::size_t>(i);
+  if (compact_ && !CompactVolumeTerm::representsCompiled(term)) expand();
+  if (compact_) {
+    compactEntries_[at].setCompiled(term);
+    return;
+  }
+  Term& entry = entries_[at];
+  entry.variable = term.variable;
+  entry.fixed = term.fixed;
+  entry.allIntegrated = term.allIntegrated;
+}
+
+void TermList::expand() const {
+  if (!compact_) return;
+  CompactVector<Term> full;
+  full.reserve(compactEntries_.capacity());
+  for (const CompactVolumeTerm& compact : compactEntries_) full.push_back(compact.expanded());
+  entries_.swap(full);
+  CompactVector<CompactVolumeTerm>().swap(compactEntries_);
+  compact_ = false;
 }
 
 void TermList::release() {
   contents_ = 0;
-  std::vector<Term>().swap(entries_);
+  CompactVector<Term>().swap(entries_);
+  CompactVector<CompactVolumeTerm>().swap(compactEntries_);
+  compact_ = holdsVolumeTerms();
 }
 
 }  // namespace Tessura

@@ -9,7 +9,10 @@
 // All kinds share one record (Term) with room for the largest kind; a list
 // holds the records of one kind contiguously.
 
+#include "tesSimulator/spatial/element_pool.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -189,6 +192,8 @@ constexpr int Local = 0, Remote = 1;
 // participant's place; `chemistry` names that place's chemistry where it is
 // not the owner's (a VolumeChemistry or MembraneChemistry by the kind's
 // TermPlace; not owned).
+// A run holds millions of these: the small fields share the last word, so
+// the record carries no padding of its own.
 struct Term {
   std::array<int, kMaxTermParticipants> index{};
   std::array<int, kMaxTermParticipants> variable{};  // compiled
@@ -196,37 +201,120 @@ struct Term {
   std::array<void*, kMaxTermParticipants> chemistry{};
   double rate = 0.0;
   double scaledRate = 0.0;
-  std::array<int, kMaxTermParticipants> fixed{};  // compiled
-  bool allIntegrated = false;                     // compiled
-  const void* rule = nullptr;                     // the network's transformation record
+  const void* rule = nullptr;  // the network's transformation record
   MembraneElement* contactElement = nullptr;
   MembraneElement* product1Element = nullptr;
   MembraneElement* product2Element = nullptr;
   int twoDimensionalRate = 0;
+  std::array<std::uint8_t, kMaxTermParticipants> fixed{};  // compiled: 1 for a fixed entry
+  bool allIntegrated = false;                               // compiled
   bool innerLeaflet = false;
+};
+
+static_assert(sizeof(Term) == 208, "a term record without padding");
+
+// A volume term as the volume lists hold them, tens per cube: at most three
+// participants, factors 0 or 1, and either a neighbour's chemistry (a
+// diffusion partner) or the network's rule, nothing else. Such a term fits
+// in 48 bytes instead of a full record; any term that is more keeps the
+// full record (see TermList).
+struct CompactVolumeTerm {
+  static constexpr std::size_t kParticipants = 3;
+
+  std::array<int, kParticipants> index;
+  std::array<int, kParticipants> variable;  // compiled
+  int variableRest;                         // compiled: every variable field past the third
+  // Bits 0-2: fixed flag of participant p (compiled); bit 3: all integrated
+  // (compiled); bits 4-6: factor of participant p is 1.0, else +0.0; bit 7:
+  // `pointer` is the rule, else the second participant's chemistry.
+  std::uint8_t flags;
+  double rate;
+  const void* pointer;
+
+  // The term has no field beyond those kept here.
+  static bool represents(const Term& term);
+  // Of a term that `represents` accepts.
+  static CompactVolumeTerm of(const Term& term);
+  // The compiled fields of `term` fit (see setCompiled).
+  static bool representsCompiled(const Term& term);
+  Term expanded() const;
+  void setCompiled(const Term& term);
+};
+
+static_assert(sizeof(CompactVolumeTerm) == 48, "a compact term of six words");
+
+class TermList;
+
+// The entries of a list as full records, read in order (a copy each).
+class TermRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const TermList* list, int i) : list_(list), i_(i) {}
+    Term operator*() const;
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return i_ == other.i_; }
+    bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+   private:
+    const TermList* list_;
+    int i_;
+  };
+
+  explicit TermRange(const TermList* list) : list_(list) {}
+  Iterator begin() const { return Iterator(list_, 0); }
+  Iterator end() const;
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  Term operator[](std::size_t i) const;
+  // A copy of the whole list.
+  operator std::vector<Term>() const;
+
+ private:
+  const TermList* list_;
 };
 
 // The records of one kind, contiguous. Emptying keeps the storage; the
 // capacity grows in the kind's fixed step.
+// A volume chemistry's list keeps its entries as compact terms as long as
+// every entry is one (see CompactVolumeTerm); a term that is more, or a
+// reference to a whole entry, turns the list into full records for good.
+// Readers see full records either way.
 class TermList {
  public:
-  explicit TermList(TermKindId kind = TermKindId::VolumeTransform) : kind_(kind) {}
+  explicit TermList(TermKindId kind = TermKindId::VolumeTransform)
+      : kind_(kind), compact_(holdsVolumeTerms()) {}
 
   const TermKind& kind() const { return termKind(kind_); }
   TermKindId kindId() const { return kind_; }
-  int count() const { return static_cast<int>(entries_.size()); }
-  int capacity() const { return static_cast<int>(entries_.capacity()); }
-  bool empty() const { return entries_.empty(); }
-  const Term& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
+  int count() const { return static_cast<int>(compact_ ? compactEntries_.size() : entries_.size()); }
+  int capacity() const { return static_cast<int>(compact_ ? compactEntries_.capacity() : entries_.capacity()); }
+  bool empty() const { return count() == 0; }
+  // Entry i as a copy; a compact list stays compact.
+  Term entry(int i) const {
+    return compact_ ? compactEntries_[static_cast<std::size_t>(i)].expanded() : entries_[static_cast<std::size_t>(i)];
+  }
+  // A reference needs a full record: a compact list turns into full records
+  // first (its entries unchanged). Readers of large lists use entry().
+  const Term& operator[](int i) const {
+    expand();
+    return entries_[static_cast<std::size_t>(i)];
+  }
   // Write access counts as a change (see revision()).
   Term& operator[](int i) {
     ++writes_;
+    expand();
     return entries_[static_cast<std::size_t>(i)];
   }
-  const std::vector<Term>& entries() const { return entries_; }
+  TermRange entries() const { return TermRange(this); }
+  // True while the entries are kept as compact terms.
+  bool isCompact() const { return compact_; }
 
   // Grows by the kind's rule, then appends.
-  Term& append(const Term& term);
+  void append(const Term& term);
   // Room for `n` more appends at once, so that filling a list of known size
   // does not grow it entry by entry.
   void reserveAppends(int n);
@@ -236,6 +324,7 @@ class TermList {
   void clearKeepingStorage() {
     contents_ = 0;
     entries_.clear();
+    compactEntries_.clear();
   }
   // Count and storage to 0.
   void release();
@@ -243,14 +332,29 @@ class TermList {
   // a compiled copy of the list can tell that it is out of date. A list
   // emptied and filled again with the same entries keeps its revision.
   std::uint64_t revision() const { return contents_ + writes_ * 0x9E3779B97F4A7C15ull; }
-  // The compiled fields of entry i, written without counting as a change.
-  Term& compiledEntry(int i) { return entries_[static_cast<std::size_t>(i)]; }
+  // Writes the compiled fields (variable, fixed, allIntegrated) of `term`
+  // into entry i, without counting as a change.
+  void setCompiled(int i, const Term& term);
 
  private:
+  bool holdsVolumeTerms() const { return static_cast<int>(kind_) < kFirstMembraneKind; }
+  // From compact terms to full records, same entries and capacity. Only the
+  // form of the storage changes, so const readers may call it.
+  void expand() const;
+  void reserveEntries(std::size_t n);
+
   TermKindId kind_;
-  std::vector<Term> entries_;
+  mutable bool compact_;
+  // Lists with 16-byte headers: a membrane element has 33 lists.
+  mutable CompactVector<Term> entries_;
+  mutable CompactVector<CompactVolumeTerm> compactEntries_;
   std::uint64_t contents_ = 0;  // hash of the appended entries, in order
   std::uint64_t writes_ = 0;    // removals and write accesses
 };
+
+inline Term TermRange::Iterator::operator*() const { return list_->entry(i_); }
+inline TermRange::Iterator TermRange::end() const { return Iterator(list_, list_->count()); }
+inline std::size_t TermRange::size() const { return static_cast<std::size_t>(list_->count()); }
+inline Term TermRange::operator[](std::size_t i) const { return list_->entry(static_cast<int>(i)); }
 
 }  // namespace Tessura

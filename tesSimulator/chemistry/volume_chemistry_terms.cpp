@@ -94,8 +94,8 @@ bool sameDiffusionTerm(const Term& a, const Term& b) {
 void VolumeChemistry::appendDiffusionTerm(const Term& term, bool checkDuplicate) {
   TermList& list = terms(VolumeList::Diffusion);
   if (checkDuplicate)
-    for (const Term& listed : list.entries())
-      if (sameDiffusionTerm(listed, term)) return;
+    for (int i = 0; i < list.count(); ++i)
+      if (sameDiffusionTerm(list.entry(i), term)) return;
   list.append(term);
   countTerm();
 }
@@ -115,9 +115,8 @@ void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
   if (!termStore_) return;
   TermList& list = terms(VolumeList::Diffusion);
   // Looking at an entry is no change of the list: only a removal is.
-  const std::vector<Term>& entries = list.entries();
   for (int i = 0; i < list.count();) {
-    if (entries[static_cast<std::size_t>(i)].chemistry[VolumeDiffusionField::Remote] != other) {
+    if (list.entry(i).chemistry[VolumeDiffusionField::Remote] != other) {
       ++i;
       continue;
     }

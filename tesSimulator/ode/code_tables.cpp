@@ -879,7 +879,9 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
   std::array<int, kMaxTermParticipants> positions{};
   std::array<int, kMaxTermParticipants> flags{};
   for (int t = 0; t < list.count(); ++t) {
-    Term& term = list.compiledEntry(t);
+    // A copy: a compact list has no full record; only the compiled fields
+    // go back (setCompiled).
+    Term term = list.entry(t);
     bool resolved = true;
     for (int r = 0; r < width && resolved; ++r) {
       const int field = kind.fixedOrder[static_cast<std::size_t>(r)];
@@ -902,6 +904,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
     if (!resolved) {
       term.allIntegrated = false;
       term.variable.fill(-1);
+      list.setCompiled(t, term);
       ++refused_;
       continue;
     }
@@ -914,7 +917,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       const int field = kind.fixedOrder[ri];
       const TermParticipant& role = kind.participants[static_cast<std::size_t>(field)];
       term.variable[static_cast<std::size_t>(field)] = positions[ri];
-      term.fixed[ri] = flags[ri];
+      term.fixed[ri] = static_cast<std::uint8_t>(flags[ri]);
       const double factor = kind.hasFactors ? term.factor[static_cast<std::size_t>(field)] : 1.0;
       block.position.push_back(positions[ri]);
       // Exchanges are gathered into rows and stencils, which need no
@@ -923,6 +926,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
     }
     block.rate.push_back(kind.usesScaledRate ? term.scaledRate : term.rate);
+    list.setCompiled(t, term);
   }
 }
 
