@@ -1,5 +1,7 @@
 #include "modeler/browser/tes_side_cpx_alias.h"
 
+#include "modeler/alias/cpa_edit.h"
+
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/tes_db_field.h"
@@ -199,7 +201,7 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
   const QString parent = parentText(item);
   // The pages open here; each editor loads the entity once it is built.
   if (sdcType_ == kComplexSpecies && parent == kComplex) {
-    Tes::mainWindow->showCpaEdit();
+    if (CpaEdit* page = Tes::mainWindow->showCpaEdit()) page->loadCpa(itemOrvixIds_.value(item));
   } else if (parent == kTransformation || parent == kAsFrom || parent == kAsTo) {
     Tes::mainWindow->showTrnEdit();
   } else if (parent == kAsComponent || parent == kAsResult) {

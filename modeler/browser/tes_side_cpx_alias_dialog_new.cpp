@@ -10,20 +10,13 @@
 namespace {
 
 constexpr int kComplexSpecies = 4;
+constexpr int kComplexAlias = 13;
 
 }  // namespace
 
 TesSideCpxAliasDialogNew::TesSideCpxAliasDialogNew(int sdcType, const QString& orvixId, QWidget* parent)
     : QDialog(parent), ui(new Ui::TesSideCpxAliasDialogNewClass), sdcType_(sdcType) {
   ui->setupUi(this);
-  // A button that becomes checked sets the code Go answers.
-  const std::pair<QRadioButton*, int> codes[] = {{ui->radioButton_newCpa, 2}, {ui->radioButton_newTrnFrom, 3},
-                                                 {ui->radioButton_newTrnTo, 4}, {ui->radioButton_newCai, 5},
-                                                 {ui->radioButton_newCad, 6}};
-  for (const auto& [button, code] : codes)
-    connect(button, &QRadioButton::toggled, this, [this, code = code](bool on) {
-      if (on) resultCode_ = code;
-    });
   if (sdcType == kComplexSpecies) {
     for (QWidget* w : {static_cast<QWidget*>(ui->label_cpaId), static_cast<QWidget*>(ui->lineEdit_cpaId),
                        static_cast<QWidget*>(ui->label_cpaName), static_cast<QWidget*>(ui->lineEdit_cpaName)})
@@ -33,7 +26,7 @@ TesSideCpxAliasDialogNew::TesSideCpxAliasDialogNew(int sdcType, const QString& o
       ui->lineEdit_cpxShortName->setText(Tes::dbModel->cpxHashInfo(orvixId).value(TesDbField::shortName));
     tes::setLineEditReadOnly(ui->lineEdit_cpxId, true);
     tes::setLineEditReadOnly(ui->lineEdit_cpxShortName, true);
-  } else {
+  } else if (sdcType == kComplexAlias) {
     for (QWidget* w : {static_cast<QWidget*>(ui->label_cpxId), static_cast<QWidget*>(ui->lineEdit_cpxId),
                        static_cast<QWidget*>(ui->label_cpxShortName), static_cast<QWidget*>(ui->lineEdit_cpxShortName),
                        static_cast<QWidget*>(ui->radioButton_newCpa)})
@@ -42,6 +35,8 @@ TesSideCpxAliasDialogNew::TesSideCpxAliasDialogNew(int sdcType, const QString& o
     if (Tes::dbModel) ui->lineEdit_cpaName->setText(Tes::dbModel->cpaHashInfo(orvixId).value(TesDbField::alias));
     tes::setLineEditReadOnly(ui->lineEdit_cpaId, true);
     tes::setLineEditReadOnly(ui->lineEdit_cpaName, true);
+  } else {
+    return;
   }
   checkDefault();
 }
@@ -65,6 +60,22 @@ void TesSideCpxAliasDialogNew::preselect(int code) {
     ui->radioButton_newTrnFrom->setChecked(true);
   else
     checkDefault();
+}
+
+void TesSideCpxAliasDialogNew::on_radioButton_newCpa_toggled(bool checked) {
+  if (checked) resultCode_ = 2;
+}
+void TesSideCpxAliasDialogNew::on_radioButton_newTrnFrom_toggled(bool checked) {
+  if (checked) resultCode_ = 3;
+}
+void TesSideCpxAliasDialogNew::on_radioButton_newTrnTo_toggled(bool checked) {
+  if (checked) resultCode_ = 4;
+}
+void TesSideCpxAliasDialogNew::on_radioButton_newCai_toggled(bool checked) {
+  if (checked) resultCode_ = 5;
+}
+void TesSideCpxAliasDialogNew::on_radioButton_newCad_toggled(bool checked) {
+  if (checked) resultCode_ = 6;
 }
 
 void TesSideCpxAliasDialogNew::on_pushButton_create_clicked() { done(resultCode_); }

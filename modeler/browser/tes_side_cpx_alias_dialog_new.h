@@ -10,7 +10,7 @@ class TesSideCpxAliasDialogNewClass;
 }
 
 // "Create New": what to make around the current complex species (type 4)
-// or complex alias (type 13). exec() answers the chosen button's code
+// or complex alias (type 13); any other type leaves the form as it is. exec() answers the chosen button's code
 // (2 complex, 3 transformation from, 4 transformation to, 5 association,
 // 6 dissociation) or 0 for Cancel.
 class TesSideCpxAliasDialogNew : public QDialog {
@@ -29,6 +29,12 @@ class TesSideCpxAliasDialogNew : public QDialog {
  private slots:
   void on_pushButton_create_clicked();
   void on_pushButton_cancel_clicked();
+  // A button that becomes checked sets the code "Go" answers.
+  void on_radioButton_newCpa_toggled(bool checked);
+  void on_radioButton_newTrnFrom_toggled(bool checked);
+  void on_radioButton_newTrnTo_toggled(bool checked);
+  void on_radioButton_newCai_toggled(bool checked);
+  void on_radioButton_newCad_toggled(bool checked);
 
  private:
   void checkDefault();

@@ -4,6 +4,7 @@
 #include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/complex/cpx_edit.h"
+#include "modeler/alias/cpa_edit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,5 +47,6 @@ TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
     page->setSaveAndBackMode(key == ResultCpxEditPage ? 1 : 0);
     return page;
   }
+  if (key == CpaEditPage) return new CpaEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }

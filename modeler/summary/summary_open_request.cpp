@@ -7,6 +7,7 @@
 #include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/complex/cpx_edit.h"
+#include "modeler/alias/cpa_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
 
@@ -66,6 +67,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
   }
   if (auto* cpxEdit = qobject_cast<CpxEdit*>(page); cpxEdit && !request.orvixId.isEmpty()) {
     cpxEdit->loadCpx(request.orvixId);
+    return;
+  }
+  if (CpaEdit* cpaEdit = page ? page->toCpaEdit() : nullptr; cpaEdit && !request.orvixId.isEmpty()) {
+    cpaEdit->loadCpa(request.orvixId);
     return;
   }
   // The other editors load the entity (request.orvixId) once they are built.

@@ -1,0 +1,486 @@
+#include "modeler/alias/cpa_edit.h"
+
+#include "modeler/alias/cpa_info_dialog.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_cpx_state_delegate.h"
+#include "modeler/browser/tes_deletion_question.h"
+#include "modeler/browser/tes_related_item_check.h"
+#include "modeler/browser/tes_side_cpx_alias.h"
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/entities/tes_share_xml.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_rect_item_mcp_sticky.h"
+#include "modeler/scenes/tes_scene_cpx.h"
+#include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
+
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_share.h"
+#include "modeldb/share/tes_widget_helpers.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QStandardItemModel>
+
+namespace {
+
+constexpr int kAliasType = 13;
+constexpr int kStateColumn = 1;
+const QString kDontCareSuffix = QStringLiteral("(0)");
+const QString kInactiveSuffix = QStringLiteral("(-)");
+
+// The mode a state cell's text stands for; only the two exact texts the
+// state editor writes are read as inactive and don't care.
+int modeOfText(const QString& text) {
+  if (text == QLatin1String("Inactive")) return 1;
+  if (text == QLatin1String("Don't Care")) return 2;
+  return 0;
+}
+
+// A state tag of the component's text ("name", "name(-)", "name(0)") as the
+// name the tree shows, its mode and the mode's text.
+struct ShownState {
+  QString name;
+  int mode;
+  QString modeText;
+};
+
+ShownState shownState(const QString& tag) {
+  if (tag.endsWith(kInactiveSuffix)) return {tag.chopped(3), 1, QStringLiteral("Inactive")};
+  if (tag.endsWith(kDontCareSuffix)) return {tag.chopped(3), 2, QStringLiteral("Don't care")};
+  return {tag, 0, QStringLiteral("Active")};
+}
+
+QStandardItem* fixedItem(const QString& text) {
+  auto* item = new QStandardItem(text);
+  item->setEditable(false);
+  return item;
+}
+
+void ask(tes::Prompter::Icon icon, const QString& text) {
+  tes::Prompter::Message message;
+  message.icon = icon;
+  message.text = text;
+  // The text splices in a name the user typed or the model file holds.
+  message.plainText = true;
+  tes::Prompter::current().ask(message);
+}
+
+}  // namespace
+
+CpaEdit::CpaEdit(QWidget* parent) : TesWidget(parent) {
+  ui.setupUi(this);
+  ui.widget_left->setEnabled(false);
+  ui.widget_left->hide();
+
+  scene = new TesSceneCpx(this);
+  ui.graphicsView->setScene(scene);
+  sdcCpx = std::make_unique<SdcCpx>(nullptr);
+  sideAlias = new TesSideCpxAlias(kAliasType, sdcCpx.get(), ui.widget_right);
+  auto* rightLayout = new QGridLayout(ui.widget_right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addWidget(sideAlias, 0, 0);
+
+  scene->setSdcCpx(sdcCpx.get());
+  scene->setReadOnly(true);
+
+  treeModel = new QStandardItemModel(this);
+  ui.treeView->setModel(treeModel);
+  setTreeHeaders();
+  ui.treeView->setItemDelegateForColumn(kStateColumn, new TesCpxStateDelegate(ui.treeView));
+
+  ui.comboBox_cpxState->addItem(QString());
+
+  connect(treeModel, &QStandardItemModel::itemChanged, this, &CpaEdit::slot_treeModel_cpxResult_itemChanged);
+  connect(sideAlias, &TesSideCpxAlias::signal_newTrn, this, &CpaEdit::slot_newTrn);
+  connect(sideAlias, &TesSideCpxAlias::signal_newCai, this, &CpaEdit::slot_newCai);
+  connect(sideAlias, &TesSideCpxAlias::signal_newCad, this, &CpaEdit::slot_newCad);
+  connect(sdcCpx.get(), &Sdc::signal_changed, this, &CpaEdit::slot_changed);
+  connect(scene, &TesScene::noGItemClicked, this, &CpaEdit::slot_noGItemClicked);
+
+  // The drawing and the state tree get the room the fields do not need.
+  ui.splitter_3->setSizes({560, 400});
+
+  updateContentChanged(false);
+  ui.pushButton_saveAndBack->hide();
+  ui.comboBox_cpxState->setEnabled(false);
+  ui.pushButton_warningContentChange->hide();
+}
+
+CpaEdit::~CpaEdit() {
+  // The scene's items and bonds point into the complex: they go first.
+  scene->clear();
+  qDeleteAll(scene->findChildren<SdcBstBst*>(QString(), Qt::FindDirectChildrenOnly));
+  treeModel->clear();
+  itemSdc.clear();
+}
+
+// ---- entry operations
+
+void CpaEdit::loadCpa(const QString& cpaOrvixId) {
+  clear();
+  if (!Tes::dbModel) return;
+  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  drawSpecies(row.value(TesDbField::cpxOrvixId));
+  // The code names only the components with a state that is not open.
+  openStateTexts();
+  sdcCpx->loadAliasMcpStateCode(row.value(TesDbField::mcpStateCode));
+  sdcCpx->setProperty(SdcKey::cpxState, row.value(TesDbField::cpxState));
+  sdcCpx->setProperty(SdcKey::cpxAliasName, row.value(TesDbField::alias));
+  loadTree();
+  updateContentChanged(false);
+  centreDrawing();
+}
+
+void CpaEdit::newCpa(const QString& cpxOrvixId) {
+  clear();
+  if (!Tes::dbModel) return;
+  drawSpecies(cpxOrvixId);
+  sdcCpx->setAllMcpStateMode(2);
+  openStateTexts();
+  sdcCpx->setProperty(SdcKey::annotation, QString());
+  loadTree();
+  updateContentChanged(false);
+  centreDrawing();
+}
+
+void CpaEdit::centreDrawing() {
+  if (!sdcCpx->getListSdcMol().isEmpty()) ui.graphicsView->centerOn(sdcCpx->getSceneBoundingRect().center());
+}
+
+void CpaEdit::showEvent(QShowEvent* event) {
+  TesWidget::showEvent(event);
+  // A page loaded while hidden had no view size to centre in.
+  centreDrawing();
+}
+
+void CpaEdit::drawSpecies(const QString& cpxOrvixId) {
+  if (cpxOrvixId.isEmpty()) return;
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), cpxOrvixId));
+  const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
+  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), true, Tes::dbModel);
+  sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
+}
+
+void CpaEdit::openStateTexts() {
+  // The drawing names every state active; an empty text leaves them open.
+  for (SdcMcp* mcp : sdcCpx->getListSdcMcp()) mcp->setProperty(SdcKey::states, QString());
+}
+
+// ---- page protocol
+
+void CpaEdit::refresh() { loadSideAlias(sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)); }
+
+bool CpaEdit::containsCpx(const QString& cpxOrvixId) {
+  const QString own = sdcCpx->getProperty(SdcKey::orvixId);
+  return !own.isEmpty() && own == cpxOrvixId;
+}
+
+void CpaEdit::clear() {
+  ui.treeView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  sdcCpx->clear();
+  scene->clear();
+  // The bonds of the last species belong to the scene.
+  qDeleteAll(scene->findChildren<SdcBstBst*>(QString(), Qt::FindDirectChildrenOnly));
+  scene->setReadOnly(true);
+  clearTree();
+  ui.lineEdit_cpxOrvixId->clear();
+  ui.lineEdit_cpxShortName->clear();
+  ui.lineEdit_aliasName->clear();
+  ui.lineEdit_aliasOrvixId->clear();
+  ui.textEdit_annotation->clear();
+  tes::clearComboBoxKeepFirst(ui.comboBox_cpxState);
+  ui.pushButton_delete->setEnabled(false);
+  updateContentChanged(false);
+}
+
+void CpaEdit::clearTree() {
+  treeModel->clear();
+  itemSdc.clear();
+  setTreeHeaders();
+}
+
+void CpaEdit::setTreeHeaders() {
+  treeModel->setHorizontalHeaderLabels({QStringLiteral("Complex Structure"), QStringLiteral("State")});
+}
+
+// ---- the state tree and the alias of the pattern
+
+void CpaEdit::loadTree() {
+  ui.lineEdit_cpxOrvixId->setText(sdcCpx->getProperty(SdcKey::orvixId));
+  ui.lineEdit_cpxShortName->setText(sdcCpx->getProperty(SdcKey::shortName));
+
+  auto* root = fixedItem(QStringLiteral("Complex"));
+  treeModel->appendRow(root);
+  itemSdc.insert(root, sdcCpx.get());
+  const QList<SdcMol*> molecules = sdcCpx->getListSdcMol();
+  for (int m = 0; m < molecules.size(); ++m) {
+    SdcMol* mol = molecules.at(m);
+    auto* molItem = fixedItem(QStringLiteral("Molecule %1: %2").arg(m + 1).arg(mol->getProperty(SdcKey::shortName)));
+    root->appendRow(molItem);
+    itemSdc.insert(molItem, mol);
+    const QList<SdcMcp*> components = mol->getListSdcMcp();
+    for (int c = 0; c < components.size(); ++c) {
+      SdcMcp* mcp = components.at(c);
+      auto* mcpItem =
+          fixedItem(QStringLiteral("Molecule Component %1: %2").arg(c + 1).arg(mcp->getProperty(SdcKey::shortName)));
+      molItem->appendRow(mcpItem);
+      itemSdc.insert(mcpItem, mcp);
+      const QStringList tags = mcp->getProperty(SdcKey::states).split(QLatin1Char(';'));
+      const QList<QStringList> defined =
+          Tes::dbModel ? Tes::dbModel->mcpGetStateList(mcp->getProperty(SdcKey::orvixId)) : QList<QStringList>();
+      TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp();
+      for (int k = 0; k < defined.size(); ++k) {
+        const QString name = defined.at(k).value(0);
+        // A tag that does not line up with the defined state leaves it open.
+        const QString tag = k < tags.size() && tags.at(k).contains(name) ? tags.at(k) : name + kDontCareSuffix;
+        const ShownState shown = shownState(tag);
+        auto* modeItem = new QStandardItem(shown.modeText);
+        mcpItem->appendRow({fixedItem(shown.name), modeItem});
+        if (TesRectItemMcpSticky* sticky = ellipse ? ellipse->getTesRectItemMcpSticky(shown.name) : nullptr)
+          sticky->setStateMode(shown.mode);
+      }
+    }
+  }
+  ui.treeView->expandAll();
+  tes::setEqualColumnWidths(ui.treeView);
+  // Names of nested components must not be cut off; the state column
+  // needs far less than half the width.
+  const int equalWidth = ui.treeView->columnWidth(0);
+  ui.treeView->resizeColumnToContents(0);
+  if (ui.treeView->columnWidth(0) < equalWidth) ui.treeView->setColumnWidth(0, equalWidth);
+
+  const QString speciesStates = sdcCpx->getProperty(SdcKey::states).trimmed();
+  const QStringList states = speciesStates.isEmpty() ? QStringList() : speciesStates.split(QLatin1Char(';'));
+  const QString aliasState = sdcCpx->getProperty(SdcKey::cpxState);
+  tes::clearComboBoxKeepFirst(ui.comboBox_cpxState);
+  ui.comboBox_cpxState->addItems(states);
+  ui.comboBox_cpxState->setCurrentIndex(0);
+  const int u = aliasState.isEmpty() ? -1 : states.indexOf(aliasState);
+  if (u >= 0) ui.comboBox_cpxState->setCurrentIndex(u + 1);
+  findAlias();
+}
+
+void CpaEdit::findAlias() {
+  const QString id = Tes::dbModel ? Tes::dbModel->cpaGetOrvixId(sdcCpx->getProperty(SdcKey::orvixId),
+                                                                 sdcCpx->getProperty(SdcKey::cpxState),
+                                                                 sdcCpx->getAliasMcpStateCode())
+                                  : QString();
+  showAlias(id);
+}
+
+void CpaEdit::showAlias(const QString& cpaOrvixId) {
+  ui.lineEdit_aliasOrvixId->setText(cpaOrvixId);
+  sdcCpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
+  loadSideAlias(cpaOrvixId);
+  ui.pushButton_delete->setEnabled(!cpaOrvixId.isEmpty());
+
+  const QHash<int, QString> row =
+      cpaOrvixId.isEmpty() || !Tes::dbModel ? QHash<int, QString>() : Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  const QString name = row.value(TesDbField::alias);
+  const QString annotation = row.value(TesDbField::annotation);
+  ui.lineEdit_aliasName->setText(name);
+  sdcCpx->setProperty(SdcKey::cpxAliasName, name);
+  ui.textEdit_annotation->setPlainText(annotation);
+  sdcCpx->setProperty(SdcKey::annotation, annotation);
+  updateContentChanged(false);
+}
+
+void CpaEdit::loadSideAlias(const QString& cpaOrvixId) {
+  if (!cpaOrvixId.isEmpty()) sideAlias->loadCpx(cpaOrvixId, 1);
+}
+
+void CpaEdit::updateContentChanged(bool changed) {
+  const bool shown = changed && !sdcCpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() &&
+                     !ui.lineEdit_aliasOrvixId->text().isEmpty();
+  ui.pushButton_save->setText(shown ? QStringLiteral("Save*") : QStringLiteral("Save"));
+  ui.pushButton_save->setToolTip(shown ? QStringLiteral("There is unsaved content in this window") : QString());
+  setContentChanged(shown);
+}
+
+// ---- saving and deleting
+
+bool CpaEdit::saveData(bool silent) {
+  if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
+  if (!Tes::dbModel) return false;
+  QString aliasId = sdcCpx->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString cpxId = sdcCpx->getProperty(SdcKey::orvixId);
+  const QString cpxState = sdcCpx->getProperty(SdcKey::cpxState);
+  const QString stateCode = sdcCpx->getAliasMcpStateCode();
+  const QString existingId = Tes::dbModel->cpaGetOrvixId(cpxId, cpxState, stateCode);
+  QString name = sdcCpx->getProperty(SdcKey::cpxAliasName);
+  QString annotation = sdcCpx->getProperty(SdcKey::annotation);
+
+  // A new alias whose pattern is stored meanwhile: the user must choose,
+  // silent or not, since the save would otherwise name another alias.
+  if (!existingId.isEmpty() && aliasId.isEmpty()) {
+    CpaInfoDialog dialog(existingId, nullptr);
+    const int answer = tes::Prompter::current().runDialog(dialog);
+    if (answer == QMessageBox::Cancel) return false;
+    aliasId = existingId;
+    if (answer == QMessageBox::Yes) {
+      const QHash<int, QString> stored = Tes::dbModel->cpaHashInfo(existingId);
+      name = stored.value(TesDbField::alias);
+      annotation = stored.value(TesDbField::annotation);
+    }
+  }
+
+  if (!name.isEmpty() && !Tes::dbModel->isUniqueShortName(name, aliasId)) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Information, QStringLiteral("Complex name '") + name +
+                                                QStringLiteral("' has already been used, please define a new one and save again."));
+    return false;
+  }
+  if (aliasId.isEmpty()) aliasId = TesShare::getNewSdcOrvixId(kAliasType);
+  sdcCpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
+  ui.lineEdit_aliasOrvixId->setText(aliasId);
+  ui.pushButton_delete->setEnabled(true);
+
+  if (name.isEmpty()) name = aliasId;
+  ui.lineEdit_aliasName->setText(name);
+  sdcCpx->setProperty(SdcKey::cpxAliasName, name);
+  ui.textEdit_annotation->setPlainText(annotation);
+  sdcCpx->setProperty(SdcKey::annotation, annotation);
+
+  if (aliasId.isEmpty() || name.isEmpty() || cpxId.isEmpty()) {
+    tes::diag::line(QStringLiteral("Potential bug found at bool CpaEdit::saveData(bool silent): ") + aliasId +
+                    QLatin1Char(' ') + name + QLatin1Char(' ') + cpxId + QLatin1Char(' ') + cpxState +
+                    QLatin1Char(' ') + stateCode);
+    return false;
+  }
+  const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, cpxState, stateCode, annotation);
+  loadSideAlias(aliasId);
+  if (stored) {
+    updateContentChanged(false);
+    TesWidget::saveData(false);
+    Tes::getIconPixmap(aliasId, kAliasType, true, QSize());
+  }
+  return stored;
+}
+
+bool CpaEdit::removeCpa(const QString& cpaOrvixId) {
+  if (!Tes::dbModel || cpaOrvixId.isEmpty()) return false;
+  if (Tes::dbModel->cpaIsUsed(cpaOrvixId)) {
+    // The check lists the rules that use the alias and, on "Yes", deletes them.
+    CpaRelatedItemCheck check(nullptr);
+    check.loadData(cpaOrvixId);
+    if (tes::Prompter::current().runDialog(check) != QDialog::Accepted) return false;
+  } else {
+    const QString name = Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias);
+    if (!tes::confirmDeletion(QStringLiteral("Do you want to delete complex '") + name + QStringLiteral("' ?")))
+      return false;
+  }
+  Tes::dbModel->cpaDelete(cpaOrvixId);
+  if (TesMainWindow* window = Tes::mainWindow) {
+    TesWidget* next = window->getNextPage();
+    if (next && next->containsCpa(cpaOrvixId) && (next->toTrnEdit() || next->toCaiEdit() || next->toCadEdit()))
+      window->clearNextPages();
+  }
+  Tes::removeIconCache(cpaOrvixId);
+  Tes::dbModel->iciDelete(cpaOrvixId, QStringLiteral("cpa"));
+  return true;
+}
+
+// ---- slots
+
+void CpaEdit::on_comboBox_cpxState_currentIndexChanged(const QString& text) {
+  sdcCpx->setProperty(SdcKey::cpxState, text.trimmed());
+  findAlias();
+}
+
+void CpaEdit::on_lineEdit_aliasName_textEdited(const QString& text) {
+  sdcCpx->setProperty(SdcKey::cpxAliasName, text.trimmed());
+}
+
+void CpaEdit::on_textEdit_annotation_textChanged() {
+  sdcCpx->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
+}
+
+void CpaEdit::on_pushButton_save_clicked() { saveData(false); }
+
+void CpaEdit::on_pushButton_saveAndBack_clicked() {
+  if (!saveData(false)) return;
+  clear();
+  if (Tes::mainWindow) Tes::mainWindow->prevPage(true);
+}
+
+void CpaEdit::on_pushButton_back_clicked() {
+  if (Tes::mainWindow) Tes::mainWindow->prevPage(false);
+}
+
+void CpaEdit::on_pushButton_warningContentChange_clicked() {
+  if (Tes::mainWindow) Tes::mainWindow->showContentChangedWarningMsg();
+}
+
+void CpaEdit::on_pushButton_delete_clicked() {
+  const QString id = sdcCpx->getProperty(SdcKey::cpxAliasOrvixId);
+  if (id.isEmpty() || !removeCpa(id)) return;
+  clear();
+  if (Tes::mainWindow) Tes::mainWindow->prevPage(true);
+}
+
+void CpaEdit::on_treeView_clicked(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  sdcCpx->setHighlight(false, true);
+  QStandardItem* item = treeModel->itemFromIndex(index);
+  Sdc* sdc = item ? itemSdc.value(item) : nullptr;
+  if (!sdc && item && item->parent()) sdc = itemSdc.value(item->parent());
+  if (!sdc || sdc->isSdcCpx()) return;
+  if (sdc->isSdcMol())
+    sdc->setHighlight(true, true);
+  else if (sdc->isSdcMcp())
+    sdc->setHighlight(true, false);
+}
+
+void CpaEdit::slot_treeModel_cpxResult_itemChanged(QStandardItem* item) {
+  if (!item || item->column() == 0 || !item->parent()) return;
+  Sdc* owner = itemSdc.value(item->parent());
+  SdcMcp* mcp = owner ? owner->toSdcMcp() : nullptr;
+  if (!mcp) return;
+  const QStandardItem* nameItem = item->parent()->child(item->row(), 0);
+  const QString stateName = nameItem ? nameItem->text() : QString();
+  if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
+    if (TesRectItemMcpSticky* sticky = ellipse->getTesRectItemMcpSticky(stateName))
+      sticky->setStateMode(modeOfText(item->text()));
+  mcp->updateStatesProperty();
+  findAlias();
+}
+
+void CpaEdit::slot_newTrn(int relationType) {
+  if (!saveData(true) || !Tes::mainWindow) return;
+  Tes::mainWindow->showTrnEdit();
+  if (TesWidget* page = Tes::mainWindow->page(TrnEditPage)) page->clear();
+  // The transformation page takes the alias as its "From" (3) or "To" (4)
+  // side once it is part of the program.
+  Q_UNUSED(relationType);
+}
+
+void CpaEdit::slot_newCai() {
+  if (!saveData(true) || !Tes::mainWindow) return;
+  Tes::mainWindow->showCaiEdit(true);
+  if (TesWidget* page = Tes::mainWindow->getCurrentPage()) page->refresh();
+  // The association page starts its association from the alias once it is
+  // part of the program.
+}
+
+void CpaEdit::slot_newCad() {
+  if (!saveData(true) || !Tes::mainWindow) return;
+  Tes::mainWindow->showCadEdit();
+  // The dissociation page starts its dissociation from the alias once it is
+  // part of the program.
+}
+
+void CpaEdit::slot_changed() { updateContentChanged(true); }
+
+void CpaEdit::slot_noGItemClicked() {
+  sdcCpx->setHighlight(false, true);
+  ui.treeView->clearSelection();
+}
