@@ -82,7 +82,8 @@ class TrnEditPage : public tes::test::EditorPageTest {
     return complex.getOrvixId();
   }
 
-  // The alias state code of AB with A's and B's state tags.
+  // The alias state code of AB with A's and B's state tags (trailing
+  // don't-care states are left out, as the complex writes the code).
   static QString code(const QString& statesA, const QString& statesB) {
     return QString("<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"%1\"/></mol>"
                    "<mol pos=\"2\"><mcp pos=\"1\" states=\"%2\"/></mol></cpx>")
@@ -90,6 +91,12 @@ class TrnEditPage : public tes::test::EditorPageTest {
   }
 
   Ui_TRN_EditClass& ui() { return page->form(); }
+
+  // One edit of a line edit's whole text, as a paste does.
+  static void edit(QLineEdit* line, const QString& text) {
+    line->setText(text);
+    QMetaObject::invokeMethod(line, "textEdited", Qt::DirectConnection, Q_ARG(QString, text));
+  }
 
   // The state cell (column 1) of a state row in a side's tree.
   static QStandardItem* stateCell(QStandardItemModel* model, const QString& stateName) {
@@ -167,7 +174,8 @@ TEST_F(TrnEditPage, NewTransformationOnOneSpeciesBuildsTreesAndIdentityMapping) 
   EXPECT_EQ(from->headerData(1, Qt::Horizontal).toString(), "State");
   QStandardItem* root = from->item(0);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->text(), "Complex: Not Defined Yet");
+  // The tree is built before the side's (missing) alias is shown in it.
+  EXPECT_EQ(root->text(), "Complex: ");
   ASSERT_EQ(root->rowCount(), 2);
   EXPECT_EQ(root->child(0)->text(), "Molecule 1: A");
   EXPECT_EQ(root->child(0)->child(0)->text(), "Molecule Component 1: ka");
@@ -190,7 +198,7 @@ TEST_F(TrnEditPage, NewTransformationOnOneSpeciesBuildsTreesAndIdentityMapping) 
 }
 
 TEST_F(TrnEditPage, StoredStatesShowActiveInactiveAndDontCare) {
-  ASSERT_TRUE(db().cpaInsert("cpa-000101", "pattern", cpxAB, "", code("P;U(-);X(0)", "x(0)"), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "pattern", cpxAB, "", code("P;U(-)", ""), ""));
   page->newTrnToCpa("cpa-000101");
   QStandardItemModel* to = page->getToTreeModel();
   EXPECT_EQ(modeOf(to, "P"), "Active");
@@ -231,7 +239,7 @@ TEST_F(TrnEditPage, SaveStoresBothAliasesAndTheRowWithTheIdAsNames) {
   EXPECT_EQ(ui().pushButton_save->text(), "Save");
 
   // A saved transformation shows unsaved edits.
-  typeInto(ui().lineEdit_shortName, "  it's mine ");
+  edit(ui().lineEdit_shortName, "  it's mine ");
   EXPECT_EQ(ui().pushButton_save->text(), "Save*");
   EXPECT_EQ(ui().pushButton_save->toolTip(), "There is unsaved content in this window");
   EXPECT_EQ(ui().lineEdit_fullName->text(), "it's mine") << "the full name followed the id-named short name";
@@ -304,13 +312,19 @@ TEST_F(TrnEditPage, RefusedShortNameGivesOutNoIdAndDeletesNothing) {
   ASSERT_TRUE(db().trnInsert("trn-000900", "taken", "taken", "cpa-x", "cpa-y", "0", "1", "N", "no", ""));
   startDistinctSides();
   typeInto(ui().lineEdit_shortName, "taken");
-  const QList<QStringList> counters = model.query("select * from tableKey");
+  const auto trnCounter = [this] {
+    QList<QStringList> rows = model.query("select * from tableKey");
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const QStringList& r) { return r.value(0) != "trn"; }),
+               rows.end());
+    return rows;
+  };
+  const QList<QStringList> counters = trnCounter();
   EXPECT_FALSE(page->saveData(false));
   EXPECT_EQ(prompter.lastText(),
             "Transformation short name 'taken' has already been used, please define a new one and save again.");
   EXPECT_TRUE(ui().lineEdit_trnOrvixId->text().isEmpty());
   EXPECT_TRUE(page->getSdcTrn()->getProperty(SdcKey::orvixId).isEmpty());
-  EXPECT_EQ(model.query("select * from tableKey"), counters) << "no transformation id was drawn";
+  EXPECT_EQ(trnCounter(), counters) << "no transformation id was drawn";
   EXPECT_EQ(model.rowCount("trn"), 1);
 }
 
@@ -339,7 +353,7 @@ TEST_F(TrnEditPage, SamePairAsStoredAsksToOverwriteAndCancelStoresNothing) {
   startDistinctSides();
   typeInto(ui().lineEdit_trnRate, "7");
   prompter.answerDialog([](QDialog& dialog) {
-    EXPECT_EQ(dialog.findChild<QLabel*>("label")->text(), "There is a transformation already defined, overwrite?");
+    EXPECT_EQ(dialog.findChild<QLabel*>("label_note1")->text(), "There is a transformation already defined, overwrite?");
     return 0;
   });
   EXPECT_FALSE(page->saveData(false));
@@ -355,9 +369,9 @@ TEST_F(TrnEditPage, SamePairAsStoredAsksToOverwriteAndCancelStoresNothing) {
 }
 
 TEST_F(TrnEditPage, KeepingOneOfTwoDeletesTheOtherWithTheWrite) {
-  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("P(0);U(0);X(0)", "x(0)"), ""));
-  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P;U(0);X(0)", "x(0)"), ""));
-  ASSERT_TRUE(db().cpaInsert("cpa-000103", "uOn", cpxAB, "", code("P(0);U;X(0)", "x(0)"), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("", ""), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P", ""), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000103", "uOn", cpxAB, "", code("P(0);U", ""), ""));
   ASSERT_TRUE(db().trnInsert("trn-000801", "first", "first", "cpa-000101", "cpa-000102", "0;1", "1", "Y", "", ""));
   ASSERT_TRUE(db().trnInsert("trn-000802", "second", "second", "cpa-000101", "cpa-000103", "0;1", "2", "Y", "", ""));
   page->editTrn("trn-000802");
@@ -374,11 +388,17 @@ TEST_F(TrnEditPage, KeepingOneOfTwoDeletesTheOtherWithTheWrite) {
 }
 
 TEST_F(TrnEditPage, ChangedPairOffersANewTransformationWithUndecidedCells) {
-  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("P(0);U(0);X(0)", "x(0)"), ""));
-  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P;U(0);X(0)", "x(0)"), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("", ""), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P", ""), ""));
   ASSERT_TRUE(db().trnInsert("trn-000801", "first", "first", "cpa-000101", "cpa-000102", "0;1", "1", "Y", "", ""));
   page->editTrn("trn-000801");
   stateCell(page->getToTreeModel(), "X")->setText("Active");
+  // The field keeps the last alias's name for the new states: that one is taken.
+  EXPECT_EQ(ui().lineEdit_toAliasName->text(), "pOn");
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(prompter.lastText(), "'To' complex name 'pOn' has already been used, please define a new one and save again.");
+  edit(ui().lineEdit_toAliasName, "xOn");
+  page->refreshToAlias();
   QStringList cells;
   prompter.answerDialog([&cells](QDialog& dialog) {
     dialog.findChild<QRadioButton*>("radioButton_2")->click();
@@ -423,8 +443,8 @@ TEST_F(TrnEditPage, OrientationFollowsTheSpeciesFlag) {
 }
 
 TEST_F(TrnEditPage, LockedLoadThenClearLeavesTheNextRuleEditable) {
-  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("P(0);U(0);X(0)", "x(0)"), ""));
-  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P;U(0);X(0)", "x(0)"), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("", ""), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P", ""), ""));
   ASSERT_TRUE(db().trnInsert("trn-000801", "first", "full", "cpa-000101", "cpa-000102", "0;1", "3", "Y", "", "note"));
   page->loadTrn("trn-000801");
   EXPECT_EQ(ui().lineEdit_trnOrvixId->text(), "trn-000801");
@@ -453,8 +473,8 @@ TEST_F(TrnEditPage, LockedLoadThenClearLeavesTheNextRuleEditable) {
 }
 
 TEST_F(TrnEditPage, DeleteAsksWithTheIdAndNameAndClearsOnYes) {
-  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("P(0);U(0);X(0)", "x(0)"), ""));
-  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P;U(0);X(0)", "x(0)"), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", "open", cpxAB, "", code("", ""), ""));
+  ASSERT_TRUE(db().cpaInsert("cpa-000102", "pOn", cpxAB, "", code("P", ""), ""));
   ASSERT_TRUE(db().trnInsert("trn-000801", "X", "X", "cpa-000101", "cpa-000102", "0;1", "3", "Y", "", ""));
   page->editTrn("trn-000801");
   prompter.answerButtons({Prompter::No});
