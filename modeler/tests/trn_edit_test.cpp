@@ -45,7 +45,9 @@ class TrnEditPage : public tes::test::EditorPageTest {
     cpxA = storeComplex(false);
     ASSERT_FALSE(cpxAB.isEmpty());
     page = std::make_unique<TRN_Edit>();
-    page->resize(1205, 976);
+    // A main window page is wider than the form's first size.
+    page->resize(1400, 976);
+    page->show();
   }
   void TearDown() override {
     page.reset();

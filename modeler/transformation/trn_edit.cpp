@@ -88,6 +88,11 @@ TRN_Edit::TRN_Edit(QWidget* parent) : TesWidget(parent) {
     splitter->setStretchFactor(1, 2);
   }
 
+  // The side's fields get the width their labels need before the drawing
+  // takes the rest.
+  ui.splitter->setSizes({ui.widget_4->sizeHint().width(), 1000});
+  ui.splitter_2->setSizes({1000, ui.widget_2->sizeHint().width()});
+
   ui.label_7->clear();
   ui.label_7->setText(QStringLiteral("/s"));
   markContentChanged(false);

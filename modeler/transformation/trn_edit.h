@@ -133,6 +133,9 @@ class TRN_Edit : public TesWidget {
   void slot_noItemClicked();
   void on_pushButton_createCopy_clicked();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // One side of the rule: its complex, drawing, tree and fields. Every side
   // operation works on one of the two.
@@ -155,6 +158,7 @@ class TRN_Edit : public TesWidget {
   };
 
   void drawCpx(Side& side, const QString& cpxOrvixId);
+  void centreDrawing(Side& side);
   void setCpx(Side& side, const QString& cpxOrvixId);
   void setCpa(Side& side, const QString& cpaOrvixId);
   void setAliasId(Side& side, const QString& cpaOrvixId);

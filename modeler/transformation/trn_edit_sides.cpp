@@ -69,10 +69,22 @@ void TRN_Edit::drawCpx(Side& side, const QString& cpxOrvixId) {
   side.cpx->loadFromDb(cpxOrvixId, cpxElt, side.scene, QPointF(-rect.width() / 2, -rect.height() / 2), true,
                        Tes::dbModel);
   side.cpx->updateBstBstCpx(side.scene, Tes::dbModel);
+  centreDrawing(side);
   side.cpxId->setText(cpxOrvixId);
   side.cpxId->setCursorPosition(0);
   side.cpxName->setText(row.value(TesDbField::shortName));
   side.cpxName->setCursorPosition(0);
+}
+
+void TRN_Edit::centreDrawing(Side& side) {
+  if (!side.cpx->getListSdcMol().isEmpty()) side.view->centerOn(side.cpx->getSceneBoundingRect().center());
+}
+
+void TRN_Edit::showEvent(QShowEvent* event) {
+  TesWidget::showEvent(event);
+  // A page filled while hidden had no view size to centre in.
+  centreDrawing(fromSide);
+  centreDrawing(toSide);
 }
 
 void TRN_Edit::setFromCpx(const QString& cpxOrvixId) { setCpx(fromSide, cpxOrvixId); }
