@@ -73,5 +73,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
     cpaEdit->loadCpa(request.orvixId);
     return;
   }
+  if (page && page->toTrnEdit() && !request.orvixId.isEmpty()) {
+    // The transformation page's form lives in a library of its own: reached by name.
+    QMetaObject::invokeMethod(page, "editTrn", Qt::DirectConnection, Q_ARG(QString, request.orvixId));
+    return;
+  }
   // The other editors load the entity (request.orvixId) once they are built.
 }

@@ -172,12 +172,13 @@ TEST_F(PageHistory, ViewActionsOpenTheirPagesAndRefreshThem) {
 
 TEST_F(PageHistory, TheProgramsPagesNotBuiltYetArePlaceholdersThatSaySo) {
   window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  // The transformation editor is built: the page answers as itself.
+  EXPECT_NE(window->showTrnEdit(), nullptr);
   EXPECT_EQ(window->showCadEdit(), nullptr);
-  EXPECT_EQ(window->showTrnEdit(), nullptr);
   auto* placeholder = dynamic_cast<TesPlaceholderPage*>(current());
   ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->findChild<QLabel*>("label_placeholder")->text(), "The transformation editor is not built yet.");
-  EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(window->page(CadEditPage))->pageName(), "dissociation editor");
+  EXPECT_EQ(placeholder->findChild<QLabel*>("label_placeholder")->text(), "The dissociation editor is not built yet.");
+  EXPECT_EQ(placeholder->pageName(), "dissociation editor");
   EXPECT_EQ(window->helpPageName(), "index.html");
   // The model summary is the program's own page.
   EXPECT_NE(window->showModelSummary(), nullptr);

@@ -224,16 +224,20 @@ TEST_F(SummaryTest, DoubleClickShowsTheEditorPageInTheMainWindowWithAHistoryEntr
   EXPECT_EQ(window.helpPageName(), "ar01s06.html");
   EXPECT_EQ(shown->summaryModel()->item(0)->text(), "Molecule [num: 3]");
 
-  // With the program's own pages the editors are placeholders still.
+  // Editors not built yet are placeholders with the program's own pages.
   const auto find = [&](const QString& prefix) {
     const QList<QStandardItem*> found =
         shown->summaryModel()->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
   };
+  // The transformation editor is the program's own and loads the row's rule.
   shown->on_treeView_doubleClicked(find("phos")->index());
-  auto* placeholder = dynamic_cast<TesPlaceholderPage*>(window.getCurrentPage());
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->pageName(), "transformation editor");
+  TesWidget* trnPage = window.getCurrentPage();
+  ASSERT_NE(trnPage, nullptr);
+  EXPECT_NE(trnPage->toTrnEdit(), nullptr);
+  auto* trnId = trnPage->findChild<QLineEdit*>("lineEdit_trnOrvixId");
+  ASSERT_NE(trnId, nullptr);
+  EXPECT_EQ(trnId->text(), "trn-000003");
   EXPECT_EQ(window.getBackPages(), QList<TesWidget*>({window.homePage(), shown}));
   window.prevPage(false);
   ASSERT_EQ(window.getCurrentPage(), shown);

@@ -1,0 +1,450 @@
+#include "modeler/transformation/trn_edit.h"
+
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_cpx_state_delegate.h"
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/sdc_rules.h"
+#include "modeler/shell/tes_main_window.h"
+#include "modeler/transformation/tes_graphics_view_trn.h"
+#include "modeler/transformation/tes_scene_trn.h"
+#include "modeler/transformation/trn_edit_messages.h"
+#include "modeler/transformation/trn_edit_page.h"
+#include "modeler/transformation/trn_save_comfirmation_dialog.h"
+
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/transaction.h"
+#include "modeldb/share/tes_share.h"
+#include "modeldb/share/tes_widget_helpers.h"
+
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QStandardItemModel>
+
+namespace {
+
+constexpr int kTransformationType = 6;
+constexpr int kStateColumn = 1;
+
+// The transformation properties a save confirmation may rewrite; a refused
+// save puts them back.
+constexpr int kConfirmedKeys[] = {SdcKey::orvixId, SdcKey::shortName, SdcKey::fullName, SdcKey::annotation,
+                                  SdcKey::orientation};
+
+}  // namespace
+
+TesWidget* createTrnEditPage(QWidget* parent) { return new TRN_Edit(parent); }
+
+TRN_Edit::TRN_Edit(QWidget* parent) : TesWidget(parent) {
+  ui.setupUi(this);
+
+  sdcTrn = std::make_unique<SdcTrn>(nullptr);
+  fromCpx = std::make_unique<SdcCpx>(nullptr);
+  toCpx = std::make_unique<SdcCpx>(nullptr);
+  sdcTrn->setFromSdcCpx(fromCpx.get());
+  sdcTrn->setToSdcCpx(toCpx.get());
+
+  fromSide = {fromCpx.get(), nullptr, nullptr, nullptr, {}, false, ui.lineEdit_fromAliasId, ui.lineEdit_fromAliasName,
+              ui.lineEdit_fromCpxOrvixId, ui.lineEdit_fromCpxName, ui.pushButton_fromSelectCpa,
+              ui.pushButton_fromSaveAlias, ui.treeView_fromMcpStates, QStringLiteral("From")};
+  toSide = {toCpx.get(), nullptr, nullptr, nullptr, {}, false, ui.lineEdit_toAliasId, ui.lineEdit_toAliasName,
+            ui.lineEdit_toCpxOrvixId, ui.lineEdit_toCpxName, ui.pushButton_toSelectCpa, ui.pushButton_toSaveAlias,
+            ui.treeView_toMcpStates, QStringLiteral("To")};
+
+  for (auto [side, holder] : {std::pair{&fromSide, ui.widget_graphicsViewFrom}, {&toSide, ui.widget_graphicsViewTo}}) {
+    side->view = new TesGraphicsViewTrn(this);
+    side->view->setDragMode(QGraphicsView::ScrollHandDrag);
+    auto* layout = new QGridLayout(holder);
+    layout->addWidget(side->view, 0, 0);
+  }
+  fromSide.view->setPartnerView(toSide.view);
+  toSide.view->setPartnerView(fromSide.view);
+
+  for (Side* side : {&fromSide, &toSide}) {
+    side->scene = new TesSceneTrn();
+    side->scene->setParent(this);
+    side->view->setScene(side->scene);
+  }
+
+  for (Side* side : {&fromSide, &toSide}) {
+    side->model = new QStandardItemModel(this);
+    initStateModel(side->model);
+    side->tree->setModel(side->model);
+    side->tree->setItemDelegateForColumn(kStateColumn, new TesCpxStateDelegate(side->tree));
+    tes::setEqualColumnWidths(side->tree);
+  }
+  connect(fromSide.model, &QStandardItemModel::itemChanged, this, &TRN_Edit::slot_fromTreeDataChanged);
+  connect(toSide.model, &QStandardItemModel::itemChanged, this, &TRN_Edit::slot_toTreeDataChanged);
+
+  ui.comboBox_fromCpxState->addItem(QString());
+  ui.comboBox_toCpxState->addItem(QString());
+
+  // The drawing and its fields get a third of a side's height, the tree the rest.
+  for (QSplitter* splitter : {ui.splitter_3, ui.splitter_4}) {
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+  }
+
+  // The side's fields get the width their labels need before the drawing
+  // takes the rest.
+  ui.splitter->setSizes({ui.widget_4->sizeHint().width(), 1000});
+  ui.splitter_2->setSizes({1000, ui.widget_2->sizeHint().width()});
+
+  ui.label_7->clear();
+  ui.label_7->setText(QStringLiteral("/s"));
+  markContentChanged(false);
+
+  for (QLineEdit* edit : {ui.lineEdit_trnOrvixId, ui.lineEdit_fromAliasId, ui.lineEdit_fromCpxOrvixId,
+                          ui.lineEdit_fromCpxName, ui.lineEdit_toAliasId, ui.lineEdit_toCpxOrvixId, ui.lineEdit_toCpxName})
+    tes::setLineEditReadOnly(edit, true);
+  ui.comboBox_fromCpxState->setEnabled(false);
+  ui.comboBox_toCpxState->setEnabled(false);
+
+  connect(fromSide.scene, &TesScene::noGItemClicked, this, &TRN_Edit::slot_noItemClicked);
+  connect(toSide.scene, &TesScene::noGItemClicked, this, &TRN_Edit::slot_noItemClicked);
+
+  ui.lineEdit_trnRate->setValidator(new QDoubleValidator(ui.lineEdit_trnRate));
+  ui.pushButton_warningContentChange->hide();
+  // A new page shows no rule: the mapping rows and orientation appear with one.
+  ui.widget_molMapping_1->hide();
+  ui.widget_molMapping_2->hide();
+}
+
+TRN_Edit::~TRN_Edit() {
+  // The scenes' items and bonds point into the complexes: they go first.
+  for (Side* side : {&fromSide, &toSide}) {
+    side->model->clear();
+    side->items.clear();
+    clearDrawing(*side);
+  }
+}
+
+// ---- page protocol
+
+bool TRN_Edit::containsCpx(const QString& orvixId) {
+  for (SdcCpx* cpx : {fromSide.cpx, toSide.cpx}) {
+    const QString own = cpx->getProperty(SdcKey::orvixId);
+    if (!own.isEmpty() && own == orvixId) return true;
+  }
+  return false;
+}
+
+bool TRN_Edit::containsCpa(const QString& orvixId) {
+  for (SdcCpx* cpx : {fromSide.cpx, toSide.cpx}) {
+    const QString own = cpx->getProperty(SdcKey::cpxAliasOrvixId);
+    if (!own.isEmpty() && own == orvixId) return true;
+  }
+  return false;
+}
+
+void TRN_Edit::markContentChanged(bool changed) {
+  const bool shown = changed && !ui.lineEdit_trnOrvixId->text().isEmpty();
+  ui.pushButton_save->setText(shown ? QStringLiteral("Save*") : QStringLiteral("Save"));
+  ui.pushButton_save->setToolTip(shown ? QStringLiteral("There is unsaved content in this window") : QString());
+  setContentChanged(shown);
+}
+
+void TRN_Edit::clear() {
+  for (QLineEdit* edit : {ui.lineEdit_trnOrvixId, ui.lineEdit_shortName, ui.lineEdit_fullName, ui.lineEdit_trnRate})
+    edit->setText(QString());
+  ui.textEdit_trnAnnotation->clear();
+  for (int key : {SdcKey::orvixId, SdcKey::annotation, SdcKey::shortName, SdcKey::fullName, SdcKey::transformationRate})
+    sdcTrn->setProperty(key, QString());
+
+  clearFrom();
+  clearTo();
+  // A page loaded with locked sides must let the next rule edit its trees.
+  setFromLocked(false);
+  setToLocked(false);
+
+  for (QRadioButton* button : {ui.radioButton_noOrientation, ui.radioButton_transOrientation, ui.radioButton_cisOrientation})
+    button->hide();
+  ui.radioButton_noOrientation->setChecked(true);
+  markContentChanged(false);
+
+  ui.widget_molMapping_1->hide();
+  ui.widget_molMapping_2->hide();
+  ui.checkBox_molMapping->setChecked(false);
+  ui.comboBox_cpxIndex->setCurrentIndex(0);
+  mappingList.clear();
+  mappingIndex = 0;
+
+  fromSide.cpx->clear();
+  toSide.cpx->clear();
+  sdcTrn->clearProperties();
+  ui.pushButton_delete->setEnabled(false);
+  ui.pushButton_createCopy->setEnabled(false);
+}
+
+// ---- field slots
+
+void TRN_Edit::on_lineEdit_shortName_textEdited(const QString& text) {
+  const QString old = sdcTrn->getProperty(SdcKey::shortName);
+  const QString name = text.trimmed();
+  sdcTrn->setProperty(SdcKey::shortName, name);
+  const QString fullName = sdcTrn->getProperty(SdcKey::fullName);
+  if (fullName == sdcTrn->getProperty(SdcKey::orvixId) || (!old.isEmpty() && old == fullName)) {
+    sdcTrn->setProperty(SdcKey::fullName, name);
+    ui.lineEdit_fullName->setText(name);
+  }
+  markContentChanged(true);
+}
+
+void TRN_Edit::on_lineEdit_fullName_textEdited(const QString& text) {
+  sdcTrn->setProperty(SdcKey::fullName, text.trimmed());
+  markContentChanged(true);
+}
+
+void TRN_Edit::on_lineEdit_trnRate_textEdited(const QString& text) {
+  sdcTrn->setProperty(SdcKey::transformationRate, text.trimmed());
+  markContentChanged(true);
+}
+
+void TRN_Edit::on_textEdit_trnAnnotation_textChanged() {
+  sdcTrn->setProperty(SdcKey::annotation, ui.textEdit_trnAnnotation->toPlainText());
+  markContentChanged(true);
+}
+
+void TRN_Edit::on_radioButton_noOrientation_clicked(bool checked) {
+  if (checked) sdcTrn->setProperty(SdcKey::orientation, QStringLiteral("no"));
+}
+
+void TRN_Edit::on_radioButton_transOrientation_clicked(bool checked) {
+  if (checked) sdcTrn->setProperty(SdcKey::orientation, QStringLiteral("trans"));
+}
+
+void TRN_Edit::on_radioButton_cisOrientation_clicked(bool checked) {
+  if (checked) sdcTrn->setProperty(SdcKey::orientation, QStringLiteral("cis"));
+}
+
+void TRN_Edit::slot_changed() { markContentChanged(true); }
+
+// ---- buttons
+
+void TRN_Edit::on_pushButton_save_clicked() { saveData(false); }
+
+void TRN_Edit::on_pushButton_back_clicked() {
+  if (Tes::mainWindow) Tes::mainWindow->prevPage(true);
+}
+
+void TRN_Edit::on_pushButton_delete_clicked() {
+  const QString id = ui.lineEdit_trnOrvixId->text();
+  if (id.isEmpty()) {
+    ui.pushButton_delete->setEnabled(false);
+    ui.pushButton_createCopy->setEnabled(false);
+    return;
+  }
+  if (!removeTrn(id)) return;
+  clear();
+  if (Tes::mainWindow) Tes::mainWindow->prevPage(true);
+}
+
+void TRN_Edit::on_pushButton_createCopy_clicked() {
+  for (int key : {SdcKey::orvixId, SdcKey::shortName, SdcKey::fullName}) sdcTrn->removeProperty(key);
+  ui.lineEdit_trnOrvixId->clear();
+  ui.lineEdit_shortName->clear();
+  ui.lineEdit_fullName->clear();
+  ui.pushButton_delete->setEnabled(false);
+  ui.pushButton_createCopy->setEnabled(false);
+  markContentChanged(false);
+}
+
+void TRN_Edit::on_pushButton_warningContentChange_clicked() {
+  if (Tes::mainWindow) Tes::mainWindow->showContentChangedWarningMsg();
+}
+
+bool TRN_Edit::removeTrn(const QString& trnOrvixId) {
+  if (!Tes::dbModel) return false;
+  const QString shortName = Tes::dbModel->trnHashInfo(trnOrvixId).value(TesDbField::shortName);
+  tes::Prompter::Message message;
+  message.icon = tes::Prompter::Icon::Question;
+  message.text = QStringLiteral("*** Deletion Confirmation ***");
+  message.informativeText = QStringLiteral("Do you want to delete Transformation '") + trnOrvixId +
+                            QStringLiteral("(name: ") + shortName + QStringLiteral(")' ?");
+  // The name comes from the model file: shown as typed.
+  message.plainText = true;
+  message.buttons = tes::Prompter::Yes | tes::Prompter::No;
+  message.defaultButton = tes::Prompter::No;
+  if (tes::Prompter::current().ask(message) != tes::Prompter::Yes) return false;
+  Tes::dbModel->trnDelete(trnOrvixId);
+  return true;
+}
+
+// ---- saving
+
+bool TRN_Edit::saveData(bool silent) {
+  using trn::warn;
+  if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
+  if (!Tes::dbModel) return false;
+  SdcCpx* from = fromSide.cpx;
+  SdcCpx* to = toSide.cpx;
+  if (from->isEmpty() || to->isEmpty()) {
+    if (!silent) warn(QStringLiteral("Not all complexes have been defined. Can't save transformation."));
+    return false;
+  }
+  const QString fromName = from->getProperty(SdcKey::cpxAliasName);
+  if (!fromName.isEmpty() && fromName == to->getProperty(SdcKey::cpxAliasName)) {
+    if (!silent) warn(QStringLiteral("'From' and 'To' complexes have the same name, can not save."));
+    return false;
+  }
+  const QString rate = sdcTrn->getProperty(SdcKey::transformationRate);
+  bool isNumber = false;
+  rate.toDouble(&isNumber);
+  if (rate.isEmpty() || !isNumber) {
+    trn::inform(QStringLiteral("Transformation Rate is empty or not in number format, please modify and save again."));
+    ui.lineEdit_trnRate->setFocus();
+    return false;
+  }
+  if (from->getProperty(SdcKey::orvixId) == to->getProperty(SdcKey::orvixId) &&
+      from->getProperty(SdcKey::cpxState) == to->getProperty(SdcKey::cpxState) &&
+      from->getAliasMcpStateCode() == to->getAliasMcpStateCode()) {
+    warn(trn::kSameSidesMessage);
+    return false;
+  }
+  // Without a mapping there is no code to store: refuse before anything is written.
+  if (mappingList.isEmpty() || mappingIndex < 0 || mappingIndex >= mappingList.size()) {
+    tes::diag::line(QStringLiteral("Error found at void TRN_Edit::handleMapping() with zero mapping"));
+    if (!silent)
+      warn(QStringLiteral("The molecules of the \"From\" and the \"To\" complex do not correspond. Can't save transformation."));
+    return false;
+  }
+  if (ui.pushButton_fromSaveAlias->isEnabled() && !saveFromAlias(silent)) return false;
+  if (ui.pushButton_toSaveAlias->isEnabled() && !saveToAlias(silent)) return false;
+
+  const QString fromAlias = from->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString toAlias = to->getProperty(SdcKey::cpxAliasOrvixId);
+  if (fromAlias.isEmpty()) {
+    if (!silent) warn(QStringLiteral("\"From\" complex is undefined. Can't save transformation."));
+    return false;
+  }
+  if (toAlias.isEmpty()) {
+    if (!silent) warn(QStringLiteral("\"To\" complex is undefined. Can't save transformation."));
+    return false;
+  }
+  if (fromAlias == toAlias) {
+    warn(trn::kSameSidesMessage);
+    return false;
+  }
+
+  QHash<int, QString> before;
+  for (int key : kConfirmedKeys) before.insert(key, sdcTrn->getProperty(key));
+  const QString shownId = ui.lineEdit_trnOrvixId->text();
+  if (identifyAndStore(silent)) {
+    const QString id = sdcTrn->getProperty(SdcKey::orvixId);
+    TesWidget::saveData(silent);
+    editTrn(id);
+    return true;
+  }
+  // A refused save leaves the transformation as the user left it.
+  for (auto it = before.cbegin(); it != before.cend(); ++it) sdcTrn->setProperty(it.key(), it.value());
+  ui.lineEdit_trnOrvixId->setText(shownId);
+  return false;
+}
+
+bool TRN_Edit::identifyAndStore(bool silent) {
+  TesDbSqliteModel& db = *Tes::dbModel;
+  SdcCpx* from = fromSide.cpx;
+  SdcCpx* to = toSide.cpx;
+  const QString fromAlias = from->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString toAlias = to->getProperty(SdcKey::cpxAliasOrvixId);
+  QString id = sdcTrn->getProperty(SdcKey::orvixId);
+  const QString stored = db.trnGetOrvixId(fromAlias, toAlias);
+
+  // The id drawn for a new transformation, the removal of the one given up
+  // and the row itself take effect together or not at all.
+  tes::db::Transaction transaction(db.connection());
+  const bool isNew = id.isEmpty() && stored.isEmpty();
+  QString removedId;
+  int mode = 0;
+  if (id.isEmpty() && !stored.isEmpty()) mode = 1;
+  else if (!id.isEmpty() && stored.isEmpty()) mode = 2;
+  else if (!id.isEmpty() && stored != id) mode = 3;
+  if (mode != 0) {
+    TrnSaveComfirmationDialog dialog(sdcTrn.get(), mode == 2 ? id : stored, mode, this);
+    if (tes::Prompter::current().runDialog(dialog) != 1) return false;
+    removedId = dialog.idToRemove();
+    id = sdcTrn->getProperty(SdcKey::orvixId);
+    if (id.isEmpty()) {
+      tes::diag::line(QStringLiteral("Error in last step for trn saving"));
+      return false;
+    }
+  }
+
+  QString shortName = sdcTrn->getProperty(SdcKey::shortName);
+  if (!shortName.isEmpty() && !Tes::isUniqueShortName(kTransformationType, shortName, id)) {
+    if (!silent)
+      trn::inform(QStringLiteral("Transformation short name '") + shortName +
+                  QStringLiteral("' has already been used, please define a new one and save again."));
+    return false;
+  }
+  if (isNew) id = TesShare::getNewSdcOrvixId(kTransformationType);
+  if (id.isEmpty()) {
+    tes::diag::line(QStringLiteral("Error in last step for trn saving"));
+    return false;
+  }
+  if (shortName.isEmpty()) shortName = id;
+  QString fullName = sdcTrn->getProperty(SdcKey::fullName);
+  if (fullName.isEmpty()) fullName = shortName;
+
+  const QString fromCpxId = from->getProperty(SdcKey::orvixId);
+  const QString sameSpecies =
+      !fromCpxId.isEmpty() && fromCpxId == to->getProperty(SdcKey::orvixId) ? QStringLiteral("Y") : QStringLiteral("N");
+  if (!removedId.isEmpty() && removedId != id) db.trnDelete(removedId);
+  if (!db.trnInsert(id, shortName, fullName, fromAlias, toAlias, mappingList.at(mappingIndex),
+                    sdcTrn->getProperty(SdcKey::transformationRate), sameSpecies,
+                    sdcTrn->getProperty(SdcKey::orientation), sdcTrn->getProperty(SdcKey::annotation)))
+    return false;
+  if (!transaction.commit()) return false;
+  sdcTrn->setProperty(SdcKey::orvixId, id);
+  ui.lineEdit_trnOrvixId->setText(id);
+  ui.lineEdit_trnOrvixId->setCursorPosition(0);
+  return true;
+}
+
+void TRN_Edit::on_pushButton_fromSaveAlias_clicked() {
+  ui.pushButton_fromSaveAlias->setEnabled(false);
+  saveFromAlias(false);
+}
+
+void TRN_Edit::on_pushButton_toSaveAlias_clicked() {
+  ui.pushButton_toSaveAlias->setEnabled(false);
+  saveToAlias(false);
+}
+
+bool TRN_Edit::saveFromAlias(bool silent) { return saveAlias(fromSide, silent); }
+bool TRN_Edit::saveToAlias(bool silent) { return saveAlias(toSide, silent); }
+
+bool TRN_Edit::saveAlias(Side& side, bool silent) {
+  if (!Tes::dbModel) return false;
+  TesDbSqliteModel& db = *Tes::dbModel;
+  const QString cpx = side.cpx->getProperty(SdcKey::orvixId);
+  if (cpx.isEmpty()) return false;
+  const QString state = side.cpx->getProperty(SdcKey::cpxState);
+  const QString code = side.cpx->getAliasMcpStateCode();
+  QString id = db.cpaGetOrvixId(cpx, state, code);
+  QString name = side.aliasName->text();
+  if (id.isEmpty()) {
+    id = TesShare::getNewSdcOrvixId(13);
+    if (name.isEmpty()) {
+      name = id;
+    } else if (!db.isUniqueShortName(name, id)) {
+      if (!silent)
+        trn::inform(QStringLiteral("'") + side.label + QStringLiteral("' complex name '") + name +
+                    QStringLiteral("' has already been used, please define a new one and save again."));
+      return false;
+    }
+  } else {
+    name = db.cpaHashInfo(id).value(TesDbField::alias);
+  }
+  const bool stored = db.cpaInsert(id, name, cpx, state, code, QString());
+  if (stored) {
+    refreshAlias(side);
+    Side& other = &side == &fromSide ? toSide : fromSide;
+    if (other.cpx->getProperty(SdcKey::orvixId) == cpx && other.cpx->getAliasMcpStateCode() == code)
+      refreshAlias(other);
+  }
+  return stored;
+}

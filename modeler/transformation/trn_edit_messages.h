@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/prompter.h"
+
+#include <QString>
+
+// The boxes of the transformation page: no parent, no title, one OK button.
+// Their texts splice in names from the model file, so they are shown as typed.
+namespace trn {
+
+inline const QString kSameSidesMessage =
+    QStringLiteral("\"From\" complex is the same as \"To\" complex. Can't save transformation.");
+
+inline void showBox(tes::Prompter::Icon icon, const QString& text) {
+  tes::Prompter::Message message;
+  message.icon = icon;
+  message.text = text;
+  message.plainText = true;
+  tes::Prompter::current().ask(message);
+}
+
+inline void warn(const QString& text) { showBox(tes::Prompter::Icon::Warning, text); }
+inline void inform(const QString& text) { showBox(tes::Prompter::Icon::Information, text); }
+
+}  // namespace trn

@@ -1,0 +1,594 @@
+// The transformation page's two sides, its loading operations, the
+// component-state trees and the molecule mapping.
+#include "modeler/transformation/trn_edit.h"
+
+#include "modeler/alias/cpa_select_dialog.h"
+#include "modeler/app/tes.h"
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/entities/sdc_rules.h"
+#include "modeler/entities/tes_share_xml.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_rect_item_mcp_sticky.h"
+#include "modeler/transformation/tes_graphics_view_trn.h"
+#include "modeler/transformation/tes_scene_trn.h"
+#include "modeler/transformation/trn_select_equivalent_cpx_alias.h"
+
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_row_helpers.h"
+#include "modeldb/share/tes_widget_helpers.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QStandardItemModel>
+
+namespace {
+
+const QString kInactiveSuffix = QStringLiteral("(-)");
+const QString kDontCareSuffix = QStringLiteral("(0)");
+
+QStandardItem* fixedItem(const QString& text) {
+  auto* item = new QStandardItem(text);
+  item->setEditable(false);
+  return item;
+}
+
+// The numbers 0 to n-1: the mapping of a complex onto itself.
+QString identityCode(int n) {
+  QStringList parts;
+  for (int i = 0; i < n; ++i) parts << QString::number(i);
+  return parts.join(QLatin1Char(';'));
+}
+
+int modeOfLabel(const QString& label) {
+  if (label == QLatin1String("Inactive")) return 1;
+  if (label == QLatin1String("Don't Care")) return 2;
+  return 0;
+}
+
+}  // namespace
+
+// ---- drawing and filling a side
+
+void TRN_Edit::loadFromCpx(const QString& cpxOrvixId) { drawCpx(fromSide, cpxOrvixId); }
+void TRN_Edit::loadToCpx(const QString& cpxOrvixId) { drawCpx(toSide, cpxOrvixId); }
+
+void TRN_Edit::drawCpx(Side& side, const QString& cpxOrvixId) {
+  if (!Tes::dbModel || cpxOrvixId.isEmpty()) return;
+  const QHash<int, QString> row = Tes::dbModel->cpxHashInfo(cpxOrvixId);
+  if (row.isEmpty()) return;
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(row.value(TesDbField::graphicsInfo));
+  const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
+  const QRectF rect = tgs::getBoundingRectFromElt(cpxElt.firstChildElement(QStringLiteral("boundingRect")));
+  // The stored layout is centred on the scene origin.
+  side.cpx->loadFromDb(cpxOrvixId, cpxElt, side.scene, QPointF(-rect.width() / 2, -rect.height() / 2), true,
+                       Tes::dbModel);
+  side.cpx->updateBstBstCpx(side.scene, Tes::dbModel);
+  centreDrawing(side);
+  side.cpxId->setText(cpxOrvixId);
+  side.cpxId->setCursorPosition(0);
+  side.cpxName->setText(row.value(TesDbField::shortName));
+  side.cpxName->setCursorPosition(0);
+}
+
+void TRN_Edit::centreDrawing(Side& side) {
+  if (!side.cpx->getListSdcMol().isEmpty()) side.view->centerOn(side.cpx->getSceneBoundingRect().center());
+}
+
+void TRN_Edit::showEvent(QShowEvent* event) {
+  TesWidget::showEvent(event);
+  // A page filled while hidden had no view size to centre in.
+  centreDrawing(fromSide);
+  centreDrawing(toSide);
+}
+
+void TRN_Edit::setFromCpx(const QString& cpxOrvixId) { setCpx(fromSide, cpxOrvixId); }
+void TRN_Edit::setToCpx(const QString& cpxOrvixId) { setCpx(toSide, cpxOrvixId); }
+
+void TRN_Edit::setCpx(Side& side, const QString& cpxOrvixId) {
+  drawCpx(side, cpxOrvixId);
+  side.cpx->setProperty(SdcKey::cpxState, QString());
+  side.cpx->setAllMcpStateMode(2);
+  buildStateTree(side, false);
+  if (Tes::dbModel) side.cpx->reloadAliasInfo(true);
+  setAliasId(side, side.cpx->getProperty(SdcKey::cpxAliasOrvixId));
+  updateSelectButton(side);
+}
+
+void TRN_Edit::setFromCpa(const QString& cpaOrvixId) { setCpa(fromSide, cpaOrvixId); }
+void TRN_Edit::setToCpa(const QString& cpaOrvixId) { setCpa(toSide, cpaOrvixId); }
+
+void TRN_Edit::setCpa(Side& side, const QString& cpaOrvixId) {
+  if (!Tes::dbModel) return;
+  const QHash<int, QString> alias = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  if (alias.isEmpty()) return;
+  drawCpx(side, alias.value(TesDbField::cpxOrvixId));
+  setAliasId(side, cpaOrvixId);
+  side.cpx->setProperty(SdcKey::cpxState, alias.value(TesDbField::cpxState));
+  side.cpx->setAllMcpStateMode(2);
+  side.cpx->loadAliasMcpStateCode(alias.value(TesDbField::mcpStateCode));
+  buildStateTree(side, false);
+  updateSelectButton(side);
+}
+
+void TRN_Edit::setFromAliasId(const QString& cpaOrvixId) { setAliasId(fromSide, cpaOrvixId); }
+void TRN_Edit::setToAliasId(const QString& cpaOrvixId) { setAliasId(toSide, cpaOrvixId); }
+
+void TRN_Edit::setAliasId(Side& side, const QString& cpaOrvixId) {
+  const bool isNew = cpaOrvixId.isEmpty();
+  const QString name =
+      isNew || !Tes::dbModel ? QString() : Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias);
+  tes::setLineEditReadOnly(side.aliasName, !isNew);
+  side.saveAlias->setEnabled(isNew);
+  side.cpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
+  side.cpx->setProperty(SdcKey::cpxAliasName, name);
+  side.aliasId->setText(cpaOrvixId);
+  side.aliasId->setCursorPosition(0);
+  side.aliasName->setText(name);
+  side.aliasName->setCursorPosition(0);
+  setRootText(side, name);
+}
+
+void TRN_Edit::refreshFromAlias() { refreshAlias(fromSide); }
+void TRN_Edit::refreshToAlias() { refreshAlias(toSide); }
+
+void TRN_Edit::refreshAlias(Side& side) {
+  if (Tes::dbModel) side.cpx->reloadAliasInfo(true);
+  const QString id = side.cpx->getProperty(SdcKey::cpxAliasOrvixId);
+  side.aliasId->setText(id);
+  side.aliasId->setCursorPosition(0);
+  // A name typed for a new alias survives a state change.
+  if (!id.isEmpty()) {
+    side.aliasName->setText(side.cpx->getProperty(SdcKey::cpxAliasName));
+    side.aliasName->setCursorPosition(0);
+  }
+  setRootText(side, side.cpx->getProperty(SdcKey::cpxAliasName));
+  side.saveAlias->setEnabled(id.isEmpty());
+  tes::setLineEditReadOnly(side.aliasName, !id.isEmpty());
+  updateSelectButton(side);
+}
+
+void TRN_Edit::updateFromSelectButton() { updateSelectButton(fromSide); }
+void TRN_Edit::updateToSelectButton() { updateSelectButton(toSide); }
+
+void TRN_Edit::updateSelectButton(Side& side) {
+  const QString cpx = side.cpx->getProperty(SdcKey::orvixId);
+  side.selectCpa->setEnabled(Tes::dbModel && !cpx.isEmpty() && !Tes::dbModel->cpxGetCpaOrvixIds(cpx).isEmpty());
+}
+
+void TRN_Edit::clearFrom() { clearSide(fromSide); }
+void TRN_Edit::clearTo() { clearSide(toSide); }
+
+void TRN_Edit::clearSide(Side& side) {
+  for (QLineEdit* edit : {side.aliasId, side.aliasName, side.cpxId, side.cpxName}) edit->clear();
+  tes::setLineEditReadOnly(side.aliasName, false);
+  side.saveAlias->setEnabled(false);
+  side.model->clear();
+  side.items.clear();
+  initStateModel(side.model);
+  clearDrawing(side);
+}
+
+void TRN_Edit::clearDrawing(Side& side) {
+  side.cpx->clear();
+  side.scene->clear();
+  // The bonds of the last complex belong to the scene.
+  qDeleteAll(side.scene->findChildren<SdcBstBst*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void TRN_Edit::setFromLocked(bool locked) { setLocked(fromSide, locked); }
+void TRN_Edit::setToLocked(bool locked) { setLocked(toSide, locked); }
+
+void TRN_Edit::setLocked(Side& side, bool locked) {
+  tes::setLineEditReadOnly(side.aliasName, locked);
+  side.tree->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
+                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  side.locked = locked;
+}
+
+// ---- choosing aliases and complexes
+
+void TRN_Edit::on_pushButton_fromSelectCpa_clicked() { selectCpa(fromSide); }
+void TRN_Edit::on_pushButton_toSelectCpa_clicked() { selectCpa(toSide); }
+
+void TRN_Edit::selectCpa(Side& side) {
+  if (!Tes::dbModel) return;
+  const QString cpx = side.cpx->getProperty(SdcKey::orvixId);
+  if (cpx.isEmpty()) return;
+  const QStringList aliases = Tes::dbModel->cpxGetCpaOrvixIds(cpx);
+  if (aliases.isEmpty()) {
+    side.selectCpa->setEnabled(false);
+    return;
+  }
+  CpaSelectDialog dialog(cpx, aliases, side.cpx->getProperty(SdcKey::cpxAliasOrvixId), nullptr);
+  const int row = tes::Prompter::current().runDialog(dialog) - 10;
+  // Only a row of the offered list is a choice.
+  if (row < 0 || row >= aliases.size()) return;
+  const QString chosen = aliases.at(row);
+  clearSide(side);
+  setCpa(side, chosen);
+  refreshMappingDisplay();
+  markContentChanged(true);
+}
+
+QString TRN_Edit::chooseEquivalentCpx(const QString& cpxOrvixId) {
+  const QStringList candidates = SdcCpx::getEquivalentCpxOrvixIds(cpxOrvixId, true);
+  if (candidates.size() < 2) return cpxOrvixId;
+  TrnSelectEquivalentCpxAlias dialog(nullptr);
+  dialog.loadCpxList(candidates);
+  const int row = TrnSelectEquivalentCpxAlias::chosenRow(tes::Prompter::current().runDialog(dialog), candidates.size());
+  return row >= 0 ? candidates.at(row) : cpxOrvixId;
+}
+
+// ---- starting and loading
+
+void TRN_Edit::newTrnFromCpx(const QString& cpxOrvixId) {
+  const QString other = chooseEquivalentCpx(cpxOrvixId);
+  startNew(cpxOrvixId, QString(), other, QString());
+}
+
+void TRN_Edit::newTrnToCpx(const QString& cpxOrvixId) {
+  const QString other = chooseEquivalentCpx(cpxOrvixId);
+  startNew(other, QString(), cpxOrvixId, QString());
+}
+
+void TRN_Edit::newTrnFromCpa(const QString& cpaOrvixId) {
+  if (!Tes::dbModel) return;
+  const QString other = chooseEquivalentCpx(Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::cpxOrvixId));
+  startNew(QString(), cpaOrvixId, other, QString());
+}
+
+void TRN_Edit::newTrnToCpa(const QString& cpaOrvixId) {
+  if (!Tes::dbModel) return;
+  const QString other = chooseEquivalentCpx(Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::cpxOrvixId));
+  startNew(other, QString(), QString(), cpaOrvixId);
+}
+
+void TRN_Edit::startNew(const QString& fromCpxId, const QString& fromCpa, const QString& toCpxId,
+                        const QString& toCpa) {
+  if (!toCpa.isEmpty()) {
+    setToCpa(toCpa);
+    setFromCpx(fromCpxId);
+  } else {
+    if (fromCpa.isEmpty()) setFromCpx(fromCpxId);
+    else setFromCpa(fromCpa);
+    setToCpx(toCpxId);
+  }
+  updateFromSelectButton();
+  updateToSelectButton();
+  handleMapping(QString());
+  loadOrientation(QString(), QString());
+}
+
+void TRN_Edit::editTrn(const QString& trnOrvixId) {
+  clear();
+  if (!Tes::dbModel) return;
+  const QHash<int, QString> row = Tes::dbModel->trnHashInfo(trnOrvixId);
+  sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
+  sdcTrn->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
+  sdcTrn->setProperty(SdcKey::fullName, row.value(TesDbField::fullName));
+  sdcTrn->setProperty(SdcKey::transformationRate, row.value(TesDbField::transformationRate));
+  sdcTrn->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
+  sdcTrn->setProperty(SdcKey::orientation, row.value(TesDbField::orientation));
+  sdcTrn->setProperty(SdcKey::isSameCpxSpecies, row.value(TesDbField::isSameCpxSpecies));
+  showTrnProperties();
+  setFromCpa(row.value(TesDbField::fromCpxAliasOrvixId));
+  setToCpa(row.value(TesDbField::toCpxAliasOrvixId));
+  handleMapping(row.value(TesDbField::toCpxMolMapCode));
+  markContentChanged(false);
+}
+
+void TRN_Edit::showTrnProperties() {
+  const QString id = sdcTrn->getProperty(SdcKey::orvixId);
+  ui.lineEdit_trnOrvixId->setText(id);
+  ui.pushButton_delete->setEnabled(!id.isEmpty());
+  ui.pushButton_createCopy->setEnabled(!id.isEmpty());
+  const std::pair<QLineEdit*, int> fields[] = {{ui.lineEdit_trnOrvixId, SdcKey::orvixId},
+                                               {ui.lineEdit_shortName, SdcKey::shortName},
+                                               {ui.lineEdit_fullName, SdcKey::fullName},
+                                               {ui.lineEdit_trnRate, SdcKey::transformationRate}};
+  for (const auto& [edit, key] : fields) {
+    edit->setText(sdcTrn->getProperty(key));
+    edit->setCursorPosition(0);
+  }
+  ui.textEdit_trnAnnotation->setPlainText(sdcTrn->getProperty(SdcKey::annotation));
+  loadOrientation(sdcTrn->getProperty(SdcKey::isSameCpxSpecies), sdcTrn->getProperty(SdcKey::orientation));
+}
+
+void TRN_Edit::loadTrn(const QString& trnOrvixId) {
+  clear();
+  sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
+  if (!Tes::dbModel) return;
+  TesDbSqliteModel& db = *Tes::dbModel;
+  const QHash<int, QString> row = db.trnHashInfo(trnOrvixId);
+  const QHash<int, QString> fromAlias = db.cpaHashInfo(row.value(TesDbField::fromCpxAliasOrvixId));
+  const QHash<int, QString> toAlias = db.cpaHashInfo(row.value(TesDbField::toCpxAliasOrvixId));
+
+  if (!trnOrvixId.isEmpty()) ui.lineEdit_trnOrvixId->setText(trnOrvixId);
+  const std::pair<QLineEdit*, int> fields[] = {{ui.lineEdit_shortName, SdcKey::shortName},
+                                               {ui.lineEdit_fullName, SdcKey::fullName},
+                                               {ui.lineEdit_trnRate, SdcKey::transformationRate}};
+  const int columns[] = {TesDbField::shortName, TesDbField::fullName, TesDbField::transformationRate};
+  for (int i = 0; i < 3; ++i) {
+    fields[i].first->setText(row.value(columns[i]));
+    fields[i].first->setCursorPosition(0);
+    sdcTrn->setProperty(fields[i].second, row.value(columns[i]));
+  }
+  ui.textEdit_trnAnnotation->setPlainText(row.value(TesDbField::annotation));
+  sdcTrn->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
+  sdcTrn->setProperty(SdcKey::orientation, row.value(TesDbField::orientation));
+
+  const QString fromCpxId = fromAlias.value(TesDbField::cpxOrvixId);
+  const QString toCpxId = toAlias.value(TesDbField::cpxOrvixId);
+  drawCpx(fromSide, fromCpxId);
+  drawCpx(toSide, toCpxId);
+  fromSide.cpx->setAllMcpStateMode(2);
+  toSide.cpx->setAllMcpStateMode(2);
+  fillMappingList();
+  mappingIndex = 0;
+  if (fromCpxId != toCpxId) {
+    ui.widget_molMapping_1->show();
+    ui.checkBox_molMapping->setChecked(false);
+    ui.comboBox_cpxIndex->setCurrentIndex(0);
+    ui.comboBox_cpxIndex->setEnabled(false);
+  }
+  for (auto [side, alias] : {std::pair{&fromSide, &fromAlias}, {&toSide, &toAlias}}) {
+    side->cpx->setProperty(SdcKey::cpxState, alias->value(TesDbField::cpxState));
+    side->cpx->loadAliasMcpStateCode(alias->value(TesDbField::mcpStateCode));
+    side->cpx->setProperty(SdcKey::cpxAliasOrvixId, alias->value(TesDbField::orvixId));
+    side->aliasId->setText(alias->value(TesDbField::orvixId));
+    side->aliasId->setCursorPosition(0);
+    side->cpx->setProperty(SdcKey::cpxAliasName, alias->value(TesDbField::alias));
+    side->aliasName->setText(alias->value(TesDbField::alias));
+    side->aliasName->setCursorPosition(0);
+  }
+  buildStateTrees();
+  loadOrientation(row.value(TesDbField::isSameCpxSpecies), row.value(TesDbField::orientation));
+  setFromLocked(true);
+  setToLocked(true);
+  markContentChanged(false);
+
+  const QString storedCode = row.value(TesDbField::toCpxMolMapCode);
+  if (mappingList.size() > 1) {
+    const int found = mappingList.indexOf(storedCode);
+    if (found >= 0) mappingIndex = found;
+    else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::loadTrn(const QString & trnOrvixId) ") + storedCode);
+  }
+}
+
+void TRN_Edit::loadOrientation(const QString& isSameCpxSpecies, const QString& orientation) {
+  bool same = true;
+  if (isSameCpxSpecies.isEmpty()) {
+    same = fromSide.cpx->getFingerPrint() == toSide.cpx->getFingerPrint();
+  } else if (isSameCpxSpecies == QLatin1String("N")) {
+    same = false;
+  } else if (isSameCpxSpecies != QLatin1String("Y")) {
+    tes::diag::line(QStringLiteral("Error found at void TRN_Edit::loadOrientation(const QString & isSameCpxSpecies, "
+                                   "const QString & orientation) ") +
+                    isSameCpxSpecies + orientation);
+  }
+  for (QRadioButton* button : {ui.radioButton_noOrientation, ui.radioButton_transOrientation, ui.radioButton_cisOrientation})
+    button->setVisible(!same);
+  if (same) return;
+  if (orientation == QLatin1String("cis")) ui.radioButton_cisOrientation->setChecked(true);
+  else if (orientation == QLatin1String("trans")) ui.radioButton_transOrientation->setChecked(true);
+  else ui.radioButton_noOrientation->setChecked(true);
+}
+
+// ---- component-state trees
+
+void TRN_Edit::initStateModel(QStandardItemModel* model) {
+  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
+  ui.treeView_fromMcpStates->header()->setStretchLastSection(true);
+  ui.treeView_toMcpStates->header()->setStretchLastSection(true);
+}
+
+void TRN_Edit::buildFromStateTree() { buildStateTree(fromSide, false); }
+void TRN_Edit::buildToStateTree() { buildStateTree(toSide, false); }
+
+void TRN_Edit::buildStateTrees() {
+  buildStateTree(fromSide, true);
+  buildStateTree(toSide, true);
+}
+
+void TRN_Edit::buildStateTree(Side& side, bool lockedVariant) {
+  side.model->clear();
+  side.items.clear();
+  initStateModel(side.model);
+  const QString aliasName = side.cpx->getProperty(SdcKey::cpxAliasName);
+  auto* root = fixedItem(QStringLiteral("Complex: ") +
+                         (aliasName.isEmpty() && !lockedVariant ? QStringLiteral("Not Defined Yet") : aliasName));
+  side.model->appendRow(root);
+  if (lockedVariant) side.items.insert(root, side.cpx);
+  const QList<SdcMol*> molecules = side.cpx->getListSdcMol();
+  for (int m = 0; m < molecules.size(); ++m) {
+    SdcMol* mol = molecules.at(m);
+    auto* molItem = fixedItem(QStringLiteral("Molecule %1: %2").arg(m + 1).arg(mol->getProperty(SdcKey::shortName)));
+    root->appendRow(molItem);
+    side.items.insert(molItem, mol);
+    const QList<SdcMcp*> components = mol->getListSdcMcp();
+    for (int c = 0; c < components.size(); ++c) {
+      SdcMcp* mcp = components.at(c);
+      const QString title = lockedVariant ? QStringLiteral("Molecule Component %1").arg(c + 1)
+                                          : QStringLiteral("Molecule Component %1: %2").arg(c + 1).arg(
+                                                mcp->getProperty(SdcKey::shortName));
+      auto* mcpItem = fixedItem(title);
+      molItem->appendRow(mcpItem);
+      mcp->updateStatesProperty();
+      side.items.insert(mcpItem, mcp);
+      TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp();
+      for (QString entry : mcp->getProperty(SdcKey::states).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QString label = QStringLiteral("Active");
+        int mode = 0;
+        if (entry.endsWith(kInactiveSuffix)) {
+          entry.remove(kInactiveSuffix);
+          label = QStringLiteral("Inactive");
+          mode = 1;
+        } else if (entry.endsWith(kDontCareSuffix)) {
+          entry.remove(kDontCareSuffix);
+          label = QStringLiteral("Don't Care");
+          mode = 2;
+        }
+        mcpItem->appendRow({fixedItem(entry), new QStandardItem(label)});
+        if (TesRectItemMcpSticky* sticky = ellipse ? ellipse->getTesRectItemMcpSticky(entry) : nullptr)
+          sticky->setStateMode(mode);
+      }
+    }
+  }
+  side.tree->expandAll();
+  side.tree->resizeColumnToContents(0);
+}
+
+void TRN_Edit::setRootText(Side& side, const QString& aliasName) {
+  if (QStandardItem* root = side.model->item(0)) root->setText(QStringLiteral("Complex: ") + aliasName);
+}
+
+void TRN_Edit::slot_fromTreeDataChanged(QStandardItem* item) { treeDataChanged(fromSide, item); }
+void TRN_Edit::slot_toTreeDataChanged(QStandardItem* item) { treeDataChanged(toSide, item); }
+
+void TRN_Edit::treeDataChanged(Side& side, QStandardItem* item) {
+  if (!item || item->column() == 0 || !item->parent()) return;
+  Sdc* sdc = side.items.value(item->parent(), nullptr);
+  SdcMcp* mcp = sdc ? sdc->toSdcMcp() : nullptr;
+  if (!mcp) return;
+  const QStandardItem* nameItem = item->parent()->child(item->row(), 0);
+  const QString name = nameItem ? nameItem->text() : QString();
+  if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
+    if (TesRectItemMcpSticky* sticky = ellipse->getTesRectItemMcpSticky(name)) sticky->setStateMode(modeOfLabel(item->text()));
+  mcp->updateStatesProperty();
+  refreshAlias(side);
+  markContentChanged(true);
+}
+
+void TRN_Edit::clearHighlight() {
+  sdcTrn->setHighlight(false, true);
+  ui.treeView_fromMcpStates->clearSelection();
+  ui.treeView_toMcpStates->clearSelection();
+}
+
+void TRN_Edit::on_treeView_fromMcpStates_clicked(const QModelIndex& index) { treeClicked(fromSide, index); }
+void TRN_Edit::on_treeView_toMcpStates_clicked(const QModelIndex& index) { treeClicked(toSide, index); }
+
+void TRN_Edit::treeClicked(Side& side, const QModelIndex& index) {
+  clearHighlight();
+  side.cpx->setHighlight(false, true);
+  QStandardItem* item = side.model->itemFromIndex(index);
+  if (!item) return;
+  Sdc* sdc = side.items.value(item, nullptr);
+  if (!sdc && item->parent()) sdc = side.items.value(item->parent(), nullptr);
+  if (sdc) sdc->setHighlight(true, !sdc->toSdcMcp());
+  else side.cpx->setHighlight(true, true);
+  side.tree->setCurrentIndex(index.sibling(index.row(), 0));
+}
+
+void TRN_Edit::slot_noItemClicked() { clearHighlight(); }
+
+void TRN_Edit::on_lineEdit_fromAliasName_textEdited(const QString& text) { aliasNameEdited(fromSide, text); }
+void TRN_Edit::on_lineEdit_toAliasName_textEdited(const QString& text) { aliasNameEdited(toSide, text); }
+
+void TRN_Edit::aliasNameEdited(Side& side, const QString& text) {
+  side.cpx->setProperty(SdcKey::cpxAliasName, text.trimmed());
+  setRootText(side, text.trimmed());
+}
+
+void TRN_Edit::on_comboBox_fromCpxState_activated(const QString& text) {
+  fromSide.cpx->setProperty(SdcKey::cpxState, text);
+  refreshAlias(fromSide);
+}
+
+void TRN_Edit::on_comboBox_toCpxState_activated(const QString& text) {
+  toSide.cpx->setProperty(SdcKey::cpxState, text);
+  refreshAlias(toSide);
+}
+
+// ---- molecule mapping
+
+void TRN_Edit::fillMappingList() {
+  mappingList = SdcCpx::getListMappingCode(toSide.cpx, fromSide.cpx);
+  for (const QString& code : SdcCpx::getListMappingCode(fromSide.cpx, toSide.cpx)) {
+    if (code.isEmpty()) continue;
+    const QString inverse = tes::invertMapping(code);
+    if (!mappingList.contains(inverse)) mappingList << inverse;
+  }
+}
+
+void TRN_Edit::handleMapping(const QString& defaultCode) {
+  fillMappingList();
+  if (mappingList.isEmpty()) {
+    tes::diag::line(QStringLiteral("Error found at void TRN_Edit::handleMapping() with zero mapping"));
+    return;
+  }
+  mappingIndex = 0;
+  ui.comboBox_cpxIndex->setCurrentIndex(0);
+  ui.widget_molMapping_1->setVisible(mappingList.size() > 1);
+  ui.checkBox_molMapping->setChecked(false);
+  ui.comboBox_cpxIndex->setEnabled(false);
+  if (!defaultCode.isEmpty() && mappingList.size() > 1) {
+    const int found = mappingList.indexOf(defaultCode);
+    if (found >= 0) mappingIndex = found;
+    else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::handleMapping(const QString & defaultCode) ") + defaultCode);
+  }
+  updateMappingButtons();
+}
+
+void TRN_Edit::updateMappingButtons() {
+  if (mappingList.size() <= 1) {
+    ui.widget_molMapping_2->hide();
+    return;
+  }
+  ui.pushButton_changeMappingPrev->setEnabled(mappingIndex > 0);
+  ui.pushButton_changeMappingNext->setEnabled(mappingIndex < mappingList.size() - 1);
+}
+
+void TRN_Edit::showMapping(bool show, bool fromIndex) {
+  // Without a mapping there is nothing to label.
+  if (mappingIndex < 0 || mappingIndex >= mappingList.size()) return;
+  const QString code = mappingList.at(mappingIndex);
+  const QString identity = identityCode(code.split(QLatin1Char(';')).size());
+  const QString fromLabels = fromIndex ? identity : tes::invertMapping(code);
+  const QString toLabels = fromIndex ? code : identity;
+  fromSide.cpx->showMappingCode(show, fromLabels, 0);
+  toSide.cpx->showMappingCode(show, toLabels, 0);
+}
+
+void TRN_Edit::refreshMappingDisplay() {
+  const bool show = mappingList.size() >= 2 && ui.checkBox_molMapping->isChecked();
+  showMapping(show, ui.comboBox_cpxIndex->currentIndex() == 0);
+}
+
+void TRN_Edit::on_checkBox_molMapping_clicked(bool checked) {
+  const bool fromIndex = ui.comboBox_cpxIndex->currentIndex() == 0;
+  if (checked) {
+    if (mappingList.size() >= 2 && !(fromSide.locked && toSide.locked)) {
+      ui.widget_molMapping_2->show();
+      updateMappingButtons();
+    }
+    ui.comboBox_cpxIndex->setEnabled(true);
+    showMapping(true, fromIndex);
+  } else {
+    ui.widget_molMapping_2->hide();
+    ui.comboBox_cpxIndex->setEnabled(false);
+    showMapping(false, fromIndex);
+  }
+}
+
+void TRN_Edit::on_pushButton_changeMappingPrev_clicked() {
+  if (mappingIndex <= 0) return;
+  --mappingIndex;
+  updateMappingButtons();
+  showMapping(true, ui.comboBox_cpxIndex->currentIndex() == 0);
+}
+
+void TRN_Edit::on_pushButton_changeMappingNext_clicked() {
+  if (mappingIndex >= mappingList.size() - 1) return;
+  ++mappingIndex;
+  updateMappingButtons();
+  showMapping(true, ui.comboBox_cpxIndex->currentIndex() == 0);
+}
+
+void TRN_Edit::on_comboBox_cpxIndex_activated(int index) { showMapping(true, index == 0); }
