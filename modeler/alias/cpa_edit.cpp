@@ -457,10 +457,14 @@ void CpaEdit::slot_treeModel_cpxResult_itemChanged(QStandardItem* item) {
 void CpaEdit::slot_newTrn(int relationType) {
   if (!saveData(true) || !Tes::mainWindow) return;
   Tes::mainWindow->showTrnEdit();
-  if (TesWidget* page = Tes::mainWindow->page(TrnEditPage)) page->clear();
-  // The transformation page takes the alias as its "From" (3) or "To" (4)
-  // side once it is part of the program.
-  Q_UNUSED(relationType);
+  TesWidget* page = Tes::mainWindow->page(TrnEditPage);
+  if (!page) return;
+  page->clear();
+  // The alias becomes the "From" (3) or "To" (4) side. The transformation
+  // page lives in a library of its own and is reached by name.
+  const char* start = relationType == 3 ? "newTrnFromCpa" : relationType == 4 ? "newTrnToCpa" : nullptr;
+  if (start && page->metaObject()->indexOfMethod(QByteArray(start) + "(QString)") >= 0)
+    QMetaObject::invokeMethod(page, start, Qt::DirectConnection, Q_ARG(QString, ui.lineEdit_aliasOrvixId->text()));
 }
 
 void CpaEdit::slot_newCai() {

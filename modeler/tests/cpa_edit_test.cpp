@@ -534,6 +534,26 @@ TEST_F(CpaEditPage, StartingARuleSavesTheAliasSilentlyFirst) {
   EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+TEST_F(CpaEditPage, NewTransformationPutsTheSavedAliasOnTheChosenSideOfTheRealPage) {
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  for (int relation : {3, 4}) {
+    SCOPED_TRACE(relation);
+    model.exec("delete from cpxAlias");
+    page->newCpa(cpxAB);
+    cellX()->setText("Inactive");
+    emit page->getSideAlias()->signal_newTrn(relation);
+    ASSERT_EQ(aliasRows().size(), 1);
+    const QString aliasId = aliasRows()[0][0];
+    TesWidget* trn = window->getCurrentPage();
+    ASSERT_NE(trn, nullptr);
+    ASSERT_NE(trn->toTrnEdit(), nullptr);
+    const char* filled = relation == 3 ? "lineEdit_fromAliasId" : "lineEdit_toAliasId";
+    const char* empty = relation == 3 ? "lineEdit_toAliasId" : "lineEdit_fromAliasId";
+    EXPECT_EQ(trn->findChild<QLineEdit*>(filled)->text(), aliasId);
+    EXPECT_EQ(trn->findChild<QLineEdit*>(empty)->text(), "");
+  }
+}
+
 TEST_F(CpaEditPage, TheSelectionDialogPreviewsADrawnAlias) {
   ASSERT_TRUE(db().cpaInsert("cpa-000101", "A off", cpxAB, "", code("u(-)", ""), ""));
   ASSERT_TRUE(db().cpaInsert("cpa-000102", "x off", cpxAB, "", code("", "x(-)"), ""));
