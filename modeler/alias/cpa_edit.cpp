@@ -466,9 +466,11 @@ void CpaEdit::slot_newTrn(int relationType) {
 void CpaEdit::slot_newCai() {
   if (!saveData(true) || !Tes::mainWindow) return;
   Tes::mainWindow->showCaiEdit(true);
-  if (TesWidget* page = Tes::mainWindow->getCurrentPage()) page->refresh();
-  // The association page starts its association from the alias once it is
-  // part of the program.
+  if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page->toCaiEdit()) {
+    page->refresh();
+    QMetaObject::invokeMethod(page, "newFromCpa", Qt::DirectConnection,
+                              Q_ARG(QString, sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)));
+  }
 }
 
 void CpaEdit::slot_newCad() {
