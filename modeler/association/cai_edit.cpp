@@ -38,10 +38,12 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDoubleValidator>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTextCursor>
 
 namespace {
 
@@ -186,6 +188,9 @@ CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   // The form opens on the unit of intra-complex rates while "3D" is
   // checked: show the unit of the checked type, as every clearing does.
   ui.stackedWidget->setCurrentIndex(1);
+  // The side panel needs less room than the complexes and their fields.
+  ui.splitter_4->setSizes({250, 1345});
+  ui.splitter_2->setSizes({600, 400});
   updateCadButton();
 }
 
@@ -261,6 +266,7 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   loadCaiFields(caiOrvixId);
   updateIntraCpxEnabled();
   updateContentChanged(false);
+  centreViews();
 }
 
 void CaiEdit::loadCpxesFromCai(const QString& caiOrvixId) {
@@ -352,6 +358,7 @@ bool CaiEdit::loadSdcCpx(Which which, const QString& cpxOrvixId) {
     ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_tree);
   else
     updateIntraCpxEnabled();
+  centreViews();
   return true;
 }
 
@@ -384,6 +391,8 @@ void CaiEdit::setCpx(Which which, const QString& cpxOrvixId) {
   p.cpx->setAllMcpStateMode(2);
   fillCpxTree(which);
   p.tree->expandAll();
+  p.tree->resizeColumnToContents(0);
+  p.tree->resizeColumnToContents(1);
   p.cpx->reloadAliasInfo(true);
   showAlias(which, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
   updateAliasSelectButton(which);
@@ -783,6 +792,23 @@ bool CaiEdit::containsCpa(const QString& orvixId) {
   return false;
 }
 
+void CaiEdit::centreViews() {
+  const QList<QPair<QGraphicsView*, QList<SdcCpx*>>> views = {{ui.graphicsView_cxi, {sdcCpx1, sdcCpx2}},
+                                                              {ui.graphicsView_resultCpx, {sdcCpxResult}}};
+  for (const auto& [view, complexes] : views) {
+    QRectF drawn;
+    for (SdcCpx* cpx : complexes)
+      if (!cpx->isEmpty()) drawn = drawn.united(cpx->getBoundingRect(true));
+    if (!drawn.isNull()) view->centerOn(drawn.center());
+  }
+}
+
+void CaiEdit::showEvent(QShowEvent* event) {
+  TesWidget::showEvent(event);
+  // A page loaded while hidden had no view size to centre in.
+  centreViews();
+}
+
 void CaiEdit::mousePressEvent(QMouseEvent* event) {
   ui.widget_left->setMinimumWidth(0);
   ui.widget_left->setMaximumWidth(2000);
@@ -854,6 +880,9 @@ void CaiEdit::loadResultCpx() {
     const QString species = Tes::dbModel->getCpxOrvixIdFromFingerPrint(fingerPrint);
     if (species.isEmpty()) {
       ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_msg);
+      // The note stands below its blank lines: bring it into view.
+      ui.textEdit->moveCursor(QTextCursor::End);
+      ui.textEdit->ensureCursorVisible();
       ui.pushButton_aliasResultSave->setEnabled(false);
       tes::setLineEditReadOnly(ui.lineEdit_aliasResultName, true);
     } else {

@@ -116,6 +116,7 @@ class CaiEdit : public TesWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The widgets and tree of one of the three complexes.
@@ -171,6 +172,8 @@ class CaiEdit : public TesWidget {
   void orientationClicked(bool checked, const QString& orientation);
   void treeClicked(Which which, const QModelIndex& index);
   void moveSbbcLine();
+  // Brings the drawn complexes into the middle of both views.
+  void centreViews();
 
   Ui_CaiEditClass ui;
   SdcCpx* sdcCpx1 = nullptr;

@@ -6,7 +6,10 @@
 #include "modeler/association/cai_edit.h"
 #include "modeler/alias/cpa_edit.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
+#include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/complex/cpx_edit.h"
+#include "modeler/complex/cpx_edit_control.h"
+#include "modeler/scenes/tes_scene_cpx.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -31,6 +34,8 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include "ui_cpx_edit_control.h"
+
 namespace {
 
 using tes::Prompter;
@@ -48,24 +53,14 @@ const QString siteC = QStringLiteral("bst-000003");
 // a-b, the one-molecule species A and B, the species AB joined at a-b, and a
 // molecule C that no species holds alone. The page is a real association
 // page made by the main window's real page factory.
-class CaiEditPage : public tes::test::EditorPageTest {
+class MoleculesStored : public tes::test::EditorPageTest {
  protected:
   void SetUp() override {
     EditorPageTest::SetUp();
     storeMolecule(molA, "A", "mcp-000001", "ka", siteA, "a");
     storeMolecule(molB, "B", "mcp-000002", "kb", siteB, "b");
     storeMolecule(molC, "C", "mcp-000003", "kc", siteC, "c");
-    ASSERT_TRUE(db().mliInsert("mli-000001", "a-b", "", molA, siteA, molB, siteB, "no", "1", "1", "", ""));
-    cpxA = storeSingle(molA, siteA);
-    cpxB = storeSingle(molB, siteB);
-    cpxAB = storeJoined();
-    ASSERT_FALSE(cpxA.isEmpty());
-    ASSERT_FALSE(cpxB.isEmpty());
-    ASSERT_FALSE(cpxAB.isEmpty());
     window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
-    page = window->showCaiEdit(true);
-    ASSERT_NE(page, nullptr);
-    page->resize(1595, 913);
   }
 
   TesDbSqliteModel& db() { return model.db(); }
@@ -82,6 +77,23 @@ class CaiEditPage : public tes::test::EditorPageTest {
     ASSERT_TRUE(db().mcpInsert(mcpId, molId, "0", mcpName, "", "", ""));
     ASSERT_TRUE(db().mcpStateInsert(mcpId, "u", "0", ""));
     ASSERT_TRUE(db().bstInsert(bstId, molId, "0", "0", bstName, "", ""));
+  }
+};
+
+class CaiEditPage : public MoleculesStored {
+ protected:
+  void SetUp() override {
+    MoleculesStored::SetUp();
+    ASSERT_TRUE(db().mliInsert("mli-000001", "a-b", "", molA, siteA, molB, siteB, "no", "1", "1", "", ""));
+    cpxA = storeSingle(molA, siteA);
+    cpxB = storeSingle(molB, siteB);
+    cpxAB = storeJoined();
+    ASSERT_FALSE(cpxA.isEmpty());
+    ASSERT_FALSE(cpxB.isEmpty());
+    ASSERT_FALSE(cpxAB.isEmpty());
+    page = window->showCaiEdit(true);
+    ASSERT_NE(page, nullptr);
+    page->resize(1595, 913);
   }
 
   QString storeSingle(const QString& molId, const QString& bstId) {
@@ -487,7 +499,8 @@ TEST_F(CaiEditPage, TheComplexAndAliasPagesStartAnAssociation) {
 
 TEST_F(CaiEditPage, ScreenshotOfAStoredAssociation) {
   saveNew("2.5", "radioButton_rateUnit3D", "radioButton_transOrientation");
-  page->show();
+  window->resize(1700, 1000);
+  window->show();
   EXPECT_FALSE(screenshot(*page, "cai_edit_stored").isEmpty());
   page->clear();
   page->newFromCpx(cpxA);
@@ -495,6 +508,86 @@ TEST_F(CaiEditPage, ScreenshotOfAStoredAssociation) {
   ASSERT_TRUE(db().mliInsert("mli-000002", "a-a", "", molA, siteA, molA, siteA, "no", "1", "1", "", ""));
   connectSites();
   EXPECT_FALSE(screenshot(*page, "cai_edit_no_result").isEmpty());
+}
+
+// The whole road: the complex page stores the two species, the alias page
+// an alias of the first and starts the association from it, the side tree
+// gives the second complex, drawing the pair stores the interaction through
+// the rate dialog, the result page defines the join and hands it back, and
+// Save writes the association.
+TEST_F(MoleculesStored, AnAssociationIsBuiltThroughThePages) {
+  CpxEdit* cpxPage = window->showCpxEdit();
+  ASSERT_NE(cpxPage, nullptr);
+  QStringList species;
+  for (const QString& mol : {molA, molB}) {
+    cpxPage->createNew();
+    cpxPage->slot_addMol(mol);
+    ASSERT_TRUE(cpxPage->saveData(false)) << prompter.lastText().toStdString();
+    species << cpxPage->getSdcCpx()->getOrvixId();
+  }
+  EXPECT_EQ(model.query("select molOrvixId from cpxMol order by cpxOrvixId"), (QList<QStringList>{{molA}, {molB}}));
+
+  CpaEdit* cpaPage = window->showCpaEdit();
+  ASSERT_NE(cpaPage, nullptr);
+  cpaPage->newCpa(species.at(0));
+  ASSERT_TRUE(cpaPage->saveData(false)) << prompter.lastText().toStdString();
+  const QString aliasA = model.query("select orvixId from cpxAlias").value(0).value(0);
+  ASSERT_FALSE(aliasA.isEmpty());
+  cpaPage->slot_newCai();
+  CaiEdit* page = window->getCurrentPage()->toCaiEdit();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getSdcCpx1()->getProperty(SdcKey::cpxAliasOrvixId), aliasA);
+
+  // The side tree's double click on a species gives complex 2.
+  emit page->getSideCpxTree()->editItem(species.at(1));
+  ASSERT_FALSE(page->getSdcCpx2()->isEmpty());
+
+  // No interaction stored for a-b: the rate dialog stores it.
+  prompter.answerDialog([](QDialog& dialog) {
+    dialog.findChild<QPushButton*>("pushButton_ok")->click();
+    return dialog.result();
+  });
+  SdcBst* a = page->getSdcCpx1()->getListSdcBst().value(0);
+  SdcBst* b = page->getSdcCpx2()->getListSdcBst().value(0);
+  ASSERT_TRUE(a && b);
+  page->getSceneCxi()->addBstConnection(a->getTesEllipseItemBst(), b->getTesEllipseItemBst());
+  ASSERT_NE(page->getSbbc(), nullptr);
+  EXPECT_EQ(model.query("select bst1OrvixId, bst2OrvixId, assocRate from mli").size(), 1);
+  EXPECT_EQ(page->findChild<QStackedWidget*>("stackedWidget_resultCpx")->currentWidget()->objectName(), "page_msg");
+
+  // The result page joins the two and hands the new species back.
+  page->findChild<QPushButton*>("pushButton_defineResultCpx")->click();
+  CpxEdit* resultPage = window->getCurrentPage()->toCpxEdit();
+  ASSERT_NE(resultPage, nullptr);
+  ASSERT_EQ(resultPage->getEditMode(), 1);
+  const QList<SdcMol*> mols = resultPage->getSdcCpx()->getListSdcMol();
+  ASSERT_EQ(mols.size(), 2);
+  SdcBst* s1 = mols.at(0)->getListSdcBst().value(0);
+  SdcBst* s2 = mols.at(1)->getListSdcBst().value(0);
+  ASSERT_TRUE(s1 && s2);
+  const QPointF target = s1->getTesEllipseItemBst()->sceneBoundingRect().center() + QPointF(11, 0);
+  resultPage->getScene()->moveSdcMcpItems(mols.at(1)->getListSdcMcp(),
+                                          target - s2->getTesEllipseItemBst()->sceneBoundingRect().center());
+  ASSERT_NE(resultPage->getScene()->addSdcBstBstCpx(s1, s2), nullptr);
+  resultPage->getControl()->form()->pushButton_saveAndClear->click();
+  const QString joined = model.query("select cpxOrvixId from cpxMol group by cpxOrvixId having count(*) = 2")
+                             .value(0)
+                             .value(0);
+  ASSERT_FALSE(joined.isEmpty());
+  EXPECT_EQ(window->getCurrentPage(), page);
+  EXPECT_EQ(page->getSdcCpxResult()->getProperty(SdcKey::orvixId), joined);
+
+  typeInto(page->findChild<QLineEdit*>("lineEdit_assocRate"), "3");
+  ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+  const QList<QStringList> aliases = model.query("select orvixId, cpxOrvixId from cpxAlias order by orvixId");
+  ASSERT_EQ(aliases.size(), 3);
+  const QList<QStringList> rows = model.query(
+      "select cpxAlias1OrvixId, bst1OrvixId, cpxAlias2OrvixId, bst2OrvixId, assocRate, assocType, "
+      "cpxAliasResultOrvixId, orientation from cxi");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.at(0), (QStringList{aliasA, siteA, aliases.at(1).at(0), siteB, "3", "3D", aliases.at(2).at(0), "no"}));
+  EXPECT_EQ(aliases.at(1).at(1), species.at(1));
+  EXPECT_EQ(aliases.at(2).at(1), joined);
 }
 
 }  // namespace
