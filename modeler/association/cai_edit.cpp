@@ -40,6 +40,7 @@
 #include <QDoubleValidator>
 #include <QGraphicsView>
 #include <QGridLayout>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -1163,14 +1164,20 @@ void CaiEdit::on_pushButton_cad_clicked() {
   const QString orientation = sbbc ? sbbc->getProperty(SdcKey::orientation) : QString();
   const bool intra = ui.radioButton_rateIntraCpx->isChecked();
   Tes::mainWindow->showCadEdit();
-  // The dissociation page is reached by name: it answers whether it found
-  // the bond whose split gives the two complexes.
-  if (TesWidget* page = Tes::mainWindow->page(CadEditPage)) {
-    bool found = false;
-    QMetaObject::invokeMethod(page, "newFromCai", Qt::DirectConnection, Q_RETURN_ARG(bool, found),
-                              Q_ARG(QString, source), Q_ARG(QString, alias1), Q_ARG(QString, alias2),
-                              Q_ARG(QString, orientation), Q_ARG(bool, intra));
-  }
+  // The dissociation page is reached by name, as its class lives beside this
+  // one; it answers whether it found the bond whose split gives the two
+  // complexes.
+  TesWidget* page = Tes::mainWindow->page(CadEditPage);
+  const int index = page ? page->metaObject()->indexOfMethod("newFromCai(QString,QString,QString,QString,bool)") : -1;
+  if (index < 0) return;
+  const QMetaMethod method = page->metaObject()->method(index);
+  bool found = false;
+  if (method.returnType() == QMetaType::Bool)
+    method.invoke(page, Qt::DirectConnection, Q_RETURN_ARG(bool, found), Q_ARG(QString, source),
+                  Q_ARG(QString, alias1), Q_ARG(QString, alias2), Q_ARG(QString, orientation), Q_ARG(bool, intra));
+  else
+    method.invoke(page, Qt::DirectConnection, Q_ARG(QString, source), Q_ARG(QString, alias1), Q_ARG(QString, alias2),
+                  Q_ARG(QString, orientation), Q_ARG(bool, intra));
 }
 
 void CaiEdit::on_pushButton_back_clicked() {

@@ -42,6 +42,35 @@ using tes::Prompter;
 using tes::test::ComplexDrawing;
 using tes::test::MoleculeDrawing;
 
+// Stands for the dissociation page: records how the association started it.
+class ReverseDissociationPage : public TesWidget {
+  Q_OBJECT
+
+ public:
+  using TesWidget::TesWidget;
+  QStringList calls;
+
+ public slots:
+  bool newFromCai(const QString& src, const QString& cpa1, const QString& cpa2, const QString& orientation,
+                  bool intraCpx) {
+    calls << src << cpa1 << cpa2 << orientation << (intraCpx ? "true" : "false");
+    return true;
+  }
+};
+
+class ReverseDissociationFactory : public TesDefaultPageFactory {
+ public:
+  explicit ReverseDissociationFactory(ReverseDissociationPage** made) : made(made) {}
+  TesWidget* create(int key, QWidget* parent) override {
+    if (key != CadEditPage) return TesDefaultPageFactory::create(key, parent);
+    *made = new ReverseDissociationPage(parent);
+    return *made;
+  }
+
+ private:
+  ReverseDissociationPage** made;
+};
+
 const QString molA = QStringLiteral("mol-000001");
 const QString molB = QStringLiteral("mol-000002");
 const QString molC = QStringLiteral("mol-000003");
@@ -167,6 +196,7 @@ class CaiEditPage : public MoleculesStored {
         QAbstractItemModel* table = dialog.findChild<QTableView*>("tableView")->model();
         for (int r = 0; r < table->rowCount(); ++r)
           for (int c = 0; c < table->columnCount(); ++c) tableTexts->append(table->index(r, c).data().toString());
+        for (QLabel* label : dialog.findChildren<QLabel*>()) tableTexts->append(label->text());
       }
       dialog.findChild<QPushButton*>("pushButton_ok")->click();
       return dialog.result();
@@ -339,6 +369,16 @@ TEST_F(CaiEditPage, ANewAssociationSavesOneRowWithItsAliasesAndShowsItAgain) {
                     QPoint(5, widget<QCheckBox>("checkBox_molMap")->height() / 2));
   EXPECT_TRUE(widget<QCheckBox>("checkBox_molMap")->isChecked());
 
+  // The reverse dissociation starts on the dissociation page with the
+  // rule's aliases and orientation.
+  ReverseDissociationPage* cadPage = nullptr;
+  window->setPageFactory(std::make_unique<ReverseDissociationFactory>(&cadPage));
+  button("pushButton_cad")->click();
+  ASSERT_NE(cadPage, nullptr);
+  EXPECT_EQ(window->getCurrentPage(), cadPage);
+  EXPECT_EQ(cadPage->calls, (QStringList{aliasR, alias1, alias2, "trans", "false"}));
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+
   // Loaded from the model summary's request.
   page->clear();
   openInMainWindow(summaryOpenRequest("cai;" + id, &db()));
@@ -357,6 +397,7 @@ TEST_F(CaiEditPage, ADuplicateOfAStoredAssociationIsOverwrittenAfterConfirmation
   prompter.answerDialog(confirm(nullptr, &table));
   ASSERT_TRUE(page->saveData(false));
   EXPECT_EQ(prompter.dialogs().size(), 1);
+  EXPECT_TRUE(table.contains("There is an association already defined, overwrite?")) << table.join('|').toStdString();
   const QList<QStringList> rows = caiRows();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows.at(0).at(0), stored);
@@ -591,3 +632,5 @@ TEST_F(MoleculesStored, AnAssociationIsBuiltThroughThePages) {
 }
 
 }  // namespace
+
+#include "cai_edit_test.moc"
