@@ -1271,10 +1271,14 @@ bool CaiEdit::saveData(bool silent) {
     if (silent) {
       // The silent save of the model asks nothing, so an intra-complex
       // association waits for its own Save: say so rather than drop it.
-      if (isContentChanged())
+      const QString id = sbbc->getProperty(SdcKey::orvixId);
+      if (id.isEmpty())
+        tes::diag::line(QStringLiteral("The new \"Intra Complex\" association is not saved by the model's save; "
+                                       "save it on its own page."));
+      else if (isContentChanged())
         tes::diag::line(QStringLiteral("The \"Intra Complex\" association %1 is not saved by the model's save; "
                                        "save it on its own page.")
-                            .arg(sbbc->getProperty(SdcKey::orvixId)));
+                            .arg(id));
       return false;
     }
     const int answer = ask(tes::Prompter::Icon::Question,

@@ -488,6 +488,17 @@ TEST_F(CaiEditPage, IntraComplexIsNeverStoredSilentlyAndSaysSo) {
   EXPECT_FALSE(page->saveData(true));
   EXPECT_TRUE(diagnostics.text().contains("\"Intra Complex\" association " + id + " is not saved"));
   EXPECT_EQ(caiRows().at(0).at(9), "3D");
+  // A new one is not dropped without a word either.
+  page->clear();
+  buildPair();
+  typeInto(line("lineEdit_assocRate"), "1");
+  radio("radioButton_rateIntraCpx")->setEnabled(true);
+  radio("radioButton_rateIntraCpx")->click();
+  EXPECT_FALSE(page->saveData(true));
+  EXPECT_TRUE(diagnostics.text().contains("The new \"Intra Complex\" association is not saved"));
+  EXPECT_EQ(caiRows().size(), 1);
+  page->loadCai(id);
+  radio("radioButton_rateIntraCpx")->click();
   // Asked on its own page: No stores nothing, Yes stores it.
   prompter.answerButtons({Prompter::No});
   EXPECT_FALSE(page->saveData(false));
