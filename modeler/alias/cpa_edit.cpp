@@ -470,9 +470,12 @@ void CpaEdit::slot_newTrn(int relationType) {
 void CpaEdit::slot_newCai() {
   if (!saveData(true) || !Tes::mainWindow) return;
   Tes::mainWindow->showCaiEdit(true);
-  if (TesWidget* page = Tes::mainWindow->getCurrentPage()) page->refresh();
-  // The association page starts its association from the alias once it is
-  // part of the program.
+  TesWidget* page = Tes::mainWindow->getCurrentPage();
+  if (!page) return;
+  page->refresh();
+  if (page->toCaiEdit())
+    QMetaObject::invokeMethod(page, "newFromCpa", Qt::DirectConnection,
+                              Q_ARG(QString, sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)));
 }
 
 void CpaEdit::slot_newCad() {

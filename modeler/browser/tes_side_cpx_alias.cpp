@@ -207,6 +207,8 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
   } else if (parent == kAsComponent || parent == kAsResult) {
     Tes::mainWindow->showCaiEdit(true);
     Tes::mainWindow->refreshCurrentPage();
+    if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page->toCaiEdit())
+      QMetaObject::invokeMethod(page, "loadCai", Qt::DirectConnection, Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsFragment || parent == kAsSource) {
     Tes::mainWindow->showCadEdit();
   }

@@ -6,6 +6,7 @@
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/alias/cpa_edit.h"
 #include "modeler/transformation/trn_edit_page.h"
+#include "modeler/association/cai_edit_factory.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,5 +51,6 @@ TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
   }
   if (key == CpaEditPage) return new CpaEdit(parent);
   if (key == TrnEditPage) return createTrnEditPage(parent);
+  if (key == CaiEditPage) return tes::createCaiEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }

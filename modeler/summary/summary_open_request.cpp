@@ -78,5 +78,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
     QMetaObject::invokeMethod(page, "editTrn", Qt::DirectConnection, Q_ARG(QString, request.orvixId));
     return;
   }
+  // The association page is reached by name: its class lives over this library.
+  if (page && page->toCaiEdit() && !request.orvixId.isEmpty()) {
+    QMetaObject::invokeMethod(page, "loadCai", Qt::DirectConnection, Q_ARG(QString, request.orvixId));
+    return;
+  }
   // The other editors load the entity (request.orvixId) once they are built.
 }

@@ -1,0 +1,1406 @@
+#include "modeler/association/cai_edit.h"
+#include "modeler/association/cai_edit_factory.h"
+
+#include "modeler/alias/cpa_select_dialog.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_cpx_state_delegate.h"
+#include "modeler/browser/tes_side_cpx_tree.h"
+#include "modeler/browser/tes_side_list_template.h"
+#include "modeler/complex/cpx_edit.h"
+#include "modeler/details/tes_details_cpx.h"
+#include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/entities/tes_share_xml.h"
+#include "modeler/interaction/mli_edit_dialog.h"
+#include "modeler/rules/cai_save_confirmation_dialog.h"
+#include "modeler/rules/confirmed_save.h"
+#include "modeler/rules/save_confirmation_mode.h"
+#include "modeler/scenes/tes_ellipse_item_bst.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_line_item_bst_bst.h"
+#include "modeler/scenes/tes_rect_item_mcp_sticky.h"
+#include "modeler/scenes/tes_scene_cpx.h"
+#include "modeler/scenes/tes_scene_cxi.h"
+#include "modeler/scenes/tgs_group_turn.h"
+#include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
+
+#include "common/diagnostics.h"
+#include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_share.h"
+#include "modeldb/share/tes_widget_helpers.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDoubleValidator>
+#include <QGraphicsView>
+#include <QGridLayout>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTextCursor>
+
+namespace {
+
+constexpr int kStateColumn = 1;
+constexpr int kAliasType = 13;
+constexpr int kCaiType = 5;
+const QString kDontCareSuffix = QStringLiteral("(0)");
+const QString kInactiveSuffix = QStringLiteral("(-)");
+const QString k2D = QStringLiteral("2D");
+const QString k3D = QStringLiteral("3D");
+const QString kIntra = QStringLiteral("Intra Complex");
+
+// Only the two exact texts the state editor writes count as inactive and
+// don't care.
+int modeOfText(const QString& text) {
+  if (text == QLatin1String("Inactive")) return 1;
+  if (text == QLatin1String("Don't Care")) return 2;
+  return 0;
+}
+
+QStandardItem* fixedItem(const QString& text) {
+  auto* item = new QStandardItem(text);
+  item->setEditable(false);
+  return item;
+}
+
+int ask(tes::Prompter::Icon icon, const QString& text, const QString& informative = QString(),
+        int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton, QWidget* parent = nullptr) {
+  tes::Prompter::Message message;
+  message.icon = icon;
+  message.text = text;
+  message.informativeText = informative;
+  // Names spliced in come from the user or the model file: shown as typed.
+  message.plainText = true;
+  message.buttons = buttons;
+  message.defaultButton = defaultButton;
+  message.parent = parent;
+  return tes::Prompter::current().ask(message);
+}
+
+void setTextAtStart(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+  edit->setCursorPosition(0);
+}
+
+QDomElement cpxElementOf(const QString& graphicsInfo, QDomDocument& doc) {
+  doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
+  return doc.documentElement().firstChildElement(QStringLiteral("cpx"));
+}
+
+void setTreeHeaders(QStandardItemModel* model) {
+  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
+}
+
+QRectF storedBoundingRect(const QDomElement& cpxElt) {
+  const QDomElement rect = cpxElt.firstChildElement(QStringLiteral("boundingRect"));
+  return QRectF(rect.attribute(QStringLiteral("x")).toDouble(), rect.attribute(QStringLiteral("y")).toDouble(),
+                rect.attribute(QStringLiteral("w")).toDouble(), rect.attribute(QStringLiteral("h")).toDouble());
+}
+
+}  // namespace
+
+CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
+  ui.setupUi(this);
+
+  sceneCxi = new TesSceneCxi(this);
+  ui.graphicsView_cxi->setScene(sceneCxi);
+  sceneResult = new TesSceneCpx(this);
+  sceneResult->setLayoutLocked(true);
+  ui.graphicsView_resultCpx->setScene(sceneResult);
+
+  sdcCpx1 = new SdcCpx(this);
+  sdcCpx2 = new SdcCpx(this);
+  sdcCpxResult = new SdcCpx(this);
+  modelCpx1 = new QStandardItemModel(this);
+  modelCpx2 = new QStandardItemModel(this);
+  modelCpxResult = new QStandardItemModel(this);
+  const QList<QPair<QStandardItemModel*, QTreeView*>> trees = {
+      {modelCpx1, ui.treeView_cpx1}, {modelCpx2, ui.treeView_cpx2}, {modelCpxResult, ui.treeView_cpxResult}};
+  for (const auto& [model, tree] : trees) {
+    setTreeHeaders(model);
+    tree->setModel(model);
+    tree->setItemDelegateForColumn(kStateColumn, new TesCpxStateDelegate(tree));
+  }
+
+  auto* leftLayout = new QGridLayout(ui.widget_left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  sideTabs = new QTabWidget(ui.widget_left);
+  leftLayout->addWidget(sideTabs, 0, 0);
+  sideCpxTree = new TesSideCpxTree(sideTabs);
+  sideCpxTree->hideEditButtons(true);
+  sideTabs->addTab(sideCpxTree, QStringLiteral("Complexes"));
+  sideCpxTree->loadTree(1);
+  sideMolList = new TesSideMolList();
+  sideMolList->hideEditButtons(true);
+  sideTabs->addTab(sideMolList, QStringLiteral("Molecules"));
+  sideMolList->loadList(1);
+
+  ui.comboBox_alias1States->addItem(QString());
+  ui.comboBox_alias2States->addItem(QString());
+  ui.comboBox_aliasResultStates->addItem(QString());
+  ui.stackedWidget_cpa2->setCurrentWidget(ui.page_cpa2);
+  detailsCpx2 = new TesDetailsCpx(true, nullptr);
+  ui.scrollArea->setWidget(detailsCpx2);
+
+  connect(modelCpx1, SIGNAL(itemChanged(QStandardItem*)), this, SLOT(slot_modelCpx1_itemChanged(QStandardItem*)));
+  connect(modelCpx2, SIGNAL(itemChanged(QStandardItem*)), this, SLOT(slot_modelCpx2_itemChanged(QStandardItem*)));
+  connect(modelCpxResult, SIGNAL(itemChanged(QStandardItem*)), this,
+          SLOT(slot_modelCpxResult_itemChanged(QStandardItem*)));
+  connect(sideCpxTree, SIGNAL(editItem(const QString&)), this, SLOT(slot_add2ndCpx(const QString&)));
+  connect(sideCpxTree, SIGNAL(editAliasItem(const QString&)), this, SLOT(slot_add2ndCpa(const QString&)));
+  connect(sideMolList, SIGNAL(itemDoubleClicked(const QString)), this, SLOT(slot_add2ndCpxFromMol(const QString&)));
+  connect(sceneCxi, SIGNAL(noGItemClicked()), this, SLOT(slot_noTesGItem_clicked()));
+  connect(sceneCxi, SIGNAL(tesGItemClicked(TesGItem*)), this, SLOT(slot_tesGItem_clicked(TesGItem*)));
+  connect(sceneResult, SIGNAL(noGItemClicked()), this, SLOT(slot_noTesGItem_clicked()));
+  connect(sceneCxi, SIGNAL(tesGItemDoubleClicked(TesGItem*)), this, SLOT(slot_tesGItem_doubleClicked(TesGItem*)));
+  connect(sceneCxi, SIGNAL(bstConnectionCreated(TesLineItemBstBstCxi*)), this,
+          SLOT(slot_bstConnectionCreated(TesLineItemBstBstCxi*)));
+
+  updateContentChanged(false);
+  ui.pushButton_removeResultCpx->hide();
+  ui.pushButton_warningContentChange->hide();
+
+  ui.label_22->setText(TesShare::getUnit(0));
+  ui.label_23->setText(TesShare::getUnit(1));
+  ui.label_24->setText(TesShare::getUnit(2));
+
+  for (QLineEdit* edit : {ui.lineEdit_alias1OrvixId, ui.lineEdit_alias1Name, ui.lineEdit_alias1CpxOrvixId,
+                          ui.lineEdit_alias1CpxShortName, ui.lineEdit_alias2OrvixId, ui.lineEdit_alias2Name,
+                          ui.lineEdit_alias2CpxOrvixId, ui.lineEdit_alias2CpxShortName, ui.lineEdit_aliasResultOrvixId,
+                          ui.lineEdit_aliasResultCpxOrvixId, ui.lineEdit_aliasResultCpxShortName,
+                          ui.lineEdit_assocID})
+    tes::setLineEditReadOnly(edit, true);
+  for (QWidget* widget : {static_cast<QWidget*>(ui.treeView_cpx1), static_cast<QWidget*>(ui.treeView_cpx2),
+                          static_cast<QWidget*>(ui.textEdit)})
+    tes::setReadOnlyPalette(widget, true);
+
+  ui.comboBox_alias1States->setEnabled(false);
+  ui.comboBox_alias2States->setEnabled(false);
+  ui.comboBox_aliasResultStates->setEnabled(false);
+  ui.lineEdit_assocRate->setValidator(new QDoubleValidator(ui.lineEdit_assocRate));
+  // The form opens on the unit of intra-complex rates while "3D" is
+  // checked: show the unit of the checked type, as every clearing does.
+  ui.stackedWidget->setCurrentIndex(1);
+  // The side panel needs less room than the complexes and their fields.
+  ui.splitter_4->setSizes({250, 1345});
+  ui.splitter_2->setSizes({600, 400});
+  updateCadButton();
+}
+
+CaiEdit::~CaiEdit() {
+  // The scenes' items point into the complexes: they go first.
+  removeSbbc();
+  sceneCxi->removeAllItems();
+  sceneResult->removeAllItems();
+  modelCpx1->clear();
+  modelCpx2->clear();
+  modelCpxResult->clear();
+  delete detailsCpx2;
+}
+
+QStandardItemModel* CaiEdit::getModel(int which) const {
+  return which == One ? modelCpx1 : which == Two ? modelCpx2 : modelCpxResult;
+}
+
+CaiEdit::Panel CaiEdit::panel(Which which) {
+  switch (which) {
+    case One:
+      return {sdcCpx1, modelCpx1, &itemSdc1, ui.treeView_cpx1, ui.lineEdit_alias1OrvixId, ui.lineEdit_alias1Name,
+              ui.lineEdit_alias1CpxOrvixId, ui.lineEdit_alias1CpxShortName, ui.pushButton_alias1Save,
+              ui.pushButton_alias1Select, QStringLiteral("Complex 1 name '")};
+    case Two:
+      return {sdcCpx2, modelCpx2, &itemSdc2, ui.treeView_cpx2, ui.lineEdit_alias2OrvixId, ui.lineEdit_alias2Name,
+              ui.lineEdit_alias2CpxOrvixId, ui.lineEdit_alias2CpxShortName, ui.pushButton_alias2Save,
+              ui.pushButton_alias2Select, QStringLiteral("Complex 2 name '")};
+    default:
+      return {sdcCpxResult, modelCpxResult, &itemSdcResult, ui.treeView_cpxResult, ui.lineEdit_aliasResultOrvixId,
+              ui.lineEdit_aliasResultName, ui.lineEdit_aliasResultCpxOrvixId, ui.lineEdit_aliasResultCpxShortName,
+              ui.pushButton_aliasResultSave, ui.pushButton_aliasResultSelect,
+              QStringLiteral("The result complex name '")};
+  }
+}
+
+// ---- entry operations
+
+void CaiEdit::newFromCpx(const QString& cpxOrvixId) {
+  clear();
+  setCpx(One, cpxOrvixId);
+}
+
+void CaiEdit::newFromCpa(const QString& cpaOrvixId) {
+  clear();
+  loadCpa(One, cpaOrvixId, false);
+}
+
+void CaiEdit::refreshSideCpxTree() { sideCpxTree->reload(); }
+
+void CaiEdit::loadCai(const QString& caiOrvixId) {
+  clear();
+  if (!Tes::dbModel) return;
+  const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
+  const bool cpxLoaded = !row.value(TesDbField::graphicsInfo).isEmpty();
+  if (cpxLoaded) loadCpxesFromCai(caiOrvixId);
+  loadCpa(One, row.value(TesDbField::cpxAlias1OrvixId), cpxLoaded);
+  loadCpa(Two, row.value(TesDbField::cpxAlias2OrvixId), cpxLoaded);
+  SdcBst* site1 = sdcCpx1->getSdcBstByMolIndex(row.value(TesDbField::bst1MolPosIndex),
+                                                row.value(TesDbField::bst1OrvixId));
+  SdcBst* site2 = sdcCpx2->getSdcBstByMolIndex(row.value(TesDbField::bst2MolPosIndex),
+                                                row.value(TesDbField::bst2OrvixId));
+  // Recorded sites that the complexes no longer have give no pair: the page
+  // shows the two complexes and the fields, and the user draws the pair anew.
+  if (site1 && site2 && site1->getTesEllipseItemBst() && site2->getTesEllipseItemBst())
+    sceneCxi->addBstConnection(site1->getTesEllipseItemBst(), site2->getTesEllipseItemBst());
+  const QString resultAlias = row.value(TesDbField::cpxAliasResultOrvixId);
+  if (!resultAlias.isEmpty() && !sdcCpxResult->isEmpty()) {
+    sdcCpxResult->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(resultAlias).value(TesDbField::mcpStateCode));
+    refreshStateTexts(Result);
+    showAlias(Result, resultAlias);
+  }
+  loadCaiFields(caiOrvixId);
+  updateIntraCpxEnabled();
+  updateContentChanged(false);
+  centreViews();
+}
+
+void CaiEdit::loadCpxesFromCai(const QString& caiOrvixId) {
+  if (!sdcCpx1->isEmpty() || !sdcCpx2->isEmpty()) {
+    tes::diag::line(QStringLiteral("Error found at void CaiEdit::loadCpxesFromCai(const QString & caiOrvixId) "));
+    return;
+  }
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->caiHashInfo(caiOrvixId).value(TesDbField::graphicsInfo));
+  const QDomElement root = doc.documentElement();
+  const QList<QPair<Which, QString>> parts = {{One, QStringLiteral("cpx1")}, {Two, QStringLiteral("cpx2")}};
+  for (const auto& [which, tag] : parts) {
+    const QDomElement cpxElt = root.firstChildElement(tag).firstChildElement(QStringLiteral("cpx"));
+    const QString id = cpxElt.attribute(QStringLiteral("orvixId"));
+    Panel p = panel(which);
+    p.cpx->loadFromDb(id, cpxElt, sceneCxi, QPointF(0, 0), false, Tes::dbModel);
+    p.cpx->updateBstBstCpx(sceneCxi, Tes::dbModel);
+    setTextAtStart(p.cpxId, id);
+    setTextAtStart(p.cpxName, Tes::dbModel->cpxHashInfo(id).value(TesDbField::shortName));
+  }
+  ui.pushButton_cpx2Reset->setEnabled(true);
+}
+
+void CaiEdit::loadCaiFields(const QString& caiOrvixId) {
+  ui.pushButton_delete->setEnabled(true);
+  const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
+  if (row.value(TesDbField::orvixId).isEmpty()) {
+    ui.pushButton_delete->setEnabled(false);
+    return;
+  }
+  auto toPair = [this](int key, const QString& value) {
+    if (sbbc) sbbc->setProperty(key, value);
+  };
+  toPair(SdcKey::orvixId, row.value(TesDbField::orvixId));
+  setTextAtStart(ui.lineEdit_assocID, row.value(TesDbField::orvixId));
+  toPair(SdcKey::shortName, row.value(TesDbField::shortName));
+  setTextAtStart(ui.lineEdit_assocName, row.value(TesDbField::shortName));
+  toPair(SdcKey::assocRate, row.value(TesDbField::assocRate));
+  setTextAtStart(ui.lineEdit_assocRate, row.value(TesDbField::assocRate));
+  const QString type = row.value(TesDbField::assocType);
+  toPair(SdcKey::assocType, type);
+  if (type == k2D)
+    ui.radioButton_rateUnit2D->setChecked(true);
+  else if (type == kIntra)
+    ui.radioButton_rateIntraCpx->setChecked(true);
+  else if (type == k3D)
+    ui.radioButton_rateUnit3D->setChecked(true);
+  const QString orientation = row.value(TesDbField::orientation);
+  toPair(SdcKey::orientation, orientation);
+  if (orientation == QLatin1String("trans"))
+    ui.radioButton_transOrientation->setChecked(true);
+  else if (orientation == QLatin1String("cis"))
+    ui.radioButton_cisOrientation->setChecked(true);
+  else
+    ui.radioButton_noOrientation->setChecked(true);
+  toPair(SdcKey::annotation, row.value(TesDbField::annotation));
+  ui.textEdit_annotation->setPlainText(row.value(TesDbField::annotation));
+}
+
+// ---- placing complexes
+
+bool CaiEdit::loadSdcCpx(Which which, const QString& cpxOrvixId) {
+  if (!Tes::dbModel || cpxOrvixId.isEmpty()) return false;
+  if (which == Two && !sdcCpx2->isEmpty()) return false;
+  if (which == Result && (sdcCpx1->isEmpty() || sdcCpx2->isEmpty())) return false;
+  const QHash<int, QString> info = Tes::dbModel->cpxHashInfo(cpxOrvixId);
+  QDomDocument doc;
+  const QDomElement cpxElt = cpxElementOf(info.value(TesDbField::graphicsInfo), doc);
+  const QRectF stored = storedBoundingRect(cpxElt);
+  const double w = stored.width();
+  const double h = stored.height();
+  QPointF point;
+  TesScene* scene = sceneCxi;
+  if (which == One) {
+    point = QPointF(-(cpxGap / 2) - w, -h / 2);
+  } else if (which == Two) {
+    const QRectF r = sdcCpx1->getBoundingRect(true);
+    point = QPointF(r.right() + cpxGap, r.top() + r.height() / 2 - h / 2);
+  } else {
+    point = QPointF(-w, -h / 2);
+    scene = sceneResult;
+  }
+  Panel p = panel(which);
+  p.cpx->loadFromDb(cpxOrvixId, cpxElt, scene, point, true, Tes::dbModel);
+  p.cpx->updateBstBstCpx(scene, Tes::dbModel);
+  setTextAtStart(p.cpxId, cpxOrvixId);
+  setTextAtStart(p.cpxName, info.value(TesDbField::shortName));
+  if (which == Two) ui.pushButton_cpx2Reset->setEnabled(true);
+  if (which == Result)
+    ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_tree);
+  else
+    updateIntraCpxEnabled();
+  centreViews();
+  return true;
+}
+
+void CaiEdit::loadCpa(Which which, const QString& cpaOrvixId, bool cpxLoaded) {
+  if (!Tes::dbModel) return;
+  if (which == Two && !sdcCpx2->isEmpty() && !cpxLoaded) return;
+  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  if (!cpxLoaded && !loadSdcCpx(which, row.value(TesDbField::cpxOrvixId))) return;
+  Panel p = panel(which);
+  p.cpx->setProperty(SdcKey::cpxState, row.value(TesDbField::cpxState));
+  // The code names only the components whose states are not all open.
+  for (SdcMcp* mcp : p.cpx->getListSdcMcp()) mcp->setProperty(SdcKey::states, QString());
+  p.cpx->setAllMcpStateMode(2);
+  p.cpx->loadAliasMcpStateCode(row.value(TesDbField::mcpStateCode));
+  fillCpxTree(which);
+  p.tree->expandAll();
+  p.tree->resizeColumnToContents(0);
+  p.tree->resizeColumnToContents(1);
+  p.cpx->reloadAliasInfo(true);
+  showAlias(which, cpaOrvixId);
+  updateAliasSelectButton(which);
+}
+
+void CaiEdit::setCpx(Which which, const QString& cpxOrvixId) {
+  if (which == Two && !sdcCpx2->isEmpty()) return;
+  if (which == Result && !sdcCpxResult->isEmpty()) return;
+  if (!loadSdcCpx(which, cpxOrvixId)) return;
+  Panel p = panel(which);
+  p.cpx->setProperty(SdcKey::cpxState, QString());
+  p.cpx->setAllMcpStateMode(2);
+  fillCpxTree(which);
+  p.tree->expandAll();
+  p.tree->resizeColumnToContents(0);
+  p.tree->resizeColumnToContents(1);
+  p.cpx->reloadAliasInfo(true);
+  showAlias(which, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
+  updateAliasSelectButton(which);
+}
+
+void CaiEdit::setResultCpx(const QString& cpxOrvixId) {
+  if (!sdcCpxResult->isEmpty() || !Tes::dbModel) return;
+  // A species handed back is the result only when it is the join of the pair.
+  if (sbbc) {
+    const QString expected = sbbc->getResultCpxFingerPrint();
+    if (expected.isEmpty() || Tes::dbModel->cpxGetFingerPrint(cpxOrvixId) != expected) {
+      tes::diag::line(QStringLiteral("The complex species %1 is not the result of the association's site pair; "
+                                     "it is not taken as the result complex.")
+                          .arg(cpxOrvixId));
+      return;
+    }
+  }
+  setCpx(Result, cpxOrvixId);
+}
+
+// ---- the state trees
+
+void CaiEdit::fillCpxTree(Which which) {
+  Panel p = panel(which);
+  const QSignalBlocker blocker(p.model);
+  const QString name = p.cpx->getProperty(SdcKey::cpxAliasName);
+  QStandardItem* root = fixedItem(QStringLiteral("Complex: ") + (name.isEmpty() ? QStringLiteral("undefined") : name));
+  p.model->appendRow({root, fixedItem(QString())});
+  p.itemSdc->insert(root, p.cpx);
+  int i = 1;
+  for (SdcMol* mol : p.cpx->getListSdcMol()) {
+    QStandardItem* molItem = fixedItem(QStringLiteral("Molecule %1: %2").arg(i++).arg(mol->getProperty(SdcKey::shortName)));
+    root->appendRow({molItem, fixedItem(QString())});
+    p.itemSdc->insert(molItem, mol);
+    int j = 1;
+    for (SdcMcp* mcp : mol->getListSdcMcp()) {
+      mcp->updateStatesProperty();
+      QStandardItem* mcpItem =
+          fixedItem(QStringLiteral("Molecule Component %1: %2").arg(j++).arg(mcp->getProperty(SdcKey::shortName)));
+      molItem->appendRow({mcpItem, fixedItem(QString())});
+      p.itemSdc->insert(mcpItem, mcp);
+      const QString states = mcp->getProperty(SdcKey::states);
+      if (states.isEmpty()) continue;
+      for (QString part : states.split(QLatin1Char(';'))) {
+        int mode = 0;
+        QString text = QStringLiteral("Active");
+        if (part.endsWith(kInactiveSuffix)) {
+          part.remove(kInactiveSuffix);
+          mode = 1;
+          text = QStringLiteral("Inactive");
+        } else if (part.endsWith(kDontCareSuffix)) {
+          part.remove(kDontCareSuffix);
+          mode = 2;
+          text = QStringLiteral("Don't care");
+        }
+        auto* cell = new QStandardItem(text);
+        cell->setEditable(true);
+        mcpItem->appendRow({fixedItem(part), cell});
+        if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
+          if (TesRectItemMcpSticky* sticky = ellipse->getTesRectItemMcpSticky(part)) sticky->setStateMode(mode);
+      }
+    }
+  }
+}
+
+void CaiEdit::refreshStateTexts(Which which) {
+  Panel p = panel(which);
+  for (auto it = p.itemSdc->cbegin(); it != p.itemSdc->cend(); ++it) {
+    SdcMcp* mcp = it.value()->toSdcMcp();
+    if (!mcp) continue;
+    TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp();
+    for (int r = 0; r < it.key()->rowCount(); ++r) {
+      QStandardItem* cell = it.key()->child(r, kStateColumn);
+      TesRectItemMcpSticky* sticky = ellipse ? ellipse->getTesRectItemMcpSticky(it.key()->child(r, 0)->text()) : nullptr;
+      if (!cell || !sticky) continue;
+      const int mode = sticky->getStateMode();
+      cell->setText(mode == 1 ? QStringLiteral("Inactive") : mode == 2 ? QStringLiteral("Don't Care") : QStringLiteral("Active"));
+    }
+  }
+}
+
+void CaiEdit::applyStateItem(Which which, QStandardItem* item) {
+  if (!item || item->column() != kStateColumn || !item->parent()) return;
+  Panel p = panel(which);
+  Sdc* owner = p.itemSdc->value(item->parent());
+  SdcMcp* mcp = owner ? owner->toSdcMcp() : nullptr;
+  if (!mcp) return;
+  const QString stateName = item->parent()->child(item->row(), 0)->text();
+  if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
+    if (TesRectItemMcpSticky* sticky = ellipse->getTesRectItemMcpSticky(stateName))
+      sticky->setStateMode(modeOfText(item->text()));
+  mcp->updateStatesProperty();
+  findAlias(which);
+  updateContentChanged(true);
+}
+
+void CaiEdit::slot_modelCpx1_itemChanged(QStandardItem* item) { applyStateItem(One, item); }
+void CaiEdit::slot_modelCpx2_itemChanged(QStandardItem* item) { applyStateItem(Two, item); }
+void CaiEdit::slot_modelCpxResult_itemChanged(QStandardItem* item) { applyStateItem(Result, item); }
+
+// ---- aliases
+
+void CaiEdit::setRootText(Which which) {
+  Panel p = panel(which);
+  if (p.model->rowCount() == 0) return;
+  const QString name = p.cpx->getProperty(SdcKey::cpxAliasName);
+  const QSignalBlocker blocker(p.model);
+  p.model->item(0, 0)->setText(QStringLiteral("Complex: ") + (name.isEmpty() ? QStringLiteral("undefined") : name));
+}
+
+void CaiEdit::showAlias(Which which, const QString& cpaOrvixId) {
+  Panel p = panel(which);
+  QString name;
+  if (cpaOrvixId.isEmpty()) {
+    tes::setLineEditReadOnly(p.aliasName, false);
+    p.saveButton->setEnabled(true);
+  } else {
+    name = Tes::dbModel ? Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias) : QString();
+    tes::setLineEditReadOnly(p.aliasName, true);
+    p.saveButton->setEnabled(false);
+  }
+  p.cpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
+  p.cpx->setProperty(SdcKey::cpxAliasName, name);
+  setTextAtStart(p.aliasId, cpaOrvixId);
+  setTextAtStart(p.aliasName, name);
+  setRootText(which);
+}
+
+void CaiEdit::findAlias(Which which) {
+  Panel p = panel(which);
+  if (p.cpx->isEmpty()) return;
+  p.cpx->loadAliasInfoFromDb(true);
+  showAlias(which, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
+  if (which == Two) ui.stackedWidget_cpa2->setCurrentWidget(ui.page_cpa2);
+}
+
+void CaiEdit::updateAliasSelectButton(Which which) {
+  Panel p = panel(which);
+  const QString species = p.cpx->getProperty(SdcKey::orvixId);
+  p.selectButton->setEnabled(Tes::dbModel && !species.isEmpty() && !Tes::dbModel->cpxGetCpaOrvixIds(species).isEmpty());
+}
+
+void CaiEdit::selectAlias(Which which) {
+  Panel p = panel(which);
+  const QString species = p.cpx->getProperty(SdcKey::orvixId);
+  if (p.cpx->isEmpty() || species.isEmpty() || !Tes::dbModel) return;
+  const QStringList aliases = Tes::dbModel->cpxGetCpaOrvixIds(species);
+  if (aliases.isEmpty()) {
+    p.selectButton->setEnabled(false);
+    return;
+  }
+  CpaSelectDialog dialog(species, aliases, p.cpx->getProperty(SdcKey::cpxAliasOrvixId), this);
+  const int result = tes::Prompter::current().runDialog(dialog);
+  if (result <= 4 || result - 10 >= aliases.size()) return;
+  const QString chosen = aliases.at(result - 10);
+  p.cpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(chosen).value(TesDbField::mcpStateCode));
+  refreshStateTexts(which);
+  showAlias(which, chosen);
+  updateContentChanged(true);
+}
+
+void CaiEdit::aliasNameEdited(Which which, const QString& text) {
+  Panel p = panel(which);
+  if (p.cpx->isEmpty()) return;
+  p.cpx->setProperty(SdcKey::cpxAliasName, text.trimmed());
+  setRootText(which);
+}
+
+bool CaiEdit::saveAlias(Which which, bool silent) {
+  Panel p = panel(which);
+  const QString species = p.cpx->getProperty(SdcKey::orvixId);
+  if (p.cpx->isEmpty() || species.isEmpty() || !Tes::dbModel) return false;
+  const QString state = p.cpx->getProperty(SdcKey::cpxState);
+  const QString code = p.cpx->getAliasMcpStateCode();
+  QString id = Tes::dbModel->cpaGetOrvixId(species, state, code);
+  QString name = p.aliasName->text();
+  QString annotation;
+  if (id.isEmpty()) {
+    id = TesShare::getNewSdcOrvixId(kAliasType);
+    if (name.isEmpty()) {
+      name = id;
+    } else if (!Tes::dbModel->isUniqueShortName(name, id)) {
+      if (!silent)
+        ask(tes::Prompter::Icon::Information,
+            p.nameInUseText + name + QStringLiteral("' has already been used, please define a new one and save again."),
+            QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+      return false;
+    }
+  } else {
+    const QHash<int, QString> found = Tes::dbModel->cpaHashInfo(id);
+    name = found.value(TesDbField::alias);
+    annotation = found.value(TesDbField::annotation);
+  }
+  if (!Tes::dbModel->cpaInsert(id, name, species, state, code, annotation)) return false;
+  showAlias(which, id);
+  updateAliasSelectButton(which);
+  sideCpxTree->reload();
+  if (which != Result && sdcCpx1->getProperty(SdcKey::orvixId) == sdcCpx2->getProperty(SdcKey::orvixId) &&
+      sdcCpx1->getAliasMcpStateCode() == sdcCpx2->getAliasMcpStateCode())
+    findAlias(which == One ? Two : One);
+  return true;
+}
+
+void CaiEdit::on_pushButton_alias1Save_clicked() {
+  saveAlias(One, false);
+  updateContentChanged(true);
+}
+void CaiEdit::on_pushButton_alias2Save_clicked() {
+  saveAlias(Two, false);
+  updateContentChanged(true);
+}
+void CaiEdit::on_pushButton_aliasResultSave_clicked() {
+  saveAlias(Result, false);
+  updateContentChanged(true);
+}
+void CaiEdit::on_pushButton_alias1Select_clicked() { selectAlias(One); }
+void CaiEdit::on_pushButton_alias2Select_clicked() { selectAlias(Two); }
+void CaiEdit::on_pushButton_aliasResultSelect_clicked() { selectAlias(Result); }
+void CaiEdit::on_lineEdit_alias1Name_textEdited(const QString& text) { aliasNameEdited(One, text); }
+void CaiEdit::on_lineEdit_alias2Name_textEdited(const QString& text) { aliasNameEdited(Two, text); }
+void CaiEdit::on_lineEdit_aliasResultName_textEdited(const QString& text) { aliasNameEdited(Result, text); }
+// The state combos stay disabled with their one empty entry.
+void CaiEdit::on_comboBox_alias1States_activated(const QString&) {}
+void CaiEdit::on_comboBox_alias2States_activated(const QString&) {}
+void CaiEdit::on_comboBox_aliasResultStates_activated(const QString&) {}
+
+// ---- complex 2
+
+void CaiEdit::slot_add2ndCpx(const QString& cpxOrvixId) { setCpx(Two, cpxOrvixId); }
+
+void CaiEdit::slot_add2ndCpa(const QString& cpaOrvixId) { loadCpa(Two, cpaOrvixId, false); }
+
+void CaiEdit::slot_add2ndCpxFromMol(const QString& molOrvixId) {
+  if (!Tes::dbModel || !sdcCpx2->isEmpty() || ui.stackedWidget_cpa2->currentWidget() == ui.page_cpx2) return;
+  const QString single = Tes::dbModel->cpxGetCpxOrvixIdOfSingleMol(molOrvixId);
+  if (!single.isEmpty()) {
+    setCpx(Two, single);
+    return;
+  }
+  const QHash<int, QString> mol = Tes::dbModel->molHashInfo(molOrvixId);
+  const int answer = ask(tes::Prompter::Icon::Information,
+                         QStringLiteral("There is no complex defined yet based on the single molecule '") +
+                             mol.value(TesDbField::shortName) + QStringLiteral("'. To proceed, define complex first."),
+                         QString(), tes::Prompter::Ok | tes::Prompter::Cancel, tes::Prompter::Ok, this);
+  if (answer != tes::Prompter::Ok) return;
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(mol.value(TesDbField::graphicsInfo));
+  const QDomElement molElt = doc.documentElement().firstChildElement(QStringLiteral("mol"));
+  const double h = molElt.firstChildElement(QStringLiteral("boundingRect")).attribute(QStringLiteral("h")).toDouble();
+  const QRectF r = sdcCpx1->getBoundingRect(true);
+  auto* newMol = new SdcMol();
+  newMol->loadDom(molOrvixId, molElt, sceneCxi, QPointF(r.right() + cpxGap, r.top() + r.height() / 2 - h / 2), true,
+                  Tes::dbModel);
+  sdcCpx2->clear();
+  sdcCpx2->addChildSdc(newMol, false);
+  sdcCpx2->setAllMcpStateMode(2);
+  clearHighlights();
+  sdcCpx2->setHighlight(true, true);
+  detailsCpx2->setSdc(sdcCpx2);
+  ui.stackedWidget_cpa2->setCurrentWidget(ui.page_cpx2);
+  sceneCxi->setBstConnectionEnabled(false);
+}
+
+void CaiEdit::on_pushButton_saveCpx2_clicked() {
+  if (!sdcCpx2->saveToDb()) {
+    tes::diag::line(QStringLiteral("void CaiEdit::on_pushButton_saveCpx2_clicked() "));
+    return;
+  }
+  const QString id = sdcCpx2->getOrvixId();
+  clearCpx2();
+  setCpx(Two, id);
+  ui.stackedWidget_cpa2->setCurrentWidget(ui.page_cpa2);
+  sceneCxi->setBstConnectionEnabled(true);
+  sideCpxTree->reload();
+}
+
+void CaiEdit::on_pushButton_cancelCpx2_clicked() { clearCpx2(); }
+
+void CaiEdit::on_pushButton_cpx2Reset_clicked() {
+  clearResult();
+  clearCpx2();
+  clearCaiFields();
+}
+
+// ---- clearing
+
+void CaiEdit::clearPanel(Which which) {
+  Panel p = panel(which);
+  p.model->clear();
+  setTreeHeaders(p.model);
+  p.itemSdc->clear();
+  p.aliasId->clear();
+  p.aliasName->clear();
+  p.cpxId->clear();
+  p.cpxName->clear();
+  p.tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+}
+
+void CaiEdit::clearCpx1() {
+  removeSbbc();
+  if (!sdcCpx1->isEmpty()) {
+    sceneCxi->removeSdcCpx(sdcCpx1);
+    sdcCpx1->clear();
+  }
+  clearPanel(One);
+  tes::setReadOnlyPalette(ui.treeView_cpx1, false);
+  updateIntraCpxEnabled();
+}
+
+void CaiEdit::clearCpx2() {
+  removeSbbc();
+  if (!sdcCpx2->isEmpty()) {
+    sceneCxi->removeSdcCpx(sdcCpx2);
+    sdcCpx2->clear();
+  }
+  detailsCpx2->setSdc(nullptr);
+  clearPanel(Two);
+  tes::setReadOnlyPalette(ui.treeView_cpx2, false);
+  updateIntraCpxEnabled();
+  ui.pushButton_rotateMinus90->setEnabled(false);
+  ui.pushButton_rotatePlus90->setEnabled(false);
+  ui.pushButton_remove->setEnabled(false);
+  ui.stackedWidget_cpa2->setCurrentWidget(ui.page_cpa2);
+  ui.pushButton_cpx2Reset->setEnabled(false);
+  ui.pushButton_alias2Select->setEnabled(false);
+  ui.pushButton_alias2Save->setEnabled(false);
+  tes::setLineEditReadOnly(ui.lineEdit_alias2Name, true);
+  sceneCxi->setBstConnectionEnabled(true);
+}
+
+void CaiEdit::clearResult() {
+  removeSbbc();
+  clearPanel(Result);
+  ui.pushButton_remove->setEnabled(false);
+  sceneResult->removeAllItems();
+  sdcCpxResult->clear();
+  ui.pushButton_removeResultCpx->setEnabled(false);
+  ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_tree);
+  ui.pushButton_aliasResultSelect->setEnabled(false);
+  sceneResult->setReadOnly(false);
+  ui.pushButton_aliasResultSave->setEnabled(!sdcCpxResult->getProperty(SdcKey::orvixId).isEmpty() &&
+                                             sdcCpxResult->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
+  tes::setLineEditReadOnly(ui.lineEdit_aliasResultName, true);
+}
+
+void CaiEdit::clearCaiFields() {
+  ui.lineEdit_assocID->clear();
+  ui.lineEdit_assocName->clear();
+  ui.lineEdit_assocRate->clear();
+  ui.textEdit_annotation->clear();
+  ui.radioButton_rateUnit3D->setChecked(true);
+  ui.radioButton_noOrientation->setChecked(true);
+  ui.stackedWidget->setCurrentIndex(1);
+  ui.pushButton_delete->setEnabled(false);
+}
+
+void CaiEdit::clear() {
+  clearMolMapping();
+  clearCpx1();
+  clearCpx2();
+  clearResult();
+  clearCaiFields();
+  sceneCxi->removeAllItems();
+  sceneResult->removeAllItems();
+  sdcCpx1->clear();
+  sdcCpx2->clear();
+  sdcCpxResult->clear();
+  updateIntraCpxEnabled();
+  sceneCxi->setReadOnly(false);
+  sideTabs->setCurrentIndex(0);
+  sideMolList->reload();
+  sideCpxTree->reload();
+  updateContentChanged(false);
+  ui.pushButton_cad->setText(QStringLiteral("Dissociation"));
+  ui.pushButton_cad->setEnabled(false);
+}
+
+void CaiEdit::refresh() {
+  sideCpxTree->reload();
+  sideMolList->reload();
+  findAlias(One);
+  findAlias(Two);
+  findAlias(Result);
+  updateCadButton();
+}
+
+bool CaiEdit::containsCpx(const QString& orvixId) {
+  if (orvixId.isEmpty()) return false;
+  for (SdcCpx* cpx : {sdcCpx1, sdcCpx2, sdcCpxResult})
+    if (cpx->getProperty(SdcKey::orvixId) == orvixId) return true;
+  return false;
+}
+
+bool CaiEdit::containsCpa(const QString& orvixId) {
+  if (orvixId.isEmpty()) return false;
+  for (SdcCpx* cpx : {sdcCpx1, sdcCpx2, sdcCpxResult})
+    if (cpx->getProperty(SdcKey::cpxAliasOrvixId) == orvixId) return true;
+  return false;
+}
+
+void CaiEdit::centreViews() {
+  const QList<QPair<QGraphicsView*, QList<SdcCpx*>>> views = {{ui.graphicsView_cxi, {sdcCpx1, sdcCpx2}},
+                                                              {ui.graphicsView_resultCpx, {sdcCpxResult}}};
+  for (const auto& [view, complexes] : views) {
+    QRectF drawn;
+    for (SdcCpx* cpx : complexes)
+      if (!cpx->isEmpty()) drawn = drawn.united(cpx->getBoundingRect(true));
+    if (!drawn.isNull()) view->centerOn(drawn.center());
+  }
+}
+
+void CaiEdit::showEvent(QShowEvent* event) {
+  TesWidget::showEvent(event);
+  // A page loaded while hidden had no view size to centre in.
+  centreViews();
+}
+
+void CaiEdit::mousePressEvent(QMouseEvent* event) {
+  ui.widget_left->setMinimumWidth(0);
+  ui.widget_left->setMaximumWidth(2000);
+  TesWidget::mousePressEvent(event);
+}
+
+// ---- the site pair and the result complex
+
+void CaiEdit::slot_bstConnectionCreated(TesLineItemBstBstCxi* line) { addBstBstCxiItem(line); }
+
+void CaiEdit::addBstBstCxiItem(TesLineItemBstBstCxi* line) {
+  if (sbbc || !line) return;
+  SdcBstBst* pair = line->getSdcBstBst();
+  SdcBstBstCxi* cxi = pair ? pair->toSdcBstBstCxi() : nullptr;
+  if (!cxi) {
+    tes::diag::line(QStringLiteral(
+        "Error at void caiEdit::addBstBstCxiItem(TesLineItemBstBstCxi * sibbc), not a SdcBstBstCxi "));
+    return;
+  }
+  sbbc = cxi;
+  sbbc->setSdcCpx1(sdcCpx1);
+  sbbc->setSdcCpx2(sdcCpx2);
+  const QList<SdcBst*> sites = sbbc->getListSdcBst();
+  if (sites.size() == 2) {
+    SdcMol* mol1 = sites.at(0)->getSdcMol();
+    SdcMol* mol2 = sites.at(1)->getSdcMol();
+    SdcMcp* mcp1 = sites.at(0)->getSdcMcp();
+    SdcMcp* mcp2 = sites.at(1)->getSdcMcp();
+    const QString membrane = QStringLiteral("Membrane Associated");
+    if (mol1 && mol2 && mcp1 && mcp2 && mol1->getProperty(SdcKey::memAssocStatus) == membrane &&
+        mol2->getProperty(SdcKey::memAssocStatus) == membrane && !mcp1->getProperty(SdcKey::location).isEmpty() &&
+        !mcp2->getProperty(SdcKey::location).isEmpty() &&
+        mcp1->getProperty(SdcKey::location) != mcp2->getProperty(SdcKey::location)) {
+      const int answer = ask(tes::Prompter::Icon::Question,
+                             QStringLiteral("Two binding sites are located in different membrane locations \"inside\" "
+                                            "and \"outside\""),
+                             QStringLiteral("Do you want to continue to configure this binding relationship?"),
+                             tes::Prompter::Yes | tes::Prompter::No, tes::Prompter::No, this);
+      if (answer != tes::Prompter::Yes) {
+        removeSbbc();
+        return;
+      }
+    }
+  }
+  if (!sbbc->isMliDefined()) {
+    MliEditDialog dialog(sbbc, this);
+    if (tes::Prompter::current().runDialog(dialog) != QDialog::Accepted) {
+      removeSbbc();
+      return;
+    }
+  }
+  clearHighlights();
+  sbbc->setHighlight(false, true);
+  loadResultCpx();
+  ui.pushButton_remove->setEnabled(true);
+  updateContentChanged(true);
+}
+
+void CaiEdit::loadResultCpx() {
+  if (!sbbc || !Tes::dbModel) return;
+  sbbc->loadCaiInfoFromDb();
+  const QString fingerPrint = sbbc->getResultCpxFingerPrint();
+  if (fingerPrint.isEmpty()) {
+    tes::diag::line(QStringLiteral("Error found  4 at void CaiEdit::loadSbbc(SdcBstBstCxi * sbbc)"));
+    return;
+  }
+  const QString resultAlias = sbbc->getProperty(SdcKey::cpxAliasResolvedOrvixId);
+  if (resultAlias.isEmpty()) {
+    const QString species = Tes::dbModel->getCpxOrvixIdFromFingerPrint(fingerPrint);
+    if (species.isEmpty()) {
+      ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_msg);
+      // The note stands below its blank lines: bring it into view.
+      ui.textEdit->moveCursor(QTextCursor::End);
+      ui.textEdit->ensureCursorVisible();
+      ui.pushButton_aliasResultSave->setEnabled(false);
+      tes::setLineEditReadOnly(ui.lineEdit_aliasResultName, true);
+    } else {
+      ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_tree);
+      setResultCpx(species);
+    }
+    return;
+  }
+  const QString species = Tes::dbModel->getCpxOrvixIdFromAlias(resultAlias);
+  if (Tes::dbModel->cpxGetFingerPrint(species) != fingerPrint) {
+    tes::diag::line(QStringLiteral("Error  5 found at void CaiEdit::loadResultCpx()"));
+    return;
+  }
+  setResultCpx(species);
+  ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_tree);
+}
+
+void CaiEdit::removeSbbc() {
+  if (!sbbc) return;
+  TesLineItemBstBst* line = sbbc->getTesLineItemBstBst();
+  sceneCxi->removeBstConnection(sbbc);
+  sbbc->clear();
+  sbbc = nullptr;
+  // The line owns the pair; once out of the scene nothing else holds it.
+  delete line;
+  updateContentChanged(false);
+}
+
+void CaiEdit::on_pushButton_defineResultCpx_clicked() {
+  if (!sbbc || !Tes::mainWindow) return;
+  if (CpxEdit* page = Tes::mainWindow->showResultCpxEdit()) page->loadSdcBstBstCxi(sbbc, this);
+}
+
+void CaiEdit::on_pushButton_remove_clicked() {
+  removeSbbc();
+  clearResult();
+}
+
+void CaiEdit::on_pushButton_removeResultCpx_clicked() {
+  clearHighlights();
+  on_pushButton_remove_clicked();
+}
+
+// ---- highlighting and selection
+
+void CaiEdit::setTransformButtonsEnabled(bool enabled) {
+  ui.pushButton_rotatePlus90->setEnabled(enabled);
+  ui.pushButton_rotateMinus90->setEnabled(enabled);
+  ui.pushButton_flip->setEnabled(enabled);
+}
+
+void CaiEdit::clearHighlights() {
+  if (sbbc) sbbc->setHighlight(false, true);
+  for (SdcCpx* cpx : {sdcCpx1, sdcCpx2, sdcCpxResult}) cpx->setHighlight(false, true);
+  setTransformButtonsEnabled(false);
+  ui.pushButton_remove->setEnabled(sbbc != nullptr);
+}
+
+void CaiEdit::clearTreeSelections() {
+  ui.treeView_cpx1->clearSelection();
+  ui.treeView_cpx2->clearSelection();
+  ui.treeView_cpxResult->clearSelection();
+}
+
+void CaiEdit::selectSdc(Sdc* sdc, bool clearFirst) {
+  if (!sdc) return;
+  if (clearFirst) {
+    clearHighlights();
+    clearTreeSelections();
+  }
+  sceneCxi->setSelectedSdc(sdc);
+  SdcCpx* target = sdc->toSdcCpx();
+  if (!target && sdc->isSdcMol() && sdc->getParentSdcCpx() && sdc->getParentSdcCpx()->getListSdcMol().size() == 1)
+    target = sdc->getParentSdcCpx();
+  const bool inOne = target == sdcCpx1 || sdc->getParentSdcCpx() == sdcCpx1;
+  const bool inTwo = target == sdcCpx2 || sdc->getParentSdcCpx() == sdcCpx2;
+  if (inOne || inTwo) {
+    QHash<QStandardItem*, Sdc*>& map = inOne ? itemSdc1 : itemSdc2;
+    QTreeView* tree = inOne ? ui.treeView_cpx1 : ui.treeView_cpx2;
+    if (QStandardItem* row = map.key(sdc, nullptr)) tree->setCurrentIndex(row->index());
+  }
+  if (target) {
+    target->setHighlight(true, true);
+    setTransformButtonsEnabled(true);
+    if (target == sdcCpx2) ui.pushButton_remove->setEnabled(true);
+  } else {
+    sdc->setHighlight(true, false);
+  }
+}
+
+void CaiEdit::treeClicked(Which which, const QModelIndex& index) {
+  Panel p = panel(which);
+  QStandardItem* item = p.model->itemFromIndex(index.sibling(index.row(), 0));
+  Sdc* entity = item ? p.itemSdc->value(item) : nullptr;
+  if (!entity && item && item->parent()) entity = p.itemSdc->value(item->parent());
+  if (which == Result) {
+    if (!entity) return;
+    ui.treeView_cpx1->clearSelection();
+    ui.treeView_cpx2->clearSelection();
+    clearHighlights();
+    entity->setHighlight(true, !entity->isSdcMcp());
+    return;
+  }
+  clearHighlights();
+  if (!entity) return;
+  (which == One ? ui.treeView_cpx2 : ui.treeView_cpx1)->clearSelection();
+  ui.treeView_cpxResult->clearSelection();
+  selectSdc(entity, false);
+  p.tree->setCurrentIndex(index);
+}
+
+void CaiEdit::on_treeView_cpx1_clicked(const QModelIndex& index) { treeClicked(One, index); }
+void CaiEdit::on_treeView_cpx2_clicked(const QModelIndex& index) { treeClicked(Two, index); }
+void CaiEdit::on_treeView_cpxResult_clicked(const QModelIndex& index) { treeClicked(Result, index); }
+
+void CaiEdit::slot_noTesGItem_clicked() {
+  clearHighlights();
+  clearTreeSelections();
+}
+
+void CaiEdit::slot_tesGItem_clicked(TesGItem* item) {
+  if (item && (item->isTesEllipseItemMcp() || item->isTesEllipseItemBst())) slot_noTesGItem_clicked();
+}
+
+void CaiEdit::slot_tesGItem_doubleClicked(TesGItem* item) {
+  if (!item) return;
+  ui.pushButton_remove->setEnabled(false);
+  setTransformButtonsEnabled(false);
+  sceneCxi->setSelectedSdc(nullptr);
+  if (TesEllipseItemMcp* ellipse = item->toTesEllipseItemMcp()) {
+    if (SdcMcp* mcp = ellipse->getSdcMcp()) selectSdc(mcp->getParentSdcCpx(), true);
+  } else if (TesEllipseItemBst* ellipse = item->toTesEllipseItemBst()) {
+    SdcBst* site = ellipse->getSdcBst();
+    if (!site) return;
+    if (sbbc && sbbc->containsSdcBst(site)) {
+      sbbc->setHighlight(true, true);
+      sceneCxi->setSelectedSdc(sbbc);
+      ui.pushButton_remove->setEnabled(true);
+    } else {
+      selectSdc(site->getParentSdcCpx(), true);
+    }
+  }
+}
+
+// ---- rotate, flip and the molecule mapping
+
+void CaiEdit::moveSbbcLine() {
+  if (sbbc && sbbc->getTesLineItemBstBst() && sbbc->getTesLineItemBstBst()->scene() == sceneCxi) sbbc->updateBstPos();
+}
+
+void CaiEdit::on_pushButton_rotatePlus90_clicked() {
+  Sdc* selected = sceneCxi->getSelectedSdc();
+  SdcCpx* cpx = selected ? selected->toSdcCpx() : nullptr;
+  if (!cpx || !tgs::rotateListSdcMcp(cpx->getListSdcMcp(), 90, true)) return;
+  cpx->updateBstBstPos();
+  moveSbbcLine();
+}
+
+void CaiEdit::on_pushButton_rotateMinus90_clicked() {
+  Sdc* selected = sceneCxi->getSelectedSdc();
+  SdcCpx* cpx = selected ? selected->toSdcCpx() : nullptr;
+  if (!cpx || !tgs::rotateListSdcMcp(cpx->getListSdcMcp(), -90, true)) return;
+  cpx->updateBstBstPos();
+  moveSbbcLine();
+}
+
+void CaiEdit::on_pushButton_flip_clicked() {
+  Sdc* selected = sceneCxi->getSelectedSdc();
+  SdcCpx* cpx = selected ? selected->toSdcCpx() : nullptr;
+  if (!cpx) return;
+  tgs::flipListSdcMcp(cpx->getListSdcMcp(), true);
+  cpx->updateBstBstPos();
+  moveSbbcLine();
+}
+
+void CaiEdit::clearMolMapping() {
+  for (SdcCpx* cpx : {sdcCpx1, sdcCpx2, sdcCpxResult})
+    if (cpx) cpx->clearMolIndexLabels();
+  ui.checkBox_molMap->setChecked(false);
+}
+
+void CaiEdit::on_checkBox_molMap_clicked(bool checked) {
+  clearMolMapping();
+  if (!checked || !sbbc || sdcCpx1->isEmpty() || sdcCpx2->isEmpty() || sdcCpxResult->isEmpty()) return;
+  sdcCpxResult->sortListMol(false);
+  sdcCpxResult->showMolIndexLabels();
+  SdcCpx::generateMolMapping(sdcCpxResult, sbbc, sdcCpx1, sdcCpx2);
+  const int count = sdcCpxResult->getListSdcMol().size();
+  sdcCpx1->showMappingCode(true, sdcCpx1->getMappingCode(), count);
+  sdcCpx2->showMappingCode(true, sdcCpx2->getMappingCode(), count);
+  ui.checkBox_molMap->setChecked(true);
+}
+
+// ---- the association's fields
+
+void CaiEdit::on_lineEdit_assocName_textEdited(const QString& text) {
+  if (sbbc) sbbc->setProperty(SdcKey::shortName, text);
+  updateContentChanged(true);
+}
+
+void CaiEdit::on_lineEdit_assocRate_textEdited(const QString& text) {
+  if (sbbc) sbbc->setProperty(SdcKey::assocRate, text.trimmed());
+  updateContentChanged(true);
+}
+
+void CaiEdit::rateUnitToggled(bool checked, int page, const QString& type) {
+  if (!checked) return;
+  updateContentChanged(true);
+  ui.stackedWidget->setCurrentIndex(page);
+  if (!sbbc) return;
+  sbbc->setProperty(SdcKey::assocType, type);
+  updateCadButton();
+  updateContentChanged(true);
+}
+
+void CaiEdit::on_radioButton_rateUnit2D_toggled(bool checked) { rateUnitToggled(checked, 0, k2D); }
+void CaiEdit::on_radioButton_rateUnit3D_toggled(bool checked) { rateUnitToggled(checked, 1, k3D); }
+void CaiEdit::on_radioButton_rateIntraCpx_toggled(bool checked) { rateUnitToggled(checked, 2, kIntra); }
+
+void CaiEdit::orientationClicked(bool checked, const QString& orientation) {
+  if (!checked || !sbbc) return;
+  sbbc->setProperty(SdcKey::orientation, orientation);
+  updateCadButton();
+  updateContentChanged(true);
+}
+
+void CaiEdit::on_radioButton_noOrientation_clicked(bool checked) { orientationClicked(checked, QStringLiteral("no")); }
+void CaiEdit::on_radioButton_transOrientation_clicked(bool checked) {
+  orientationClicked(checked, QStringLiteral("trans"));
+}
+void CaiEdit::on_radioButton_cisOrientation_clicked(bool checked) { orientationClicked(checked, QStringLiteral("cis")); }
+
+void CaiEdit::on_textEdit_annotation_textChanged() {
+  if (sbbc) sbbc->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText().trimmed());
+  updateContentChanged(true);
+}
+
+void CaiEdit::on_lineEdit_assocID_textChanged(const QString&) { updateCadButton(); }
+
+void CaiEdit::slot_changed() { updateContentChanged(true); }
+
+void CaiEdit::on_pushButton_warningContentChange_clicked() {
+  ask(tes::Prompter::Icon::Warning, QStringLiteral("There is unsaved content in this window"), QString(),
+      tes::Prompter::Ok, tes::Prompter::NoButton, this);
+}
+
+void CaiEdit::updateIntraCpxEnabled() {
+  ui.radioButton_rateIntraCpx->setEnabled(false);
+  if (sdcCpx1->isEmpty() || sdcCpx2->isEmpty()) return;
+  const int needed = (sbbc && !sbbc->getListSdcBst().isEmpty()) ? 1 : 2;
+  if (sdcCpx1->getNumFreeSdcBst() >= needed && sdcCpx2->getNumFreeSdcBst() >= needed)
+    ui.radioButton_rateIntraCpx->setEnabled(true);
+}
+
+void CaiEdit::updateContentChanged(bool changed) {
+  const bool shown = changed && !ui.lineEdit_assocID->text().isEmpty();
+  ui.pushButton_save->setText(shown ? QStringLiteral("Save*") : QStringLiteral("Save"));
+  ui.pushButton_save->setToolTip(shown ? QStringLiteral("There is unsaved content in this window") : QString());
+  setContentChanged(shown);
+}
+
+void CaiEdit::updateCadButton() {
+  if (ui.lineEdit_assocID->text().trimmed().isEmpty()) {
+    ui.pushButton_cad->setText(QStringLiteral("Dissociation"));
+    ui.pushButton_cad->setEnabled(false);
+    return;
+  }
+  ui.pushButton_cad->setEnabled(true);
+  ui.pushButton_cad->setText(QStringLiteral("Create Reverse Dissociation"));
+  ui.pushButton_cad->setToolTip(QStringLiteral("Click to create reverse dissociation"));
+}
+
+void CaiEdit::on_pushButton_cad_clicked() {
+  if (!Tes::mainWindow) return;
+  const QString source = sdcCpxResult->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString alias1 = sdcCpx1->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString alias2 = sdcCpx2->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString orientation = sbbc ? sbbc->getProperty(SdcKey::orientation) : QString();
+  const bool intra = ui.radioButton_rateIntraCpx->isChecked();
+  Tes::mainWindow->showCadEdit();
+  // The dissociation page is reached by name, as its class lives beside this
+  // one; it answers whether it found the bond whose split gives the two
+  // complexes.
+  TesWidget* page = Tes::mainWindow->page(CadEditPage);
+  const int index = page ? page->metaObject()->indexOfMethod("newFromCai(QString,QString,QString,QString,bool)") : -1;
+  if (index < 0) return;
+  const QMetaMethod method = page->metaObject()->method(index);
+  bool found = false;
+  if (method.returnType() == QMetaType::Bool)
+    method.invoke(page, Qt::DirectConnection, Q_RETURN_ARG(bool, found), Q_ARG(QString, source),
+                  Q_ARG(QString, alias1), Q_ARG(QString, alias2), Q_ARG(QString, orientation), Q_ARG(bool, intra));
+  else
+    method.invoke(page, Qt::DirectConnection, Q_ARG(QString, source), Q_ARG(QString, alias1), Q_ARG(QString, alias2),
+                  Q_ARG(QString, orientation), Q_ARG(bool, intra));
+}
+
+void CaiEdit::on_pushButton_back_clicked() {
+  if (Tes::mainWindow) Tes::mainWindow->prevPage();
+}
+
+// ---- saving and deletion
+
+void CaiEdit::on_pushButton_save_clicked() { saveData(false); }
+
+bool CaiEdit::saveData(bool silent) {
+  if (!Tes::dbModel || (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent))) return false;
+  auto warn = [&](const QString& text) {
+    if (!silent) ask(tes::Prompter::Icon::Warning, text, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+    return false;
+  };
+  auto inform = [&](const QString& text) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Information, text, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+    return false;
+  };
+  if (!sbbc) return warn(QStringLiteral("Association is not defined yet. Can't save."));
+
+  // Alias names of the three complexes.
+  const QString alias1 = sdcCpx1->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString alias2 = sdcCpx2->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString aliasR = sdcCpxResult->getProperty(SdcKey::cpxAliasOrvixId);
+  QString name1 = sdcCpx1->getProperty(SdcKey::cpxAliasName);
+  QString name2 = sdcCpx2->getProperty(SdcKey::cpxAliasName);
+  const QString nameR = sdcCpxResult->getProperty(SdcKey::cpxAliasName);
+  if (alias1.isEmpty() && alias2.isEmpty()) {
+    if (sdcCpx1->isSameAlias(sdcCpx2)) {
+      auto takeName = [this](Which which, const QString& name) {
+        Panel p = panel(which);
+        p.cpx->setProperty(SdcKey::cpxAliasName, name);
+        setTextAtStart(p.aliasName, name);
+        setRootText(which);
+      };
+      if (name1.isEmpty() && !name2.isEmpty()) {
+        takeName(One, name2);
+        name1 = name2;
+      } else if (name2.isEmpty() && !name1.isEmpty()) {
+        takeName(Two, name1);
+        name2 = name1;
+      } else if (name1 != name2) {
+        return warn(QStringLiteral("Complex 1 and complex 2 are same, but have different names, can not save."));
+      }
+    } else if (!name1.isEmpty() && name1 == name2) {
+      return warn(QStringLiteral("Complex 1 and complex 2 are different, but have the same name, can not save."));
+    }
+  }
+  if (aliasR.isEmpty()) {
+    if (!name1.isEmpty() && name1 == nameR)
+      return warn(QStringLiteral("Complex 1 and the result complex have the same name, can not save."));
+    if (!name2.isEmpty() && name2 == nameR)
+      return warn(QStringLiteral("Complex 2 and the result complex have the same name, can not save."));
+  }
+
+  // Rate.
+  if (ui.lineEdit_assocRate->text().isEmpty())
+    sbbc->removeProperty(SdcKey::assocRate);
+  else
+    sbbc->setProperty(SdcKey::assocRate, ui.lineEdit_assocRate->text());
+  bool isNumber = false;
+  sbbc->getProperty(SdcKey::assocRate).toDouble(&isNumber);
+  if (sbbc->getProperty(SdcKey::assocRate).isEmpty() || !isNumber)
+    return inform(QStringLiteral("Association Rate is empty or not in number format, please modify and save again."));
+
+  // The three aliases, stored first when missing.
+  const QList<std::tuple<Which, QString, int>> parts = {
+      {One, QStringLiteral("The complex 1 is empty. Can't save."), SdcKey::cpxAlias1OrvixId},
+      {Two, QStringLiteral("The complex 2 is empty. Can't save."), SdcKey::cpxAlias2OrvixId},
+      {Result, QStringLiteral("The result complex is empty. Can't save."), SdcKey::cpxAliasResultOrvixId}};
+  for (const auto& [which, emptyText, pairKey] : parts) {
+    Panel p = panel(which);
+    if (p.cpx->getProperty(SdcKey::orvixId).isEmpty()) return warn(emptyText);
+    if (p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() && !saveAlias(which, silent)) return false;
+    sbbc->setProperty(pairKey, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
+  }
+
+  // Type.
+  QString type = sbbc->getProperty(SdcKey::assocType);
+  if (type.isEmpty()) {
+    type = ui.radioButton_rateUnit2D->isChecked()   ? k2D
+           : ui.radioButton_rateUnit3D->isChecked() ? k3D
+           : ui.radioButton_rateIntraCpx->isChecked() ? kIntra
+                                                      : QString();
+    sbbc->setProperty(SdcKey::assocType, type);
+  }
+  if (type == kIntra) {
+    if (silent) {
+      // The silent save of the model asks nothing, so an intra-complex
+      // association waits for its own Save: say so rather than drop it.
+      const QString id = sbbc->getProperty(SdcKey::orvixId);
+      if (id.isEmpty())
+        tes::diag::line(QStringLiteral("The new \"Intra Complex\" association is not saved by the model's save; "
+                                       "save it on its own page."));
+      else if (isContentChanged())
+        tes::diag::line(QStringLiteral("The \"Intra Complex\" association %1 is not saved by the model's save; "
+                                       "save it on its own page.")
+                            .arg(id));
+      return false;
+    }
+    const int answer = ask(tes::Prompter::Icon::Question,
+                           QStringLiteral("An \"Intra Complex Association\" is going to be saved."),
+                           QStringLiteral("Do you want to save it?"), tes::Prompter::Yes | tes::Prompter::No,
+                           tes::Prompter::No, this);
+    if (answer != tes::Prompter::Yes) return false;
+  }
+
+  // Names and sites.
+  const QList<SdcBst*> sites = sbbc->getListSdcBst();
+  if (sites.size() != 2) {
+    tes::diag::line(QStringLiteral("Error found at bool CaiEdit::saveData(bool silent): not 2 bst in sbbc"));
+    return false;
+  }
+  QString name = sbbc->getProperty(SdcKey::shortName);
+  if (name.isEmpty()) name = sbbc->getProperty(SdcKey::orvixId);
+  setTextAtStart(ui.lineEdit_assocName, name);
+  sbbc->setProperty(SdcKey::shortName, name);
+  sbbc->setProperty(SdcKey::fullName, name);
+  sdcBst1 = sites.at(0);
+  sdcBst2 = sites.at(1);
+  if (sdcBst1->getParentSdcCpx() != sdcCpx1) std::swap(sdcBst1, sdcBst2);
+  const QString index1 = QString::number(sdcCpx1->getListSdcMol().indexOf(sdcBst1->getSdcMol()));
+  const QString index2 = QString::number(sdcCpx2->getListSdcMol().indexOf(sdcBst2->getSdcMol()));
+  sbbc->setProperty(SdcKey::bst1OrvixId, sdcBst1->getOrvixId());
+  sbbc->setProperty(SdcKey::bst1MolPosIndex, index1);
+  sbbc->setProperty(SdcKey::bst2OrvixId, sdcBst2->getOrvixId());
+  sbbc->setProperty(SdcKey::bst2MolPosIndex, index2);
+  SdcCpx::generateMolMapping(sdcCpxResult, sbbc, sdcCpx1, sdcCpx2);
+  sbbc->setProperty(SdcKey::cpx1MolMapCode, sdcCpx1->getMappingCode());
+  sbbc->setProperty(SdcKey::cpx2MolMapCode, sdcCpx2->getMappingCode());
+  if (sbbc->getProperty(SdcKey::orientation).isEmpty()) sbbc->setProperty(SdcKey::orientation, QStringLiteral("no"));
+  sbbc->setProperty(SdcKey::cxiGraphicsInfo, sbbc->getGraphicsInfo());
+
+  // Associations stored with the same definition.
+  const QString dup = Tes::dbModel->caiGetOrvixId(
+      sbbc->getProperty(SdcKey::cpxAlias1OrvixId), sbbc->getProperty(SdcKey::bst1OrvixId), index1,
+      sbbc->getProperty(SdcKey::cpxAlias2OrvixId), sbbc->getProperty(SdcKey::bst2OrvixId), index2, type,
+      sbbc->getProperty(SdcKey::orientation), true);
+  const QString id = sbbc->getProperty(SdcKey::orvixId);
+  QString idToRemove;
+  auto confirm = [&](const QString& savedId, int mode) {
+    CaiSaveConfirmationDialog dialog(sbbc, savedId, mode, this);
+    if (tes::Prompter::current().runDialog(dialog) == 0) return false;
+    idToRemove = dialog.idToRemove();
+    return true;
+  };
+  if (id.isEmpty() && dup.isEmpty()) {
+    sbbc->setProperty(SdcKey::orvixId, TesShare::getNewSdcOrvixId(kCaiType));
+  } else if (id.isEmpty()) {
+    if (!confirm(dup, SaveConfirmationMode::Overwrite)) return false;
+  } else if (dup.isEmpty()) {
+    if (!confirm(id, SaveConfirmationMode::UpdateOrCreate)) return false;
+  } else if (id == dup) {
+    if (Tes::dbModel->caiHashInfo(id).value(TesDbField::cpxAliasResultOrvixId) !=
+        sbbc->getProperty(SdcKey::cpxAliasResultOrvixId)) {
+      const int answer =
+          silent ? tes::Prompter::Save
+                 : ask(tes::Prompter::Icon::Question, QStringLiteral("The result complex has been changed."),
+                       QStringLiteral("Do you want to save your changes?"),
+                       tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save, this);
+      if (answer == tes::Prompter::Discard) {
+        loadCai(id);
+        return false;
+      }
+      if (answer != tes::Prompter::Save) return false;
+    }
+  } else {
+    if (!confirm(dup, SaveConfirmationMode::KeepOne)) return false;
+  }
+
+  // Writing.
+  const QString finalId = sbbc->getProperty(SdcKey::orvixId);
+  if (finalId.isEmpty()) {
+    tes::diag::line(QStringLiteral("Error in last step for cai saving ") + finalId);
+    return false;
+  }
+  setTextAtStart(ui.lineEdit_assocID, finalId);
+  QString shortName = sbbc->getProperty(SdcKey::shortName);
+  if (shortName.isEmpty()) shortName = finalId;
+  if (!Tes::isUniqueShortName(kCaiType, shortName, finalId))
+    return inform(QStringLiteral("Association name '") + shortName +
+                  QStringLiteral("' has already been used, please define a new one and save again."));
+  QString fullName = sbbc->getProperty(SdcKey::fullName);
+  if (fullName.isEmpty()) fullName = shortName;
+  auto property = [this](int key) { return sbbc->getProperty(key); };
+  // The rule the user gave up goes only together with this write.
+  const bool stored = tes::rules::storeConfirmedRule(
+      *Tes::dbModel, idToRemove == finalId ? QString() : idToRemove,
+      [](const QString& removed) { return Tes::dbModel->caiDelete(removed); },
+      [&] {
+        return Tes::dbModel->caiInsert(
+            finalId, shortName, fullName, property(SdcKey::cpxAlias1OrvixId), property(SdcKey::bst1OrvixId),
+            property(SdcKey::bst1MolPosIndex), property(SdcKey::cpx1MolMapCode), property(SdcKey::cpxAlias2OrvixId),
+            property(SdcKey::bst2OrvixId), property(SdcKey::bst2MolPosIndex), property(SdcKey::cpx2MolMapCode),
+            property(SdcKey::assocRate), property(SdcKey::assocType), property(SdcKey::cpxAliasResultOrvixId),
+            property(SdcKey::orientation), property(SdcKey::annotation), property(SdcKey::cxiGraphicsInfo));
+      });
+  if (!stored) return false;
+  TesWidget::saveData(silent);
+  loadCai(finalId);
+  return true;
+}
+
+bool CaiEdit::removeCai(const QString& caiOrvixId) {
+  if (!Tes::dbModel) return false;
+  const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
+  const int answer =
+      ask(tes::Prompter::Icon::Question, QStringLiteral("*** Deletion Confirmation ***"),
+          QStringLiteral("Do you want to delete association '") + caiOrvixId + QStringLiteral("(name: ") +
+              row.value(TesDbField::shortName) + QStringLiteral(")' ?"),
+          tes::Prompter::Yes | tes::Prompter::No, tes::Prompter::No);
+  if (answer != tes::Prompter::Yes) return false;
+  return Tes::dbModel->caiDelete(caiOrvixId);
+}
+
+void CaiEdit::on_pushButton_delete_clicked() {
+  if (!sbbc || sbbc->getProperty(SdcKey::orvixId).isEmpty()) return;
+  if (!removeCai(sbbc->getProperty(SdcKey::orvixId))) return;
+  clear();
+  if (Tes::mainWindow) Tes::mainWindow->prevPage(true);
+}
+
+TesWidget* tes::createCaiEdit(QWidget* parent) { return new CaiEdit(parent); }
