@@ -5,6 +5,7 @@
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/dissociation/cad_edit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -48,5 +49,6 @@ TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
     return page;
   }
   if (key == CpaEditPage) return new CpaEdit(parent);
+  if (key == CadEditPage) return new CadEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }

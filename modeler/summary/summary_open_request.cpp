@@ -8,6 +8,7 @@
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/dissociation/cad_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
 
@@ -71,6 +72,10 @@ void openInMainWindow(const SummaryOpenRequest& request) {
   }
   if (CpaEdit* cpaEdit = page ? page->toCpaEdit() : nullptr; cpaEdit && !request.orvixId.isEmpty()) {
     cpaEdit->loadCpa(request.orvixId);
+    return;
+  }
+  if (CadEdit* cadEdit = page ? page->toCadEdit() : nullptr; cadEdit && !request.orvixId.isEmpty()) {
+    cadEdit->loadCad(request.orvixId);
     return;
   }
   // The other editors load the entity (request.orvixId) once they are built.
