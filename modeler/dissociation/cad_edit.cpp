@@ -13,6 +13,7 @@
 #include "modeler/entities/sdc_rules.h"
 #include "modeler/entities/tes_share_xml.h"
 #include "modeler/rules/cad_save_confirmation_dialog.h"
+#include "modeler/rules/confirmed_save.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_graphics_view_zoom.h"
 #include "modeler/scenes/tes_line_item_bst_bst.h"
@@ -914,9 +915,12 @@ bool CadEdit::saveData(bool silent) {
     mode = 3;
     dialogId = savedId;
   }
+  // The stored rule the user gave up in the dialog goes with the write.
+  QString idToRemove;
   if (mode != 0) {
     CadSaveConfirmationDialog dialog(sdcCad.get(), dialogId, mode, this);
     if (tes::Prompter::current().runDialog(dialog) == 0) return false;
+    idToRemove = dialog.idToRemove();
   }
 
   const QString cadId = sdcCad->getProperty(SdcKey::orvixId);
@@ -939,11 +943,16 @@ bool CadEdit::saveData(bool silent) {
   if (fullName.isEmpty()) fullName = shortName;
 
   const auto prop = [this](int key) { return sdcCad->getProperty(key); };
-  const bool stored = Tes::dbModel->cadInsert(
-      cadId, shortName, fullName, prop(SdcKey::cpxAliasSrcOrvixId), prop(SdcKey::bst1OrvixId),
-      prop(SdcKey::bst1MolPosIndex), prop(SdcKey::cpxAliasR1OrvixId), prop(SdcKey::cpx1MolMapCode),
-      prop(SdcKey::cpxAliasR2OrvixId), prop(SdcKey::cpx2MolMapCode), prop(SdcKey::dissocRate),
-      prop(SdcKey::dissocType), prop(SdcKey::orientation), prop(SdcKey::annotation));
+  TesDbSqliteModel& db = *Tes::dbModel;
+  const bool stored = tes::rules::storeConfirmedRule(
+      db, idToRemove, [&db](const QString& removed) { return db.cadDelete(removed); },
+      [&] {
+        return db.cadInsert(cadId, shortName, fullName, prop(SdcKey::cpxAliasSrcOrvixId), prop(SdcKey::bst1OrvixId),
+                            prop(SdcKey::bst1MolPosIndex), prop(SdcKey::cpxAliasR1OrvixId),
+                            prop(SdcKey::cpx1MolMapCode), prop(SdcKey::cpxAliasR2OrvixId),
+                            prop(SdcKey::cpx2MolMapCode), prop(SdcKey::dissocRate), prop(SdcKey::dissocType),
+                            prop(SdcKey::orientation), prop(SdcKey::annotation));
+      });
   if (stored) {
     TesWidget::saveData(silent);
     loadCad(cadId);
