@@ -140,6 +140,8 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   ui.pushButton_cai->setEnabled(false);
   ui.pushButton_cai->hide();
   ui.lineEdit_dissocRate->setValidator(new QDoubleValidator(ui.lineEdit_dissocRate));
+  // The source pane holds the split controls and the source's fields.
+  ui.splitter_4->setSizes({480, 270, 400, 400});
 }
 
 CadEdit::~CadEdit() {

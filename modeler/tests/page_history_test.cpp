@@ -172,16 +172,21 @@ TEST_F(PageHistory, ViewActionsOpenTheirPagesAndRefreshThem) {
 
 TEST_F(PageHistory, TheProgramsPagesNotBuiltYetArePlaceholdersThatSaySo) {
   window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
-  EXPECT_EQ(window->showCadEdit(), nullptr);
   EXPECT_EQ(window->showTrnEdit(), nullptr);
   auto* placeholder = dynamic_cast<TesPlaceholderPage*>(current());
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(placeholder->findChild<QLabel*>("label_placeholder")->text(), "The transformation editor is not built yet.");
-  EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(window->page(CadEditPage))->pageName(), "dissociation editor");
   EXPECT_EQ(window->helpPageName(), "index.html");
   // The model summary is the program's own page.
   EXPECT_NE(window->showModelSummary(), nullptr);
   EXPECT_EQ(window->helpPageName(), "ar01s06.html");
+}
+
+TEST_F(PageHistory, TheDissociationPageIsTheDissociationEditor) {
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  ASSERT_NE(window->showCadEdit(), nullptr);
+  EXPECT_NE(current()->toCadEdit(), nullptr);
+  EXPECT_EQ(current()->windowTitle(), "Complex Dissociation");
 }
 
 TEST_F(PageHistory, TheMoleculePageIsTheMoleculeEditor) {
