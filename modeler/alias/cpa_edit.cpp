@@ -1,6 +1,7 @@
 #include "modeler/alias/cpa_edit.h"
 
 #include "modeler/alias/cpa_info_dialog.h"
+#include "modeler/dissociation/cad_edit.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
@@ -378,7 +379,8 @@ bool CpaEdit::removeCpa(const QString& cpaOrvixId) {
     if (!tes::confirmDeletion(QStringLiteral("Do you want to delete complex '") + name + QStringLiteral("' ?")))
       return false;
   }
-  Tes::dbModel->cpaDelete(cpaOrvixId);
+  // A delete that did not take effect keeps the alias and the page.
+  if (!Tes::dbModel->cpaDelete(cpaOrvixId)) return false;
   if (TesMainWindow* window = Tes::mainWindow) {
     TesWidget* next = window->getNextPage();
     if (next && next->containsCpa(cpaOrvixId) && (next->toTrnEdit() || next->toCaiEdit() || next->toCadEdit()))
@@ -480,9 +482,8 @@ void CpaEdit::slot_newCai() {
 
 void CpaEdit::slot_newCad() {
   if (!saveData(true) || !Tes::mainWindow) return;
-  Tes::mainWindow->showCadEdit();
-  // The dissociation page starts its dissociation from the alias once it is
-  // part of the program.
+  if (CadEdit* page = Tes::mainWindow->showCadEdit())
+    page->newFromCpa(sdcCpx->getProperty(SdcKey::cpxAliasOrvixId));
 }
 
 void CpaEdit::slot_changed() { updateContentChanged(true); }

@@ -1,4 +1,5 @@
 #include "modeler/complex/cpx_edit.h"
+#include "modeler/dissociation/cad_edit.h"
 
 #include "modeler/alias/cpa_edit.h"
 #include "modeler/interaction/mli_edit_dialog.h"
@@ -727,8 +728,7 @@ void CpxEdit::slot_newCai() {
 void CpxEdit::slot_newCad() {
   if (!saveBeforeNewRule()) return;
   const QString id = sdcCpx->getOrvixId();
-  Tes::mainWindow->showCadEdit();
-  callCurrentPage("newFromCpx", id);
+  if (CadEdit* page = Tes::mainWindow->showCadEdit()) page->newFromCpx(id);
 }
 
 // ---- the result complex of an association

@@ -7,6 +7,7 @@
 #include "modeler/alias/cpa_edit.h"
 #include "modeler/transformation/trn_edit_page.h"
 #include "modeler/association/cai_edit_factory.h"
+#include "modeler/dissociation/cad_edit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,5 +53,6 @@ TesWidget* TesDefaultPageFactory::create(int key, QWidget* parent) {
   if (key == CpaEditPage) return new CpaEdit(parent);
   if (key == TrnEditPage) return createTrnEditPage(parent);
   if (key == CaiEditPage) return tes::createCaiEdit(parent);
+  if (key == CadEditPage) return new CadEdit(parent);
   return new TesPlaceholderPage(pageName(key), parent);
 }

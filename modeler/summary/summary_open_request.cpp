@@ -8,6 +8,7 @@
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/dissociation/cad_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
 
@@ -83,5 +84,8 @@ void openInMainWindow(const SummaryOpenRequest& request) {
     QMetaObject::invokeMethod(page, "loadCai", Qt::DirectConnection, Q_ARG(QString, request.orvixId));
     return;
   }
-  // The other editors load the entity (request.orvixId) once they are built.
+  if (CadEdit* cadEdit = page ? page->toCadEdit() : nullptr; cadEdit && !request.orvixId.isEmpty()) {
+    cadEdit->loadCad(request.orvixId);
+    return;
+  }
 }

@@ -170,19 +170,29 @@ TEST_F(PageHistory, ViewActionsOpenTheirPagesAndRefreshThem) {
   EXPECT_EQ(current(), home);
 }
 
-TEST_F(PageHistory, TheProgramsPagesNotBuiltYetArePlaceholdersThatSaySo) {
+TEST_F(PageHistory, EveryPageOfTheProgramIsItsOwnEditor) {
   window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
-  // The transformation editor is built: the page answers as itself.
+  for (int key : {MolEditPage, MliEditPage, CpxEditPage, ResultCpxEditPage, CpaEditPage, TrnEditPage, CaiEditPage,
+                  CadEditPage, ModelSummaryPage}) {
+    TesDefaultPageFactory factory;
+    std::unique_ptr<TesWidget> page(factory.create(key, nullptr));
+    ASSERT_NE(page, nullptr) << key;
+    EXPECT_EQ(dynamic_cast<TesPlaceholderPage*>(page.get()), nullptr) << key;
+  }
   EXPECT_NE(window->showTrnEdit(), nullptr);
-  EXPECT_EQ(window->showCadEdit(), nullptr);
-  auto* placeholder = dynamic_cast<TesPlaceholderPage*>(current());
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->findChild<QLabel*>("label_placeholder")->text(), "The dissociation editor is not built yet.");
-  EXPECT_EQ(placeholder->pageName(), "dissociation editor");
+  EXPECT_NE(window->showCadEdit(), nullptr);
+  window->showHome();
   EXPECT_EQ(window->helpPageName(), "index.html");
   // The model summary is the program's own page.
   EXPECT_NE(window->showModelSummary(), nullptr);
   EXPECT_EQ(window->helpPageName(), "ar01s06.html");
+}
+
+TEST_F(PageHistory, TheDissociationPageIsTheDissociationEditor) {
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  ASSERT_NE(window->showCadEdit(), nullptr);
+  EXPECT_NE(current()->toCadEdit(), nullptr);
+  EXPECT_EQ(current()->windowTitle(), "Complex Dissociation");
 }
 
 TEST_F(PageHistory, TheMoleculePageIsTheMoleculeEditor) {
