@@ -38,8 +38,10 @@ class CadEdit : public TesWidget {
   // Starts the dissociation that reverses an association: the bond whose
   // split gives the two aliases' species (in either order); false when no
   // bond does.
-  bool newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixId, const QString& cpa2OrvixId,
-                  const QString& orientation, bool intraCpx);
+  // Reached by name from the association page, which lives in a library of
+  // its own.
+  Q_INVOKABLE bool newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixId, const QString& cpa2OrvixId,
+                           const QString& orientation, bool intraCpx);
   void loadCpx(SdcCpx* sdcCpx, const QString& cpxOrvixId, const QString& graphicsInfo, TesSceneCpx* scene);
 
   bool saveData(bool silent) override;

@@ -260,7 +260,11 @@ TEST_F(CadEditPage, DeclaresTheSlotTableInOrder) {
   EXPECT_STREQ(meta->className(), "CadEdit");
   EXPECT_EQ(meta->superClass(), &QWidget::staticMetaObject);
   const int offset = meta->methodOffset();
-  ASSERT_EQ(meta->methodCount() - offset, 41);
+  // The 41 slots, then the one entry the association page reaches by name.
+  ASSERT_EQ(meta->methodCount() - offset, 42);
+  const QMetaMethod entry = meta->method(offset + 41);
+  EXPECT_EQ(QString::fromLatin1(entry.methodSignature()), "newFromCai(QString,QString,QString,QString,bool)");
+  EXPECT_EQ(entry.methodType(), QMetaMethod::Method);
   const QStringList expected = {
       "on_treeView_srcAliasStates_clicked(QModelIndex)", "slot_treeModel_srcCpx_itemChanged(QStandardItem*)",
       "on_pushButton_srcCpxSaveAlias_clicked()", "on_comboBox_srcCpxState_activated(QString)",

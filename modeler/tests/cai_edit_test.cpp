@@ -27,6 +27,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QSet>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QRadioButton>
@@ -385,6 +386,21 @@ TEST_F(CaiEditPage, ANewAssociationSavesOneRowWithItsAliasesAndShowsItAgain) {
   EXPECT_EQ(line("lineEdit_assocID")->text(), id);
   EXPECT_EQ(line("lineEdit_assocName")->text(), "bind");
   EXPECT_TRUE(radio("radioButton_transOrientation")->isChecked());
+}
+
+TEST_F(CaiEditPage, TheReverseDissociationStartsOnTheRealDissociationPage) {
+  buildPair();
+  typeInto(line("lineEdit_assocRate"), "2.5");
+  radio("radioButton_transOrientation")->click();
+  ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+  const QString aliasR = page->getSdcCpxResult()->getProperty(SdcKey::cpxAliasOrvixId);
+
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  button("pushButton_cad")->click();
+  TesWidget* cad = window->getCurrentPage();
+  ASSERT_NE(cad, nullptr);
+  ASSERT_NE(cad->toCadEdit(), nullptr);
+  EXPECT_EQ(cad->findChild<QLineEdit*>("lineEdit_srcCpxAliasOrvixId")->text(), aliasR);
 }
 
 TEST_F(CaiEditPage, ADuplicateOfAStoredAssociationIsOverwrittenAfterConfirmation) {
