@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_plain_message.h"
 #include "modeler/alias/cpa_edit.h"
 
 #include "modeler/alias/cpa_info_dialog.h"
@@ -66,14 +67,7 @@ QStandardItem* fixedItem(const QString& text) {
   return item;
 }
 
-void ask(tes::Prompter::Icon icon, const QString& text) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  // The text splices in a name the user typed or the model file holds.
-  message.plainText = true;
-  tes::Prompter::current().ask(message);
-}
+using tes::plain::ask;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_plain_message.h"
 #include "modeler/association/cai_edit.h"
 #include "modeler/association/cai_edit_factory.h"
 
@@ -71,19 +72,7 @@ QStandardItem* fixedItem(const QString& text) {
   return item;
 }
 
-int ask(tes::Prompter::Icon icon, const QString& text, const QString& informative = QString(),
-        int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton, QWidget* parent = nullptr) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  message.informativeText = informative;
-  // Names spliced in come from the user or the model file: shown as typed.
-  message.plainText = true;
-  message.buttons = buttons;
-  message.defaultButton = defaultButton;
-  message.parent = parent;
-  return tes::Prompter::current().ask(message);
-}
+using tes::plain::ask;
 
 void setTextAtStart(QLineEdit* edit, const QString& text) {
   edit->setText(text);

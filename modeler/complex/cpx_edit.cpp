@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_plain_message.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/dissociation/cad_edit.h"
 
@@ -50,18 +51,7 @@ const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 const QString kComplexesTab = QStringLiteral("Complexes");
 const QString kMoleculesTab = QStringLiteral("Molecules");
 
-int ask(tes::Prompter::Icon icon, const QString& text, const QString& informativeText = QString(),
-        int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  message.informativeText = informativeText;
-  message.buttons = buttons;
-  message.defaultButton = defaultButton;
-  // Texts splice in names from the model file.
-  message.plainText = true;
-  return tes::Prompter::current().ask(message);
-}
+using tes::plain::ask;
 
 // The "cpx" (or "mol") element of a stored drawing and its bounding rectangle.
 QDomElement entityElement(const QString& graphicsInfo, const QString& tag, QDomDocument& doc) {

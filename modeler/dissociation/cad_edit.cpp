@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_plain_message.h"
 #include "modeler/dissociation/cad_edit.h"
 
 #include "modeler/alias/cpa_select_dialog.h"
@@ -60,14 +61,7 @@ QString refreshedModeText(int mode) {
   return QStringLiteral("Active");
 }
 
-void tell(tes::Prompter::Icon icon, const QString& text) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  // Names typed by the user or read from the model file are shown as typed.
-  message.plainText = true;
-  tes::Prompter::current().ask(message);
-}
+using tes::plain::ask;
 
 void showText(QLineEdit* edit, const QString& text) {
   edit->setText(text);
@@ -792,7 +786,7 @@ bool CadEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) {
-    if (!silent) tell(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
+    if (!silent) ask(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
     return false;
   }
 
@@ -815,13 +809,13 @@ bool CadEdit::saveData(bool silent) {
         takeName(r2, name(r1));
       } else if (name(r1) != name(r2)) {
         if (!silent)
-          tell(tes::Prompter::Icon::Warning,
+          ask(tes::Prompter::Icon::Warning,
                QStringLiteral("Result complex 1 and result complex 2 are same, but have different names, can not save."));
         return false;
       }
     } else if (!name(r1).isEmpty() && name(r1) == name(r2)) {
       if (!silent)
-        tell(tes::Prompter::Icon::Warning,
+        ask(tes::Prompter::Icon::Warning,
              QStringLiteral("Result complex 1 and result complex 2 are different, but have the same name, can not save."));
       return false;
     }
@@ -829,13 +823,13 @@ bool CadEdit::saveData(bool silent) {
   if (id(src).isEmpty()) {
     if (!name(r1).isEmpty() && name(r1) == name(src)) {
       if (!silent)
-        tell(tes::Prompter::Icon::Warning,
+        ask(tes::Prompter::Icon::Warning,
              QStringLiteral("Source complex and result complex 1 have the same name, can not save."));
       return false;
     }
     if (!name(r2).isEmpty() && name(r2) == name(src)) {
       if (!silent)
-        tell(tes::Prompter::Icon::Warning,
+        ask(tes::Prompter::Icon::Warning,
              QStringLiteral("Source complex and result complex 2 have the same name, can not save."));
       return false;
     }
@@ -846,7 +840,7 @@ bool CadEdit::saveData(bool silent) {
   rate.toDouble(&rateOk);
   if (rate.isEmpty() || !rateOk) {
     if (!silent)
-      tell(tes::Prompter::Icon::Information,
+      ask(tes::Prompter::Icon::Information,
            QStringLiteral("Dissociation Rate is empty or not in number format, please modify and save again."));
     return false;
   }
@@ -937,7 +931,7 @@ bool CadEdit::saveData(bool silent) {
     shortName = cadId;
   } else if (!Tes::isUniqueShortName(kCadType, shortName, cadId)) {
     if (!silent)
-      tell(tes::Prompter::Icon::Information, QStringLiteral("Dissociation name '") + shortName +
+      ask(tes::Prompter::Icon::Information, QStringLiteral("Dissociation name '") + shortName +
                                                  QStringLiteral("' has already been used, please define a new one and save again."));
     return false;
   }
@@ -978,7 +972,7 @@ bool CadEdit::saveSrcCpa(bool silent) {
       name = aliasId;
     } else if (!Tes::dbModel->isUniqueShortName(name, aliasId)) {
       if (!silent)
-        tell(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + name +
+        ask(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + name +
                                                    QStringLiteral("' has already been used, please define a new one and save again."));
       return false;
     }
@@ -1008,7 +1002,7 @@ bool CadEdit::saveResultCpa(const Panel& p, const QString& label, bool silent) {
     name = aliasId;
   } else if (!Tes::dbModel->isUniqueShortName(name, aliasId)) {
     if (!silent)
-      tell(tes::Prompter::Icon::Information,
+      ask(tes::Prompter::Icon::Information,
            label + name + QStringLiteral("' has already been used, please define a new one and save again."));
     return false;
   }

@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_plain_message.h"
 #include "modeler/interaction/mli_edit.h"
 
 #include "common/diagnostics.h"
@@ -39,18 +40,7 @@ const QString kNoRate = QStringLiteral("-1");
 // The room left between the two molecules when they are placed.
 constexpr qreal kMolGap = 50;
 
-int ask(tes::Prompter::Icon icon, const QString& text, const QString& informativeText = QString(),
-        int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  message.informativeText = informativeText;
-  message.buttons = buttons;
-  message.defaultButton = defaultButton;
-  // Texts splice in names from the model file.
-  message.plainText = true;
-  return tes::Prompter::current().ask(message);
-}
+using tes::plain::ask;
 
 }  // namespace
 

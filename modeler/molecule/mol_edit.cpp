@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_plain_message.h"
 #include "modeler/molecule/mol_edit.h"
 
 #include "common/diagnostics.h"
@@ -43,18 +44,7 @@ const QString kMolTable = QStringLiteral("mol");
 const QString kAccession = QStringLiteral("Accession");
 const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 
-int ask(tes::Prompter::Icon icon, const QString& text, const QString& informativeText = QString(),
-        int buttons = tes::Prompter::Ok, int defaultButton = tes::Prompter::NoButton) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  message.informativeText = informativeText;
-  message.buttons = buttons;
-  message.defaultButton = defaultButton;
-  // Texts splice in names from the model file.
-  message.plainText = true;
-  return tes::Prompter::current().ask(message);
-}
+using tes::plain::ask;
 
 // The names a save may assign, to be put back when the save does not take.
 struct NameSnapshot {

@@ -1,3 +1,4 @@
+#include "modeler/browser/tes_deletion_question.h"
 #include "modeler/transformation/trn_edit.h"
 
 #include "modeler/app/tes.h"
@@ -259,16 +260,9 @@ void TRN_Edit::on_pushButton_warningContentChange_clicked() {
 bool TRN_Edit::removeTrn(const QString& trnOrvixId) {
   if (!Tes::dbModel) return false;
   const QString shortName = Tes::dbModel->trnHashInfo(trnOrvixId).value(TesDbField::shortName);
-  tes::Prompter::Message message;
-  message.icon = tes::Prompter::Icon::Question;
-  message.text = QStringLiteral("*** Deletion Confirmation ***");
-  message.informativeText = QStringLiteral("Do you want to delete Transformation '") + trnOrvixId +
-                            QStringLiteral("(name: ") + shortName + QStringLiteral(")' ?");
-  // The name comes from the model file: shown as typed.
-  message.plainText = true;
-  message.buttons = tes::Prompter::Yes | tes::Prompter::No;
-  message.defaultButton = tes::Prompter::No;
-  if (tes::Prompter::current().ask(message) != tes::Prompter::Yes) return false;
+  if (!tes::confirmDeletion(QStringLiteral("Do you want to delete Transformation '") + trnOrvixId +
+                            QStringLiteral("(name: ") + shortName + QStringLiteral(")' ?")))
+    return false;
   Tes::dbModel->trnDelete(trnOrvixId);
   return true;
 }

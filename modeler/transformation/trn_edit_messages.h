@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/prompter.h"
+#include "modeler/browser/tes_plain_message.h"
 
 #include <QString>
 
@@ -11,13 +11,7 @@ namespace trn {
 inline const QString kSameSidesMessage =
     QStringLiteral("\"From\" complex is the same as \"To\" complex. Can't save transformation.");
 
-inline void showBox(tes::Prompter::Icon icon, const QString& text) {
-  tes::Prompter::Message message;
-  message.icon = icon;
-  message.text = text;
-  message.plainText = true;
-  tes::Prompter::current().ask(message);
-}
+inline void showBox(tes::Prompter::Icon icon, const QString& text) { tes::plain::ask(icon, text); }
 
 inline void warn(const QString& text) { showBox(tes::Prompter::Icon::Warning, text); }
 inline void inform(const QString& text) { showBox(tes::Prompter::Icon::Information, text); }
