@@ -10,6 +10,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_widget.h"
+#include "modeler/export/export_dialog_runner.h"
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_desktop.h"
 #include "modeler/shell/tes_help_dialog.h"
@@ -327,7 +328,7 @@ void TesMainWindow::on_actionExportTessuraModel_triggered() {
     tes::Prompter::current().warning(QString(), QStringLiteral("No model file is currently loaded."));
     return;
   }
-  // The export dialog comes with the export code.
+  tes::runExportDialog();
 }
 
 void TesMainWindow::on_actionPreferences_triggered() {

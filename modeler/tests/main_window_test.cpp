@@ -184,6 +184,26 @@ TEST_F(MainWindowFrame, ToolsWithoutAModelWarnAndOpenNothing) {
   EXPECT_TRUE(prompter.dialogs().isEmpty());
 }
 
+TEST_F(MainWindowFrame, ExportWithAModelRunsTheExportDialogOverIt) {
+  tes::test::TempModelDb model;
+  ASSERT_TRUE(model.isReady());
+  ASSERT_TRUE(model.exec("INSERT INTO mol (orvixId, shortName) VALUES ('mol-000001', 'Ras')"));
+  TesMainWindow& w = makeWindow();
+  w.openModelFile(model.path());
+  QString title;
+  bool parentless = false;
+  prompter.setDialogHandler([&](QDialog& dialog) {
+    title = dialog.windowTitle();
+    parentless = dialog.parentWidget() == nullptr;
+    return int(QDialog::Rejected);
+  });
+  action(w, "actionExportTessuraModel")->trigger();
+  EXPECT_EQ(prompter.dialogs(), QStringList({"TesInitialAssignmentSbml"}));
+  EXPECT_EQ(title, "Export Tessura Model");
+  EXPECT_TRUE(parentless);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
 TEST_F(MainWindowFrame, TestReportShowsTheOpenModelsSelfReportAndLeavesTheModelOpen) {
   tes::test::TempModelDb model;
   ASSERT_TRUE(model.isReady());
