@@ -6,6 +6,8 @@
 #include "modeler/shell/tes_preferences_dialog.h"
 #include "modeler/tests/shell_fixture.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QHelpContentModel>
@@ -65,6 +67,27 @@ TEST_F(ShellScreenshots, PreferencesAndHelpWindows) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
   EXPECT_LT(help.findChild<QLabel*>("label")->height(), 60);
   ASSERT_TRUE(help.grab().save(screenshotPath("netwright_help.png")));
+}
+
+TEST_F(ShellScreenshots, ExportDialogOverTheExampleModel) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath(QStringLiteral("abc_model.dbf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_TEST_SOURCE_DIR "/../../examples/abc_model.dbf"), copy));
+  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+  TesMainWindow& w = makeWindow();
+  w.openModelFile(copy);
+  int complexRows = -1;
+  prompter.setDialogHandler([&](QDialog& dialog) {
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.grab().save(screenshotPath("netwright_export_dialog.png")));
+    if (auto* table = dialog.findChild<QAbstractItemView*>(QStringLiteral("tableView")))
+      complexRows = table->model()->rowCount();
+    return int(QDialog::Rejected);
+  });
+  w.findChild<QAction*>(QStringLiteral("actionExportTessuraModel"))->trigger();
+  // The example's complexes are offered: A, B, C and R.
+  EXPECT_EQ(complexRows, 4);
 }
 
 }  // namespace
