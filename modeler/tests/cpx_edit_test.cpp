@@ -30,7 +30,9 @@
 #include "ui_tes_details_cpx.h"
 #include "ui_tes_edit_template.h"
 
+#include <QComboBox>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -408,6 +410,21 @@ TEST_F(ComplexPage, ScreenshotOfADrawnComplex) {
   page->show();
   page->getView()->fitInView(page->getScene()->itemsBoundingRect().adjusted(-40, -40, 40, 40), Qt::KeepAspectRatio);
   EXPECT_FALSE(screenshot(*page, "cpx_edit_page").isEmpty());
+  // Every "List By" label stands on the line of its combo box, however tall
+  // the side panel is.
+  int labels = 0;
+  for (QLabel* label : page->findChildren<QLabel*>()) {
+    if (label->text() != "List By" || !label->isVisible()) continue;
+    ++labels;
+    auto* combo = label->parentWidget()->findChild<QComboBox*>(QStringLiteral("comboBox"));
+    ASSERT_NE(combo, nullptr);
+    const QRect comboRect(combo->mapTo(page.get(), QPoint()), combo->size());
+    const int labelMiddle = label->mapTo(page.get(), label->rect().center()).y();
+    EXPECT_TRUE(labelMiddle >= comboRect.top() && labelMiddle <= comboRect.bottom())
+        << label->parentWidget()->metaObject()->className() << ": label at " << labelMiddle << ", combo "
+        << comboRect.top() << "-" << comboRect.bottom();
+  }
+  EXPECT_GE(labels, 2);
 }
 
 TEST_F(ComplexPage, TheResultOfAnAssociationTakesOnlyItsBondAndGoesBack) {
