@@ -14,6 +14,7 @@
 #include "modeler/tests/molecule_drawing.h"
 #include "modeler/transformation/trn_edit.h"
 
+#include <QComboBox>
 #include <QGraphicsSimpleTextItem>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -155,6 +156,13 @@ TEST_F(TrnMappingPage, TwoMappingsAreSteppedShownOrientedAndTheChosenOneIsStored
   EXPECT_TRUE(ui().comboBox_cpxIndex->isEnabled());
   EXPECT_FALSE(ui().pushButton_changeMappingPrev->isEnabled());
   EXPECT_TRUE(ui().pushButton_changeMappingNext->isEnabled());
+  // The combo box keeps room for its longer text beside the step row.
+  QApplication::processEvents();
+  QComboBox* index = ui().comboBox_cpxIndex;
+  QComboBox alone;
+  alone.setFont(index->font());
+  alone.addItems({index->itemText(0), index->itemText(1)});
+  EXPECT_GE(index->width(), alone.sizeHint().width());
   const auto plusOne = [](const QString& code) {
     QStringList shown;
     for (const QString& part : code.split(';')) shown << QString::number(part.toInt() + 1);
