@@ -479,6 +479,47 @@ TEST_F(CadEditPage, ReversesAStoredAssociationAndSavesIt) {
   EXPECT_EQ(model.query("select orvixId from cpxAlias").size(), 3);
 }
 
+// The reverse of an association tries the bonds one by one; the partners may
+// come in either order, and a pair that no split gives finds nothing.
+TEST_F(CadEditPage, NewFromCaiFindsTheBondWhicheverOrderThePartnersCome) {
+  cpxA = storeSpecies({"A"}, "Aspecies");
+  cpxBC = storeSpecies({"B", "C"}, "BCspecies");
+  const QString aliasA = storeOpenAlias(cpxA);
+  const QString aliasBC = storeOpenAlias(cpxBC);
+  const QString aliasABC = storeOpenAlias(cpxABC);
+  struct Case {
+    const char* name;
+    QString cpa1, cpa2;
+    bool found;
+  };
+  const Case cases[] = {{"inSplitOrder", aliasA, aliasBC, true},
+                        {"swapped", aliasBC, aliasA, true},
+                        {"noSplitGivesThem", aliasA, aliasA, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(page->newFromCai(aliasABC, c.cpa1, c.cpa2, "cis", false), c.found);
+    if (c.found) {
+      // Result 1 keeps the side of the bond's first site: A, whichever
+      // partner came first.
+      ASSERT_NE(page->getSplitSbbc(), nullptr);
+      const QList<SdcBst*> sites = page->getSplitSbbc()->getListSdcBst();
+      ASSERT_EQ(sites.size(), 2);
+      EXPECT_EQ(sites.at(0)->getProperty(SdcKey::orvixId), "bst-000001");
+      EXPECT_EQ(bondBox()->currentText(), "a -- b1");
+      EXPECT_EQ(page->getR1SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), aliasA);
+      EXPECT_EQ(page->getR2SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), aliasBC);
+      EXPECT_EQ(button("pushButton_selectBstBst")->text(), "Reset");
+      EXPECT_TRUE(widget<QRadioButton>("radioButton_cisOrientation")->isChecked());
+    } else {
+      EXPECT_TRUE(page->getR1SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
+      EXPECT_TRUE(page->getR2SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
+      EXPECT_FALSE(widget<QRadioButton>("radioButton_cisOrientation")->isChecked());
+    }
+    // The source is the association's result either way.
+    EXPECT_EQ(line("lineEdit_srcCpxAliasOrvixId")->text(), aliasABC);
+  }
+}
+
 TEST_F(CadEditPage, RingOnlySourceOffersNoBond) {
   page->newFromCpx(cpxABC);
   EXPECT_EQ(bondBox()->count(), 3);
