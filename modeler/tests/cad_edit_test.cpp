@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <set>
 
@@ -42,6 +44,15 @@ QStringList molIds(SdcCpx& complex) {
 std::set<QString> molIdSet(SdcCpx& complex) {
   const QStringList ids = molIds(complex);
   return {ids.cbegin(), ids.cend()};
+}
+
+// The texts of one column in every row of a tree model.
+void collectColumnTexts(const QAbstractItemModel& model, const QModelIndex& parent, int column, QStringList& texts) {
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    const QString text = model.index(r, column, parent).data().toString();
+    if (!text.isEmpty()) texts << text;
+    collectColumnTexts(model, model.index(r, 0, parent), column, texts);
+  }
 }
 
 int splittableIndexOf(SdcCpx& complex, SdcBstBstCpx* bond) {
@@ -320,6 +331,20 @@ TEST_F(CadEditPage, SplitIdentifiesBothResultsWithTheSourceStates) {
   page->show();
   const QString shot = screenshot(*page, "cad_edit_split");
   EXPECT_FALSE(shot.isEmpty());
+  // Every tree shows its state texts whole, within the panel.
+  QStringList allStates;
+  for (const char* name : {"treeView_srcAliasStates", "treeView_r1AliasStates", "treeView_r2AliasStates"}) {
+    SCOPED_TRACE(name);
+    QTreeView* tree = widget<QTreeView>(name);
+    EXPECT_GE(tree->columnWidth(1), tree->header()->sectionSizeHint(1));
+    QStringList states;
+    collectColumnTexts(*tree->model(), QModelIndex(), 1, states);
+    for (const QString& state : states)
+      EXPECT_LT(tree->fontMetrics().horizontalAdvance(state), tree->columnWidth(1)) << state.toStdString();
+    allStates += states;
+    EXPECT_LE(tree->columnWidth(0) + tree->columnWidth(1), tree->viewport()->width());
+  }
+  EXPECT_TRUE(allStates.contains("Don't care")) << allStates.join('|').toStdString();
 }
 
 TEST_F(CadEditPage, UnknownResultsOfferDefinitionAndKeepTheSplitButton) {
