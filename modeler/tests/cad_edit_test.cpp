@@ -383,6 +383,9 @@ TEST_F(CadEditPage, SavesTheDissociationRowAndReloadsIt) {
   EXPECT_EQ(line("lineEdit_cadOrvixId")->text(), row.at(0));
   EXPECT_EQ(button("pushButton_selectBstBst")->text(), "Reset");
   EXPECT_EQ(page->getSplitSbbc() != nullptr, true);
+  // The stored dissociation as the user sees it.
+  page->show();
+  EXPECT_FALSE(screenshot(*page, "cad_edit_stored").isEmpty());
 
   // An unchanged save of the loaded row asks nothing and updates the row.
   const int dialogsBefore = prompter.dialogs().size();

@@ -597,6 +597,14 @@ TEST_F(CaiEditPage, ScreenshotOfAStoredAssociation) {
   window->resize(1700, 1000);
   window->show();
   EXPECT_FALSE(screenshot(*page, "cai_edit_stored").isEmpty());
+  // The ids in the narrow alias panels are read whole (the frame and the
+  // margins take 8 pixels).
+  for (const char* name : {"lineEdit_alias1OrvixId", "lineEdit_alias1CpxOrvixId", "lineEdit_alias2OrvixId",
+                           "lineEdit_alias2CpxOrvixId", "lineEdit_aliasResultOrvixId"}) {
+    QLineEdit* id = line(name);
+    ASSERT_FALSE(id->text().isEmpty()) << name;
+    EXPECT_LE(id->fontMetrics().horizontalAdvance(id->text()) + 8, id->width()) << name;
+  }
   page->clear();
   page->newFromCpx(cpxA);
   page->slot_add2ndCpx(cpxA);
