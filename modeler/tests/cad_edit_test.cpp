@@ -555,6 +555,33 @@ TEST_F(CadEditPage, RingOnlySourceOffersNoBond) {
   EXPECT_EQ(bondBox()->count(), 1);
 }
 
+// Two molecules of one kind joined by two bonds: each bond lies in the ring
+// the other closes, so the page offers none to split.
+TEST_F(CadEditPage, ASourceWhoseBondsAllLieInARingOffersNoneToSplit) {
+  storeMolecule("mol-000004", "R", "mcp-000004", "kr", {{"bst-000005", "r1"}, {"bst-000006", "r2"}}, {});
+  ASSERT_TRUE(db().mliInsert("mli-000003", "r1-r2", "", "mol-000004", "bst-000005", "mol-000004", "bst-000006", "no",
+                             "1", "1", "", ""));
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx ring;
+  SdcMol* left = draw.addMolecule(ring, "mol-000004", QPointF(0, 0), {"bst-000005", "bst-000006"},
+                                  {QPointF(30, 5), QPointF(30, 25)});
+  SdcMol* right = draw.addMolecule(ring, "mol-000004", QPointF(40, 0), {"bst-000005", "bst-000006"},
+                                   {QPointF(0, 25), QPointF(0, 5)});
+  draw.bond(ring, left, "bst-000005", right, "bst-000006");
+  draw.bond(ring, left, "bst-000006", right, "bst-000005");
+  ring.sortListMol(false);
+  ASSERT_TRUE(ring.saveToDb());
+  const QString ringId = ring.getOrvixId();
+  ring.clear();
+
+  page->newFromCpx(ringId);
+  EXPECT_EQ(page->getSrcSdcCpx()->getListSdcBstBstCpx().size(), 2);
+  EXPECT_EQ(bondBox()->count(), 1);
+  EXPECT_FALSE(button("pushButton_selectBstBst")->isEnabled());
+  EXPECT_TRUE(page->getR1SdcCpx()->isEmpty());
+}
+
 TEST_F(CadEditPage, DeleteAsksAndReportsWhetherTheRowWent) {
   prepareKnownSplit();
   ASSERT_TRUE(page->saveData(true));
