@@ -98,6 +98,10 @@ QRectF storedBoundingRect(const QDomElement& cpxElt) {
 
 CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
+  // The alias panels are narrow: an id must still be read whole.
+  for (QLineEdit* id : {ui.lineEdit_alias1OrvixId, ui.lineEdit_alias1CpxOrvixId, ui.lineEdit_alias2OrvixId,
+                        ui.lineEdit_alias2CpxOrvixId, ui.lineEdit_aliasResultOrvixId, ui.lineEdit_aliasResultCpxOrvixId})
+    id->setMinimumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("cpx-0000000")));
 
   sceneCxi = new TesSceneCxi(this);
   ui.graphicsView_cxi->setScene(sceneCxi);

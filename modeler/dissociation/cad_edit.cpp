@@ -32,6 +32,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDoubleValidator>
+#include <QHeaderView>
 #include <QStandardItemModel>
 
 namespace {
@@ -108,6 +109,7 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
     setTreeHeaders(model);
     view->setModel(model);
     view->setItemDelegateForColumn(kStateColumn, new TesCpxStateDelegate(view));
+    fitColumnsToPanel(view);
   }
   connect(treeModel_r1Cpx, &QStandardItemModel::itemChanged, this, &CadEdit::slot_treeModel_r1Cpx_itemChanged);
   connect(treeModel_r2Cpx, &QStandardItemModel::itemChanged, this, &CadEdit::slot_treeModel_r2Cpx_itemChanged);
@@ -202,6 +204,7 @@ void CadEdit::clearPanel(const Panel& p) {
   p.cpx->clear();
   p.model->clear();
   setTreeHeaders(p.model);
+  fitTree(p);
   p.items->clear();
   p.discards->clear();
   p.scene->clear();
@@ -432,10 +435,21 @@ void CadEdit::buildTree(const Panel& p, bool statesFromProperty) {
   p.tree->expandAll();
 }
 
-void CadEdit::fitTree(const Panel& p) {
-  p.tree->resizeColumnToContents(0);
-  p.tree->resizeColumnToContents(1);
+// The panels are narrow: a state column that only got what the component
+// names left read "Don't ca". The state column always shows its texts; the
+// component column takes the rest and, when that is short, shortens its
+// texts in the middle, so that the component's name at the end stays.
+void CadEdit::fitColumnsToPanel(QTreeView* view) {
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setSectionResizeMode(kStateColumn, QHeaderView::ResizeToContents);
+  view->setTextElideMode(Qt::ElideMiddle);
 }
+
+// A cleared model brings its columns back with the header's default sizing,
+// so every new tree sets the panel's sizing again.
+void CadEdit::fitTree(const Panel& p) { fitColumnsToPanel(p.tree); }
 
 void CadEdit::setTreeTitle(const Panel& p, const QString& name) {
   if (QStandardItem* root = p.model->item(0, 0))
@@ -633,12 +647,12 @@ void CadEdit::splitSource(int index) {
       // An unknown species shows its fragment until the user defines it.
       buildTree(p, false);
       p.tree->expandAll();
-      tes::setEqualColumnWidths(p.tree);
+      fitTree(p);
       continue;
     }
     buildTree(p, false);
     p.tree->expandAll();
-    tes::setEqualColumnWidths(p.tree);
+    fitTree(p);
     p.cpx->reloadAliasInfo(true);
     refreshAliasFields(p);
   }

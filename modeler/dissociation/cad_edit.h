@@ -144,6 +144,7 @@ class CadEdit : public TesWidget {
   void startResultFromSpecies(const Panel& p, const QString& cpxOrvixId);
   void buildTree(const Panel& p, bool statesFromProperty);
   void fitTree(const Panel& p);
+  static void fitColumnsToPanel(QTreeView* view);
   void setTreeHeaders(QStandardItemModel* model);
   void setTreeTitle(const Panel& p, const QString& name);
   void showAliasFields(const Panel& p, const QString& cpaOrvixId);

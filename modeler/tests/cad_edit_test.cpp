@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <set>
 
@@ -42,6 +44,15 @@ QStringList molIds(SdcCpx& complex) {
 std::set<QString> molIdSet(SdcCpx& complex) {
   const QStringList ids = molIds(complex);
   return {ids.cbegin(), ids.cend()};
+}
+
+// The texts of one column in every row of a tree model.
+void collectColumnTexts(const QAbstractItemModel& model, const QModelIndex& parent, int column, QStringList& texts) {
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    const QString text = model.index(r, column, parent).data().toString();
+    if (!text.isEmpty()) texts << text;
+    collectColumnTexts(model, model.index(r, 0, parent), column, texts);
+  }
 }
 
 int splittableIndexOf(SdcCpx& complex, SdcBstBstCpx* bond) {
@@ -320,6 +331,20 @@ TEST_F(CadEditPage, SplitIdentifiesBothResultsWithTheSourceStates) {
   page->show();
   const QString shot = screenshot(*page, "cad_edit_split");
   EXPECT_FALSE(shot.isEmpty());
+  // Every tree shows its state texts whole, within the panel.
+  QStringList allStates;
+  for (const char* name : {"treeView_srcAliasStates", "treeView_r1AliasStates", "treeView_r2AliasStates"}) {
+    SCOPED_TRACE(name);
+    QTreeView* tree = widget<QTreeView>(name);
+    EXPECT_GE(tree->columnWidth(1), tree->header()->sectionSizeHint(1));
+    QStringList states;
+    collectColumnTexts(*tree->model(), QModelIndex(), 1, states);
+    for (const QString& state : states)
+      EXPECT_LT(tree->fontMetrics().horizontalAdvance(state), tree->columnWidth(1)) << state.toStdString();
+    allStates += states;
+    EXPECT_LE(tree->columnWidth(0) + tree->columnWidth(1), tree->viewport()->width());
+  }
+  EXPECT_TRUE(allStates.contains("Don't care")) << allStates.join('|').toStdString();
 }
 
 TEST_F(CadEditPage, UnknownResultsOfferDefinitionAndKeepTheSplitButton) {
@@ -358,6 +383,9 @@ TEST_F(CadEditPage, SavesTheDissociationRowAndReloadsIt) {
   EXPECT_EQ(line("lineEdit_cadOrvixId")->text(), row.at(0));
   EXPECT_EQ(button("pushButton_selectBstBst")->text(), "Reset");
   EXPECT_EQ(page->getSplitSbbc() != nullptr, true);
+  // The stored dissociation as the user sees it.
+  page->show();
+  EXPECT_FALSE(screenshot(*page, "cad_edit_stored").isEmpty());
 
   // An unchanged save of the loaded row asks nothing and updates the row.
   const int dialogsBefore = prompter.dialogs().size();
@@ -479,11 +507,79 @@ TEST_F(CadEditPage, ReversesAStoredAssociationAndSavesIt) {
   EXPECT_EQ(model.query("select orvixId from cpxAlias").size(), 3);
 }
 
+// The reverse of an association tries the bonds one by one; the partners may
+// come in either order, and a pair that no split gives finds nothing.
+TEST_F(CadEditPage, NewFromCaiFindsTheBondWhicheverOrderThePartnersCome) {
+  cpxA = storeSpecies({"A"}, "Aspecies");
+  cpxBC = storeSpecies({"B", "C"}, "BCspecies");
+  const QString aliasA = storeOpenAlias(cpxA);
+  const QString aliasBC = storeOpenAlias(cpxBC);
+  const QString aliasABC = storeOpenAlias(cpxABC);
+  struct Case {
+    const char* name;
+    QString cpa1, cpa2;
+    bool found;
+  };
+  const Case cases[] = {{"inSplitOrder", aliasA, aliasBC, true},
+                        {"swapped", aliasBC, aliasA, true},
+                        {"noSplitGivesThem", aliasA, aliasA, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(page->newFromCai(aliasABC, c.cpa1, c.cpa2, "cis", false), c.found);
+    if (c.found) {
+      // Result 1 keeps the side of the bond's first site: A, whichever
+      // partner came first.
+      ASSERT_NE(page->getSplitSbbc(), nullptr);
+      const QList<SdcBst*> sites = page->getSplitSbbc()->getListSdcBst();
+      ASSERT_EQ(sites.size(), 2);
+      EXPECT_EQ(sites.at(0)->getProperty(SdcKey::orvixId), "bst-000001");
+      EXPECT_EQ(bondBox()->currentText(), "a -- b1");
+      EXPECT_EQ(page->getR1SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), aliasA);
+      EXPECT_EQ(page->getR2SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), aliasBC);
+      EXPECT_EQ(button("pushButton_selectBstBst")->text(), "Reset");
+      EXPECT_TRUE(widget<QRadioButton>("radioButton_cisOrientation")->isChecked());
+    } else {
+      EXPECT_TRUE(page->getR1SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
+      EXPECT_TRUE(page->getR2SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
+      EXPECT_FALSE(widget<QRadioButton>("radioButton_cisOrientation")->isChecked());
+    }
+    // The source is the association's result either way.
+    EXPECT_EQ(line("lineEdit_srcCpxAliasOrvixId")->text(), aliasABC);
+  }
+}
+
 TEST_F(CadEditPage, RingOnlySourceOffersNoBond) {
   page->newFromCpx(cpxABC);
   EXPECT_EQ(bondBox()->count(), 3);
   page->clear();
   EXPECT_EQ(bondBox()->count(), 1);
+}
+
+// Two molecules of one kind joined by two bonds: each bond lies in the ring
+// the other closes, so the page offers none to split.
+TEST_F(CadEditPage, ASourceWhoseBondsAllLieInARingOffersNoneToSplit) {
+  storeMolecule("mol-000004", "R", "mcp-000004", "kr", {{"bst-000005", "r1"}, {"bst-000006", "r2"}}, {});
+  ASSERT_TRUE(db().mliInsert("mli-000003", "r1-r2", "", "mol-000004", "bst-000005", "mol-000004", "bst-000006", "no",
+                             "1", "1", "", ""));
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  SdcCpx ring;
+  SdcMol* left = draw.addMolecule(ring, "mol-000004", QPointF(0, 0), {"bst-000005", "bst-000006"},
+                                  {QPointF(30, 5), QPointF(30, 25)});
+  SdcMol* right = draw.addMolecule(ring, "mol-000004", QPointF(40, 0), {"bst-000005", "bst-000006"},
+                                   {QPointF(0, 25), QPointF(0, 5)});
+  draw.bond(ring, left, "bst-000005", right, "bst-000006");
+  draw.bond(ring, left, "bst-000006", right, "bst-000005");
+  ring.sortListMol(false);
+  ASSERT_TRUE(ring.saveToDb());
+  const QString ringId = ring.getOrvixId();
+  ring.clear();
+
+  page->newFromCpx(ringId);
+  EXPECT_EQ(page->getSrcSdcCpx()->getListSdcBstBstCpx().size(), 2);
+  EXPECT_EQ(bondBox()->count(), 1);
+  EXPECT_FALSE(button("pushButton_selectBstBst")->isEnabled());
+  EXPECT_TRUE(page->getR1SdcCpx()->isEmpty());
 }
 
 TEST_F(CadEditPage, DeleteAsksAndReportsWhetherTheRowWent) {

@@ -9,6 +9,7 @@
 #include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/complex/cpx_edit_control.h"
+#include "modeler/dissociation/cad_edit.h"
 #include "modeler/scenes/tes_scene_cpx.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -79,9 +80,10 @@ const QString siteA = QStringLiteral("bst-000001");
 const QString siteB = QStringLiteral("bst-000002");
 const QString siteC = QStringLiteral("bst-000003");
 
-// Molecules A and B (one component, one site each) with a stored interaction
-// a-b, the one-molecule species A and B, the species AB joined at a-b, and a
-// molecule C that no species holds alone. The page is a real association
+// Molecules A and B (one component, one site each: A's on the right of its
+// component, B's and C's on the left, so that a drawn bond can bring them
+// together) with a stored interaction a-b, the one-molecule species A and B,
+// the species AB joined at a-b, and a molecule C that no species holds alone. The page is a real association
 // page made by the main window's real page factory.
 class MoleculesStored : public tes::test::EditorPageTest {
  protected:
@@ -95,6 +97,9 @@ class MoleculesStored : public tes::test::EditorPageTest {
 
   TesDbSqliteModel& db() { return model.db(); }
 
+  // Where the molecule's site sits in its 40 by 40 component.
+  static QPointF siteOffset(const QString& molId) { return molId == molA ? QPointF(30, 15) : QPointF(0, 15); }
+
   void storeMolecule(const QString& molId, const QString& name, const QString& mcpId, const QString& mcpName,
                      const QString& bstId, const QString& bstName) {
     TesScene scene;
@@ -102,7 +107,7 @@ class MoleculesStored : public tes::test::EditorPageTest {
     SdcMol mol;
     mol.setProperty(SdcKey::orvixId, molId);
     SdcMcp* mcp = draw.addComponent(&mol, QRectF(0, 0, 40, 40));
-    draw.addSite(mcp, QRectF(QPointF(30, 15), QSizeF(10, 10)));
+    draw.addSite(mcp, QRectF(siteOffset(molId), QSizeF(10, 10)));
     ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(db().mcpInsert(mcpId, molId, "0", mcpName, "", "", ""));
     ASSERT_TRUE(db().mcpStateInsert(mcpId, "u", "0", ""));
@@ -130,17 +135,18 @@ class CaiEditPage : public MoleculesStored {
     TesScene scene;
     ComplexDrawing draw(scene);
     SdcCpx complex;
-    draw.addMolecule(complex, molId, QPointF(0, 0), {bstId}, {QPointF(30, 15)});
+    draw.addMolecule(complex, molId, QPointF(0, 0), {bstId}, {siteOffset(molId)});
     EXPECT_TRUE(complex.saveToDb());
     return complex.getOrvixId();
   }
 
+  // A and B side by side, their sites touching as the complex page bonds them.
   QString storeJoined() {
     TesScene scene;
     ComplexDrawing draw(scene);
     SdcCpx complex;
-    SdcMol* a = draw.addMolecule(complex, molA, QPointF(0, 0), {siteA}, {QPointF(30, 15)});
-    SdcMol* b = draw.addMolecule(complex, molB, QPointF(45, 0), {siteB}, {QPointF(0, 15)});
+    SdcMol* a = draw.addMolecule(complex, molA, QPointF(0, 0), {siteA}, {siteOffset(molA)});
+    SdcMol* b = draw.addMolecule(complex, molB, QPointF(41, 0), {siteB}, {siteOffset(molB)});
     draw.bond(complex, a, siteA, b, siteB);
     complex.sortListMol(false);
     EXPECT_TRUE(complex.saveToDb());
@@ -395,12 +401,33 @@ TEST_F(CaiEditPage, TheReverseDissociationStartsOnTheRealDissociationPage) {
   ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
   const QString aliasR = page->getSdcCpxResult()->getProperty(SdcKey::cpxAliasOrvixId);
 
+  const QString alias1 = page->getSdcCpx1()->getProperty(SdcKey::cpxAliasOrvixId);
+  const QString alias2 = page->getSdcCpx2()->getProperty(SdcKey::cpxAliasOrvixId);
+  ASSERT_EQ(model.query("select count(*) from cpxAlias").value(0).value(0), "3");
+
   window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
   button("pushButton_cad")->click();
-  TesWidget* cad = window->getCurrentPage();
+  TesWidget* current = window->getCurrentPage();
+  ASSERT_NE(current, nullptr);
+  CadEdit* cad = current->toCadEdit();
   ASSERT_NE(cad, nullptr);
-  ASSERT_NE(cad->toCadEdit(), nullptr);
   EXPECT_EQ(cad->findChild<QLineEdit*>("lineEdit_srcCpxAliasOrvixId")->text(), aliasR);
+  // The association's bond is split: each result is one partner's alias.
+  ASSERT_NE(cad->getSplitSbbc(), nullptr);
+  EXPECT_EQ(cad->getR1SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), alias1);
+  EXPECT_EQ(cad->getR2SdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), alias2);
+  EXPECT_EQ(cad->findChild<QPushButton*>("pushButton_selectBstBst")->text(), "Reset");
+  EXPECT_TRUE(cad->findChild<QRadioButton*>("radioButton_transOrientation")->isChecked());
+
+  typeInto(cad->findChild<QLineEdit*>("lineEdit_dissocRate"), "0.5");
+  ASSERT_TRUE(cad->saveData(false)) << prompter.lastText().toStdString();
+  const QString cadId = cad->findChild<QLineEdit*>("lineEdit_cadOrvixId")->text();
+  ASSERT_FALSE(cadId.isEmpty());
+  EXPECT_EQ(model.query("select orvixId, cpxAliasSrcOrvixId, bst1OrvixId, cpxAliasR1OrvixId, cpxAliasR2OrvixId, "
+                        "dissocRate, dissocType, orientation from cad"),
+            (QList<QStringList>{{cadId, aliasR, siteA, alias1, alias2, "0.5", "", "trans"}}));
+  // The reverse reuses the association's three aliases.
+  EXPECT_EQ(model.query("select count(*) from cpxAlias").value(0).value(0), "3");
 }
 
 TEST_F(CaiEditPage, ADuplicateOfAStoredAssociationIsOverwrittenAfterConfirmation) {
@@ -570,6 +597,14 @@ TEST_F(CaiEditPage, ScreenshotOfAStoredAssociation) {
   window->resize(1700, 1000);
   window->show();
   EXPECT_FALSE(screenshot(*page, "cai_edit_stored").isEmpty());
+  // The ids in the narrow alias panels are read whole (the frame and the
+  // margins take 8 pixels).
+  for (const char* name : {"lineEdit_alias1OrvixId", "lineEdit_alias1CpxOrvixId", "lineEdit_alias2OrvixId",
+                           "lineEdit_alias2CpxOrvixId", "lineEdit_aliasResultOrvixId"}) {
+    QLineEdit* id = line(name);
+    ASSERT_FALSE(id->text().isEmpty()) << name;
+    EXPECT_LE(id->fontMetrics().horizontalAdvance(id->text()) + 8, id->width()) << name;
+  }
   page->clear();
   page->newFromCpx(cpxA);
   page->slot_add2ndCpx(cpxA);
@@ -634,8 +669,9 @@ TEST_F(MoleculesStored, AnAssociationIsBuiltThroughThePages) {
   SdcBst* s2 = mols.at(1)->getListSdcBst().value(0);
   ASSERT_TRUE(s1 && s2);
   const QPointF target = s1->getTesEllipseItemBst()->sceneBoundingRect().center() + QPointF(11, 0);
-  resultPage->getScene()->moveSdcMcpItems(mols.at(1)->getListSdcMcp(),
-                                          target - s2->getTesEllipseItemBst()->sceneBoundingRect().center());
+  ASSERT_TRUE(resultPage->getScene()->moveSdcMcpItems(
+      mols.at(1)->getListSdcMcp(), target - s2->getTesEllipseItemBst()->sceneBoundingRect().center()));
+  ASSERT_TRUE(s1->isCloseTo(s2));
   ASSERT_NE(resultPage->getScene()->addSdcBstBstCpx(s1, s2), nullptr);
   resultPage->getControl()->form()->pushButton_saveAndClear->click();
   const QString joined = model.query("select cpxOrvixId from cpxMol group by cpxOrvixId having count(*) = 2")
@@ -656,6 +692,10 @@ TEST_F(MoleculesStored, AnAssociationIsBuiltThroughThePages) {
   EXPECT_EQ(rows.at(0), (QStringList{aliasA, siteA, aliases.at(1).at(0), siteB, "3", "3D", aliases.at(2).at(0), "no"}));
   EXPECT_EQ(aliases.at(1).at(1), species.at(1));
   EXPECT_EQ(aliases.at(2).at(1), joined);
+  page->findChild<QPushButton*>("pushButton_cad")->click();
+  CadEdit* cad = window->getCurrentPage()->toCadEdit();
+  ASSERT_NE(cad, nullptr);
+  EXPECT_NE(cad->getSplitSbbc(), nullptr);
 }
 
 }  // namespace

@@ -347,10 +347,12 @@ TEST_F(RuleConfirmation, DissociationWordsRowsAndNewId) {
   EXPECT_EQ(cad.getProperty(SdcKey::fullName), "cpd-000001");
   {
     CadSaveConfirmationDialog dialog(&cad, "cpd-000201", 3, nullptr);
+    dialog.show();
     EXPECT_EQ(shownTexts(dialog), (QStringList{"Conflicting dissociation IDs found, select one to keep, ",
                                                "remove the other and update the properties",
                                                "Keep current dissociation cpd-000001 and remove cpd-000201",
                                                "Keep dissociation cpd-000201 and remove cpd-000001"}));
+    EXPECT_FALSE(screenshot(dialog, "cad_confirmation_mode3").isEmpty());
   }
 }
 
