@@ -13,6 +13,9 @@ namespace Tessura {
 namespace {
 using Vec = tes::Vector3D<double>;
 
+// Regions a cube is expected to lie in (see createCube).
+constexpr std::size_t kCubeRegions = 2;
+
 // Which edge record of a vertex a face edge is.
 enum class EdgeAxis { X, Y, Z };
 
@@ -152,6 +155,8 @@ void CubicGrid::createCube(int x, int y, int z) {
   cube->gridY = y;
   cube->gridZ = z;
   cube->reserveNeighbours(static_cast<std::size_t>(cubeLinkCount(x, y, z)));
+  // The whole structure and, once cells are made, the space between them.
+  cube->reserveRegions(kCubeRegions);
   cubes_.push_back(cube.get());
   adoptVolumeElement(std::move(cube));
   ++nextElementId;
@@ -193,9 +198,11 @@ void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std
   PoolOf<VolumeInterface>::reserve(faceCount);
   PoolOf<GridVertex>::reserve(vertexCount);
   PoolOf<GridEdge>::reserve(3 * vertexCount);
-  // A cube's side slots: six interfaces and six membrane elements.
-  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*), "side slots share one pool");
+  // A cube's side slots: six interfaces and six membrane elements; its regions.
+  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*) && sizeof(VolumeInterface*) == sizeof(SpatialRegion*),
+                "side slots and region lists share one pool");
   ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, 2 * cubeCount);
+  ArrayPools<sizeof(SpatialRegion*)>::reserve(kCubeRegions, cubeCount);
   // Link lists by length: each cube's, and the layers' of the faces whose
   // side 1 it is (its upper faces and its lower border faces).
   std::vector<std::size_t> lists(kPooledArrayMax + 1, 0);
