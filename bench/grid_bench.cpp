@@ -155,13 +155,16 @@ void printBudget(int n) {
   const double cubes = static_cast<double>(grid.cubes().size());
   const double faces = static_cast<double>(grid.interfaces().size());
   const double vertices = static_cast<double>(grid.gridVertices().size());
-  double links = 0.0, sideSlots = 0.0, lists = 0.0;
+  double links = 0.0, sideSlots = 0.0, regionSlots = 0.0, lists = 0.0;
   for (const auto& element : grid.volumeElements()) {
     links += static_cast<double>(element->neighbourList().capacity());
     sideSlots += static_cast<double>(element->interfaceSlots().capacity() + element->membraneElementSlots().capacity());
+    regionSlots += static_cast<double>(element->regionList().capacity());
   }
-  for (const Tessura::VolumeElement* layer : grid.layerElements())
+  for (const Tessura::VolumeElement* layer : grid.layerElements()) {
     links += static_cast<double>(layer->neighbourList().capacity());
+    regionSlots += static_cast<double>(layer->regionList().capacity());
+  }
   lists += static_cast<double>(grid.volumeElements().capacity() + grid.layerElements().capacity() +
                                grid.interfaces().capacity() + grid.cubes().capacity() +
                                grid.gridVertices().capacity() + grid.gridEdgeList().capacity());
@@ -180,6 +183,7 @@ void printBudget(int n) {
       {"grid edges", 3 * vertices, sizeof(Tessura::GridEdge)},
       {"diffusion links", links, sizeof(Tessura::VolumeNeighbour)},
       {"cube side slots", sideSlots, sizeof(void*)},
+      {"element region slots", regionSlots, sizeof(void*)},
       {"structure and region lists", lists, sizeof(void*)},
   };
   std::printf("%d^3 grid, bytes per cube by kind:\n", n);

@@ -13,6 +13,9 @@ namespace Tessura {
 namespace {
 using Vec = tes::Vector3D<double>;
 
+// Regions a cube is expected to lie in (see createCube).
+constexpr std::size_t kCubeRegions = 2;
+
 // Which edge record of a vertex a face edge is.
 enum class EdgeAxis { X, Y, Z };
 
@@ -56,17 +59,17 @@ constexpr int kLowerSide[3] = {1, 4, 3};
 
 // Lateral links between a cube H and the next cube I along one axis: the
 // two face sides always linked, the lower-border sides (with the axis whose
-// index must be 0), and the adjacency codes H->I and I->H.
+// index must be 0). The faces of H and I on these sides are adjacent (see
+// CubicGrid::adjacentFace).
 struct LateralRow {
   int always[2];
   int border[2];
   int borderAxis[2];
-  int codeHI, codeIH;
 };
 constexpr LateralRow kLateral[3] = {
-    {{5, 2}, {4, 3}, {1, 2}, 0, 1},  // x: border 4 when y = 0, 3 when z = 0
-    {{0, 2}, {1, 3}, {0, 2}, 5, 4},  // y: border 1 when x = 0, 3 when z = 0
-    {{0, 5}, {4, 1}, {1, 0}, 2, 3},  // z: border 4 when y = 0, 1 when x = 0
+    {{5, 2}, {4, 3}, {1, 2}},  // x: border 4 when y = 0, 3 when z = 0
+    {{0, 2}, {1, 3}, {0, 2}},  // y: border 1 when x = 0, 3 when z = 0
+    {{0, 5}, {4, 1}, {1, 0}},  // z: border 4 when y = 0, 1 when x = 0
 };
 
 int gridIndex(const Cube* cube, int axis) { return axis == 0 ? cube->gridX : (axis == 1 ? cube->gridY : cube->gridZ); }
@@ -102,7 +105,7 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
 
   // Most of the building is this pass, and it allocates nothing (every list
   // has its room). Its writes go to the records of the two cubes it links,
-  // H and I (the faces whose side 1 they are, those faces' layers, the cubes
+  // H and I (the layers of the faces whose side 1 they are, the cubes
   // themselves), and a record only gets writes from its own plane of cubes
   // and, for the links along z, the plane below. So the planes are linked in
   // ranges side by side: a range replays the z links of the plane below it
@@ -121,11 +124,6 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
       for (int y = 0; y < ny; ++y)
         for (int x = 0; x < nx; ++x) {
           Cube* cube = getCube(x, y, z);
-          for (int side : {5, 4, 2, 3, 0, 1}) {
-            const bool upper = side == 0 || side == 5 || side == 2;
-            const bool lowerBorder = (side == 1 && x == 0) || (side == 4 && y == 0) || (side == 3 && z == 0);
-            if (upper || lowerBorder) fillFace(cube, side);
-          }
           if (x < nx - 1) linkLateral(cube, getCube(x + 1, y, z), 0, {true, true});
           if (y < ny - 1) linkLateral(cube, getCube(x, y + 1, z), 1, {true, true});
           if (z < nz - 1) linkLateral(cube, getCube(x, y, z + 1), 2, {true, z + 1 < static_cast<int>(last)});
@@ -157,6 +155,8 @@ void CubicGrid::createCube(int x, int y, int z) {
   cube->gridY = y;
   cube->gridZ = z;
   cube->reserveNeighbours(static_cast<std::size_t>(cubeLinkCount(x, y, z)));
+  // The whole structure and, once cells are made, the space between them.
+  cube->reserveRegions(kCubeRegions);
   cubes_.push_back(cube.get());
   adoptVolumeElement(std::move(cube));
   ++nextElementId;
@@ -198,9 +198,11 @@ void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std
   PoolOf<VolumeInterface>::reserve(faceCount);
   PoolOf<GridVertex>::reserve(vertexCount);
   PoolOf<GridEdge>::reserve(3 * vertexCount);
-  // A cube's side slots: six interfaces and six membrane elements.
-  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*), "side slots share one pool");
+  // A cube's side slots: six interfaces and six membrane elements; its regions.
+  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*) && sizeof(VolumeInterface*) == sizeof(SpatialRegion*),
+                "side slots and region lists share one pool");
   ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, 2 * cubeCount);
+  ArrayPools<sizeof(SpatialRegion*)>::reserve(kCubeRegions, cubeCount);
   // Link lists by length: each cube's, and the layers' of the faces whose
   // side 1 it is (its upper faces and its lower border faces).
   std::vector<std::size_t> lists(kPooledArrayMax + 1, 0);
@@ -238,11 +240,16 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
   }
 }
 
-VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, Vec position, int axis, int layerLinks) {
+// The face is side `side` of side1. Its adjacent faces are those of side1's
+// neighbours within the face's plane: as many as its layer has neighbour
+// cubes (half its links).
+VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, Vec position, int layerLinks) {
+  const int axis = side < 2 ? 0 : (side < 4 ? 2 : 1);
   const Vec normal(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
   VolumeInterface* face =
       createInterface(side1, side2, gridConstant * gridConstant, position, normal, kLayerThickness, true);
-  face->cornerPoints.assign(4, nullptr);
+  face->placeOnGrid(this, side);
+  face->adjacentCount = layerLinks / 2;
   face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
   return face;
 }
@@ -261,36 +268,39 @@ void CubicGrid::createFacesOf(Cube* cube) {
     const int layerLinks = layerLinkCount(cube->gridX, cube->gridY, cube->gridZ, axis);
     if (index[axis] < size[axis] - 1) {
       Cube* next = getCube(cube->gridX + (axis == 0), cube->gridY + (axis == 1), cube->gridZ + (axis == 2));
-      VolumeInterface* face = createFace(cube, next, cube->getPosition() + offset, axis, layerLinks);
+      VolumeInterface* face = createFace(cube, next, upper, cube->getPosition() + offset, layerLinks);
       cube->setInterface(face, upper);
       next->setInterface(face, lower);
       neighbours[static_cast<std::size_t>(upper)] = next;
     } else {
       neighbours[static_cast<std::size_t>(upper)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, cube->getPosition() + offset, axis, layerLinks), upper);
+      cube->setInterface(createFace(cube, nullptr, upper, cube->getPosition() + offset, layerLinks), upper);
     }
     if (index[axis] > 0) {
       neighbours[static_cast<std::size_t>(lower)] =
           getCube(cube->gridX - (axis == 0), cube->gridY - (axis == 1), cube->gridZ - (axis == 2));
     } else {
       neighbours[static_cast<std::size_t>(lower)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, cube->getPosition() - offset, axis, layerLinks), lower);
+      cube->setInterface(createFace(cube, nullptr, lower, cube->getPosition() - offset, layerLinks), lower);
     }
   }
 }
 
-void CubicGrid::fillFace(Cube* cube, int side) {
-  VolumeInterface* face = cube->interfaceAt(side);
-  const FaceLayout& layout = kFaces[side];
-  for (int c = 0; c < 4; ++c)
-    face->cornerPoints[static_cast<std::size_t>(c)] = getGridVertex(
-        cube->gridX + layout.corners[c][0], cube->gridY + layout.corners[c][1], cube->gridZ + layout.corners[c][2]);
-  for (int e = 0; e < 4; ++e) {
-    const FaceEdge& edge = layout.edges[e];
-    const GridVertex* from = getGridVertex(cube->gridX + edge.dx, cube->gridY + edge.dy, cube->gridZ + edge.dz);
-    face->edges[static_cast<std::size_t>(e)] =
-        edge.axis == EdgeAxis::X ? from->edgeX : (edge.axis == EdgeAxis::Y ? from->edgeY : from->edgeZ);
-  }
+GridVertex* CubicGrid::faceCorner(const Cube* cube, int side, int corner) const {
+  const int* offset = kFaces[side].corners[corner];
+  return getGridVertex(cube->gridX + offset[0], cube->gridY + offset[1], cube->gridZ + offset[2]);
+}
+
+GridEdge* CubicGrid::faceEdge(const Cube* cube, int side, int edge) const {
+  const FaceEdge& at = kFaces[side].edges[edge];
+  const GridVertex* from = getGridVertex(cube->gridX + at.dx, cube->gridY + at.dy, cube->gridZ + at.dz);
+  return at.axis == EdgeAxis::X ? from->edgeX : (at.axis == EdgeAxis::Y ? from->edgeY : from->edgeZ);
+}
+
+VolumeInterface* CubicGrid::adjacentFace(const Cube* cube, int side, int direction) const {
+  if (direction == side || direction == oppositeSide(side)) return nullptr;
+  const Cube* neighbour = cube->neighbourCubes[static_cast<std::size_t>(direction)];
+  return neighbour != nullptr ? neighbour->interfaceAt(side) : nullptr;
 }
 
 // Linking leaves the chemistries' changed flags to this pass (a visit per
@@ -314,16 +324,10 @@ void CubicGrid::linkLateral(Cube* h, Cube* i, int axis, LinkSides write) {
     if (write.h) onH->addNeighbourUnmarked(onI, coupling);
     if (write.i) onI->addNeighbourUnmarked(onH, coupling);
   };
-  auto adjacent = [&row, write](VolumeInterface* onH, VolumeInterface* onI) {
-    if (write.h) onH->addAdjacent(onI, row.codeHI);
-    if (write.i) onI->addAdjacent(onH, row.codeIH);
-  };
   VolumeInterface* h1 = h->interfaceAt(row.always[0]);
   VolumeInterface* h2 = h->interfaceAt(row.always[1]);
   VolumeInterface* i1 = i->interfaceAt(row.always[0]);
   VolumeInterface* i2 = i->interfaceAt(row.always[1]);
-  adjacent(h1, i1);
-  adjacent(h2, i2);
   link(h1->layerElement(), i1->layerElement());
   link(h2->layerElement(), i2->layerElement());
   link(h1->layerElement(), i);
@@ -334,7 +338,6 @@ void CubicGrid::linkLateral(Cube* h, Cube* i, int axis, LinkSides write) {
     if (gridIndex(h, row.borderAxis[b]) != 0) continue;
     VolumeInterface* hb = h->interfaceAt(row.border[b]);
     VolumeInterface* ib = i->interfaceAt(row.border[b]);
-    adjacent(hb, ib);
     link(hb->layerElement(), ib->layerElement());
     link(hb->layerElement(), i);
     link(h, ib->layerElement());

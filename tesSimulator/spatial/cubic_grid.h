@@ -40,6 +40,14 @@ class CubicGrid : public SpatialStructure {
   const std::vector<std::unique_ptr<GridEdge>>& gridEdgeList() const { return gridEdges; }
   const std::vector<Cube*>& cubes() const { return cubes_; }
 
+  // What the grid defines of the face on `side` of a cube: its corners once
+  // around it, its edges (edge e joins corners e and e + 1 mod 4) and, in
+  // slot `direction`, the face on the same side of the neighbour cube there
+  // (none along the face's own axis or past the border).
+  GridVertex* faceCorner(const Cube* cube, int side, int corner) const;
+  GridEdge* faceEdge(const Cube* cube, int side, int edge) const;
+  VolumeInterface* adjacentFace(const Cube* cube, int side, int direction) const;
+
   // --- placement and spacing ---
   // Moves the box centre to the origin (vertices, cubes, interfaces and
   // their layer elements).
@@ -71,9 +79,8 @@ class CubicGrid : public SpatialStructure {
   void reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const;
   void createGridVertex(int x, int y, int z);
   void linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ);
-  VolumeInterface* createFace(Cube* side1, Cube* side2, tes::Vector3D<double> position, int axis, int layerLinks);
+  VolumeInterface* createFace(Cube* side1, Cube* side2, int side, tes::Vector3D<double> position, int layerLinks);
   void createFacesOf(Cube* cube);
-  void fillFace(Cube* cube, int side);
   // Which of the two cubes' records a call writes.
   struct LinkSides {
     bool h, i;

@@ -13,7 +13,6 @@
 #include "geometry/vector3d.h"
 
 #include <QString>
-#include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -42,8 +41,9 @@ struct VolumeNeighbour {
 class VolumeElement {
  public:
   // A grid element lies in one or two regions (the whole structure, the
-  // space between the cells): kept inside the element, no heap block each.
-  using RegionList = boost::container::small_vector<SpatialRegion*, 2>;
+  // space between the cells), its layer elements in none: a compact list
+  // from the pools, which costs a layer only its 16-byte header.
+  using RegionList = PooledVector<SpatialRegion*>;
   // Diffusion links and side slots come from pools of short arrays.
   using NeighbourList = PooledVector<VolumeNeighbour>;
   using InterfaceList = PooledVector<VolumeInterface*>;
@@ -80,6 +80,8 @@ class VolumeElement {
   double distanceTo(const VolumeElement* other) const;
   // Room for the links a builder knows will come (large grids).
   void reserveNeighbours(std::size_t count) { neighbours.reserve(count); }
+  // Room for the regions a builder knows will come.
+  void reserveRegions(std::size_t count) { regions.reserve(count); }
 
   // --- regions ---
   void addRegion(SpatialRegion* region);

@@ -1,5 +1,6 @@
 #include "tesSimulator/spatial/volume_interface.h"
 
+#include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/volume_element.h"
 
@@ -18,24 +19,70 @@ void VolumeInterface::operator delete(void* memory, std::size_t size) noexcept {
 VolumeInterface::VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area_,
                                  tes::Vector3D<double> position_, tes::Vector3D<double> normal_,
                                  double thickness_, bool fixedSides_)
-    : fixedSides(fixedSides_),
-      normal(normal_),
+    : normal(normal_),
       position(position_),
       area(area_),
       thickness(thickness_),
       side1Element(side1),
-      side2Element(side2) {
-  if (fixedSides) adjacentInterfaces.assign(6, nullptr);
-}
+      side2Element(side2),
+      fixedSides(fixedSides_) {}
 
 VolumeInterface::~VolumeInterface() = default;
 
+void VolumeInterface::placeOnGrid(const CubicGrid* grid, int side) {
+  grid_ = grid;
+  gridSide_ = static_cast<signed char>(side);
+}
+
+const Cube* VolumeInterface::gridCube() const { return static_cast<const Cube*>(side1Element); }
+
+VolumeInterface::OwnLists& VolumeInterface::ownLists() {
+  if (!own_) own_ = std::make_unique<OwnLists>();
+  return *own_;
+}
+
 void VolumeInterface::addAdjacent(VolumeInterface* other, int direction) {
+  OwnLists& own = ownLists();
+  if (!own.adjacencyStored) {
+    // From here on the face keeps its slots itself, starting from what the
+    // grid (or the empty face) had.
+    const Adjacency current = adjacentSlots();
+    own.adjacent.assign(current.begin(), current.end());
+    own.adjacencyStored = true;
+  }
   if (fixedSides)
-    adjacentInterfaces[static_cast<std::size_t>(direction)] = other;
+    own.adjacent[static_cast<std::size_t>(direction)] = other;
   else
-    adjacentInterfaces.push_back(other);
+    own.adjacent.push_back(other);
   ++adjacentCount;
+}
+
+std::size_t VolumeInterface::Adjacency::size() const {
+  if (face_->own_ && face_->own_->adjacencyStored) return face_->own_->adjacent.size();
+  return face_->fixedSides ? kCubeSides : 0;
+}
+
+VolumeInterface* VolumeInterface::Adjacency::operator[](std::size_t slot) const {
+  if (face_->own_ && face_->own_->adjacencyStored) return face_->own_->adjacent[slot];
+  if (face_->grid_ == nullptr) return nullptr;
+  return face_->grid_->adjacentFace(face_->gridCube(), face_->gridSide_, static_cast<int>(slot));
+}
+
+std::size_t VolumeInterface::Corners::size() const {
+  if (face_->grid_ != nullptr) return 4;
+  return face_->own_ ? face_->own_->corners.size() : 0;
+}
+
+GridVertex* VolumeInterface::Corners::operator[](std::size_t corner) const {
+  if (face_->grid_ != nullptr) return face_->grid_->faceCorner(face_->gridCube(), face_->gridSide_, static_cast<int>(corner));
+  return face_->own_->corners[corner];
+}
+
+void VolumeInterface::Corners::push_back(GridVertex* corner) { face_->ownLists().corners.push_back(corner); }
+
+GridEdge* VolumeInterface::Edges::operator[](std::size_t edge) const {
+  if (face_->grid_ == nullptr) return nullptr;
+  return face_->grid_->faceEdge(face_->gridCube(), face_->gridSide_, static_cast<int>(edge));
 }
 
 MembraneElement* VolumeInterface::membraneOnSideOf(const VolumeElement* element) const {

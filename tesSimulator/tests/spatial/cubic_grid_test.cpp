@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <array>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Tessura {
 namespace {
@@ -184,6 +186,54 @@ TEST(CubicGridTest, FaceCornersAndEdgesGoAroundTheFace) {
     EXPECT_NEAR(sum[1], face->position.y(), 1e-18);
     EXPECT_NEAR(sum[2], face->position.z(), 1e-18);
   }
+}
+
+// A grid face reads its adjacent faces from the grid. Checked against the
+// geometry: slot d holds the face of the same orientation one cube further
+// along side d's direction, null where that lies outside the box or along
+// the face's own axis; the count is that of the filled slots.
+TEST(CubicGridTest, AdjacentFacesAreTheCoplanarFacesOneCubeAway) {
+  CubicGrid grid(h, 3, 2, 4);
+  const double step[kCubeSides][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, 1, 0}};
+  std::map<std::array<long, 6>, const VolumeInterface*> byPlace;
+  auto place = [](tes::Vector3D<double> at, tes::Vector3D<double> normal) {
+    return std::array<long, 6>{std::lround(2 * at.x() / h), std::lround(2 * at.y() / h), std::lround(2 * at.z() / h),
+                               std::lround(normal.x()), std::lround(normal.y()), std::lround(normal.z())};
+  };
+  for (const auto& face : grid.interfaces()) byPlace[place(face->position, face->normal)] = face.get();
+  ASSERT_EQ(byPlace.size(), grid.interfaces().size());
+  for (const auto& face : grid.interfaces()) {
+    ASSERT_EQ(face->adjacentSlots().size(), 6u);
+    int filled = 0;
+    for (int d = 0; d < kCubeSides; ++d) {
+      const tes::Vector3D<double> moved =
+          face->position + tes::Vector3D<double>(step[d][0] * h, step[d][1] * h, step[d][2] * h);
+      const bool alongNormal = std::abs(step[d][0] * face->normal.x() + step[d][1] * face->normal.y() +
+                                        step[d][2] * face->normal.z()) > 0.5;
+      const auto found = byPlace.find(place(moved, face->normal));
+      const VolumeInterface* expected = alongNormal || found == byPlace.end() ? nullptr : found->second;
+      EXPECT_EQ(face->adjacentSlots()[static_cast<std::size_t>(d)], expected) << face->layerElement()->id << " " << d;
+      filled += expected != nullptr;
+    }
+    EXPECT_EQ(face->adjacentCount, filled) << face->layerElement()->id;
+  }
+}
+
+// Adjacency changed by hand on a grid face keeps the slots the grid gave it.
+TEST(CubicGridTest, AddedAdjacencyKeepsTheGridSlots) {
+  CubicGrid grid(h, 2, 2, 1);
+  VolumeInterface* face = grid.getCube(0, 0, 0)->interfaceAt(2);
+  VolumeInterface* other = grid.getCube(1, 1, 0)->interfaceAt(2);
+  std::vector<VolumeInterface*> before(face->adjacentSlots().begin(), face->adjacentSlots().end());
+  ASSERT_EQ(before.size(), 6u);
+  ASSERT_EQ(face->adjacentCount, 2);
+  face->addAdjacent(other, 4);
+  before[4] = other;
+  EXPECT_EQ(std::vector<VolumeInterface*>(face->adjacentSlots().begin(), face->adjacentSlots().end()), before);
+  EXPECT_EQ(face->adjacentCount, 3);
+  // Corners and edges still come from the grid.
+  EXPECT_EQ(face->cornerPoints[0], grid.getGridVertex(1, 1, 1));
+  EXPECT_EQ(face->edges[0], grid.getGridVertex(0, 1, 1)->edgeX);
 }
 
 TEST(CubicGridTest, CentredGridSlotsAndLookups) {
