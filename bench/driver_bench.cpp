@@ -14,7 +14,9 @@
 // C <-> C2 (1e3 each); A, B, B2 diffuse at 1e-11 m^2/s and the complexes at
 // the coefficient the network gives a complex of two such molecules.
 // With "load": one thread against the default threads, each with the machine
-// as it is and with one busy process per core, the integration alone timed.
+// as it is and with one busy process per core, the integration alone timed;
+// then the integrator alone on one and on the default threads, against the
+// driver's integration.
 // With "cells": a box of edge^3 (default 100) with five cells of the same
 // system, built and integrated over 1 s; printed: each step's time, the
 // memory, and the build (grid, chemistry, first assembly) in all.
@@ -187,6 +189,18 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
               times.oneIdle, times.defaultIdle, times.defaultIdle / times.oneIdle);
   std::printf("  busy: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 1.1)\n", times.oneBusy,
               times.defaultBusy, times.defaultBusy / times.oneBusy);
+  // The integrator alone on the same grid, as it is now (the busy processes
+  // are gone): what the driver's integration adds to it on the threads.
+  std::printf("  the integrator alone on the hand-written system (load %s):\n", loadAverage().c_str());
+  tes::rowmapkernels::setThreadLimit(1);
+  const double aloneOne = rowmapAlone(edge, 1);
+  tes::rowmapkernels::setThreadLimit(0);
+  const double aloneDefault = rowmapAlone(edge, 1);
+  std::printf("  idle, default threads: driver / integrator alone %.2f (goal <= 1.5); one thread: %.2f\n",
+              times.defaultIdle / aloneDefault, times.oneIdle / aloneOne);
+  std::printf("  idle, one thread / default threads: driver %.2f (goal >= 2.5 on 4 idle cores), integrator alone "
+              "%.2f\n",
+              times.oneIdle / times.defaultIdle, aloneOne / aloneDefault);
 }
 
 }  // namespace

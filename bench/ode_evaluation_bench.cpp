@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -220,6 +222,37 @@ double secondsPerCall(int repeats, F&& call) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return file ? one + " " + five + " " + fifteen : "unknown";
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Two evaluations timed in paired rounds, one right after the other, so
+// that both see the same load; the medians of their times and of the
+// ratios of each round.
+struct Paired {
+  double first = 0.0, second = 0.0, ratio = 0.0;
+};
+
+template <typename F, typename G>
+Paired pairedRounds(int rounds, int repeats, F&& first, G&& second) {
+  std::vector<double> a, b, ratio;
+  for (int r = 0; r < rounds; ++r) {
+    a.push_back(secondsPerCall(repeats, first));
+    b.push_back(secondsPerCall(repeats, second));
+    ratio.push_back(a.back() / b.back());
+  }
+  return {median(a), median(b), median(ratio)};
+}
+
 double maxRelativeDifference(const std::vector<double>& a, const std::vector<double>& b) {
   double scale = 0.0, difference = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -229,46 +262,54 @@ double maxRelativeDifference(const std::vector<double>& a, const std::vector<dou
   return difference / scale;
 }
 
-struct Timings {
-  double rhs = 0.0;
-  double jacv = 0.0;
+// The compiled right-hand side and J·v of a partition at (y, v) into f and
+// z, through the partition's evaluators.
+struct Evaluators {
+  Evaluators(const CompiledGrid& compiled, const std::vector<double>& y, const std::vector<double>& v,
+             std::vector<double>& f, std::vector<double>& z)
+      : rhs(nullptr, 0, compiled.partition->size, static_cast<int>(y.size())),
+        jacv(nullptr, 0, compiled.partition->size, static_cast<int>(y.size())) {
+    rhs.partition = jacv.partition = compiled.partition.get();
+    rhs.output = f.data();
+    jacv.output = z.data();
+    rhs.y = jacv.y = y.data();
+    jacv.v = v.data();
+  }
+  RightHandModule rhs;
+  JacVModule jacv;
 };
 
-// The compiled right-hand side and J·v of `compiled` at (y, v) into f and z,
-// on at most `threads` threads (0: the default).
-Timings timeCompiled(const CompiledGrid& compiled, int repeats, std::vector<double>& y, std::vector<double>& v,
-                     std::vector<double>& f, std::vector<double>& z, int threads = 1) {
-  tes::rowmapkernels::setThreadLimit(threads);
-  const int n = static_cast<int>(y.size());
-  RightHandModule rhs(nullptr, 0, compiled.partition->size, n);
-  JacVModule jacv(nullptr, 0, compiled.partition->size, n);
-  rhs.partition = jacv.partition = compiled.partition.get();
-  rhs.output = f.data();
-  jacv.output = z.data();
-  rhs.y = jacv.y = y.data();
-  jacv.v = v.data();
-  Timings t;
-  t.rhs = secondsPerCall(repeats, [&] { rhs.compute(); });
-  t.jacv = secondsPerCall(repeats, [&] { jacv.compute(); });
-  tes::rowmapkernels::setThreadLimit(0);
-  return t;
+// Runs f on at most `threads` threads (0: the default), then restores the
+// default.
+template <typename F>
+auto onThreads(int threads, F&& f) {
+  return [threads, &f] {
+    tes::rowmapkernels::setThreadLimit(threads);
+    f();
+    tes::rowmapkernels::setThreadLimit(0);
+  };
 }
 
-void printComparison(const char* what, const char* numbering, double compiled, double hand, double perTerm,
+struct Comparison {
+  Paired rhs, jacv;
+};
+
+void printComparison(const char* what, const char* numbering, const Paired& times, double perTerm,
                      double difference) {
   std::printf(
-      "  %-4s %-13s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  ratio %.2f (goal <= 1.5)  "
+      "  %-4s %-13s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  median ratio %.2f (goal <= 1.5)  "
       "max rel. difference %.1e\n",
-      what, numbering, compiled * 1e3, compiled * perTerm, hand * 1e3, compiled / hand, difference);
+      what, numbering, times.first * 1e3, times.first * perTerm, times.second * 1e3, times.ratio, difference);
 }
 
 }  // namespace
 
-// Arguments: the grid edge (default 40) and the number of timed calls (default
-// 50).
+// Arguments: the grid edge (default 40), the number of calls per timing
+// (default 20) and the number of paired rounds (default 7).
 int main(int argc, char** argv) {
   const int edge = argc > 1 ? std::atoi(argv[1]) : 40;
-  const int repeats = argc > 2 ? std::atoi(argv[2]) : 50;
+  const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int rounds = argc > 3 ? std::max(std::atoi(argv[3]), 1) : 7;
   const CubeGridReaction hand(edge);
   const CubeMajorGrid handCubes(edge);
   const int n = hand.size();
@@ -283,47 +324,53 @@ int main(int argc, char** argv) {
 
   // Species by species.
   std::vector<double> fHand(size), zHand(size), f(size), z(size);
-  Timings speciesHand, speciesOwn, cubesHand, cubesOwn;
+  Comparison species, cubes, threads;
   long terms = 0;
   double compileSpecies = 0.0, compileCubes = 0.0;
   {
     const CompiledGrid compiled(edge, Numbering::SpeciesMajor);
     terms = compiled.terms;
     compileSpecies = compiled.compileSeconds;
-    speciesHand.rhs = secondsPerCall(repeats, [&] { hand.rhs(y.data(), fHand.data()); });
-    speciesHand.jacv = secondsPerCall(repeats, [&] { hand.jacv(y.data(), v.data(), zHand.data()); });
-    speciesOwn = timeCompiled(compiled, repeats, y, v, f, z);
+    Evaluators own(compiled, y, v, f, z);
+    species.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
+                               [&] { hand.rhs(y.data(), fHand.data()); });
+    species.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
+                                [&] { hand.jacv(y.data(), v.data(), zHand.data()); });
   }
   const double speciesRhsDifference = maxRelativeDifference(f, fHand);
   const double speciesJacvDifference = maxRelativeDifference(z, zHand);
 
   // Cube by cube: the compiled terms against the cube-major stencil, and
-  // that stencil against the species-major one on the same state.
+  // that stencil against the species-major one on the same state; then the
+  // compiled terms on one thread against the default threads.
   std::vector<double> fCubesHand(size), zCubesHand(size), fCubes(size), zCubes(size);
   std::vector<double> fThreads(size), zThreads(size);
-  Timings cubesThreads;
   int pieces = 0;
   {
     const CompiledGrid compiled(edge, Numbering::CubeMajor);
     compileCubes = compiled.compileSeconds;
     pieces = compiled.partition->codeTables.pieceCount();
-    cubesHand.rhs = secondsPerCall(repeats, [&] { handCubes.rhs(yCubes.data(), fCubesHand.data()); });
-    cubesHand.jacv =
-        secondsPerCall(repeats, [&] { handCubes.jacv(yCubes.data(), vCubes.data(), zCubesHand.data()); });
-    cubesOwn = timeCompiled(compiled, repeats, yCubes, vCubes, fCubes, zCubes);
-    cubesThreads = timeCompiled(compiled, repeats, yCubes, vCubes, fThreads, zThreads, 0);
+    Evaluators own(compiled, yCubes, vCubes, fCubes, zCubes);
+    Evaluators onTeam(compiled, yCubes, vCubes, fThreads, zThreads);
+    cubes.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
+                             [&] { handCubes.rhs(yCubes.data(), fCubesHand.data()); });
+    cubes.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
+                              [&] { handCubes.jacv(yCubes.data(), vCubes.data(), zCubesHand.data()); });
+    threads.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
+                               onThreads(0, [&] { onTeam.rhs.compute(); }));
+    threads.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
+                                onThreads(0, [&] { onTeam.jacv.compute(); }));
   }
 
   const double perTerm = 1e9 / static_cast<double>(terms);
   std::printf(
-      "ode_evaluation_bench: %d^3 cubes, %d variables, %ld terms, %d calls each; compiled in %.0f ms "
-      "(species-major), %.0f ms (cube-major)\n",
-      edge, n, terms, repeats, compileSpecies * 1e3, compileCubes * 1e3);
-  printComparison("rhs", "species-major", speciesOwn.rhs, speciesHand.rhs, perTerm, speciesRhsDifference);
-  printComparison("J*v", "species-major", speciesOwn.jacv, speciesHand.jacv, perTerm, speciesJacvDifference);
-  printComparison("rhs", "cube-major", cubesOwn.rhs, cubesHand.rhs, perTerm, maxRelativeDifference(fCubes, fCubesHand));
-  printComparison("J*v", "cube-major", cubesOwn.jacv, cubesHand.jacv, perTerm,
-                  maxRelativeDifference(zCubes, zCubesHand));
+      "ode_evaluation_bench: %d^3 cubes, %d variables, %ld terms, %d rounds of %d calls each, one thread; compiled "
+      "in %.0f ms (species-major), %.0f ms (cube-major); load %s\n",
+      edge, n, terms, rounds, repeats, compileSpecies * 1e3, compileCubes * 1e3, loadAverage().c_str());
+  printComparison("rhs", "species-major", species.rhs, perTerm, speciesRhsDifference);
+  printComparison("J*v", "species-major", species.jacv, perTerm, speciesJacvDifference);
+  printComparison("rhs", "cube-major", cubes.rhs, perTerm, maxRelativeDifference(fCubes, fCubesHand));
+  printComparison("J*v", "cube-major", cubes.jacv, perTerm, maxRelativeDifference(zCubes, zCubesHand));
   std::printf(
       "  cube-major hand-written against species-major hand-written: rhs max rel. difference %.1e, "
       "J*v %.1e\n",
@@ -335,11 +382,12 @@ int main(int argc, char** argv) {
       maxRelativeDifference(fCubes, handCubes.fromSpeciesMajor(f)),
       maxRelativeDifference(zCubes, handCubes.fromSpeciesMajor(z)));
   std::printf("  cube-major hand-written against species-major hand-written: time ratio rhs %.2f, J*v %.2f\n",
-              cubesHand.rhs / speciesHand.rhs, cubesHand.jacv / speciesHand.jacv);
+              cubes.rhs.second / species.rhs.second, cubes.jacv.second / species.jacv.second);
   std::printf(
-      "  cube-major compiled on up to %d threads (%d row pieces): rhs %.3f ms (%.2fx one thread), J*v %.3f ms "
-      "(%.2fx); same bits as one thread: %s\n",
-      tes::rowmapkernels::threadLimit(), pieces, cubesThreads.rhs * 1e3, cubesOwn.rhs / cubesThreads.rhs,
-      cubesThreads.jacv * 1e3, cubesOwn.jacv / cubesThreads.jacv, fThreads == fCubes && zThreads == zCubes ? "yes" : "NO");
+      "  cube-major compiled on up to %d threads (%d row pieces): rhs %.3f ms (one thread / threads %.2f), J*v "
+      "%.3f ms (%.2f); same bits as one thread: %s; load %s\n",
+      tes::rowmapkernels::threadLimit(), pieces, threads.rhs.second * 1e3, threads.rhs.ratio,
+      threads.jacv.second * 1e3, threads.jacv.ratio, fThreads == fCubes && zThreads == zCubes ? "yes" : "NO",
+      loadAverage().c_str());
   return 0;
 }

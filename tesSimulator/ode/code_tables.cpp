@@ -173,134 +173,96 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
   }
 }
 
-void ExchangeStencils::clear() {
-  patternStart.assign(1, 0);
+void ExchangeLines::clear() {
+  offsetStart.assign(1, 0);
   offset.clear();
+  shapeRows.clear();
+  rateStart.clear();
   rate.clear();
-  runFirst.clear();
-  runStride.clear();
-  runLength.clear();
-  runPattern.clear();
-  runLanes.clear();
+  lineFirst.clear();
+  lineLength.clear();
+  lineShape.clear();
+  lineSkip.clear();
+  shapesByHash_.clear();
 }
 
-void ExchangeStencils::copyPatterns(const ExchangeStencils& from) {
+void ExchangeLines::addLine(int first, int length, int shape, int skip) {
+  lineFirst.push_back(first);
+  lineLength.push_back(length);
+  lineShape.push_back(shape);
+  lineSkip.push_back(skip);
+}
+
+void ExchangeLines::gather(const ExchangeRows& rows) {
   clear();
-  patternStart = from.patternStart;
-  offset = from.offset;
-  rate = from.rate;
-}
-
-void ExchangeStencils::gather(const ExchangeRows& rows) {
-  clear();
-  using Entry = std::pair<int, std::uint64_t>;  // offset, rate bits
-  std::map<std::vector<Entry>, int> patternOf;
-  std::vector<std::pair<int, int>> byPattern;  // pattern, own row
-  byPattern.reserve(static_cast<std::size_t>(rows.rowCount()));
-  std::vector<Entry> key;
-  for (int r = 0; r < rows.rowCount(); ++r) {
-    const int own = rows.own[static_cast<std::size_t>(r)];
-    key.clear();
-    for (int t = rows.start[static_cast<std::size_t>(r)]; t < rows.start[static_cast<std::size_t>(r) + 1]; ++t) {
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &rows.rate[static_cast<std::size_t>(t)], sizeof bits);
-      key.emplace_back(rows.other[static_cast<std::size_t>(t)] - own, bits);
-    }
-    auto found = patternOf.find(key);
-    if (found == patternOf.end()) {
-      found = patternOf.emplace(key, patternCount()).first;
-      for (const Entry& e : key) {
-        offset.push_back(e.first);
-        double k = 0.0;
-        std::memcpy(&k, &e.second, sizeof k);
-        rate.push_back(k);
-      }
-      patternStart.push_back(static_cast<int>(offset.size()));
-    }
-    byPattern.emplace_back(found->second, own);
-  }
-  // Like rows together, the rows of each pattern in row order.
-  std::sort(byPattern.begin(), byPattern.end());
-  std::vector<int> own;
-  for (std::size_t i = 0; i < byPattern.size();) {
-    const int pattern = byPattern[i].first;
-    own.clear();
-    for (; i < byPattern.size() && byPattern[i].first == pattern; ++i) own.push_back(byPattern[i].second);
-    addRuns(pattern, own);
-  }
-}
-
-void ExchangeStencils::addRun(int pattern, int first, int stride, int length, int lanes) {
-  runFirst.push_back(first);
-  runStride.push_back(length > 1 ? stride : 0);
-  runLength.push_back(length);
-  runPattern.push_back(pattern);
-  runLanes.push_back(static_cast<std::uint8_t>(lanes));
-}
-
-void ExchangeStencils::addRuns(int pattern, const std::vector<int>& own) {
-  const std::size_t count = own.size();
-  // Rows of one pattern often interleave at a common stride: with the
-  // variables numbered element by element, several species of an element
-  // share a pattern, so the rows that follow one another come at irregular
-  // gaps while each species' rows advance by the element's variable count.
-  // The stride most rows have a successor at (among their next few rows of
-  // the pattern) gives runs as long as the numbering allows.
-  constexpr std::size_t kLookahead = 8;
-  std::map<long long, std::size_t> successors;
-  for (std::size_t j = 0; j < count; ++j)
-    for (std::size_t k = j + 1; k < count && k <= j + kLookahead; ++k)
-      ++successors[static_cast<long long>(own[k]) - own[j]];
-  long long stride = 0;
-  std::size_t best = 0;
-  for (const auto& [step, n] : successors)
-    if (n > best) {
-      stride = step;
-      best = n;
-    }
-  // Chains at that stride from the lowest row not yet taken; what is left
-  // forms runs as it follows in row order.
-  std::vector<std::uint8_t> taken(count, 0);
-  std::vector<int> rest;
-  std::vector<std::pair<int, int>> chains;  // first row, length
-  std::vector<std::size_t> chain;
-  for (std::size_t j = 0; j < count; ++j) {
-    if (taken[j] != 0) continue;
-    chain.assign(1, j);
-    if (stride > 0) {
-      auto from = own.begin() + static_cast<std::ptrdiff_t>(j) + 1;
-      for (long long next = own[j] + stride;; next += stride) {
-        from = std::lower_bound(from, own.end(), next);
-        if (from == own.end() || *from != next || taken[static_cast<std::size_t>(from - own.begin())] != 0) break;
-        chain.push_back(static_cast<std::size_t>(from - own.begin()));
-      }
-    }
-    if (chain.size() == 1) {
-      rest.push_back(own[j]);
-      continue;
-    }
-    for (std::size_t c : chain) taken[c] = 1;
-    chains.emplace_back(own[j], static_cast<int>(chain.size()));
-  }
-  // Chains of neighbouring rows (two species of an element with one
-  // pattern) side by side; their rows are apart as the stride is at least 2.
-  for (std::size_t c = 0; c < chains.size(); ++c) {
-    const bool paired = stride >= 2 && c + 1 < chains.size() && chains[c + 1].first == chains[c].first + 1 &&
-                        chains[c + 1].second == chains[c].second;
-    addRun(pattern, chains[c].first, static_cast<int>(stride), chains[c].second, paired ? 2 : 1);
-    if (paired) ++c;
-  }
-  for (std::size_t i = 0; i < rest.size();) {
-    const int first = rest[i];
-    std::size_t end = i + 1;
-    long long step = 0;
-    if (end < rest.size()) {
-      step = static_cast<long long>(rest[end]) - first;
-      while (end < rest.size() && rest[end] == first + static_cast<long long>(end - i) * step) ++end;
-    }
-    addRun(pattern, first, static_cast<int>(step), static_cast<int>(end - i));
+  const int* start = rows.start.data();
+  // Whether row i + 1 continues the line of row i: the next row, with
+  // terms at the same offsets.
+  auto continues = [&](int i) {
+    const int own = rows.own[static_cast<std::size_t>(i)];
+    if (rows.own[static_cast<std::size_t>(i) + 1] != own + 1) return false;
+    const int terms = start[i + 1] - start[i];
+    if (start[i + 2] - start[i + 1] != terms) return false;
+    for (int t = 0; t < terms; ++t)
+      if (rows.other[static_cast<std::size_t>(start[i + 1] + t)] - (own + 1) !=
+          rows.other[static_cast<std::size_t>(start[i] + t)] - own)
+        return false;
+    return true;
+  };
+  for (int i = 0; i < rows.rowCount();) {
+    int end = i + 1;
+    while (end < rows.rowCount() && continues(end - 1)) ++end;
+    addLine(rows.own[static_cast<std::size_t>(i)], end - i, shapeOf(rows, i, end), 0);
     i = end;
   }
+  shapesByHash_ = {};
+}
+
+int ExchangeLines::shapeOf(const ExchangeRows& rows, int from, int to) {
+  const int own = rows.own[static_cast<std::size_t>(from)];
+  const int first = rows.start[static_cast<std::size_t>(from)];
+  const int terms = rows.start[static_cast<std::size_t>(from) + 1] - first;
+  const int length = to - from;
+  auto rateOf = [&](int t, int j) {
+    return rows.rate[static_cast<std::size_t>(first + j * terms + t)];
+  };
+  // A line's terms lie one row after the other: row j's term t at
+  // first + j·terms + t.
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  mix(static_cast<std::uint64_t>(length));
+  for (int t = 0; t < terms; ++t)
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(rows.other[static_cast<std::size_t>(first + t)] - own)));
+  for (int j = 0; j < length; ++j)
+    for (int t = 0; t < terms; ++t) {
+      std::uint64_t bits = 0;
+      const double k = rateOf(t, j);
+      std::memcpy(&bits, &k, sizeof bits);
+      mix(bits);
+    }
+  std::vector<int>& candidates = shapesByHash_[hash];
+  for (int s : candidates) {
+    const auto si = static_cast<std::size_t>(s);
+    if (shapeRows[si] != length || offsetStart[si + 1] - offsetStart[si] != terms) continue;
+    bool same = true;
+    for (int t = 0; t < terms && same; ++t)
+      same = offset[static_cast<std::size_t>(offsetStart[si] + t)] == rows.other[static_cast<std::size_t>(first + t)] - own;
+    const double* k = rate.data() + rateStart[si];
+    for (int t = 0; t < terms && same; ++t)
+      for (int j = 0; j < length && same; ++j)
+        same = std::memcmp(&k[static_cast<std::size_t>(t) * static_cast<std::size_t>(length) + static_cast<std::size_t>(j)],
+                           &rows.rate[static_cast<std::size_t>(first + j * terms + t)], sizeof(double)) == 0;
+    if (same) return s;
+  }
+  const int shape = shapeCount();
+  for (int t = 0; t < terms; ++t) offset.push_back(rows.other[static_cast<std::size_t>(first + t)] - own);
+  offsetStart.push_back(static_cast<int>(offset.size()));
+  shapeRows.push_back(length);
+  rateStart.push_back(rate.size());
+  for (int t = 0; t < terms; ++t)
+    for (int j = 0; j < length; ++j) rate.push_back(rateOf(t, j));
+  candidates.push_back(shape);
+  return shape;
 }
 
 namespace {
@@ -379,7 +341,7 @@ void withWidth(int width, Body&& body) {
 
 // --- exchange rows: out[own] += Σ k (x(other) − x(own)) ---
 
-// Exchange rows of the flagged path (the integrated ones are stencils): the
+// Exchange rows of the flagged path (the integrated ones are lines): the
 // other row is read by its flag.
 void rhsExchange(const ExchangeRows& rows, int firstRow, int endRow, const double* y, const double* fixedValues,
                  double* out) {
@@ -424,99 +386,57 @@ inline void unroll(F&& f) {
   unrolled(f, std::make_integer_sequence<int, N>());
 }
 
-// One run of rows of a pattern of P terms (P = 0: any number, read from
-// `terms`); `x` is y for the right-hand side and v for J·v, whose exchange
-// part has the same form.
-template <int P>
-void exchangeRun(const int* offsets, const double* rates, int terms, int own, int stride, int length, int lanes,
-                 const double* x, double* out) {
-  if constexpr (P > 0) {
-    int off[P];
-    double k[P];
-    unroll<P>([&](auto t) {
+// Two doubles, one register of the baseline instruction set; each lane is
+// computed as it would be alone.
+typedef double Lanes __attribute__((vector_size(16)));
+inline Lanes loadLanes(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void storeLanes(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// One line of `length` rows from `first` with T terms each (T = 0: any
+// number, `terms`); the rates of term t at rates[t·columnStride + j] for
+// row j. `x` is y for the right-hand side and v for J·v, whose exchange
+// part has the same form. Rows are independent: four are taken at a time,
+// each with its own sum formed in term order, as a row alone would be.
+template <int T>
+void lineRun(const int* offsets, const double* rates, int columnStride, int terms, int first, int length,
+             const double* x, double* out) {
+  const double* own = x + first;
+  double* o = out + first;
+  int j = 0;
+  if constexpr (T > 0) {
+    int off[T];
+    const double* k[T];
+    unroll<T>([&](auto t) {
       off[t] = offsets[t];
-      k[t] = rates[t];
+      k[t] = rates + static_cast<std::ptrdiff_t>(t) * columnStride;
     });
-    int j = 0;
-    if (lanes == 2) {
-      // Rows own and own + 1 side by side, as below.
-      for (; j < length; ++j, own += stride) {
-        const double* at = x + own;
-        const double xo0 = at[0], xo1 = at[1];
-        double sum0 = 0.0, sum1 = 0.0;
-        unroll<P>([&](auto t) {
-          sum0 += k[t] * (at[off[t]] - xo0);
-          sum1 += k[t] * (at[off[t] + 1] - xo1);
-        });
-        out[own] += sum0;
-        out[own + 1] += sum1;
-      }
-      return;
+    for (; j + 3 < length; j += 4) {
+      const Lanes c0 = loadLanes(own + j), c1 = loadLanes(own + j + 2);
+      Lanes sum0 = {0.0, 0.0}, sum1 = {0.0, 0.0};
+      unroll<T>([&](auto t) {
+        sum0 += loadLanes(k[t] + j) * (loadLanes(own + j + off[t]) - c0);
+        sum1 += loadLanes(k[t] + j + 2) * (loadLanes(own + j + 2 + off[t]) - c1);
+      });
+      storeLanes(o + j, loadLanes(o + j) + sum0);
+      storeLanes(o + j + 2, loadLanes(o + j + 2) + sum1);
     }
-    if (stride == 1) {
-      // Two neighbouring rows side by side, each with its own sum, so that
-      // the compiler can pair them.
-      for (; j + 1 < length; j += 2, own += 2) {
-        const double* at = x + own;
-        const double xo0 = at[0], xo1 = at[1];
-        double sum0 = 0.0, sum1 = 0.0;
-        unroll<P>([&](auto t) {
-          sum0 += k[t] * (at[off[t]] - xo0);
-          sum1 += k[t] * (at[off[t] + 1] - xo1);
-        });
-        out[own] += sum0;
-        out[own + 1] += sum1;
-      }
-    }
-    for (; j < length; ++j, own += stride) {
-      const double* at = x + own;
-      const double xo = *at;
+    for (; j < length; ++j) {
+      const double c = own[j];
       double sum = 0.0;
-      unroll<P>([&](auto t) { sum += k[t] * (at[off[t]] - xo); });
-      out[own] += sum;
+      unroll<T>([&](auto t) { sum += k[t][j] * (own[j + off[t]] - c); });
+      o[j] += sum;
     }
   } else {
-    for (int lane = 0; lane < lanes; ++lane)
-      for (int j = 0, row = own + lane; j < length; ++j, row += stride) {
-        const double xo = x[row];
-        double sum = 0.0;
-        for (int t = 0; t < terms; ++t) sum += rates[t] * (x[row + offsets[t]] - xo);
-        out[row] += sum;
-      }
-  }
-}
-
-void exchangeStencils(const ExchangeStencils& s, const double* x, double* out) {
-  for (int u = 0; u < s.runCount(); ++u) {
-    const auto ui = static_cast<std::size_t>(u);
-    const int p = s.runPattern[ui];
-    const int begin = s.patternStart[static_cast<std::size_t>(p)];
-    const int terms = s.patternStart[static_cast<std::size_t>(p) + 1] - begin;
-    const int* off = s.offset.data() + begin;
-    const double* k = s.rate.data() + begin;
-    const int own = s.runFirst[ui], stride = s.runStride[ui], length = s.runLength[ui], lanes = s.runLanes[ui];
-    switch (terms) {
-      case 1:
-        exchangeRun<1>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
-      case 2:
-        exchangeRun<2>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
-      case 3:
-        exchangeRun<3>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
-      case 4:
-        exchangeRun<4>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
-      case 5:
-        exchangeRun<5>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
-      case 6:
-        exchangeRun<6>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
-      default:
-        exchangeRun<0>(off, k, terms, own, stride, length, lanes, x, out);
-        break;
+    for (; j < length; ++j) {
+      const double c = own[j];
+      double sum = 0.0;
+      for (int t = 0; t < terms; ++t)
+        sum += rates[static_cast<std::ptrdiff_t>(t) * columnStride + j] * (own[j + offsets[t]] - c);
+      o[j] += sum;
     }
   }
 }
@@ -582,7 +502,7 @@ void rhsIntegrated(const KindCode& code, const TermRuns& runs, int begin, int en
           runs, [&](const int* pos, double k, int shift) { return k * y[pos[a] + shift] * y[pos[c] + shift]; },
           begin, end, out);
       break;
-    case FluxShape::Exchange:  // see ExchangeStencils
+    case FluxShape::Exchange:  // see ExchangeLines
       break;
   }
 }
@@ -604,7 +524,7 @@ void jacvIntegrated(const KindCode& code, const TermRuns& runs, int begin, int e
           },
           begin, end, out);
       break;
-    case FluxShape::Exchange:  // see ExchangeStencils
+    case FluxShape::Exchange:  // see ExchangeLines
       break;
   }
 }
@@ -665,7 +585,7 @@ void CodeTables::clear() {
     code.flagged.clear();
     code.integratedCount = 0;
     code.integratedRuns.clear();
-    code.integratedStencils.clear();
+    code.integratedLines.clear();
     code.flaggedRows.clear();
   }
   pieces_.clear();
@@ -701,12 +621,12 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       ExchangeRows rows;
       rows.gather(code.integrated, code.first, false);
       code.integrated = CompiledBlock();  // not needed beside the rows
-      code.integratedStencils.gather(rows);
+      code.integratedLines.gather(rows);
       code.flaggedRows.gather(code.flagged, code.first, true);
     } else {
       code.integratedRuns.gather(code.integrated, code.width);
     }
-    // Evaluated through the runs or stencils only.
+    // Evaluated through the runs or lines only.
     code.integrated = CompiledBlock();
   }
   if (rowsPerPiece > 0) {
@@ -720,9 +640,13 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       splitIntoPieces(partition.size, std::max(partition.size, 1));
   }
   for (KindCode& code : kinds_) {
-    // The pieces hold their own share (and copies of the patterns).
+    // The pieces hold their own share of the runs and lines; the lines'
+    // shapes stay here.
     code.integratedRuns = TermRuns();
-    code.integratedStencils = ExchangeStencils();
+    code.integratedLines.lineFirst = {};
+    code.integratedLines.lineLength = {};
+    code.integratedLines.lineShape = {};
+    code.integratedLines.lineSkip = {};
   }
 }
 
@@ -739,7 +663,7 @@ long CodeTables::splitIntoPieces(int rows, int rowsPerPiece) {
   for (int k = 0; k < kTermKindCount; ++k) {
     const KindCode& code = kinds_[static_cast<std::size_t>(k)];
     if (code.shape == FluxShape::Exchange) {
-      splitStencils(k, code);
+      splitLines(k, code);
     } else {
       splitRuns(k, code);
     }
@@ -759,8 +683,6 @@ PieceKindCode& CodeTables::pieceEntry(int piece, int kind) {
   if (entries.empty() || entries.back().kind != kind) {
     entries.emplace_back();
     entries.back().kind = kind;
-    const KindCode& code = kinds_[static_cast<std::size_t>(kind)];
-    if (code.shape == FluxShape::Exchange) entries.back().stencils.copyPatterns(code.integratedStencils);
   }
   return entries.back();
 }
@@ -804,37 +726,18 @@ void CodeTables::splitRuns(int kind, const KindCode& code) {
   }
 }
 
-void CodeTables::splitStencils(int kind, const KindCode& code) {
-  const ExchangeStencils& s = code.integratedStencils;
-  for (int u = 0; u < s.runCount(); ++u) {
+void CodeTables::splitLines(int kind, const KindCode& code) {
+  const ExchangeLines& lines = code.integratedLines;
+  for (int u = 0; u < lines.lineCount(); ++u) {
     const auto ui = static_cast<std::size_t>(u);
-    const int pattern = s.runPattern[ui], first = s.runFirst[ui], stride = s.runStride[ui];
-    const int length = s.runLength[ui], lanes = s.runLanes[ui];
-    int openPiece = -1, openFirst = 0, count = 0;
-    auto flush = [&] {
-      if (count > 0) pieceEntry(openPiece, kind).stencils.addRun(pattern, first + openFirst * stride, stride, count, lanes);
-      count = 0;
-    };
-    for (int j = 0; j < length; ++j) {
-      const int own = first + j * stride;
-      const int q = pieceOfRow(own);
-      if (lanes == 2 && pieceOfRow(own + 1) != q) {
-        // A pair of rows across the pieces' border: one row each.
-        flush();
-        pieceEntry(q, kind).stencils.addRun(pattern, own, 0, 1);
-        pieceEntry(pieceOfRow(own + 1), kind).stencils.addRun(pattern, own + 1, 0, 1);
-        continue;
-      }
-      if (count > 0 && q == openPiece) {
-        ++count;
-        continue;
-      }
-      flush();
-      openPiece = q;
-      openFirst = j;
-      count = 1;
+    const int first = lines.lineFirst[ui], length = lines.lineLength[ui];
+    // A line across pieces' borders: each piece its own rows.
+    for (int row = first; row < first + length;) {
+      const int q = pieceOfRow(row);
+      const int end = std::min(first + length, pieces_[static_cast<std::size_t>(q)].end);
+      pieceEntry(q, kind).lines.addLine(row, end - row, lines.lineShape[ui], lines.lineSkip[ui] + row - first);
+      row = end;
     }
-    flush();
   }
 }
 
@@ -920,7 +823,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       term.fixed[ri] = static_cast<std::uint8_t>(flags[ri]);
       const double factor = kind.hasFactors ? term.factor[static_cast<std::size_t>(field)] : 1.0;
       block.position.push_back(positions[ri]);
-      // Exchanges are gathered into rows and stencils, which need no
+      // Exchanges are gathered into rows and lines, which need no
       // weights (the own row gains, the other is only read).
       if (code.shape != FluxShape::Exchange) block.weight.push_back(signOf(role.effect) * factor);
       if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
@@ -975,7 +878,7 @@ void CodeTables::rightHandSideOfPiece(int piece, const double* y, const double* 
   for (const PieceKindCode& entry : rows.kinds) {
     const KindCode& code = kinds_[static_cast<std::size_t>(entry.kind)];
     if (code.shape == FluxShape::Exchange) {
-      exchangeStencils(entry.stencils, y, out);
+      code.integratedLines.evaluate(entry.lines, y, out);
       rhsExchange(code.flaggedRows, entry.flaggedRowBegin, entry.flaggedRowEnd, y, fixedValues, out);
       continue;
     }
@@ -995,7 +898,7 @@ void CodeTables::jacobianTimesOfPiece(int piece, const double* y, const double* 
   for (const PieceKindCode& entry : rows.kinds) {
     const KindCode& code = kinds_[static_cast<std::size_t>(entry.kind)];
     if (code.shape == FluxShape::Exchange) {
-      exchangeStencils(entry.stencils, v, out);
+      code.integratedLines.evaluate(entry.lines, v, out);
       jacvExchange(code.flaggedRows, entry.flaggedRowBegin, entry.flaggedRowEnd, v, out);
       continue;
     }
@@ -1039,6 +942,41 @@ void CodeTables::jacobianTimes(const double* y, const double* v, const double* f
                                int threads) const {
   PieceJob job{this, y, v, fixedValues, out};
   tes::rowmapkernels::runOnTeam(pieceCount(), threads, &PieceJob::run, &job);
+}
+
+void ExchangeLines::evaluate(const ExchangeLines& lines, const double* x, double* out) const {
+  for (int u = 0; u < lines.lineCount(); ++u) {
+    const auto ui = static_cast<std::size_t>(u);
+    const auto s = static_cast<std::size_t>(lines.lineShape[ui]);
+    const int terms = offsetStart[s + 1] - offsetStart[s];
+    const int* off = offset.data() + offsetStart[s];
+    const int rows = shapeRows[s];
+    const double* k = rate.data() + rateStart[s] + static_cast<std::size_t>(lines.lineSkip[ui]);
+    const int first = lines.lineFirst[ui], length = lines.lineLength[ui];
+    switch (terms) {
+      case 1:
+        lineRun<1>(off, k, rows, terms, first, length, x, out);
+        break;
+      case 2:
+        lineRun<2>(off, k, rows, terms, first, length, x, out);
+        break;
+      case 3:
+        lineRun<3>(off, k, rows, terms, first, length, x, out);
+        break;
+      case 4:
+        lineRun<4>(off, k, rows, terms, first, length, x, out);
+        break;
+      case 5:
+        lineRun<5>(off, k, rows, terms, first, length, x, out);
+        break;
+      case 6:
+        lineRun<6>(off, k, rows, terms, first, length, x, out);
+        break;
+      default:
+        lineRun<0>(off, k, rows, terms, first, length, x, out);
+        break;
+    }
+  }
 }
 
 int CodeTables::compiledTermCount() const {

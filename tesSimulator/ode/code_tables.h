@@ -6,7 +6,7 @@
 // side by side. The right-hand side and the Jacobian-vector product walk
 // these arrays only. Terms whose participants are all integrated are
 // evaluated without a single flag test, from runs of like terms and
-// stencils of like exchange rows gathered from their block; the others go
+// lines of consecutive exchange rows gathered from their block; the others go
 // through their flags term by term.
 //
 // The rows are split into pieces of consecutive rows, and every piece has
@@ -18,7 +18,9 @@
 // results do not depend on the piece size or on the number of threads.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "tesSimulator/chemistry/term_kinds.h"
@@ -88,37 +90,46 @@ struct TermRuns {
   void appendPart(const TermRuns& from, int width, int u, int first, int length, bool crosses);
 };
 
-// Integrated exchange terms by the row they change, in the form of a
-// stencil: a row's terms are described by a pattern, the offsets (read row
-// − own row) and rates of its terms in list order, and rows with equal
-// patterns share one. Rows of one pattern at a common stride form a run, so
-// a grid is evaluated as a few sweeps of like rows with no index loaded per
-// term. Each row is changed once per pass, so the order of rows does not
-// change any sum.
-struct ExchangeStencils {
-  std::vector<int> patternStart{0};  // pattern p: entries patternStart[p] to patternStart[p + 1] − 1
+// Integrated exchange terms by the row they change, as lines: a line is a
+// range of consecutive rows whose terms read at the same offsets (read row
+// − own row) in the same order, such as the species of a row of like cubes
+// numbered cube by cube. The rates may differ from row to row; they are kept
+// per shape, term by term over the shape's rows, and lines with equal
+// offsets and rates share one shape. A line is evaluated as one loop over
+// consecutive rows with no index loaded per term, and the compiler may take
+// several rows at once: each row still gets its own terms, in list order,
+// into its own sum, so every sum is that of the terms one by one.
+struct ExchangeLines {
+  // Shape s: offsets offsetStart[s] … offsetStart[s + 1] − 1, for
+  // shapeRows[s] rows; the rate of term t of its row j at
+  // rateStart[s] + t·shapeRows[s] + j.
+  std::vector<int> offsetStart{0};
   std::vector<int> offset;
+  std::vector<int> shapeRows;
+  std::vector<std::size_t> rateStart;
   std::vector<double> rate;
-  std::vector<int> runFirst;  // own row of the run's first row
-  std::vector<int> runStride;
-  std::vector<int> runLength;
-  std::vector<int> runPattern;
-  // 2 where the run's rows come in neighbouring pairs (own, own + 1), the
-  // run's stride at least 2: the two rows of a pair are evaluated side by
-  // side; else 1.
-  std::vector<std::uint8_t> runLanes;
+  // Line u: rows lineFirst[u] … lineFirst[u] + lineLength[u] − 1, the rows
+  // lineSkip[u] … of shape lineShape[u].
+  std::vector<int> lineFirst;
+  std::vector<int> lineLength;
+  std::vector<int> lineShape;
+  std::vector<int> lineSkip;
 
-  int runCount() const { return static_cast<int>(runFirst.size()); }
-  int patternCount() const { return static_cast<int>(patternStart.size()) - 1; }
+  int lineCount() const { return static_cast<int>(lineFirst.size()); }
+  int shapeCount() const { return static_cast<int>(shapeRows.size()); }
   void clear();
+  // Shapes and lines of the rows `rows` (own rows ascending).
   void gather(const ExchangeRows& rows);
-  // The patterns of `from`, without runs.
-  void copyPatterns(const ExchangeStencils& from);
-  void addRun(int pattern, int first, int stride, int length, int lanes = 1);
+  void addLine(int first, int length, int shape, int skip);
+  // out[r] += Σ k (x(r + offset) − x(r)) over the rows of the lines of
+  // `lines`, which are lines of these shapes.
+  void evaluate(const ExchangeLines& lines, const double* x, double* out) const;
 
  private:
-  // Runs of the rows `own` (ascending) of one pattern.
-  void addRuns(int pattern, const std::vector<int>& own);
+  // The shape of rows `from` … `to` − 1 of `rows`, made when no shape has
+  // the same offsets and rates.
+  int shapeOf(const ExchangeRows& rows, int from, int to);
+  std::unordered_map<std::uint64_t, std::vector<int>> shapesByHash_;  // while gathering
 };
 
 struct KindCode {
@@ -130,13 +141,14 @@ struct KindCode {
   int first = 0;
   int second = 0;
   // The compiled terms; the integrated block is only the compiler's output,
-  // gathered into runs or stencils, handed to the pieces and then released.
+  // gathered into runs or lines; the runs are handed to the pieces and then
+  // released, the lines' shapes are kept for the pieces' lines.
   CompiledBlock integrated;
   CompiledBlock flagged;
   int integratedCount = 0;
   TermRuns integratedRuns;
   // Exchange kinds: gathered after compilation.
-  ExchangeStencils integratedStencils;
+  ExchangeLines integratedLines;
   ExchangeRows flaggedRows;
 };
 
@@ -144,7 +156,7 @@ struct KindCode {
 struct PieceKindCode {
   int kind = 0;
   TermRuns runs;              // first- and second-order kinds
-  ExchangeStencils stencils;  // exchange kinds
+  ExchangeLines lines;  // exchange kinds: lines only, of the kind's shapes
   // Exchange kinds: the rows flaggedRowBegin … flaggedRowEnd − 1 of the
   // kind's flagged rows.
   int flaggedRowBegin = 0;
@@ -206,7 +218,7 @@ class CodeTables {
   long splitIntoPieces(int rows, int rowsPerPiece);
   PieceKindCode& pieceEntry(int piece, int kind);
   void splitRuns(int kind, const KindCode& code);
-  void splitStencils(int kind, const KindCode& code);
+  void splitLines(int kind, const KindCode& code);
   void splitFlagged(int kind, const KindCode& code);
   int pieceOfRow(int row) const { return row / rowsPerPiece_; }
 

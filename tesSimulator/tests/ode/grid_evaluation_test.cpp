@@ -318,7 +318,8 @@ TEST(GridEvaluation, RunsWhoseRowsMeetAddInListOrder) {
 
 // Every piece of the rows on the thread team, which must take part in every
 // pass, so that pieces really run side by side.
-Outputs evaluateOnTeam(const OdePartition& p, const std::vector<double>& y, const std::vector<double>& v) {
+Outputs evaluateOnTeam(const OdePartition& p, const std::vector<double>& y, const std::vector<double>& v,
+                       int threads = 4) {
   Outputs o{std::vector<double>(static_cast<std::size_t>(p.size), -7.0),
             std::vector<double>(static_cast<std::size_t>(p.size), -7.0)};
   struct Job {
@@ -328,7 +329,7 @@ Outputs evaluateOnTeam(const OdePartition& p, const std::vector<double>& y, cons
     Outputs& o;
   } job{p, y, v, o};
   tes::rowmapkernels::runOnTeam(
-      p.codeTables.pieceCount(), 4,
+      p.codeTables.pieceCount(), threads,
       [](void* context, int piece) {
         const Job& j = *static_cast<const Job*>(context);
         j.p.codeTables.rightHandSideOfPiece(piece, j.y.data(), j.p.fixedValues.data(), j.o.f.data());
@@ -371,9 +372,11 @@ TEST(GridEvaluation, RowPiecesAndThreadsGiveTheSameBits) {
       const Outputs alone = evaluate(*pieces, y, v);
       EXPECT_EQ(alone.f, expected.f);
       EXPECT_EQ(alone.z, expected.z);
-      const Outputs team = evaluateOnTeam(*pieces, y, v);
-      EXPECT_EQ(team.f, expected.f);
-      EXPECT_EQ(team.z, expected.z);
+      for (int threads : {1, 2, 3, 4, 8}) {
+        const Outputs team = evaluateOnTeam(*pieces, y, v, threads);
+        EXPECT_EQ(team.f, expected.f) << threads << " threads";
+        EXPECT_EQ(team.z, expected.z) << threads << " threads";
+      }
     }
   }
 }
@@ -419,6 +422,61 @@ TEST(GridEvaluation, ElementsWithoutTermsGetNoListsAndAreStillWatched) {
   EXPECT_FALSE(p.codeTables.changedSinceCompiled());
   const Outputs after = evaluate(p, {1.0, 0.0, 3.0, 0.0}, {1.0, 1.0, 1.0, 1.0});
   EXPECT_EQ(after.f, (std::vector<double>{-2.0, 2.0, -1.5, 1.5}));
+}
+
+// A row of four cubes with two species, numbered cube by cube, each species
+// spreading to the neighbouring cubes at its own rate: the rows of the two
+// inner cubes read at the same offsets (east, then west, as listed) and form
+// one line with rates that differ from row to row; the outer cubes have one
+// term each. Every row's sum is worked out by hand in list order, and a
+// line split among pieces of every size and evaluated on 1, 2, 3 and 8
+// threads gives the same bits.
+TEST(GridEvaluation, ExchangeLinesAddEachRowsTermsInListOrder) {
+  test::MembraneNetwork net;
+  test::TestGrid grid;
+  SpeciesNode a(net.receptor, 0), b(net.ligand, 0);
+  constexpr int kCubes = 4;
+  constexpr double kRate[2] = {2.0, 0.5};
+  std::vector<VolumeChemistry*> chemistries;
+  for (int cell = 0; cell < kCubes; ++cell) {
+    VolumeChemistry* c = grid.addCube(cell, 0, 0)->chemistry();
+    c->variableIndex = {2 * cell, 2 * cell + 1};
+    chemistries.push_back(c);
+  }
+  for (int cell = 0; cell < kCubes; ++cell)
+    for (int neighbour : {cell + 1, cell - 1})
+      if (neighbour >= 0 && neighbour < kCubes)
+        for (int s = 0; s < 2; ++s)
+          chemistries[static_cast<std::size_t>(cell)]->addDiffusionTerm(
+              s, s, chemistries[static_cast<std::size_t>(neighbour)], kRate[s]);
+  const std::vector<double> y = {1.0, 0.3, 3.0, 1e-17, -2.5, 7.0, 0.1, 1.0 / 3.0};
+  const std::vector<double> v = {-1.0, 0.25, 0.5, 3.0, 1e-9, -4.0, 2.0, 0.7};
+  // out[r] = (0 + k (x[r + 2] − x[r])) + k (x[r − 2] − x[r]), terms that
+  // exist only.
+  auto byHand = [&](const std::vector<double>& x) {
+    std::vector<double> out(x.size());
+    for (int r = 0; r < 2 * kCubes; ++r) {
+      const double k = kRate[r % 2];
+      double sum = 0.0;
+      if (r + 2 < 2 * kCubes) sum += k * (x[static_cast<std::size_t>(r + 2)] - x[static_cast<std::size_t>(r)]);
+      if (r - 2 >= 0) sum += k * (x[static_cast<std::size_t>(r - 2)] - x[static_cast<std::size_t>(r)]);
+      out[static_cast<std::size_t>(r)] = 0.0 + sum;
+    }
+    return out;
+  };
+  for (int rows : {0, 1, 3, 5}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows per piece");
+    OdePartition p(2 * kCubes);
+    for (int g = 0; g < 2 * kCubes; ++g) p.addLocal(g);
+    p.volumeChemistries = chemistries;
+    p.codeTables.build(p, false, rows);
+    EXPECT_EQ(p.codeTables.compiledTermCount(), 2 * 2 * (kCubes - 1));
+    for (int threads : {1, 2, 3, 8}) {
+      const Outputs o = evaluateOnTeam(p, y, v, threads);
+      EXPECT_EQ(o.f, byHand(y)) << threads << " threads";
+      EXPECT_EQ(o.z, byHand(v)) << threads << " threads";
+    }
+  }
 }
 
 }  // namespace
