@@ -234,6 +234,13 @@ std::string medianAndRange(const std::vector<double>& v) {
 struct EdgeResult {
   int edge = 0;
   Times cvode, defaults, best;
+  // Work of one run of each (the same in every round): where growth comes
+  // from, more steps, more rejections or more products per step.
+  struct Work {
+    long steps = 0, rejected = 0, jacvCalls = 0;
+  } cvodeWork, defaultsWork, bestWork;
+  Settings bestSettings;
+  static Work workOf(const Run& run) { return {run.steps, run.rejected, run.jacvCalls}; }
 };
 
 struct Options {
@@ -326,10 +333,14 @@ EdgeResult compare(int edge, const Options& options) {
     }
     result.cvode.add(c);
     result.defaults.add(d);
+    result.cvodeWork = EdgeResult::workOf(c);
+    result.defaultsWork = EdgeResult::workOf(d);
     std::printf("  round %d: CVODE %.3f s (cpu %.3f), defaults %.3f s (cpu %.3f)", round + 1, c.seconds,
                 c.cpuSeconds, d.seconds, d.cpuSeconds);
     if (bestSeconds > 0.0) {
       result.best.add(b);
+      result.bestWork = EdgeResult::workOf(b);
+      result.bestSettings = best;
       std::printf(", fastest %.3f s (cpu %.3f)", b.seconds, b.cpuSeconds);
       if (threads > 1) {
         tes::rowmapkernels::setThreadLimit(threads);
@@ -392,10 +403,13 @@ void compareThreadsUnderLoad(int edge) {
     std::fflush(stdout);
     return run.seconds;
   });
-  std::printf("  idle: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 0.5 on 4 idle cores)\n",
+  // The first pair runs with the machine as it is: idle only when nothing else runs (see the load above).
+  std::printf("  without added load: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 0.5 on 4 idle "
+              "cores)\n",
               times.oneIdle, times.defaultIdle, times.defaultIdle / times.oneIdle);
-  std::printf("  busy: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 1.1)\n", times.oneBusy,
-              times.defaultBusy, times.defaultBusy / times.oneBusy);
+  std::printf("  with %d busy processes: one thread %.3f s, default %.3f s, default / one %.3f (goal <= 1.1)\n", busy,
+              times.oneBusy, times.defaultBusy, times.defaultBusy / times.oneBusy);
+  std::printf("  (load %s)\n", loadAverage().c_str());
 }
 
 }  // namespace
@@ -447,6 +461,18 @@ int main(int argc, char** argv) {
       std::printf(", ROWMAP fastest setting %s", growth(a.best, b.best).c_str());
     }
     std::printf(" (goal <= %.1fx; load %s)\n", 8.5 * unknowns / 8.0, loadAverage().c_str());
+    auto work = [](const char* solver, const EdgeResult::Work& from, const EdgeResult::Work& to) {
+      std::printf("  %-24s steps %ld -> %ld, rejected %ld -> %ld, J*v %ld -> %ld\n", solver, from.steps, to.steps,
+                  from.rejected, to.rejected, from.jacvCalls, to.jacvCalls);
+    };
+    work("CVODE", a.cvodeWork, b.cvodeWork);
+    work("ROWMAP defaults", a.defaultsWork, b.defaultsWork);
+    if (!a.best.wall.empty() && !b.best.wall.empty()) {
+      work("ROWMAP fastest setting", a.bestWork, b.bestWork);
+      std::printf("  (fastest setting: method %d kappa %g rtol %.1e at %d^3, method %d kappa %g rtol %.1e at %d^3)\n",
+                  a.bestSettings.method, a.bestSettings.kappa, a.bestSettings.rtol, a.edge, b.bestSettings.method,
+                  b.bestSettings.kappa, b.bestSettings.rtol, b.edge);
+    }
   }
   return 0;
 }

@@ -34,12 +34,12 @@ constexpr int kWidth = 2;
 constexpr int kParts = 4;
 constexpr int kBlock = kParts * kWidth;
 
-inline Lanes load(const double* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+// Loads and stores of two entries at any double's address. Typed as doubles,
+// not bytes: a byte copy could alias anything, and the compiler would then
+// reload every vector's address from memory after each store.
+typedef double UnalignedLanes __attribute__((vector_size(16), aligned(alignof(double))));
+inline Lanes load(const double* p) { return *reinterpret_cast<const UnalignedLanes*>(p); }
+inline void store(double* p, Lanes v) { *reinterpret_cast<UnalignedLanes*>(p) = v; }
 inline Lanes broadcast(double x) { return Lanes{x, x}; }
 
 // Eight partial sums plus one per entry after the last full block, always
