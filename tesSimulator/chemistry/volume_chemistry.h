@@ -150,6 +150,9 @@ class VolumeChemistry {
   static constexpr std::uint64_t kNoChemistry = 2;
   std::uint64_t linkStamp(const VolumeElement* neighbour) const;
   bool diffusionListIsCurrent(std::uint64_t round) const;
+  // The same within the round the list was built in, where only instances
+  // and chemistries come and go.
+  bool diffusionListIsCurrentInItsRound() const;
   void appendDiffusionTerm(const Term& term, bool checkDuplicate);
   static std::uint64_t freshStamp();
   // What else the diffusion list is made of: the volume, each link's
@@ -182,6 +185,10 @@ class VolumeChemistry {
   std::unique_ptr<TermStore> termStore_;
   // A fresh stamp at creation and at every change of the instances.
   std::uint64_t instancesStamp_ = freshStamp();
+  // The build round in which a diffusion pass last found no instance here
+  // (0 for none): within a round such a pass has nothing more to do while
+  // the chemistry stays empty.
+  std::uint64_t emptyPassRound_ = 0;
 };
 
 }  // namespace Tessura

@@ -7,9 +7,35 @@
 #include "tesSimulator/ode/element_walk.h"
 #include "tesSimulator/ode/ode_system.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace Tessura {
 
 namespace {
+
+// The elements handled in the current pass. A pass over a large grid marks
+// millions of elements, and a fixed point takes about as many passes as the
+// grid has cubes along an edge: each element keeps its entry from pass to
+// pass with the number of the pass that marked it last, so a new pass is one
+// increment instead of freeing and allocating every entry again.
+class ElementMarks {
+ public:
+  explicit ElementMarks(std::size_t expected) { passOf_.reserve(expected); }
+  void nextPass() { ++pass_; }
+  // True when `element` was not yet marked in this pass; marks it.
+  bool mark(const void* element) {
+    const auto [entry, fresh] = passOf_.try_emplace(element, pass_);
+    if (fresh) return true;
+    if (entry->second == pass_) return false;
+    entry->second = pass_;
+    return true;
+  }
+
+ private:
+  std::unordered_map<const void*, std::uint32_t> passOf_;
+  std::uint32_t pass_ = 0;
+};
 
 // The minimum ROWMAP needs for n variables with its default Krylov dimension.
 int workLengthFor(int n) {
@@ -65,19 +91,19 @@ bool buildMembraneIfDirty(MembraneRepresentatives& representatives, MembraneElem
 // it uses as outer volume, the contact pair across that layer together, or
 // the element alone. `marked` keeps each element to once per pass.
 bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElement* membrane,
-                        std::unordered_set<const void*>& marked) {
+                        ElementMarks& marked) {
   const VolumeInterface* face = membrane->sourceInterface;
   VolumeElement* gap = face != nullptr ? face->layerElement() : nullptr;
   if (gap == nullptr || !gap->layerActive)
-    return marked.insert(membrane).second && buildMembraneIfDirty(representatives, membrane);
+    return marked.mark(membrane) && buildMembraneIfDirty(representatives, membrane);
 
   bool built = false;
-  if (marked.insert(gap).second) built = buildIfDirty(gap);
+  if (marked.mark(gap)) built = buildIfDirty(gap);
   MembraneElement* a = face->side1Membrane;
   MembraneElement* b = face->side2Membrane;
   if (a != nullptr && b != nullptr) {
-    const bool aNew = marked.insert(a).second;
-    const bool bNew = marked.insert(b).second;
+    const bool aNew = marked.mark(a);
+    const bool bNew = marked.mark(b);
     if (!aNew && !bNew) return built;
     MembraneChemistry* ca = a->chemistry();
     MembraneChemistry* cb = b->chemistry();
@@ -89,7 +115,7 @@ bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElemen
     return true;
   }
   for (MembraneElement* side : {a, b})
-    if (side != nullptr && marked.insert(side).second && buildMembraneIfDirty(representatives, side)) built = true;
+    if (side != nullptr && marked.mark(side) && buildMembraneIfDirty(representatives, side)) built = true;
   return built;
 }
 
@@ -100,14 +126,15 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool again = true;
   // Only the passes below change the chemistries until the loop ends.
   const std::uint64_t round = VolumeChemistry::newBuildRound();
-  // Emptied, not made again, each pass: its buckets stay.
-  std::unordered_set<const void*> marked;
+  std::size_t listed = 0;
+  for (int g = 0; g < groupCount; ++g) listed += listedElementCount(groups[g]);
+  ElementMarks marked(listed);
   while (again) {
     again = false;
-    marked.clear();
+    marked.nextPass();
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (VolumeElement* element : region.volumeElements)
-        if (element != nullptr && marked.insert(element).second && buildIfDirty(element)) again = changed = true;
+        if (element != nullptr && marked.mark(element) && buildIfDirty(element)) again = changed = true;
     });
     // Region by region: the diffusion terms of one region are built before
     // the membrane terms of the next.
@@ -133,6 +160,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   variableTotal_ = 0;
   termCount_ = 0;
   std::unordered_set<const void*> seen;
+  seen.reserve(listed);
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,
