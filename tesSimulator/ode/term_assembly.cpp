@@ -7,35 +7,10 @@
 #include "tesSimulator/ode/element_walk.h"
 #include "tesSimulator/ode/ode_system.h"
 
-#include <cstdint>
-#include <unordered_map>
 
 namespace Tessura {
 
 namespace {
-
-// The elements handled in the current pass. A pass over a large grid marks
-// millions of elements, and a fixed point takes about as many passes as the
-// grid has cubes along an edge: each element keeps its entry from pass to
-// pass with the number of the pass that marked it last, so a new pass is one
-// increment instead of freeing and allocating every entry again.
-class ElementMarks {
- public:
-  explicit ElementMarks(std::size_t expected) { passOf_.reserve(expected); }
-  void nextPass() { ++pass_; }
-  // True when `element` was not yet marked in this pass; marks it.
-  bool mark(const void* element) {
-    const auto [entry, fresh] = passOf_.try_emplace(element, pass_);
-    if (fresh) return true;
-    if (entry->second == pass_) return false;
-    entry->second = pass_;
-    return true;
-  }
-
- private:
-  std::unordered_map<const void*, std::uint32_t> passOf_;
-  std::uint32_t pass_ = 0;
-};
 
 // The minimum ROWMAP needs for n variables with its default Krylov dimension.
 int workLengthFor(int n) {
@@ -126,12 +101,10 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool again = true;
   // Only the passes below change the chemistries until the loop ends.
   const std::uint64_t round = VolumeChemistry::newBuildRound();
-  std::size_t listed = 0;
-  for (int g = 0; g < groupCount; ++g) listed += listedElementCount(groups[g]);
-  ElementMarks marked(listed);
+  ElementMarks marked;
   while (again) {
     again = false;
-    marked.nextPass();
+    marked.clear();
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (VolumeElement* element : region.volumeElements)
         if (element != nullptr && marked.mark(element) && buildIfDirty(element)) again = changed = true;
@@ -159,8 +132,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   // Every chemistry the groups reach gets its range, in visiting order.
   variableTotal_ = 0;
   termCount_ = 0;
-  std::unordered_set<const void*> seen;
-  seen.reserve(listed);
+  ElementMarks seen;
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,
