@@ -37,6 +37,21 @@ inline std::size_t listedElementCount(const RegionGroup& group) {
 // whose id another one already holds goes to a set.
 class ElementMarks {
  public:
+  ElementMarks() = default;
+  // Sized for the ids of the elements the groups list, so that a walk over
+  // a large grid does not grow the table step by step.
+  ElementMarks(const RegionGroup* groups, int groupCount) {
+    int largest = -1;
+    for (int g = 0; g < groupCount; ++g)
+      for (const SpatialRegion* region : groups[g]) {
+        if (region == nullptr) break;
+        for (const VolumeElement* element : region->volumeElements)
+          if (element != nullptr) largest = std::max(largest, element->id);
+        for (const MembraneElement* element : region->membraneElements)
+          if (element != nullptr) largest = std::max(largest, element->id);
+      }
+    if (largest >= 0 && largest < kLargestTableId) byId_.resize(static_cast<std::size_t>(largest) + 1, nullptr);
+  }
   // Forgets every mark; the table keeps its size.
   void clear() {
     std::fill(byId_.begin(), byId_.end(), nullptr);
@@ -59,7 +74,7 @@ class ElementMarks {
   bool mark(const void* element, int id) {
     if (id >= 0 && id < kLargestTableId) {
       const auto at = static_cast<std::size_t>(id);
-      if (at >= byId_.size()) byId_.resize(std::max(at + 1, byId_.size() + byId_.size() / 2), nullptr);
+      if (at >= byId_.size()) byId_.resize(std::max(at + 1, 2 * byId_.size()), nullptr);
       const void*& entry = byId_[at];
       if (entry == nullptr) {
         entry = element;

@@ -101,7 +101,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool again = true;
   // Only the passes below change the chemistries until the loop ends.
   const std::uint64_t round = VolumeChemistry::newBuildRound();
-  ElementMarks marked;
+  ElementMarks marked(groups, groupCount);
   while (again) {
     again = false;
     marked.clear();
@@ -132,7 +132,8 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   // Every chemistry the groups reach gets its range, in visiting order.
   variableTotal_ = 0;
   termCount_ = 0;
-  ElementMarks seen;
+  ElementMarks& seen = marked;
+  seen.clear();
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,

@@ -36,7 +36,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
       variables.resize(static_cast<std::size_t>(index) + 2);
     }
   };
-  ElementMarks seen;
+  ElementMarks seen(groups, groupCount);
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,
@@ -91,7 +91,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
 void OdeSystem::buildPartition(const RegionGroup& group) {
   auto partition = std::make_unique<OdePartition>(variableCount_);
   int terms = 0;
-  ElementMarks seen;
+  ElementMarks seen(&group, 1);
   walkGroup(
       group, seen,
       [&](SpatialRegion&, VolumeElement* element, int, int) {
