@@ -54,7 +54,6 @@ void VolumeChemistry::clear() {
     termStore_->diffusionStamp = DiffusionStamp();
   }
   instancesStamp_ = freshStamp();
-  emptyPassRound_ = 0;
   freeVariableCount = 0;
   firstVariable = 0;
   termCount = 0;

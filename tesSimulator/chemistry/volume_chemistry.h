@@ -84,7 +84,9 @@ class VolumeChemistry {
   // it — its own instances and which of them may spread, its volume, its
   // links with their couplings, membranes and active layers, the instances
   // of the neighbours it diffuses into, and the list itself — keeps the list
-  // instead of building the same entries again.
+  // instead of building the same entries again. Within one round only
+  // instances and chemistries may change (as during term assembly): a pass
+  // then looks only at those.
   void buildDiffusionTerms(int* changed, std::uint64_t round = 0);
   // A number never handed out before, for a build round.
   static std::uint64_t newBuildRound() { return freshStamp(); }
@@ -183,12 +185,11 @@ class VolumeChemistry {
   TermStore& termStore();
 
   std::unique_ptr<TermStore> termStore_;
-  // A fresh stamp at creation and at every change of the instances.
+  // A fresh stamp at creation and at every change of the instances; the
+  // number of the build round once a diffusion pass of that round found no
+  // instance here (within the round such a pass has nothing more to do
+  // while the chemistry stays empty).
   std::uint64_t instancesStamp_ = freshStamp();
-  // The build round in which a diffusion pass last found no instance here
-  // (0 for none): within a round such a pass has nothing more to do while
-  // the chemistry stays empty.
-  std::uint64_t emptyPassRound_ = 0;
 };
 
 }  // namespace Tessura

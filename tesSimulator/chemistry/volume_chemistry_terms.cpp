@@ -257,7 +257,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   // drops terms across membranes towards this one; once done in a round,
   // nothing can have brought such a term back while this stays empty (a
   // term towards it would have given it the species).
-  if (round != 0 && instances.empty() && emptyPassRound_ == round) return false;
+  if (round != 0 && instances.empty() && instancesStamp_ == round) return false;
   const auto& links = owner->neighbourList();
   if (diffusionListIsCurrent(round)) {
     // The list would come out the same, and it holds no term across a
@@ -322,7 +322,10 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
       appendDiffusionTerm(term, linkedBefore);
     }
   }
-  if (round != 0 && instances.empty()) emptyPassRound_ = round;
+  // Rounds and stamps come from one counter: no change of the instances
+  // ever gets this value, and a neighbour that saw the old one merely looks
+  // at this chemistry again.
+  if (round != 0 && instances.empty()) instancesStamp_ = round;
   if (round != 0 && termStore_) {
     DiffusionStamp& stamp = termStore_->diffusionStamp;
     const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
