@@ -84,7 +84,9 @@ class VolumeChemistry {
   // it — its own instances and which of them may spread, its volume, its
   // links with their couplings, membranes and active layers, the instances
   // of the neighbours it diffuses into, and the list itself — keeps the list
-  // instead of building the same entries again.
+  // instead of building the same entries again. Within one round only
+  // instances and chemistries may change (as during term assembly): a pass
+  // then looks only at those.
   void buildDiffusionTerms(int* changed, std::uint64_t round = 0);
   // A number never handed out before, for a build round.
   static std::uint64_t newBuildRound() { return freshStamp(); }
@@ -150,6 +152,9 @@ class VolumeChemistry {
   static constexpr std::uint64_t kNoChemistry = 2;
   std::uint64_t linkStamp(const VolumeElement* neighbour) const;
   bool diffusionListIsCurrent(std::uint64_t round) const;
+  // The same within the round the list was built in, where only instances
+  // and chemistries come and go.
+  bool diffusionListIsCurrentInItsRound() const;
   void appendDiffusionTerm(const Term& term, bool checkDuplicate);
   static std::uint64_t freshStamp();
   // What else the diffusion list is made of: the volume, each link's
@@ -180,7 +185,10 @@ class VolumeChemistry {
   TermStore& termStore();
 
   std::unique_ptr<TermStore> termStore_;
-  // A fresh stamp at creation and at every change of the instances.
+  // A fresh stamp at creation and at every change of the instances; the
+  // number of the build round once a diffusion pass of that round found no
+  // instance here (within the round such a pass has nothing more to do
+  // while the chemistry stays empty).
   std::uint64_t instancesStamp_ = freshStamp();
 };
 

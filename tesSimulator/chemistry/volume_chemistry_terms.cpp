@@ -8,6 +8,8 @@
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <cstring>
 #include <functional>
 
@@ -219,6 +221,21 @@ std::uint64_t VolumeChemistry::inputsStamp() const {
   return hash;
 }
 
+bool VolumeChemistry::diffusionListIsCurrentInItsRound() const {
+  const DiffusionStamp& stamp = termStore_->diffusionStamp;
+  const auto& links = owner->neighbourList();
+  // Membranes, layers, links, volumes and rules stay as they are during a
+  // round: a link that was closed stays closed, and the list changes only
+  // with the instances on either side of an open link.
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    const std::uint64_t before = stamp.links[l];
+    if (before == kAcrossMembrane || before == kInactiveLayer) continue;
+    const VolumeChemistry* theirs = links[l].other->chemistry();
+    if ((theirs != nullptr ? theirs->instancesStamp_ : kNoChemistry) != before) return false;
+  }
+  return true;
+}
+
 bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   if (round == 0 || !termStore_) return false;
   const DiffusionStamp& stamp = termStore_->diffusionStamp;
@@ -227,6 +244,7 @@ bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   if (stamp.round == 0 || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
       stamp.listCount != list.count() || stamp.links.size() != links.size())
     return false;
+  if (stamp.round == round) return diffusionListIsCurrentInItsRound();
   // Between rounds cells change shape and rules come and go: every link is
   // looked at again, and so is everything else the list is made of.
   for (std::size_t l = 0; l < links.size(); ++l)
@@ -235,6 +253,11 @@ bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
 }
 
 bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
+  // Without instances a pass only opens the neighbours' chemistries and
+  // drops terms across membranes towards this one; once done in a round,
+  // nothing can have brought such a term back while this stays empty (a
+  // term towards it would have given it the species).
+  if (round != 0 && instances.empty() && instancesStamp_ == round) return false;
   const auto& links = owner->neighbourList();
   if (diffusionListIsCurrent(round)) {
     // The list would come out the same, and it holds no term across a
@@ -247,7 +270,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   }
   bool added = false;
   emptyList(VolumeList::Diffusion);
-  std::vector<bool> excluded(links.size(), false);
+  boost::container::small_vector<bool, 8> excluded(links.size(), false);
   for (std::size_t l = 0; l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;
     if (owner->noMembraneBetween(neighbour)) continue;
@@ -299,6 +322,10 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
       appendDiffusionTerm(term, linkedBefore);
     }
   }
+  // Rounds and stamps come from one counter: no change of the instances
+  // ever gets this value, and a neighbour that saw the old one merely looks
+  // at this chemistry again.
+  if (round != 0 && instances.empty()) instancesStamp_ = round;
   if (round != 0 && termStore_) {
     DiffusionStamp& stamp = termStore_->diffusionStamp;
     const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];

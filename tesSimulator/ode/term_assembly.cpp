@@ -7,6 +7,7 @@
 #include "tesSimulator/ode/element_walk.h"
 #include "tesSimulator/ode/ode_system.h"
 
+
 namespace Tessura {
 
 namespace {
@@ -65,19 +66,19 @@ bool buildMembraneIfDirty(MembraneRepresentatives& representatives, MembraneElem
 // it uses as outer volume, the contact pair across that layer together, or
 // the element alone. `marked` keeps each element to once per pass.
 bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElement* membrane,
-                        std::unordered_set<const void*>& marked) {
+                        ElementMarks& marked) {
   const VolumeInterface* face = membrane->sourceInterface;
   VolumeElement* gap = face != nullptr ? face->layerElement() : nullptr;
   if (gap == nullptr || !gap->layerActive)
-    return marked.insert(membrane).second && buildMembraneIfDirty(representatives, membrane);
+    return marked.mark(membrane) && buildMembraneIfDirty(representatives, membrane);
 
   bool built = false;
-  if (marked.insert(gap).second) built = buildIfDirty(gap);
+  if (marked.mark(gap)) built = buildIfDirty(gap);
   MembraneElement* a = face->side1Membrane;
   MembraneElement* b = face->side2Membrane;
   if (a != nullptr && b != nullptr) {
-    const bool aNew = marked.insert(a).second;
-    const bool bNew = marked.insert(b).second;
+    const bool aNew = marked.mark(a);
+    const bool bNew = marked.mark(b);
     if (!aNew && !bNew) return built;
     MembraneChemistry* ca = a->chemistry();
     MembraneChemistry* cb = b->chemistry();
@@ -89,7 +90,7 @@ bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElemen
     return true;
   }
   for (MembraneElement* side : {a, b})
-    if (side != nullptr && marked.insert(side).second && buildMembraneIfDirty(representatives, side)) built = true;
+    if (side != nullptr && marked.mark(side) && buildMembraneIfDirty(representatives, side)) built = true;
   return built;
 }
 
@@ -100,14 +101,13 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   bool again = true;
   // Only the passes below change the chemistries until the loop ends.
   const std::uint64_t round = VolumeChemistry::newBuildRound();
-  // Emptied, not made again, each pass: its buckets stay.
-  std::unordered_set<const void*> marked;
+  ElementMarks marked(groups, groupCount);
   while (again) {
     again = false;
     marked.clear();
     forEachRegion(groups, groupCount, [&](SpatialRegion& region) {
       for (VolumeElement* element : region.volumeElements)
-        if (element != nullptr && marked.insert(element).second && buildIfDirty(element)) again = changed = true;
+        if (element != nullptr && marked.mark(element) && buildIfDirty(element)) again = changed = true;
     });
     // Region by region: the diffusion terms of one region are built before
     // the membrane terms of the next.
@@ -132,7 +132,8 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
   // Every chemistry the groups reach gets its range, in visiting order.
   variableTotal_ = 0;
   termCount_ = 0;
-  std::unordered_set<const void*> seen;
+  ElementMarks& seen = marked;
+  seen.clear();
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,

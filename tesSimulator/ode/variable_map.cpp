@@ -36,10 +36,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
       variables.resize(static_cast<std::size_t>(index) + 2);
     }
   };
-  std::unordered_set<const void*> seen;
-  std::size_t listed = 0;
-  for (int g = 0; g < groupCount; ++g) listed += listedElementCount(groups[g]);
-  seen.reserve(listed);
+  ElementMarks seen(groups, groupCount);
   for (int g = 0; g < groupCount; ++g)
     walkGroup(
         groups[g], seen,
@@ -94,8 +91,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
 void OdeSystem::buildPartition(const RegionGroup& group) {
   auto partition = std::make_unique<OdePartition>(variableCount_);
   int terms = 0;
-  std::unordered_set<const void*> seen;
-  seen.reserve(listedElementCount(group));
+  ElementMarks seen(&group, 1);
   walkGroup(
       group, seen,
       [&](SpatialRegion&, VolumeElement* element, int, int) {
