@@ -57,21 +57,13 @@ const QString k2D = QStringLiteral("2D");
 const QString k3D = QStringLiteral("3D");
 const QString kIntra = QStringLiteral("Intra Complex");
 
-QStandardItem* fixedItem(const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setEditable(false);
-  return item;
-}
+constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 using tes::plain::ask;
 
 QDomElement cpxElementOf(const QString& graphicsInfo, QDomDocument& doc) {
   doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
   return doc.documentElement().firstChildElement(QStringLiteral("cpx"));
-}
-
-void setTreeHeaders(QStandardItemModel* model) {
-  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
 }
 
 QRectF storedBoundingRect(const QDomElement& cpxElt) {
@@ -104,7 +96,7 @@ CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   const QList<QPair<QStandardItemModel*, QTreeView*>> trees = {
       {modelCpx1, ui.treeView_cpx1}, {modelCpx2, ui.treeView_cpx2}, {modelCpxResult, ui.treeView_cpxResult}};
   for (const auto& [model, tree] : trees) {
-    setTreeHeaders(model);
+    ComplexSidePanel::setTreeHeaders(model);
     tree->setModel(model);
     tree->setItemDelegateForColumn(ComplexSidePanel::kStateColumn, new TesCpxStateDelegate(tree));
   }
@@ -617,7 +609,7 @@ void CaiEdit::on_pushButton_cpx2Reset_clicked() {
 void CaiEdit::clearPanel(Which which) {
   Panel p = panel(which);
   p.model->clear();
-  setTreeHeaders(p.model);
+  ComplexSidePanel::setTreeHeaders(p.model);
   p.items->clear();
   p.aliasId->clear();
   p.aliasName->clear();

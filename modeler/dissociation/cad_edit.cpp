@@ -40,11 +40,7 @@ constexpr int kAliasType = 13;
 constexpr int kCadType = 14;
 const QString kIntraComplex = QStringLiteral("Intra Complex");
 
-QStandardItem* fixedItem(const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setEditable(false);
-  return item;
-}
+constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 using tes::plain::ask;
 
@@ -85,7 +81,7 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   for (auto [model, view] : {std::pair{treeModel_r1Cpx, ui.treeView_r1AliasStates},
                              std::pair{treeModel_r2Cpx, ui.treeView_r2AliasStates},
                              std::pair{treeModel_srcCpx, ui.treeView_srcAliasStates}}) {
-    setTreeHeaders(model);
+    ComplexSidePanel::setTreeHeaders(model);
     view->setModel(model);
     view->setItemDelegateForColumn(ComplexSidePanel::kStateColumn, new TesCpxStateDelegate(view));
     ComplexSidePanel::fitColumnsToPanel(view);
@@ -175,16 +171,12 @@ bool CadEdit::containsCpa(const QString& cpaOrvixId) {
   return false;
 }
 
-void CadEdit::setTreeHeaders(QStandardItemModel* model) {
-  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
-}
-
 void CadEdit::clearPanel(const Panel& p) {
   p.cpx->clearMolIndexLabels();
   p.cpx->setHighlight(false, true);
   p.cpx->clear();
   p.model->clear();
-  setTreeHeaders(p.model);
+  ComplexSidePanel::setTreeHeaders(p.model);
   p.side().fitTree();
   p.items->clear();
   p.discards->clear();
@@ -372,7 +364,7 @@ void CadEdit::newFromCpa(const QString& cpaOrvixId) {
 
 void CadEdit::buildTree(const Panel& p, bool statesFromProperty) {
   p.model->clear();
-  setTreeHeaders(p.model);
+  ComplexSidePanel::setTreeHeaders(p.model);
   p.items->clear();
   auto* root = fixedItem(QString());
   p.model->appendRow(root);

@@ -137,7 +137,6 @@ class CadEdit : public TesWidget {
   void loadFromAlias(const Panel& p, const QString& cpaOrvixId);
   void startResultFromSpecies(const Panel& p, const QString& cpxOrvixId);
   void buildTree(const Panel& p, bool statesFromProperty);
-  void setTreeHeaders(QStandardItemModel* model);
   void stateCellChanged(const Panel& p, QStandardItem* item);
   void treeClicked(const Panel& p, const QModelIndex& index);
   void chooseAlias(const Panel& p);

@@ -94,6 +94,16 @@ SdcMcp* ComplexSidePanel::applyStateCell(QStandardItem* cell) const {
   return mcp;
 }
 
+void ComplexSidePanel::setTreeHeaders(QStandardItemModel* model) {
+  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
+}
+
+QStandardItem* ComplexSidePanel::fixedItem(const QString& text) {
+  auto* item = new QStandardItem(text);
+  item->setEditable(false);
+  return item;
+}
+
 // The panels are narrow: a state column that only got what the component
 // names left read "Don't ca", so the component names give way and keep the
 // name at their end.

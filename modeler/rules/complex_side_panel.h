@@ -61,6 +61,11 @@ class ComplexSidePanel {
   // or null when the item is no state cell.
   SdcMcp* applyStateCell(QStandardItem* cell) const;
 
+  // The tree's two columns, and a cell the user cannot edit (every cell but
+  // the states).
+  static void setTreeHeaders(QStandardItemModel* model);
+  static QStandardItem* fixedItem(const QString& text);
+
   // The state column always shows its texts; the component column takes the
   // rest and shortens its texts in the middle.
   static void fitColumnsToPanel(QTreeView* view);

@@ -32,11 +32,7 @@ namespace {
 const QString kInactiveSuffix = QStringLiteral("(-)");
 const QString kDontCareSuffix = QStringLiteral("(0)");
 
-QStandardItem* fixedItem(const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setEditable(false);
-  return item;
-}
+constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 // The numbers 0 to n-1: the mapping of a complex onto itself.
 QString identityCode(int n) {
@@ -355,7 +351,7 @@ void TRN_Edit::loadOrientation(const QString& isSameCpxSpecies, const QString& o
 // ---- component-state trees
 
 void TRN_Edit::initStateModel(QStandardItemModel* model) {
-  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
+  ComplexSidePanel::setTreeHeaders(model);
   ui.treeView_fromMcpStates->header()->setStretchLastSection(true);
   ui.treeView_toMcpStates->header()->setStretchLastSection(true);
 }
