@@ -49,7 +49,6 @@
 
 namespace {
 
-constexpr int kStateColumn = 1;
 constexpr int kAliasType = 13;
 constexpr int kCaiType = 5;
 const QString kDontCareSuffix = QStringLiteral("(0)");
@@ -58,34 +57,13 @@ const QString k2D = QStringLiteral("2D");
 const QString k3D = QStringLiteral("3D");
 const QString kIntra = QStringLiteral("Intra Complex");
 
-// Only the two exact texts the state editor writes count as inactive and
-// don't care.
-int modeOfText(const QString& text) {
-  if (text == QLatin1String("Inactive")) return 1;
-  if (text == QLatin1String("Don't Care")) return 2;
-  return 0;
-}
-
-QStandardItem* fixedItem(const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setEditable(false);
-  return item;
-}
+constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 using tes::plain::ask;
-
-void setTextAtStart(QLineEdit* edit, const QString& text) {
-  edit->setText(text);
-  edit->setCursorPosition(0);
-}
 
 QDomElement cpxElementOf(const QString& graphicsInfo, QDomDocument& doc) {
   doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
   return doc.documentElement().firstChildElement(QStringLiteral("cpx"));
-}
-
-void setTreeHeaders(QStandardItemModel* model) {
-  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
 }
 
 QRectF storedBoundingRect(const QDomElement& cpxElt) {
@@ -118,9 +96,9 @@ CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   const QList<QPair<QStandardItemModel*, QTreeView*>> trees = {
       {modelCpx1, ui.treeView_cpx1}, {modelCpx2, ui.treeView_cpx2}, {modelCpxResult, ui.treeView_cpxResult}};
   for (const auto& [model, tree] : trees) {
-    setTreeHeaders(model);
+    ComplexSidePanel::setTreeHeaders(model);
     tree->setModel(model);
-    tree->setItemDelegateForColumn(kStateColumn, new TesCpxStateDelegate(tree));
+    tree->setItemDelegateForColumn(ComplexSidePanel::kStateColumn, new TesCpxStateDelegate(tree));
   }
 
   auto* leftLayout = new QGridLayout(ui.widget_left);
@@ -206,17 +184,17 @@ QStandardItemModel* CaiEdit::getModel(int which) const {
 CaiEdit::Panel CaiEdit::panel(Which which) {
   switch (which) {
     case One:
-      return {sdcCpx1, modelCpx1, &itemSdc1, ui.treeView_cpx1, ui.lineEdit_alias1OrvixId, ui.lineEdit_alias1Name,
-              ui.lineEdit_alias1CpxOrvixId, ui.lineEdit_alias1CpxShortName, ui.pushButton_alias1Save,
-              ui.pushButton_alias1Select, QStringLiteral("Complex 1 name '")};
+      return {{sdcCpx1, modelCpx1, &itemSdc1, ui.treeView_cpx1, ui.lineEdit_alias1OrvixId, ui.lineEdit_alias1Name,
+               ui.pushButton_alias1Save, ui.pushButton_alias1Select},
+              ui.lineEdit_alias1CpxOrvixId, ui.lineEdit_alias1CpxShortName, QStringLiteral("Complex 1 name '")};
     case Two:
-      return {sdcCpx2, modelCpx2, &itemSdc2, ui.treeView_cpx2, ui.lineEdit_alias2OrvixId, ui.lineEdit_alias2Name,
-              ui.lineEdit_alias2CpxOrvixId, ui.lineEdit_alias2CpxShortName, ui.pushButton_alias2Save,
-              ui.pushButton_alias2Select, QStringLiteral("Complex 2 name '")};
+      return {{sdcCpx2, modelCpx2, &itemSdc2, ui.treeView_cpx2, ui.lineEdit_alias2OrvixId, ui.lineEdit_alias2Name,
+               ui.pushButton_alias2Save, ui.pushButton_alias2Select},
+              ui.lineEdit_alias2CpxOrvixId, ui.lineEdit_alias2CpxShortName, QStringLiteral("Complex 2 name '")};
     default:
-      return {sdcCpxResult, modelCpxResult, &itemSdcResult, ui.treeView_cpxResult, ui.lineEdit_aliasResultOrvixId,
-              ui.lineEdit_aliasResultName, ui.lineEdit_aliasResultCpxOrvixId, ui.lineEdit_aliasResultCpxShortName,
-              ui.pushButton_aliasResultSave, ui.pushButton_aliasResultSelect,
+      return {{sdcCpxResult, modelCpxResult, &itemSdcResult, ui.treeView_cpxResult, ui.lineEdit_aliasResultOrvixId,
+               ui.lineEdit_aliasResultName, ui.pushButton_aliasResultSave, ui.pushButton_aliasResultSelect},
+              ui.lineEdit_aliasResultCpxOrvixId, ui.lineEdit_aliasResultCpxShortName,
               QStringLiteral("The result complex name '")};
   }
 }
@@ -254,7 +232,7 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   const QString resultAlias = row.value(TesDbField::cpxAliasResultOrvixId);
   if (!resultAlias.isEmpty() && !sdcCpxResult->isEmpty()) {
     sdcCpxResult->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(resultAlias).value(TesDbField::mcpStateCode));
-    refreshStateTexts(Result);
+    panel(Result).side().refreshStateCells();
     showAlias(Result, resultAlias);
   }
   loadCaiFields(caiOrvixId);
@@ -277,8 +255,8 @@ void CaiEdit::loadCpxesFromCai(const QString& caiOrvixId) {
     Panel p = panel(which);
     p.cpx->loadFromDb(id, cpxElt, sceneCxi, QPointF(0, 0), false, Tes::dbModel);
     p.cpx->updateBstBstCpx(sceneCxi, Tes::dbModel);
-    setTextAtStart(p.cpxId, id);
-    setTextAtStart(p.cpxName, Tes::dbModel->cpxHashInfo(id).value(TesDbField::shortName));
+    tes::setTextAtStart(p.cpxId, id);
+    tes::setTextAtStart(p.cpxName, Tes::dbModel->cpxHashInfo(id).value(TesDbField::shortName));
   }
   ui.pushButton_cpx2Reset->setEnabled(true);
 }
@@ -294,11 +272,11 @@ void CaiEdit::loadCaiFields(const QString& caiOrvixId) {
     if (sbbc) sbbc->setProperty(key, value);
   };
   toPair(SdcKey::orvixId, row.value(TesDbField::orvixId));
-  setTextAtStart(ui.lineEdit_assocID, row.value(TesDbField::orvixId));
+  tes::setTextAtStart(ui.lineEdit_assocID, row.value(TesDbField::orvixId));
   toPair(SdcKey::shortName, row.value(TesDbField::shortName));
-  setTextAtStart(ui.lineEdit_assocName, row.value(TesDbField::shortName));
+  tes::setTextAtStart(ui.lineEdit_assocName, row.value(TesDbField::shortName));
   toPair(SdcKey::assocRate, row.value(TesDbField::assocRate));
-  setTextAtStart(ui.lineEdit_assocRate, row.value(TesDbField::assocRate));
+  tes::setTextAtStart(ui.lineEdit_assocRate, row.value(TesDbField::assocRate));
   const QString type = row.value(TesDbField::assocType);
   toPair(SdcKey::assocType, type);
   if (type == k2D)
@@ -345,8 +323,8 @@ bool CaiEdit::loadSdcCpx(Which which, const QString& cpxOrvixId) {
   Panel p = panel(which);
   p.cpx->loadFromDb(cpxOrvixId, cpxElt, scene, point, true, Tes::dbModel);
   p.cpx->updateBstBstCpx(scene, Tes::dbModel);
-  setTextAtStart(p.cpxId, cpxOrvixId);
-  setTextAtStart(p.cpxName, info.value(TesDbField::shortName));
+  tes::setTextAtStart(p.cpxId, cpxOrvixId);
+  tes::setTextAtStart(p.cpxName, info.value(TesDbField::shortName));
   if (which == Two) ui.pushButton_cpx2Reset->setEnabled(true);
   if (which == Result)
     ui.stackedWidget_resultCpx->setCurrentWidget(ui.page_tree);
@@ -373,7 +351,7 @@ void CaiEdit::loadCpa(Which which, const QString& cpaOrvixId, bool cpxLoaded) {
   p.tree->resizeColumnToContents(1);
   p.cpx->reloadAliasInfo(true);
   showAlias(which, cpaOrvixId);
-  updateAliasSelectButton(which);
+  panel(which).side().updateSelectButton();
 }
 
 void CaiEdit::setCpx(Which which, const QString& cpxOrvixId) {
@@ -389,7 +367,7 @@ void CaiEdit::setCpx(Which which, const QString& cpxOrvixId) {
   p.tree->resizeColumnToContents(1);
   p.cpx->reloadAliasInfo(true);
   showAlias(which, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
-  updateAliasSelectButton(which);
+  panel(which).side().updateSelectButton();
 }
 
 void CaiEdit::setResultCpx(const QString& cpxOrvixId) {
@@ -415,19 +393,19 @@ void CaiEdit::fillCpxTree(Which which) {
   const QString name = p.cpx->getProperty(SdcKey::cpxAliasName);
   QStandardItem* root = fixedItem(QStringLiteral("Complex: ") + (name.isEmpty() ? QStringLiteral("undefined") : name));
   p.model->appendRow({root, fixedItem(QString())});
-  p.itemSdc->insert(root, p.cpx);
+  p.items->insert(root, p.cpx);
   int i = 1;
   for (SdcMol* mol : p.cpx->getListSdcMol()) {
     QStandardItem* molItem = fixedItem(QStringLiteral("Molecule %1: %2").arg(i++).arg(mol->getProperty(SdcKey::shortName)));
     root->appendRow({molItem, fixedItem(QString())});
-    p.itemSdc->insert(molItem, mol);
+    p.items->insert(molItem, mol);
     int j = 1;
     for (SdcMcp* mcp : mol->getListSdcMcp()) {
       mcp->updateStatesProperty();
       QStandardItem* mcpItem =
           fixedItem(QStringLiteral("Molecule Component %1: %2").arg(j++).arg(mcp->getProperty(SdcKey::shortName)));
       molItem->appendRow({mcpItem, fixedItem(QString())});
-      p.itemSdc->insert(mcpItem, mcp);
+      p.items->insert(mcpItem, mcp);
       const QString states = mcp->getProperty(SdcKey::states);
       if (states.isEmpty()) continue;
       for (QString part : states.split(QLatin1Char(';'))) {
@@ -452,33 +430,8 @@ void CaiEdit::fillCpxTree(Which which) {
   }
 }
 
-void CaiEdit::refreshStateTexts(Which which) {
-  Panel p = panel(which);
-  for (auto it = p.itemSdc->cbegin(); it != p.itemSdc->cend(); ++it) {
-    SdcMcp* mcp = it.value()->toSdcMcp();
-    if (!mcp) continue;
-    TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp();
-    for (int r = 0; r < it.key()->rowCount(); ++r) {
-      QStandardItem* cell = it.key()->child(r, kStateColumn);
-      TesRectItemMcpSticky* sticky = ellipse ? ellipse->getTesRectItemMcpSticky(it.key()->child(r, 0)->text()) : nullptr;
-      if (!cell || !sticky) continue;
-      const int mode = sticky->getStateMode();
-      cell->setText(mode == 1 ? QStringLiteral("Inactive") : mode == 2 ? QStringLiteral("Don't Care") : QStringLiteral("Active"));
-    }
-  }
-}
-
 void CaiEdit::applyStateItem(Which which, QStandardItem* item) {
-  if (!item || item->column() != kStateColumn || !item->parent()) return;
-  Panel p = panel(which);
-  Sdc* owner = p.itemSdc->value(item->parent());
-  SdcMcp* mcp = owner ? owner->toSdcMcp() : nullptr;
-  if (!mcp) return;
-  const QString stateName = item->parent()->child(item->row(), 0)->text();
-  if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
-    if (TesRectItemMcpSticky* sticky = ellipse->getTesRectItemMcpSticky(stateName))
-      sticky->setStateMode(modeOfText(item->text()));
-  mcp->updateStatesProperty();
+  if (!panel(which).side().applyStateCell(item)) return;
   findAlias(which);
   updateContentChanged(true);
 }
@@ -489,30 +442,17 @@ void CaiEdit::slot_modelCpxResult_itemChanged(QStandardItem* item) { applyStateI
 
 // ---- aliases
 
+// The page's own state cell edits are not raised by a new title.
 void CaiEdit::setRootText(Which which) {
   Panel p = panel(which);
-  if (p.model->rowCount() == 0) return;
-  const QString name = p.cpx->getProperty(SdcKey::cpxAliasName);
   const QSignalBlocker blocker(p.model);
-  p.model->item(0, 0)->setText(QStringLiteral("Complex: ") + (name.isEmpty() ? QStringLiteral("undefined") : name));
+  p.side().setTitle(p.cpx->getProperty(SdcKey::cpxAliasName));
 }
 
 void CaiEdit::showAlias(Which which, const QString& cpaOrvixId) {
   Panel p = panel(which);
-  QString name;
-  if (cpaOrvixId.isEmpty()) {
-    tes::setLineEditReadOnly(p.aliasName, false);
-    p.saveButton->setEnabled(true);
-  } else {
-    name = Tes::dbModel ? Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias) : QString();
-    tes::setLineEditReadOnly(p.aliasName, true);
-    p.saveButton->setEnabled(false);
-  }
-  p.cpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
-  p.cpx->setProperty(SdcKey::cpxAliasName, name);
-  setTextAtStart(p.aliasId, cpaOrvixId);
-  setTextAtStart(p.aliasName, name);
-  setRootText(which);
+  const QSignalBlocker blocker(p.model);
+  p.side().showAlias(cpaOrvixId);
 }
 
 void CaiEdit::findAlias(Which which) {
@@ -523,19 +463,13 @@ void CaiEdit::findAlias(Which which) {
   if (which == Two) ui.stackedWidget_cpa2->setCurrentWidget(ui.page_cpa2);
 }
 
-void CaiEdit::updateAliasSelectButton(Which which) {
-  Panel p = panel(which);
-  const QString species = p.cpx->getProperty(SdcKey::orvixId);
-  p.selectButton->setEnabled(Tes::dbModel && !species.isEmpty() && !Tes::dbModel->cpxGetCpaOrvixIds(species).isEmpty());
-}
-
 void CaiEdit::selectAlias(Which which) {
   Panel p = panel(which);
   const QString species = p.cpx->getProperty(SdcKey::orvixId);
   if (p.cpx->isEmpty() || species.isEmpty() || !Tes::dbModel) return;
   const QStringList aliases = Tes::dbModel->cpxGetCpaOrvixIds(species);
   if (aliases.isEmpty()) {
-    p.selectButton->setEnabled(false);
+    p.selectAlias->setEnabled(false);
     return;
   }
   CpaSelectDialog dialog(species, aliases, p.cpx->getProperty(SdcKey::cpxAliasOrvixId), this);
@@ -543,7 +477,7 @@ void CaiEdit::selectAlias(Which which) {
   if (result <= 4 || result - 10 >= aliases.size()) return;
   const QString chosen = aliases.at(result - 10);
   p.cpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(chosen).value(TesDbField::mcpStateCode));
-  refreshStateTexts(which);
+  panel(which).side().refreshStateCells();
   showAlias(which, chosen);
   updateContentChanged(true);
 }
@@ -582,7 +516,7 @@ bool CaiEdit::saveAlias(Which which, bool silent) {
   }
   if (!Tes::dbModel->cpaInsert(id, name, species, state, code, annotation)) return false;
   showAlias(which, id);
-  updateAliasSelectButton(which);
+  panel(which).side().updateSelectButton();
   sideCpxTree->reload();
   if (which != Result && sdcCpx1->getProperty(SdcKey::orvixId) == sdcCpx2->getProperty(SdcKey::orvixId) &&
       sdcCpx1->getAliasMcpStateCode() == sdcCpx2->getAliasMcpStateCode())
@@ -675,8 +609,8 @@ void CaiEdit::on_pushButton_cpx2Reset_clicked() {
 void CaiEdit::clearPanel(Which which) {
   Panel p = panel(which);
   p.model->clear();
-  setTreeHeaders(p.model);
-  p.itemSdc->clear();
+  ComplexSidePanel::setTreeHeaders(p.model);
+  p.items->clear();
   p.aliasId->clear();
   p.aliasName->clear();
   p.cpxId->clear();
@@ -970,8 +904,8 @@ void CaiEdit::selectSdc(Sdc* sdc, bool clearFirst) {
 void CaiEdit::treeClicked(Which which, const QModelIndex& index) {
   Panel p = panel(which);
   QStandardItem* item = p.model->itemFromIndex(index.sibling(index.row(), 0));
-  Sdc* entity = item ? p.itemSdc->value(item) : nullptr;
-  if (!entity && item && item->parent()) entity = p.itemSdc->value(item->parent());
+  Sdc* entity = item ? p.items->value(item) : nullptr;
+  if (!entity && item && item->parent()) entity = p.items->value(item->parent());
   if (which == Result) {
     if (!entity) return;
     ui.treeView_cpx1->clearSelection();
@@ -1206,7 +1140,7 @@ bool CaiEdit::saveData(bool silent) {
       auto takeName = [this](Which which, const QString& name) {
         Panel p = panel(which);
         p.cpx->setProperty(SdcKey::cpxAliasName, name);
-        setTextAtStart(p.aliasName, name);
+        tes::setTextAtStart(p.aliasName, name);
         setRootText(which);
       };
       if (name1.isEmpty() && !name2.isEmpty()) {
@@ -1289,7 +1223,7 @@ bool CaiEdit::saveData(bool silent) {
   }
   QString name = sbbc->getProperty(SdcKey::shortName);
   if (name.isEmpty()) name = sbbc->getProperty(SdcKey::orvixId);
-  setTextAtStart(ui.lineEdit_assocName, name);
+  tes::setTextAtStart(ui.lineEdit_assocName, name);
   sbbc->setProperty(SdcKey::shortName, name);
   sbbc->setProperty(SdcKey::fullName, name);
   sdcBst1 = sites.at(0);
@@ -1350,7 +1284,7 @@ bool CaiEdit::saveData(bool silent) {
     tes::diag::line(QStringLiteral("Error in last step for cai saving ") + finalId);
     return false;
   }
-  setTextAtStart(ui.lineEdit_assocID, finalId);
+  tes::setTextAtStart(ui.lineEdit_assocID, finalId);
   QString shortName = sbbc->getProperty(SdcKey::shortName);
   if (shortName.isEmpty()) shortName = finalId;
   if (!Tes::isUniqueShortName(kCaiType, shortName, finalId))

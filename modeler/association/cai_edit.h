@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/browser/tes_widget.h"
+#include "modeler/rules/complex_side_panel.h"
 
 #include "ui_cai_edit.h"
 
@@ -120,18 +121,11 @@ class CaiEdit : public TesWidget {
 
  private:
   // The widgets and tree of one of the three complexes.
-  struct Panel {
-    SdcCpx* cpx;
-    QStandardItemModel* model;
-    QHash<QStandardItem*, Sdc*>* itemSdc;
-    QTreeView* tree;
-    QLineEdit* aliasId;
-    QLineEdit* aliasName;
+  struct Panel : ComplexSidePanel::Parts {
     QLineEdit* cpxId;
     QLineEdit* cpxName;
-    QPushButton* saveButton;
-    QPushButton* selectButton;
     QString nameInUseText;  // "Complex 1 name '"
+    ComplexSidePanel side() const { return ComplexSidePanel(*this); }
   };
   enum Which { One = 0, Two = 1, Result = 2 };
   Panel panel(Which which);
@@ -142,11 +136,9 @@ class CaiEdit : public TesWidget {
   void loadCpxesFromCai(const QString& caiOrvixId);
   void loadCaiFields(const QString& caiOrvixId);
   void fillCpxTree(Which which);
-  void refreshStateTexts(Which which);
   void applyStateItem(Which which, QStandardItem* item);
   void showAlias(Which which, const QString& cpaOrvixId);
   void findAlias(Which which);
-  void updateAliasSelectButton(Which which);
   void selectAlias(Which which);
   void aliasNameEdited(Which which, const QString& text);
   void setRootText(Which which);

@@ -32,42 +32,17 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDoubleValidator>
-#include <QHeaderView>
 #include <QStandardItemModel>
 
 namespace {
 
 constexpr int kAliasType = 13;
 constexpr int kCadType = 14;
-constexpr int kStateColumn = 1;
 const QString kIntraComplex = QStringLiteral("Intra Complex");
-const QString kUndefined = QStringLiteral("undefined");
 
-QStandardItem* fixedItem(const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setEditable(false);
-  return item;
-}
-
-// The mode a state cell's text stands for.
-int modeOfText(const QString& text) {
-  if (text == QLatin1String("Inactive")) return 1;
-  if (text == QLatin1String("Don't Care")) return 2;
-  return 0;
-}
-
-QString refreshedModeText(int mode) {
-  if (mode == 1) return QStringLiteral("Inactive");
-  if (mode == 2) return QStringLiteral("Don't Care");
-  return QStringLiteral("Active");
-}
+constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 using tes::plain::ask;
-
-void showText(QLineEdit* edit, const QString& text) {
-  edit->setText(text);
-  edit->setCursorPosition(0);
-}
 
 }  // namespace
 
@@ -106,10 +81,10 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   for (auto [model, view] : {std::pair{treeModel_r1Cpx, ui.treeView_r1AliasStates},
                              std::pair{treeModel_r2Cpx, ui.treeView_r2AliasStates},
                              std::pair{treeModel_srcCpx, ui.treeView_srcAliasStates}}) {
-    setTreeHeaders(model);
+    ComplexSidePanel::setTreeHeaders(model);
     view->setModel(model);
-    view->setItemDelegateForColumn(kStateColumn, new TesCpxStateDelegate(view));
-    fitColumnsToPanel(view);
+    view->setItemDelegateForColumn(ComplexSidePanel::kStateColumn, new TesCpxStateDelegate(view));
+    ComplexSidePanel::fitColumnsToPanel(view);
   }
   connect(treeModel_r1Cpx, &QStandardItemModel::itemChanged, this, &CadEdit::slot_treeModel_r1Cpx_itemChanged);
   connect(treeModel_r2Cpx, &QStandardItemModel::itemChanged, this, &CadEdit::slot_treeModel_r2Cpx_itemChanged);
@@ -153,20 +128,22 @@ CadEdit::~CadEdit() {
 CadEdit::Panel CadEdit::panel(int which) {
   Panel p;
   if (which == 0) {
-    p = {srcSdcCpx.get(), srcScene, treeModel_srcCpx, &srcTreeItemSdc, ui.treeView_srcAliasStates,
-         ui.lineEdit_srcCpxAliasOrvixId, ui.lineEdit_srcCpxAliasName, ui.lineEdit_srcCpxOrvixId,
-         ui.lineEdit_srcCpxShortName, ui.pushButton_srcCpxSaveAlias, ui.pushButton_srcCpaSelect, nullptr, nullptr,
-         nullptr, &srcDiscards};
+    p = {{srcSdcCpx.get(), treeModel_srcCpx, &srcTreeItemSdc, ui.treeView_srcAliasStates,
+          ui.lineEdit_srcCpxAliasOrvixId, ui.lineEdit_srcCpxAliasName, ui.pushButton_srcCpxSaveAlias,
+          ui.pushButton_srcCpaSelect},
+         srcScene, ui.lineEdit_srcCpxOrvixId, ui.lineEdit_srcCpxShortName, nullptr, nullptr, nullptr, &srcDiscards};
   } else if (which == 1) {
-    p = {r1SdcCpx.get(), r1Scene, treeModel_r1Cpx, &r1TreeItemSdc, ui.treeView_r1AliasStates,
-         ui.lineEdit_r1CpxAliasOrvixId, ui.lineEdit_r1CpxAliasName, ui.lineEdit_r1CpxOrvixId,
-         ui.lineEdit_r1CpxShortName, ui.pushButton_r1SaveAlias, ui.pushButton_r1CpaSelect, ui.frame_resultCpa1,
-         ui.stackedWidget_r1, r1Details, &r1Discards};
+    p = {{r1SdcCpx.get(), treeModel_r1Cpx, &r1TreeItemSdc, ui.treeView_r1AliasStates,
+          ui.lineEdit_r1CpxAliasOrvixId, ui.lineEdit_r1CpxAliasName, ui.pushButton_r1SaveAlias,
+          ui.pushButton_r1CpaSelect},
+         r1Scene, ui.lineEdit_r1CpxOrvixId, ui.lineEdit_r1CpxShortName, ui.frame_resultCpa1, ui.stackedWidget_r1,
+         r1Details, &r1Discards};
   } else {
-    p = {r2SdcCpx.get(), r2Scene, treeModel_r2Cpx, &r2TreeItemSdc, ui.treeView_r2AliasStates,
-         ui.lineEdit_r2CpxAliasOrvixId, ui.lineEdit_r2CpxAliasName, ui.lineEdit_r2CpxOrvixId,
-         ui.lineEdit_r2CpxShortName, ui.pushButton_r2SaveAlias, ui.pushButton_r2CpaSelect, ui.frame_resultCpa2,
-         ui.stackedWidget_r2, r2Details, &r2Discards};
+    p = {{r2SdcCpx.get(), treeModel_r2Cpx, &r2TreeItemSdc, ui.treeView_r2AliasStates,
+          ui.lineEdit_r2CpxAliasOrvixId, ui.lineEdit_r2CpxAliasName, ui.pushButton_r2SaveAlias,
+          ui.pushButton_r2CpaSelect},
+         r2Scene, ui.lineEdit_r2CpxOrvixId, ui.lineEdit_r2CpxShortName, ui.frame_resultCpa2, ui.stackedWidget_r2,
+         r2Details, &r2Discards};
   }
   return p;
 }
@@ -194,17 +171,13 @@ bool CadEdit::containsCpa(const QString& cpaOrvixId) {
   return false;
 }
 
-void CadEdit::setTreeHeaders(QStandardItemModel* model) {
-  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
-}
-
 void CadEdit::clearPanel(const Panel& p) {
   p.cpx->clearMolIndexLabels();
   p.cpx->setHighlight(false, true);
   p.cpx->clear();
   p.model->clear();
-  setTreeHeaders(p.model);
-  fitTree(p);
+  ComplexSidePanel::setTreeHeaders(p.model);
+  p.side().fitTree();
   p.items->clear();
   p.discards->clear();
   p.scene->clear();
@@ -273,9 +246,9 @@ void CadEdit::loadSpecies(const Panel& p, const QString& cpxOrvixId, bool withGr
     loadCpx(p.cpx, cpxOrvixId, Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), cpxOrvixId), p.scene);
   p.cpx->setProperty(SdcKey::states, row.value(TesDbField::states));
   p.cpx->setProperty(SdcKey::orvixId, cpxOrvixId);
-  showText(p.cpxId, cpxOrvixId);
+  tes::setTextAtStart(p.cpxId, cpxOrvixId);
   p.cpx->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
-  showText(p.cpxName, row.value(TesDbField::shortName));
+  tes::setTextAtStart(p.cpxName, row.value(TesDbField::shortName));
 }
 
 void CadEdit::loadSourceSpecies(const QString& cpxOrvixId) {
@@ -300,10 +273,10 @@ void CadEdit::loadFromAlias(const Panel& p, const QString& cpaOrvixId) {
   p.cpx->setProperty(SdcKey::cpxState, row.value(TesDbField::cpxState));
   p.cpx->loadAliasMcpStateCode(row.value(TesDbField::mcpStateCode));
   buildTree(p, true);
-  fitTree(p);
+  p.side().fitTree();
   p.cpx->reloadAliasInfo(true);
-  showAliasFields(p, cpaOrvixId);
-  updateSelectButton(p);
+  p.side().showAlias(cpaOrvixId);
+  p.side().updateSelectButton();
 }
 
 void CadEdit::loadCad(const QString& cadOrvixId) {
@@ -326,10 +299,10 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
       {TesDbField::cpx2MolMapCode, SdcKey::cpx2MolMapCode}};
   for (const auto& [field, key] : fields) sdcCad->setProperty(key, row.value(field));
 
-  showText(ui.lineEdit_cadOrvixId, sdcCad->getProperty(SdcKey::orvixId));
-  showText(ui.lineEdit_shortName, sdcCad->getProperty(SdcKey::shortName));
-  showText(ui.lineEdit_fullName, sdcCad->getProperty(SdcKey::fullName));
-  showText(ui.lineEdit_dissocRate, sdcCad->getProperty(SdcKey::dissocRate));
+  tes::setTextAtStart(ui.lineEdit_cadOrvixId, sdcCad->getProperty(SdcKey::orvixId));
+  tes::setTextAtStart(ui.lineEdit_shortName, sdcCad->getProperty(SdcKey::shortName));
+  tes::setTextAtStart(ui.lineEdit_fullName, sdcCad->getProperty(SdcKey::fullName));
+  tes::setTextAtStart(ui.lineEdit_dissocRate, sdcCad->getProperty(SdcKey::dissocRate));
   ui.checkBox_intraCpx->setChecked(sdcCad->getProperty(SdcKey::dissocType) == kIntraComplex);
   ui.textEdit_annotation->setPlainText(sdcCad->getProperty(SdcKey::annotation));
   const QString orientation = sdcCad->getProperty(SdcKey::orientation);
@@ -376,10 +349,10 @@ void CadEdit::newFromCpx(const QString& cpxOrvixId) {
   srcSdcCpx->setProperty(SdcKey::cpxState, QString());
   srcSdcCpx->setAllMcpStateMode(2);
   buildTree(src, true);
-  fitTree(src);
+  src.side().fitTree();
   srcSdcCpx->reloadAliasInfo(true);
-  showAliasFields(src, srcSdcCpx->getProperty(SdcKey::cpxAliasOrvixId));
-  updateSelectButton(src);
+  src.side().showAlias(srcSdcCpx->getProperty(SdcKey::cpxAliasOrvixId));
+  src.side().updateSelectButton();
 }
 
 void CadEdit::newFromCpa(const QString& cpaOrvixId) {
@@ -391,12 +364,12 @@ void CadEdit::newFromCpa(const QString& cpaOrvixId) {
 
 void CadEdit::buildTree(const Panel& p, bool statesFromProperty) {
   p.model->clear();
-  setTreeHeaders(p.model);
+  ComplexSidePanel::setTreeHeaders(p.model);
   p.items->clear();
   auto* root = fixedItem(QString());
   p.model->appendRow(root);
   p.items->insert(root, p.cpx);
-  setTreeTitle(p, p.cpx->getProperty(SdcKey::cpxAliasName));
+  p.side().setTitle(p.cpx->getProperty(SdcKey::cpxAliasName));
   const QList<SdcMol*> molecules = p.cpx->getListSdcMol();
   for (int m = 0; m < molecules.size(); ++m) {
     SdcMol* mol = molecules.at(m);
@@ -435,94 +408,16 @@ void CadEdit::buildTree(const Panel& p, bool statesFromProperty) {
   p.tree->expandAll();
 }
 
-// The panels are narrow: a state column that only got what the component
-// names left read "Don't ca". The state column always shows its texts; the
-// component column takes the rest and, when that is short, shortens its
-// texts in the middle, so that the component's name at the end stays.
-void CadEdit::fitColumnsToPanel(QTreeView* view) {
-  QHeaderView* header = view->header();
-  header->setStretchLastSection(false);
-  header->setSectionResizeMode(0, QHeaderView::Stretch);
-  header->setSectionResizeMode(kStateColumn, QHeaderView::ResizeToContents);
-  view->setTextElideMode(Qt::ElideMiddle);
-}
-
-// A cleared model brings its columns back with the header's default sizing,
-// so every new tree sets the panel's sizing again.
-void CadEdit::fitTree(const Panel& p) { fitColumnsToPanel(p.tree); }
-
-void CadEdit::setTreeTitle(const Panel& p, const QString& name) {
-  if (QStandardItem* root = p.model->item(0, 0))
-    root->setText(QStringLiteral("Complex: ") + (name.isEmpty() ? kUndefined : name));
-}
-
-void CadEdit::showAliasFields(const Panel& p, const QString& cpaOrvixId) {
-  QString name;
-  if (cpaOrvixId.isEmpty()) {
-    tes::setLineEditReadOnly(p.aliasName, false);
-    p.saveAlias->setEnabled(true);
-  } else {
-    name = Tes::dbModel ? Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias) : QString();
-    tes::setLineEditReadOnly(p.aliasName, true);
-    p.saveAlias->setEnabled(false);
-  }
-  p.cpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
-  p.cpx->setProperty(SdcKey::cpxAliasName, name);
-  showText(p.aliasId, cpaOrvixId);
-  showText(p.aliasName, name);
-  setTreeTitle(p, name);
-}
-
-void CadEdit::refreshAliasFields(const Panel& p) {
-  const QString id = p.cpx->getProperty(SdcKey::cpxAliasOrvixId);
-  const QString name = p.cpx->getProperty(SdcKey::cpxAliasName);
-  p.saveAlias->setEnabled(id.isEmpty());
-  tes::setLineEditReadOnly(p.aliasName, !id.isEmpty());
-  showText(p.aliasId, id);
-  showText(p.aliasName, name);
-  setTreeTitle(p, name);
-}
-
-void CadEdit::updateSelectButton(const Panel& p) {
-  const QString cpxId = p.cpx->getProperty(SdcKey::orvixId);
-  p.selectAlias->setEnabled(Tes::dbModel && !cpxId.isEmpty() && !Tes::dbModel->cpxGetCpaOrvixIds(cpxId).isEmpty());
-}
-
-void CadEdit::refreshStateCells(const Panel& p) {
-  for (auto it = p.items->cbegin(); it != p.items->cend(); ++it) {
-    SdcMcp* mcp = it.value() ? it.value()->toSdcMcp() : nullptr;
-    TesEllipseItemMcp* ellipse = mcp ? mcp->getTesEllipseItemMcp() : nullptr;
-    if (!ellipse) continue;
-    QStandardItem* mcpItem = it.key();
-    for (int r = 0; r < mcpItem->rowCount(); ++r) {
-      QStandardItem* nameItem = mcpItem->child(r, 0);
-      QStandardItem* modeItem = mcpItem->child(r, kStateColumn);
-      TesRectItemMcpSticky* sticky = nameItem ? ellipse->getTesRectItemMcpSticky(nameItem->text()) : nullptr;
-      if (!sticky || !modeItem) continue;
-      const QString text = refreshedModeText(sticky->getStateMode());
-      if (modeItem->text() != text) modeItem->setText(text);
-    }
-  }
-}
-
 void CadEdit::stateCellChanged(const Panel& p, QStandardItem* item) {
-  if (!item || item->column() != kStateColumn || !item->parent()) return;
-  Sdc* owner = p.items->value(item->parent());
-  SdcMcp* mcp = owner ? owner->toSdcMcp() : nullptr;
-  if (!mcp) return;
-  const QStandardItem* nameItem = item->parent()->child(item->row(), 0);
-  if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
-    if (TesRectItemMcpSticky* sticky = nameItem ? ellipse->getTesRectItemMcpSticky(nameItem->text()) : nullptr)
-      sticky->setStateMode(modeOfText(item->text()));
-  mcp->updateStatesProperty();
+  if (!p.side().applyStateCell(item)) return;
   if (isSource(p)) {
     if (!p.cpx->isEmpty()) {
       p.cpx->loadAliasInfoFromDb(true);
-      showAliasFields(p, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
+      p.side().showAlias(p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
     }
   } else {
     p.cpx->loadAliasInfoFromDb(true);
-    refreshAliasFields(p);
+    p.side().showComplexAlias();
   }
   markChanged(true);
 }
@@ -554,7 +449,7 @@ void CadEdit::chooseAlias(const Panel& p) {
   if (result < 10 || result - 10 >= aliasIds.size()) return;
   const QString chosen = aliasIds.at(result - 10);
   p.cpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(chosen).value(TesDbField::mcpStateCode));
-  refreshStateCells(p);
+  p.side().refreshStateCells();
   if (isSource(p)) markChanged(true);
 }
 
@@ -562,7 +457,7 @@ void CadEdit::aliasNameTyped(const Panel& p, const QString& text) {
   if (p.cpx->isEmpty()) return;
   const QString name = text.trimmed().isEmpty() ? text : text.trimmed();
   p.cpx->setProperty(SdcKey::cpxAliasName, name);
-  setTreeTitle(p, name);
+  p.side().setTitle(name);
 }
 
 // ---------------------------------------------------------------- the split
@@ -647,14 +542,14 @@ void CadEdit::splitSource(int index) {
       // An unknown species shows its fragment until the user defines it.
       buildTree(p, false);
       p.tree->expandAll();
-      fitTree(p);
+      p.side().fitTree();
       continue;
     }
     buildTree(p, false);
     p.tree->expandAll();
-    fitTree(p);
+    p.side().fitTree();
     p.cpx->reloadAliasInfo(true);
-    refreshAliasFields(p);
+    p.side().showComplexAlias();
   }
 }
 
@@ -668,10 +563,10 @@ void CadEdit::startResultFromSpecies(const Panel& p, const QString& cpxOrvixId) 
   p.cpx->setProperty(SdcKey::cpxState, QString());
   p.cpx->setAllMcpStateMode(2);
   buildTree(p, true);
-  fitTree(p);
+  p.side().fitTree();
   p.cpx->reloadAliasInfo(true);
-  showAliasFields(p, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
-  updateSelectButton(p);
+  p.side().showAlias(p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
+  p.side().updateSelectButton();
 }
 
 bool CadEdit::identify(const Panel& p, QWidget* aliasPage, QWidget* definePage) {
@@ -778,13 +673,13 @@ bool CadEdit::newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixI
   const Panel r1 = panel(1);
   const Panel r2 = panel(2);
   r1SdcCpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(alias1).value(TesDbField::mcpStateCode));
-  refreshStateCells(r1);
+  r1.side().refreshStateCells();
   r2SdcCpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(alias2).value(TesDbField::mcpStateCode));
-  refreshStateCells(r2);
+  r2.side().refreshStateCells();
   // A pattern the cells already showed raised no change: look the aliases up.
   for (const Panel& p : {r1, r2}) {
     p.cpx->loadAliasInfoFromDb(true);
-    refreshAliasFields(p);
+    p.side().showComplexAlias();
   }
 
   setOrientationButtons(orientation);
@@ -814,8 +709,8 @@ bool CadEdit::saveData(bool silent) {
     if (r1SdcCpx->isSameAlias(r2SdcCpx.get())) {
       const auto takeName = [this](const Panel& to, const QString& newName) {
         to.cpx->setProperty(SdcKey::cpxAliasName, newName);
-        showText(to.aliasName, newName);
-        setTreeTitle(to, newName);
+        tes::setTextAtStart(to.aliasName, newName);
+        to.side().setTitle(newName);
       };
       if (name(r1).isEmpty() && !name(r2).isEmpty()) {
         takeName(r1, name(r2));
@@ -938,7 +833,7 @@ bool CadEdit::saveData(bool silent) {
     tes::diag::line(QStringLiteral("Error in last step for cad saving \"") + cadId + QLatin1Char('"'));
     return false;
   }
-  showText(ui.lineEdit_cadOrvixId, cadId);
+  tes::setTextAtStart(ui.lineEdit_cadOrvixId, cadId);
 
   QString shortName = sdcCad->getProperty(SdcKey::shortName);
   if (shortName.isEmpty()) {
@@ -999,8 +894,8 @@ bool CadEdit::saveSrcCpa(bool silent) {
   }
   const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, state, pattern, annotation);
   if (stored) {
-    showAliasFields(src, aliasId);
-    updateSelectButton(src);
+    src.side().showAlias(aliasId);
+    src.side().updateSelectButton();
   }
   return stored;
 }
@@ -1024,16 +919,12 @@ bool CadEdit::saveResultCpa(const Panel& p, const QString& label, bool silent) {
   if (!stored) return false;
   p.cpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
   p.cpx->setProperty(SdcKey::cpxAliasName, name);
-  showText(p.aliasId, aliasId);
-  showText(p.aliasName, name);
-  p.saveAlias->setEnabled(false);
-  tes::setLineEditReadOnly(p.aliasName, true);
+  p.side().showComplexAlias();
   if (r1SdcCpx->isSameAlias(r2SdcCpx.get())) {
     const Panel other = panel(p.cpx == r1SdcCpx.get() ? 2 : 1);
     other.cpx->loadAliasInfoFromDb(true);
-    refreshAliasFields(other);
+    other.side().showComplexAlias();
   }
-  setTreeTitle(p, name);
   return true;
 }
 
@@ -1088,7 +979,7 @@ void CadEdit::on_lineEdit_shortName_textEdited(const QString& text) {
   const QString fullName = sdcCad->getProperty(SdcKey::fullName);
   if (fullName == sdcCad->getProperty(SdcKey::orvixId) || (!oldShortName.isEmpty() && oldShortName == fullName)) {
     sdcCad->setProperty(SdcKey::fullName, shortName);
-    showText(ui.lineEdit_fullName, shortName);
+    tes::setTextAtStart(ui.lineEdit_fullName, shortName);
   }
   markChanged(true);
 }

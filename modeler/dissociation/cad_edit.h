@@ -2,6 +2,7 @@
 
 #include "modeler/browser/tes_widget.h"
 #include "modeler/dissociation/cad_split.h"
+#include "modeler/rules/complex_side_panel.h"
 
 #include "ui_cad_edit.h"
 
@@ -116,22 +117,15 @@ class CadEdit : public TesWidget {
 
  private:
   // The widgets and entities of one complex panel: the source (0) or a result.
-  struct Panel {
-    SdcCpx* cpx = nullptr;
+  struct Panel : ComplexSidePanel::Parts {
     TesSceneCpx* scene = nullptr;
-    QStandardItemModel* model = nullptr;
-    QHash<QStandardItem*, Sdc*>* items = nullptr;
-    QTreeView* tree = nullptr;
-    QLineEdit* aliasId = nullptr;
-    QLineEdit* aliasName = nullptr;
     QLineEdit* cpxId = nullptr;
     QLineEdit* cpxName = nullptr;
-    QPushButton* saveAlias = nullptr;
-    QPushButton* selectAlias = nullptr;
     QFrame* frame = nullptr;          // null for the source
     QStackedWidget* stack = nullptr;  // null for the source
     TesDetailsCpx* details = nullptr;
     CadDiscards* discards = nullptr;
+    ComplexSidePanel side() const { return ComplexSidePanel(*this); }
   };
   Panel panel(int which);
   bool isSource(const Panel& p) const { return p.cpx == srcSdcCpx.get(); }
@@ -143,14 +137,6 @@ class CadEdit : public TesWidget {
   void loadFromAlias(const Panel& p, const QString& cpaOrvixId);
   void startResultFromSpecies(const Panel& p, const QString& cpxOrvixId);
   void buildTree(const Panel& p, bool statesFromProperty);
-  void fitTree(const Panel& p);
-  static void fitColumnsToPanel(QTreeView* view);
-  void setTreeHeaders(QStandardItemModel* model);
-  void setTreeTitle(const Panel& p, const QString& name);
-  void showAliasFields(const Panel& p, const QString& cpaOrvixId);
-  void refreshAliasFields(const Panel& p);
-  void updateSelectButton(const Panel& p);
-  void refreshStateCells(const Panel& p);
   void stateCellChanged(const Panel& p, QStandardItem* item);
   void treeClicked(const Panel& p, const QModelIndex& index);
   void chooseAlias(const Panel& p);

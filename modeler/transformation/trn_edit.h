@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/browser/tes_widget.h"
+#include "modeler/rules/complex_side_panel.h"
 
 #include "ui_trn_edit.h"
 
@@ -155,6 +156,10 @@ class TRN_Edit : public TesWidget {
     QPushButton* saveAlias = nullptr;
     QTreeView* tree = nullptr;
     QString label;  // "From" or "To", as the messages name the side
+    // An unnamed alias leaves the tree's root at "Complex: ".
+    ComplexSidePanel panel() {
+      return ComplexSidePanel({cpx, model, &items, tree, aliasId, aliasName, saveAlias, selectCpa}, QString());
+    }
   };
 
   void drawCpx(Side& side, const QString& cpxOrvixId);
@@ -163,7 +168,6 @@ class TRN_Edit : public TesWidget {
   void setCpa(Side& side, const QString& cpaOrvixId);
   void setAliasId(Side& side, const QString& cpaOrvixId);
   void refreshAlias(Side& side);
-  void updateSelectButton(Side& side);
   void clearSide(Side& side);
   void clearDrawing(Side& side);
   void setLocked(Side& side, bool locked);
@@ -173,7 +177,6 @@ class TRN_Edit : public TesWidget {
   void treeDataChanged(Side& side, QStandardItem* item);
   void treeClicked(Side& side, const QModelIndex& index);
   void aliasNameEdited(Side& side, const QString& text);
-  void setRootText(Side& side, const QString& aliasName);
   void fillMappingList();
   void showTrnProperties();
   void startNew(const QString& fromCpx, const QString& fromCpa, const QString& toCpx, const QString& toCpa);

@@ -32,23 +32,13 @@ namespace {
 const QString kInactiveSuffix = QStringLiteral("(-)");
 const QString kDontCareSuffix = QStringLiteral("(0)");
 
-QStandardItem* fixedItem(const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setEditable(false);
-  return item;
-}
+constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 // The numbers 0 to n-1: the mapping of a complex onto itself.
 QString identityCode(int n) {
   QStringList parts;
   for (int i = 0; i < n; ++i) parts << QString::number(i);
   return parts.join(QLatin1Char(';'));
-}
-
-int modeOfLabel(const QString& label) {
-  if (label == QLatin1String("Inactive")) return 1;
-  if (label == QLatin1String("Don't Care")) return 2;
-  return 0;
 }
 
 }  // namespace
@@ -97,7 +87,7 @@ void TRN_Edit::setCpx(Side& side, const QString& cpxOrvixId) {
   buildStateTree(side, false);
   if (Tes::dbModel) side.cpx->reloadAliasInfo(true);
   setAliasId(side, side.cpx->getProperty(SdcKey::cpxAliasOrvixId));
-  updateSelectButton(side);
+  side.panel().updateSelectButton();
 }
 
 void TRN_Edit::setFromCpa(const QString& cpaOrvixId) { setCpa(fromSide, cpaOrvixId); }
@@ -113,26 +103,13 @@ void TRN_Edit::setCpa(Side& side, const QString& cpaOrvixId) {
   side.cpx->setAllMcpStateMode(2);
   side.cpx->loadAliasMcpStateCode(alias.value(TesDbField::mcpStateCode));
   buildStateTree(side, false);
-  updateSelectButton(side);
+  side.panel().updateSelectButton();
 }
 
 void TRN_Edit::setFromAliasId(const QString& cpaOrvixId) { setAliasId(fromSide, cpaOrvixId); }
 void TRN_Edit::setToAliasId(const QString& cpaOrvixId) { setAliasId(toSide, cpaOrvixId); }
 
-void TRN_Edit::setAliasId(Side& side, const QString& cpaOrvixId) {
-  const bool isNew = cpaOrvixId.isEmpty();
-  const QString name =
-      isNew || !Tes::dbModel ? QString() : Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias);
-  tes::setLineEditReadOnly(side.aliasName, !isNew);
-  side.saveAlias->setEnabled(isNew);
-  side.cpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
-  side.cpx->setProperty(SdcKey::cpxAliasName, name);
-  side.aliasId->setText(cpaOrvixId);
-  side.aliasId->setCursorPosition(0);
-  side.aliasName->setText(name);
-  side.aliasName->setCursorPosition(0);
-  setRootText(side, name);
-}
+void TRN_Edit::setAliasId(Side& side, const QString& cpaOrvixId) { side.panel().showAlias(cpaOrvixId); }
 
 void TRN_Edit::refreshFromAlias() { refreshAlias(fromSide); }
 void TRN_Edit::refreshToAlias() { refreshAlias(toSide); }
@@ -140,26 +117,17 @@ void TRN_Edit::refreshToAlias() { refreshAlias(toSide); }
 void TRN_Edit::refreshAlias(Side& side) {
   if (Tes::dbModel) side.cpx->reloadAliasInfo(true);
   const QString id = side.cpx->getProperty(SdcKey::cpxAliasOrvixId);
-  side.aliasId->setText(id);
-  side.aliasId->setCursorPosition(0);
+  tes::setTextAtStart(side.aliasId, id);
   // A name typed for a new alias survives a state change.
-  if (!id.isEmpty()) {
-    side.aliasName->setText(side.cpx->getProperty(SdcKey::cpxAliasName));
-    side.aliasName->setCursorPosition(0);
-  }
-  setRootText(side, side.cpx->getProperty(SdcKey::cpxAliasName));
-  side.saveAlias->setEnabled(id.isEmpty());
-  tes::setLineEditReadOnly(side.aliasName, !id.isEmpty());
-  updateSelectButton(side);
+  if (!id.isEmpty()) tes::setTextAtStart(side.aliasName, side.cpx->getProperty(SdcKey::cpxAliasName));
+  const ComplexSidePanel panel = side.panel();
+  panel.setTitle(side.cpx->getProperty(SdcKey::cpxAliasName));
+  panel.setAliasStored(!id.isEmpty());
+  panel.updateSelectButton();
 }
 
-void TRN_Edit::updateFromSelectButton() { updateSelectButton(fromSide); }
-void TRN_Edit::updateToSelectButton() { updateSelectButton(toSide); }
-
-void TRN_Edit::updateSelectButton(Side& side) {
-  const QString cpx = side.cpx->getProperty(SdcKey::orvixId);
-  side.selectCpa->setEnabled(Tes::dbModel && !cpx.isEmpty() && !Tes::dbModel->cpxGetCpaOrvixIds(cpx).isEmpty());
-}
+void TRN_Edit::updateFromSelectButton() { fromSide.panel().updateSelectButton(); }
+void TRN_Edit::updateToSelectButton() { toSide.panel().updateSelectButton(); }
 
 void TRN_Edit::clearFrom() { clearSide(fromSide); }
 void TRN_Edit::clearTo() { clearSide(toSide); }
@@ -383,7 +351,7 @@ void TRN_Edit::loadOrientation(const QString& isSameCpxSpecies, const QString& o
 // ---- component-state trees
 
 void TRN_Edit::initStateModel(QStandardItemModel* model) {
-  model->setHorizontalHeaderLabels({QStringLiteral("Component"), QStringLiteral("State")});
+  ComplexSidePanel::setTreeHeaders(model);
   ui.treeView_fromMcpStates->header()->setStretchLastSection(true);
   ui.treeView_toMcpStates->header()->setStretchLastSection(true);
 }
@@ -444,23 +412,11 @@ void TRN_Edit::buildStateTree(Side& side, bool lockedVariant) {
   side.tree->resizeColumnToContents(0);
 }
 
-void TRN_Edit::setRootText(Side& side, const QString& aliasName) {
-  if (QStandardItem* root = side.model->item(0)) root->setText(QStringLiteral("Complex: ") + aliasName);
-}
-
 void TRN_Edit::slot_fromTreeDataChanged(QStandardItem* item) { treeDataChanged(fromSide, item); }
 void TRN_Edit::slot_toTreeDataChanged(QStandardItem* item) { treeDataChanged(toSide, item); }
 
 void TRN_Edit::treeDataChanged(Side& side, QStandardItem* item) {
-  if (!item || item->column() == 0 || !item->parent()) return;
-  Sdc* sdc = side.items.value(item->parent(), nullptr);
-  SdcMcp* mcp = sdc ? sdc->toSdcMcp() : nullptr;
-  if (!mcp) return;
-  const QStandardItem* nameItem = item->parent()->child(item->row(), 0);
-  const QString name = nameItem ? nameItem->text() : QString();
-  if (TesEllipseItemMcp* ellipse = mcp->getTesEllipseItemMcp())
-    if (TesRectItemMcpSticky* sticky = ellipse->getTesRectItemMcpSticky(name)) sticky->setStateMode(modeOfLabel(item->text()));
-  mcp->updateStatesProperty();
+  if (!side.panel().applyStateCell(item)) return;
   refreshAlias(side);
   markContentChanged(true);
 }
@@ -493,7 +449,7 @@ void TRN_Edit::on_lineEdit_toAliasName_textEdited(const QString& text) { aliasNa
 
 void TRN_Edit::aliasNameEdited(Side& side, const QString& text) {
   side.cpx->setProperty(SdcKey::cpxAliasName, text.trimmed());
-  setRootText(side, text.trimmed());
+  side.panel().setTitle(text.trimmed());
 }
 
 void TRN_Edit::on_comboBox_fromCpxState_activated(const QString& text) {
