@@ -16,7 +16,8 @@ void printLine(const char* text) {
 
 Cube::Cube(double volume_, double x_, double y_, double z_, int id_) : VolumeElement(volume_, x_, y_, z_, id_) {
   interfaces.assign(kCubeSides, nullptr);
-  membraneElements.assign(kCubeSides, nullptr);
+  // The membrane-element slots come with the first membrane element: most
+  // cubes of a large grid never touch a cell.
   isCube = true;
 }
 
@@ -45,6 +46,7 @@ void Cube::setInterface(VolumeInterface* face, int side) {
 }
 
 void Cube::addMembraneElement(MembraneElement* element, int side) {
+  if (membraneElements.empty()) membraneElements.assign(kCubeSides, nullptr);
   MembraneElement*& slot = membraneElements[static_cast<std::size_t>(side)];
   if (slot != nullptr) return printLine("\nCube already has membrane at this side.");
   slot = element;

@@ -1,7 +1,9 @@
 #pragma once
 // The volume element of the cubic grid: six numbered sides (0 +x, 1 -x,
 // 2 +z, 3 -z, 4 -y, 5 +y; the opposite of side s is s ^ 1), with one
-// interface slot and one membrane-element slot per side.
+// interface slot and one membrane-element slot per side. The membrane-element
+// slots exist from the cube's first membrane element on; before that the
+// list is empty and every side reads as null.
 
 #include "tesSimulator/spatial/volume_element.h"
 
@@ -27,7 +29,9 @@ class Cube : public VolumeElement {
   void setInterface(VolumeInterface* face, int side);
   void addMembraneElement(MembraneElement* element, int side);
   VolumeInterface* interfaceAt(int side) const { return interfaces[static_cast<std::size_t>(side)]; }
-  MembraneElement* membraneElementAt(int side) const { return membraneElements[static_cast<std::size_t>(side)]; }
+  MembraneElement* membraneElementAt(int side) const {
+    return membraneElements.empty() ? nullptr : membraneElements[static_cast<std::size_t>(side)];
+  }
 
   void distributeContentToRegionNeighbours(SpatialRegion* region);
   void transferMembraneToward(int side, const ComplexList* complexes, double fraction);

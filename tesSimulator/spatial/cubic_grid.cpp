@@ -198,10 +198,11 @@ void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std
   PoolOf<VolumeInterface>::reserve(faceCount);
   PoolOf<GridVertex>::reserve(vertexCount);
   PoolOf<GridEdge>::reserve(3 * vertexCount);
-  // A cube's side slots: six interfaces and six membrane elements; its regions.
+  // A cube's interface slots (its membrane-element slots come with a cell);
+  // its regions.
   static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*) && sizeof(VolumeInterface*) == sizeof(SpatialRegion*),
                 "side slots and region lists share one pool");
-  ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, 2 * cubeCount);
+  ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, cubeCount);
   ArrayPools<sizeof(SpatialRegion*)>::reserve(kCubeRegions, cubeCount);
   // Link lists by length: each cube's, and the layers' of the faces whose
   // side 1 it is (its upper faces and its lower border faces).

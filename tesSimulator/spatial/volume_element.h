@@ -63,8 +63,9 @@ class VolumeElement {
   // Every matching entry is replaced by the last one.
   virtual void removeMembraneElement(MembraneElement* element);
   virtual void addInterface(VolumeInterface* face);
-  // The lists as stored: a cube's six side slots (empty ones null), or the
-  // plain element's list.
+  // The lists as stored: a cube's six side slots (empty ones null; no
+  // membrane-element slots before its first membrane element), or the plain
+  // element's list.
   const MembraneElementList& membraneElementSlots() const { return membraneElements; }
   const InterfaceList& interfaceSlots() const { return interfaces; }
   int membraneElementCount() const { return membraneCount; }

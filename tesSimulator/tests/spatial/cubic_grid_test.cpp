@@ -447,5 +447,33 @@ TEST(CubicGridTest, DiffusionLinkCheckReportsAMissingLink) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\ndifferr\n\ndifferr\n");  // seen from both cubes
 }
 
+// A cube's membrane-element slots come with its first membrane element and
+// stay after the last one goes; before that every side reads as empty.
+TEST(CubicGridTest, MembraneSlotsComeWithTheFirstMembraneElement) {
+  CubicGrid grid(h, 2, 1, 1);
+  Cube* cube = grid.getCube(0, 0, 0);
+  Cube* next = grid.getCube(1, 0, 0);
+  for (const Cube* c : grid.cubes()) {
+    EXPECT_EQ(c->membraneElementSlots().capacity(), 0u);
+    for (int side = 0; side < kCubeSides; ++side) EXPECT_EQ(c->membraneElementAt(side), nullptr);
+  }
+
+  VolumeInterface* face = cube->interfaceAt(0);
+  MembraneElement* element = grid.createMembraneElement(face, cube);
+  cube->addMembraneElement(element, 0);
+  ASSERT_EQ(cube->membraneElementSlots().size(), static_cast<std::size_t>(kCubeSides));
+  for (int side = 0; side < kCubeSides; ++side)
+    EXPECT_EQ(cube->membraneElementAt(side), side == 0 ? element : nullptr) << side;
+  EXPECT_EQ(cube->membraneElementCount(), 1);
+  EXPECT_TRUE(next->membraneElementSlots().empty()) << "the membrane lies in the other cube";
+  EXPECT_FALSE(linked(cube, next));
+
+  grid.removeMembraneElement(element, face);
+  EXPECT_EQ(cube->membraneElementCount(), 0);
+  EXPECT_EQ(cube->membraneElementSlots().size(), static_cast<std::size_t>(kCubeSides));
+  for (int side = 0; side < kCubeSides; ++side) EXPECT_EQ(cube->membraneElementAt(side), nullptr) << side;
+  EXPECT_TRUE(linked(cube, next));
+}
+
 }  // namespace
 }  // namespace Tessura
