@@ -14,6 +14,7 @@
 #include "modeler/details/tes_color_chooser.h"
 #include "modeler/shell/tes_desktop.h"
 #include "modeler/shell/tes_main_window.h"
+#include "modeler/tests/page_screenshot.h"
 #include "modeler/tests/settings_sandbox.h"
 #include "modeler/tests/shell_fixture.h"
 
@@ -103,13 +104,7 @@ class EditorPageTest : public ::testing::Test {
 
   // Grabs the widget into <build>/modeler/tests/screenshots/<name>.png and
   // answers the path (empty when it could not be written).
-  static QString screenshot(QWidget& widget, const QString& name) {
-    const QString dir = QStringLiteral(TES_SCREENSHOT_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    QApplication::processEvents();
-    return widget.grab().save(path) ? path : QString();
-  }
+  static QString screenshot(QWidget& widget, const QString& name) { return savePageScreenshot(widget, name); }
 
   // Picks a combo box entry as a click in its popup does: the entry becomes
   // current and the box emits its "activated" signals (only for that entry).

@@ -33,6 +33,7 @@
 #include "modeler/scenes/tes_scene_mli.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/tests/model_file_fixture.h"
+#include "modeler/tests/page_screenshot.h"
 #include "modeler/tests/scene_mouse.h"
 #include "modeler/transformation/trn_edit.h"
 
@@ -132,14 +133,6 @@ class EndToEnd : public tes::test::ModelFileTest {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     if (!text.isEmpty()) QTest::keyClicks(edit, text);
-  }
-
-  static QString screenshot(QWidget& widget, const QString& name) {
-    const QString dir = QStringLiteral(TES_SCREENSHOT_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    QApplication::processEvents();
-    return widget.grab().save(path) ? path : QString();
   }
 
   // --- the molecule page: a molecule of one component with one site and
@@ -344,7 +337,7 @@ TEST_F(EndToEnd, ModelBuiltThroughThePagesExportsAndGivesTheNetworkOfTheLibraryM
   ASSERT_FALSE(trnId.isEmpty()) << (prompter.messages().isEmpty() ? std::string() : prompter.messages().last().text.toStdString());
   EXPECT_EQ(prompter.messages().size(), boxes) << (prompter.messages().isEmpty() ? std::string() : prompter.messages().last().text.toStdString());
   EXPECT_EQ(ui.pushButton_save->text(), "Save");
-  screenshot(*window, "trn_edit_end_to_end");
+  tes::test::savePageScreenshot(*window, "trn_edit_end_to_end");
 
   // The model's Save: every page is stored, nothing is left to ask about.
   window->saveModel();
