@@ -50,6 +50,9 @@ using tes::plain::ask;
 
 CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
+  // The alias panels are narrow: an id must still be read whole.
+  for (QLineEdit* id : {ui.lineEdit_srcCpxAliasOrvixId, ui.lineEdit_r1CpxAliasOrvixId, ui.lineEdit_r2CpxAliasOrvixId})
+    id->setMinimumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("cpx-0000000")));
   srcView = ui.graphicsView_src;
   r1View = ui.graphicsView_1;
   r2View = ui.graphicsView_2;

@@ -386,6 +386,13 @@ TEST_F(CadEditPage, SavesTheDissociationRowAndReloadsIt) {
   // The stored dissociation as the user sees it.
   page->show();
   EXPECT_FALSE(screenshot(*page, "cad_edit_stored").isEmpty());
+  // The alias ids in the three narrow panels are read whole (the frame and the
+  // margins take 8 pixels).
+  for (const char* name : {"lineEdit_srcCpxAliasOrvixId", "lineEdit_r1CpxAliasOrvixId", "lineEdit_r2CpxAliasOrvixId"}) {
+    QLineEdit* id = line(name);
+    ASSERT_FALSE(id->text().isEmpty()) << name;
+    EXPECT_LE(id->fontMetrics().horizontalAdvance(id->text()) + 8, id->width()) << name;
+  }
 
   // An unchanged save of the loaded row asks nothing and updates the row.
   const int dialogsBefore = prompter.dialogs().size();
