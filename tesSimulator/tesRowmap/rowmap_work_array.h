@@ -24,7 +24,7 @@ class RowmapWorkArray {
   // where the system allows, since streaming them through small pages costs
   // a page fault per 4 KiB and misses in the address translation on every
   // pass. A run then holds at most one huge page (2 MiB) more beside each
-  // region it never writes: a few MiB beside the 36 or more vectors a run
+  // region it never writes: a few MiB beside the tens of vectors a run
   // writes. Throws std::bad_alloc when the memory cannot be mapped.
   void resize(std::size_t length, std::size_t vectorLength = 0);
 
@@ -33,7 +33,7 @@ class RowmapWorkArray {
   // The shortest vectors that are put on huge pages (128 KiB): from there on
   // the fewer faults and translation misses pay for the memory a huge page
   // may hold beyond what a run writes (about 20% faster at 16³ and 20³ with
-  // five species, at 1 to 2 MiB more).
+  // five species, for up to 2 MiB more).
   static constexpr std::size_t kShortestHugePageVector = kHugePageVector / 16;
 
   // Parameter entries (work entries 1 to 9) back to zero, so a call takes the
