@@ -248,6 +248,7 @@ struct Options {
   int rounds = 5;
   bool survey = false;
   bool underLoad = false;
+  bool stream = false;
 };
 
 // Every coefficient set and Krylov factor at three tolerances, each run once:
@@ -412,6 +413,77 @@ void compareThreadsUnderLoad(int edge) {
   std::printf("  (load %s)\n", loadAverage().c_str());
 }
 
+// What the Krylov passes cost per entry where the basis fits in the cache and
+// where it does not: one thread, the integrator's own kernels. A basis of
+// basisVectors vectors of n entries is swept as one Arnoldi step's modified
+// Gram-Schmidt sweeps it (every pass subtracts one basis vector and takes the
+// next product), and the machine's read bandwidth from main memory is taken
+// with a product of two vectors far larger than any cache. The per-entry cost
+// of a pass, over the bytes of basis vector it brings in, says whether the
+// passes run at the memory's speed.
+struct PassCost {
+  double nanosecondsPerEntry = 0.0;
+  double basisGigabytesPerSecond = 0.0;
+};
+
+PassCost gramSchmidtPassCost(int n, int basisVectors) {
+  const std::size_t length = static_cast<std::size_t>(n);
+  tes::RowmapWorkArray basis((basisVectors + 1) * length, length);
+  double* v = basis.data();
+  for (std::size_t i = 0; i < (basisVectors + 1) * length; ++i) v[i] = 1.0 / static_cast<double>(1 + i % 977);
+  double* w = v + basisVectors * length;
+  std::vector<double> perEntry;
+  for (int round = 0; round < 7; ++round) {
+    const double start = processorSeconds();
+    constexpr int kSweeps = 4;
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+      // Tiny coefficients keep w from growing over the sweeps.
+      double x = tes::rowmapkernels::dot(n, v, w);
+      for (int i = 1; i < basisVectors; ++i) {
+        x = tes::rowmapkernels::subtractAndDot(n, 1e-9 * x, v + (i - 1) * length, v + i * length, w);
+      }
+    }
+    perEntry.push_back((processorSeconds() - start) / (kSweeps * basisVectors * static_cast<double>(n)));
+  }
+  const double nanoseconds = 1e9 * median(perEntry);
+  return {nanoseconds, sizeof(double) / nanoseconds};
+}
+
+double readGigabytesPerSecond() {
+  constexpr std::size_t kLength = std::size_t{1} << 23;  // two vectors of 64 MiB
+  tes::RowmapWorkArray memory(2 * kLength, kLength);
+  double* a = memory.data();
+  for (std::size_t i = 0; i < 2 * kLength; ++i) a[i] = 1e-3 * static_cast<double>(i % 1000);
+  std::vector<double> rates;
+  double sink = 0.0;
+  for (int round = 0; round < 7; ++round) {
+    const double start = processorSeconds();
+    sink += tes::rowmapkernels::dot(static_cast<int>(kLength), a, a + kLength);
+    rates.push_back(2.0 * kLength * sizeof(double) / (processorSeconds() - start) / 1e9);
+  }
+  if (sink == 42.0) std::printf(" ");  // keeps the products from being left out
+  return median(rates);
+}
+
+void measurePassCosts(const std::vector<int>& edges) {
+  tes::rowmapkernels::setThreadLimit(1);
+  std::printf("rowmap_bench stream: one thread, medians of 7 rounds (load %s)\n", loadAverage().c_str());
+  std::printf("  read bandwidth from main memory (product of two 64 MiB vectors): %.1f GB/s\n",
+              readGigabytesPerSecond());
+  for (int edge : edges) {
+    const int n = CubeGridReaction::kSpeciesCount * edge * edge * edge;
+    for (int basisVectors : {4, 16, 32}) {
+      const PassCost cost = gramSchmidtPassCost(n, basisVectors);
+      std::printf("  %d^3 (n %d), Gram-Schmidt over %2d basis vectors (%6.1f MB): %.3f ns per entry and pass, "
+                  "%.1f GB/s of basis vector\n",
+                  edge, n, basisVectors, basisVectors * 8.0 * n / 1e6, cost.nanosecondsPerEntry,
+                  cost.basisGigabytesPerSecond);
+    }
+  }
+  std::printf("  (load %s)\n", loadAverage().c_str());
+  tes::rowmapkernels::setThreadLimit(0);
+}
+
 }  // namespace
 
 // Arguments: the grid edges to run (default 20 and 40); threads=N for the most
@@ -419,7 +491,9 @@ void compareThreadsUnderLoad(int edge) {
 // (default: the simulator's); rounds=N paired rounds (default 5); "survey" to
 // run every coefficient set and Krylov factor at three tolerances; "load" to
 // compare one thread with the default threads on an idle and on a busy
-// machine (default edge 40) instead of comparing with CVODE.
+// machine (default edge 40) instead of comparing with CVODE; "stream" to
+// measure the cost of a Gram-Schmidt pass per entry at each edge beside the
+// machine's read bandwidth instead.
 int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -429,6 +503,8 @@ int main(int argc, char** argv) {
       options.rounds = std::max(1, std::atoi(argv[i] + 7));
     } else if (std::strcmp(argv[i], "load") == 0) {
       options.underLoad = true;
+    } else if (std::strcmp(argv[i], "stream") == 0) {
+      options.stream = true;
     } else if (std::strcmp(argv[i], "survey") == 0) {
       options.survey = true;
     } else {
@@ -443,6 +519,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.edges.empty()) options.edges = {20, 40};
+  if (options.stream) {
+    measurePassCosts(options.edges);
+    return 0;
+  }
   std::vector<EdgeResult> results;
   for (int edge : options.edges) results.push_back(compare(edge, options));
   for (std::size_t i = 1; i < results.size(); ++i) {

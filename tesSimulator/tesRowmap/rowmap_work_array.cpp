@@ -29,7 +29,7 @@ void RowmapWorkArray::resize(std::size_t length, std::size_t vectorLength) {
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
   // Only a hint: without huge pages the array works the same.
-  if (vectorLength >= kHugePageVector) madvise(memory, bytes, MADV_HUGEPAGE);
+  if (vectorLength >= kShortestHugePageVector) madvise(memory, bytes, MADV_HUGEPAGE);
   data_ = static_cast<double*>(memory);
   length_ = length;
   bytes_ = bytes;

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -37,6 +40,24 @@ std::size_t residentPages(const double* begin, const double* end, bool whole = f
   std::size_t count = 0;
   for (unsigned char page : resident) count += page & 1;
   return count;
+}
+
+// Whether the mapping that holds address is marked for huge pages ("hg" among
+// its flags in /proc/self/smaps).
+bool markedForHugePages(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    unsigned long long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return (line + " ").find(" hg ") != std::string::npos;
+    }
+  }
+  return false;
 }
 
 // A grid with enough equations that one basis vector spans many pages,
@@ -77,6 +98,36 @@ TEST(RowmapWorkArray, VectorsOfHugePagesStillCostOnlyWhereWritten) {
   EXPECT_EQ(residentPages(work.data() + 6 * n, work.data() + work.size()), 0u);
   EXPECT_EQ(work.data()[3 * n], 1.5);
   EXPECT_EQ(work.data()[5 * n], 0.0);
+}
+
+TEST(RowmapWorkArray, VectorsFromTheShortestHugePageVectorOnAreMarkedForHugePages) {
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no transparent huge pages";
+  const std::size_t shortest = RowmapWorkArray::kShortestHugePageVector;
+  for (const std::size_t n : {shortest - 1, shortest, 4 * shortest}) {
+    RowmapWorkArray work(80 * n, n);
+    EXPECT_EQ(markedForHugePages(work.data() + 40 * n), n >= shortest) << n;
+  }
+  RowmapWorkArray unknownLength(80 * shortest);
+  EXPECT_FALSE(markedForHugePages(unknownLength.data() + 40 * shortest));
+}
+
+TEST(RowmapWorkArray, ShortVectorsOnHugePagesHoldAtMostAHugePageBesideWhatWasWritten) {
+  // The shortest vectors put on huge pages, 16 to a huge page; four of them
+  // written in the middle of the array. Whether or not the system gives huge
+  // pages, the memory held is what was written plus at most the two huge
+  // pages around it, and vectors beyond those pages are not held.
+  const std::size_t n = RowmapWorkArray::kShortestHugePageVector;
+  const std::size_t hugePage = RowmapWorkArray::kHugePageVector;
+  RowmapWorkArray work(64 * n, n);
+  std::fill(work.data() + 20 * n, work.data() + 24 * n, 2.5);
+  const std::size_t pageEntries = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / sizeof(double);
+  const std::size_t held = residentPages(work.data(), work.data() + work.size()) * pageEntries;
+  EXPECT_GE(held, 4 * n);
+  EXPECT_LE(held, 2 * hugePage);
+  EXPECT_EQ(residentPages(work.data() + 24 * n + hugePage, work.data() + work.size()), 0u);
+  EXPECT_EQ(residentPages(work.data(), work.data() + 20 * n - hugePage), 0u);
+  EXPECT_EQ(work.data()[23 * n], 2.5);
+  EXPECT_EQ(work.data()[30 * n], 0.0);
 }
 
 TEST(RowmapWorkArray, IntegrationTouchesOnlyTheBasisVectorsItUses) {
