@@ -65,6 +65,7 @@ void TermRuns::clear() {
   length.clear();
   pairwise.clear();
   crossing.clear();
+  signs.clear();
 }
 
 void TermRuns::appendPart(const TermRuns& from, int width, int u, int first, int count, bool crosses) {
@@ -81,6 +82,7 @@ void TermRuns::appendPart(const TermRuns& from, int width, int u, int first, int
   length.push_back(count);
   pairwise.push_back(count > 1 && !crosses ? from.pairwise[static_cast<std::size_t>(u)] : 0);
   crossing.push_back(crosses ? 1 : 0);
+  signs.push_back(from.signs[static_cast<std::size_t>(u)]);
 }
 
 namespace {
@@ -97,6 +99,21 @@ bool keepsRowOrder(const std::vector<int>& order, const CompiledBlock& block, in
       last = t;
     }
   return true;
+}
+
+// The signs code of a run's weights (see TermRuns::signs): unit weights
+// only, and at most three of them, for which the evaluation is specialised.
+std::uint8_t signsOf(const double* weight, int width) {
+  if (width > 3) return TermRuns::kWeighted;
+  std::uint8_t code = 0;
+  for (int r = 0; r < width; ++r) {
+    if (weight[r] == -1.0) {
+      code = static_cast<std::uint8_t>(code | (1u << r));
+    } else if (weight[r] != 1.0) {
+      return TermRuns::kWeighted;
+    }
+  }
+  return code;
 }
 
 }  // namespace
@@ -169,6 +186,7 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
       }
     pairwise.push_back(apart ? 1 : 0);
     crossing.push_back(0);
+    signs.push_back(signsOf(block.weight.data() + at, width));
     i = end;
   }
 }
@@ -178,6 +196,7 @@ void ExchangeLines::clear() {
   offset.clear();
   shapeRows.clear();
   rateStart.clear();
+  shapeRates.clear();
   rate.clear();
   lineFirst.clear();
   lineLength.clear();
@@ -247,11 +266,11 @@ int ExchangeLines::shapeOf(const ExchangeRows& rows, int from, int to) {
     bool same = true;
     for (int t = 0; t < terms && same; ++t)
       same = offset[static_cast<std::size_t>(offsetStart[si] + t)] == rows.other[static_cast<std::size_t>(first + t)] - own;
-    const double* k = rate.data() + rateStart[si];
     for (int t = 0; t < terms && same; ++t)
-      for (int j = 0; j < length && same; ++j)
-        same = std::memcmp(&k[static_cast<std::size_t>(t) * static_cast<std::size_t>(length) + static_cast<std::size_t>(j)],
-                           &rows.rate[static_cast<std::size_t>(first + j * terms + t)], sizeof(double)) == 0;
+      for (int j = 0; j < length && same; ++j) {
+        const double stored = this->rateOf(s, t, j);
+        same = std::memcmp(&stored, &rows.rate[static_cast<std::size_t>(first + j * terms + t)], sizeof(double)) == 0;
+      }
     if (same) return s;
   }
   const int shape = shapeCount();
@@ -259,10 +278,41 @@ int ExchangeLines::shapeOf(const ExchangeRows& rows, int from, int to) {
   offsetStart.push_back(static_cast<int>(offset.size()));
   shapeRows.push_back(length);
   rateStart.push_back(rate.size());
-  for (int t = 0; t < terms; ++t)
-    for (int j = 0; j < length; ++j) rate.push_back(rateOf(t, j));
+  // Rates compared bit for bit: a line reads a rate where its term's own
+  // rate is the very same number.
+  auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  bool perRow = true;
+  for (int j = 0; j < length && perRow; ++j)
+    for (int t = 1; t < terms && perRow; ++t) perRow = sameBits(rateOf(t, j), rateOf(0, j));
+  bool shared = perRow;
+  for (int j = 1; j < length && shared; ++j) shared = sameBits(rateOf(0, j), rateOf(0, 0));
+  if (shared) {
+    shapeRates.push_back(Rates::Shared);
+    rate.push_back(rateOf(0, 0));
+  } else if (perRow) {
+    shapeRates.push_back(Rates::PerRow);
+    for (int j = 0; j < length; ++j) rate.push_back(rateOf(0, j));
+  } else {
+    shapeRates.push_back(Rates::PerTerm);
+    for (int t = 0; t < terms; ++t)
+      for (int j = 0; j < length; ++j) rate.push_back(rateOf(t, j));
+  }
   candidates.push_back(shape);
   return shape;
+}
+
+double ExchangeLines::rateOf(int s, int t, int j) const {
+  const auto si = static_cast<std::size_t>(s);
+  const double* k = rate.data() + rateStart[si];
+  switch (shapeRates[si]) {
+    case Rates::Shared:
+      return k[0];
+    case Rates::PerRow:
+      return k[j];
+    case Rates::PerTerm:
+      break;
+  }
+  return k[static_cast<std::ptrdiff_t>(t) * shapeRows[si] + j];
 }
 
 namespace {
@@ -396,96 +446,202 @@ inline Lanes loadLanes(const double* p) {
 }
 inline void storeLanes(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+// The rates of a line, as its shape keeps them (ExchangeLines::Rates): the
+// rate of term t of row j, alone or for rows j and j + 1.
+template <ExchangeLines::Rates R>
+struct LineRates {
+  const double* k;
+  std::ptrdiff_t columnStride;
+  double at(int t, int j) const {
+    if constexpr (R == ExchangeLines::Rates::Shared) return k[0];
+    if constexpr (R == ExchangeLines::Rates::PerRow) return k[j];
+    return k[t * columnStride + j];
+  }
+  Lanes lanes(int t, int j) const {
+    if constexpr (R == ExchangeLines::Rates::Shared) return Lanes{k[0], k[0]};
+    if constexpr (R == ExchangeLines::Rates::PerRow) return loadLanes(k + j);
+    return loadLanes(k + t * columnStride + j);
+  }
+};
+
 // One line of `length` rows from `first` with T terms each (T = 0: any
-// number, `terms`); the rates of term t at rates[t·columnStride + j] for
-// row j. `x` is y for the right-hand side and v for J·v, whose exchange
-// part has the same form. Rows are independent: four are taken at a time,
-// each with its own sum formed in term order, as a row alone would be.
-template <int T>
-void lineRun(const int* offsets, const double* rates, int columnStride, int terms, int first, int length,
-             const double* x, double* out) {
+// number, `terms`). `x` is y for the right-hand side and v for J·v, whose
+// exchange part has the same form. Rows are independent: four are taken at
+// a time, each with its own sum formed in term order, as a row alone would
+// be. A rate that all terms of a row share is loaded once for them.
+template <int T, ExchangeLines::Rates R>
+void lineRun(const int* offsets, LineRates<R> rates, int terms, int first, int length, const double* x,
+             double* out) {
+  constexpr bool kOneRatePerRow = R != ExchangeLines::Rates::PerTerm;
   const double* own = x + first;
   double* o = out + first;
   int j = 0;
   if constexpr (T > 0) {
     int off[T];
-    const double* k[T];
-    unroll<T>([&](auto t) {
-      off[t] = offsets[t];
-      k[t] = rates + static_cast<std::ptrdiff_t>(t) * columnStride;
-    });
+    unroll<T>([&](auto t) { off[t] = offsets[t]; });
     for (; j + 3 < length; j += 4) {
       const Lanes c0 = loadLanes(own + j), c1 = loadLanes(own + j + 2);
       Lanes sum0 = {0.0, 0.0}, sum1 = {0.0, 0.0};
-      unroll<T>([&](auto t) {
-        sum0 += loadLanes(k[t] + j) * (loadLanes(own + j + off[t]) - c0);
-        sum1 += loadLanes(k[t] + j + 2) * (loadLanes(own + j + 2 + off[t]) - c1);
-      });
+      if constexpr (kOneRatePerRow) {
+        const Lanes k0 = rates.lanes(0, j), k1 = rates.lanes(0, j + 2);
+        unroll<T>([&](auto t) {
+          sum0 += k0 * (loadLanes(own + j + off[t]) - c0);
+          sum1 += k1 * (loadLanes(own + j + 2 + off[t]) - c1);
+        });
+      } else {
+        unroll<T>([&](auto t) {
+          sum0 += rates.lanes(t, j) * (loadLanes(own + j + off[t]) - c0);
+          sum1 += rates.lanes(t, j + 2) * (loadLanes(own + j + 2 + off[t]) - c1);
+        });
+      }
       storeLanes(o + j, loadLanes(o + j) + sum0);
       storeLanes(o + j + 2, loadLanes(o + j + 2) + sum1);
     }
     for (; j < length; ++j) {
       const double c = own[j];
       double sum = 0.0;
-      unroll<T>([&](auto t) { sum += k[t][j] * (own[j + off[t]] - c); });
+      unroll<T>([&](auto t) { sum += rates.at(t, j) * (own[j + off[t]] - c); });
       o[j] += sum;
     }
   } else {
     for (; j < length; ++j) {
       const double c = own[j];
       double sum = 0.0;
-      for (int t = 0; t < terms; ++t)
-        sum += rates[static_cast<std::ptrdiff_t>(t) * columnStride + j] * (own[j + offsets[t]] - c);
+      for (int t = 0; t < terms; ++t) sum += rates.at(t, j) * (own[j + offsets[t]] - c);
       o[j] += sum;
     }
   }
 }
 
+// A line of T terms per row (0: any number) with the rates of its shape.
+template <int T>
+void lineRunWithRates(ExchangeLines::Rates form, const int* offsets, const double* rates, int columnStride, int terms,
+                      int first, int length, const double* x, double* out) {
+  switch (form) {
+    case ExchangeLines::Rates::Shared:
+      lineRun<T>(offsets, LineRates<ExchangeLines::Rates::Shared>{rates, columnStride}, terms, first, length, x, out);
+      break;
+    case ExchangeLines::Rates::PerRow:
+      lineRun<T>(offsets, LineRates<ExchangeLines::Rates::PerRow>{rates, columnStride}, terms, first, length, x, out);
+      break;
+    case ExchangeLines::Rates::PerTerm:
+      lineRun<T>(offsets, LineRates<ExchangeLines::Rates::PerTerm>{rates, columnStride}, terms, first, length, x,
+                 out);
+      break;
+  }
+}
+
 // --- all participants integrated: no flag is looked at ---
 
-// out[pos[r] + shift] += w[r] × flux(pos, k, shift) for every term of every
-// run, in term order. The terms of a pairwise run are taken two at a time,
-// participant by participant: their rows are apart, so every row receives
-// the same additions in the same order. A crossing run writes only the rows
-// begin … end − 1.
+// The terms of one run: out[pos[r] + shift] += part(r, flux(pos, k, shift)),
+// part(r, f) being w[r] × f, in term order. The terms of a pairwise run are
+// taken two at a time, participant by participant: their rows are apart, so
+// every row receives the same additions in the same order. Other runs are
+// taken two terms at a time as well, the second term's rows written after
+// the first's, which is the order of the terms one by one. A crossing run
+// writes only the rows begin … end − 1.
+template <int W, typename Flux, typename Part>
+inline void addRun(const int* pos, double k, int stride, int length, bool crossing, bool pairwise, Flux& flux,
+                   Part&& part, int begin, int end, double* out) {
+  int j = 0, shift = 0;
+  if (crossing) {
+    for (; j < length; ++j, shift += stride) {
+      const double f = flux(pos, k, shift);
+      unroll<W>([&](auto r) {
+        const int row = pos[r] + shift;
+        if (row >= begin && row < end) out[row] += part(r, f);
+      });
+    }
+    return;
+  }
+  if (pairwise) {
+    for (; j + 1 < length; j += 2, shift += 2) {
+      const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + 1);
+      unroll<W>([&](auto r) {
+        double* o = out + pos[r] + shift;
+        o[0] += part(r, f0);
+        o[1] += part(r, f1);
+      });
+    }
+  } else {
+    for (; j + 1 < length; j += 2, shift += 2 * stride) {
+      const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + stride);
+      unroll<W>([&](auto r) { out[pos[r] + shift] += part(r, f0); });
+      unroll<W>([&](auto r) { out[pos[r] + shift + stride] += part(r, f1); });
+    }
+  }
+  for (; j < length; ++j, shift += stride) {
+    const double f = flux(pos, k, shift);
+    unroll<W>([&](auto r) { out[pos[r] + shift] += part(r, f); });
+  }
+}
+
+// Calls body(std::integral_constant<unsigned, S>) for a signs code S of
+// width W (see TermRuns::signs).
+template <int W, typename Body>
+inline void withSigns(unsigned code, Body&& body) {
+  if constexpr (W <= 3) {
+    switch (code) {
+      case 0: body(std::integral_constant<unsigned, 0>()); return;
+      case 1: body(std::integral_constant<unsigned, 1>()); return;
+      case 2: body(std::integral_constant<unsigned, 2>()); return;
+      case 3: body(std::integral_constant<unsigned, 3>()); return;
+      default: break;
+    }
+    if constexpr (W == 3) {
+      switch (code) {
+        case 4: body(std::integral_constant<unsigned, 4>()); return;
+        case 5: body(std::integral_constant<unsigned, 5>()); return;
+        case 6: body(std::integral_constant<unsigned, 6>()); return;
+        case 7: body(std::integral_constant<unsigned, 7>()); return;
+        default: break;
+      }
+    }
+  }
+}
+
+// part(r, f) of a run whose weights are +1 or −1 (signs code S).
+template <unsigned S>
+struct SignedPart {
+  template <typename R>
+  double operator()(R, double f) const {
+    if constexpr (((S >> R::value) & 1u) != 0) {
+      return -f;
+    } else {
+      return f;
+    }
+  }
+};
+
+// Every term of every run. A weight of +1 or −1 adds or subtracts the flux
+// itself: w × f is then exactly ±f, and x + (−f) is x − f, so the sums are
+// those of the weighted form.
 template <int W, typename Flux>
 void addRunTerms(const TermRuns& runs, Flux&& flux, int begin, int end, double* out) {
   for (int u = 0; u < runs.runCount(); ++u) {
-    const auto first = static_cast<std::size_t>(u) * W;
+    const auto ui = static_cast<std::size_t>(u);
+    const auto first = ui * W;
     int pos[W];
     double w[W];
     unroll<W>([&](auto r) {
       pos[r] = runs.position[first + r];
       w[r] = runs.weight[first + r];
     });
-    const double k = runs.rate[static_cast<std::size_t>(u)];
-    const int stride = runs.stride[static_cast<std::size_t>(u)];
-    const int length = runs.length[static_cast<std::size_t>(u)];
-    int j = 0, shift = 0;
-    if (runs.crossing[static_cast<std::size_t>(u)] != 0) {
-      for (; j < length; ++j, shift += stride) {
-        const double f = flux(pos, k, shift);
-        unroll<W>([&](auto r) {
-          const int row = pos[r] + shift;
-          if (row >= begin && row < end) out[row] += w[r] * f;
-        });
-      }
+    const double k = runs.rate[ui];
+    const int stride = runs.stride[ui];
+    const int length = runs.length[ui];
+    const bool crossing = runs.crossing[ui] != 0;
+    const bool pairwise = runs.pairwise[ui] != 0;
+    const unsigned code = runs.signs[ui];
+    if (code == TermRuns::kWeighted) {
+      addRun<W>(pos, k, stride, length, crossing, pairwise, flux, [&](auto r, double f) { return w[r] * f; }, begin,
+                end, out);
       continue;
     }
-    if (runs.pairwise[static_cast<std::size_t>(u)] != 0) {
-      for (; j + 1 < length; j += 2, shift += 2) {
-        const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + 1);
-        unroll<W>([&](auto r) {
-          double* o = out + pos[r] + shift;
-          o[0] += w[r] * f0;
-          o[1] += w[r] * f1;
-        });
-      }
-    }
-    for (; j < length; ++j, shift += stride) {
-      const double f = flux(pos, k, shift);
-      unroll<W>([&](auto r) { out[pos[r] + shift] += w[r] * f; });
-    }
+    withSigns<W>(code, [&](auto signs) {
+      addRun<W>(pos, k, stride, length, crossing, pairwise, flux, SignedPart<decltype(signs)::value>(), begin, end,
+                out);
+    });
   }
 }
 
@@ -951,29 +1107,31 @@ void ExchangeLines::evaluate(const ExchangeLines& lines, const double* x, double
     const int terms = offsetStart[s + 1] - offsetStart[s];
     const int* off = offset.data() + offsetStart[s];
     const int rows = shapeRows[s];
-    const double* k = rate.data() + rateStart[s] + static_cast<std::size_t>(lines.lineSkip[ui]);
+    const Rates form = shapeRates[s];
+    // A line that starts inside its shape skips the shape's first rows.
+    const double* k = rate.data() + rateStart[s] + (form == Rates::Shared ? 0 : lines.lineSkip[ui]);
     const int first = lines.lineFirst[ui], length = lines.lineLength[ui];
     switch (terms) {
       case 1:
-        lineRun<1>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<1>(form, off, k, rows, terms, first, length, x, out);
         break;
       case 2:
-        lineRun<2>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<2>(form, off, k, rows, terms, first, length, x, out);
         break;
       case 3:
-        lineRun<3>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<3>(form, off, k, rows, terms, first, length, x, out);
         break;
       case 4:
-        lineRun<4>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<4>(form, off, k, rows, terms, first, length, x, out);
         break;
       case 5:
-        lineRun<5>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<5>(form, off, k, rows, terms, first, length, x, out);
         break;
       case 6:
-        lineRun<6>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<6>(form, off, k, rows, terms, first, length, x, out);
         break;
       default:
-        lineRun<0>(off, k, rows, terms, first, length, x, out);
+        lineRunWithRates<0>(form, off, k, rows, terms, first, length, x, out);
         break;
     }
   }

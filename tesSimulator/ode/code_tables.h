@@ -82,6 +82,12 @@ struct TermRuns {
   // 1 for a single term whose rows lie in several pieces: only the rows of
   // the evaluating piece are written.
   std::vector<std::uint8_t> crossing;
+  // When every weight of a run is +1 or −1 (most terms: a consumed and a
+  // produced row): bit r set for a weight −1, so the flux is added or
+  // subtracted with no multiplication, which gives the same numbers;
+  // kWeighted otherwise.
+  static constexpr std::uint8_t kWeighted = 0xFF;
+  std::vector<std::uint8_t> signs;
 
   int runCount() const { return static_cast<int>(rate.size()); }
   void clear();
@@ -100,13 +106,22 @@ struct TermRuns {
 // several rows at once: each row still gets its own terms, in list order,
 // into its own sum, so every sum is that of the terms one by one.
 struct ExchangeLines {
+  // How a shape keeps its rates. Most rows take one rate for all their
+  // terms (a species spreading alike to every face), and often a whole
+  // shape does: a line then loads one rate per row, or none.
+  enum class Rates : std::uint8_t {
+    PerTerm,  // term t of row j at rateStart[s] + t·shapeRows[s] + j
+    PerRow,   // every term of row j at rateStart[s] + j
+    Shared,   // every term of every row at rateStart[s]
+  };
   // Shape s: offsets offsetStart[s] … offsetStart[s + 1] − 1, for
-  // shapeRows[s] rows; the rate of term t of its row j at
-  // rateStart[s] + t·shapeRows[s] + j.
+  // shapeRows[s] rows; its rates from rateStart[s], laid out as
+  // shapeRates[s] says.
   std::vector<int> offsetStart{0};
   std::vector<int> offset;
   std::vector<int> shapeRows;
   std::vector<std::size_t> rateStart;
+  std::vector<Rates> shapeRates;
   std::vector<double> rate;
   // Line u: rows lineFirst[u] … lineFirst[u] + lineLength[u] − 1, the rows
   // lineSkip[u] … of shape lineShape[u].
@@ -129,6 +144,8 @@ struct ExchangeLines {
   // The shape of rows `from` … `to` − 1 of `rows`, made when no shape has
   // the same offsets and rates.
   int shapeOf(const ExchangeRows& rows, int from, int to);
+  // The rate of term t of row j of shape s.
+  double rateOf(int s, int t, int j) const;
   std::unordered_map<std::uint64_t, std::vector<int>> shapesByHash_;  // while gathering
 };
 
