@@ -109,7 +109,7 @@ void printTermBudget(SimulationDriver& driver, long cubes) {
   const Tessura::OdeSystem& ode = *structure.odeSystem();
   for (int s = 0; s < ode.speciesTableSize(); ++s)
     if (const Tessura::SpeciesNode* node = ode.speciesNodeAt(s))
-      slotTables += static_cast<double>(node->localIndex.capacity() * sizeof(int));
+      slotTables += static_cast<double>(node->localIndex.storageBytes());
   const double perCube = 1.0 / static_cast<double>(cubes);
   std::printf("  budget: %ld chemistries with terms, %ld terms; per cube: term lists %.0f B, instance tables %.0f B, "
               "species slot tables %.0f B\n",
