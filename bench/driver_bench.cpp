@@ -22,11 +22,14 @@
 // memory, and the build (grid, chemistry, first assembly) in all.
 //   driver_bench [edge] [threads=N] [load | cells]
 
+#include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/rowmap_work_layout.h"
@@ -82,6 +85,36 @@ double timed(const char* phase, const std::function<void()>& work) {
               (readKb("VmRSS:") - residentBefore) / 1024);
   std::fflush(stdout);
   return seconds;
+}
+
+// Where the first assembly's memory went, counted by hand (heap headers
+// left out): the term lists of the volume chemistries, their instance
+// tables and the species nodes' slot tables, per cube.
+void printTermBudget(SimulationDriver& driver, long cubes) {
+  const Tessura::SpatialStructure& structure = *driver.getGeometry()->structure;
+  double terms = 0.0, instances = 0.0, slotTables = 0.0;
+  long withTerms = 0, termCount = 0;
+  auto count = [&](const Tessura::VolumeElement* element) {
+    const Tessura::VolumeChemistry* chemistry = element->chemistry();
+    if (chemistry == nullptr) return;
+    terms += static_cast<double>(chemistry->termStorageBytes());
+    instances += static_cast<double>(chemistry->instances.capacity() * sizeof(Tessura::VolumeInstance) +
+                                     chemistry->concentrations.capacity() * sizeof(double) +
+                                     chemistry->variableIndex.capacity() * sizeof(int));
+    if (chemistry->hasTermLists()) ++withTerms;
+    termCount += chemistry->termCount;
+  };
+  for (const auto& element : structure.volumeElements()) count(element.get());
+  for (const Tessura::VolumeElement* layer : structure.layerElements()) count(layer);
+  const Tessura::OdeSystem& ode = *structure.odeSystem();
+  for (int s = 0; s < ode.speciesTableSize(); ++s)
+    if (const Tessura::SpeciesNode* node = ode.speciesNodeAt(s))
+      slotTables += static_cast<double>(node->localIndex.storageBytes());
+  const double perCube = 1.0 / static_cast<double>(cubes);
+  std::printf("  budget: %ld chemistries with terms, %ld terms; per cube: term lists %.0f B, instance tables %.0f B, "
+              "species slot tables %.0f B\n",
+              withTerms, termCount, terms * perCube, instances * perCube, slotTables * perCube);
+  std::fflush(stdout);
 }
 
 void fail(const std::optional<Tessura::SimulationFailure>& failure) {
@@ -169,6 +202,7 @@ void fiveCells(const QDir& folder, int edge) {
   build += timed("chemistry (initial conditions)", [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
   build += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
+  printTermBudget(driver, cubes);
   build += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
   const double integration = timed("integration over 1 s", [&] { driver.runUntilUiEvent(); });
   const long peak = readKb("VmHWM:");
@@ -281,6 +315,7 @@ int main(int argc, char** argv) {
                  [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
   setUp += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
+  printTermBudget(driver, static_cast<long>(edge) * edge * edge);
   setUp += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
   const double integration = timed("integration over 10 s", [&] {
     for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();

@@ -1,5 +1,6 @@
 #include "tesSimulator/chemistry/term_kinds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tessura {
@@ -383,11 +384,152 @@ Term CompactVolumeTerm::expanded() const {
   return term;
 }
 
+namespace {
+// Flags in the high byte of a pair term's first index.
+constexpr std::uint32_t kPairIndexMask = CompactPairTerm::kIndexLimit - 1;
+constexpr int kPairFlagShift = 24;
+constexpr std::uint8_t kPairFixed0 = 1u << 0, kPairFixed1 = 1u << 1, kPairAllIntegrated = 1u << 2,
+                       kPairUnit0 = 1u << 3, kPairUnit1 = 1u << 4, kPairRule = 1u << 5,
+                       kPairRestMinusOne = 1u << 6,  // every position past the second is -1, else 0
+                       kPairThirdMinusOne = 1u << 7;  // the third index is -1, else 0
+constexpr std::size_t kPairParticipants = CompactPairTerm::kParticipants;
+
+bool allEqualFrom(const std::array<int, kMaxTermParticipants>& values, std::size_t first, int value) {
+  for (std::size_t p = first; p < values.size(); ++p)
+    if (values[p] != value) return false;
+  return true;
+}
+}  // namespace
+
+bool CompactPairTerm::represents(const Term& term) {
+  for (std::size_t p = 0; p < kMaxTermParticipants; ++p) {
+    if (p < kPairParticipants) {
+      if (term.index[p] < 0 || term.index[p] >= kIndexLimit) return false;
+      if (!sameBits(term.factor[p], kZeroFactor) && !sameBits(term.factor[p], kUnitFactor)) return false;
+    } else {
+      if (term.index[p] != 0 && !(p == kPairParticipants && term.index[p] == -1)) return false;
+      if (!sameBits(term.factor[p], kZeroFactor)) return false;
+    }
+    if (p != 1 && term.chemistry[p] != nullptr) return false;
+  }
+  return representsCompiled(term) && !(term.chemistry[1] != nullptr && term.rule != nullptr) &&
+         sameBits(term.scaledRate, 0.0) && term.contactElement == nullptr && term.product1Element == nullptr &&
+         term.product2Element == nullptr && term.twoDimensionalRate == 0 && !term.innerLeaflet;
+}
+
+bool CompactPairTerm::representsCompiled(const Term& term) {
+  for (std::size_t p = 0; p < kMaxTermParticipants; ++p)
+    if (term.fixed[p] > (p < kPairParticipants ? 1 : 0)) return false;
+  return allEqualFrom(term.variable, kPairParticipants, 0) || allEqualFrom(term.variable, kPairParticipants, -1);
+}
+
+CompactPairTerm CompactPairTerm::of(const Term& term) {
+  CompactPairTerm compact{};
+  std::uint8_t described = 0;
+  for (std::size_t p = 0; p < kPairParticipants; ++p) compact.index[p] = static_cast<std::uint32_t>(term.index[p]);
+  if (sameBits(term.factor[0], kUnitFactor)) described |= kPairUnit0;
+  if (sameBits(term.factor[1], kUnitFactor)) described |= kPairUnit1;
+  if (term.index[kPairParticipants] == -1) described |= kPairThirdMinusOne;
+  if (term.rule != nullptr) {
+    compact.pointer = term.rule;
+    described |= kPairRule;
+  } else {
+    compact.pointer = term.chemistry[1];
+  }
+  compact.rate = term.rate;
+  compact.index[0] |= static_cast<std::uint32_t>(described) << kPairFlagShift;
+  compact.setCompiled(term);
+  return compact;
+}
+
+void CompactPairTerm::setCompiled(const Term& term) {
+  std::uint8_t compiled = 0;
+  for (std::size_t p = 0; p < kPairParticipants; ++p) variable[p] = term.variable[p];
+  if (term.fixed[0] != 0) compiled |= kPairFixed0;
+  if (term.fixed[1] != 0) compiled |= kPairFixed1;
+  if (term.allIntegrated) compiled |= kPairAllIntegrated;
+  if (term.variable[kPairParticipants] == -1) compiled |= kPairRestMinusOne;
+  constexpr std::uint8_t kCompiledFlags = kPairFixed0 | kPairFixed1 | kPairAllIntegrated | kPairRestMinusOne;
+  const auto flags = static_cast<std::uint8_t>(index[0] >> kPairFlagShift);
+  index[0] = (index[0] & kPairIndexMask) |
+             static_cast<std::uint32_t>((flags & ~kCompiledFlags) | compiled) << kPairFlagShift;
+}
+
+Term CompactPairTerm::expanded() const {
+  const auto flags = static_cast<std::uint8_t>(index[0] >> kPairFlagShift);
+  Term term;
+  term.variable.fill((flags & kPairRestMinusOne) != 0 ? -1 : 0);
+  for (std::size_t p = 0; p < kPairParticipants; ++p) {
+    term.index[p] = static_cast<int>(index[p] & kPairIndexMask);
+    term.variable[p] = variable[p];
+  }
+  if ((flags & kPairThirdMinusOne) != 0) term.index[kPairParticipants] = -1;
+  term.factor[0] = (flags & kPairUnit0) != 0 ? kUnitFactor : kZeroFactor;
+  term.factor[1] = (flags & kPairUnit1) != 0 ? kUnitFactor : kZeroFactor;
+  term.fixed[0] = (flags & kPairFixed0) != 0 ? 1 : 0;
+  term.fixed[1] = (flags & kPairFixed1) != 0 ? 1 : 0;
+  if ((flags & kPairRule) != 0)
+    term.rule = pointer;
+  else
+    term.chemistry[1] = const_cast<void*>(pointer);
+  term.rate = rate;
+  term.allIntegrated = (flags & kPairAllIntegrated) != 0;
+  return term;
+}
+
 TermRange::operator std::vector<Term>() const {
   std::vector<Term> copy;
   copy.reserve(size());
   for (Term term : *this) copy.push_back(term);
   return copy;
+}
+
+bool TermList::representsCompactly(const Term& term) const {
+  return holdsPairs() ? CompactPairTerm::represents(term) : CompactVolumeTerm::represents(term);
+}
+
+bool TermList::representsCompiledCompactly(const Term& term) const {
+  return holdsPairs() ? CompactPairTerm::representsCompiled(term) : CompactVolumeTerm::representsCompiled(term);
+}
+
+// Compact records are copied in and out of the word storage whole.
+Term TermList::compactEntry(int i) const {
+  const std::uint64_t* words = compactWords_.data() + static_cast<std::size_t>(i) * recordWords();
+  if (holdsPairs()) {
+    CompactPairTerm record;
+    std::memcpy(&record, words, sizeof record);
+    return record.expanded();
+  }
+  CompactVolumeTerm record;
+  std::memcpy(&record, words, sizeof record);
+  return record.expanded();
+}
+
+void TermList::setCompactEntry(int i, const Term& term) {
+  std::uint64_t* words = compactWords_.data() + static_cast<std::size_t>(i) * recordWords();
+  if (holdsPairs()) {
+    CompactPairTerm record;
+    std::memcpy(&record, words, sizeof record);
+    record.setCompiled(term);
+    std::memcpy(words, &record, sizeof record);
+    return;
+  }
+  CompactVolumeTerm record;
+  std::memcpy(&record, words, sizeof record);
+  record.setCompiled(term);
+  std::memcpy(words, &record, sizeof record);
+}
+
+void TermList::appendCompact(const Term& term) {
+  std::array<std::uint64_t, sizeof(CompactVolumeTerm) / sizeof(std::uint64_t)> words{};
+  if (holdsPairs()) {
+    const CompactPairTerm record = CompactPairTerm::of(term);
+    std::memcpy(words.data(), &record, sizeof record);
+  } else {
+    const CompactVolumeTerm record = CompactVolumeTerm::of(term);
+    std::memcpy(words.data(), &record, sizeof record);
+  }
+  compactWords_.insert(compactWords_.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(recordWords()));
 }
 
 void TermList::append(const Term& term) {
@@ -397,18 +539,18 @@ void TermList::append(const Term& term) {
   mixWords(hash, term.factor);
   mixWords(hash, std::array<double, 2>{term.rate, term.scaledRate});
   contents_ = hash;
-  if (compact_ && !CompactVolumeTerm::represents(term)) expand();
+  if (compact_ && !representsCompactly(term)) expand();
   const TermKind& k = kind();
-  if (capacity() - count() < k.minFree) reserveEntries(static_cast<std::size_t>(capacity() + k.growthStep));
+  if (capacity() - count() < minFree()) reserveEntries(static_cast<std::size_t>(capacity() + k.growthStep));
   if (compact_)
-    compactEntries_.push_back(CompactVolumeTerm::of(term));
+    appendCompact(term);
   else
     entries_.push_back(term);
 }
 
 void TermList::reserveEntries(std::size_t n) {
   if (compact_)
-    compactEntries_.reserve(n);
+    compactWords_.reserve(n * recordWords());
   else
     entries_.reserve(n);
 }
@@ -416,16 +558,27 @@ void TermList::reserveEntries(std::size_t n) {
 void TermList::reserveAppends(int n) {
   // The growth rule looks at the free entries before each append: with
   // minFree - 1 to spare after the last one it never fires.
-  const int target = count() + n + kind().minFree - 1;
+  const int target = count() + n + minFree() - 1;
   if (n > 0 && capacity() < target) reserveEntries(static_cast<std::size_t>(target));
+}
+
+void TermList::shrinkToFit() {
+  if (compact_) {
+    if (compactWords_.capacity() != compactWords_.size()) CompactVector<std::uint64_t>(compactWords_).swap(compactWords_);
+  } else if (entries_.capacity() != entries_.size()) {
+    CompactVector<Term>(entries_).swap(entries_);
+  }
 }
 
 void TermList::removeSwappingLast(int i) {
   ++writes_;
   const auto at = static_cast<std::size_t>(i);
   if (compact_) {
-    compactEntries_[at] = compactEntries_.back();
-    compactEntries_.pop_back();
+    const std::size_t words = recordWords();
+    if ((at + 1) * words != compactWords_.size())
+      std::copy(compactWords_.end() - static_cast<std::ptrdiff_t>(words), compactWords_.end(),
+                compactWords_.begin() + static_cast<std::ptrdiff_t>(at * words));
+    compactWords_.erase(compactWords_.end() - static_cast<std::ptrdiff_t>(words), compactWords_.end());
   } else {
     entries_[at] = entries_.back();
     entries_.pop_back();
@@ -434,9 +587,9 @@ void TermList::removeSwappingLast(int i) {
 
 void TermList::setCompiled(int i, const Term& term) {
   const auto at = static_cast<std::size_t>(i);
-  if (compact_ && !CompactVolumeTerm::representsCompiled(term)) expand();
+  if (compact_ && !representsCompiledCompactly(term)) expand();
   if (compact_) {
-    compactEntries_[at].setCompiled(term);
+    setCompactEntry(i, term);
     return;
   }
   Term& entry = entries_[at];
@@ -447,18 +600,19 @@ void TermList::setCompiled(int i, const Term& term) {
 
 void TermList::expand() const {
   if (!compact_) return;
+  const int entries = count();
   CompactVector<Term> full;
-  full.reserve(compactEntries_.capacity());
-  for (const CompactVolumeTerm& compact : compactEntries_) full.push_back(compact.expanded());
+  full.reserve(static_cast<std::size_t>(capacity()));
+  for (int i = 0; i < entries; ++i) full.push_back(compactEntry(i));
   entries_.swap(full);
-  CompactVector<CompactVolumeTerm>().swap(compactEntries_);
+  CompactVector<std::uint64_t>().swap(compactWords_);
   compact_ = false;
 }
 
 void TermList::release() {
   contents_ = 0;
   CompactVector<Term>().swap(entries_);
-  CompactVector<CompactVolumeTerm>().swap(compactEntries_);
+  CompactVector<std::uint64_t>().swap(compactWords_);
   compact_ = holdsVolumeTerms();
 }
 

@@ -243,6 +243,31 @@ struct CompactVolumeTerm {
 
 static_assert(sizeof(CompactVolumeTerm) == 48, "a compact term of six words");
 
+// A volume term of at most two participants (a diffusion or a
+// transformation), in 32 bytes: both indices below 2^24, factors 0 or 1,
+// nothing past the second participant but an index of 0 or -1 (a
+// transformation names no third) and compiled positions all 0 or all -1,
+// and either a partner chemistry or a rule. These are most of a grid's
+// terms: six neighbours times each diffusing species per cube. The small
+// fields ride in the high byte of the first index.
+struct CompactPairTerm {
+  static constexpr std::size_t kParticipants = 2;
+  static constexpr int kIndexLimit = 1 << 24;
+
+  std::array<std::uint32_t, kParticipants> index;  // low 24 bits; flags in the first's high byte
+  std::array<int, kParticipants> variable;         // compiled
+  double rate;
+  const void* pointer;
+
+  static bool represents(const Term& term);
+  static CompactPairTerm of(const Term& term);
+  static bool representsCompiled(const Term& term);
+  Term expanded() const;
+  void setCompiled(const Term& term);
+};
+
+static_assert(sizeof(CompactPairTerm) == 32, "a pair term of four words");
+
 class TermList;
 
 // The entries of a list as full records, read in order (a copy each).
@@ -278,10 +303,13 @@ class TermRange {
 };
 
 // The records of one kind, contiguous. Emptying keeps the storage; the
-// capacity grows in the kind's fixed step.
+// capacity grows in the kind's fixed step. Compact lists are filled to a
+// size known beforehand (reserveAppends), so they keep no room to spare:
+// they grow only when full.
 // A volume chemistry's list keeps its entries as compact terms as long as
-// every entry is one (see CompactVolumeTerm); a term that is more, or a
-// reference to a whole entry, turns the list into full records for good.
+// every entry is one (CompactPairTerm for the kinds of at most two
+// participants, CompactVolumeTerm for the others); a term that is more, or
+// a reference to a whole entry, turns the list into full records for good.
 // Readers see full records either way.
 class TermList {
  public:
@@ -290,13 +318,21 @@ class TermList {
 
   const TermKind& kind() const { return termKind(kind_); }
   TermKindId kindId() const { return kind_; }
-  int count() const { return static_cast<int>(compact_ ? compactEntries_.size() : entries_.size()); }
-  int capacity() const { return static_cast<int>(compact_ ? compactEntries_.capacity() : entries_.capacity()); }
+  int count() const {
+    return static_cast<int>(compact_ ? compactWords_.size() / recordWords() : entries_.size());
+  }
+  int capacity() const {
+    return static_cast<int>(compact_ ? compactWords_.capacity() / recordWords() : entries_.capacity());
+  }
   bool empty() const { return count() == 0; }
   // Entry i as a copy; a compact list stays compact.
-  Term entry(int i) const {
-    return compact_ ? compactEntries_[static_cast<std::size_t>(i)].expanded() : entries_[static_cast<std::size_t>(i)];
+  Term entry(int i) const { return compact_ ? compactEntry(i) : entries_[static_cast<std::size_t>(i)]; }
+  // Heap bytes of the entries (capacity included).
+  std::size_t storageBytes() const {
+    return compactWords_.capacity() * sizeof(std::uint64_t) + entries_.capacity() * sizeof(Term);
   }
+  // Drops the room kept for later appends.
+  void shrinkToFit();
   // A reference needs a full record: a compact list turns into full records
   // first (its entries unchanged). Readers of large lists use entry().
   const Term& operator[](int i) const {
@@ -324,20 +360,32 @@ class TermList {
   void clearKeepingStorage() {
     contents_ = 0;
     entries_.clear();
-    compactEntries_.clear();
+    compactWords_.clear();
   }
   // Count and storage to 0.
   void release();
   // Changes with every change of the list or write access to an entry, so
   // a compiled copy of the list can tell that it is out of date. A list
   // emptied and filled again with the same entries keeps its revision.
-  std::uint64_t revision() const { return contents_ + writes_ * 0x9E3779B97F4A7C15ull; }
+  std::uint64_t revision() const { return contents_ + std::uint64_t{writes_} * 0x9E3779B97F4A7C15ull; }
   // Writes the compiled fields (variable, fixed, allIntegrated) of `term`
   // into entry i, without counting as a change.
   void setCompiled(int i, const Term& term);
 
  private:
   bool holdsVolumeTerms() const { return static_cast<int>(kind_) < kFirstMembraneKind; }
+  // Kinds of at most two participants keep CompactPairTerm records.
+  bool holdsPairs() const { return holdsVolumeTerms() && kind().participantCount <= 2; }
+  std::size_t recordWords() const {
+    return (holdsPairs() ? sizeof(CompactPairTerm) : sizeof(CompactVolumeTerm)) / sizeof(std::uint64_t);
+  }
+  // Free entries below which an append grows the list first.
+  int minFree() const { return compact_ ? 1 : kind().minFree; }
+  bool representsCompactly(const Term& term) const;
+  bool representsCompiledCompactly(const Term& term) const;
+  Term compactEntry(int i) const;
+  void setCompactEntry(int i, const Term& term);
+  void appendCompact(const Term& term);
   // From compact terms to full records, same entries and capacity. Only the
   // form of the storage changes, so const readers may call it.
   void expand() const;
@@ -345,12 +393,17 @@ class TermList {
 
   TermKindId kind_;
   mutable bool compact_;
+  // Removals and write accesses; beside the two bytes above in one word
+  // (seven lists per volume element).
+  std::uint32_t writes_ = 0;
   // Lists with 16-byte headers: a membrane element has 33 lists.
   mutable CompactVector<Term> entries_;
-  mutable CompactVector<CompactVolumeTerm> compactEntries_;
+  // The compact records, recordWords() words each.
+  mutable CompactVector<std::uint64_t> compactWords_;
   std::uint64_t contents_ = 0;  // hash of the appended entries, in order
-  std::uint64_t writes_ = 0;    // removals and write accesses
 };
+
+static_assert(sizeof(TermList) == 48, "a term list of six words");
 
 inline Term TermRange::Iterator::operator*() const { return list_->entry(i_); }
 inline TermRange::Iterator TermRange::end() const { return Iterator(list_, list_->count()); }

@@ -45,6 +45,13 @@ VolumeChemistry::TermStore& VolumeChemistry::termStore() {
   return *termStore_;
 }
 
+std::size_t VolumeChemistry::termStorageBytes() const {
+  if (!termStore_) return 0;
+  std::size_t bytes = sizeof(TermStore) + termStore_->diffusionStamp.links.capacity() * sizeof(std::uint64_t);
+  for (const TermList& list : termStore_->lists) bytes += list.storageBytes();
+  return bytes;
+}
+
 void VolumeChemistry::clear() {
   decltype(instances)().swap(instances);
   decltype(concentrations)().swap(concentrations);

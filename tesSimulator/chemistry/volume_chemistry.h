@@ -71,6 +71,8 @@ class VolumeChemistry {
   // False until a term list is first reached for writing (most elements of
   // a large grid never hold a term).
   bool hasTermLists() const { return termStore_ != nullptr; }
+  // Heap bytes of the term lists and what their builders keep beside them.
+  std::size_t termStorageBytes() const;
   TermList& terms(VolumeList list) { return termStore().lists[static_cast<std::size_t>(list)]; }
   // Passes until one adds no instance: every decay, binding (of present
   // partners) and transformation product of every local species gets an
@@ -167,7 +169,7 @@ class VolumeChemistry {
     std::uint64_t ownInstances = 0;
     std::uint64_t listRevision = 0;
     int listCount = 0;
-    std::vector<std::uint64_t> links;  // linkStamp() of each link, in link order
+    CompactVector<std::uint64_t> links;  // linkStamp() of each link, in link order
     std::uint64_t inputs = 0;          // inputsStamp()
   };
 

@@ -262,7 +262,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   if (diffusionListIsCurrent(round)) {
     // The list would come out the same, and it holds no term across a
     // membrane; a neighbour there may have gained one towards this side.
-    const std::vector<std::uint64_t>& stamps = termStore_->diffusionStamp.links;
+    const auto& stamps = termStore_->diffusionStamp.links;
     for (std::size_t l = 0; l < links.size(); ++l)
       if (stamps[l] == kAcrossMembrane)
         if (VolumeChemistry* theirs = links[l].other->chemistry()) theirs->removeDiffusionTermsWith(this);

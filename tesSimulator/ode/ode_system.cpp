@@ -3,6 +3,8 @@
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 
+#include <utility>
+
 namespace Tessura {
 
 namespace {
@@ -111,8 +113,8 @@ void OdeSystem::moveElementSlot(int from, int to) {
   for (auto& node : speciesNodes_) {
     if (!node) continue;
     auto& table = node->localIndex;
-    table[static_cast<std::size_t>(to)] = table[static_cast<std::size_t>(from)];
-    table[static_cast<std::size_t>(from)] = -1;
+    table.set(static_cast<std::size_t>(to), std::as_const(table)[static_cast<std::size_t>(from)]);
+    table.set(static_cast<std::size_t>(from), -1);
     if (from == static_cast<int>(table.size()) - 1) table.pop_back();
   }
 }
@@ -121,7 +123,7 @@ void OdeSystem::releaseElementSlot(int slot) {
   for (auto& node : speciesNodes_) {
     if (!node) continue;
     auto& table = node->localIndex;
-    table[static_cast<std::size_t>(slot)] = -1;
+    table.set(static_cast<std::size_t>(slot), -1);
     if (slot == static_cast<int>(table.size()) - 1) table.pop_back();
   }
 }
@@ -129,7 +131,7 @@ void OdeSystem::releaseElementSlot(int slot) {
 void OdeSystem::clearElementSlot(int slot) {
   for (auto& node : speciesNodes_)
     if (node && slot >= 0 && slot < static_cast<int>(node->localIndex.size()))
-      node->localIndex[static_cast<std::size_t>(slot)] = -1;
+      node->localIndex.set(static_cast<std::size_t>(slot), -1);
 }
 
 }  // namespace Tessura

@@ -3,11 +3,46 @@
 // lists in the form the element chemistries read, and per element slot the
 // position of the species' local instance in that element's chemistry.
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 struct MoleculeComplex;
 
 namespace Tessura {
+
+// Per element slot an int, -1 for none, like a vector of ints; kept in pages
+// of kPageSlots entries, and a page is made only when an entry in it first
+// takes another value: a species lives in few of the millions of elements
+// of a large grid.
+class SlotTable {
+ public:
+  static constexpr std::size_t kPageSlots = 1024;
+
+  SlotTable() = default;
+  explicit SlotTable(std::size_t size) { resize(size); }
+
+  std::size_t size() const { return size_; }
+  int operator[](std::size_t slot) const {
+    const int* page = pages_[slot / kPageSlots].get();
+    return page != nullptr ? page[slot % kPageSlots] : -1;
+  }
+  // Write access: makes the slot's page.
+  int& operator[](std::size_t slot) { return pageOf(slot)[slot % kPageSlots]; }
+  // Writing -1 makes no page.
+  void set(std::size_t slot, int value);
+  // New slots are -1.
+  void resize(std::size_t size);
+  void pop_back() { resize(size_ - 1); }
+  // Heap bytes of the pages and the page table.
+  std::size_t storageBytes() const;
+
+ private:
+  int* pageOf(std::size_t slot);
+
+  std::vector<std::unique_ptr<int[]>> pages_;
+  std::size_t size_ = 0;
+};
 
 struct SpeciesNode;
 
@@ -50,7 +85,7 @@ struct SpeciesNode {
   std::vector<SpeciesTerm> bindingTerms;
   std::vector<SpeciesTerm> transformTerms;
   // By element slot: the instance position in that element's chemistry, -1 for none.
-  std::vector<int> localIndex;
+  SlotTable localIndex;
   // Owned; empty at creation, never shrinks while the node lives.
   std::vector<ReleaseTemplate> releaseTemplates;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +160,102 @@ TEST(TermListTest, CompiledFieldsThatDoNotFitTurnTheListFullAndReleaseMakesItCom
   EXPECT_TRUE(list.empty());
   list.append(diffusionTerm(0, 1, &partnerA, 1.0));
   EXPECT_TRUE(list.isCompact());
+}
+
+Term transformTerm(int source, int product, const void* rule, double rate) {
+  Term term;
+  term.index = {source, product, -1, 0, 0, 0};
+  term.factor = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0};
+  term.rate = rate;
+  term.rule = rule;
+  return term;
+}
+
+TEST(TermListTest, TransformationsKeepThirtyTwoBytesWithRulesHeldFactorsAndCompiledFields) {
+  TermList list(TermKindId::VolumeHeldTransform);
+  std::vector<Term> expected;
+  list.reserveAppends(6);
+  for (int i = 0; i < 6; ++i) {
+    Term term = transformTerm(i, 5 - i, i % 2 ? &partnerA : nullptr, 0.25 * (i + 1));
+    term.factor[static_cast<std::size_t>(i % 2)] = i % 3 ? 1.0 : 0.0;
+    expected.push_back(term);
+    list.append(term);
+  }
+  // Filled to the size reserved: no room to spare, 32 bytes a term.
+  EXPECT_EQ(list.capacity(), 6);
+  EXPECT_EQ(list.storageBytes(), 6 * sizeof(CompactPairTerm));
+  for (int i = 0; i < list.count(); ++i) {
+    Term& term = expected[static_cast<std::size_t>(i)];
+    term.variable[0] = 10 * i;
+    term.variable[1] = 10 * i + 1;
+    term.fixed[0] = static_cast<std::uint8_t>(i % 2);
+    term.fixed[1] = static_cast<std::uint8_t>(1 - i % 2);
+    term.allIntegrated = i == 4;
+    list.setCompiled(i, term);
+  }
+  list.removeSwappingLast(5);  // the last entry itself
+  expected.pop_back();
+  list.removeSwappingLast(1);
+  expected[1] = expected.back();
+  expected.pop_back();
+  EXPECT_TRUE(list.isCompact());
+  expectEntries(list, expected);
+}
+
+TEST(TermListTest, PairTermsOutsideTheirRangeTurnTheListIntoFullRecords) {
+  const int limit = CompactPairTerm::kIndexLimit;
+  const struct {
+    const char* what;
+    void (*change)(Term&);
+    bool compact;
+  } cases[] = {
+      {"the largest index kept", [](Term& t) { t.index[1] = CompactPairTerm::kIndexLimit - 1; }, true},
+      {"no third index", [](Term& t) { t.index[2] = -1; }, true},
+      {"an index of 2^24", [](Term& t) { t.index[0] = CompactPairTerm::kIndexLimit; }, false},
+      {"a negative index", [](Term& t) { t.index[1] = -1; }, false},
+      {"a third index", [](Term& t) { t.index[2] = 3; }, false},
+      {"a third factor", [](Term& t) { t.factor[2] = 1.0; }, false},
+      {"a third fixed flag", [](Term& t) { t.fixed[2] = 1; }, false},
+      {"positions past the second of -1", [](Term& t) { t.variable.fill(-1); }, true},
+      {"a third position", [](Term& t) { t.variable[2] = 7; }, false},
+      {"positions past the second of -2", [](Term& t) { std::fill(t.variable.begin() + 2, t.variable.end(), -2); },
+       false},
+  };
+  ASSERT_EQ(limit, 1 << 24);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermList list(TermKindId::VolumeDiffusion);
+    std::vector<Term> expected{diffusionTerm(limit - 1, 0, &partnerA, 0.5)};
+    Term odd = diffusionTerm(2, 3, &partnerB, 0.125);
+    c.change(odd);
+    expected.push_back(odd);
+    for (const Term& term : expected) list.append(term);
+    EXPECT_EQ(list.isCompact(), c.compact);
+    expectEntries(list, expected);
+    // Compiling the entries as they are keeps the form they have.
+    for (int i = 0; i < list.count(); ++i) list.setCompiled(i, expected[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(list.isCompact(), c.compact);
+    expectEntries(list, expected);
+  }
+}
+
+TEST(TermListTest, CompactAndFullFormsOfOneListTellTheSameRevisions) {
+  // The revision follows the entries, not their form: a list turned into
+  // full records by a reader is not "changed" for the compiled tables.
+  TermList compact(TermKindId::VolumeTransform), full(TermKindId::VolumeTransform);
+  for (int i = 0; i < 4; ++i) {
+    const Term term = transformTerm(i, i + 1, &partnerA, 1.0 + i);
+    compact.append(term);
+    full.append(term);
+    if (i == 0) (void)static_cast<const TermList&>(full)[0];
+  }
+  EXPECT_TRUE(compact.isCompact());
+  EXPECT_FALSE(full.isCompact());
+  EXPECT_EQ(compact.revision(), full.revision());
+  compact.removeSwappingLast(0);
+  full.removeSwappingLast(0);
+  EXPECT_EQ(compact.revision(), full.revision());
+  expectEntries(compact, full.entries());
 }
 
 }  // namespace

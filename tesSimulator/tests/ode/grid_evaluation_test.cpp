@@ -94,6 +94,20 @@ class GridEvaluation {
   }
 
   int variableCount() const { return kSpecies * cells_; }
+  // Turns every list into full records (a reference to an entry does);
+  // answers whether all of them were compact before.
+  bool expandAllLists() {
+    bool allCompact = true;
+    for (VolumeChemistry* c : chemistries_)
+      for (int l = 0; l < kVolumeListCount; ++l) {
+        const TermList& list = c->terms(static_cast<VolumeList>(l));
+        if (list.empty()) continue;
+        allCompact = allCompact && list.isCompact();
+        (void)list[0];
+        if (list.isCompact()) return false;
+      }
+    return allCompact;
+  }
   int global(int cell, int species) const {
     return chemistries_[static_cast<std::size_t>(cell)]->variableIndex[static_cast<std::size_t>(species)];
   }
@@ -476,6 +490,34 @@ TEST(GridEvaluation, ExchangeLinesAddEachRowsTermsInListOrder) {
       EXPECT_EQ(o.f, byHand(y)) << threads << " threads";
       EXPECT_EQ(o.z, byHand(v)) << threads << " threads";
     }
+  }
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// The grid's terms kept as compact records (32 bytes for diffusions and
+// transformations, 48 for decays and bindings) and as full records compile
+// to the same tables: the same bits, and the grid's formula.
+TEST(GridEvaluation, CompactAndFullTermRecordsGiveTheSameBits) {
+  for (bool holdSome : {false, true}) {
+    SCOPED_TRACE(holdSome ? "some not integrated" : "all integrated");
+    GridEvaluation grid(4, Numbering::CubeByCube);
+    auto compact = grid.partition(holdSome, false);
+    ASSERT_TRUE(grid.expandAllLists());
+    auto full = grid.partition(holdSome, false);
+    ASSERT_EQ(compact->fixedValues, full->fixedValues);
+    const auto n = static_cast<std::size_t>(compact->size);
+    const std::vector<double> y = randomVector(n, 21, 0.5, 1.5), v = randomVector(n, 22, -1.0, 1.0);
+    const Outputs a = evaluate(*compact, y, v);
+    const Outputs b = evaluate(*full, y, v);
+    EXPECT_EQ(a.f, b.f);
+    EXPECT_EQ(a.z, b.z);
+    expectNear(a.f, grid.byHand(*compact, y), "rhs");
+    expectNear(a.z, grid.byHand(*compact, y, &v), "J·v");
   }
 }
 

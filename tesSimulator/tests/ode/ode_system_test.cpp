@@ -2,7 +2,13 @@
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
 
+#include "tesSimulator/ode/species_node.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace Tessura {
 namespace {
@@ -120,6 +126,66 @@ TEST_F(OdeSystemTest, ClosureListsBindingsUnderBothPartnersInRuleOrder) {
   std::vector<const void*> listed;
   for (const SpeciesTerm& term : t->bindingTerms) listed.push_back(term.source);
   EXPECT_EQ(listed, expected);
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// The slot table against a plain vector of ints under one seeded run of
+// writes, growth and shrinking across page borders; pages are made only by
+// values other than -1.
+TEST(SlotTableTest, ReadsLikeAVectorOfIntsAndMakesPagesOnlyForValues) {
+  constexpr std::size_t page = SlotTable::kPageSlots;
+  SlotTable table(3 * page + 5);
+  std::vector<int> truth(3 * page + 5, -1);
+  const std::size_t emptyBytes = table.storageBytes();
+  for (std::size_t slot = 0; slot < truth.size(); slot += 7) table.set(slot, -1);
+  EXPECT_EQ(table.storageBytes(), emptyBytes) << "writing -1 makes no page";
+
+  std::mt19937 random(62);
+  for (int step = 0; step < 4000; ++step) {
+    const int what = static_cast<int>(random() % 10);
+    if (what == 0) {
+      // Shrink into the middle of a page, or grow across page borders.
+      const std::size_t size = random() % (4 * page);
+      table.resize(size);
+      truth.resize(size, -1);
+    } else if (what == 1 && !truth.empty()) {
+      table.pop_back();
+      truth.pop_back();
+    } else if (!truth.empty()) {
+      const std::size_t slot = random() % truth.size();
+      const int value = static_cast<int>(random() % 3) - 1;
+      if (what < 6)
+        table.set(slot, value);
+      else
+        table[slot] = value;
+      truth[slot] = value;
+    }
+    ASSERT_EQ(table.size(), truth.size());
+  }
+  for (std::size_t slot = 0; slot < truth.size(); ++slot)
+    ASSERT_EQ(std::as_const(table)[slot], truth[slot]) << "slot " << slot;
+  EXPECT_LE(table.storageBytes(), emptyBytes + 4 * page * sizeof(int) + 4 * sizeof(void*));
+}
+
+TEST_F(OdeSystemTest, ElementsWithoutTheSpeciesCostNoSlotPages) {
+  // A node made for a grid of many slots holds one page only where an
+  // element has an instance.
+  ode().addSpeciesNode(net.ligand, true);
+  SpeciesNode* node = ode().speciesNode(net.ligand);
+  ASSERT_NE(node, nullptr);
+  const std::size_t before = node->localIndex.storageBytes();
+  const int far = static_cast<int>(10 * SlotTable::kPageSlots);
+  for (int slot = static_cast<int>(node->localIndex.size()); slot <= far; ++slot) node->addElementSlot(slot);
+  EXPECT_EQ(node->localIndexAt(far), -1);
+  EXPECT_LT(node->localIndex.storageBytes(), before + SlotTable::kPageSlots * sizeof(int)) << "no page made";
+  node->localIndex.set(static_cast<std::size_t>(far), 3);
+  EXPECT_EQ(node->localIndexAt(far), 3);
+  EXPECT_EQ(node->localIndexAt(far - 1), -1);
 }
 
 }  // namespace
