@@ -157,12 +157,12 @@ void printBudget(int n) {
   const double vertices = static_cast<double>(grid.gridVertices().size());
   double links = 0.0, sideSlots = 0.0, regionSlots = 0.0, lists = 0.0;
   for (const auto& element : grid.volumeElements()) {
-    links += static_cast<double>(element->neighbourList().capacity());
+    links += static_cast<double>(element->neighbourList().storedCapacity());
     sideSlots += static_cast<double>(element->interfaceSlots().capacity() + element->membraneElementSlots().capacity());
     regionSlots += static_cast<double>(element->regionList().capacity());
   }
   for (const Tessura::VolumeElement* layer : grid.layerElements()) {
-    links += static_cast<double>(layer->neighbourList().capacity());
+    links += static_cast<double>(layer->neighbourList().storedCapacity());
     regionSlots += static_cast<double>(layer->regionList().capacity());
   }
   lists += static_cast<double>(grid.volumeElements().capacity() + grid.layerElements().capacity() +
