@@ -144,7 +144,9 @@ Result build(int n, int cells) {
   return {seconds, (peak - before) * 1024.0 / cubes};
 }
 
-// Bytes per cube by kind, from record sizes and the lists as built.
+// Bytes per cube by kind, from record sizes and the lists as built. Links
+// count by their records: a grid cube's links to its face neighbours have
+// none (the grid defines them).
 void printBudget(int n) {
   const long before = readKb("/proc/self/status", "VmRSS:");
   resetPeak();
