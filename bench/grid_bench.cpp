@@ -144,7 +144,9 @@ Result build(int n, int cells) {
   return {seconds, (peak - before) * 1024.0 / cubes};
 }
 
-// Bytes per cube by kind, from record sizes and the lists as built.
+// Bytes per cube by kind, from record sizes and the lists as built. Links
+// count by their records: a grid cube's links to its face neighbours have
+// none (the grid defines them).
 void printBudget(int n) {
   const long before = readKb("/proc/self/status", "VmRSS:");
   resetPeak();
@@ -157,12 +159,12 @@ void printBudget(int n) {
   const double vertices = static_cast<double>(grid.gridVertices().size());
   double links = 0.0, sideSlots = 0.0, regionSlots = 0.0, lists = 0.0;
   for (const auto& element : grid.volumeElements()) {
-    links += static_cast<double>(element->neighbourList().capacity());
+    links += static_cast<double>(element->neighbourList().storedCapacity());
     sideSlots += static_cast<double>(element->interfaceSlots().capacity() + element->membraneElementSlots().capacity());
     regionSlots += static_cast<double>(element->regionList().capacity());
   }
   for (const Tessura::VolumeElement* layer : grid.layerElements()) {
-    links += static_cast<double>(layer->neighbourList().capacity());
+    links += static_cast<double>(layer->neighbourList().storedCapacity());
     regionSlots += static_cast<double>(layer->regionList().capacity());
   }
   lists += static_cast<double>(grid.volumeElements().capacity() + grid.layerElements().capacity() +

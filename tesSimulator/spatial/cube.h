@@ -33,6 +33,12 @@ class Cube : public VolumeElement {
     return membraneElements.empty() ? nullptr : membraneElements[static_cast<std::size_t>(side)];
   }
 
+  // The link to the face neighbour on `side` is defined by the grid (see
+  // VolumeElement::Neighbours); neighbourCubes[side] must be set.
+  void addFaceNeighbourLink(int side);
+  // The face-neighbour link at position `link` of the list.
+  VolumeNeighbour faceNeighbourLink(std::size_t link) const;
+
   void distributeContentToRegionNeighbours(SpatialRegion* region);
   void transferMembraneToward(int side, const ComplexList* complexes, double fraction);
   bool hasContactWithRegionNamed(const char* name) const;

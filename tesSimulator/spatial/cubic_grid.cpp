@@ -162,9 +162,10 @@ void CubicGrid::createCube(int x, int y, int z) {
   ++nextElementId;
 }
 
-// A cube is linked to each face neighbour and, through each of them, to the
-// two upper coplanar faces of that neighbour, plus the lower ones on the
-// grid's lower borders. Known up front, so the lists never regrow.
+// A cube is linked to each face neighbour (a link the grid defines, not
+// stored) and, through each of them, to the two upper coplanar faces of that
+// neighbour, plus the lower ones on the grid's lower borders. The stored
+// ones are known up front, so the lists never regrow.
 int CubicGrid::cubeLinkCount(int x, int y, int z) const {
   const int index[3] = {x, y, z};
   const int size[3] = {nx, ny, nz};
@@ -172,7 +173,7 @@ int CubicGrid::cubeLinkCount(int x, int y, int z) const {
   for (int axis = 0; axis < 3; ++axis) {
     const int neighbours = (index[axis] > 0) + (index[axis] < size[axis] - 1);
     const int atLowerBorder = (index[(axis + 1) % 3] == 0) + (index[(axis + 2) % 3] == 0);
-    count += neighbours * (3 + atLowerBorder);
+    count += neighbours * (2 + atLowerBorder);
   }
   return count;
 }
@@ -243,12 +244,15 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
 
 // The face is side `side` of side1. Its adjacent faces are those of side1's
 // neighbours within the face's plane: as many as its layer has neighbour
-// cubes (half its links).
+// cubes (half its links). The diffusion link between its two cubes is the
+// grid's (see createFacesOf): the face is made without one and gets its
+// second cube after.
 VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, Vec position, int layerLinks) {
   const int axis = side < 2 ? 0 : (side < 4 ? 2 : 1);
   const Vec normal(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
   VolumeInterface* face =
-      createInterface(side1, side2, gridConstant * gridConstant, position, normal, kLayerThickness, true);
+      createInterface(side1, nullptr, gridConstant * gridConstant, position, normal, kLayerThickness, true);
+  face->side2Element = side2;
   face->placeOnGrid(this, side);
   face->adjacentCount = layerLinks / 2;
   face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
@@ -256,7 +260,9 @@ VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, Vec p
 }
 
 // Faces in the order +x, [-x border], +y, [-y border], +z, [-z border]:
-// this order fixes the ids and slots of the layer elements.
+// this order fixes the ids and slots of the layer elements. Every face
+// neighbour is linked to the cube (the link the structure would make
+// through the face between them; the grid defines it).
 void CubicGrid::createFacesOf(Cube* cube) {
   const int index[3] = {cube->gridX, cube->gridY, cube->gridZ};
   const int size[3] = {nx, ny, nz};
@@ -273,6 +279,7 @@ void CubicGrid::createFacesOf(Cube* cube) {
       cube->setInterface(face, upper);
       next->setInterface(face, lower);
       neighbours[static_cast<std::size_t>(upper)] = next;
+      cube->addFaceNeighbourLink(upper);
     } else {
       neighbours[static_cast<std::size_t>(upper)] = nullptr;
       cube->setInterface(createFace(cube, nullptr, upper, cube->getPosition() + offset, layerLinks), upper);
@@ -280,6 +287,7 @@ void CubicGrid::createFacesOf(Cube* cube) {
     if (index[axis] > 0) {
       neighbours[static_cast<std::size_t>(lower)] =
           getCube(cube->gridX - (axis == 0), cube->gridY - (axis == 1), cube->gridZ - (axis == 2));
+      cube->addFaceNeighbourLink(lower);
     } else {
       neighbours[static_cast<std::size_t>(lower)] = nullptr;
       cube->setInterface(createFace(cube, nullptr, lower, cube->getPosition() - offset, layerLinks), lower);

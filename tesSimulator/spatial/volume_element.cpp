@@ -77,7 +77,22 @@ void VolumeElement::addNeighbour(VolumeElement* other, double value) {
 }
 
 void VolumeElement::addNeighbourUnmarked(VolumeElement* other, double value) {
-  neighbours.push_back({other, value / distanceTo(other)});
+  storedNeighbours_.push_back({other, value / distanceTo(other)});
+}
+
+VolumeNeighbour VolumeElement::faceLink(std::size_t link) const {
+  return static_cast<const Cube*>(this)->faceNeighbourLink(link);
+}
+
+void VolumeElement::storeFaceLinks() {
+  if (faceLinkCount_ == 0) return;
+  const Neighbours links = neighbourList();
+  NeighbourList stored;
+  stored.reserve(links.size());
+  stored.assign(links.begin(), links.end());
+  storedNeighbours_.swap(stored);
+  faceLinkMask_ = 0;
+  faceLinkCount_ = 0;
 }
 
 double VolumeElement::distanceTo(const VolumeElement* other) const {
@@ -85,11 +100,15 @@ double VolumeElement::distanceTo(const VolumeElement* other) const {
 }
 
 void VolumeElement::removeNeighbour(VolumeElement* other) {
-  auto found = std::find_if(neighbours.begin(), neighbours.end(),
+  const Neighbours links = neighbourList();
+  if (std::none_of(links.begin(), links.end(), [other](const VolumeNeighbour& n) { return n.other == other; })) return;
+  // The last link moves into the gap, wherever it is: the list must be
+  // stored whole for that.
+  storeFaceLinks();
+  auto found = std::find_if(storedNeighbours_.begin(), storedNeighbours_.end(),
                             [other](const VolumeNeighbour& n) { return n.other == other; });
-  if (found == neighbours.end()) return;
-  *found = neighbours.back();
-  neighbours.pop_back();
+  *found = storedNeighbours_.back();
+  storedNeighbours_.pop_back();
   if (chemistry_) chemistry_->removeDiffusionTermsWith(other->chemistry());
 }
 

@@ -10,10 +10,12 @@
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/spatial/element_pool.h"
+#include "tesSimulator/spatial/volume_interface.h"
 #include "geometry/vector3d.h"
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,7 +46,7 @@ class VolumeElement {
   // space between the cells), its layer elements in none: a compact list
   // from the pools, which costs a layer only its 16-byte header.
   using RegionList = PooledVector<SpatialRegion*>;
-  // Diffusion links and side slots come from pools of short arrays.
+  // Stored diffusion links and side slots come from pools of short arrays.
   using NeighbourList = PooledVector<VolumeNeighbour>;
   using InterfaceList = PooledVector<VolumeInterface*>;
   using MembraneElementList = PooledVector<MembraneElement*>;
@@ -75,12 +77,40 @@ class VolumeElement {
   // The link without marking the chemistry changed, for a builder that marks
   // every linked element once when it is done.
   void addNeighbourUnmarked(VolumeElement* other, double value);
+  // The first link to `other` is replaced by the last link.
   void removeNeighbour(VolumeElement* other);
-  const NeighbourList& neighbourList() const { return neighbours; }
+
+  // The diffusion links in list order. A cube of a cubic grid lists its
+  // links to its face neighbours first (-z, -y, -x, +x, +y, +z, those that
+  // exist); the grid defines them, so they have no record (see
+  // Cube::faceNeighbourLink) until a link of the cube is removed and the
+  // whole list is stored. All other links are stored.
+  class Neighbours {
+   public:
+    using const_iterator = ViewIterator<Neighbours, VolumeNeighbour>;
+    explicit Neighbours(const VolumeElement& element) : element_(&element) {}
+    std::size_t size() const { return element_->faceLinkCount_ + element_->storedNeighbours_.size(); }
+    bool empty() const { return size() == 0; }
+    // Links the list holds without growing; of them the records:
+    // storedCapacity().
+    std::size_t capacity() const { return element_->faceLinkCount_ + storedCapacity(); }
+    std::size_t storedCapacity() const { return element_->storedNeighbours_.capacity(); }
+    VolumeNeighbour operator[](std::size_t link) const {
+      const std::size_t defined = element_->faceLinkCount_;
+      return link < defined ? element_->faceLink(link) : element_->storedNeighbours_[link - defined];
+    }
+    VolumeNeighbour front() const { return (*this)[0]; }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, size()}; }
+
+   private:
+    const VolumeElement* element_;
+  };
+  Neighbours neighbourList() const { return Neighbours(*this); }
   // Distance between the two centres (metres).
   double distanceTo(const VolumeElement* other) const;
-  // Room for the links a builder knows will come (large grids).
-  void reserveNeighbours(std::size_t count) { neighbours.reserve(count); }
+  // Room for the stored links a builder knows will come (large grids).
+  void reserveNeighbours(std::size_t count) { storedNeighbours_.reserve(count); }
   // Room for the regions a builder knows will come.
   void reserveRegions(std::size_t count) { regions.reserve(count); }
 
@@ -137,6 +167,12 @@ class VolumeElement {
   bool odeFlag = false;
 
  protected:
+  // The face-neighbour links the grid defines (see Neighbours): which of
+  // the six exist, by list position, and how many. Beside the flags above,
+  // in what was padding.
+  std::uint8_t faceLinkMask_ = 0;
+  std::uint8_t faceLinkCount_ = 0;
+
   // The header line(s) of the info text.
   virtual QString infoHeader() const;
   // The attached membrane elements that exist, in stored order.
@@ -145,12 +181,17 @@ class VolumeElement {
   InterfaceList interfaces;
   // Owned: deleted with the element.
   MembraneElementList membraneElements;
-  NeighbourList neighbours;
   int interfacesCount = 0;
   int membraneCount = 0;
 
  private:
   bool wallBetweenLayerAnd(const VolumeElement* layer) const;
+  // The face-neighbour link at list position `link` (a grid cube's).
+  VolumeNeighbour faceLink(std::size_t link) const;
+  // From here on every link of the element is stored, in list order.
+  void storeFaceLinks();
+
+  NeighbourList storedNeighbours_;
 
   std::unique_ptr<VolumeChemistry> chemistry_;
 };

@@ -65,7 +65,7 @@ bool VolumeElement::wallBetweenLayerAnd(const VolumeElement* layer) const {
   const VolumeInterface* faceJ = slotAt(interfaces, matchJ);
   const VolumeInterface* g = faceI != nullptr ? slotAt(faceI->adjacentSlots(), matchJ) : nullptr;
   const VolumeInterface* h = faceJ != nullptr ? slotAt(faceJ->adjacentSlots(), matchI) : nullptr;
-  for (const VolumeNeighbour& neighbour : neighbours) {
+  for (const VolumeNeighbour& neighbour : neighbourList()) {
     if (g != nullptr && blocks(g, neighbour.other)) return true;
     if (h != nullptr && blocks(h, neighbour.other)) return true;
   }

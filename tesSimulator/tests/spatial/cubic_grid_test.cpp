@@ -12,6 +12,7 @@
 #include <cstring>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,10 +28,11 @@ bool linked(const VolumeElement* a, const VolumeElement* b) {
   return std::any_of(list.begin(), list.end(), [b](const VolumeNeighbour& n) { return n.other == b; });
 }
 
-const VolumeNeighbour* link(const VolumeElement* a, const VolumeElement* b) {
+// A copy: a grid cube's links to its face neighbours have no stored record.
+std::optional<VolumeNeighbour> link(const VolumeElement* a, const VolumeElement* b) {
   for (const VolumeNeighbour& n : a->neighbourList())
-    if (n.other == b) return &n;
-  return nullptr;
+    if (n.other == b) return n;
+  return std::nullopt;
 }
 
 TEST(CubicGridTest, CountsAndLayerIdsOfSmallGrids) {
@@ -98,8 +100,8 @@ TEST(CubicGridTest, TwoCubesShareOneFaceAndCreateFacesInOrder) {
   EXPECT_EQ(a->interfaceAt(0), b->interfaceAt(1));
   EXPECT_EQ(a->neighbourCubes[0], b);
   EXPECT_EQ(b->neighbourCubes[1], a);
-  const VolumeNeighbour* ab = link(a, b);
-  ASSERT_NE(ab, nullptr);
+  const std::optional<VolumeNeighbour> ab = link(a, b);
+  ASSERT_TRUE(ab.has_value());
   EXPECT_DOUBLE_EQ(a->distanceTo(b), h);
   EXPECT_DOUBLE_EQ(ab->coupling, h * h / h);
 
