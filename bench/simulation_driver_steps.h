@@ -29,9 +29,13 @@ struct SimulationDriverTestAccess {
     if (!failure) d.finishSetUp();
     return failure;
   }
+  // The numbering and compiling of the first step; the system is then clean,
+  // as after that step, so the first pass does not number it again.
   static int assemble(SimulationDriver& d) {
-    return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
-                                                                static_cast<int>(d.stepGroups.size()));
+    OdeSystem* ode = d.geometry->structure->odeSystem();
+    const int numbered = ode->rebuildVariables(d.stepGroups.data(), static_cast<int>(d.stepGroups.size()));
+    ode->dirty = false;
+    return numbered;
   }
   // Every step up to and with the first assembly; the first failure ends it.
   static std::optional<SimulationFailure> buildAndAssemble(SimulationDriver& d, tes::Compartment& c) {

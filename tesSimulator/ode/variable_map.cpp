@@ -3,6 +3,7 @@
 // refresh of the values the partitions read between renumberings.
 
 #include <algorithm>
+#include <utility>
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
@@ -13,7 +14,15 @@
 namespace Tessura {
 
 int OdeSystem::rebuildVariables(const RegionGroup* groups, int groupCount) {
-  const bool changed = assembleTerms(groups, groupCount) || dirty;
+  // Kept terms are exactly what an assembly would find unchanged: it would
+  // return false and leave every term list as it is.
+  const bool keepTerms = std::exchange(keepTermsOnce_, false) && termAssemblies_ > 0 && !dirty &&
+                         !numberedChemistryMarkedChanged();
+  bool changed = dirty;
+  if (!keepTerms) {
+    ++termAssemblies_;
+    changed = assembleTerms(groups, groupCount) || dirty;
+  }
   int numbered = 0;
   if (changed && termCount_ > 0) {
     renumber(groups, groupCount);
@@ -134,6 +143,13 @@ void OdeSystem::buildCodeTables(const RegionGroup&, OdePartition& partition) {
   // The partition's own chemistry lists are compiled, so exactly the
   // chemistries the evaluators walk have compiled terms.
   partition.codeTables.build(partition);
+}
+
+bool OdeSystem::numberedChemistryMarkedChanged() const {
+  return std::any_of(numberedVolumes_.begin(), numberedVolumes_.end(),
+                     [](const VolumeChemistry* c) { return c->dirty; }) ||
+         std::any_of(numberedMembranes_.begin(), numberedMembranes_.end(),
+                     [](const MembraneChemistry* c) { return c->dirty; });
 }
 
 bool OdeSystem::refreshFixedValues() {
