@@ -126,11 +126,25 @@ void OdeSystem::copyStateIntoChemistries() {
       }
 }
 
+namespace {
+// The module writes straight into the caller's vector: a copy of the whole
+// state on every call would cost as much as one of the integrator's vector
+// passes. Only a result vector that is also an input goes through the
+// module's own output.
+template <typename Module>
+void computeInto(Module& module, double* result, bool resultIsInput) {
+  double* const own = module.output;
+  if (!resultIsInput) module.output = result;
+  module.compute();
+  module.output = own;
+  if (resultIsInput) std::copy(own, own + module.variableCount, result);
+}
+}  // namespace
+
 void OdeSystem::rowmapFcn(const int*, const double*, const double* y, double* f, const double*, const int* intParam) {
   RightHandModule& module = *rhsModules[static_cast<std::size_t>(*intParam)];
   module.y = y;
-  module.compute();
-  std::copy(module.output, module.output + module.variableCount, f);
+  computeInto(module, f, f == y);
 }
 
 void OdeSystem::rowmapJacv(const int*, const double*, const double* y, const double* v, double* z, const double*,
@@ -138,8 +152,7 @@ void OdeSystem::rowmapJacv(const int*, const double*, const double* y, const dou
   JacVModule& module = *jacvModules[static_cast<std::size_t>(*intParam)];
   module.y = y;
   module.v = v;
-  module.compute();
-  std::copy(module.output, module.output + module.variableCount, z);
+  computeInto(module, z, z == y || z == v);
 }
 
 void OdeSystem::rhsCallback(const int* n, const double* t, const double* y, double* f, const double* realParam,
