@@ -186,6 +186,8 @@ class OdeSystem {
   // be integrated with values it never had (what it omits is within the
   // error weight, as the skip itself).
   std::vector<double> skippedTime_;
+  // The rates at the start of a step, for steady-state detection.
+  std::vector<double> stepRates_;
   bool keepTermsOnce_ = false;
   long termAssemblies_ = 0;
   // The chemistries numbered at the last renumbering, in numbering order.

@@ -3,6 +3,7 @@
 // refresh of the values the partitions read between renumberings.
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
@@ -10,6 +11,7 @@
 #include "tesSimulator/ode/element_walk.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
 namespace Tessura {
 
@@ -158,17 +160,28 @@ bool OdeSystem::refreshFixedValues() {
   // After an assembly that was not followed by a renumbering (no terms)
   // the old numbering may reach beyond the new state: such entries are skipped.
   const int stateSize = static_cast<int>(state.size());
-  bool changed = false;
+  // Each chemistry has its own variables: the pieces write apart.
   auto take = [&](const std::vector<int>& index, const auto& values) {
+    bool changed = false;
     for (std::size_t k = 0; k < index.size() && k < values.size(); ++k) {
       if (index[k] < 0 || index[k] >= stateSize) continue;
       double& entry = state[static_cast<std::size_t>(index[k])];
       changed = changed || entry != values[k];
       entry = values[k];
     }
+    return changed;
   };
-  for (VolumeChemistry* c : numberedVolumes_) take(c->variableIndex, c->concentrations);
-  for (MembraneChemistry* c : numberedMembranes_) take(c->variableIndex, c->concentrations);
+  std::atomic<bool> volumesChanged{false};
+  tes::rowmapkernels::forPieces(static_cast<int>(numberedVolumes_.size()), [&](int begin, int end) {
+    bool changed = false;
+    for (int v = begin; v < end; ++v) {
+      const VolumeChemistry* c = numberedVolumes_[static_cast<std::size_t>(v)];
+      changed = take(c->variableIndex, c->concentrations) || changed;
+    }
+    if (changed) volumesChanged.store(true, std::memory_order_relaxed);
+  });
+  bool changed = volumesChanged.load(std::memory_order_relaxed);
+  for (MembraneChemistry* c : numberedMembranes_) changed = take(c->variableIndex, c->concentrations) || changed;
   for (const std::unique_ptr<OdePartition>& p : partitions) {
     if (p->codeTables.changedSinceCompiled()) p->codeTables.build(*p);
     for (int j = 0; j < p->fixedCount; ++j) {

@@ -135,5 +135,34 @@ TEST(SimulationDriverPassTerms, AChangeTheRunSeesAddsTheNewSpeciesToTheIntegrati
   EXPECT_EQ(kept.variablesPerPass[5], kept.variablesPerPass[2]);
 }
 
+TEST(SimulationDriverPassTerms, CallbacksGiveTheSameBitsIntoTheirOwnVectorOrIntoAnInput) {
+  TesDescription description;
+  ASSERT_TRUE(description.load(examplePath("small_cell_abc.sdc").c_str()));
+  description.ThePottsParameters.doPottsUpdate = false;
+  SimulationBuild build = SimulationDriver::build(&description);
+  ASSERT_TRUE(build.driver);
+  build.driver->runUntilUiEvent();
+  OdeSystem& ode = *build.driver->getGeometry()->structure->odeSystem();
+  ASSERT_GT(ode.partitionCount(), 0);
+  const int partition = 0;
+  const int n = ode.partitions[0]->size;
+  ASSERT_GT(n, 0);
+  const double t = 0.0;
+  std::vector<double> y = ode.partitions[0]->y, v(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = 1e-7 * (1 + k % 5);
+
+  std::vector<double> f(static_cast<std::size_t>(n), -1.0), inPlace = y;
+  ode.rowmapFcn(&n, &t, y.data(), f.data(), nullptr, &partition);
+  ode.rowmapFcn(&n, &t, inPlace.data(), inPlace.data(), nullptr, &partition);
+  EXPECT_TRUE(sameBits(f, inPlace));
+  EXPECT_FALSE(sameBits(f, y)) << "the rates are not the state";
+
+  std::vector<double> z(static_cast<std::size_t>(n), -1.0), overV = v;
+  ode.rowmapJacv(&n, &t, y.data(), v.data(), z.data(), nullptr, &partition);
+  ode.rowmapJacv(&n, &t, y.data(), overV.data(), overV.data(), nullptr, &partition);
+  EXPECT_TRUE(sameBits(z, overV));
+  EXPECT_FALSE(sameBits(z, v));
+}
+
 }  // namespace
 }  // namespace Tessura
