@@ -29,9 +29,14 @@ struct SimulationDriverTestAccess {
     if (!failure) d.finishSetUp();
     return failure;
   }
+  // The assembly, numbering and compiling of the first step; the system is
+  // then as after that step, so the first pass does not do them again.
   static int assemble(SimulationDriver& d) {
-    return d.geometry->structure->odeSystem()->rebuildVariables(d.stepGroups.data(),
-                                                                static_cast<int>(d.stepGroups.size()));
+    OdeSystem* ode = d.geometry->structure->odeSystem();
+    const int numbered = ode->rebuildVariables(d.stepGroups.data(), static_cast<int>(d.stepGroups.size()));
+    ode->dirty = false;
+    d.gridChangedSinceStep = false;
+    return numbered;
   }
   // Every step up to and with the first assembly; the first failure ends it.
   static std::optional<SimulationFailure> buildAndAssemble(SimulationDriver& d, tes::Compartment& c) {

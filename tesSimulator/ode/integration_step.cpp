@@ -11,6 +11,7 @@
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
 namespace Tessura {
 
@@ -28,7 +29,10 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rebuildVariables(groups, groupCount);
   dirty = false;
   if (variableCount_ == 0 || termCount_ == 0) return true;
-  std::vector<double> rates(static_cast<std::size_t>(variableCount_));
+  // Kept from step to step: a fresh vector of the whole state would cost
+  // new pages on every pass.
+  std::vector<double>& rates = stepRates_;
+  rates.resize(static_cast<std::size_t>(variableCount_));
   callbackContext_.system = this;
   skippedTime_.resize(partitions.size(), 0.0);
   bool succeeded = true;
@@ -39,9 +43,11 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
 
 bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates) {
   OdePartition& partition = *partitions[static_cast<std::size_t>(p)];
-  for (int k = 0; k < partition.size; ++k)
-    partition.y[static_cast<std::size_t>(k)] =
-        state[static_cast<std::size_t>(partition.globalOfLocal[static_cast<std::size_t>(k)])];
+  const int* const globalOf = partition.globalOfLocal.data();
+  double* const local = partition.y.data();
+  tes::rowmapkernels::forPieces(partition.size, [&](int begin, int end) {
+    for (int k = begin; k < end; ++k) local[k] = state[static_cast<std::size_t>(globalOf[k])];
+  });
   const double t0 = 0.0;
   rowmapFcn(&partition.size, &t0, partition.y.data(), rates.data(), nullptr, &p);
 
@@ -85,9 +91,9 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
                                         .arg(span));
     return false;
   }
-  for (int k = 0; k < partition.size; ++k)
-    state[static_cast<std::size_t>(partition.globalOfLocal[static_cast<std::size_t>(k)])] =
-        partition.y[static_cast<std::size_t>(k)];
+  tes::rowmapkernels::forPieces(partition.size, [&](int begin, int end) {
+    for (int k = begin; k < end; ++k) state[static_cast<std::size_t>(globalOf[k])] = local[k];
+  });
   return true;
 }
 
@@ -106,9 +112,15 @@ bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<doub
 }
 
 void OdeSystem::copyStateIntoChemistries() {
-  for (VolumeChemistry* c : numberedVolumes_)
-    for (std::size_t m = 0; m < c->variableIndex.size() && m < c->concentrations.size(); ++m)
-      c->concentrations[m] = state[static_cast<std::size_t>(c->variableIndex[m])];
+  // Each chemistry is numbered once: the pieces write apart.
+  tes::rowmapkernels::forPieces(static_cast<int>(numberedVolumes_.size()), [&](int begin, int end) {
+    for (int v = begin; v < end; ++v) {
+      VolumeChemistry* c = numberedVolumes_[static_cast<std::size_t>(v)];
+      for (std::size_t m = 0; m < c->variableIndex.size() && m < c->concentrations.size(); ++m)
+        c->concentrations[m] = state[static_cast<std::size_t>(c->variableIndex[m])];
+    }
+  });
+  // Membranes report negative values: in order, on this thread.
   for (MembraneChemistry* c : numberedMembranes_)
     for (const MembraneInstance& instance : c->instances)
       for (int slot : instance.concIndex) {
@@ -126,11 +138,25 @@ void OdeSystem::copyStateIntoChemistries() {
       }
 }
 
+namespace {
+// The module writes straight into the caller's vector: a copy of the whole
+// state on every call would cost as much as one of the integrator's vector
+// passes. Only a result vector that is also an input goes through the
+// module's own output.
+template <typename Module>
+void computeInto(Module& module, double* result, bool resultIsInput) {
+  double* const own = module.output;
+  if (!resultIsInput) module.output = result;
+  module.compute();
+  module.output = own;
+  if (resultIsInput) std::copy(own, own + module.variableCount, result);
+}
+}  // namespace
+
 void OdeSystem::rowmapFcn(const int*, const double*, const double* y, double* f, const double*, const int* intParam) {
   RightHandModule& module = *rhsModules[static_cast<std::size_t>(*intParam)];
   module.y = y;
-  module.compute();
-  std::copy(module.output, module.output + module.variableCount, f);
+  computeInto(module, f, f == y);
 }
 
 void OdeSystem::rowmapJacv(const int*, const double*, const double* y, const double* v, double* z, const double*,
@@ -138,8 +164,7 @@ void OdeSystem::rowmapJacv(const int*, const double*, const double* y, const dou
   JacVModule& module = *jacvModules[static_cast<std::size_t>(*intParam)];
   module.y = y;
   module.v = v;
-  module.compute();
-  std::copy(module.output, module.output + module.variableCount, z);
+  computeInto(module, z, z == y || z == v);
 }
 
 void OdeSystem::rhsCallback(const int* n, const double* t, const double* y, double* f, const double* realParam,

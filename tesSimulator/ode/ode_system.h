@@ -108,6 +108,17 @@ class OdeSystem {
   // variables are rebuilt before the next step.
   bool dirty = false;
 
+  // --- reuse of the assembled terms ---
+  // For a caller that knows no element, link, chemistry, species or rule
+  // changed since the last step (the simulation driver sees every change its
+  // events make): the next rebuildVariables takes the terms as they are
+  // instead of walking the whole grid to find that nothing changed. It still
+  // assembles when `dirty` is set, when nothing was assembled yet, or when a
+  // numbered chemistry was marked changed. Holds for that one call only.
+  void keepTermsOnce() { keepTermsOnce_ = true; }
+  // How many times rebuildVariables assembled the terms.
+  long termAssemblies() const { return termAssemblies_; }
+
   // --- integrator settings ---
   double getRtol() const { return rtol_; }
   void setRtol(double value) { rtol_ = value; }
@@ -134,6 +145,9 @@ class OdeSystem {
   // Answers whether a concentration changed since the last step wrote the
   // state back (an event, a rule, an operation on an element).
   bool refreshFixedValues();
+  // True when a chemistry numbered last time was marked changed since (left
+  // for the next assembly by one that ended, or changed from outside).
+  bool numberedChemistryMarkedChanged() const;
   void copyStateIntoChemistries();
   bool integratePartition(int p, double dt, std::vector<double>& rates);
   // True when no variable of the partition would change over `span` by
@@ -172,6 +186,10 @@ class OdeSystem {
   // be integrated with values it never had (what it omits is within the
   // error weight, as the skip itself).
   std::vector<double> skippedTime_;
+  // The rates at the start of a step, for steady-state detection.
+  std::vector<double> stepRates_;
+  bool keepTermsOnce_ = false;
+  long termAssemblies_ = 0;
   // The chemistries numbered at the last renumbering, in numbering order.
   std::vector<VolumeChemistry*> numberedVolumes_;
   std::vector<MembraneChemistry*> numberedMembranes_;

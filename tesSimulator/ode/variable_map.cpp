@@ -3,17 +3,28 @@
 // refresh of the values the partitions read between renumberings.
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/element_walk.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 
 namespace Tessura {
 
 int OdeSystem::rebuildVariables(const RegionGroup* groups, int groupCount) {
-  const bool changed = assembleTerms(groups, groupCount) || dirty;
+  // Kept terms are exactly what an assembly would find unchanged: it would
+  // return false and leave every term list as it is.
+  const bool keepTerms = std::exchange(keepTermsOnce_, false) && termAssemblies_ > 0 && !dirty &&
+                         !numberedChemistryMarkedChanged();
+  bool changed = dirty;
+  if (!keepTerms) {
+    ++termAssemblies_;
+    changed = assembleTerms(groups, groupCount) || dirty;
+  }
   int numbered = 0;
   if (changed && termCount_ > 0) {
     renumber(groups, groupCount);
@@ -136,23 +147,41 @@ void OdeSystem::buildCodeTables(const RegionGroup&, OdePartition& partition) {
   partition.codeTables.build(partition);
 }
 
+bool OdeSystem::numberedChemistryMarkedChanged() const {
+  return std::any_of(numberedVolumes_.begin(), numberedVolumes_.end(),
+                     [](const VolumeChemistry* c) { return c->dirty; }) ||
+         std::any_of(numberedMembranes_.begin(), numberedMembranes_.end(),
+                     [](const MembraneChemistry* c) { return c->dirty; });
+}
+
 bool OdeSystem::refreshFixedValues() {
   // The chemistries hold the current concentrations (set between steps by
   // the elements' operations); the state follows them.
   // After an assembly that was not followed by a renumbering (no terms)
   // the old numbering may reach beyond the new state: such entries are skipped.
   const int stateSize = static_cast<int>(state.size());
-  bool changed = false;
+  // Each chemistry has its own variables: the pieces write apart.
   auto take = [&](const std::vector<int>& index, const auto& values) {
+    bool changed = false;
     for (std::size_t k = 0; k < index.size() && k < values.size(); ++k) {
       if (index[k] < 0 || index[k] >= stateSize) continue;
       double& entry = state[static_cast<std::size_t>(index[k])];
       changed = changed || entry != values[k];
       entry = values[k];
     }
+    return changed;
   };
-  for (VolumeChemistry* c : numberedVolumes_) take(c->variableIndex, c->concentrations);
-  for (MembraneChemistry* c : numberedMembranes_) take(c->variableIndex, c->concentrations);
+  std::atomic<bool> volumesChanged{false};
+  tes::rowmapkernels::forPieces(static_cast<int>(numberedVolumes_.size()), [&](int begin, int end) {
+    bool changed = false;
+    for (int v = begin; v < end; ++v) {
+      const VolumeChemistry* c = numberedVolumes_[static_cast<std::size_t>(v)];
+      changed = take(c->variableIndex, c->concentrations) || changed;
+    }
+    if (changed) volumesChanged.store(true, std::memory_order_relaxed);
+  });
+  bool changed = volumesChanged.load(std::memory_order_relaxed);
+  for (MembraneChemistry* c : numberedMembranes_) changed = take(c->variableIndex, c->concentrations) || changed;
   for (const std::unique_ptr<OdePartition>& p : partitions) {
     if (p->codeTables.changedSinceCompiled()) p->codeTables.build(*p);
     for (int j = 0; j < p->fixedCount; ++j) {

@@ -105,6 +105,11 @@ class SimulationDriver {
   // refused (nothing changes).
   void setTimeStep(double timeStep);
   double getTimeStep() const;
+  // The grid or its chemistries were changed from outside the run's own
+  // events (elements, links, species, rules): the next step assembles the
+  // terms again. Without such a change a step takes the terms of the last
+  // one, as an assembly would find them unchanged.
+  void gridChanged() { gridChangedSinceStep = true; }
   // The periodic screen-update event; none when the protocol replaced it.
   UiEvent* getUiEvent() const { return uiEvent; }
   // Writes the results archive into the current folder, named by the run id
@@ -153,6 +158,10 @@ class SimulationDriver {
   std::vector<std::vector<SpatialRegion*>> stepGroups;
   // Length of a pass when the protocol replaced the screen-update event.
   double passInterval = 1.0;
+  // False only while the grid is as the last step left it; the event work
+  // that changes it (cell shapes, region concentrations) and gridChanged()
+  // set it.
+  bool gridChangedSinceStep = true;
 };
 
 }  // namespace Tessura

@@ -20,6 +20,7 @@ namespace Tessura {
 
 void SimulationDriver::stepCellShapes() {
   if (!geometry) return;
+  gridChanged();
   for (int i = 0; i < geometry->getNumberOfCells(); ++i)
     if (CubicGridCell* cell = geometry->cellRegion(i)) cell->pottsStep(tes::RandomSource::global());
 }
@@ -35,6 +36,8 @@ void SimulationDriver::setRegionConcentration(SpatialRegion* region, const std::
                                               double concentration, bool frozen) {
   // A region outside a grid has no chemistry to set.
   if (!geometry || region == nullptr || region->structure != geometry->structure.get()) return;
+  // A species new to an element gets terms; a rule holds or frees one.
+  gridChanged();
   region->setConcentration(complexName.c_str(), concentration, frozen);
 }
 

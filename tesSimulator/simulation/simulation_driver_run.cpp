@@ -2,6 +2,7 @@
 // interval, and the name and writing of the results archive.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/results.h"
@@ -22,7 +23,12 @@
 namespace Tessura {
 
 void SimulationDriver::advance(double dt) {
-  geometry->structure->step(dt, stepGroups.data(), static_cast<int>(stepGroups.size()));
+  SpatialStructure& structure = *geometry->structure;
+  // Assembling the terms of an unchanged grid walks every element and
+  // finds nothing to do; the run knows when nothing changed.
+  if (OdeSystem* ode = structure.odeSystem(); ode != nullptr && !gridChangedSinceStep) ode->keepTermsOnce();
+  structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size()));
+  gridChangedSinceStep = false;
   simulatedTime += dt;
 }
 
