@@ -19,7 +19,12 @@ void VolumeInterface::operator delete(void* memory, std::size_t size) noexcept {
 VolumeInterface::VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area_,
                                  tes::Vector3D<double> position_, tes::Vector3D<double> normal_,
                                  double thickness_, bool fixedSides_)
-    : area(area_), thickness(thickness_), side1Element(side1), side2Element(side2), fixedSides(fixedSides_) {
+    : cornerPoints(*this),
+      area(area_),
+      thickness(thickness_),
+      side1Element(side1),
+      side2Element(side2),
+      fixedSides(fixedSides_) {
   OwnLists& own = ownLists();
   own.position = position_;
   own.normal = normal_;
@@ -27,7 +32,8 @@ VolumeInterface::VolumeInterface(VolumeElement* side1, VolumeElement* side2, dou
 
 VolumeInterface::VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side, double area_,
                                  double thickness_)
-    : area(area_),
+    : cornerPoints(*this),
+      area(area_),
       thickness(thickness_),
       side1Element(side1),
       side2Element(side2),

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace Tessura {
 
@@ -90,14 +91,14 @@ class VolumeInterface {
   class Edges {
    public:
     using const_iterator = ViewIterator<Edges, GridEdge*>;
-    explicit Edges(const VolumeInterface& face) : face_(&face) {}
+    explicit Edges(VolumeInterface& face) : face_(&face) {}
     static constexpr std::size_t size() { return 4; }
     GridEdge* operator[](std::size_t edge) const;
     const_iterator begin() const { return {*this, 0}; }
     const_iterator end() const { return {*this, size()}; }
 
    private:
-    const VolumeInterface* face_;
+    VolumeInterface* face_;
   };
 
   // With fixed sides six slots, one per cube side (empty ones null), else
@@ -118,7 +119,7 @@ class VolumeInterface {
   // The normal: the grid's axis on a grid face.
   class Normal {
    public:
-    explicit Normal(const VolumeInterface& face) : face_(&face) {}
+    explicit Normal(VolumeInterface& face) : face_(&face) {}
     Normal(const Normal&) = delete;
     Normal& operator=(const Normal&) = delete;
     tes::Vector3D<double> value() const;
@@ -132,7 +133,7 @@ class VolumeInterface {
     friend bool operator!=(const tes::Vector3D<double>& other, const Normal& normal) { return !(normal == other); }
 
    private:
-    const VolumeInterface* face_;
+    VolumeInterface* face_;
   };
 
   // The centre. On a grid face it is where the grid places the face until a
@@ -196,10 +197,15 @@ class VolumeInterface {
 
   int adjacentCount = 0;
   int workingCounter = 0;
-  Corners cornerPoints{*this};  // four on the grid; not owned
-  Edges edges{*this};           // not owned
-  Normal normal{*this};
-  Position position{*this};
+  // The four views are each nothing but a pointer to this face, so one
+  // pointer serves them all: their common first member may be read through
+  // any of them. The constructors set it through cornerPoints.
+  union {
+    Corners cornerPoints;  // four on the grid; not owned
+    Edges edges;                  // not owned
+    Normal normal;
+    Position position;
+  };
   double area;
   double thickness;
   VolumeElement* side1Element;
@@ -230,5 +236,12 @@ class VolumeInterface {
  private:
   signed char gridSide_ = -1;
 };
+
+// The union of the views relies on this (their common initial sequence).
+static_assert(std::is_standard_layout<VolumeInterface::Corners>::value &&
+                  std::is_standard_layout<VolumeInterface::Edges>::value &&
+                  std::is_standard_layout<VolumeInterface::Normal>::value &&
+                  std::is_standard_layout<VolumeInterface::Position>::value,
+              "the face views share one pointer");
 
 }  // namespace Tessura
