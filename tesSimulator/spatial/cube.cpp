@@ -15,14 +15,19 @@ void printLine(const char* text) {
 }  // namespace
 
 Cube::Cube(double volume_, double x_, double y_, double z_, int id_) : VolumeElement(volume_, x_, y_, z_, id_) {
-  interfaces.assign(kCubeSides, nullptr);
+  lists_ = &sides_;
+  sides_.interfaces.assign(kCubeSides, nullptr);
   // The membrane-element slots come with the first membrane element: most
   // cubes of a large grid never touch a cell.
   isCube = true;
 }
 
-// The side slots' membrane elements are deleted by the VolumeElement part.
-Cube::~Cube() = default;
+// The side slots' membrane elements go before the slots themselves, after
+// the chemistry, as in any element.
+Cube::~Cube() {
+  releaseContent();
+  lists_ = nullptr;
+}
 
 void Cube::addMembraneElement(MembraneElement*) {
   printLine("\n********* No membrane element added to Cube without information on which side.********");
@@ -33,24 +38,24 @@ void Cube::addInterface(VolumeInterface*) {
 }
 
 void Cube::removeMembraneElement(MembraneElement* element) {
-  for (MembraneElement*& slot : membraneElements) {
+  for (MembraneElement*& slot : sides_.membraneElements) {
     if (slot != element) continue;
     slot = nullptr;
-    --membraneCount;
+    --sides_.membraneCount;
   }
 }
 
 void Cube::setInterface(VolumeInterface* face, int side) {
-  interfaces[static_cast<std::size_t>(side)] = face;
-  ++interfacesCount;
+  sides_.interfaces[static_cast<std::size_t>(side)] = face;
+  ++sides_.interfaceCount;
 }
 
 void Cube::addMembraneElement(MembraneElement* element, int side) {
-  if (membraneElements.empty()) membraneElements.assign(kCubeSides, nullptr);
-  MembraneElement*& slot = membraneElements[static_cast<std::size_t>(side)];
+  if (sides_.membraneElements.empty()) sides_.membraneElements.assign(kCubeSides, nullptr);
+  MembraneElement*& slot = sides_.membraneElements[static_cast<std::size_t>(side)];
   if (slot != nullptr) return printLine("\nCube already has membrane at this side.");
   slot = element;
-  ++membraneCount;
+  ++sides_.membraneCount;
 }
 
 void Cube::distributeContentToRegionNeighbours(SpatialRegion* region) {

@@ -28,9 +28,9 @@ class Cube : public VolumeElement {
 
   void setInterface(VolumeInterface* face, int side);
   void addMembraneElement(MembraneElement* element, int side);
-  VolumeInterface* interfaceAt(int side) const { return interfaces[static_cast<std::size_t>(side)]; }
+  VolumeInterface* interfaceAt(int side) const { return sides_.interfaces[static_cast<std::size_t>(side)]; }
   MembraneElement* membraneElementAt(int side) const {
-    return membraneElements.empty() ? nullptr : membraneElements[static_cast<std::size_t>(side)];
+    return sides_.membraneElements.empty() ? nullptr : sides_.membraneElements[static_cast<std::size_t>(side)];
   }
 
   // The link to the face neighbour on `side` is defined by the grid (see
@@ -51,6 +51,9 @@ class Cube : public VolumeElement {
 
  protected:
   QString infoHeader() const override;
+
+ private:
+  SideLists sides_;
 };
 
 }  // namespace Tessura

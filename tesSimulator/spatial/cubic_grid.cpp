@@ -72,6 +72,9 @@ constexpr LateralRow kLateral[3] = {
     {{0, 5}, {4, 1}, {1, 0}},  // z: border 4 when y = 0, 1 when x = 0
 };
 
+// Sides 0 and 1 face along x, 2 and 3 along z, 4 and 5 along y.
+int axisOfSide(int side) { return side < 2 ? 0 : (side < 4 ? 2 : 1); }
+
 int gridIndex(const Cube* cube, int axis) { return axis == 0 ? cube->gridX : (axis == 1 ? cube->gridY : cube->gridZ); }
 }  // namespace
 
@@ -247,13 +250,10 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
 // cubes (half its links). The diffusion link between its two cubes is the
 // grid's (see createFacesOf): the face is made without one and gets its
 // second cube after.
-VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, Vec position, int layerLinks) {
-  const int axis = side < 2 ? 0 : (side < 4 ? 2 : 1);
-  const Vec normal(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
-  VolumeInterface* face =
-      createInterface(side1, nullptr, gridConstant * gridConstant, position, normal, kLayerThickness, true);
+VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, int layerLinks) {
+  VolumeInterface* face = adoptInterface(
+      std::make_unique<VolumeInterface>(this, side1, nullptr, side, gridConstant * gridConstant, kLayerThickness));
   face->side2Element = side2;
-  face->placeOnGrid(this, side);
   face->adjacentCount = layerLinks / 2;
   face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
   return face;
@@ -266,23 +266,21 @@ VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, Vec p
 void CubicGrid::createFacesOf(Cube* cube) {
   const int index[3] = {cube->gridX, cube->gridY, cube->gridZ};
   const int size[3] = {nx, ny, nz};
-  const double half = 0.5 * gridConstant;
   for (int axis = 0; axis < 3; ++axis) {
-    const Vec offset(axis == 0 ? half : 0.0, axis == 1 ? half : 0.0, axis == 2 ? half : 0.0);
     const int upper = kUpperSide[axis];
     const int lower = kLowerSide[axis];
     auto& neighbours = cube->neighbourCubes;
     const int layerLinks = layerLinkCount(cube->gridX, cube->gridY, cube->gridZ, axis);
     if (index[axis] < size[axis] - 1) {
       Cube* next = getCube(cube->gridX + (axis == 0), cube->gridY + (axis == 1), cube->gridZ + (axis == 2));
-      VolumeInterface* face = createFace(cube, next, upper, cube->getPosition() + offset, layerLinks);
+      VolumeInterface* face = createFace(cube, next, upper, layerLinks);
       cube->setInterface(face, upper);
       next->setInterface(face, lower);
       neighbours[static_cast<std::size_t>(upper)] = next;
       cube->addFaceNeighbourLink(upper);
     } else {
       neighbours[static_cast<std::size_t>(upper)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, upper, cube->getPosition() + offset, layerLinks), upper);
+      cube->setInterface(createFace(cube, nullptr, upper, layerLinks), upper);
     }
     if (index[axis] > 0) {
       neighbours[static_cast<std::size_t>(lower)] =
@@ -290,7 +288,7 @@ void CubicGrid::createFacesOf(Cube* cube) {
       cube->addFaceNeighbourLink(lower);
     } else {
       neighbours[static_cast<std::size_t>(lower)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, lower, cube->getPosition() - offset, layerLinks), lower);
+      cube->setInterface(createFace(cube, nullptr, lower, layerLinks), lower);
     }
   }
 }
@@ -310,6 +308,31 @@ VolumeInterface* CubicGrid::adjacentFace(const Cube* cube, int side, int directi
   if (direction == side || direction == oppositeSide(side)) return nullptr;
   const Cube* neighbour = cube->neighbourCubes[static_cast<std::size_t>(direction)];
   return neighbour != nullptr ? neighbour->interfaceAt(side) : nullptr;
+}
+
+Vec CubicGrid::faceNormal(int side) {
+  const int axis = axisOfSide(side);
+  return Vec(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
+}
+
+Vec CubicGrid::facePosition(const Cube* cube, int side) const {
+  const int axis = axisOfSide(side);
+  const bool upper = kUpperSide[axis] == side;
+  const Cube* across = cube->neighbourCubes[static_cast<std::size_t>(side)];
+  const Cube* lowerCube = upper ? cube : across;
+  const Cube* upperCube = upper ? across : cube;
+  const bool fromUpper = centered ? upperCube != nullptr : lowerCube == nullptr;
+  const Cube* from = fromUpper ? upperCube : lowerCube;
+  const double half = 0.5 * gridConstant;
+  Vec at = from->getPosition();
+  const double moved = (axis == 0 ? at.x() : (axis == 1 ? at.y() : at.z())) + (fromUpper ? -half : half);
+  if (axis == 0)
+    at.setX(moved);
+  else if (axis == 1)
+    at.setY(moved);
+  else
+    at.setZ(moved);
+  return at;
 }
 
 // Linking leaves the chemistries' changed flags to this pass (a visit per

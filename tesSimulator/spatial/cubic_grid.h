@@ -47,6 +47,13 @@ class CubicGrid : public SpatialStructure {
   GridVertex* faceCorner(const Cube* cube, int side, int corner) const;
   GridEdge* faceEdge(const Cube* cube, int side, int edge) const;
   VolumeInterface* adjacentFace(const Cube* cube, int side, int direction) const;
+  // The unit normal of the faces on `side`, along its axis (+x, +y or +z).
+  static tes::Vector3D<double> faceNormal(int side);
+  // The face on `side` of a cube lies half an edge from one of its two
+  // cubes: before centring from the lower one, which made it, after
+  // centring from the upper one, which moved it (the cube on the border if
+  // there is only one).
+  tes::Vector3D<double> facePosition(const Cube* cube, int side) const;
 
   // --- placement and spacing ---
   // Moves the box centre to the origin (vertices, cubes, interfaces and
@@ -79,7 +86,7 @@ class CubicGrid : public SpatialStructure {
   void reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const;
   void createGridVertex(int x, int y, int z);
   void linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ);
-  VolumeInterface* createFace(Cube* side1, Cube* side2, int side, tes::Vector3D<double> position, int layerLinks);
+  VolumeInterface* createFace(Cube* side1, Cube* side2, int side, int layerLinks);
   void createFacesOf(Cube* cube);
   // Which of the two cubes' records a call writes.
   struct LinkSides {
@@ -87,6 +94,8 @@ class CubicGrid : public SpatialStructure {
   };
   void linkLateral(Cube* h, Cube* i, int axis, LinkSides write);
   void markLinkedChemistries();
+  // Every face keeps the position it has now, whatever the cubes do next.
+  void pinFacePositions();
   void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
 
   std::vector<Cube*> cubes_;  // the volume elements, as cubes, in index order

@@ -19,9 +19,8 @@ namespace {
 void setPositionX(VolumeInterface* face, double x) { face->position.setX(x); }
 }  // namespace
 
-// Each record is moved by one thread: a cube writes the faces on its lower
-// sides and its upper border faces, so every face gets the value of the last
-// cube in list order that touches it, as one pass in list order would give.
+// Each record is moved by one thread. A grid face is placed from its cubes
+// (see facePosition); one whose position was set by hand goes back there.
 void CubicGrid::center() {
   const double h = gridConstant;
   const double dx = nx * (-0.5) * h;
@@ -35,22 +34,15 @@ void CubicGrid::center() {
       vertex->z += dz;
     }
   });
-  const double half = 0.5 * h;
   forRangesInParallel(cubes_.size(), [&](std::size_t first, std::size_t last) {
     for (std::size_t c = first; c < last; ++c) {
       Cube* cube = cubes_[c];
       cube->x += dx;
       cube->y += dy;
       cube->z += dz;
-      const double x = cube->x, y = cube->y, z = cube->z;
-      cube->interfaceAt(1)->position = tes::Vector3D<double>(x - half, y, z);
-      if (cube->gridX == nx - 1) cube->interfaceAt(0)->position = tes::Vector3D<double>(x + half, y, z);
-      if (cube->gridZ == nz - 1) cube->interfaceAt(2)->position = tes::Vector3D<double>(x, y, z + half);
-      cube->interfaceAt(3)->position = tes::Vector3D<double>(x, y, z - half);
-      if (cube->gridY == ny - 1) cube->interfaceAt(5)->position = tes::Vector3D<double>(x, y + half, z);
-      cube->interfaceAt(4)->position = tes::Vector3D<double>(x, y - half, z);
     }
   });
+  centered = true;
   // Layer elements stay on their faces: gradients are evaluated at element
   // positions, and a layer left at the uncentred place would read the
   // profile of a point far outside the box.
@@ -58,13 +50,18 @@ void CubicGrid::center() {
   forRangesInParallel(faces.size(), [&](std::size_t first, std::size_t last) {
     for (std::size_t f = first; f < last; ++f) {
       VolumeInterface* face = faces[f].get();
+      face->position.followGrid();
+      const tes::Vector3D<double> at = face->position;
       VolumeElement* layer = face->layerElement();
-      layer->x = face->position.x();
-      layer->y = face->position.y();
-      layer->z = face->position.z();
+      layer->x = at.x();
+      layer->y = at.y();
+      layer->z = at.z();
     }
   });
-  centered = true;
+}
+
+void CubicGrid::pinFacePositions() {
+  for (const auto& face : interfaces()) face->position = face->position.value();
 }
 
 Cube* CubicGrid::getCubeAt(double x, double y, double z) const {
@@ -95,6 +92,7 @@ void CubicGrid::treatColumn(int column, double spacing, double centreX, int move
 }
 
 void CubicGrid::setGradedSpacing(double factor) {
+  pinFacePositions();
   const double h0 = cubes_.front()->planeEdgeLengths[0];
   if (!centered) {
     double edge = 0.0;
@@ -125,6 +123,7 @@ void CubicGrid::setGradedSpacing(double factor) {
 }
 
 void CubicGrid::compressX(double factor) {
+  pinFacePositions();
   const double h0 = cubes_.front()->planeEdgeLengths[0];
   const double area = h0 * h0 / factor;
   for (int i = 0; i < nx; ++i) {

@@ -131,12 +131,18 @@ VolumeElement* SpatialStructure::addInterfaceVolumeElement(double volume, double
 VolumeInterface* SpatialStructure::createInterface(VolumeElement* side1, VolumeElement* side2, double area,
                                                    tes::Vector3D<double> position, tes::Vector3D<double> normal,
                                                    double thickness, bool fixedSides) {
-  interfaces_.push_back(std::make_unique<VolumeInterface>(side1, side2, area, position, normal, thickness, fixedSides));
+  return adoptInterface(std::make_unique<VolumeInterface>(side1, side2, area, position, normal, thickness, fixedSides));
+}
+
+VolumeInterface* SpatialStructure::adoptInterface(std::unique_ptr<VolumeInterface> made) {
+  interfaces_.push_back(std::move(made));
   VolumeInterface* face = interfaces_.back().get();
-  VolumeElement* layer = addInterfaceVolumeElement(area * thickness, position.x(), position.y(), position.z());
+  const tes::Vector3D<double> position = face->position;
+  VolumeElement* layer = addInterfaceVolumeElement(face->area * face->thickness, position.x(), position.y(), position.z());
   face->setLayerElement(std::unique_ptr<VolumeElement>(layer));
   layer->layerInterface = face;
-  if (side1 != nullptr && side2 != nullptr) connectNeighbours(side1, side2, area);
+  if (face->side1Element != nullptr && face->side2Element != nullptr)
+    connectNeighbours(face->side1Element, face->side2Element, face->area);
   return face;
 }
 
@@ -157,7 +163,7 @@ void SpatialStructure::setLayerActive(VolumeElement* layer, bool active) {
 MembraneElement* SpatialStructure::createMembraneElement(VolumeInterface* face, VolumeElement* inside) {
   tes::Vector3D<double> direction = face->position - inside->getPosition();
   direction.normalize();
-  const bool reversed = tes::cosAngle(direction, face->normal) < 0.0;
+  const bool reversed = tes::cosAngle(direction, face->normal.value()) < 0.0;
   auto* element = new MembraneElement(face, direction, nextElementId);
 
   const int n = static_cast<int>(face->cornerPoints.size());

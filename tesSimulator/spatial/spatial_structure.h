@@ -117,6 +117,10 @@ class SpatialStructure {
   // Room for this many volume elements and interfaces (with their layer
   // elements), so a large grid is built without regrowing its lists.
   void reserveElements(std::size_t volumes, std::size_t faces);
+  // Takes ownership of a face a derived structure made (a grid's faces) and
+  // gives it its layer element and the link between its two sides, as
+  // createInterface does.
+  VolumeInterface* adoptInterface(std::unique_ptr<VolumeInterface> face);
 
  private:
   void placeElement(VolumeElement* element);

@@ -48,27 +48,43 @@ VolumeElement::VolumeElement(double volume_, double x_, double y_, double z_, in
 }
 
 VolumeElement::~VolumeElement() {
+  releaseContent();
+  delete lists_;
+}
+
+void VolumeElement::releaseContent() {
   chemistry_.reset();
-  for (MembraneElement* element : membraneElements) delete element;
+  if (lists_ == nullptr) return;
+  for (MembraneElement* element : lists_->membraneElements) delete element;
+  lists_->membraneElements.clear();
+}
+
+VolumeElement::SideLists& VolumeElement::sideLists() {
+  if (lists_ == nullptr) lists_ = new SideLists();
+  return *lists_;
 }
 
 void VolumeElement::addMembraneElement(MembraneElement* element) {
-  membraneElements.push_back(element);
-  ++membraneCount;
+  SideLists& lists = sideLists();
+  lists.membraneElements.push_back(element);
+  ++lists.membraneCount;
 }
 
 void VolumeElement::removeMembraneElement(MembraneElement* element) {
-  for (std::size_t i = 0; i < membraneElements.size(); ++i) {
-    if (membraneElements[i] != element) continue;
-    membraneElements[i] = membraneElements.back();
-    membraneElements.pop_back();
-    --membraneCount;
+  if (lists_ == nullptr) return;
+  MembraneElementList& elements = lists_->membraneElements;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i] != element) continue;
+    elements[i] = elements.back();
+    elements.pop_back();
+    --lists_->membraneCount;
   }
 }
 
 void VolumeElement::addInterface(VolumeInterface* face) {
-  interfaces.push_back(face);
-  ++interfacesCount;
+  SideLists& lists = sideLists();
+  lists.interfaces.push_back(face);
+  ++lists.interfaceCount;
 }
 
 void VolumeElement::addNeighbour(VolumeElement* other, double value) {
@@ -155,7 +171,7 @@ void VolumeElement::setMoleculeComplexAmount(MoleculeComplex* complex, double mo
 
 std::vector<MembraneElement*> VolumeElement::attachedMembraneElements() const {
   std::vector<MembraneElement*> attached;
-  for (MembraneElement* element : membraneElements)
+  for (MembraneElement* element : membraneElementSlots())
     if (element != nullptr) attached.push_back(element);
   return attached;
 }

@@ -68,10 +68,10 @@ class VolumeElement {
   // The lists as stored: a cube's six side slots (empty ones null; no
   // membrane-element slots before its first membrane element), or the plain
   // element's list.
-  const MembraneElementList& membraneElementSlots() const { return membraneElements; }
-  const InterfaceList& interfaceSlots() const { return interfaces; }
-  int membraneElementCount() const { return membraneCount; }
-  int interfaceCount() const { return interfacesCount; }
+  const MembraneElementList& membraneElementSlots() const { return sideListsOrNone().membraneElements; }
+  const InterfaceList& interfaceSlots() const { return sideListsOrNone().interfaces; }
+  int membraneElementCount() const { return sideListsOrNone().membraneCount; }
+  int interfaceCount() const { return sideListsOrNone().interfaceCount; }
 
   void addNeighbour(VolumeElement* other, double value);
   // The link without marking the chemistry changed, for a builder that marks
@@ -178,11 +178,23 @@ class VolumeElement {
   // The attached membrane elements that exist, in stored order.
   std::vector<MembraneElement*> attachedMembraneElements() const;
 
-  InterfaceList interfaces;
-  // Owned: deleted with the element.
-  MembraneElementList membraneElements;
-  int interfacesCount = 0;
-  int membraneCount = 0;
+  // The interfaces and membrane elements (owned: deleted with the element)
+  // attached to the element. A cube keeps its lists inside it; a plain
+  // element gets them with its first entry; a layer element, three per grid
+  // cube, never has any and pays one pointer.
+  struct SideLists {
+    InterfaceList interfaces;
+    MembraneElementList membraneElements;
+    int interfaceCount = 0;
+    int membraneCount = 0;
+  };
+  const SideLists& sideListsOrNone() const;
+  SideLists& sideLists();
+  // Deletes the chemistry, then the membrane elements; a cube calls it
+  // before its own lists go.
+  void releaseContent();
+
+  SideLists* lists_ = nullptr;
 
  private:
   bool wallBetweenLayerAnd(const VolumeElement* layer) const;
@@ -195,5 +207,10 @@ class VolumeElement {
 
   std::unique_ptr<VolumeChemistry> chemistry_;
 };
+
+inline const VolumeElement::SideLists& VolumeElement::sideListsOrNone() const {
+  static const SideLists none;
+  return lists_ != nullptr ? *lists_ : none;
+}
 
 }  // namespace Tessura

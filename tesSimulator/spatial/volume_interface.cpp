@@ -19,20 +19,29 @@ void VolumeInterface::operator delete(void* memory, std::size_t size) noexcept {
 VolumeInterface::VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area_,
                                  tes::Vector3D<double> position_, tes::Vector3D<double> normal_,
                                  double thickness_, bool fixedSides_)
-    : normal(normal_),
-      position(position_),
+    : cornerPoints(*this),
       area(area_),
       thickness(thickness_),
       side1Element(side1),
       side2Element(side2),
-      fixedSides(fixedSides_) {}
+      fixedSides(fixedSides_) {
+  OwnLists& own = ownLists();
+  own.position = position_;
+  own.normal = normal_;
+}
+
+VolumeInterface::VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side, double area_,
+                                 double thickness_)
+    : cornerPoints(*this),
+      area(area_),
+      thickness(thickness_),
+      side1Element(side1),
+      side2Element(side2),
+      grid_(grid),
+      fixedSides(true),
+      gridSide_(static_cast<signed char>(side)) {}
 
 VolumeInterface::~VolumeInterface() = default;
-
-void VolumeInterface::placeOnGrid(const CubicGrid* grid, int side) {
-  grid_ = grid;
-  gridSide_ = static_cast<signed char>(side);
-}
 
 const Cube* VolumeInterface::gridCube() const { return static_cast<const Cube*>(side1Element); }
 
@@ -83,6 +92,31 @@ void VolumeInterface::Corners::push_back(GridVertex* corner) { face_->ownLists()
 GridEdge* VolumeInterface::Edges::operator[](std::size_t edge) const {
   if (face_->grid_ == nullptr) return nullptr;
   return face_->grid_->faceEdge(face_->gridCube(), face_->gridSide_, static_cast<int>(edge));
+}
+
+tes::Vector3D<double> VolumeInterface::Normal::value() const {
+  if (face_->grid_ != nullptr) return CubicGrid::faceNormal(face_->gridSide_);
+  return *face_->own_->normal;
+}
+
+tes::Vector3D<double> VolumeInterface::Position::value() const {
+  if (face_->own_ && face_->own_->position) return *face_->own_->position;
+  return face_->grid_->facePosition(face_->gridCube(), face_->gridSide_);
+}
+
+VolumeInterface::Position& VolumeInterface::Position::operator=(const tes::Vector3D<double>& at) {
+  face_->ownLists().position = at;
+  return *this;
+}
+
+void VolumeInterface::Position::setX(double x) {
+  tes::Vector3D<double> at = value();
+  at.setX(x);
+  *this = at;
+}
+
+void VolumeInterface::Position::followGrid() {
+  if (face_->grid_ != nullptr && face_->own_) face_->own_->position.reset();
 }
 
 MembraneElement* VolumeInterface::membraneOnSideOf(const VolumeElement* element) const {

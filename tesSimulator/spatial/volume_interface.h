@@ -3,12 +3,11 @@
 // of the grid), with its thin layer element and the membrane element that
 // may lie on either side.
 //
-// A face of a cubic grid stores neither its corners, its edges nor its
-// adjacent faces: the grid defines them from the face's cube and side, and
-// the face reads them from there (a grid has three faces per cube, and these
-// lists were more than half of each face's record). A face of another
-// structure, or a grid face whose adjacency was changed by hand, keeps its
-// own lists in a side block.
+// A face of a cubic grid stores neither its corners, its edges, its adjacent
+// faces, its normal nor its position: the grid defines them from the face's
+// cube and side, and the face reads them from there (a grid has three faces
+// per cube). A face of another structure keeps its own in a side block, and
+// so does a grid face whose adjacency or position was changed by hand.
 
 #include "geometry/vector3d.h"
 
@@ -19,6 +18,8 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace Tessura {
 
@@ -90,14 +91,14 @@ class VolumeInterface {
   class Edges {
    public:
     using const_iterator = ViewIterator<Edges, GridEdge*>;
-    explicit Edges(const VolumeInterface& face) : face_(&face) {}
+    explicit Edges(VolumeInterface& face) : face_(&face) {}
     static constexpr std::size_t size() { return 4; }
     GridEdge* operator[](std::size_t edge) const;
     const_iterator begin() const { return {*this, 0}; }
     const_iterator end() const { return {*this, size()}; }
 
    private:
-    const VolumeInterface* face_;
+    VolumeInterface* face_;
   };
 
   // With fixed sides six slots, one per cube side (empty ones null), else
@@ -115,8 +116,65 @@ class VolumeInterface {
     const VolumeInterface* face_;
   };
 
+  // The normal: the grid's axis on a grid face.
+  class Normal {
+   public:
+    explicit Normal(VolumeInterface& face) : face_(&face) {}
+    Normal(const Normal&) = delete;
+    Normal& operator=(const Normal&) = delete;
+    tes::Vector3D<double> value() const;
+    operator tes::Vector3D<double>() const { return value(); }
+    double x() const { return value().x(); }
+    double y() const { return value().y(); }
+    double z() const { return value().z(); }
+    friend bool operator==(const Normal& normal, const tes::Vector3D<double>& other) { return normal.value() == other; }
+    friend bool operator==(const tes::Vector3D<double>& other, const Normal& normal) { return normal.value() == other; }
+    friend bool operator!=(const Normal& normal, const tes::Vector3D<double>& other) { return !(normal == other); }
+    friend bool operator!=(const tes::Vector3D<double>& other, const Normal& normal) { return !(normal == other); }
+
+   private:
+    VolumeInterface* face_;
+  };
+
+  // The centre. On a grid face it is where the grid places the face until a
+  // value is assigned; from then on the face keeps that value until
+  // followGrid().
+  class Position {
+   public:
+    explicit Position(VolumeInterface& face) : face_(&face) {}
+    Position(const Position&) = delete;
+    // Assigns the other face's value, not the view.
+    Position& operator=(const Position& other) { return *this = other.value(); }
+    Position& operator=(const tes::Vector3D<double>& at);
+    tes::Vector3D<double> value() const;
+    operator tes::Vector3D<double>() const { return value(); }
+    double x() const { return value().x(); }
+    double y() const { return value().y(); }
+    double z() const { return value().z(); }
+    void setX(double x);
+    // A grid face drops its own value and reads the grid's again.
+    void followGrid();
+    friend tes::Vector3D<double> operator+(const Position& at, const tes::Vector3D<double>& shift) {
+      return at.value() + shift;
+    }
+    friend tes::Vector3D<double> operator-(const Position& at, const tes::Vector3D<double>& shift) {
+      return at.value() - shift;
+    }
+    friend bool operator==(const Position& at, const tes::Vector3D<double>& other) { return at.value() == other; }
+    friend bool operator==(const tes::Vector3D<double>& other, const Position& at) { return at.value() == other; }
+    friend bool operator!=(const Position& at, const tes::Vector3D<double>& other) { return !(at == other); }
+    friend bool operator!=(const tes::Vector3D<double>& other, const Position& at) { return !(at == other); }
+
+   private:
+    VolumeInterface* face_;
+  };
+
+  // A face of no grid: it keeps the normal and position it is given.
   VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area, tes::Vector3D<double> position,
                   tes::Vector3D<double> normal, double thickness, bool fixedSides);
+  // Side `side` of the grid's cube side1 (side2 across it, or null): the
+  // grid defines its corners, edges, adjacent faces, normal and position.
+  VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side, double area, double thickness);
   ~VolumeInterface();
   VolumeInterface(const VolumeInterface&) = delete;
   VolumeInterface& operator=(const VolumeInterface&) = delete;
@@ -124,9 +182,6 @@ class VolumeInterface {
   static void* operator new(std::size_t size);
   static void operator delete(void* memory, std::size_t size) noexcept;
 
-  // The face is side `side` of its side-1 cube on `grid`, which defines its
-  // corners, edges and adjacent faces from then on.
-  void placeOnGrid(const CubicGrid* grid, int side);
   // The grid the face lies on, or null.
   const CubicGrid* grid() const { return grid_; }
 
@@ -142,10 +197,15 @@ class VolumeInterface {
 
   int adjacentCount = 0;
   int workingCounter = 0;
-  Corners cornerPoints{*this};  // four on the grid; not owned
-  Edges edges{*this};           // not owned
-  tes::Vector3D<double> normal;
-  tes::Vector3D<double> position;
+  // The four views are each nothing but a pointer to this face, so one
+  // pointer serves them all: their common first member may be read through
+  // any of them. The constructors set it through cornerPoints.
+  union {
+    Corners cornerPoints;  // four on the grid; not owned
+    Edges edges;                  // not owned
+    Normal normal;
+    Position position;
+  };
   double area;
   double thickness;
   VolumeElement* side1Element;
@@ -156,6 +216,8 @@ class VolumeInterface {
  private:
   struct OwnLists {
     bool adjacencyStored = false;
+    std::optional<tes::Vector3D<double>> position;
+    std::optional<tes::Vector3D<double>> normal;
     AdjacentList adjacent;
     CornerList corners;
   };
@@ -174,5 +236,12 @@ class VolumeInterface {
  private:
   signed char gridSide_ = -1;
 };
+
+// The union of the views relies on this (their common initial sequence).
+static_assert(std::is_standard_layout<VolumeInterface::Corners>::value &&
+                  std::is_standard_layout<VolumeInterface::Edges>::value &&
+                  std::is_standard_layout<VolumeInterface::Normal>::value &&
+                  std::is_standard_layout<VolumeInterface::Position>::value,
+              "the face views share one pointer");
 
 }  // namespace Tessura
