@@ -18,10 +18,15 @@
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/tesRowmap/worker_team.h"
 #include "tesSimulator/tests/support/membrane_network.h"
+#include "tesSimulator/tests/ode/team_evaluation.h"
 #include "tesSimulator/tests/support/test_grid.h"
 
 namespace Tessura {
 namespace {
+
+using test::evaluateOnTeam;
+using test::Outputs;
+using test::randomVector;
 
 enum Species { X, Y, Z, kSpecies };
 constexpr int kCubes = 5;
@@ -29,14 +34,6 @@ constexpr int kRows = kSpecies * kCubes;
 constexpr double kTransform = 0.37;  // X -> Y
 constexpr double kDecay = 1.3;       // Z -> X + Y
 constexpr double kBinding = 2.9;     // X + Y -> Z
-
-std::vector<double> randomVector(std::size_t n, unsigned seed, double low, double high) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> value(low, high);
-  std::vector<double> v(n);
-  for (double& x : v) x = value(rng);
-  return v;
-}
 
 // How the diffusion rates of a row of cubes are laid out: one rate for every
 // species and face, one per species, or one per species and face (east and
@@ -139,31 +136,6 @@ class RowOfCubes {
   std::vector<std::unique_ptr<SpeciesNode>> nodes_;
   std::vector<VolumeChemistry*> chemistries_;
 };
-
-struct Outputs {
-  std::vector<double> f, z;
-};
-
-// Every piece on the thread team, which takes part in every pass.
-Outputs evaluateOnTeam(const OdePartition& p, const std::vector<double>& y, const std::vector<double>& v,
-                       int threads) {
-  Outputs o{std::vector<double>(kRows, -7.0), std::vector<double>(kRows, -7.0)};
-  struct Job {
-    const OdePartition& p;
-    const std::vector<double>& y;
-    const std::vector<double>& v;
-    Outputs& o;
-  } job{p, y, v, o};
-  tes::rowmapkernels::runOnTeam(
-      p.codeTables.pieceCount(), threads,
-      [](void* context, int piece) {
-        const Job& j = *static_cast<const Job*>(context);
-        j.p.codeTables.rightHandSideOfPiece(piece, j.y.data(), j.p.fixedValues.data(), j.o.f.data());
-        j.p.codeTables.jacobianTimesOfPiece(piece, j.y.data(), j.v.data(), j.p.fixedValues.data(), j.o.z.data());
-      },
-      &job, tes::rowmapkernels::TeamUse::Always);
-  return o;
-}
 
 TEST(CompiledShortcuts, EveryRowIsTheSumOfItsTermsInListOrderForAnyPiecesAndThreads) {
   const std::vector<SpreadCase> cases = {

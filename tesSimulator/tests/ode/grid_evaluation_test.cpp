@@ -21,11 +21,16 @@
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/tests/support/membrane_network.h"
+#include "tesSimulator/tests/ode/team_evaluation.h"
 #include "tesSimulator/tests/support/test_grid.h"
 #include "tesSimulator/tesRowmap/worker_team.h"
 
 namespace Tessura {
 namespace {
+
+using test::evaluateOnTeam;
+using test::Outputs;
+using test::randomVector;
 
 enum Species { A, B, C, C2, B2, kSpecies };
 constexpr double kBind = 3.0;  // A + B -> C, as two terms of half this rate
@@ -48,14 +53,6 @@ struct GridCase {
   bool holdSome;  // B2 of the cubes at x = 0 not integrated in the partition
   bool sharedRates = false;  // kSharedDiffusion instead of kDiffusion
 };
-
-std::vector<double> randomVector(std::size_t n, unsigned seed, double low, double high) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> value(low, high);
-  std::vector<double> v(n);
-  for (double& x : v) x = value(rng);
-  return v;
-}
 
 class GridEvaluation {
  public:
@@ -193,10 +190,6 @@ class GridEvaluation {
   std::vector<VolumeChemistry*> chemistries_;
 };
 
-struct Outputs {
-  std::vector<double> f, z;
-};
-
 Outputs evaluate(OdePartition& p, const std::vector<double>& y, const std::vector<double>& v) {
   Outputs o{std::vector<double>(static_cast<std::size_t>(p.size), -7.0),
             std::vector<double>(static_cast<std::size_t>(p.size), -7.0)};
@@ -328,29 +321,6 @@ TEST(GridEvaluation, RunsWhoseRowsMeetAddInListOrder) {
   // Row 10 by hand, in list order.
   const double decay8 = 1.3 * y[8], decay9 = 1.3 * y[9], decay10 = 1.3 * y[10];
   EXPECT_EQ(results[0].f[10], (((-0.37 * y[10] + 0.37 * y[11]) + decay8) + decay9) - decay10);
-}
-
-// Every piece of the rows on the thread team, which must take part in every
-// pass, so that pieces really run side by side.
-Outputs evaluateOnTeam(const OdePartition& p, const std::vector<double>& y, const std::vector<double>& v,
-                       int threads = 4) {
-  Outputs o{std::vector<double>(static_cast<std::size_t>(p.size), -7.0),
-            std::vector<double>(static_cast<std::size_t>(p.size), -7.0)};
-  struct Job {
-    const OdePartition& p;
-    const std::vector<double>& y;
-    const std::vector<double>& v;
-    Outputs& o;
-  } job{p, y, v, o};
-  tes::rowmapkernels::runOnTeam(
-      p.codeTables.pieceCount(), threads,
-      [](void* context, int piece) {
-        const Job& j = *static_cast<const Job*>(context);
-        j.p.codeTables.rightHandSideOfPiece(piece, j.y.data(), j.p.fixedValues.data(), j.o.f.data());
-        j.p.codeTables.jacobianTimesOfPiece(piece, j.y.data(), j.v.data(), j.p.fixedValues.data(), j.o.z.data());
-      },
-      &job, tes::rowmapkernels::TeamUse::Always);
-  return o;
 }
 
 // Rows split into pieces of any size, down to a row per piece (every term
