@@ -145,7 +145,7 @@ Result build(int n, int cells) {
 }
 
 // Bytes per cube by kind, from record sizes and the lists as built. Links
-// count by their records: a grid cube's links to its face neighbours have
+// count by their records: the links a grid makes (cubes and layers) have
 // none (the grid defines them).
 void printBudget(int n) {
   const long before = readKb("/proc/self/status", "VmRSS:");

@@ -33,11 +33,17 @@ class Cube : public VolumeElement {
     return sides_.membraneElements.empty() ? nullptr : sides_.membraneElements[static_cast<std::size_t>(side)];
   }
 
-  // The link to the face neighbour on `side` is defined by the grid (see
-  // VolumeElement::Neighbours); neighbourCubes[side] must be set.
+  // The links through the face neighbour on `side` are defined by the grid
+  // (see VolumeElement::Neighbours): the link to it and those to the layers
+  // of its faces beside the cube's (see gridlinks::kLateral). The grid
+  // indices must be set; neighbourCubes[side] and the neighbour's faces
+  // must be there when the links are read.
   void addFaceNeighbourLink(int side);
-  // The face-neighbour link at position `link` of the list.
+  // The grid-defined link at position `link` of the list: the face-neighbour
+  // links, then the layer links grouped by face neighbour.
+  VolumeNeighbour gridLink(std::size_t link) const;
   VolumeNeighbour faceNeighbourLink(std::size_t link) const;
+  VolumeNeighbour layerLink(std::size_t link) const;
 
   void distributeContentToRegionNeighbours(SpatialRegion* region);
   void transferMembraneToward(int side, const ComplexList* complexes, double fraction);

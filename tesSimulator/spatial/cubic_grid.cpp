@@ -2,6 +2,7 @@
 
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/element_pool.h"
+#include "tesSimulator/spatial/grid_links.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
@@ -57,25 +58,7 @@ constexpr FaceLayout kFaces[kCubeSides] = {
 constexpr int kUpperSide[3] = {0, 5, 2};
 constexpr int kLowerSide[3] = {1, 4, 3};
 
-// Lateral links between a cube H and the next cube I along one axis: the
-// two face sides always linked, the lower-border sides (with the axis whose
-// index must be 0). The faces of H and I on these sides are adjacent (see
-// CubicGrid::adjacentFace).
-struct LateralRow {
-  int always[2];
-  int border[2];
-  int borderAxis[2];
-};
-constexpr LateralRow kLateral[3] = {
-    {{5, 2}, {4, 3}, {1, 2}},  // x: border 4 when y = 0, 3 when z = 0
-    {{0, 2}, {1, 3}, {0, 2}},  // y: border 1 when x = 0, 3 when z = 0
-    {{0, 5}, {4, 1}, {1, 0}},  // z: border 4 when y = 0, 1 when x = 0
-};
-
-// Sides 0 and 1 face along x, 2 and 3 along z, 4 and 5 along y.
-int axisOfSide(int side) { return side < 2 ? 0 : (side < 4 ? 2 : 1); }
-
-int gridIndex(const Cube* cube, int axis) { return axis == 0 ? cube->gridX : (axis == 1 ? cube->gridY : cube->gridZ); }
+using gridlinks::axisOfSide;
 }  // namespace
 
 CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(nx_), ny(ny_), nz(nz_) {
@@ -106,33 +89,6 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
 
   for (Cube* cube : cubes_) createFacesOf(cube);
 
-  // Most of the building is this pass, and it allocates nothing (every list
-  // has its room). Its writes go to the records of the two cubes it links,
-  // H and I (the layers of the faces whose side 1 they are, the cubes
-  // themselves), and a record only gets writes from its own plane of cubes
-  // and, for the links along z, the plane below. So the planes are linked in
-  // ranges side by side: a range replays the z links of the plane below it
-  // for its own records only, and every record gets its entries in the
-  // order of one pass over all cubes, whatever the number of threads.
-  const std::size_t plane = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  forRangesInParallel(static_cast<std::size_t>(nz), plane, [this](std::size_t first, std::size_t last) {
-    if (first > 0) {
-      for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) {
-          const int z = static_cast<int>(first) - 1;
-          linkLateral(getCube(x, y, z), getCube(x, y, z + 1), 2, {false, true});
-        }
-    }
-    for (int z = static_cast<int>(first); z < static_cast<int>(last); ++z)
-      for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) {
-          Cube* cube = getCube(x, y, z);
-          if (x < nx - 1) linkLateral(cube, getCube(x + 1, y, z), 0, {true, true});
-          if (y < ny - 1) linkLateral(cube, getCube(x, y + 1, z), 1, {true, true});
-          if (z < nz - 1) linkLateral(cube, getCube(x, y, z + 1), 2, {true, z + 1 < static_cast<int>(last)});
-        }
-  });
-
   markLinkedChemistries();
 
   wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
@@ -157,28 +113,11 @@ void CubicGrid::createCube(int x, int y, int z) {
   cube->gridX = x;
   cube->gridY = y;
   cube->gridZ = z;
-  cube->reserveNeighbours(static_cast<std::size_t>(cubeLinkCount(x, y, z)));
   // The whole structure and, once cells are made, the space between them.
   cube->reserveRegions(kCubeRegions);
   cubes_.push_back(cube.get());
   adoptVolumeElement(std::move(cube));
   ++nextElementId;
-}
-
-// A cube is linked to each face neighbour (a link the grid defines, not
-// stored) and, through each of them, to the two upper coplanar faces of that
-// neighbour, plus the lower ones on the grid's lower borders. The stored
-// ones are known up front, so the lists never regrow.
-int CubicGrid::cubeLinkCount(int x, int y, int z) const {
-  const int index[3] = {x, y, z};
-  const int size[3] = {nx, ny, nz};
-  int count = 0;
-  for (int axis = 0; axis < 3; ++axis) {
-    const int neighbours = (index[axis] > 0) + (index[axis] < size[axis] - 1);
-    const int atLowerBorder = (index[(axis + 1) % 3] == 0) + (index[(axis + 2) % 3] == 0);
-    count += neighbours * (2 + atLowerBorder);
-  }
-  return count;
 }
 
 // A face's layer is linked to one layer and one cube per neighbour of its
@@ -208,21 +147,6 @@ void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std
                 "side slots and region lists share one pool");
   ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, cubeCount);
   ArrayPools<sizeof(SpatialRegion*)>::reserve(kCubeRegions, cubeCount);
-  // Link lists by length: each cube's, and the layers' of the faces whose
-  // side 1 it is (its upper faces and its lower border faces).
-  std::vector<std::size_t> lists(kPooledArrayMax + 1, 0);
-  auto count = [&lists](int links, std::size_t times) {
-    if (links > 0 && static_cast<std::size_t>(links) <= kPooledArrayMax) lists[static_cast<std::size_t>(links)] += times;
-  };
-  for (int z = 0; z < nz; ++z)
-    for (int y = 0; y < ny; ++y)
-      for (int x = 0; x < nx; ++x) {
-        count(cubeLinkCount(x, y, z), 1);
-        const int index[3] = {x, y, z};
-        for (int axis = 0; axis < 3; ++axis) count(layerLinkCount(x, y, z, axis), index[axis] == 0 ? 2 : 1);
-      }
-  for (std::size_t links = 1; links <= kPooledArrayMax; ++links)
-    ArrayPools<sizeof(VolumeNeighbour)>::reserve(links, lists[links]);
 }
 
 void CubicGrid::createGridVertex(int x, int y, int z) {
@@ -255,8 +179,22 @@ VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, int l
       std::make_unique<VolumeInterface>(this, side1, nullptr, side, gridConstant * gridConstant, kLayerThickness));
   face->side2Element = side2;
   face->adjacentCount = layerLinks / 2;
-  face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
+  defineLayerLinks(face->layerElement(), side1, side);
   return face;
+}
+
+// The layer of the face on `side` of the cube is linked through each
+// neighbour of the cube within the face's plane, in the order the grid
+// meets them (see gridlinks::kNeighbourSides); the grid defines these links.
+void CubicGrid::defineLayerLinks(VolumeElement* layer, const Cube* cube, int side) const {
+  const int index[3] = {cube->gridX, cube->gridY, cube->gridZ};
+  const int size[3] = {nx, ny, nz};
+  for (const int toward : gridlinks::kNeighbourSides) {
+    const int axis = gridlinks::axisOfSide(toward);
+    if (axis == gridlinks::axisOfSide(side)) continue;
+    const bool exists = gridlinks::isUpperSide(toward) ? index[axis] < size[axis] - 1 : index[axis] > 0;
+    if (exists) layer->addLayerGridLinks(toward);
+  }
 }
 
 // Faces in the order +x, [-x border], +y, [-y border], +z, [-z border]:
@@ -346,34 +284,6 @@ void CubicGrid::markLinkedChemistries() {
   };
   markLinked(volumeElements());
   markLinked(layerElements());
-}
-
-void CubicGrid::linkLateral(Cube* h, Cube* i, int axis, LinkSides write) {
-  const LateralRow& row = kLateral[axis];
-  const double coupling = gridConstant * kLayerThickness;
-  // The structure's link in both directions, each made where it is written.
-  auto link = [coupling, write](VolumeElement* onH, VolumeElement* onI) {
-    if (write.h) onH->addNeighbourUnmarked(onI, coupling);
-    if (write.i) onI->addNeighbourUnmarked(onH, coupling);
-  };
-  VolumeInterface* h1 = h->interfaceAt(row.always[0]);
-  VolumeInterface* h2 = h->interfaceAt(row.always[1]);
-  VolumeInterface* i1 = i->interfaceAt(row.always[0]);
-  VolumeInterface* i2 = i->interfaceAt(row.always[1]);
-  link(h1->layerElement(), i1->layerElement());
-  link(h2->layerElement(), i2->layerElement());
-  link(h1->layerElement(), i);
-  link(h2->layerElement(), i);
-  link(h, i1->layerElement());
-  link(h, i2->layerElement());
-  for (int b = 0; b < 2; ++b) {
-    if (gridIndex(h, row.borderAxis[b]) != 0) continue;
-    VolumeInterface* hb = h->interfaceAt(row.border[b]);
-    VolumeInterface* ib = i->interfaceAt(row.border[b]);
-    link(hb->layerElement(), ib->layerElement());
-    link(hb->layerElement(), i);
-    link(h, ib->layerElement());
-  }
 }
 
 }  // namespace Tessura

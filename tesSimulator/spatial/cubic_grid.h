@@ -81,18 +81,13 @@ class CubicGrid : public SpatialStructure {
 
  private:
   void createCube(int x, int y, int z);
-  int cubeLinkCount(int x, int y, int z) const;
   int layerLinkCount(int x, int y, int z, int axis) const;
   void reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const;
   void createGridVertex(int x, int y, int z);
   void linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ);
   VolumeInterface* createFace(Cube* side1, Cube* side2, int side, int layerLinks);
   void createFacesOf(Cube* cube);
-  // Which of the two cubes' records a call writes.
-  struct LinkSides {
-    bool h, i;
-  };
-  void linkLateral(Cube* h, Cube* i, int axis, LinkSides write);
+  void defineLayerLinks(VolumeElement* layer, const Cube* cube, int side) const;
   void markLinkedChemistries();
   // Every face keeps the position it has now, whatever the cubes do next.
   void pinFacePositions();

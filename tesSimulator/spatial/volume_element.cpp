@@ -96,19 +96,19 @@ void VolumeElement::addNeighbourUnmarked(VolumeElement* other, double value) {
   storedNeighbours_.push_back({other, value / distanceTo(other)});
 }
 
-VolumeNeighbour VolumeElement::faceLink(std::size_t link) const {
-  return static_cast<const Cube*>(this)->faceNeighbourLink(link);
+VolumeNeighbour VolumeElement::gridLink(std::size_t link) const {
+  return isCube ? static_cast<const Cube*>(this)->gridLink(link) : layerGridLink(link);
 }
 
-void VolumeElement::storeFaceLinks() {
-  if (faceLinkCount_ == 0) return;
+void VolumeElement::storeGridLinks() {
+  if (gridLinkCount_ == 0) return;
   const Neighbours links = neighbourList();
   NeighbourList stored;
   stored.reserve(links.size());
   stored.assign(links.begin(), links.end());
   storedNeighbours_.swap(stored);
-  faceLinkMask_ = 0;
-  faceLinkCount_ = 0;
+  gridNeighbourMask_ = 0;
+  gridLinkCount_ = 0;
 }
 
 double VolumeElement::distanceTo(const VolumeElement* other) const {
@@ -120,7 +120,7 @@ void VolumeElement::removeNeighbour(VolumeElement* other) {
   if (std::none_of(links.begin(), links.end(), [other](const VolumeNeighbour& n) { return n.other == other; })) return;
   // The last link moves into the gap, wherever it is: the list must be
   // stored whole for that.
-  storeFaceLinks();
+  storeGridLinks();
   auto found = std::find_if(storedNeighbours_.begin(), storedNeighbours_.end(),
                             [other](const VolumeNeighbour& n) { return n.other == other; });
   *found = storedNeighbours_.back();

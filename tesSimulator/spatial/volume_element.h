@@ -80,24 +80,23 @@ class VolumeElement {
   // The first link to `other` is replaced by the last link.
   void removeNeighbour(VolumeElement* other);
 
-  // The diffusion links in list order. A cube of a cubic grid lists its
-  // links to its face neighbours first (-z, -y, -x, +x, +y, +z, those that
-  // exist); the grid defines them, so they have no record (see
-  // Cube::faceNeighbourLink) until a link of the cube is removed and the
-  // whole list is stored. All other links are stored.
+  // The diffusion links in list order. The links a cubic grid makes come
+  // first and have no record: the grid defines them (see Cube::gridLink and
+  // layerGridLink) until a link of the element is removed and the whole
+  // list is stored. All links made later are stored.
   class Neighbours {
    public:
     using const_iterator = ViewIterator<Neighbours, VolumeNeighbour>;
     explicit Neighbours(const VolumeElement& element) : element_(&element) {}
-    std::size_t size() const { return element_->faceLinkCount_ + element_->storedNeighbours_.size(); }
+    std::size_t size() const { return element_->gridLinkCount_ + element_->storedNeighbours_.size(); }
     bool empty() const { return size() == 0; }
     // Links the list holds without growing; of them the records:
     // storedCapacity().
-    std::size_t capacity() const { return element_->faceLinkCount_ + storedCapacity(); }
+    std::size_t capacity() const { return element_->gridLinkCount_ + storedCapacity(); }
     std::size_t storedCapacity() const { return element_->storedNeighbours_.capacity(); }
     VolumeNeighbour operator[](std::size_t link) const {
-      const std::size_t defined = element_->faceLinkCount_;
-      return link < defined ? element_->faceLink(link) : element_->storedNeighbours_[link - defined];
+      const std::size_t defined = element_->gridLinkCount_;
+      return link < defined ? element_->gridLink(link) : element_->storedNeighbours_[link - defined];
     }
     VolumeNeighbour front() const { return (*this)[0]; }
     const_iterator begin() const { return {*this, 0}; }
@@ -109,8 +108,13 @@ class VolumeElement {
   Neighbours neighbourList() const { return Neighbours(*this); }
   // Distance between the two centres (metres).
   double distanceTo(const VolumeElement* other) const;
-  // Room for the stored links a builder knows will come (large grids).
+  // Room for the stored links a builder knows will come.
   void reserveNeighbours(std::size_t count) { storedNeighbours_.reserve(count); }
+  // The layer element of a grid face: the grid links it to the layer of the
+  // face on the same side of the cube's neighbour toward `towardSide`, and
+  // to that neighbour (see layerGridLink). Call in the grid's order of
+  // building, before any other link of the element.
+  void addLayerGridLinks(int towardSide);
   // Room for the regions a builder knows will come.
   void reserveRegions(std::size_t count) { regions.reserve(count); }
 
@@ -167,11 +171,11 @@ class VolumeElement {
   bool odeFlag = false;
 
  protected:
-  // The face-neighbour links the grid defines (see Neighbours): which of
-  // the six exist, by list position, and how many. Beside the flags above,
-  // in what was padding.
-  std::uint8_t faceLinkMask_ = 0;
-  std::uint8_t faceLinkCount_ = 0;
+  // The links the grid defines (see Neighbours): through which neighbour
+  // cubes, by order position (gridlinks::kNeighbourSides), and how many
+  // links that makes. Beside the flags above, in what was padding.
+  std::uint8_t gridNeighbourMask_ = 0;
+  std::uint8_t gridLinkCount_ = 0;
 
   // The header line(s) of the info text.
   virtual QString infoHeader() const;
@@ -198,10 +202,11 @@ class VolumeElement {
 
  private:
   bool wallBetweenLayerAnd(const VolumeElement* layer) const;
-  // The face-neighbour link at list position `link` (a grid cube's).
-  VolumeNeighbour faceLink(std::size_t link) const;
+  // The grid-defined link at list position `link`: a cube's or a layer's.
+  VolumeNeighbour gridLink(std::size_t link) const;
+  VolumeNeighbour layerGridLink(std::size_t link) const;
   // From here on every link of the element is stored, in list order.
-  void storeFaceLinks();
+  void storeGridLinks();
 
   NeighbourList storedNeighbours_;
 

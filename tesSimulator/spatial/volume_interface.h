@@ -182,8 +182,9 @@ class VolumeInterface {
   static void* operator new(std::size_t size);
   static void operator delete(void* memory, std::size_t size) noexcept;
 
-  // The grid the face lies on, or null.
+  // The grid the face lies on, or null; the side of its first cube it is.
   const CubicGrid* grid() const { return grid_; }
+  int gridSide() const { return gridSide_; }
 
   // Fixed sides: slot `direction` := other. Else other is appended.
   void addAdjacent(VolumeInterface* other, int direction);

@@ -95,8 +95,10 @@ TEST(CubeFaceLinksTest, FaceNeighbourLinksReadAsStoredLinksAndComeFirst) {
       EXPECT_EQ(entriesByIndex(cube), actual);
       const auto links = cube->neighbourList();
       for (std::size_t l = expected.size(); l < links.size(); ++l) EXPECT_TRUE(links[l].other->isLayerElement);
-      // The face neighbours take no room in the list's storage.
-      EXPECT_EQ(links.capacity() - links.storedCapacity(), expected.size());
+      // The face neighbours take no room in the list's storage, and neither
+      // do the layers the grid links to the cube.
+      EXPECT_EQ(links.capacity() - links.storedCapacity(), links.size());
+      EXPECT_EQ(links.storedCapacity(), 0u);
     }
   }
 }
