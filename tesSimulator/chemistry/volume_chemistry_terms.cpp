@@ -258,7 +258,10 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   // nothing can have brought such a term back while this stays empty (a
   // term towards it would have given it the species).
   if (round != 0 && instances.empty() && instancesStamp_ == round) return false;
-  const auto& links = owner->neighbourList();
+  // Read once: the list computes a grid's links on every read, and a pass
+  // reads each link several times.
+  const auto linkView = owner->neighbourList();
+  const boost::container::small_vector<VolumeNeighbour, 48> links(linkView.begin(), linkView.end());
   if (diffusionListIsCurrent(round)) {
     // The list would come out the same, and it holds no term across a
     // membrane; a neighbour there may have gained one towards this side.
