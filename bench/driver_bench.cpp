@@ -93,10 +93,12 @@ double timed(const char* phase, const std::function<void()>& work) {
 void printTermBudget(SimulationDriver& driver, long cubes) {
   const Tessura::SpatialStructure& structure = *driver.getGeometry()->structure;
   double terms = 0.0, instances = 0.0, slotTables = 0.0;
-  long withTerms = 0, termCount = 0;
+  long made = 0, withTerms = 0, termCount = 0;
   auto count = [&](const Tessura::VolumeElement* element) {
-    const Tessura::VolumeChemistry* chemistry = element->chemistry();
+    // Counting makes no chemistry: elements get theirs on first use.
+    const Tessura::VolumeChemistry* chemistry = element->existingChemistry();
     if (chemistry == nullptr) return;
+    ++made;
     terms += static_cast<double>(chemistry->termStorageBytes());
     instances += static_cast<double>(chemistry->instances.capacity() * sizeof(Tessura::VolumeInstance) +
                                      chemistry->concentrations.capacity() * sizeof(double) +
@@ -112,8 +114,9 @@ void printTermBudget(SimulationDriver& driver, long cubes) {
       slotTables += static_cast<double>(node->localIndex.storageBytes());
   const double perCube = 1.0 / static_cast<double>(cubes);
   std::printf("  budget: %ld chemistries with terms, %ld terms; per cube: term lists %.0f B, instance tables %.0f B, "
-              "species slot tables %.0f B\n",
-              withTerms, termCount, terms * perCube, instances * perCube, slotTables * perCube);
+              "species slot tables %.0f B, chemistries %.0f B (%.3f made)\n",
+              withTerms, termCount, terms * perCube, instances * perCube, slotTables * perCube,
+              static_cast<double>(made * sizeof(Tessura::VolumeChemistry)) * perCube, static_cast<double>(made) * perCube);
   std::fflush(stdout);
 }
 

@@ -146,7 +146,8 @@ Result build(int n, int cells) {
 
 // Bytes per cube by kind, from record sizes and the lists as built. Links
 // count by their records: the links a grid makes (cubes and layers) have
-// none (the grid defines them).
+// none (the grid defines them); chemistries count those made (an element
+// gets one when something first needs it).
 void printBudget(int n) {
   const long before = readKb("/proc/self/status", "VmRSS:");
   resetPeak();
@@ -157,13 +158,15 @@ void printBudget(int n) {
   const double cubes = static_cast<double>(grid.cubes().size());
   const double faces = static_cast<double>(grid.interfaces().size());
   const double vertices = static_cast<double>(grid.gridVertices().size());
-  double links = 0.0, sideSlots = 0.0, regionSlots = 0.0, lists = 0.0;
+  double links = 0.0, sideSlots = 0.0, regionSlots = 0.0, lists = 0.0, chemistries = 0.0;
   for (const auto& element : grid.volumeElements()) {
+    if (element->existingChemistry() != nullptr) ++chemistries;
     links += static_cast<double>(element->neighbourList().storedCapacity());
     sideSlots += static_cast<double>(element->interfaceSlots().capacity() + element->membraneElementSlots().capacity());
     regionSlots += static_cast<double>(element->regionList().capacity());
   }
   for (const Tessura::VolumeElement* layer : grid.layerElements()) {
+    if (layer->existingChemistry() != nullptr) ++chemistries;
     links += static_cast<double>(layer->neighbourList().storedCapacity());
     regionSlots += static_cast<double>(layer->regionList().capacity());
   }
@@ -180,7 +183,7 @@ void printBudget(int n) {
       {"cubes", cubes, sizeof(Cube)},
       {"layer elements", faces, sizeof(Tessura::VolumeElement)},
       {"interfaces", faces, sizeof(Tessura::VolumeInterface)},
-      {"chemistries", cubes + faces, sizeof(Tessura::VolumeChemistry)},
+      {"chemistries", chemistries, sizeof(Tessura::VolumeChemistry)},
       {"grid vertices", vertices, sizeof(Tessura::GridVertex)},
       {"grid edges", 3 * vertices, sizeof(Tessura::GridEdge)},
       {"diffusion links", links, sizeof(Tessura::VolumeNeighbour)},

@@ -119,8 +119,8 @@ class VolumeChemistry {
   QString* reactionReport() const;
   QString describeComplex(const SpeciesNode* node, int concIndex) const;
 
-  // Every element of a grid has a chemistry, most of them empty: its two
-  // own lists are compact.
+  // A grid element gets its chemistry on first use, and many stay empty:
+  // its two own lists are compact.
   // Changed only through addInstance and clear.
   CompactVector<VolumeInstance> instances;
   VolumeElement* owner;

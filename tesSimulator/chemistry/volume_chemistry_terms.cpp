@@ -200,7 +200,7 @@ std::uint64_t VolumeChemistry::linkStamp(const VolumeElement* neighbour) const {
   if (!owner->noMembraneBetween(neighbour)) return kAcrossMembrane;
   // A layer element that no membrane element uses as its outer volume.
   if (neighbour->isLayerElement && !neighbour->layerActive) return kInactiveLayer;
-  const VolumeChemistry* theirs = neighbour->chemistry();
+  const VolumeChemistry* theirs = neighbour->existingChemistry();
   return theirs != nullptr ? theirs->instancesStamp_ : kNoChemistry;
 }
 
@@ -230,7 +230,7 @@ bool VolumeChemistry::diffusionListIsCurrentInItsRound() const {
   for (std::size_t l = 0; l < links.size(); ++l) {
     const std::uint64_t before = stamp.links[l];
     if (before == kAcrossMembrane || before == kInactiveLayer) continue;
-    const VolumeChemistry* theirs = links[l].other->chemistry();
+    const VolumeChemistry* theirs = links[l].other->existingChemistry();
     if ((theirs != nullptr ? theirs->instancesStamp_ : kNoChemistry) != before) return false;
   }
   return true;
@@ -268,7 +268,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     const auto& stamps = termStore_->diffusionStamp.links;
     for (std::size_t l = 0; l < links.size(); ++l)
       if (stamps[l] == kAcrossMembrane)
-        if (VolumeChemistry* theirs = links[l].other->chemistry()) theirs->removeDiffusionTermsWith(this);
+        if (VolumeChemistry* theirs = links[l].other->existingChemistry()) theirs->removeDiffusionTermsWith(this);
     return false;
   }
   bool added = false;
@@ -277,7 +277,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   for (std::size_t l = 0; l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;
     if (owner->noMembraneBetween(neighbour)) continue;
-    if (VolumeChemistry* theirs = neighbour->chemistry()) {
+    if (VolumeChemistry* theirs = neighbour->existingChemistry()) {
       removeDiffusionTermsWith(theirs);
       theirs->removeDiffusionTermsWith(this);
     }
@@ -291,7 +291,8 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     for (const VolumeInstance& instance : instances)
       if (diffuses(instance.node)) ++diffusing;
   if (diffusing > 0) terms(VolumeList::Diffusion).reserveAppends(reachable * diffusing);
-  for (std::size_t l = 0; l < links.size(); ++l) {
+  // Nothing that spreads: no neighbour needs a chemistry for it.
+  for (std::size_t l = 0; diffusing > 0 && l < links.size(); ++l) {
     VolumeElement* neighbour = links[l].other;
     // A layer element that no membrane element uses as its outer volume.
     if (excluded[l] || (neighbour->isLayerElement && !neighbour->layerActive)) continue;

@@ -192,6 +192,9 @@ class OdeSystem {
   long termAssemblies_ = 0;
   // The chemistries numbered at the last renumbering, in numbering order.
   std::vector<VolumeChemistry*> numberedVolumes_;
+  // Elements the numbering reached before they had a chemistry: no
+  // variables, but a change marked on them counts as on a numbered one.
+  std::vector<VolumeElement*> numberedWithoutChemistry_;
   std::vector<MembraneChemistry*> numberedMembranes_;
   // Membrane elements of one neighbourhood share the result of one build.
   MembraneRepresentatives membraneRepresentatives_;

@@ -27,10 +27,12 @@ void forEachRegion(const RegionGroup* groups, int groupCount, F&& f) {
     }
 }
 
-// Rebuilds the reaction terms of a dirty chemistry; true when it did.
+// Rebuilds the reaction terms of a dirty chemistry; true when it did. An
+// element without chemistry has nothing to build: its changed flag counts
+// as an empty chemistry's would.
 bool buildIfDirty(VolumeElement* element) {
-  VolumeChemistry* chemistry = element->chemistry();
-  if (chemistry == nullptr) return false;
+  VolumeChemistry* chemistry = element->existingChemistry();
+  if (chemistry == nullptr) return element->takeChemistryMark();
   const bool build = chemistry->dirty;
   if (build) chemistry->buildReactionTerms();
   chemistry->dirty = false;
@@ -116,7 +118,8 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
         if (membrane != nullptr && buildMembraneTerms(membraneRepresentatives_, membrane, marked))
           again = changed = true;
       for (VolumeElement* element : region.volumeElements) {
-        if (element == nullptr || element->chemistry() == nullptr) continue;
+        // Without a chemistry nothing can spread from it.
+        if (element == nullptr || element->existingChemistry() == nullptr) continue;
         int added = 0;
         element->chemistry()->buildDiffusionTerms(&added, round);
         if (added != 0) again = changed = true;
@@ -138,7 +141,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
     walkGroup(
         groups[g], seen,
         [&](SpatialRegion&, VolumeElement* element, int, int) {
-          if (VolumeChemistry* c = element->chemistry()) {
+          if (VolumeChemistry* c = element->existingChemistry()) {
             c->firstVariable = variableTotal_;
             variableTotal_ += static_cast<int>(c->instances.size());
             termCount_ += c->termCount;

@@ -37,6 +37,7 @@ int OdeSystem::rebuildVariables(const RegionGroup* groups, int groupCount) {
 
 void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
   numberedVolumes_.clear();
+  numberedWithoutChemistry_.clear();
   numberedMembranes_.clear();
   int i = 0;
   // A chemistry that gained entries since assembly counted them must not
@@ -52,8 +53,11 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
     walkGroup(
         groups[g], seen,
         [&](SpatialRegion&, VolumeElement* element, int kind, int position) {
-          VolumeChemistry* c = element->chemistry();
-          if (c == nullptr) return;
+          VolumeChemistry* c = element->existingChemistry();
+          if (c == nullptr) {
+            numberedWithoutChemistry_.push_back(element);
+            return;
+          }
           numberedVolumes_.push_back(c);
           c->freeVariableCount = 0;
           c->variableIndex.assign(c->instances.size(), -1);
@@ -106,7 +110,8 @@ void OdeSystem::buildPartition(const RegionGroup& group) {
   walkGroup(
       group, seen,
       [&](SpatialRegion&, VolumeElement* element, int, int) {
-        VolumeChemistry* c = element->chemistry();
+        // An element without chemistry has neither terms nor variables.
+        VolumeChemistry* c = element->existingChemistry();
         if (c == nullptr) return;
         terms += c->termCount;
         partition->volumeChemistries.push_back(c);
@@ -150,6 +155,8 @@ void OdeSystem::buildCodeTables(const RegionGroup&, OdePartition& partition) {
 bool OdeSystem::numberedChemistryMarkedChanged() const {
   return std::any_of(numberedVolumes_.begin(), numberedVolumes_.end(),
                      [](const VolumeChemistry* c) { return c->dirty; }) ||
+         std::any_of(numberedWithoutChemistry_.begin(), numberedWithoutChemistry_.end(),
+                     [](const VolumeElement* e) { return e->isChemistryMarkedChanged(); }) ||
          std::any_of(numberedMembranes_.begin(), numberedMembranes_.end(),
                      [](const MembraneChemistry* c) { return c->dirty; });
 }

@@ -1,6 +1,5 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 
-#include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/element_pool.h"
 #include "tesSimulator/spatial/grid_links.h"
 #include "tesSimulator/spatial/grid_vertex.h"
@@ -133,11 +132,11 @@ int CubicGrid::layerLinkCount(int x, int y, int z, int axis) const {
 
 // The pools hand out everything the grid will make from blocks made now,
 // whose pages several threads fault in at once; the build then writes
-// memory that is already there.
+// memory that is already there. Chemistries are not among them: an element
+// gets one only when something first needs it.
 void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const {
   PoolOf<Cube>::reserve(cubeCount);
   PoolOf<VolumeElement>::reserve(faceCount);
-  PoolOf<VolumeChemistry>::reserve(cubeCount + faceCount);
   PoolOf<VolumeInterface>::reserve(faceCount);
   PoolOf<GridVertex>::reserve(vertexCount);
   PoolOf<GridEdge>::reserve(3 * vertexCount);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Tessura {
 
@@ -43,9 +44,7 @@ void VolumeElement::operator delete(void* memory, std::size_t size) noexcept {
 }
 
 VolumeElement::VolumeElement(double volume_, double x_, double y_, double z_, int id_)
-    : x(x_), y(y_), z(z_), volume(volume_), id(id_) {
-  createChemistry();
-}
+    : x(x_), y(y_), z(z_), volume(volume_), id(id_) {}
 
 VolumeElement::~VolumeElement() {
   releaseContent();
@@ -125,7 +124,8 @@ void VolumeElement::removeNeighbour(VolumeElement* other) {
                             [other](const VolumeNeighbour& n) { return n.other == other; });
   *found = storedNeighbours_.back();
   storedNeighbours_.pop_back();
-  if (chemistry_) chemistry_->removeDiffusionTermsWith(other->chemistry());
+  // No term can name a chemistry that was never made.
+  if (chemistry_ && other->chemistry_) chemistry_->removeDiffusionTermsWith(other->chemistry_.get());
 }
 
 void VolumeElement::addRegion(SpatialRegion* region) {
@@ -245,18 +245,36 @@ double VolumeElement::getMoleculeConc(const char* typeName) const {
 
 // --- chemistry ---
 
-void VolumeElement::createChemistry() { chemistry_ = std::make_unique<VolumeChemistry>(this); }
+void VolumeElement::createChemistry() {
+  chemistry_ = std::make_unique<VolumeChemistry>(this);
+  if (std::exchange(chemistryMarked_, false)) chemistry_->setDirty();
+}
+
+VolumeChemistry* VolumeElement::chemistry() const {
+  // Elements are never const objects: a const one is only a view.
+  if (!chemistry_) const_cast<VolumeElement*>(this)->createChemistry();
+  return chemistry_.get();
+}
+
+bool VolumeElement::isChemistryMarkedChanged() const { return chemistry_ ? chemistry_->dirty : chemistryMarked_; }
 
 void VolumeElement::markChemistryChanged() {
-  if (chemistry_) chemistry_->setDirty();
+  if (chemistry_)
+    chemistry_->setDirty();
+  else
+    chemistryMarked_ = true;
 }
 
 void VolumeElement::clearChemistry() {
-  if (chemistry_) chemistry_->clear();
+  if (chemistry_)
+    chemistry_->clear();
+  else
+    chemistryMarked_ = false;
 }
 
 void VolumeElement::distributeContent(VolumeElement* const* targets, int count) {
-  if (!chemistry_) return;
+  // Nothing to hand on; the element ends cleared, as an emptied one does.
+  if (!chemistry_) return clearChemistry();
   bool keptSome = false;
   VolumeChemistry& own = *chemistry_;
   for (std::size_t i = 0; i < own.instances.size(); ++i) {
@@ -290,23 +308,18 @@ QString VolumeElement::infoHeader() const {
 
 QString* VolumeElement::getInfoText(const QString& pattern) const {
   auto* text = new QString(infoHeader());
-  if (chemistry_) {
-    std::unique_ptr<QString> report(chemistry_->patternReport(pattern));
-    *text += *report;
-  } else {
-    *text += QStringLiteral("No biochemistry defined.");
-  }
+  // An element whose chemistry is not made yet reports an empty one.
+  const VolumeChemistry empty(const_cast<VolumeElement*>(this));
+  std::unique_ptr<QString> report((chemistry_ ? *chemistry_ : empty).patternReport(pattern));
+  *text += *report;
   return text;
 }
 
 QString* VolumeElement::getReactionInfoText() const {
   auto* text = new QString(infoHeader());
-  if (chemistry_) {
-    std::unique_ptr<QString> report(chemistry_->reactionReport());
-    *text += *report;
-  } else {
-    *text += QStringLiteral("No biochemistry defined.");
-  }
+  const VolumeChemistry empty(const_cast<VolumeElement*>(this));
+  std::unique_ptr<QString> report((chemistry_ ? *chemistry_ : empty).reactionReport());
+  *text += *report;
   return text;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct MoleculeComplex;
@@ -140,10 +141,24 @@ class VolumeElement {
   double getMoleculeConc(const char* typeName) const;
 
   // --- chemistry and topology ---
+  // An element's chemistry is made when something first needs it: until
+  // then the element reads as one with an empty chemistry (no species, no
+  // terms, zero amounts) and keeps the changed flag such a chemistry would
+  // carry. Most layer elements of a large grid never get one.
   void createChemistry();
   void markChemistryChanged();
   void clearChemistry();
-  VolumeChemistry* chemistry() const { return chemistry_.get(); }
+  // The chemistry, made now when missing (with the changed flag the element
+  // kept for it), so callers always get one.
+  VolumeChemistry* chemistry() const;
+  // The chemistry if one was made, else null: for readers to whom a missing
+  // chemistry means an empty one.
+  VolumeChemistry* existingChemistry() const { return chemistry_.get(); }
+  // The chemistry's changed flag, or the one kept for it.
+  bool isChemistryMarkedChanged() const;
+  // Without a chemistry: the flag kept for it, which is cleared, as a term
+  // assembly clears that of an empty chemistry.
+  bool takeChemistryMark() { return std::exchange(chemistryMarked_, false); }
   // May species diffuse between this element and the neighbour?
   bool noMembraneBetween(const VolumeElement* other) const;
   // Moves the whole content into the targets, volume-weighted; species that
@@ -176,6 +191,9 @@ class VolumeElement {
   // links that makes. Beside the flags above, in what was padding.
   std::uint8_t gridNeighbourMask_ = 0;
   std::uint8_t gridLinkCount_ = 0;
+  // The changed flag of the chemistry while it is not made yet (see
+  // chemistry()); also in what was padding.
+  bool chemistryMarked_ = false;
 
   // The header line(s) of the info text.
   virtual QString infoHeader() const;

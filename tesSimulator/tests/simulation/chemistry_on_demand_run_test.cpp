@@ -1,0 +1,144 @@
+// Elements get their chemistries when something first needs them. A run
+// whose elements were all given a chemistry before its first step must give
+// the same numbering, the same assemblies and the same bits in every pass.
+#include "tesSimulator/simulation/simulation_driver.h"
+
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/spatial/volume_element.h"
+
+#include "common/random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Tessura {
+namespace {
+
+std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
+
+struct RunRecord {
+  std::vector<std::vector<double>> statePerPass;
+  std::vector<int> variablesPerPass;
+  std::vector<long> assembliesPerPass;
+  // Layer elements and cubes with a chemistry at the end, of all of them.
+  int layersWithChemistry = 0;
+  int layers = 0;
+  int volumesWithChemistry = 0;
+  int volumes = 0;
+  // Whether the element marked between passes had no chemistry then.
+  bool markedElementWasBare = false;
+};
+
+struct RunCase {
+  const char* name;
+  const char* file;
+  bool cellShapes;
+  int passes;
+  // After this pass the last volume element (a corner of the box, outside
+  // the cell) is marked changed from outside the run; -1 for never.
+  int markAfter = -1;
+  // Most layer elements lie between two cubes without a membrane and never
+  // need a chemistry; a rule released with its values reset writes a zero
+  // into every layer element of its region, which makes theirs.
+  bool layersStayWithout = true;
+};
+
+RunRecord run(const RunCase& c, bool chemistriesFirst) {
+  TesDescription description;
+  EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
+  description.ThePottsParameters.doPottsUpdate = c.cellShapes;
+  description.ThePottsParameters.surfaceFraction = 1.0;
+  description.ThePottsParameters.morphologyStepSize = 1.0;
+  tes::RandomSource::global().seed(11);
+  testing::internal::CaptureStdout();
+  SimulationBuild build = SimulationDriver::build(&description);
+  RunRecord record;
+  if (build.failure || !build.driver) {
+    testing::internal::GetCapturedStdout();
+    ADD_FAILURE() << c.file << " was not built";
+    return record;
+  }
+  SimulationDriver& driver = *build.driver;
+  SpatialStructure& structure = *driver.getGeometry()->structure;
+  if (chemistriesFirst) {
+    for (const auto& element : structure.volumeElements()) element->chemistry();
+    for (VolumeElement* layer : structure.layerElements()) layer->chemistry();
+  }
+  for (int pass = 0; pass < c.passes; ++pass) {
+    driver.runUntilUiEvent();
+    const OdeSystem& ode = *structure.odeSystem();
+    record.statePerPass.push_back(ode.state);
+    record.variablesPerPass.push_back(ode.getVariableCount());
+    record.assembliesPerPass.push_back(ode.termAssemblies());
+    if (pass == c.markAfter) {
+      VolumeElement* corner = structure.volumeElements().back().get();
+      record.markedElementWasBare = corner->existingChemistry() == nullptr;
+      corner->markChemistryChanged();
+    }
+  }
+  testing::internal::GetCapturedStdout();
+  for (const VolumeElement* layer : structure.layerElements()) {
+    ++record.layers;
+    if (layer->existingChemistry() != nullptr) ++record.layersWithChemistry;
+  }
+  for (const auto& element : structure.volumeElements()) {
+    ++record.volumes;
+    if (element->existingChemistry() != nullptr) ++record.volumesWithChemistry;
+  }
+  return record;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+const RunCase kCases[] = {
+    {"a cell at rest", "small_cell_abc.sdc", false, 4},
+    {"membranes and a pore", "nucleus_cell.sdc", false, 4},
+    {"a protocol event that adds a species", "small_cell_protocol.sdc", false, 5, -1, false},
+    // Layer elements become active and inactive as the cell moves.
+    {"cell shapes moving every pass", "small_cell_abc.sdc", true, 4},
+    // A numbered element without chemistry marked changed: the next pass
+    // assembles, as it would for a marked empty chemistry.
+    {"an element outside the cell marked changed", "small_cell_abc.sdc", false, 4, 1},
+};
+
+TEST(ChemistryOnDemandRun, GivesTheBitsOfARunWithEveryChemistryMadeFirst) {
+  for (const RunCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunRecord onDemand = run(c, false);
+    const RunRecord madeFirst = run(c, true);
+    ASSERT_EQ(onDemand.statePerPass.size(), static_cast<std::size_t>(c.passes));
+    ASSERT_EQ(madeFirst.statePerPass.size(), static_cast<std::size_t>(c.passes));
+    EXPECT_GT(onDemand.variablesPerPass.front(), 0);
+    for (int pass = 0; pass < c.passes; ++pass) {
+      SCOPED_TRACE("pass " + std::to_string(pass));
+      EXPECT_EQ(onDemand.variablesPerPass[pass], madeFirst.variablesPerPass[pass]);
+      EXPECT_EQ(onDemand.assembliesPerPass[pass], madeFirst.assembliesPerPass[pass]);
+      EXPECT_TRUE(sameBits(onDemand.statePerPass[pass], madeFirst.statePerPass[pass]));
+    }
+    EXPECT_EQ(madeFirst.layersWithChemistry, madeFirst.layers);
+    if (c.layersStayWithout) {
+      EXPECT_LT(onDemand.layersWithChemistry, onDemand.layers / 2);
+      EXPECT_LT(onDemand.volumesWithChemistry, onDemand.volumes / 2) << "the space outside the cell holds no species";
+    }
+    EXPECT_EQ(madeFirst.volumesWithChemistry, madeFirst.volumes);
+    std::printf("%s: chemistries of %d of %d volume elements, %d of %d layer elements\n", c.name,
+                onDemand.volumesWithChemistry, onDemand.volumes, onDemand.layersWithChemistry, onDemand.layers);
+    if (c.markAfter >= 0) {
+      EXPECT_TRUE(onDemand.markedElementWasBare);
+      EXPECT_GT(onDemand.assembliesPerPass[c.markAfter + 1], onDemand.assembliesPerPass[c.markAfter]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Tessura
