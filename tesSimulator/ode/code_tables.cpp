@@ -756,6 +756,7 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
   reserveFor(partition);
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
+    sources_.push_back({chemistry, listsDigest(*chemistry), false});
     for (int l = 0; l < kMembraneListCount; ++l)
       compile(chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l)), chemistry, false, partition);
   }
@@ -769,6 +770,7 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       withoutLists_.push_back(chemistry);
       continue;
     }
+    sources_.push_back({chemistry, listsDigest(*chemistry), true});
     for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
   }
   for (KindCode& code : kinds_) {
@@ -929,8 +931,6 @@ void CodeTables::splitFlagged(int kind, const KindCode& code) {
 }
 
 void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition) {
-  // Empty lists are watched too: a term added later must be compiled.
-  sources_.push_back({&list, list.revision(), list.count()});
   if (list.empty()) return;
   const TermKind& kind = list.kind();
   KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
@@ -993,10 +993,10 @@ void CodeTables::reserveFor(const OdePartition& partition) {
   // Sized once: grown list by list, the arrays of a large grid would be
   // copied again and again.
   std::array<std::size_t, kTermKindCount> terms{};
-  std::size_t lists = 0;
+  std::size_t chemistries = 0;
   for (const MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
-    lists += kMembraneListCount;
+    ++chemistries;
     for (int l = 0; l < kMembraneListCount; ++l) {
       const TermList& list = chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l));
       terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
@@ -1004,13 +1004,13 @@ void CodeTables::reserveFor(const OdePartition& partition) {
   }
   for (const VolumeChemistry* chemistry : partition.volumeChemistries) {
     if (chemistry == nullptr || !chemistry->hasTermLists()) continue;
+    ++chemistries;
     for (int l = 0; l < kVolumeListCount; ++l) {
       const TermList& list = chemistry->terms(static_cast<VolumeList>(l));
       terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
-      ++lists;
     }
   }
-  sources_.reserve(lists);
+  sources_.reserve(chemistries);
   for (std::size_t k = 0; k < terms.size(); ++k) {
     CompiledBlock& block = (allThroughFlags_ ? kinds_[k].flagged : kinds_[k].integrated);
     const std::size_t w = static_cast<std::size_t>(kinds_[k].width);
@@ -1020,9 +1020,34 @@ void CodeTables::reserveFor(const OdePartition& partition) {
   }
 }
 
+namespace {
+void mixDigest(std::uint64_t& digest, const TermList& list) {
+  for (std::uint64_t value : {list.revision(), static_cast<std::uint64_t>(list.count())}) {
+    digest = (digest ^ value) * 0x100000001b3ull;
+    digest ^= digest >> 31;
+  }
+}
+}  // namespace
+
+std::uint64_t CodeTables::listsDigest(const VolumeChemistry& chemistry) {
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  for (int l = 0; l < kVolumeListCount; ++l) mixDigest(digest, chemistry.terms(static_cast<VolumeList>(l)));
+  return digest;
+}
+
+std::uint64_t CodeTables::listsDigest(const MembraneChemistry& chemistry) {
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  for (int l = 0; l < kMembraneListCount; ++l)
+    mixDigest(digest, chemistry.terms(static_cast<TermKindId>(kFirstMembraneKind + l)));
+  return digest;
+}
+
 bool CodeTables::changedSinceCompiled() const {
-  for (const Source& source : sources_)
-    if (source.list->revision() != source.revision || source.list->count() != source.count) return true;
+  for (const Source& source : sources_) {
+    const std::uint64_t now = source.volume ? listsDigest(*static_cast<const VolumeChemistry*>(source.chemistry))
+                                            : listsDigest(*static_cast<const MembraneChemistry*>(source.chemistry));
+    if (now != source.digest) return true;
+  }
   for (const VolumeChemistry* chemistry : withoutLists_)
     if (chemistry->hasTermLists()) return true;
   return false;

@@ -228,6 +228,8 @@ class CodeTables {
  private:
   void reserveFor(const OdePartition& partition);
   void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
+  static std::uint64_t listsDigest(const VolumeChemistry& chemistry);
+  static std::uint64_t listsDigest(const MembraneChemistry& chemistry);
   void clear();
   // Hands the gathered terms of every kind to the pieces of `rows` rows;
   // answers how many first- and second-order terms the pieces evaluate in
@@ -239,10 +241,14 @@ class CodeTables {
   void splitFlagged(int kind, const KindCode& code);
   int pieceOfRow(int row) const { return row / rowsPerPiece_; }
 
+  // Every compiled chemistry, watched as a whole: one digest of the
+  // revisions and counts of all its lists (empty ones too: a term added
+  // later must be compiled). A record per list would cost more than many
+  // of the lists it watches.
   struct Source {
-    const TermList* list;
-    std::uint64_t revision;
-    int count;
+    const void* chemistry;
+    std::uint64_t digest;
+    bool volume;
   };
   std::vector<Source> sources_;
   // Volume chemistries that had no term lists when compiled: they are not
