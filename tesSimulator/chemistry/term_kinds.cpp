@@ -593,6 +593,28 @@ void TermList::unslot() {
   for (const Term& term : terms) appendCompact(term);
 }
 
+const void* TermList::secondChemistry(int i) const {
+  if (!compact_) return entries_[static_cast<std::size_t>(i)].chemistry[1];
+  const std::uint64_t* words = compactWords_.data() + tableWords() + static_cast<std::size_t>(i) * recordWords();
+  std::uint32_t first = 0;
+  std::memcpy(&first, words, sizeof first);
+  if (slotted_ || holdsPairs()) {
+    if (((first >> kPairFlagShift) & kPairRule) != 0) return nullptr;
+    if (!slotted_) return compactEntry(i).chemistry[1];
+    std::uint32_t second = 0;
+    std::memcpy(&second, reinterpret_cast<const char*>(words) + sizeof first, sizeof second);
+    const std::uint64_t partner = compactWords_[1 + ((second >> kPartnerSlotShift) & kSlotMask)];
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(partner));
+  }
+  return compactEntry(i).chemistry[1];
+}
+
+bool TermList::mayNameSecondChemistry(const void* chemistry) const {
+  if (!compact_ || !slotted_) return count() > 0;
+  if (compactWords_.empty()) return false;
+  return slotOf(compactWords_.data() + 1, compactWords_[0] & 0xFF, wordOf(chemistry)) >= 0;
+}
+
 // Compact records are copied in and out of the word storage whole.
 Term TermList::compactEntry(int i) const {
   if (slotted_) return slottedEntry(i);

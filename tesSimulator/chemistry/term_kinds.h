@@ -345,6 +345,12 @@ class TermList {
   bool empty() const { return count() == 0; }
   // Entry i as a copy; a compact list stays compact.
   Term entry(int i) const { return compact_ ? compactEntry(i) : entries_[static_cast<std::size_t>(i)]; }
+  // The second participant's chemistry of entry i (a diffusion term's
+  // partner), read without forming the whole record.
+  const void* secondChemistry(int i) const;
+  // False when no entry can have `chemistry` as its second participant's
+  // (a slotted list's table of partners does not hold it); true otherwise.
+  bool mayNameSecondChemistry(const void* chemistry) const;
   // Heap bytes of the entries (capacity included).
   std::size_t storageBytes() const {
     return compactWords_.capacity() * sizeof(std::uint64_t) + entries_.capacity() * sizeof(Term);

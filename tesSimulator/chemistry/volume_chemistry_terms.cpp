@@ -116,9 +116,13 @@ void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* p
 void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
   if (!termStore_) return;
   TermList& list = terms(VolumeList::Diffusion);
+  static_assert(VolumeDiffusionField::Remote == 1, "the partner is the second participant");
+  // Called for every link across a membrane in every pass: most lists can
+  // tell from their partners that they hold no such term.
+  if (!list.mayNameSecondChemistry(other)) return;
   // Looking at an entry is no change of the list: only a removal is.
   for (int i = 0; i < list.count();) {
-    if (list.entry(i).chemistry[VolumeDiffusionField::Remote] != other) {
+    if (list.secondChemistry(i) != other) {
       ++i;
       continue;
     }

@@ -331,6 +331,14 @@ TEST(TermListTest, ASeventeenthPartnerOrRateTurnsTheListIntoPairTermsWithEveryEn
     EXPECT_EQ(slotted.storageBytes() < expected.size() * sizeof(CompactPairTerm), fits);
     EXPECT_EQ(slotted.revision(), pairs.revision());
     expectEntries(slotted, expected);
+    // Partners read without the whole record; a slotted list knows the
+    // partners it cannot name.
+    int stranger = 0;
+    EXPECT_EQ(slotted.mayNameSecondChemistry(&stranger), !fits);
+    for (int i = 0; i < slotted.count(); ++i) {
+      EXPECT_EQ(slotted.secondChemistry(i), expected[static_cast<std::size_t>(i)].chemistry[1]);
+      EXPECT_TRUE(slotted.mayNameSecondChemistry(expected[static_cast<std::size_t>(i)].chemistry[1]));
+    }
     // Compiled and shrunk, the entries stay; a reference gives full records.
     for (int i = 0; i < slotted.count(); ++i) {
       expected[static_cast<std::size_t>(i)].variable[0] = i;
@@ -345,6 +353,7 @@ TEST(TermListTest, ASeventeenthPartnerOrRateTurnsTheListIntoPairTermsWithEveryEn
     EXPECT_TRUE(sameTerm(static_cast<const TermList&>(slotted)[1], expected[1]));
     EXPECT_FALSE(slotted.isCompact());
     expectEntries(slotted, expected);
+    EXPECT_EQ(slotted.secondChemistry(2), expected[2].chemistry[1]);
   }
 }
 
