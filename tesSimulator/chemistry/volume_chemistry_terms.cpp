@@ -36,7 +36,9 @@ int VolumeChemistry::localPosition(const SpeciesNode* node) const { return node-
 
 void VolumeChemistry::emptyList(VolumeList list) {
   if (!termStore_) return;
-  TermList& terms = termStore_->lists[static_cast<std::size_t>(list)];
+  const TermList* made = termStore_->find(list);
+  if (made == nullptr) return;
+  TermList& terms = termStore_->list(list);
   termCount -= terms.count();
   terms.clearKeepingStorage();
 }
@@ -243,7 +245,7 @@ bool VolumeChemistry::diffusionListIsCurrentInItsRound() const {
 bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   if (round == 0 || !termStore_) return false;
   const DiffusionStamp& stamp = termStore_->diffusionStamp;
-  const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
+  const TermList& list = *termStore_->find(VolumeList::Diffusion);
   const auto& links = owner->neighbourList();
   if (stamp.round == 0 || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
       stamp.listCount != list.count() || stamp.links.size() != links.size())
@@ -332,7 +334,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   if (round != 0 && instances.empty()) instancesStamp_ = round;
   if (round != 0 && termStore_) {
     DiffusionStamp& stamp = termStore_->diffusionStamp;
-    const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
+    const TermList& list = *termStore_->find(VolumeList::Diffusion);
     stamp.round = round;
     stamp.ownInstances = instancesStamp_;
     stamp.listRevision = list.revision();

@@ -771,7 +771,11 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       continue;
     }
     sources_.push_back({chemistry, listsDigest(*chemistry), true});
-    for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
+    for (VolumeList list : kVolumeOrder) {
+      // Held lists are made only by their first term: reading them must not make them.
+      if (static_cast<const VolumeChemistry*>(chemistry)->terms(list).empty()) continue;
+      compile(chemistry->terms(list), chemistry, true, partition);
+    }
   }
   for (KindCode& code : kinds_) {
     code.integratedCount = code.integrated.count();
