@@ -1166,6 +1166,41 @@ void ExchangeLines::evaluate(const ExchangeLines& lines, const double* x, double
   }
 }
 
+namespace {
+template <typename T>
+std::size_t bytesOf(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+std::size_t bytesOf(const CompiledBlock& b) {
+  return bytesOf(b.position) + bytesOf(b.weight) + bytesOf(b.rate) + bytesOf(b.fixed);
+}
+std::size_t bytesOf(const TermRuns& r) {
+  return bytesOf(r.position) + bytesOf(r.weight) + bytesOf(r.rate) + bytesOf(r.stride) + bytesOf(r.length) +
+         bytesOf(r.pairwise) + bytesOf(r.crossing) + bytesOf(r.signs);
+}
+std::size_t bytesOf(const ExchangeLines& l) {
+  return bytesOf(l.offsetStart) + bytesOf(l.offset) + bytesOf(l.shapeRows) + bytesOf(l.rateStart) +
+         bytesOf(l.shapeRates) + bytesOf(l.rate) + bytesOf(l.lineFirst) + bytesOf(l.lineLength) +
+         bytesOf(l.lineShape) + bytesOf(l.lineSkip);
+}
+std::size_t bytesOf(const ExchangeRows& r) {
+  return bytesOf(r.own) + bytesOf(r.start) + bytesOf(r.other) + bytesOf(r.rate) + bytesOf(r.otherFixed);
+}
+}  // namespace
+
+std::size_t CodeTables::storageBytes() const {
+  std::size_t bytes = bytesOf(sources_) + bytesOf(withoutLists_) + bytesOf(pieces_);
+  for (const KindCode& code : kinds_)
+    bytes += bytesOf(code.integrated) + bytesOf(code.flagged) + bytesOf(code.integratedRuns) +
+             bytesOf(code.integratedLines) + bytesOf(code.flaggedRows);
+  for (const RowPiece& piece : pieces_) {
+    bytes += bytesOf(piece.kinds);
+    for (const PieceKindCode& entry : piece.kinds)
+      bytes += bytesOf(entry.runs) + bytesOf(entry.lines) + bytesOf(entry.flaggedTerms);
+  }
+  return bytes;
+}
+
 int CodeTables::compiledTermCount() const {
   int total = 0;
   for (const KindCode& code : kinds_) total += code.integratedCount + code.flagged.count();

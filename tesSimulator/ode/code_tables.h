@@ -222,6 +222,9 @@ class CodeTables {
                      int threads = 1) const;
 
   int compiledTermCount() const;
+  // Heap bytes of the tables (capacity included): the kinds' shapes and
+  // flagged terms, the pieces and what watches the compiled lists.
+  std::size_t storageBytes() const;
   // Terms left out because a position did not resolve (each one reported).
   int refusedTermCount() const { return refused_; }
 
