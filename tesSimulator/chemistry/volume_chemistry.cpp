@@ -53,8 +53,17 @@ TermList& VolumeChemistry::TermStore::list(VolumeList list) {
   return (*held)[slotOf(list)];
 }
 
+namespace {
+std::atomic<std::uint64_t> termListsMadeSoFar{0};
+}  // namespace
+
+std::uint64_t VolumeChemistry::termListsMade() { return termListsMadeSoFar.load(std::memory_order_relaxed); }
+
 VolumeChemistry::TermStore& VolumeChemistry::termStore() {
-  if (!termStore_) termStore_ = std::make_unique<TermStore>();
+  if (!termStore_) {
+    termStore_ = std::make_unique<TermStore>();
+    termListsMadeSoFar.fetch_add(1, std::memory_order_relaxed);
+  }
   return *termStore_;
 }
 

@@ -92,6 +92,9 @@ class VolumeChemistry {
   void buildDiffusionTerms(int* changed, std::uint64_t round = 0);
   // A number never handed out before, for a build round.
   static std::uint64_t newBuildRound() { return freshStamp(); }
+  // How many chemistries have made their term lists so far: compiled tables
+  // watch the chemistries that had none by this count, with no record each.
+  static std::uint64_t termListsMade();
   // Drops every diffusion term towards `other` (the last entry fills the gap).
   void removeDiffusionTermsWith(VolumeChemistry* other);
   // Plain list when no participant is held here, else the held list with

@@ -746,12 +746,12 @@ void CodeTables::clear() {
   }
   pieces_.clear();
   sources_.clear();
-  withoutLists_.clear();
   refused_ = 0;
 }
 
 void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPerPiece) {
   clear();
+  termListsMade_ = VolumeChemistry::termListsMade();
   allThroughFlags_ = allThroughFlags;
   reserveFor(partition);
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
@@ -766,10 +766,7 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Diffusion};
   for (VolumeChemistry* chemistry : partition.volumeChemistries) {
     if (chemistry == nullptr) continue;
-    if (!chemistry->hasTermLists()) {
-      withoutLists_.push_back(chemistry);
-      continue;
-    }
+    if (!chemistry->hasTermLists()) continue;
     sources_.push_back({chemistry, listsDigest(*chemistry), true});
     for (VolumeList list : kVolumeOrder) {
       // Held lists are made only by their first term: reading them must not make them.
@@ -1052,9 +1049,7 @@ bool CodeTables::changedSinceCompiled() const {
                                             : listsDigest(*static_cast<const MembraneChemistry*>(source.chemistry));
     if (now != source.digest) return true;
   }
-  for (const VolumeChemistry* chemistry : withoutLists_)
-    if (chemistry->hasTermLists()) return true;
-  return false;
+  return VolumeChemistry::termListsMade() != termListsMade_;
 }
 
 void CodeTables::rightHandSideOfPiece(int piece, const double* y, const double* fixedValues, double* out) const {
@@ -1189,7 +1184,7 @@ std::size_t bytesOf(const ExchangeRows& r) {
 }  // namespace
 
 std::size_t CodeTables::storageBytes() const {
-  std::size_t bytes = bytesOf(sources_) + bytesOf(withoutLists_) + bytesOf(pieces_);
+  std::size_t bytes = bytesOf(sources_) + bytesOf(pieces_);
   for (const KindCode& code : kinds_)
     bytes += bytesOf(code.integrated) + bytesOf(code.flagged) + bytesOf(code.integratedRuns) +
              bytesOf(code.integratedLines) + bytesOf(code.flaggedRows);

@@ -254,10 +254,11 @@ class CodeTables {
     bool volume;
   };
   std::vector<Source> sources_;
-  // Volume chemistries that had no term lists when compiled: they are not
-  // given lists just to watch them (a large grid has many such elements);
-  // lists made for them later count as a change.
-  std::vector<const VolumeChemistry*> withoutLists_;
+  // Volume chemistries that had no term lists when compiled are not given
+  // lists just to watch them, nor a record each (a large grid has millions
+  // of such elements): lists made for any chemistry after compiling count
+  // as a change (VolumeChemistry::termListsMade).
+  std::uint64_t termListsMade_ = 0;
   std::array<KindCode, kTermKindCount> kinds_;
   std::vector<RowPiece> pieces_;
   int rowsPerPiece_ = kRowsPerPiece;
