@@ -120,6 +120,28 @@ void printTermBudget(SimulationDriver& driver, long cubes) {
   std::fflush(stdout);
 }
 
+// What the first numbering and compiling keep, counted by hand: the
+// compiled tables of every partition and the numbering (the state, the
+// variable records and the partitions' maps and vectors), per cube.
+void printCompiledBudget(SimulationDriver& driver, long cubes) {
+  const Tessura::OdeSystem& ode = *driver.getGeometry()->structure->odeSystem();
+  double tables = 0.0, numbering = 0.0;
+  long compiled = 0;
+  auto bytes = [](const auto& v) { return static_cast<double>(v.capacity() * sizeof(v[0])); };
+  numbering += bytes(ode.state) + bytes(ode.variables);
+  for (const auto& partition : ode.partitions) {
+    tables += static_cast<double>(partition->codeTables.storageBytes());
+    compiled += partition->codeTables.compiledTermCount();
+    numbering += bytes(partition->y) + bytes(partition->globalOfLocal) + bytes(partition->fixedValues) +
+                 bytes(partition->fixedGlobal) + bytes(partition->fixedOfGlobal) + bytes(partition->localOfGlobal) +
+                 bytes(partition->volumeChemistries) + bytes(partition->membraneChemistries);
+  }
+  const double perCube = 1.0 / static_cast<double>(cubes);
+  std::printf("  compiled: %ld terms; per cube: code tables %.0f B, numbering %.0f B\n", compiled, tables * perCube,
+              numbering * perCube);
+  std::fflush(stdout);
+}
+
 void fail(const std::optional<Tessura::SimulationFailure>& failure) {
   if (!failure) return;
   std::fprintf(stderr, "driver_bench: %s\n", failure->message.toLocal8Bit().constData());
@@ -207,6 +229,7 @@ void fiveCells(const QDir& folder, int edge) {
   build += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
   printTermBudget(driver, cubes);
   build += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
+  printCompiledBudget(driver, cubes);
   const double integration = timed("integration over 1 s", [&] { driver.runUntilUiEvent(); });
   const long peak = readKb("VmHWM:");
   std::printf("  %d variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
@@ -320,6 +343,7 @@ int main(int argc, char** argv) {
   setUp += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
   printTermBudget(driver, static_cast<long>(edge) * edge * edge);
   setUp += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
+  printCompiledBudget(driver, static_cast<long>(edge) * edge * edge);
   const double integration = timed("integration over 10 s", [&] {
     for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
   });

@@ -492,8 +492,132 @@ bool TermList::representsCompiledCompactly(const Term& term) const {
   return holdsPairs() ? CompactPairTerm::representsCompiled(term) : CompactVolumeTerm::representsCompiled(term);
 }
 
+namespace {
+// The slotted form: header word with the partner count in bits 0-7 and the
+// rate count in bits 8-15, then the partners, the rates and the records.
+constexpr int kPartnerSlotShift = 24;
+constexpr int kRateSlotShift = 28;
+constexpr std::uint32_t kSlotMask = SlottedPairTerm::kSlots - 1;
+static_assert(SlottedPairTerm::kSlots == 16, "two slots of four bits in the high byte of an index");
+// Room made for the tables when an empty list is reserved: six partners and
+// six rates, a cube's diffusion list with up to six diffusing species.
+constexpr std::size_t kUsualTableWords = 1 + 6 + 6;
+
+std::uint64_t wordOf(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+std::uint64_t wordOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The slot of `value` among `count` words from `first`, or -1.
+int slotOf(const std::uint64_t* first, std::size_t count, std::uint64_t value) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (first[k] == value) return static_cast<int>(k);
+  return -1;
+}
+}  // namespace
+
+Term TermList::slottedEntry(int i) const {
+  const std::uint64_t* words = compactWords_.data();
+  const std::size_t partners = words[0] & 0xFF;
+  SlottedPairTerm record;
+  std::memcpy(&record, words + tableWords() + static_cast<std::size_t>(i) * recordWords(), sizeof record);
+  CompactPairTerm pair{};
+  pair.index = {record.index[0], record.index[1] & kPairIndexMask};
+  pair.variable = record.variable;
+  const std::uint32_t slots = record.index[1] >> kPartnerSlotShift;
+  pair.pointer = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(words[1 + (slots & kSlotMask)]));
+  std::memcpy(&pair.rate, &words[1 + partners + (slots >> (kRateSlotShift - kPartnerSlotShift))], sizeof pair.rate);
+  return pair.expanded();
+}
+
+void TermList::setSlottedEntry(int i, const Term& term) {
+  std::uint64_t* words = compactWords_.data() + tableWords() + static_cast<std::size_t>(i) * recordWords();
+  SlottedPairTerm record;
+  std::memcpy(&record, words, sizeof record);
+  CompactPairTerm pair{};
+  pair.index = {record.index[0], 0};
+  pair.setCompiled(term);
+  record.index[0] = pair.index[0];
+  record.variable = pair.variable;
+  std::memcpy(words, &record, sizeof record);
+}
+
+bool TermList::appendSlotted(const Term& term) {
+  const CompactPairTerm pair = CompactPairTerm::of(term);
+  const bool first = compactWords_.empty();
+  std::uint64_t header = first ? 0 : compactWords_[0];
+  const std::size_t partners = header & 0xFF, rates = (header >> 8) & 0xFF;
+  const std::uint64_t partner = wordOf(pair.pointer), rate = wordOf(pair.rate);
+  int p = first ? -1 : slotOf(compactWords_.data() + 1, partners, partner);
+  int r = first ? -1 : slotOf(compactWords_.data() + 1 + partners, rates, rate);
+  if ((p < 0 && partners == SlottedPairTerm::kSlots) || (r < 0 && rates == SlottedPairTerm::kSlots)) return false;
+  // Room for the new table entries and the record, made exactly: the
+  // record room reserved before stays as it was.
+  const std::size_t needed = compactWords_.size() + (first ? 1 : 0) + (p < 0 ? 1 : 0) + (r < 0 ? 1 : 0) +
+                             sizeof(SlottedPairTerm) / sizeof(std::uint64_t);
+  if (compactWords_.capacity() < needed) compactWords_.reserve(needed);
+  if (first) compactWords_.resize(1, 0);
+  if (p < 0) {
+    compactWords_.insert(compactWords_.begin() + static_cast<std::ptrdiff_t>(1 + partners), partner);
+    p = static_cast<int>(partners);
+    header += 1;
+  }
+  if (r < 0) {
+    compactWords_.insert(compactWords_.begin() + static_cast<std::ptrdiff_t>(1 + (header & 0xFF) + rates), rate);
+    r = static_cast<int>(rates);
+    header += 1u << 8;
+  }
+  compactWords_[0] = header;
+  SlottedPairTerm record;
+  record.index = {pair.index[0], pair.index[1] | static_cast<std::uint32_t>(p) << kPartnerSlotShift |
+                                     static_cast<std::uint32_t>(r) << kRateSlotShift};
+  record.variable = pair.variable;
+  std::array<std::uint64_t, sizeof(SlottedPairTerm) / sizeof(std::uint64_t)> words;
+  std::memcpy(words.data(), &record, sizeof record);
+  compactWords_.insert(compactWords_.end(), words.begin(), words.end());
+  return true;
+}
+
+void TermList::unslot() {
+  const int entries = count();
+  const int room = capacity();
+  std::vector<Term> terms;
+  terms.reserve(static_cast<std::size_t>(entries));
+  for (int i = 0; i < entries; ++i) terms.push_back(slottedEntry(i));
+  slotted_ = false;
+  CompactVector<std::uint64_t> words;
+  words.reserve(static_cast<std::size_t>(std::max(room, entries + 1)) * recordWords());
+  compactWords_.swap(words);
+  for (const Term& term : terms) appendCompact(term);
+}
+
+const void* TermList::secondChemistry(int i) const {
+  if (!compact_) return entries_[static_cast<std::size_t>(i)].chemistry[1];
+  const std::uint64_t* words = compactWords_.data() + tableWords() + static_cast<std::size_t>(i) * recordWords();
+  std::uint32_t first = 0;
+  std::memcpy(&first, words, sizeof first);
+  if (slotted_ || holdsPairs()) {
+    if (((first >> kPairFlagShift) & kPairRule) != 0) return nullptr;
+    if (!slotted_) return compactEntry(i).chemistry[1];
+    std::uint32_t second = 0;
+    std::memcpy(&second, reinterpret_cast<const char*>(words) + sizeof first, sizeof second);
+    const std::uint64_t partner = compactWords_[1 + ((second >> kPartnerSlotShift) & kSlotMask)];
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(partner));
+  }
+  return compactEntry(i).chemistry[1];
+}
+
+bool TermList::mayNameSecondChemistry(const void* chemistry) const {
+  if (!compact_ || !slotted_) return count() > 0;
+  if (compactWords_.empty()) return false;
+  return slotOf(compactWords_.data() + 1, compactWords_[0] & 0xFF, wordOf(chemistry)) >= 0;
+}
+
 // Compact records are copied in and out of the word storage whole.
 Term TermList::compactEntry(int i) const {
+  if (slotted_) return slottedEntry(i);
   const std::uint64_t* words = compactWords_.data() + static_cast<std::size_t>(i) * recordWords();
   if (holdsPairs()) {
     CompactPairTerm record;
@@ -506,6 +630,10 @@ Term TermList::compactEntry(int i) const {
 }
 
 void TermList::setCompactEntry(int i, const Term& term) {
+  if (slotted_) {
+    setSlottedEntry(i, term);
+    return;
+  }
   std::uint64_t* words = compactWords_.data() + static_cast<std::size_t>(i) * recordWords();
   if (holdsPairs()) {
     CompactPairTerm record;
@@ -521,6 +649,10 @@ void TermList::setCompactEntry(int i, const Term& term) {
 }
 
 void TermList::appendCompact(const Term& term) {
+  if (slotted_) {
+    if (appendSlotted(term)) return;
+    unslot();
+  }
   std::array<std::uint64_t, sizeof(CompactVolumeTerm) / sizeof(std::uint64_t)> words{};
   if (holdsPairs()) {
     const CompactPairTerm record = CompactPairTerm::of(term);
@@ -549,7 +681,9 @@ void TermList::append(const Term& term) {
 }
 
 void TermList::reserveEntries(std::size_t n) {
-  if (compact_)
+  if (compact_ && slotted_)
+    compactWords_.reserve(std::max(tableWords(), kUsualTableWords) + n * recordWords());
+  else if (compact_)
     compactWords_.reserve(n * recordWords());
   else
     entries_.reserve(n);
@@ -575,9 +709,10 @@ void TermList::removeSwappingLast(int i) {
   const auto at = static_cast<std::size_t>(i);
   if (compact_) {
     const std::size_t words = recordWords();
-    if ((at + 1) * words != compactWords_.size())
+    const std::size_t first = tableWords() + at * words;
+    if (first + words != compactWords_.size())
       std::copy(compactWords_.end() - static_cast<std::ptrdiff_t>(words), compactWords_.end(),
-                compactWords_.begin() + static_cast<std::ptrdiff_t>(at * words));
+                compactWords_.begin() + static_cast<std::ptrdiff_t>(first));
     compactWords_.erase(compactWords_.end() - static_cast<std::ptrdiff_t>(words), compactWords_.end());
   } else {
     entries_[at] = entries_.back();
@@ -614,6 +749,7 @@ void TermList::release() {
   CompactVector<Term>().swap(entries_);
   CompactVector<std::uint64_t>().swap(compactWords_);
   compact_ = holdsVolumeTerms();
+  slotted_ = holdsSlotted();
 }
 
 }  // namespace Tessura

@@ -268,6 +268,20 @@ struct CompactPairTerm {
 
 static_assert(sizeof(CompactPairTerm) == 32, "a pair term of four words");
 
+// A diffusion term in 16 bytes: a pair term whose partner and rate are
+// slots in small tables of its list. A cube's diffusion list names six
+// partners and one rate per species over and over, so a term keeps only
+// its indices, flags and compiled positions; the slots ride in the high
+// byte of the second index.
+struct SlottedPairTerm {
+  static constexpr int kSlots = 16;  // partners, and rates, per list
+
+  std::array<std::uint32_t, 2> index;  // as CompactPairTerm; the slots in the second's high byte
+  std::array<int, 2> variable;         // compiled
+};
+
+static_assert(sizeof(SlottedPairTerm) == 16, "a slotted pair term of two words");
+
 class TermList;
 
 // The entries of a list as full records, read in order (a copy each).
@@ -310,23 +324,33 @@ class TermRange {
 // every entry is one (CompactPairTerm for the kinds of at most two
 // participants, CompactVolumeTerm for the others); a term that is more, or
 // a reference to a whole entry, turns the list into full records for good.
+// A diffusion list starts with SlottedPairTerm records behind its tables of
+// partners and rates (one header word with their counts, the partners, the
+// rates, then the records); a term that would need a seventeenth partner or
+// rate turns it into CompactPairTerm records.
 // Readers see full records either way.
 class TermList {
  public:
   explicit TermList(TermKindId kind = TermKindId::VolumeTransform)
-      : kind_(kind), compact_(holdsVolumeTerms()) {}
+      : kind_(kind), compact_(holdsVolumeTerms()), slotted_(holdsSlotted()) {}
 
   const TermKind& kind() const { return termKind(kind_); }
   TermKindId kindId() const { return kind_; }
   int count() const {
-    return static_cast<int>(compact_ ? compactWords_.size() / recordWords() : entries_.size());
+    return static_cast<int>(compact_ ? (compactWords_.size() - tableWords()) / recordWords() : entries_.size());
   }
   int capacity() const {
-    return static_cast<int>(compact_ ? compactWords_.capacity() / recordWords() : entries_.capacity());
+    return static_cast<int>(compact_ ? (compactWords_.capacity() - tableWords()) / recordWords() : entries_.capacity());
   }
   bool empty() const { return count() == 0; }
   // Entry i as a copy; a compact list stays compact.
   Term entry(int i) const { return compact_ ? compactEntry(i) : entries_[static_cast<std::size_t>(i)]; }
+  // The second participant's chemistry of entry i (a diffusion term's
+  // partner), read without forming the whole record.
+  const void* secondChemistry(int i) const;
+  // False when no entry can have `chemistry` as its second participant's
+  // (a slotted list's table of partners does not hold it); true otherwise.
+  bool mayNameSecondChemistry(const void* chemistry) const;
   // Heap bytes of the entries (capacity included).
   std::size_t storageBytes() const {
     return compactWords_.capacity() * sizeof(std::uint64_t) + entries_.capacity() * sizeof(Term);
@@ -361,6 +385,8 @@ class TermList {
     contents_ = 0;
     entries_.clear();
     compactWords_.clear();
+    // Nothing left that needs the larger records.
+    if (compact_) slotted_ = holdsSlotted();
   }
   // Count and storage to 0.
   void release();
@@ -376,9 +402,25 @@ class TermList {
   bool holdsVolumeTerms() const { return static_cast<int>(kind_) < kFirstMembraneKind; }
   // Kinds of at most two participants keep CompactPairTerm records.
   bool holdsPairs() const { return holdsVolumeTerms() && kind().participantCount <= 2; }
+  // Diffusion lists start with SlottedPairTerm records.
+  bool holdsSlotted() const { return kind_ == TermKindId::VolumeDiffusion; }
   std::size_t recordWords() const {
+    if (slotted_) return sizeof(SlottedPairTerm) / sizeof(std::uint64_t);
     return (holdsPairs() ? sizeof(CompactPairTerm) : sizeof(CompactVolumeTerm)) / sizeof(std::uint64_t);
   }
+  // The words before the first slotted record: the header and the tables
+  // (none while the list holds nothing, nor in any other form).
+  std::size_t tableWords() const {
+    if (!slotted_ || compactWords_.empty()) return 0;
+    const std::uint64_t header = compactWords_[0];
+    return 1 + (header & 0xFF) + ((header >> 8) & 0xFF);
+  }
+  Term slottedEntry(int i) const;
+  void setSlottedEntry(int i, const Term& term);
+  // False when the tables have no room for the term's partner or rate.
+  bool appendSlotted(const Term& term);
+  // From slotted records to CompactPairTerm records, same entries and capacity.
+  void unslot();
   // Free entries below which an append grows the list first.
   int minFree() const { return compact_ ? 1 : kind().minFree; }
   bool representsCompactly(const Term& term) const;
@@ -393,6 +435,7 @@ class TermList {
 
   TermKindId kind_;
   mutable bool compact_;
+  bool slotted_;  // compact, as SlottedPairTerm records
   // Removals and write accesses; beside the two bytes above in one word
   // (seven lists per volume element).
   std::uint32_t writes_ = 0;

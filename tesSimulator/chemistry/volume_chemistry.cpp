@@ -35,20 +35,43 @@ std::uint64_t VolumeChemistry::freshStamp() {
 }
 
 const TermList& VolumeChemistry::terms(VolumeList list) const {
-  static const TermStore kEmpty;
-  const TermStore& store = termStore_ ? *termStore_ : kEmpty;
-  return store.lists[static_cast<std::size_t>(list)];
+  static const std::array<TermList, kVolumeListCount> kEmpty{
+      TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeHeldTransform),
+      TermList(TermKindId::VolumeDecay),     TermList(TermKindId::VolumeHeldDecay),
+      TermList(TermKindId::VolumeBinding),   TermList(TermKindId::VolumeHeldBinding),
+      TermList(TermKindId::VolumeDiffusion)};
+  const TermList* made = termStore_ ? termStore_->find(list) : nullptr;
+  return made != nullptr ? *made : kEmpty[static_cast<std::size_t>(list)];
 }
 
+TermList& VolumeChemistry::TermStore::list(VolumeList list) {
+  if (!isHeld(list)) return lists[slotOf(list)];
+  if (!held)
+    held = std::make_unique<HeldLists>(HeldLists{TermList(TermKindId::VolumeHeldTransform),
+                                                 TermList(TermKindId::VolumeHeldDecay),
+                                                 TermList(TermKindId::VolumeHeldBinding)});
+  return (*held)[slotOf(list)];
+}
+
+namespace {
+std::atomic<std::uint64_t> termListsMadeSoFar{0};
+}  // namespace
+
+std::uint64_t VolumeChemistry::termListsMade() { return termListsMadeSoFar.load(std::memory_order_relaxed); }
+
 VolumeChemistry::TermStore& VolumeChemistry::termStore() {
-  if (!termStore_) termStore_ = std::make_unique<TermStore>();
+  if (!termStore_) {
+    termStore_ = std::make_unique<TermStore>();
+    termListsMadeSoFar.fetch_add(1, std::memory_order_relaxed);
+  }
   return *termStore_;
 }
 
 std::size_t VolumeChemistry::termStorageBytes() const {
   if (!termStore_) return 0;
   std::size_t bytes = sizeof(TermStore) + termStore_->diffusionStamp.links.capacity() * sizeof(std::uint64_t);
-  for (const TermList& list : termStore_->lists) bytes += list.storageBytes();
+  if (termStore_->held) bytes += sizeof(TermStore::HeldLists);
+  termStore_->forEachList([&bytes](const TermList& list) { bytes += list.storageBytes(); });
   return bytes;
 }
 
@@ -57,7 +80,7 @@ void VolumeChemistry::clear() {
   decltype(concentrations)().swap(concentrations);
   std::vector<int>().swap(variableIndex);
   if (termStore_) {
-    for (TermList& list : termStore_->lists) list.release();
+    termStore_->forEachList([](TermList& list) { list.release(); });
     termStore_->diffusionStamp = DiffusionStamp();
   }
   instancesStamp_ = freshStamp();

@@ -73,7 +73,7 @@ class VolumeChemistry {
   bool hasTermLists() const { return termStore_ != nullptr; }
   // Heap bytes of the term lists and what their builders keep beside them.
   std::size_t termStorageBytes() const;
-  TermList& terms(VolumeList list) { return termStore().lists[static_cast<std::size_t>(list)]; }
+  TermList& terms(VolumeList list) { return termStore().list(list); }
   // Passes until one adds no instance: every decay, binding (of present
   // partners) and transformation product of every local species gets an
   // instance, and the six reaction lists hold the terms of the last pass.
@@ -92,6 +92,9 @@ class VolumeChemistry {
   void buildDiffusionTerms(int* changed, std::uint64_t round = 0);
   // A number never handed out before, for a build round.
   static std::uint64_t newBuildRound() { return freshStamp(); }
+  // How many chemistries have made their term lists so far: compiled tables
+  // watch the chemistries that had none by this count, with no record each.
+  static std::uint64_t termListsMade();
   // Drops every diffusion term towards `other` (the last entry fills the gap).
   void removeDiffusionTermsWith(VolumeChemistry* other);
   // Plain list when no participant is held here, else the held list with
@@ -175,14 +178,34 @@ class VolumeChemistry {
 
   // The term lists. A large grid has millions of elements and most never
   // get a term, so an empty chemistry holds only a null pointer here; the
-  // store is made at the first write.
+  // store is made at the first write. The lists of terms with a held
+  // participant are made at their first write too: only elements under a
+  // concentration rule have such terms.
   struct TermStore {
-    std::array<TermList, kVolumeListCount> lists{
-        TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeHeldTransform),
-        TermList(TermKindId::VolumeDecay),     TermList(TermKindId::VolumeHeldDecay),
-        TermList(TermKindId::VolumeBinding),   TermList(TermKindId::VolumeHeldBinding),
-        TermList(TermKindId::VolumeDiffusion)};
+    using HeldLists = std::array<TermList, 3>;
+    std::array<TermList, 4> lists{TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeDecay),
+                                  TermList(TermKindId::VolumeBinding), TermList(TermKindId::VolumeDiffusion)};
+    std::unique_ptr<HeldLists> held;
     DiffusionStamp diffusionStamp;
+
+    static bool isHeld(VolumeList list) {
+      return list == VolumeList::HeldTransform || list == VolumeList::HeldDecay || list == VolumeList::HeldBinding;
+    }
+    // Position in `lists`, or in `held` for a held list.
+    static std::size_t slotOf(VolumeList list) { return static_cast<std::size_t>(list) / 2; }
+    // Null for a held list not made yet.
+    const TermList* find(VolumeList list) const {
+      if (!isHeld(list)) return &lists[slotOf(list)];
+      return held ? &(*held)[slotOf(list)] : nullptr;
+    }
+    TermList& list(VolumeList list);
+    // Every list made so far.
+    template <typename F>
+    void forEachList(F&& f) {
+      for (TermList& each : lists) f(each);
+      if (held)
+        for (TermList& each : *held) f(each);
+    }
   };
   TermStore& termStore();
 

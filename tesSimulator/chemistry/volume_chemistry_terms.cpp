@@ -36,7 +36,9 @@ int VolumeChemistry::localPosition(const SpeciesNode* node) const { return node-
 
 void VolumeChemistry::emptyList(VolumeList list) {
   if (!termStore_) return;
-  TermList& terms = termStore_->lists[static_cast<std::size_t>(list)];
+  const TermList* made = termStore_->find(list);
+  if (made == nullptr) return;
+  TermList& terms = termStore_->list(list);
   termCount -= terms.count();
   terms.clearKeepingStorage();
 }
@@ -116,9 +118,13 @@ void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* p
 void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
   if (!termStore_) return;
   TermList& list = terms(VolumeList::Diffusion);
+  static_assert(VolumeDiffusionField::Remote == 1, "the partner is the second participant");
+  // Called for every link across a membrane in every pass: most lists can
+  // tell from their partners that they hold no such term.
+  if (!list.mayNameSecondChemistry(other)) return;
   // Looking at an entry is no change of the list: only a removal is.
   for (int i = 0; i < list.count();) {
-    if (list.entry(i).chemistry[VolumeDiffusionField::Remote] != other) {
+    if (list.secondChemistry(i) != other) {
       ++i;
       continue;
     }
@@ -239,7 +245,7 @@ bool VolumeChemistry::diffusionListIsCurrentInItsRound() const {
 bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   if (round == 0 || !termStore_) return false;
   const DiffusionStamp& stamp = termStore_->diffusionStamp;
-  const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
+  const TermList& list = *termStore_->find(VolumeList::Diffusion);
   const auto& links = owner->neighbourList();
   if (stamp.round == 0 || stamp.ownInstances != instancesStamp_ || stamp.listRevision != list.revision() ||
       stamp.listCount != list.count() || stamp.links.size() != links.size())
@@ -332,7 +338,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   if (round != 0 && instances.empty()) instancesStamp_ = round;
   if (round != 0 && termStore_) {
     DiffusionStamp& stamp = termStore_->diffusionStamp;
-    const TermList& list = termStore_->lists[static_cast<std::size_t>(VolumeList::Diffusion)];
+    const TermList& list = *termStore_->find(VolumeList::Diffusion);
     stamp.round = round;
     stamp.ownInstances = instancesStamp_;
     stamp.listRevision = list.revision();

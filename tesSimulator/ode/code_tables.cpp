@@ -746,16 +746,17 @@ void CodeTables::clear() {
   }
   pieces_.clear();
   sources_.clear();
-  withoutLists_.clear();
   refused_ = 0;
 }
 
 void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPerPiece) {
   clear();
+  termListsMade_ = VolumeChemistry::termListsMade();
   allThroughFlags_ = allThroughFlags;
   reserveFor(partition);
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
+    sources_.push_back({chemistry, listsDigest(*chemistry), false});
     for (int l = 0; l < kMembraneListCount; ++l)
       compile(chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l)), chemistry, false, partition);
   }
@@ -765,11 +766,13 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
       VolumeList::Transform, VolumeList::HeldTransform, VolumeList::Diffusion};
   for (VolumeChemistry* chemistry : partition.volumeChemistries) {
     if (chemistry == nullptr) continue;
-    if (!chemistry->hasTermLists()) {
-      withoutLists_.push_back(chemistry);
-      continue;
+    if (!chemistry->hasTermLists()) continue;
+    sources_.push_back({chemistry, listsDigest(*chemistry), true});
+    for (VolumeList list : kVolumeOrder) {
+      // Held lists are made only by their first term: reading them must not make them.
+      if (static_cast<const VolumeChemistry*>(chemistry)->terms(list).empty()) continue;
+      compile(chemistry->terms(list), chemistry, true, partition);
     }
-    for (VolumeList list : kVolumeOrder) compile(chemistry->terms(list), chemistry, true, partition);
   }
   for (KindCode& code : kinds_) {
     code.integratedCount = code.integrated.count();
@@ -929,8 +932,6 @@ void CodeTables::splitFlagged(int kind, const KindCode& code) {
 }
 
 void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition) {
-  // Empty lists are watched too: a term added later must be compiled.
-  sources_.push_back({&list, list.revision(), list.count()});
   if (list.empty()) return;
   const TermKind& kind = list.kind();
   KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
@@ -993,10 +994,10 @@ void CodeTables::reserveFor(const OdePartition& partition) {
   // Sized once: grown list by list, the arrays of a large grid would be
   // copied again and again.
   std::array<std::size_t, kTermKindCount> terms{};
-  std::size_t lists = 0;
+  std::size_t chemistries = 0;
   for (const MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
-    lists += kMembraneListCount;
+    ++chemistries;
     for (int l = 0; l < kMembraneListCount; ++l) {
       const TermList& list = chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l));
       terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
@@ -1004,13 +1005,13 @@ void CodeTables::reserveFor(const OdePartition& partition) {
   }
   for (const VolumeChemistry* chemistry : partition.volumeChemistries) {
     if (chemistry == nullptr || !chemistry->hasTermLists()) continue;
+    ++chemistries;
     for (int l = 0; l < kVolumeListCount; ++l) {
       const TermList& list = chemistry->terms(static_cast<VolumeList>(l));
       terms[static_cast<std::size_t>(list.kindId())] += static_cast<std::size_t>(list.count());
-      ++lists;
     }
   }
-  sources_.reserve(lists);
+  sources_.reserve(chemistries);
   for (std::size_t k = 0; k < terms.size(); ++k) {
     CompiledBlock& block = (allThroughFlags_ ? kinds_[k].flagged : kinds_[k].integrated);
     const std::size_t w = static_cast<std::size_t>(kinds_[k].width);
@@ -1020,12 +1021,35 @@ void CodeTables::reserveFor(const OdePartition& partition) {
   }
 }
 
+namespace {
+void mixDigest(std::uint64_t& digest, const TermList& list) {
+  for (std::uint64_t value : {list.revision(), static_cast<std::uint64_t>(list.count())}) {
+    digest = (digest ^ value) * 0x100000001b3ull;
+    digest ^= digest >> 31;
+  }
+}
+}  // namespace
+
+std::uint64_t CodeTables::listsDigest(const VolumeChemistry& chemistry) {
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  for (int l = 0; l < kVolumeListCount; ++l) mixDigest(digest, chemistry.terms(static_cast<VolumeList>(l)));
+  return digest;
+}
+
+std::uint64_t CodeTables::listsDigest(const MembraneChemistry& chemistry) {
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  for (int l = 0; l < kMembraneListCount; ++l)
+    mixDigest(digest, chemistry.terms(static_cast<TermKindId>(kFirstMembraneKind + l)));
+  return digest;
+}
+
 bool CodeTables::changedSinceCompiled() const {
-  for (const Source& source : sources_)
-    if (source.list->revision() != source.revision || source.list->count() != source.count) return true;
-  for (const VolumeChemistry* chemistry : withoutLists_)
-    if (chemistry->hasTermLists()) return true;
-  return false;
+  for (const Source& source : sources_) {
+    const std::uint64_t now = source.volume ? listsDigest(*static_cast<const VolumeChemistry*>(source.chemistry))
+                                            : listsDigest(*static_cast<const MembraneChemistry*>(source.chemistry));
+    if (now != source.digest) return true;
+  }
+  return VolumeChemistry::termListsMade() != termListsMade_;
 }
 
 void CodeTables::rightHandSideOfPiece(int piece, const double* y, const double* fixedValues, double* out) const {
@@ -1135,6 +1159,41 @@ void ExchangeLines::evaluate(const ExchangeLines& lines, const double* x, double
         break;
     }
   }
+}
+
+namespace {
+template <typename T>
+std::size_t bytesOf(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+std::size_t bytesOf(const CompiledBlock& b) {
+  return bytesOf(b.position) + bytesOf(b.weight) + bytesOf(b.rate) + bytesOf(b.fixed);
+}
+std::size_t bytesOf(const TermRuns& r) {
+  return bytesOf(r.position) + bytesOf(r.weight) + bytesOf(r.rate) + bytesOf(r.stride) + bytesOf(r.length) +
+         bytesOf(r.pairwise) + bytesOf(r.crossing) + bytesOf(r.signs);
+}
+std::size_t bytesOf(const ExchangeLines& l) {
+  return bytesOf(l.offsetStart) + bytesOf(l.offset) + bytesOf(l.shapeRows) + bytesOf(l.rateStart) +
+         bytesOf(l.shapeRates) + bytesOf(l.rate) + bytesOf(l.lineFirst) + bytesOf(l.lineLength) +
+         bytesOf(l.lineShape) + bytesOf(l.lineSkip);
+}
+std::size_t bytesOf(const ExchangeRows& r) {
+  return bytesOf(r.own) + bytesOf(r.start) + bytesOf(r.other) + bytesOf(r.rate) + bytesOf(r.otherFixed);
+}
+}  // namespace
+
+std::size_t CodeTables::storageBytes() const {
+  std::size_t bytes = bytesOf(sources_) + bytesOf(pieces_);
+  for (const KindCode& code : kinds_)
+    bytes += bytesOf(code.integrated) + bytesOf(code.flagged) + bytesOf(code.integratedRuns) +
+             bytesOf(code.integratedLines) + bytesOf(code.flaggedRows);
+  for (const RowPiece& piece : pieces_) {
+    bytes += bytesOf(piece.kinds);
+    for (const PieceKindCode& entry : piece.kinds)
+      bytes += bytesOf(entry.runs) + bytesOf(entry.lines) + bytesOf(entry.flaggedTerms);
+  }
+  return bytes;
 }
 
 int CodeTables::compiledTermCount() const {

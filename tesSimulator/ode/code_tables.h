@@ -222,12 +222,17 @@ class CodeTables {
                      int threads = 1) const;
 
   int compiledTermCount() const;
+  // Heap bytes of the tables (capacity included): the kinds' shapes and
+  // flagged terms, the pieces and what watches the compiled lists.
+  std::size_t storageBytes() const;
   // Terms left out because a position did not resolve (each one reported).
   int refusedTermCount() const { return refused_; }
 
  private:
   void reserveFor(const OdePartition& partition);
   void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
+  static std::uint64_t listsDigest(const VolumeChemistry& chemistry);
+  static std::uint64_t listsDigest(const MembraneChemistry& chemistry);
   void clear();
   // Hands the gathered terms of every kind to the pieces of `rows` rows;
   // answers how many first- and second-order terms the pieces evaluate in
@@ -239,16 +244,21 @@ class CodeTables {
   void splitFlagged(int kind, const KindCode& code);
   int pieceOfRow(int row) const { return row / rowsPerPiece_; }
 
+  // Every compiled chemistry, watched as a whole: one digest of the
+  // revisions and counts of all its lists (empty ones too: a term added
+  // later must be compiled). A record per list would cost more than many
+  // of the lists it watches.
   struct Source {
-    const TermList* list;
-    std::uint64_t revision;
-    int count;
+    const void* chemistry;
+    std::uint64_t digest;
+    bool volume;
   };
   std::vector<Source> sources_;
-  // Volume chemistries that had no term lists when compiled: they are not
-  // given lists just to watch them (a large grid has many such elements);
-  // lists made for them later count as a change.
-  std::vector<const VolumeChemistry*> withoutLists_;
+  // Volume chemistries that had no term lists when compiled are not given
+  // lists just to watch them, nor a record each (a large grid has millions
+  // of such elements): lists made for any chemistry after compiling count
+  // as a change (VolumeChemistry::termListsMade).
+  std::uint64_t termListsMade_ = 0;
   std::array<KindCode, kTermKindCount> kinds_;
   std::vector<RowPiece> pieces_;
   int rowsPerPiece_ = kRowsPerPiece;

@@ -258,5 +258,104 @@ TEST(TermListTest, CompactAndFullFormsOfOneListTellTheSameRevisions) {
   expectEntries(compact, full.entries());
 }
 
+
+// A cube's diffusion list: six partners, a rate per species. Such a list
+// keeps 16 bytes per term behind one table of partners and rates.
+std::vector<Term> cubeDiffusionTerms(int partners, int species) {
+  static int neighbours[32];
+  std::vector<Term> terms;
+  for (int l = 0; l < partners; ++l)
+    for (int s = 0; s < species; ++s)
+      terms.push_back(diffusionTerm(s, 100 * l + s, &neighbours[l], 1e-11 * (s + 1) / 3.0));
+  return terms;
+}
+
+TEST(TermListTest, DiffusionListOfACubeKeepsSixteenBytesATermThroughCompilingAndRemovals) {
+  TermList list(TermKindId::VolumeDiffusion);
+  std::vector<Term> expected = cubeDiffusionTerms(6, 5);
+  list.reserveAppends(30);
+  for (const Term& term : expected) list.append(term);
+  EXPECT_TRUE(list.isCompact());
+  // Thirty records of two words and the room made for a usual table
+  // (header, six partners, six rates), of which five rates are used.
+  EXPECT_EQ(list.storageBytes(), (30 * 2 + 1 + 6 + 6) * sizeof(std::uint64_t));
+  expectEntries(list, expected);
+
+  for (int i = 0; i < list.count(); ++i) {
+    Term& term = expected[static_cast<std::size_t>(i)];
+    if (i == 7) {
+      term.variable.fill(-1);  // refused
+    } else {
+      term.variable[0] = 1000 + i;
+      term.variable[1] = 2000 + i;
+      term.fixed[1] = static_cast<std::uint8_t>(i % 2);
+      term.allIntegrated = i % 2 == 0;
+    }
+    list.setCompiled(i, term);
+  }
+  const std::uint64_t revision = list.revision();
+  EXPECT_EQ(list.revision(), revision) << "compiling is no change";
+  list.removeSwappingLast(29);
+  expected.pop_back();
+  list.removeSwappingLast(3);
+  expected[3] = expected.back();
+  expected.pop_back();
+  expectEntries(list, expected);
+
+  // Emptied and filled again in the storage it has.
+  const std::size_t bytes = list.storageBytes();
+  list.clearKeepingStorage();
+  EXPECT_TRUE(list.empty());
+  expected = cubeDiffusionTerms(6, 5);
+  for (const Term& term : expected) list.append(term);
+  EXPECT_EQ(list.storageBytes(), bytes);
+  expectEntries(list, expected);
+}
+
+TEST(TermListTest, ASeventeenthPartnerOrRateTurnsTheListIntoPairTermsWithEveryEntryKept) {
+  const struct {
+    const char* what;
+    int partners, species;
+  } cases[] = {{"sixteen partners, one rate", 16, 1}, {"seventeen partners", 17, 1},
+               {"one partner, seventeen rates", 1, 17}, {"two partners, nine rates", 2, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermList slotted(TermKindId::VolumeDiffusion), pairs(TermKindId::LocalDecay);
+    std::vector<Term> expected = cubeDiffusionTerms(c.partners, c.species);
+    for (Term& term : expected) {
+      slotted.append(term);
+      pairs.append(term);
+    }
+    const bool fits = c.partners <= 16 && c.species <= 16;
+    EXPECT_TRUE(slotted.isCompact());
+    EXPECT_EQ(slotted.storageBytes() < expected.size() * sizeof(CompactPairTerm), fits);
+    EXPECT_EQ(slotted.revision(), pairs.revision());
+    expectEntries(slotted, expected);
+    // Partners read without the whole record; a slotted list knows the
+    // partners it cannot name.
+    int stranger = 0;
+    EXPECT_EQ(slotted.mayNameSecondChemistry(&stranger), !fits);
+    for (int i = 0; i < slotted.count(); ++i) {
+      EXPECT_EQ(slotted.secondChemistry(i), expected[static_cast<std::size_t>(i)].chemistry[1]);
+      EXPECT_TRUE(slotted.mayNameSecondChemistry(expected[static_cast<std::size_t>(i)].chemistry[1]));
+    }
+    // Compiled and shrunk, the entries stay; a reference gives full records.
+    for (int i = 0; i < slotted.count(); ++i) {
+      expected[static_cast<std::size_t>(i)].variable[0] = i;
+      expected[static_cast<std::size_t>(i)].variable[1] = i + 1;
+      slotted.setCompiled(i, expected[static_cast<std::size_t>(i)]);
+    }
+    slotted.removeSwappingLast(0);
+    expected[0] = expected.back();
+    expected.pop_back();
+    slotted.shrinkToFit();
+    expectEntries(slotted, expected);
+    EXPECT_TRUE(sameTerm(static_cast<const TermList&>(slotted)[1], expected[1]));
+    EXPECT_FALSE(slotted.isCompact());
+    expectEntries(slotted, expected);
+    EXPECT_EQ(slotted.secondChemistry(2), expected[2].chemistry[1]);
+  }
+}
+
 }  // namespace
 }  // namespace Tessura
