@@ -17,6 +17,7 @@ namespace tes::rowmapkernels {
 namespace {
 
 constexpr int kMaxParticipants = 64;
+std::atomic<bool> teamAlways{false};
 // How long a worker watches for the next pass before it sleeps: long enough
 // for passes that follow each other directly, short enough that an idle
 // worker does not take a busy machine's cores from others.
@@ -99,7 +100,8 @@ class PieceTeam {
   bool run(int pieces, int threads, void (*piece)(void*, int), void* context, TeamUse use) {
     std::unique_lock<std::mutex> caller(callerLock_, std::try_to_lock);
     if (!caller.owns_lock()) return false;
-    if (use == TeamUse::WhenItPays && !judge_.teamTakes(pieces, std::chrono::steady_clock::now())) return false;
+    if (use == TeamUse::WhenItPays && !teamAlways.load(std::memory_order_relaxed) &&
+        !judge_.teamTakes(pieces, std::chrono::steady_clock::now())) return false;
     const int participants = std::min({threads, pieces, kMaxParticipants, 1 + startWorkers(threads - 1)});
     if (participants <= 1) return false;
 
@@ -233,6 +235,8 @@ class PieceTeam {
 };
 
 }  // namespace
+
+void setTeamAlways(bool always) { teamAlways.store(always, std::memory_order_relaxed); }
 
 void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context, TeamUse use) {
   if (threads > 1 && pieces > 1 && PieceTeam::instance().run(pieces, threads, piece, context, use)) return;
