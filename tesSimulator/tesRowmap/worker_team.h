@@ -28,6 +28,14 @@ enum class TeamUse { WhenItPays, Always };
 // judge would choose); false restores the judge.
 void setTeamAlways(bool always);
 
+// How many passes the judge has decided on since the start, and how many of
+// them it gave the team (benchmarks print what the judge chose).
+struct TeamPassCounts {
+  long judged = 0;
+  long byTeam = 0;
+};
+TeamPassCounts teamPassCounts();
+
 void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context,
                TeamUse use = TeamUse::WhenItPays);
 
