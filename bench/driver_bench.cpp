@@ -34,6 +34,7 @@
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/rowmap_work_layout.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include "bench/busy_load.h"
@@ -201,12 +202,17 @@ double integrationOnThreads(const QDir& folder, int threads) {
   tes::Compartment compartment(1, 1, 1);
   fail(Access::buildAndAssemble(driver, compartment));
   tes::rowmapkernels::setThreadLimit(threads);
+  const tes::rowmapkernels::TeamPassCounts before = tes::rowmapkernels::teamPassCounts();
   const auto start = std::chrono::steady_clock::now();
   for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const tes::rowmapkernels::TeamPassCounts after = tes::rowmapkernels::teamPassCounts();
   tes::rowmapkernels::setThreadLimit(0);
-  std::printf("  %s: integration over 10 s %.3f s (load %s)\n", threads == 1 ? "one thread" : "default threads",
+  std::printf("  %s: integration over 10 s %.3f s (load %s)", threads == 1 ? "one thread" : "default threads",
               seconds, loadAverage().c_str());
+  if (threads != 1)
+    std::printf("; the team took %ld of %ld passes", after.byTeam - before.byTeam, after.judged - before.judged);
+  std::printf("\n");
   std::fflush(stdout);
   return seconds;
 }

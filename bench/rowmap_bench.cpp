@@ -17,6 +17,7 @@
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 
 #include "bench/busy_load.h"
 #include "common/usable_cores.h"
@@ -396,11 +397,16 @@ void compareThreadsUnderLoad(int edge) {
   std::vector<double> firstY;
   const LoadComparison times = compareUnderLoad(busy, [&](int threads) {
     tes::rowmapkernels::setThreadLimit(threads);
+    const tes::rowmapkernels::TeamPassCounts before = tes::rowmapkernels::teamPassCounts();
     const Run run = runRowmap(grid, settings);
+    const tes::rowmapkernels::TeamPassCounts after = tes::rowmapkernels::teamPassCounts();
     tes::rowmapkernels::setThreadLimit(0);
     if (firstY.empty()) firstY = run.y;
-    std::printf("  %s: %.3f s, %ld steps, %ld J*v%s (load %s)\n", threads == 1 ? "one thread" : "default threads",
+    std::printf("  %s: %.3f s, %ld steps, %ld J*v%s (load %s)", threads == 1 ? "one thread" : "default threads",
                 run.seconds, run.steps, run.jacvCalls, run.y == firstY ? "" : ", RESULT DIFFERS", loadAverage().c_str());
+    if (threads != 1)
+      std::printf("; the team took %ld of %ld passes", after.byTeam - before.byTeam, after.judged - before.judged);
+    std::printf("\n");
     std::fflush(stdout);
     return run.seconds;
   });
@@ -426,7 +432,13 @@ struct PassCost {
   double basisGigabytesPerSecond = 0.0;
 };
 
-PassCost gramSchmidtPassCost(int n, int basisVectors) {
+double elapsedSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// clock: processorSeconds for one thread; elapsedSeconds where several
+// threads share the passes (their processor times would add up).
+PassCost gramSchmidtPassCost(int n, int basisVectors, double (*clock)() = processorSeconds) {
   const std::size_t length = static_cast<std::size_t>(n);
   tes::RowmapWorkArray basis((basisVectors + 1) * length, length);
   double* v = basis.data();
@@ -434,7 +446,7 @@ PassCost gramSchmidtPassCost(int n, int basisVectors) {
   double* w = v + basisVectors * length;
   std::vector<double> perEntry;
   for (int round = 0; round < 7; ++round) {
-    const double start = processorSeconds();
+    const double start = clock();
     constexpr int kSweeps = 4;
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       // Tiny coefficients keep w from growing over the sweeps.
@@ -443,10 +455,25 @@ PassCost gramSchmidtPassCost(int n, int basisVectors) {
         x = tes::rowmapkernels::subtractAndDot(n, 1e-9 * x, v + (i - 1) * length, v + i * length, w);
       }
     }
-    perEntry.push_back((processorSeconds() - start) / (kSweeps * basisVectors * static_cast<double>(n)));
+    perEntry.push_back((clock() - start) / (kSweeps * basisVectors * static_cast<double>(n)));
   }
   const double nanoseconds = 1e9 * median(perEntry);
   return {nanoseconds, sizeof(double) / nanoseconds};
+}
+
+// The hand-written J·v of the bench's system, which the integrator calls on
+// its own thread: milliseconds per call, median of 7 rounds of 10 calls.
+double jacvMilliseconds(int edge) {
+  const CubeGridReaction grid(edge);
+  const std::vector<double> y = grid.initialState();
+  std::vector<double> v(y.size(), 1e-3), out(y.size());
+  std::vector<double> perCall;
+  for (int round = 0; round < 7; ++round) {
+    const double start = elapsedSeconds();
+    for (int call = 0; call < 10; ++call) grid.jacv(y.data(), v.data(), out.data());
+    perCall.push_back((elapsedSeconds() - start) / 10.0);
+  }
+  return 1e3 * median(perCall);
 }
 
 double readGigabytesPerSecond() {
@@ -466,6 +493,7 @@ double readGigabytesPerSecond() {
 }
 
 void measurePassCosts(const std::vector<int>& edges) {
+  const int defaultThreads = tes::rowmapkernels::threadLimit();
   tes::rowmapkernels::setThreadLimit(1);
   std::printf("rowmap_bench stream: one thread, medians of 7 rounds (load %s)\n", loadAverage().c_str());
   std::printf("  read bandwidth from main memory (product of two 64 MiB vectors): %.1f GB/s\n",
@@ -479,6 +507,25 @@ void measurePassCosts(const std::vector<int>& edges) {
                   edge, n, basisVectors, basisVectors * 8.0 * n / 1e6, cost.nanosecondsPerEntry,
                   cost.basisGigabytesPerSecond);
     }
+  }
+  // What the default threads gain on the same passes, elapsed time on both
+  // sides, the team taking every pass: where the basis streams from memory,
+  // the gain is bounded by the bandwidth that several cores draw together.
+  std::printf("  elapsed time, one thread against the team of %d threads taking every pass:\n", defaultThreads);
+  for (int edge : edges) {
+    const int n = CubeGridReaction::kSpeciesCount * edge * edge * edge;
+    for (int basisVectors : {4, 32}) {
+      tes::rowmapkernels::setThreadLimit(1);
+      const double one = gramSchmidtPassCost(n, basisVectors, elapsedSeconds).nanosecondsPerEntry;
+      tes::rowmapkernels::setThreadLimit(0);
+      tes::rowmapkernels::setTeamAlways(true);
+      const double team = gramSchmidtPassCost(n, basisVectors, elapsedSeconds).nanosecondsPerEntry;
+      tes::rowmapkernels::setTeamAlways(false);
+      std::printf("  %d^3, %2d basis vectors: one thread %.3f ns, team %.3f ns per entry and pass, gain %.2fx\n", edge,
+                  basisVectors, one, team, one / team);
+    }
+    std::printf("  %d^3, the bench system's J*v (on the integrator's thread): %.3f ms per call\n", edge,
+                jacvMilliseconds(edge));
   }
   std::printf("  (load %s)\n", loadAverage().c_str());
   tes::rowmapkernels::setThreadLimit(0);

@@ -11,28 +11,40 @@ namespace tes::rowmapkernels {
 // first pass to the start of the next window, so a window also holds the
 // caller's work between its passes: the team costs there too (it leaves the
 // vectors in other cores' caches), and where memory is shared with other
-// work or cores are busy, it may save nothing in the passes themselves. The
-// team keeps the passes while its windows take at most kKeepShare of the
-// time per piece the caller alone took in its last window. When the team
-// loses, the caller runs alone for a number of windows that doubles with
-// every loss in a row; while the team wins, a window alone now and then keeps
-// the comparison current. The first window runs alone, as the reference.
+// work or cores are busy, it may save nothing in the passes themselves.
+//
+// On a shared machine a window's time follows the other work more than the
+// way it ran: one window alone may take ten times the next. So the team is
+// measured against the median of the last three windows alone, which one
+// window slowed (or sped up) by the others' work does not move, and one
+// lucky window of the team only halves the time it must wait for its next
+// try, so a team that loses on the whole cannot win the passes back by
+// chance. The team keeps the passes while its windows take at most
+// kKeepShare of that reference per piece. When it loses, the caller runs
+// alone for a number of windows that doubles with every loss in a row (up to
+// kLongestAloneSpan); while the team wins, a window alone now and then keeps
+// the reference current. A pause (the caller stopped integrating) ends a
+// span alone early: the machine may have changed meanwhile. The first window
+// runs alone, as the reference.
 class TeamJudge {
  public:
   using Clock = std::chrono::steady_clock;
 
   static constexpr int kWindowPasses = 64;
   static constexpr double kKeepShare = 0.95;
-  static constexpr int kLongestAloneSpan = 128;  // windows
+  static constexpr int kLongestAloneSpan = 64;  // windows
   static constexpr int kWindowsBetweenChecks = 16;
   static constexpr auto kLongestPause = std::chrono::milliseconds(100);
 
   // Called at the start of every pass of `pieces` pieces; answers whether
   // the team takes it.
   bool teamTakes(int pieces, Clock::time_point now) {
-    // A pause between two passes (the caller stopped integrating) would count
-    // against whichever way the window ran: the window starts afresh.
-    if (passes_ > 0 && now - last_ > kLongestPause) passes_ = 0;
+    // A pause between two passes would count against whichever way the
+    // window ran: the window starts afresh.
+    if (passes_ > 0 && now - last_ > kLongestPause) {
+      passes_ = 0;
+      if (!team_) aloneLeft_ = std::min(aloneLeft_, 1);
+    }
     if (passes_ == kWindowPasses) {
       closeWindow(now - start_);
       passes_ = 0;
@@ -49,19 +61,20 @@ class TeamJudge {
 
  private:
   void closeWindow(Clock::duration elapsed) {
-    perPiece_[team_ ? 1 : 0] = std::chrono::duration<double>(elapsed).count() / static_cast<double>(pieces_);
+    const double perPiece = std::chrono::duration<double>(elapsed).count() / static_cast<double>(pieces_);
     if (!team_) {
+      recordAlone(perPiece);
       team_ = --aloneLeft_ <= 0;
       return;
     }
-    if (perPiece_[1] > kKeepShare * perPiece_[0]) {
+    if (perPiece > kKeepShare * aloneReference()) {
       team_ = false;
       aloneLeft_ = aloneSpan_;
       aloneSpan_ = std::min(2 * aloneSpan_, kLongestAloneSpan);
       teamWindows_ = 0;
       return;
     }
-    aloneSpan_ = 1;
+    aloneSpan_ = std::max(aloneSpan_ / 2, 1);
     if (++teamWindows_ == kWindowsBetweenChecks) {
       team_ = false;
       aloneLeft_ = 1;
@@ -69,14 +82,35 @@ class TeamJudge {
     }
   }
 
+  void recordAlone(double perPiece) {
+    alone_[aloneCount_ % kReferenceWindows] = perPiece;
+    ++aloneCount_;
+  }
+
+  // The median of the last three windows alone; at the start, of fewer, the
+  // lower middle one (the faster of two), so that the team must beat the
+  // caller at its better.
+  double aloneReference() const {
+    const double a = alone_[0], b = alone_[1], c = alone_[2];
+    switch (std::min(aloneCount_, kReferenceWindows)) {
+      case 0: return 0.0;  // not reached: the first window runs alone
+      case 1: return a;
+      case 2: return std::min(a, b);
+      default: return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    }
+  }
+
+  static constexpr int kReferenceWindows = 3;
+
   bool team_ = false;  // how the current window runs
   int passes_ = 0;     // in the current window
   long pieces_ = 0;
   Clock::time_point start_{}, last_{};
-  double perPiece_[2] = {0.0, 0.0};  // seconds per piece of the last window alone, with the team
-  int aloneLeft_ = 1;                // windows alone before the team is tried again
-  int aloneSpan_ = 1;                // windows alone after the team's next loss
-  int teamWindows_ = 0;              // team windows since the last one alone
+  double alone_[kReferenceWindows] = {};  // seconds per piece of the last windows alone, by turns
+  int aloneCount_ = 0;
+  int aloneLeft_ = 1;    // windows alone before the team is tried again
+  int aloneSpan_ = 1;    // windows alone after the team's next loss
+  int teamWindows_ = 0;  // team windows since the last one alone
 };
 
 }  // namespace tes::rowmapkernels

@@ -17,6 +17,7 @@ namespace tes::rowmapkernels {
 namespace {
 
 constexpr int kMaxParticipants = 64;
+std::atomic<bool> teamAlways{false};
 // How long a worker watches for the next pass before it sleeps: long enough
 // for passes that follow each other directly, short enough that an idle
 // worker does not take a busy machine's cores from others.
@@ -95,11 +96,20 @@ class PieceTeam {
     for (std::thread& worker : workers_) worker.join();
   }
 
+  TeamPassCounts passCounts() const {
+    return {judgedPasses_.load(std::memory_order_relaxed), passesGiven_.load(std::memory_order_relaxed)};
+  }
+
   // False when another thread has the team: the caller then runs alone.
   bool run(int pieces, int threads, void (*piece)(void*, int), void* context, TeamUse use) {
     std::unique_lock<std::mutex> caller(callerLock_, std::try_to_lock);
     if (!caller.owns_lock()) return false;
-    if (use == TeamUse::WhenItPays && !judge_.teamTakes(pieces, std::chrono::steady_clock::now())) return false;
+    if (use == TeamUse::WhenItPays && !teamAlways.load(std::memory_order_relaxed)) {
+      const bool team = judge_.teamTakes(pieces, std::chrono::steady_clock::now());
+      judgedPasses_.fetch_add(1, std::memory_order_relaxed);
+      if (!team) return false;
+      passesGiven_.fetch_add(1, std::memory_order_relaxed);
+    }
     const int participants = std::min({threads, pieces, kMaxParticipants, 1 + startWorkers(threads - 1)});
     if (participants <= 1) return false;
 
@@ -214,6 +224,7 @@ class PieceTeam {
   std::mutex callerLock_;
   std::vector<std::thread> workers_;
   TeamJudge judge_;  // used by the caller only
+  std::atomic<long> judgedPasses_{0}, passesGiven_{0};
 
   // Watched by waiting workers; kept apart from the lines that change while
   // a pass runs.
@@ -233,6 +244,10 @@ class PieceTeam {
 };
 
 }  // namespace
+
+TeamPassCounts teamPassCounts() { return PieceTeam::instance().passCounts(); }
+
+void setTeamAlways(bool always) { teamAlways.store(always, std::memory_order_relaxed); }
 
 void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context, TeamUse use) {
   if (threads > 1 && pieces > 1 && PieceTeam::instance().run(pieces, threads, piece, context, use)) return;

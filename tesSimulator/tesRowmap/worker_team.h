@@ -23,6 +23,19 @@ namespace tes::rowmapkernels {
 // With TeamUse::Always every pass is offered to the team (tests of the
 // hand-over between passes).
 enum class TeamUse { WhenItPays, Always };
+// With true, every pass is offered to the team as with TeamUse::Always, from
+// any caller (tests that results match on any number of threads whatever the
+// judge would choose); false restores the judge.
+void setTeamAlways(bool always);
+
+// How many passes the judge has decided on since the start, and how many of
+// them it gave the team (benchmarks print what the judge chose).
+struct TeamPassCounts {
+  long judged = 0;
+  long byTeam = 0;
+};
+TeamPassCounts teamPassCounts();
+
 void runOnTeam(int pieces, int threads, void (*piece)(void* context, int p), void* context,
                TeamUse use = TeamUse::WhenItPays);
 

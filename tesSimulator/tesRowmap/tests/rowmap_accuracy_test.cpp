@@ -2,6 +2,7 @@
 // exponential as stability function, conservation laws and CVODE.
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
+#include "tesSimulator/tesRowmap/worker_team.h"
 #include "tesSimulator/tesRowmap/tests/rowmap_call.h"
 #include "tesSimulator/tesRowmap/tests/support/cvode_reference.h"
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
@@ -310,6 +311,40 @@ TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
               1e-12 * aInitial);
   // Nine pieces: two threads take four and five of them, three take three each.
   for (int threads : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << "threads " << threads);
+    const RowmapCall several = integrate(threads);
+    EXPECT_EQ(several.status, one.status);
+    EXPECT_TRUE(several.y == one.y);
+    EXPECT_EQ(several.t, one.t);
+    EXPECT_EQ(several.h, one.h);
+    EXPECT_EQ(several.steps(), one.steps());
+    EXPECT_EQ(several.jacvCalls(), one.jacvCalls());
+  }
+}
+
+TEST(RowmapThreads, ATeamGivenEveryPassIntegratesToTheSameBitsAsOneThread) {
+  // 109760 equations: fourteen pieces, enough for four threads. The judge may
+  // keep a short run on the calling thread alone; here the team takes every
+  // pass it is offered, so the split among 2 and 4 threads is what is compared.
+  const test::CubeGridReaction grid(28);
+  grid.makeCurrent();
+  const std::vector<double> y0 = grid.initialState();
+  auto integrate = [&](int threads) {
+    rowmapkernels::setThreadLimit(threads);
+    rowmapkernels::setTeamAlways(true);
+    RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
+    call.tEnd = 0.002;
+    call.rtol = 1e-3;
+    call.atol = 1e-14;
+    call.run();
+    rowmapkernels::setTeamAlways(false);
+    rowmapkernels::setThreadLimit(0);
+    return call;
+  };
+  const RowmapCall one = integrate(1);
+  ASSERT_EQ(one.status, kRowmapReachedEnd);
+  EXPECT_GT(one.steps(), 10);
+  for (int threads : {2, 4}) {
     SCOPED_TRACE(testing::Message() << "threads " << threads);
     const RowmapCall several = integrate(threads);
     EXPECT_EQ(several.status, one.status);

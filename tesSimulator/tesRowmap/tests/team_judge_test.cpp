@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace tes::rowmapkernels {
@@ -116,6 +118,83 @@ TEST(TeamJudge, APauseBetweenPassesCountsAgainstNeitherWay) {
   const int passes = 5 * TeamJudge::kWindowPasses;
   for (int p = 0; p < passes; ++p) team += run.pass() ? 1 : 0;
   EXPECT_EQ(team, passes);
+}
+
+// A judge fed window by window from a script: times(team, k) gives the time
+// per pass of the k-th window that runs that way, so a test can slow single
+// windows as other work on a shared machine does.
+class ScriptedWindows {
+ public:
+  using Times = std::function<microseconds(bool team, int k)>;
+  explicit ScriptedWindows(Times times) : times_(std::move(times)) {}
+
+  // Runs whole windows; answers how many of them the team ran.
+  int teamWindows(int count) {
+    int team = 0;
+    for (int w = 0; w < count; ++w) {
+      const bool byTeam = judge_.teamTakes(10, now_);
+      const microseconds pass = times_(byTeam, byTeam ? teamCount_++ : aloneCount_++);
+      now_ += pass;
+      for (int p = 1; p < TeamJudge::kWindowPasses; ++p) {
+        EXPECT_EQ(judge_.teamTakes(10, now_), byTeam) << "a window runs one way throughout";
+        now_ += pass;
+      }
+      team += byTeam ? 1 : 0;
+    }
+    return team;
+  }
+
+  void pause(Clock::duration gap) { now_ += gap; }
+
+ private:
+  TeamJudge judge_;
+  Clock::time_point now_{};
+  Times times_;
+  int teamCount_ = 0, aloneCount_ = 0;
+};
+
+// On a shared machine single windows are slowed or sped up by the others'
+// work. A team that is slower on the whole must keep losing the passes: a
+// lucky window of the team, or a slow window alone, is no reason to hand it
+// the passes for long.
+TEST(TeamJudge, SingleLuckyOrUnluckyWindowsDoNotHandTheTeamThePasses) {
+  struct Case {
+    const char* what;
+    ScriptedWindows::Times times;
+  };
+  const Case cases[] = {
+      {"every third window of the team is lucky",
+       [](bool team, int k) { return microseconds(team ? (k % 3 == 2 ? 300 : 600) : 400); }},
+      {"every fourth window alone is slowed tenfold",
+       [](bool team, int k) { return microseconds(team ? 600 : (k % 4 == 3 ? 4000 : 400)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedWindows run(c.times);
+    // The team takes 1.5 times the caller's usual time: every window it runs
+    // costs a run half a window. At most about one in twenty here.
+    EXPECT_LE(run.teamWindows(400), 24);
+  }
+}
+
+TEST(TeamJudge, AFasterTeamStillWinsAgainstAnOccasionallySlowCaller) {
+  // Every fifth window alone is slowed; the team is faster than the caller's
+  // usual windows and keeps the passes but for its check windows.
+  ScriptedWindows run([](bool team, int k) { return microseconds(team ? 250 : (k % 5 == 4 ? 4000 : 400)); });
+  const int windows = 20 * (TeamJudge::kWindowsBetweenChecks + 1);
+  EXPECT_GE(run.teamWindows(windows), windows - 22);
+}
+
+TEST(TeamJudge, APauseEndsTheWaitAlone) {
+  // A busy machine: the team loses until the caller waits the longest span.
+  bool busy = true;
+  ScriptedWindows run([&](bool team, int) { return microseconds(team ? (busy ? 800 : 150) : 400); });
+  run.teamWindows(4 * TeamJudge::kLongestAloneSpan);
+  // The caller stops integrating for a while; the machine is free when it goes on.
+  busy = false;
+  run.pause(std::chrono::seconds(2));
+  EXPECT_EQ(run.teamWindows(1), 0);  // alone: a fresh reference after the pause
+  EXPECT_EQ(run.teamWindows(10), 10);
 }
 
 }  // namespace
