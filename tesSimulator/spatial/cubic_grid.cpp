@@ -247,14 +247,12 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
 
 // The face is side `side` of side1. Its adjacent faces are those of side1's
 // neighbours within the face's plane: as many as its layer has neighbour
-// cubes (half its links). The diffusion link between its two cubes is the
+// cubes (half its links; see adjacentFaceCount). The diffusion link between its two cubes is the
 // grid's (see createFacesOf): the face is made without one and gets its
 // second cube after.
 VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, int layerLinks) {
-  VolumeInterface* face = adoptInterface(
-      std::make_unique<VolumeInterface>(this, side1, nullptr, side, gridConstant * gridConstant, kLayerThickness));
+  VolumeInterface* face = adoptInterface(std::make_unique<VolumeInterface>(this, side1, nullptr, side));
   face->side2Element = side2;
-  face->adjacentCount = layerLinks / 2;
   face->layerElement()->reserveNeighbours(static_cast<std::size_t>(layerLinks));
   return face;
 }
@@ -308,6 +306,16 @@ VolumeInterface* CubicGrid::adjacentFace(const Cube* cube, int side, int directi
   if (direction == side || direction == oppositeSide(side)) return nullptr;
   const Cube* neighbour = cube->neighbourCubes[static_cast<std::size_t>(direction)];
   return neighbour != nullptr ? neighbour->interfaceAt(side) : nullptr;
+}
+
+int CubicGrid::adjacentFaceCount(const Cube* cube, int side) const {
+  const int axis = axisOfSide(side);
+  const int index[3] = {cube->gridX, cube->gridY, cube->gridZ};
+  const int size[3] = {nx, ny, nz};
+  int count = 0;
+  for (int other = 0; other < 3; ++other)
+    if (other != axis) count += (index[other] > 0) + (index[other] < size[other] - 1);
+  return count;
 }
 
 Vec CubicGrid::faceNormal(int side) {

@@ -47,6 +47,9 @@ class CubicGrid : public SpatialStructure {
   GridVertex* faceCorner(const Cube* cube, int side, int corner) const;
   GridEdge* faceEdge(const Cube* cube, int side, int edge) const;
   VolumeInterface* adjacentFace(const Cube* cube, int side, int direction) const;
+  // How many of those faces exist: one per neighbour of the cube within the
+  // face's plane.
+  int adjacentFaceCount(const Cube* cube, int side) const;
   // The unit normal of the faces on `side`, along its axis (+x, +y or +z).
   static tes::Vector3D<double> faceNormal(int side);
   // The face on `side` of a cube lies half an edge from one of its two
