@@ -119,17 +119,6 @@ void CubicGrid::createCube(int x, int y, int z) {
   ++nextElementId;
 }
 
-// A face's layer is linked to one layer and one cube per neighbour of its
-// side-1 cube within the face's plane.
-int CubicGrid::layerLinkCount(int x, int y, int z, int axis) const {
-  const int index[3] = {x, y, z};
-  const int size[3] = {nx, ny, nz};
-  int coplanar = 0;
-  for (int other = 0; other < 3; ++other)
-    if (other != axis) coplanar += (index[other] > 0) + (index[other] < size[other] - 1);
-  return 2 * coplanar;
-}
-
 // The pools hand out everything the grid will make from blocks made now,
 // whose pages several threads fault in at once; the build then writes
 // memory that is already there. Chemistries are not among them: an element
@@ -169,15 +158,12 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
 }
 
 // The face is side `side` of side1. Its adjacent faces are those of side1's
-// neighbours within the face's plane: as many as its layer has neighbour
-// cubes (half its links). The diffusion link between its two cubes is the
-// grid's (see createFacesOf): the face is made without one and gets its
-// second cube after.
-VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side, int layerLinks) {
-  VolumeInterface* face = adoptInterface(
-      std::make_unique<VolumeInterface>(this, side1, nullptr, side, gridConstant * gridConstant, kLayerThickness));
+// neighbours within the face's plane (see adjacentFaceCount). The diffusion
+// link between its two cubes is the grid's (see createFacesOf): the face is
+// made without one and gets its second cube after.
+VolumeInterface* CubicGrid::createFace(Cube* side1, Cube* side2, int side) {
+  VolumeInterface* face = adoptInterface(std::make_unique<VolumeInterface>(this, side1, nullptr, side));
   face->side2Element = side2;
-  face->adjacentCount = layerLinks / 2;
   defineLayerLinks(face->layerElement(), side1, side);
   return face;
 }
@@ -207,17 +193,16 @@ void CubicGrid::createFacesOf(Cube* cube) {
     const int upper = kUpperSide[axis];
     const int lower = kLowerSide[axis];
     auto& neighbours = cube->neighbourCubes;
-    const int layerLinks = layerLinkCount(cube->gridX, cube->gridY, cube->gridZ, axis);
     if (index[axis] < size[axis] - 1) {
       Cube* next = getCube(cube->gridX + (axis == 0), cube->gridY + (axis == 1), cube->gridZ + (axis == 2));
-      VolumeInterface* face = createFace(cube, next, upper, layerLinks);
+      VolumeInterface* face = createFace(cube, next, upper);
       cube->setInterface(face, upper);
       next->setInterface(face, lower);
       neighbours[static_cast<std::size_t>(upper)] = next;
       cube->addFaceNeighbourLink(upper);
     } else {
       neighbours[static_cast<std::size_t>(upper)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, upper, layerLinks), upper);
+      cube->setInterface(createFace(cube, nullptr, upper), upper);
     }
     if (index[axis] > 0) {
       neighbours[static_cast<std::size_t>(lower)] =
@@ -225,7 +210,7 @@ void CubicGrid::createFacesOf(Cube* cube) {
       cube->addFaceNeighbourLink(lower);
     } else {
       neighbours[static_cast<std::size_t>(lower)] = nullptr;
-      cube->setInterface(createFace(cube, nullptr, lower, layerLinks), lower);
+      cube->setInterface(createFace(cube, nullptr, lower), lower);
     }
   }
 }
@@ -245,6 +230,16 @@ VolumeInterface* CubicGrid::adjacentFace(const Cube* cube, int side, int directi
   if (direction == side || direction == oppositeSide(side)) return nullptr;
   const Cube* neighbour = cube->neighbourCubes[static_cast<std::size_t>(direction)];
   return neighbour != nullptr ? neighbour->interfaceAt(side) : nullptr;
+}
+
+int CubicGrid::adjacentFaceCount(const Cube* cube, int side) const {
+  const int axis = axisOfSide(side);
+  const int index[3] = {cube->gridX, cube->gridY, cube->gridZ};
+  const int size[3] = {nx, ny, nz};
+  int count = 0;
+  for (int other = 0; other < 3; ++other)
+    if (other != axis) count += (index[other] > 0) + (index[other] < size[other] - 1);
+  return count;
 }
 
 Vec CubicGrid::faceNormal(int side) {

@@ -47,6 +47,9 @@ class CubicGrid : public SpatialStructure {
   GridVertex* faceCorner(const Cube* cube, int side, int corner) const;
   GridEdge* faceEdge(const Cube* cube, int side, int edge) const;
   VolumeInterface* adjacentFace(const Cube* cube, int side, int direction) const;
+  // How many of those faces exist: one per neighbour of the cube within the
+  // face's plane.
+  int adjacentFaceCount(const Cube* cube, int side) const;
   // The unit normal of the faces on `side`, along its axis (+x, +y or +z).
   static tes::Vector3D<double> faceNormal(int side);
   // The face on `side` of a cube lies half an edge from one of its two
@@ -81,11 +84,10 @@ class CubicGrid : public SpatialStructure {
 
  private:
   void createCube(int x, int y, int z);
-  int layerLinkCount(int x, int y, int z, int axis) const;
   void reserveStorage(std::size_t cubeCount, std::size_t faceCount, std::size_t vertexCount) const;
   void createGridVertex(int x, int y, int z);
   void linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* toY, GridVertex* toZ);
-  VolumeInterface* createFace(Cube* side1, Cube* side2, int side, int layerLinks);
+  VolumeInterface* createFace(Cube* side1, Cube* side2, int side);
   void createFacesOf(Cube* cube);
   void defineLayerLinks(VolumeElement* layer, const Cube* cube, int side) const;
   void markLinkedChemistries();

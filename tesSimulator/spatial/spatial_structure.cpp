@@ -189,13 +189,15 @@ MembraneElement* SpatialStructure::createMembraneElement(VolumeInterface* face, 
 
   const bool onSide1 = inside == face->side1Element;
   VolumeElement* outside = onSide1 ? face->side2Element : face->side1Element;
-  MembraneElement*& ownSlot = onSide1 ? face->side1Membrane : face->side2Membrane;
-  MembraneElement* partner = onSide1 ? face->side2Membrane : face->side1Membrane;
+  MembraneElement* partner = onSide1 ? face->side2Membrane.get() : face->side1Membrane.get();
   VolumeElement* layer = face->layerElement();
   if (outside != nullptr) disconnectNeighbours(inside, outside);
   element->innerElement = inside;
   element->outerElement = outside;
-  ownSlot = element;
+  if (onSide1)
+    face->side1Membrane = element;
+  else
+    face->side2Membrane = element;
   if (partner != nullptr) {
     // Two cells touch on this face: the layer between them is both outer volumes.
     element->addContact(partner, face->thickness);
@@ -218,7 +220,7 @@ void SpatialStructure::removeMembraneElement(MembraneElement* element, VolumeInt
   VolumeElement* layer = face->layerElement();
   if (face->side1Element != nullptr && face->side2Element != nullptr) {
     const bool isSide1 = face->side1Membrane == element;
-    MembraneElement* partner = isSide1 ? face->side2Membrane : face->side1Membrane;
+    MembraneElement* partner = isSide1 ? face->side2Membrane.get() : face->side1Membrane.get();
     VolumeElement* ownSide = isSide1 ? face->side1Element : face->side2Element;
     VolumeElement* otherSide = isSide1 ? face->side2Element : face->side1Element;
     if (partner != nullptr) {

@@ -19,22 +19,16 @@ void VolumeInterface::operator delete(void* memory, std::size_t size) noexcept {
 VolumeInterface::VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area_,
                                  tes::Vector3D<double> position_, tes::Vector3D<double> normal_,
                                  double thickness_, bool fixedSides_)
-    : cornerPoints(*this),
-      area(area_),
-      thickness(thickness_),
-      side1Element(side1),
-      side2Element(side2),
-      fixedSides(fixedSides_) {
+    : cornerPoints(*this), side1Element(side1), side2Element(side2), fixedSides(fixedSides_) {
   OwnLists& own = ownLists();
   own.position = position_;
   own.normal = normal_;
+  own.area = area_;
+  own.thickness = thickness_;
 }
 
-VolumeInterface::VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side, double area_,
-                                 double thickness_)
+VolumeInterface::VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side)
     : cornerPoints(*this),
-      area(area_),
-      thickness(thickness_),
       side1Element(side1),
       side2Element(side2),
       grid_(grid),
@@ -63,7 +57,13 @@ void VolumeInterface::addAdjacent(VolumeInterface* other, int direction) {
     own.adjacent[static_cast<std::size_t>(direction)] = other;
   else
     own.adjacent.push_back(other);
-  ++adjacentCount;
+  ++own.addedAdjacent;
+}
+
+int VolumeInterface::AdjacentCount::value() const {
+  const int added = face_->own_ ? face_->own_->addedAdjacent : 0;
+  if (face_->grid_ == nullptr) return added;
+  return face_->grid_->adjacentFaceCount(face_->gridCube(), face_->gridSide_) + added;
 }
 
 std::size_t VolumeInterface::Adjacency::size() const {
@@ -119,9 +119,27 @@ void VolumeInterface::Position::followGrid() {
   if (face_->grid_ != nullptr && face_->own_) face_->own_->position.reset();
 }
 
+// The grid's value is computed as the grid computed it when faces stored it.
+double VolumeInterface::Area::value() const {
+  if (face_->own_ && face_->own_->area) return *face_->own_->area;
+  return face_->grid_->gridConstant * face_->grid_->gridConstant;
+}
+
+VolumeInterface::Area& VolumeInterface::Area::operator=(double area) {
+  face_->ownLists().area = area;
+  return *this;
+}
+
+double VolumeInterface::Thickness::value() const {
+  if (face_->grid_ != nullptr) return CubicGrid::kLayerThickness;
+  return *face_->own_->thickness;
+}
+
 MembraneElement* VolumeInterface::membraneOnSideOf(const VolumeElement* element) const {
-  if (side1Element == element && side1Membrane != nullptr) return side1Membrane;
-  if (side2Element == element && side2Membrane != nullptr) return side2Membrane;
+  if (!own_) return nullptr;
+  MembraneElement* const* membranes = own_->membranes;
+  if (side1Element == element && membranes[0] != nullptr) return membranes[0];
+  if (side2Element == element && membranes[1] != nullptr) return membranes[1];
   return nullptr;
 }
 

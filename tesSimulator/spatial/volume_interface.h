@@ -169,12 +169,79 @@ class VolumeInterface {
     VolumeInterface* face_;
   };
 
-  // A face of no grid: it keeps the normal and position it is given.
+  // The area: on a grid face the square of the grid constant until a value
+  // is assigned; from then on the face keeps that value.
+  class Area {
+   public:
+    explicit Area(VolumeInterface& face) : face_(&face) {}
+    Area(const Area&) = delete;
+    // Assigns the other face's value, not the view.
+    Area& operator=(const Area& other) { return *this = other.value(); }
+    Area& operator=(double area);
+    double value() const;
+    operator double() const { return value(); }
+
+   private:
+    VolumeInterface* face_;
+  };
+
+  // The thickness of the layer element: the grid's layer thickness on a
+  // grid face.
+  class Thickness {
+   public:
+    explicit Thickness(VolumeInterface& face) : face_(&face) {}
+    Thickness(const Thickness&) = delete;
+    Thickness& operator=(const Thickness&) = delete;
+    double value() const;
+    operator double() const { return value(); }
+
+   private:
+    VolumeInterface* face_;
+  };
+
+  // How many adjacent faces were given: on a grid face those the grid
+  // defines, plus any added since.
+  class AdjacentCount {
+   public:
+    explicit AdjacentCount(VolumeInterface& face) : face_(&face) {}
+    AdjacentCount(const AdjacentCount&) = delete;
+    AdjacentCount& operator=(const AdjacentCount&) = delete;
+    int value() const;
+    operator int() const { return value(); }
+
+   private:
+    VolumeInterface* face_;
+  };
+
+  // The membrane element on side 1 (Side 0) or side 2 (Side 1) of the face,
+  // or null. Few faces of a grid ever carry one, so the face keeps them in
+  // its side block.
+  template <int Side>
+  class SideMembrane {
+   public:
+    explicit SideMembrane(VolumeInterface& face) : face_(&face) {}
+    SideMembrane(const SideMembrane&) = delete;
+    // Assigns the other face's element, not the view.
+    SideMembrane& operator=(const SideMembrane& other) { return *this = other.get(); }
+    SideMembrane& operator=(MembraneElement* element) {
+      if (element != nullptr || face_->own_) face_->ownLists().membranes[Side] = element;
+      return *this;
+    }
+    MembraneElement* get() const { return face_->own_ ? face_->own_->membranes[Side] : nullptr; }
+    operator MembraneElement*() const { return get(); }
+
+   private:
+    VolumeInterface* face_;
+  };
+
+  // A face of no grid: it keeps the normal, position, area and thickness it
+  // is given.
   VolumeInterface(VolumeElement* side1, VolumeElement* side2, double area, tes::Vector3D<double> position,
                   tes::Vector3D<double> normal, double thickness, bool fixedSides);
   // Side `side` of the grid's cube side1 (side2 across it, or null): the
-  // grid defines its corners, edges, adjacent faces, normal and position.
-  VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side, double area, double thickness);
+  // grid defines its corners, edges, adjacent faces, normal, position, area
+  // and thickness.
+  VolumeInterface(const CubicGrid* grid, Cube* side1, Cube* side2, int side);
   ~VolumeInterface();
   VolumeInterface(const VolumeInterface&) = delete;
   VolumeInterface& operator=(const VolumeInterface&) = delete;
@@ -191,34 +258,37 @@ class VolumeInterface {
   Adjacency adjacentSlots() const { return Adjacency(*this); }
   // The membrane element on the given element's side, or null.
   MembraneElement* membraneOnSideOf(const VolumeElement* element) const;
-  bool hasMembrane() const { return side1Membrane != nullptr || side2Membrane != nullptr; }
+  bool hasMembrane() const { return own_ && (own_->membranes[0] != nullptr || own_->membranes[1] != nullptr); }
   // Takes ownership of the layer element.
   void setLayerElement(std::unique_ptr<VolumeElement> element);
   VolumeElement* layerElement() const { return layerElement_.get(); }
 
-  int adjacentCount = 0;
-  int workingCounter = 0;
-  // The four views are each nothing but a pointer to this face, so one
-  // pointer serves them all: their common first member may be read through
-  // any of them. The constructors set it through cornerPoints.
+  // The views are each nothing but a pointer to this face, so one pointer
+  // serves them all: their common first member may be read through any of
+  // them. The constructors set it through cornerPoints.
   union {
     Corners cornerPoints;  // four on the grid; not owned
-    Edges edges;                  // not owned
+    Edges edges;           // not owned
     Normal normal;
     Position position;
+    Area area;
+    Thickness thickness;
+    AdjacentCount adjacentCount;
+    SideMembrane<0> side1Membrane;
+    SideMembrane<1> side2Membrane;
   };
-  double area;
-  double thickness;
   VolumeElement* side1Element;
   VolumeElement* side2Element;
-  MembraneElement* side1Membrane = nullptr;
-  MembraneElement* side2Membrane = nullptr;
 
  private:
   struct OwnLists {
     bool adjacencyStored = false;
     std::optional<tes::Vector3D<double>> position;
     std::optional<tes::Vector3D<double>> normal;
+    std::optional<double> area;
+    std::optional<double> thickness;
+    MembraneElement* membranes[2] = {nullptr, nullptr};
+    int addedAdjacent = 0;
     AdjacentList adjacent;
     CornerList corners;
   };
@@ -231,7 +301,8 @@ class VolumeInterface {
   std::unique_ptr<VolumeElement> layerElement_;
 
  public:
-  // Last, beside the grid side: no padding of its own.
+  // Last, beside the grid side: no padding of their own.
+  int workingCounter = 0;
   bool fixedSides;
 
  private:
@@ -242,7 +313,12 @@ class VolumeInterface {
 static_assert(std::is_standard_layout<VolumeInterface::Corners>::value &&
                   std::is_standard_layout<VolumeInterface::Edges>::value &&
                   std::is_standard_layout<VolumeInterface::Normal>::value &&
-                  std::is_standard_layout<VolumeInterface::Position>::value,
+                  std::is_standard_layout<VolumeInterface::Position>::value &&
+                  std::is_standard_layout<VolumeInterface::Area>::value &&
+                  std::is_standard_layout<VolumeInterface::Thickness>::value &&
+                  std::is_standard_layout<VolumeInterface::AdjacentCount>::value &&
+                  std::is_standard_layout<VolumeInterface::SideMembrane<0>>::value &&
+                  std::is_standard_layout<VolumeInterface::SideMembrane<1>>::value,
               "the face views share one pointer");
 
 }  // namespace Tessura
