@@ -10,13 +10,14 @@
 namespace tes {
 
 // Measured peaks (grid_bench, driver_bench): one cube with its faces, layer
-// elements, vertices, edges and diffusion links and the regions' lists of
-// them takes 3.2 to 4.3 kB while the grid is built.
-constexpr double kGridBytesPerCube = 4400.0;
-// Per species held by a cube: its concentrations, terms and code tables and
-// the integrator's state and work vectors (81 doubles per variable); a run
-// of 5 species on 24^3 cubes took 3.5 kB per variable.
-constexpr double kBytesPerElementSpecies = 3600.0;
+// elements, vertices and edges and the regions' lists of them takes 1.2 kB
+// in a bare 100^3 box and up to 2.5 kB in a small box whose cell's membrane
+// crosses many of its cubes.
+constexpr double kGridBytesPerCube = 2600.0;
+// Per species held by a cube: its chemistry, terms and code tables and the
+// integrator's state and work vectors; runs of 5 species in a cell filling
+// 20^3 and 40^3 boxes took 0.85 to 0.87 kB per variable.
+constexpr double kBytesPerElementSpecies = 1200.0;
 
 struct GridMemoryEstimate {
   double cubes = 0;
