@@ -236,7 +236,7 @@ bool VolumeChemistry::diffusionListIsCurrentInItsRound() const {
   for (std::size_t l = 0; l < links.size(); ++l) {
     const std::uint64_t before = stamp.links[l];
     if (before == kAcrossMembrane || before == kInactiveLayer) continue;
-    const VolumeChemistry* theirs = links[l].other->existingChemistry();
+    const VolumeChemistry* theirs = links.otherAt(l)->existingChemistry();
     if ((theirs != nullptr ? theirs->instancesStamp_ : kNoChemistry) != before) return false;
   }
   return true;
@@ -254,7 +254,7 @@ bool VolumeChemistry::diffusionListIsCurrent(std::uint64_t round) const {
   // Between rounds cells change shape and rules come and go: every link is
   // looked at again, and so is everything else the list is made of.
   for (std::size_t l = 0; l < links.size(); ++l)
-    if (linkStamp(links[l].other) != stamp.links[l]) return false;
+    if (linkStamp(links.otherAt(l)) != stamp.links[l]) return false;
   return stamp.inputs == inputsStamp();
 }
 
@@ -264,24 +264,27 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   // nothing can have brought such a term back while this stays empty (a
   // term towards it would have given it the species).
   if (round != 0 && instances.empty() && instancesStamp_ == round) return false;
-  // Read once: the list computes a grid's links on every read, and a pass
-  // reads each link several times.
-  const auto linkView = owner->neighbourList();
-  const boost::container::small_vector<VolumeNeighbour, 48> links(linkView.begin(), linkView.end());
+  // The list computes a grid's links when read: the checks read only the
+  // linked elements, and a coupling is computed only for a link that makes
+  // terms.
+  const auto links = owner->neighbourList();
   if (diffusionListIsCurrent(round)) {
     // The list would come out the same, and it holds no term across a
     // membrane; a neighbour there may have gained one towards this side.
     const auto& stamps = termStore_->diffusionStamp.links;
     for (std::size_t l = 0; l < links.size(); ++l)
       if (stamps[l] == kAcrossMembrane)
-        if (VolumeChemistry* theirs = links[l].other->existingChemistry()) theirs->removeDiffusionTermsWith(this);
+        if (VolumeChemistry* theirs = links.otherAt(l)->existingChemistry()) theirs->removeDiffusionTermsWith(this);
     return false;
   }
+  // Read once: the pass looks at each linked element several times.
+  boost::container::small_vector<VolumeElement*, 48> others(links.size());
+  for (std::size_t l = 0; l < links.size(); ++l) others[l] = links.otherAt(l);
   bool added = false;
   emptyList(VolumeList::Diffusion);
-  boost::container::small_vector<bool, 8> excluded(links.size(), false);
-  for (std::size_t l = 0; l < links.size(); ++l) {
-    VolumeElement* neighbour = links[l].other;
+  boost::container::small_vector<bool, 8> excluded(others.size(), false);
+  for (std::size_t l = 0; l < others.size(); ++l) {
+    VolumeElement* neighbour = others[l];
     if (owner->noMembraneBetween(neighbour)) continue;
     if (VolumeChemistry* theirs = neighbour->existingChemistry()) {
       removeDiffusionTermsWith(theirs);
@@ -290,16 +293,16 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     excluded[l] = true;
   }
   int reachable = 0;
-  for (std::size_t l = 0; l < links.size(); ++l)
-    if (!excluded[l] && !(links[l].other->isLayerElement && !links[l].other->layerActive)) ++reachable;
+  for (std::size_t l = 0; l < others.size(); ++l)
+    if (!excluded[l] && !(others[l]->isLayerElement && !others[l]->layerActive)) ++reachable;
   int diffusing = 0;
   if (reachable > 0)
     for (const VolumeInstance& instance : instances)
       if (diffuses(instance.node)) ++diffusing;
   if (diffusing > 0) terms(VolumeList::Diffusion).reserveAppends(reachable * diffusing);
   // Nothing that spreads: no neighbour needs a chemistry for it.
-  for (std::size_t l = 0; diffusing > 0 && l < links.size(); ++l) {
-    VolumeElement* neighbour = links[l].other;
+  for (std::size_t l = 0; diffusing > 0 && l < others.size(); ++l) {
+    VolumeElement* neighbour = others[l];
     // A layer element that no membrane element uses as its outer volume.
     if (excluded[l] || (neighbour->isLayerElement && !neighbour->layerActive)) continue;
     if (neighbour->chemistry() == nullptr) neighbour->createChemistry();
@@ -307,7 +310,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     // The entries of one link differ in their local index; only a neighbour
     // linked twice can repeat an entry.
     bool linkedBefore = false;
-    for (std::size_t k = 0; k < l && !linkedBefore; ++k) linkedBefore = links[k].other == neighbour;
+    for (std::size_t k = 0; k < l && !linkedBefore; ++k) linkedBefore = others[k] == neighbour;
     const double perCoefficient = links[l].coupling / owner->volume;
     for (const VolumeInstance& instance : instances) {
       SpeciesNode* node = instance.node;
@@ -343,8 +346,8 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     stamp.ownInstances = instancesStamp_;
     stamp.listRevision = list.revision();
     stamp.listCount = list.count();
-    stamp.links.resize(links.size());
-    for (std::size_t l = 0; l < links.size(); ++l) stamp.links[l] = linkStamp(links[l].other);
+    stamp.links.resize(others.size());
+    for (std::size_t l = 0; l < others.size(); ++l) stamp.links[l] = linkStamp(others[l]);
     stamp.inputs = inputsStamp();
   }
   return added;

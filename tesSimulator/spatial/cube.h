@@ -42,6 +42,8 @@ class Cube : public VolumeElement {
   // The grid-defined link at position `link` of the list: the face-neighbour
   // links, then the layer links grouped by face neighbour.
   VolumeNeighbour gridLink(std::size_t link) const;
+  // The element of that link alone, without computing its coupling.
+  VolumeElement* gridLinkOther(std::size_t link) const;
   VolumeNeighbour faceNeighbourLink(std::size_t link) const;
   VolumeNeighbour layerLink(std::size_t link) const;
 

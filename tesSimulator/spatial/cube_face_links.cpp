@@ -34,6 +34,52 @@ constexpr std::array<std::uint8_t, 64> kBitCounts = [] {
   for (unsigned mask = 0; mask < counts.size(); ++mask) counts[mask] = static_cast<std::uint8_t>(bitCount(mask));
   return counts;
 }();
+
+// The layer links of a cube follow from its neighbour mask and from which
+// of its indices are 0 (bit a for axis a): per pair, for each link in list
+// order, the side of the face neighbour and the side of that neighbour's
+// face, packed as neighbourSide * 8 + layerSide. 12 KiB shared by all cubes
+// instead of a walk over the groups on every read.
+constexpr std::size_t kMostLayerLinks = 4 * kCubeSides;
+using LayerLinkRow = std::array<std::uint8_t, kMostLayerLinks>;
+constexpr std::array<LayerLinkRow, 64 * 8> kLayerLinks = [] {
+  std::array<LayerLinkRow, 64 * 8> table{};
+  for (unsigned mask = 0; mask < 64; ++mask)
+    for (unsigned lowerBorders = 0; lowerBorders < 8; ++lowerBorders) {
+      LayerLinkRow& row = table[mask * 8 + lowerBorders];
+      std::size_t link = 0;
+      for (int position = 0; position < kCubeSides; ++position) {
+        if ((mask & (1u << position)) == 0) continue;
+        const int side = kNeighbourSides[position];
+        const gridlinks::LateralRow& lateral = gridlinks::kLateral[gridlinks::axisOfSide(side)];
+        // The two always linked, then the border sides that exist.
+        int layerSides[4] = {lateral.always[0], lateral.always[1], -1, -1};
+        int count = 2;
+        for (int b = 0; b < 2; ++b)
+          if ((lowerBorders & (1u << lateral.borderAxis[b])) != 0) layerSides[count++] = lateral.border[b];
+        for (int k = 0; k < count; ++k) row[link++] = static_cast<std::uint8_t>(side * 8 + layerSides[k]);
+      }
+    }
+  return table;
+}();
+
+// Where a cube's layer link leads: through the face neighbour on
+// `neighbourSide` to the layer of its face on `layerSide`.
+struct LayerLinkAt {
+  int neighbourSide;
+  int layerSide;
+};
+
+LayerLinkAt layerLinkAt(const Cube& cube, std::size_t link, std::uint8_t neighbourMask) {
+  const unsigned lowerBorders = (cube.gridX == 0 ? 1u : 0u) | (cube.gridY == 0 ? 2u : 0u) | (cube.gridZ == 0 ? 4u : 0u);
+  const std::uint8_t packed = kLayerLinks[neighbourMask * 8u + lowerBorders][link];
+  return {packed / 8, packed % 8};
+}
+
+VolumeElement* layerOf(const Cube& cube, const LayerLinkAt& at) {
+  const Cube* neighbour = cube.neighbourCubes[static_cast<std::size_t>(at.neighbourSide)];
+  return neighbour->interfaceAt(at.layerSide)->layerElement();
+}
 }  // namespace
 
 VolumeNeighbour Cube::gridLink(std::size_t link) const {
@@ -41,12 +87,14 @@ VolumeNeighbour Cube::gridLink(std::size_t link) const {
   return link < faceLinks ? faceNeighbourLink(link) : layerLink(link - faceLinks);
 }
 
+VolumeElement* Cube::gridLinkOther(std::size_t link) const {
+  const std::size_t faceLinks = kBitCounts[gridNeighbourMask_];
+  if (link < faceLinks) return neighbourCubes[kNeighbourSides[gridlinks::kSetBitPositions[gridNeighbourMask_][link]]];
+  return layerOf(*this, layerLinkAt(*this, link - faceLinks, gridNeighbourMask_));
+}
+
 VolumeNeighbour Cube::faceNeighbourLink(std::size_t link) const {
-  int position = 0;
-  for (std::size_t seen = 0;; ++position) {
-    if ((gridNeighbourMask_ & (1u << position)) == 0) continue;
-    if (seen++ == link) break;
-  }
+  const int position = gridlinks::kSetBitPositions[gridNeighbourMask_][link];
   Cube* other = neighbourCubes[static_cast<std::size_t>(kNeighbourSides[position])];
   // The value the link was made with: face area h^2 over the distance of the
   // two centres, as the structure computes it for any pair it connects.
@@ -56,28 +104,13 @@ VolumeNeighbour Cube::faceNeighbourLink(std::size_t link) const {
 
 // After the face-neighbour links, one group per face neighbour in the same
 // order: the layers of the neighbour's faces on the lateral sides of their
-// axis (see gridlinks::kLateral). Read in every diffusion pass, so the
-// groups are counted without building them.
+// axis (see gridlinks::kLateral).
 VolumeNeighbour Cube::layerLink(std::size_t link) const {
-  const bool atLowerBorder[3] = {gridX == 0, gridY == 0, gridZ == 0};
-  for (int position = 0; position < kCubeSides; ++position) {
-    if ((gridNeighbourMask_ & (1u << position)) == 0) continue;
-    const int side = kNeighbourSides[position];
-    const gridlinks::LateralRow& row = gridlinks::kLateral[gridlinks::axisOfSide(side)];
-    const bool border[2] = {atLowerBorder[row.borderAxis[0]], atLowerBorder[row.borderAxis[1]]};
-    const std::size_t count = 2u + border[0] + border[1];
-    if (link >= count) {
-      link -= count;
-      continue;
-    }
-    // The two always linked, then the border sides that exist.
-    const int layerSide = link < 2 ? row.always[link] : row.border[border[0] && link == 2 ? 0 : 1];
-    const Cube* neighbour = neighbourCubes[static_cast<std::size_t>(side)];
-    VolumeElement* layer = neighbour->interfaceAt(layerSide)->layerElement();
-    const double h = edgeLength;
-    return {layer, gridlinks::layerCoupling(h, linkingCentre(*this, h), gridlinks::layerLinkingCentre(*neighbour, layerSide, h))};
-  }
-  return {nullptr, 0.0};  // not reached: the list view asks for existing links only
+  const LayerLinkAt at = layerLinkAt(*this, link, gridNeighbourMask_);
+  const Cube& neighbour = *neighbourCubes[static_cast<std::size_t>(at.neighbourSide)];
+  const double h = edgeLength;
+  return {layerOf(*this, at),
+          gridlinks::layerCoupling(h, linkingCentre(*this, h), gridlinks::layerLinkingCentre(neighbour, at.layerSide, h))};
 }
 
 }  // namespace Tessura

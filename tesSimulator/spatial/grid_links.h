@@ -9,6 +9,9 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "geometry/vector3d.h"
 
+#include <array>
+#include <cstdint>
+
 namespace Tessura::gridlinks {
 
 // Order position -> side of the neighbour cube: the grid links the cubes in
@@ -21,6 +24,18 @@ constexpr int orderPosition(int side) {
   while (kNeighbourSides[position] != side) ++position;
   return position;
 }
+
+// Mask of order positions -> the position of its n-th set bit: links are
+// read by list position on every pass, so no loop over the mask per read.
+constexpr std::array<std::array<std::uint8_t, kCubeSides>, 64> kSetBitPositions = [] {
+  std::array<std::array<std::uint8_t, kCubeSides>, 64> table{};
+  for (unsigned mask = 0; mask < table.size(); ++mask) {
+    std::size_t seen = 0;
+    for (int position = 0; position < kCubeSides; ++position)
+      if ((mask & (1u << position)) != 0) table[mask][seen++] = static_cast<std::uint8_t>(position);
+  }
+  return table;
+}();
 
 // Sides 0 and 1 face along x, 2 and 3 along z, 4 and 5 along y.
 constexpr int axisOfSide(int side) { return side < 2 ? 0 : (side < 4 ? 2 : 1); }

@@ -18,18 +18,22 @@ void VolumeElement::addLayerGridLinks(int towardSide) {
   gridLinkCount_ = static_cast<std::uint8_t>(gridLinkCount_ + 2);
 }
 
+namespace {
+// The face neighbour a layer link goes through: the link pairs follow the
+// neighbours in the order the grid met them.
+Cube* neighbourOfLink(const VolumeInterface& face, std::uint8_t neighbourMask, std::size_t link) {
+  const auto* cube = static_cast<const Cube*>(face.side1Element);
+  const int position = gridlinks::kSetBitPositions[neighbourMask][link / 2];
+  return cube->neighbourCubes[static_cast<std::size_t>(gridlinks::kNeighbourSides[position])];
+}
+}  // namespace
+
 // Per neighbour, in the order the grid met them: the neighbour's layer, then
 // the neighbour.
 VolumeNeighbour VolumeElement::layerGridLink(std::size_t link) const {
-  std::size_t group = link / 2;
-  int position = 0;
-  for (;; ++position) {
-    if ((gridNeighbourMask_ & (1u << position)) == 0) continue;
-    if (group-- == 0) break;
-  }
   const auto* cube = static_cast<const Cube*>(layerInterface->side1Element);
   const int side = layerInterface->gridSide();
-  Cube* neighbour = cube->neighbourCubes[static_cast<std::size_t>(gridlinks::kNeighbourSides[position])];
+  Cube* neighbour = neighbourOfLink(*layerInterface, gridNeighbourMask_, link);
   const double h = cube->edgeLength;
   const tes::Vector3D<double> own = gridlinks::layerLinkingCentre(*cube, side, h);
   if (link % 2 == 0) {
@@ -37,6 +41,11 @@ VolumeNeighbour VolumeElement::layerGridLink(std::size_t link) const {
     return {layer, gridlinks::layerCoupling(h, own, gridlinks::layerLinkingCentre(*neighbour, side, h))};
   }
   return {neighbour, gridlinks::layerCoupling(h, own, gridlinks::linkingCentre(*neighbour, h))};
+}
+
+VolumeElement* VolumeElement::layerGridLinkOther(std::size_t link) const {
+  Cube* neighbour = neighbourOfLink(*layerInterface, gridNeighbourMask_, link);
+  return link % 2 == 0 ? neighbour->interfaceAt(layerInterface->gridSide())->layerElement() : neighbour;
 }
 
 }  // namespace Tessura

@@ -99,6 +99,10 @@ VolumeNeighbour VolumeElement::gridLink(std::size_t link) const {
   return isCube ? static_cast<const Cube*>(this)->gridLink(link) : layerGridLink(link);
 }
 
+VolumeElement* VolumeElement::gridLinkOther(std::size_t link) const {
+  return isCube ? static_cast<const Cube*>(this)->gridLinkOther(link) : layerGridLinkOther(link);
+}
+
 void VolumeElement::storeGridLinks() {
   if (gridLinkCount_ == 0) return;
   const Neighbours links = neighbourList();

@@ -99,6 +99,11 @@ class VolumeElement {
       const std::size_t defined = element_->gridLinkCount_;
       return link < defined ? element_->gridLink(link) : element_->storedNeighbours_[link - defined];
     }
+    // The element of a link alone: reading it computes no coupling.
+    VolumeElement* otherAt(std::size_t link) const {
+      const std::size_t defined = element_->gridLinkCount_;
+      return link < defined ? element_->gridLinkOther(link) : element_->storedNeighbours_[link - defined].other;
+    }
     VolumeNeighbour front() const { return (*this)[0]; }
     const_iterator begin() const { return {*this, 0}; }
     const_iterator end() const { return {*this, size()}; }
@@ -223,6 +228,8 @@ class VolumeElement {
   // The grid-defined link at list position `link`: a cube's or a layer's.
   VolumeNeighbour gridLink(std::size_t link) const;
   VolumeNeighbour layerGridLink(std::size_t link) const;
+  VolumeElement* gridLinkOther(std::size_t link) const;
+  VolumeElement* layerGridLinkOther(std::size_t link) const;
   // From here on every link of the element is stored, in list order.
   void storeGridLinks();
 

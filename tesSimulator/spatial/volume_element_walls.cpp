@@ -65,9 +65,11 @@ bool VolumeElement::wallBetweenLayerAnd(const VolumeElement* layer) const {
   const VolumeInterface* faceJ = slotAt(interfaceSlots(), matchJ);
   const VolumeInterface* g = faceI != nullptr ? slotAt(faceI->adjacentSlots(), matchJ) : nullptr;
   const VolumeInterface* h = faceJ != nullptr ? slotAt(faceJ->adjacentSlots(), matchI) : nullptr;
-  for (const VolumeNeighbour& neighbour : neighbourList()) {
-    if (g != nullptr && blocks(g, neighbour.other)) return true;
-    if (h != nullptr && blocks(h, neighbour.other)) return true;
+  const Neighbours links = neighbourList();
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    const VolumeElement* other = links.otherAt(l);
+    if (g != nullptr && blocks(g, other)) return true;
+    if (h != nullptr && blocks(h, other)) return true;
   }
   return false;
 }

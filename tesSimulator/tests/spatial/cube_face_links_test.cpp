@@ -211,5 +211,46 @@ TEST(CubeFaceLinksTest, AMembraneOnAFaceClosesAndReopensTheDefinedLink) {
   EXPECT_TRUE(std::is_permutation(outsideAfter.begin(), outsideAfter.end(), outsideBefore.begin()));
 }
 
+// The chemistry reads a link's element alone (no coupling computed); it must
+// name the element the full link names, at every position of every cube and
+// layer list, on grids of several shapes and after links are removed, closed
+// by a membrane and made again (the lists then partly or wholly stored).
+TEST(CubeFaceLinksTest, AnElementReadAloneIsTheOneOfTheFullLink) {
+  auto firstDifference = [](const CubicGrid& grid) -> ::testing::AssertionResult {
+    std::vector<const VolumeElement*> elements(grid.cubes().begin(), grid.cubes().end());
+    elements.insert(elements.end(), grid.layerElements().begin(), grid.layerElements().end());
+    for (const VolumeElement* element : elements) {
+      const auto links = element->neighbourList();
+      for (std::size_t l = 0; l < links.size(); ++l)
+        if (links.otherAt(l) != links[l].other)
+          return ::testing::AssertionFailure() << "element " << element->id << ", link " << l;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  const int shapes[][3] = {{1, 1, 1}, {2, 1, 1}, {1, 1, 3}, {3, 4, 2}, {4, 3, 5}, {1, 5, 1}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + "x" + std::to_string(shape[2]));
+    CubicGrid grid(h, shape[0], shape[1], shape[2]);
+    EXPECT_TRUE(firstDifference(grid));
+  }
+
+  CubicGrid grid(h, 3, 3, 3);
+  Cube* inner = grid.getCube(1, 1, 1);
+  Cube* corner = grid.getCube(0, 0, 0);
+  Cube* beside = grid.getCube(2, 1, 1);
+  grid.disconnectNeighbours(inner, beside);
+  VolumeElement* layer = corner->neighbourList()[corner->neighbourList().size() - 2].other;
+  ASSERT_TRUE(layer->isLayerElement);
+  grid.disconnectNeighbours(corner, layer);
+  EXPECT_TRUE(firstDifference(grid));
+  VolumeInterface* face = corner->interfaceAt(0);
+  MembraneElement* element = grid.createMembraneElement(face, corner);
+  corner->addMembraneElement(element, 0);
+  EXPECT_TRUE(firstDifference(grid));
+  grid.removeMembraneElement(element, face);
+  grid.connectNeighbours(inner, beside, h * h);
+  EXPECT_TRUE(firstDifference(grid));
+}
+
 }  // namespace
 }  // namespace Tessura
