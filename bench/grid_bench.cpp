@@ -162,7 +162,9 @@ void printBudget(int n) {
   for (const auto& element : grid.volumeElements()) {
     if (element->existingChemistry() != nullptr) ++chemistries;
     links += static_cast<double>(element->neighbourList().storedCapacity());
-    sideSlots += static_cast<double>(element->interfaceSlots().capacity() + element->membraneElementSlots().capacity());
+    // A cube's interface slots are part of its record.
+    const std::size_t storedInterfaceSlots = element->isCube ? 0 : element->interfaceSlots().capacity();
+    sideSlots += static_cast<double>(storedInterfaceSlots + element->membraneElementSlots().capacity());
     regionSlots += static_cast<double>(element->regionList().capacity());
   }
   for (const Tessura::VolumeElement* layer : grid.layerElements()) {
@@ -172,7 +174,7 @@ void printBudget(int n) {
   }
   lists += static_cast<double>(grid.volumeElements().capacity() + grid.layerElements().capacity() +
                                grid.interfaces().capacity() + grid.cubes().capacity() +
-                               grid.gridVertices().capacity() + grid.gridEdgeList().capacity());
+                               grid.gridVertices().capacity());
   for (const auto& region : grid.regions()) lists += static_cast<double>(region->volumeElements.capacity());
   struct Kind {
     const char* name;

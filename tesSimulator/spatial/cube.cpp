@@ -1,5 +1,6 @@
 #include "tesSimulator/spatial/cube.h"
 
+#include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
@@ -15,19 +16,13 @@ void printLine(const char* text) {
 }  // namespace
 
 Cube::Cube(double volume_, double x_, double y_, double z_, int id_) : VolumeElement(volume_, x_, y_, z_, id_) {
-  lists_ = &sides_;
-  sides_.interfaces.assign(kCubeSides, nullptr);
   // The membrane-element slots come with the first membrane element: most
   // cubes of a large grid never touch a cell.
   isCube = true;
 }
 
-// The side slots' membrane elements go before the slots themselves, after
-// the chemistry, as in any element.
-Cube::~Cube() {
-  releaseContent();
-  lists_ = nullptr;
-}
+// The element frees the chemistry, then the side slots' membrane elements.
+Cube::~Cube() = default;
 
 void Cube::addMembraneElement(MembraneElement*) {
   printLine("\n********* No membrane element added to Cube without information on which side.********");
@@ -38,24 +33,26 @@ void Cube::addInterface(VolumeInterface*) {
 }
 
 void Cube::removeMembraneElement(MembraneElement* element) {
-  for (MembraneElement*& slot : sides_.membraneElements) {
+  if (lists_ == nullptr) return;
+  for (MembraneElement*& slot : lists_->membraneElements) {
     if (slot != element) continue;
     slot = nullptr;
-    --sides_.membraneCount;
+    --lists_->membraneCount;
   }
 }
 
 void Cube::setInterface(VolumeInterface* face, int side) {
-  sides_.interfaces[static_cast<std::size_t>(side)] = face;
-  ++sides_.interfaceCount;
+  interfaces_[static_cast<std::size_t>(side)] = face;
+  ++interfaceCount_;
 }
 
 void Cube::addMembraneElement(MembraneElement* element, int side) {
-  if (sides_.membraneElements.empty()) sides_.membraneElements.assign(kCubeSides, nullptr);
-  MembraneElement*& slot = sides_.membraneElements[static_cast<std::size_t>(side)];
+  SideLists& sides = sideLists();
+  if (sides.membraneElements.empty()) sides.membraneElements.assign(kCubeSides, nullptr);
+  MembraneElement*& slot = sides.membraneElements[static_cast<std::size_t>(side)];
   if (slot != nullptr) return printLine("\nCube already has membrane at this side.");
   slot = element;
-  ++sides_.membraneCount;
+  ++sides.membraneCount;
 }
 
 void Cube::distributeContentToRegionNeighbours(SpatialRegion* region) {

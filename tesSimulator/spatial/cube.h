@@ -1,13 +1,15 @@
 #pragma once
 // The volume element of the cubic grid: six numbered sides (0 +x, 1 -x,
 // 2 +z, 3 -z, 4 -y, 5 +y; the opposite of side s is s ^ 1), with one
-// interface slot and one membrane-element slot per side. The membrane-element
-// slots exist from the cube's first membrane element on; before that the
-// list is empty and every side reads as null.
+// interface slot and one membrane-element slot per side. The interface slots
+// are part of the cube; the membrane-element slots exist from the cube's
+// first membrane element on; before that the list is empty and every side
+// reads as null.
 
 #include "tesSimulator/spatial/volume_element.h"
 
 #include <array>
+#include <cstdint>
 
 class ComplexList;
 
@@ -28,10 +30,15 @@ class Cube : public VolumeElement {
 
   void setInterface(VolumeInterface* face, int side);
   void addMembraneElement(MembraneElement* element, int side);
-  VolumeInterface* interfaceAt(int side) const { return sides_.interfaces[static_cast<std::size_t>(side)]; }
+  VolumeInterface* interfaceAt(int side) const { return interfaces_[static_cast<std::size_t>(side)]; }
   MembraneElement* membraneElementAt(int side) const {
-    return sides_.membraneElements.empty() ? nullptr : sides_.membraneElements[static_cast<std::size_t>(side)];
+    const MembraneElementList& sideSlots = membraneElementSlots();
+    return sideSlots.empty() ? nullptr : sideSlots[static_cast<std::size_t>(side)];
   }
+  // The six interface slots as VolumeElement::interfaceSlots hands them out,
+  // and how many interfaces were set (each setInterface counts one).
+  InterfaceSlots interfaceSlotsOfSides() const { return {interfaces_.data(), interfaces_.size(), interfaces_.size()}; }
+  int sideInterfaceCount() const { return interfaceCount_; }
 
   // The links through the face neighbour on `side` are defined by the grid
   // (see VolumeElement::Neighbours): the link to it and those to the layers
@@ -53,6 +60,11 @@ class Cube : public VolumeElement {
 
   int gridX = 0, gridY = 0, gridZ = 0;
   bool visited = false;  // beside the indices: no padding of its own
+
+ private:
+  std::uint8_t interfaceCount_ = 0;  // also in what was padding
+
+ public:
   std::array<double, 3> planeEdgeLengths{};
   std::array<Cube*, kCubeSides> neighbourCubes{};
   double edgeLength = 0.0;
@@ -61,7 +73,7 @@ class Cube : public VolumeElement {
   QString infoHeader() const override;
 
  private:
-  SideLists sides_;
+  std::array<VolumeInterface*, kCubeSides> interfaces_{};
 };
 
 }  // namespace Tessura

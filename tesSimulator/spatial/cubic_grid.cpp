@@ -71,7 +71,7 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
   reserveElements(cubeCount, faceCount);
   cubes_.reserve(cubeCount);
   gridPoints.reserve(vertexCount);
-  gridEdges.reserve(3 * vertexCount);
+  edges_.reserve(3 * vertexCount);
 
   for (int z = 0; z < nz; ++z)
     for (int y = 0; y < ny; ++y)
@@ -128,12 +128,8 @@ void CubicGrid::reserveStorage(std::size_t cubeCount, std::size_t faceCount, std
   PoolOf<VolumeElement>::reserve(faceCount);
   PoolOf<VolumeInterface>::reserve(faceCount);
   PoolOf<GridVertex>::reserve(vertexCount);
-  PoolOf<GridEdge>::reserve(3 * vertexCount);
-  // A cube's interface slots (its membrane-element slots come with a cell);
-  // its regions.
-  static_assert(sizeof(VolumeInterface*) == sizeof(MembraneElement*) && sizeof(VolumeInterface*) == sizeof(SpatialRegion*),
-                "side slots and region lists share one pool");
-  ArrayPools<sizeof(VolumeInterface*)>::reserve(kCubeSides, cubeCount);
+  // A cube's regions (its interface slots are part of it, its
+  // membrane-element slots come with a cell).
   ArrayPools<sizeof(SpatialRegion*)>::reserve(kCubeRegions, cubeCount);
 }
 
@@ -152,8 +148,8 @@ void CubicGrid::linkGridVertex(GridVertex* vertex, GridVertex* toX, GridVertex* 
   GridEdge** slots[3] = {&vertex->edgeX, &vertex->edgeY, &vertex->edgeZ};
   GridVertex* ends[3] = {toX, toY, toZ};
   for (int axis = 0; axis < 3; ++axis) {
-    gridEdges.push_back(std::make_unique<GridEdge>(GridEdge{vertex, ends[axis], 0}));
-    *slots[axis] = gridEdges.back().get();
+    edges_.push_back(GridEdge{vertex, ends[axis], 0});
+    *slots[axis] = &edges_.back();
   }
 }
 

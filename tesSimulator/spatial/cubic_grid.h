@@ -10,6 +10,7 @@
 
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 
 namespace Tessura {
@@ -37,7 +38,21 @@ class CubicGrid : public SpatialStructure {
     return gridPoints[static_cast<std::size_t>(x + (nx + 1) * (y + (ny + 1) * z))].get();
   }
   const std::vector<std::unique_ptr<GridVertex>>& gridVertices() const { return gridPoints; }
-  const std::vector<std::unique_ptr<GridEdge>>& gridEdgeList() const { return gridEdges; }
+  // The grid edges in the order they were made: three per vertex (x, y, z).
+  class Edges {
+   public:
+    using const_iterator = ViewIterator<Edges, GridEdge*>;
+    explicit Edges(std::vector<GridEdge>& edges) : edges_(&edges) {}
+    std::size_t size() const { return edges_->size(); }
+    bool empty() const { return edges_->empty(); }
+    GridEdge* operator[](std::size_t edge) const { return &(*edges_)[edge]; }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, size()}; }
+
+   private:
+    std::vector<GridEdge>* edges_;
+  };
+  Edges gridEdgeList() const { return Edges(edges_); }
   const std::vector<Cube*>& cubes() const { return cubes_; }
 
   // What the grid defines of the face on `side` of a cube: its corners once
@@ -96,6 +111,10 @@ class CubicGrid : public SpatialStructure {
   void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
 
   std::vector<Cube*> cubes_;  // the volume elements, as cubes, in index order
+  // One array, filled to its reserved size once: the vertices and faces keep
+  // pointers into it, and a pointer per edge beside the records would cost
+  // a quarter of a large grid's edge memory.
+  mutable std::vector<GridEdge> edges_;
 };
 
 }  // namespace Tessura

@@ -31,7 +31,6 @@ SpatialStructure::SpatialStructure() {
 
 SpatialStructure::~SpatialStructure() {
   timeSeries_.clear();
-  gridEdges.clear();
   gridPoints.clear();
   // A volume element owns the membrane elements it lists; the others (made
   // but never attached to a side) are the structure's to free.

@@ -110,9 +110,8 @@ class SpatialStructure {
   VolumeElement* placeholderVolume(int which) const { return placeholderVolumes_[static_cast<std::size_t>(which)].get(); }
 
  protected:
-  // The grid fills these lists (it grows them in larger steps).
+  // The grid fills this list (it grows it in larger steps).
   std::vector<std::unique_ptr<GridVertex>> gridPoints;
-  std::vector<std::unique_ptr<GridEdge>> gridEdges;
   int nextElementId = 3;
   // Room for this many volume elements and interfaces (with their layer
   // elements), so a large grid is built without regrowing its lists.

@@ -52,10 +52,25 @@ VolumeElement::~VolumeElement() {
 }
 
 void VolumeElement::releaseContent() {
-  chemistry_.reset();
   if (lists_ == nullptr) return;
+  lists_->chemistry.reset();
   for (MembraneElement* element : lists_->membraneElements) delete element;
   lists_->membraneElements.clear();
+}
+
+const VolumeElement::SideLists& VolumeElement::sideListsOrNone() const {
+  static const SideLists none;
+  return lists_ != nullptr ? *lists_ : none;
+}
+
+VolumeElement::InterfaceSlots VolumeElement::interfaceSlots() const {
+  if (isCube) return static_cast<const Cube*>(this)->interfaceSlotsOfSides();
+  const InterfaceList& stored = sideListsOrNone().interfaces;
+  return {stored.data(), stored.size(), stored.capacity()};
+}
+
+int VolumeElement::interfaceCount() const {
+  return isCube ? static_cast<const Cube*>(this)->sideInterfaceCount() : sideListsOrNone().interfaceCount;
 }
 
 VolumeElement::SideLists& VolumeElement::sideLists() {
@@ -92,7 +107,7 @@ void VolumeElement::addNeighbour(VolumeElement* other, double value) {
 }
 
 void VolumeElement::addNeighbourUnmarked(VolumeElement* other, double value) {
-  storedNeighbours_.push_back({other, value / distanceTo(other)});
+  sideLists().storedNeighbours.push_back({other, value / distanceTo(other)});
 }
 
 VolumeNeighbour VolumeElement::gridLink(std::size_t link) const {
@@ -109,7 +124,7 @@ void VolumeElement::storeGridLinks() {
   NeighbourList stored;
   stored.reserve(links.size());
   stored.assign(links.begin(), links.end());
-  storedNeighbours_.swap(stored);
+  sideLists().storedNeighbours.swap(stored);
   gridNeighbourMask_ = 0;
   gridLinkCount_ = 0;
 }
@@ -124,12 +139,15 @@ void VolumeElement::removeNeighbour(VolumeElement* other) {
   // The last link moves into the gap, wherever it is: the list must be
   // stored whole for that.
   storeGridLinks();
-  auto found = std::find_if(storedNeighbours_.begin(), storedNeighbours_.end(),
-                            [other](const VolumeNeighbour& n) { return n.other == other; });
-  *found = storedNeighbours_.back();
-  storedNeighbours_.pop_back();
+  NeighbourList& stored = sideLists().storedNeighbours;
+  auto found =
+      std::find_if(stored.begin(), stored.end(), [other](const VolumeNeighbour& n) { return n.other == other; });
+  *found = stored.back();
+  stored.pop_back();
   // No term can name a chemistry that was never made.
-  if (chemistry_ && other->chemistry_) chemistry_->removeDiffusionTermsWith(other->chemistry_.get());
+  VolumeChemistry* own = existingChemistry();
+  VolumeChemistry* theirs = other->existingChemistry();
+  if (own != nullptr && theirs != nullptr) own->removeDiffusionTermsWith(theirs);
 }
 
 void VolumeElement::addRegion(SpatialRegion* region) {
@@ -163,14 +181,12 @@ bool VolumeElement::isInRegionOfType(const char* typeName) const {
 
 void VolumeElement::setMoleculeComplexConc(MoleculeComplex* complex, double concentration) {
   if (complex == nullptr) return printLine("\ncannot set molecule concentration: no such complex");
-  if (!chemistry_) createChemistry();
-  chemistry_->setMoleculeComplexConc(complex, concentration);
+  chemistry()->setMoleculeComplexConc(complex, concentration);
 }
 
 void VolumeElement::setMoleculeComplexAmount(MoleculeComplex* complex, double molecules) {
   if (complex == nullptr) return printLine("\ncannot set molecule amount: no such complex");
-  if (!chemistry_) createChemistry();
-  chemistry_->setMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
+  chemistry()->setMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
 }
 
 std::vector<MembraneElement*> VolumeElement::attachedMembraneElements() const {
@@ -201,8 +217,7 @@ std::optional<ChemistryFailure> VolumeElement::addMoleculeComplexConc(MoleculeCo
     }
     return failure;
   }
-  if (!chemistry_) createChemistry();
-  chemistry_->addMoleculeComplexConc(complex, concentration);
+  chemistry()->addMoleculeComplexConc(complex, concentration);
   return std::nullopt;
 }
 
@@ -212,8 +227,7 @@ std::optional<ChemistryFailure> VolumeElement::addMoleculeComplexAmount(Molecule
     return std::nullopt;
   }
   if (!isMembraneBound(complex)) {
-    if (!chemistry_) createChemistry();
-    chemistry_->addMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
+    chemistry()->addMoleculeComplexConc(complex, molecules / (volume * kLitresPerCubicMetre * kAvogadroElement));
     return std::nullopt;
   }
   // The historical line names the concentration operation.
@@ -228,7 +242,7 @@ std::optional<ChemistryFailure> VolumeElement::addMoleculeComplexAmount(Molecule
 }
 
 double VolumeElement::getMoleculeComplexConc(MoleculeComplex* complex) const {
-  return complex != nullptr && chemistry_ ? chemistry_->getMoleculeComplexConc(complex) : 0.0;
+  return complex != nullptr && existingChemistry() != nullptr ? existingChemistry()->getMoleculeComplexConc(complex) : 0.0;
 }
 
 double VolumeElement::getMoleculeComplexAmount(MoleculeComplex* complex) const {
@@ -236,58 +250,61 @@ double VolumeElement::getMoleculeComplexAmount(MoleculeComplex* complex) const {
 }
 
 double VolumeElement::getPatternConc(const char* patternName) const {
-  return patternName != nullptr && chemistry_ ? chemistry_->getPatternConc(patternName) : 0.0;
+  return patternName != nullptr && existingChemistry() != nullptr ? existingChemistry()->getPatternConc(patternName) : 0.0;
 }
 
 double VolumeElement::getComplexesWithMoleculeConc(const char* typeName) const {
-  return chemistry_ ? chemistry_->getComplexesWithMoleculeConc(typeName) : 0.0;
+  return existingChemistry() != nullptr ? existingChemistry()->getComplexesWithMoleculeConc(typeName) : 0.0;
 }
 
 double VolumeElement::getMoleculeConc(const char* typeName) const {
-  return chemistry_ ? chemistry_->getMoleculeConc(typeName) : 0.0;
+  return existingChemistry() != nullptr ? existingChemistry()->getMoleculeConc(typeName) : 0.0;
 }
 
 // --- chemistry ---
 
 void VolumeElement::createChemistry() {
-  chemistry_ = std::make_unique<VolumeChemistry>(this);
-  if (std::exchange(chemistryMarked_, false)) chemistry_->setDirty();
+  std::unique_ptr<VolumeChemistry>& made = sideLists().chemistry;
+  made = std::make_unique<VolumeChemistry>(this);
+  if (std::exchange(chemistryMarked_, false)) made->setDirty();
 }
 
 VolumeChemistry* VolumeElement::chemistry() const {
   // Elements are never const objects: a const one is only a view.
-  if (!chemistry_) const_cast<VolumeElement*>(this)->createChemistry();
-  return chemistry_.get();
+  if (existingChemistry() == nullptr) const_cast<VolumeElement*>(this)->createChemistry();
+  return existingChemistry();
 }
 
-bool VolumeElement::isChemistryMarkedChanged() const { return chemistry_ ? chemistry_->dirty : chemistryMarked_; }
+bool VolumeElement::isChemistryMarkedChanged() const {
+  const VolumeChemistry* own = existingChemistry();
+  return own != nullptr ? own->dirty : chemistryMarked_;
+}
 
 void VolumeElement::markChemistryChanged() {
-  if (chemistry_)
-    chemistry_->setDirty();
+  if (VolumeChemistry* own = existingChemistry())
+    own->setDirty();
   else
     chemistryMarked_ = true;
 }
 
 void VolumeElement::clearChemistry() {
-  if (chemistry_)
-    chemistry_->clear();
+  if (VolumeChemistry* own = existingChemistry())
+    own->clear();
   else
     chemistryMarked_ = false;
 }
 
 void VolumeElement::distributeContent(VolumeElement* const* targets, int count) {
   // Nothing to hand on; the element ends cleared, as an emptied one does.
-  if (!chemistry_) return clearChemistry();
+  if (existingChemistry() == nullptr) return clearChemistry();
   bool keptSome = false;
-  VolumeChemistry& own = *chemistry_;
+  VolumeChemistry& own = *existingChemistry();
   for (std::size_t i = 0; i < own.instances.size(); ++i) {
     SpeciesNode* node = own.instances[i].node;
     double& concentration = own.concentrations[static_cast<std::size_t>(own.instances[i].concIndex)];
     for (int t = 0; t < count; ++t) {
       VolumeElement* target = targets[t];
-      if (!target->chemistry_) target->createChemistry();
-      VolumeChemistry& theirs = *target->chemistry_;
+      VolumeChemistry& theirs = *target->chemistry();
       // A rule fixes the species there; that share is not passed on.
       if (theirs.hasConcentrationRule(node)) continue;
       int index = theirs.findInstance(node);
@@ -314,7 +331,7 @@ QString* VolumeElement::getInfoText(const QString& pattern) const {
   auto* text = new QString(infoHeader());
   // An element whose chemistry is not made yet reports an empty one.
   const VolumeChemistry empty(const_cast<VolumeElement*>(this));
-  std::unique_ptr<QString> report((chemistry_ ? *chemistry_ : empty).patternReport(pattern));
+  std::unique_ptr<QString> report((existingChemistry() != nullptr ? *existingChemistry() : empty).patternReport(pattern));
   *text += *report;
   return text;
 }
@@ -322,7 +339,7 @@ QString* VolumeElement::getInfoText(const QString& pattern) const {
 QString* VolumeElement::getReactionInfoText() const {
   auto* text = new QString(infoHeader());
   const VolumeChemistry empty(const_cast<VolumeElement*>(this));
-  std::unique_ptr<QString> report((chemistry_ ? *chemistry_ : empty).reactionReport());
+  std::unique_ptr<QString> report((existingChemistry() != nullptr ? *existingChemistry() : empty).reactionReport());
   *text += *report;
   return text;
 }

@@ -66,13 +66,33 @@ class VolumeElement {
   // Every matching entry is replaced by the last one.
   virtual void removeMembraneElement(MembraneElement* element);
   virtual void addInterface(VolumeInterface* face);
+  // The interface slots as a read-only list: a cube's six (see Cube), a
+  // plain element's stored list.
+  class InterfaceSlots {
+   public:
+    InterfaceSlots(VolumeInterface* const* slots, std::size_t size, std::size_t capacity)
+        : slots_(slots), size_(size), capacity_(capacity) {}
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Slots the list holds without growing.
+    std::size_t capacity() const { return capacity_; }
+    VolumeInterface* operator[](std::size_t slot) const { return slots_[slot]; }
+    VolumeInterface* const* begin() const { return slots_; }
+    VolumeInterface* const* end() const { return slots_ + size_; }
+
+   private:
+    VolumeInterface* const* slots_;
+    std::size_t size_;
+    std::size_t capacity_;
+  };
+
   // The lists as stored: a cube's six side slots (empty ones null; no
   // membrane-element slots before its first membrane element), or the plain
   // element's list.
   const MembraneElementList& membraneElementSlots() const { return sideListsOrNone().membraneElements; }
-  const InterfaceList& interfaceSlots() const { return sideListsOrNone().interfaces; }
+  InterfaceSlots interfaceSlots() const;
   int membraneElementCount() const { return sideListsOrNone().membraneCount; }
-  int interfaceCount() const { return sideListsOrNone().interfaceCount; }
+  int interfaceCount() const;
 
   void addNeighbour(VolumeElement* other, double value);
   // The link without marking the chemistry changed, for a builder that marks
@@ -89,15 +109,18 @@ class VolumeElement {
    public:
     using const_iterator = ViewIterator<Neighbours, VolumeNeighbour>;
     explicit Neighbours(const VolumeElement& element) : element_(&element) {}
-    std::size_t size() const { return element_->gridLinkCount_ + element_->storedNeighbours_.size(); }
+    std::size_t size() const { return element_->gridLinkCount_ + element_->storedLinkCount(); }
     bool empty() const { return size() == 0; }
     // Links the list holds without growing; of them the records:
     // storedCapacity().
     std::size_t capacity() const { return element_->gridLinkCount_ + storedCapacity(); }
-    std::size_t storedCapacity() const { return element_->storedNeighbours_.capacity(); }
+    std::size_t storedCapacity() const {
+      return element_->lists_ != nullptr ? element_->lists_->storedNeighbours.capacity() : 0;
+    }
     VolumeNeighbour operator[](std::size_t link) const {
       const std::size_t defined = element_->gridLinkCount_;
-      return link < defined ? element_->gridLink(link) : element_->storedNeighbours_[link - defined];
+      // A stored link means the side block is there.
+      return link < defined ? element_->gridLink(link) : element_->lists_->storedNeighbours[link - defined];
     }
     // The element of a link alone: reading it computes no coupling.
     VolumeElement* otherAt(std::size_t link) const {
@@ -115,7 +138,7 @@ class VolumeElement {
   // Distance between the two centres (metres).
   double distanceTo(const VolumeElement* other) const;
   // Room for the stored links a builder knows will come.
-  void reserveNeighbours(std::size_t count) { storedNeighbours_.reserve(count); }
+  void reserveNeighbours(std::size_t count) { sideLists().storedNeighbours.reserve(count); }
   // The layer element of a grid face: the grid links it to the layer of the
   // face on the same side of the cube's neighbour toward `towardSide`, and
   // to that neighbour (see layerGridLink). Call in the grid's order of
@@ -158,7 +181,7 @@ class VolumeElement {
   VolumeChemistry* chemistry() const;
   // The chemistry if one was made, else null: for readers to whom a missing
   // chemistry means an empty one.
-  VolumeChemistry* existingChemistry() const { return chemistry_.get(); }
+  VolumeChemistry* existingChemistry() const { return lists_ != nullptr ? lists_->chemistry.get() : nullptr; }
   // The chemistry's changed flag, or the one kept for it.
   bool isChemistryMarkedChanged() const;
   // Without a chemistry: the flag kept for it, which is cleared, as a term
@@ -205,13 +228,16 @@ class VolumeElement {
   // The attached membrane elements that exist, in stored order.
   std::vector<MembraneElement*> attachedMembraneElements() const;
 
-  // The interfaces and membrane elements (owned: deleted with the element)
-  // attached to the element. A cube keeps its lists inside it; a plain
-  // element gets them with its first entry; a layer element, three per grid
-  // cube, never has any and pays one pointer.
+  // What most elements of a large grid never have: the interfaces and
+  // membrane elements (owned: deleted with the element) attached to it, its
+  // stored diffusion links and its chemistry. An element gets the block with
+  // its first entry; a layer element, three per grid cube, mostly never has
+  // one and pays one pointer. A cube keeps its interface slots inside it.
   struct SideLists {
     InterfaceList interfaces;
     MembraneElementList membraneElements;
+    NeighbourList storedNeighbours;
+    std::unique_ptr<VolumeChemistry> chemistry;
     int interfaceCount = 0;
     int membraneCount = 0;
   };
@@ -232,15 +258,8 @@ class VolumeElement {
   VolumeElement* layerGridLinkOther(std::size_t link) const;
   // From here on every link of the element is stored, in list order.
   void storeGridLinks();
-
-  NeighbourList storedNeighbours_;
-
-  std::unique_ptr<VolumeChemistry> chemistry_;
+  // Inline: the links are read by the million in every assembly.
+  std::size_t storedLinkCount() const { return lists_ != nullptr ? lists_->storedNeighbours.size() : 0; }
 };
-
-inline const VolumeElement::SideLists& VolumeElement::sideListsOrNone() const {
-  static const SideLists none;
-  return lists_ != nullptr ? *lists_ : none;
-}
 
 }  // namespace Tessura

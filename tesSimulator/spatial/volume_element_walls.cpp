@@ -41,8 +41,9 @@ bool VolumeElement::noMembraneBetween(const VolumeElement* other) const {
 bool VolumeElement::wallBetweenLayerAnd(const VolumeElement* layer) const {
   int matchI = -1;
   int matchJ = -1;
-  for (int i = 0; i < static_cast<int>(interfaceSlots().size()); ++i) {
-    const VolumeInterface* face = interfaceSlots()[static_cast<std::size_t>(i)];
+  const InterfaceSlots faces = interfaceSlots();
+  for (int i = 0; i < static_cast<int>(faces.size()); ++i) {
+    const VolumeInterface* face = faces[static_cast<std::size_t>(i)];
     if (face == nullptr) continue;
     const auto& adjacent = face->adjacentSlots();
     for (int j = 0; j < static_cast<int>(adjacent.size()); ++j) {
@@ -51,7 +52,7 @@ bool VolumeElement::wallBetweenLayerAnd(const VolumeElement* layer) const {
       matchI = i;
       matchJ = j;
       if (membraneOnSide(face, this)) return true;
-      const VolumeInterface* sideJ = slotAt(interfaceSlots(), j);
+      const VolumeInterface* sideJ = slotAt(faces, j);
       if (sideJ != nullptr && membraneOnSide(sideJ, this)) return true;
     }
   }
@@ -61,8 +62,8 @@ bool VolumeElement::wallBetweenLayerAnd(const VolumeElement* layer) const {
     return (n == g->side1Element && g->side1Membrane != nullptr) ||
            (n == g->side2Element && g->side2Membrane != nullptr);
   };
-  const VolumeInterface* faceI = slotAt(interfaceSlots(), matchI);
-  const VolumeInterface* faceJ = slotAt(interfaceSlots(), matchJ);
+  const VolumeInterface* faceI = slotAt(faces, matchI);
+  const VolumeInterface* faceJ = slotAt(faces, matchJ);
   const VolumeInterface* g = faceI != nullptr ? slotAt(faceI->adjacentSlots(), matchJ) : nullptr;
   const VolumeInterface* h = faceJ != nullptr ? slotAt(faceJ->adjacentSlots(), matchI) : nullptr;
   const Neighbours links = neighbourList();
