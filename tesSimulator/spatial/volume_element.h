@@ -125,7 +125,7 @@ class VolumeElement {
     // The element of a link alone: reading it computes no coupling.
     VolumeElement* otherAt(std::size_t link) const {
       const std::size_t defined = element_->gridLinkCount_;
-      return link < defined ? element_->gridLinkOther(link) : element_->storedNeighbours_[link - defined].other;
+      return link < defined ? element_->gridLinkOther(link) : element_->lists_->storedNeighbours[link - defined].other;
     }
     VolumeNeighbour front() const { return (*this)[0]; }
     const_iterator begin() const { return {*this, 0}; }
