@@ -252,15 +252,7 @@ Vec CubicGrid::facePosition(const Cube* cube, int side) const {
   const bool fromUpper = centered ? upperCube != nullptr : lowerCube == nullptr;
   const Cube* from = fromUpper ? upperCube : lowerCube;
   const double half = 0.5 * gridConstant;
-  Vec at = from->getPosition();
-  const double moved = (axis == 0 ? at.x() : (axis == 1 ? at.y() : at.z())) + (fromUpper ? -half : half);
-  if (axis == 0)
-    at.setX(moved);
-  else if (axis == 1)
-    at.setY(moved);
-  else
-    at.setZ(moved);
-  return at;
+  return gridlinks::movedAlong(from->getPosition(), axis, fromUpper ? -half : half);
 }
 
 // Linking leaves the chemistries' changed flags to this pass (a visit per

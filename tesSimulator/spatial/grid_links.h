@@ -82,11 +82,9 @@ inline tes::Vector3D<double> linkingCentre(const Cube& cube, double h) {
 // Where the layer element of the face on `side` of its cube stood when it
 // was linked: half an edge from the cube's centre, as the grid placed the
 // face it was made at.
-inline tes::Vector3D<double> layerLinkingCentre(const Cube& cube, int side, double h) {
-  tes::Vector3D<double> at = linkingCentre(cube, h);
-  const double half = 0.5 * h;
-  const int axis = axisOfSide(side);
-  const double moved = (axis == 0 ? at.x() : (axis == 1 ? at.y() : at.z())) + (isUpperSide(side) ? half : -half);
+// The point moved by `offset` along one axis (0 x, 1 y, 2 z).
+inline tes::Vector3D<double> movedAlong(tes::Vector3D<double> at, int axis, double offset) {
+  const double moved = (axis == 0 ? at.x() : (axis == 1 ? at.y() : at.z())) + offset;
   if (axis == 0)
     at.setX(moved);
   else if (axis == 1)
@@ -94,6 +92,11 @@ inline tes::Vector3D<double> layerLinkingCentre(const Cube& cube, int side, doub
   else
     at.setZ(moved);
   return at;
+}
+
+inline tes::Vector3D<double> layerLinkingCentre(const Cube& cube, int side, double h) {
+  const double half = 0.5 * h;
+  return movedAlong(linkingCentre(cube, h), axisOfSide(side), isUpperSide(side) ? half : -half);
 }
 
 // The coupling of a lateral link (a layer element to a cube or to another
