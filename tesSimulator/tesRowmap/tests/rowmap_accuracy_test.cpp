@@ -286,22 +286,37 @@ TEST(RowmapAgainstCvode, SimulatorDefaultsStayWithinTheRequestedTolerance) {
   }
 }
 
+// The bench grid's system from y0 to t = 0.002 on `threads` threads; with
+// `teamAlways` the team takes every pass it is offered.
+RowmapCall integrateGridOnThreads(const std::vector<double>& y0, int threads, bool teamAlways) {
+  rowmapkernels::setThreadLimit(threads);
+  rowmapkernels::setTeamAlways(teamAlways);
+  RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
+  call.tEnd = 0.002;
+  call.rtol = 1e-3;
+  call.atol = 1e-14;
+  call.run();
+  rowmapkernels::setTeamAlways(false);
+  rowmapkernels::setThreadLimit(0);
+  return call;
+}
+
+// The same run to the last bit: state, time, step size and work.
+void expectSameRun(const RowmapCall& several, const RowmapCall& one) {
+  EXPECT_EQ(several.status, one.status);
+  EXPECT_TRUE(several.y == one.y);
+  EXPECT_EQ(several.t, one.t);
+  EXPECT_EQ(several.h, one.h);
+  EXPECT_EQ(several.steps(), one.steps());
+  EXPECT_EQ(several.jacvCalls(), one.jacvCalls());
+}
+
 TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
   // 69120 equations: nine pieces of the vector passes, enough for three threads.
   const test::CubeGridReaction grid(24);
   grid.makeCurrent();
   const std::vector<double> y0 = grid.initialState();
-  auto integrate = [&](int threads) {
-    rowmapkernels::setThreadLimit(threads);
-    RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
-    call.tEnd = 0.002;
-    call.rtol = 1e-3;
-    call.atol = 1e-14;
-    call.run();
-    rowmapkernels::setThreadLimit(0);
-    return call;
-  };
-  const RowmapCall one = integrate(1);
+  const RowmapCall one = integrateGridOnThreads(y0, 1, false);
   ASSERT_EQ(one.status, kRowmapReachedEnd);
   EXPECT_GT(one.steps(), 10);
   // A + C + C2 is conserved: a pass that lost or doubled a piece would break it.
@@ -312,13 +327,7 @@ TEST(RowmapThreads, AGridIntegratesToTheSameBitsOnAnyNumberOfThreads) {
   // Nine pieces: two threads take four and five of them, three take three each.
   for (int threads : {2, 3}) {
     SCOPED_TRACE(testing::Message() << "threads " << threads);
-    const RowmapCall several = integrate(threads);
-    EXPECT_EQ(several.status, one.status);
-    EXPECT_TRUE(several.y == one.y);
-    EXPECT_EQ(several.t, one.t);
-    EXPECT_EQ(several.h, one.h);
-    EXPECT_EQ(several.steps(), one.steps());
-    EXPECT_EQ(several.jacvCalls(), one.jacvCalls());
+    expectSameRun(integrateGridOnThreads(y0, threads, false), one);
   }
 }
 
@@ -329,30 +338,12 @@ TEST(RowmapThreads, ATeamGivenEveryPassIntegratesToTheSameBitsAsOneThread) {
   const test::CubeGridReaction grid(28);
   grid.makeCurrent();
   const std::vector<double> y0 = grid.initialState();
-  auto integrate = [&](int threads) {
-    rowmapkernels::setThreadLimit(threads);
-    rowmapkernels::setTeamAlways(true);
-    RowmapCall call(test::CubeGridReaction::rowmapRhs, test::CubeGridReaction::rowmapJacv, y0);
-    call.tEnd = 0.002;
-    call.rtol = 1e-3;
-    call.atol = 1e-14;
-    call.run();
-    rowmapkernels::setTeamAlways(false);
-    rowmapkernels::setThreadLimit(0);
-    return call;
-  };
-  const RowmapCall one = integrate(1);
+  const RowmapCall one = integrateGridOnThreads(y0, 1, true);
   ASSERT_EQ(one.status, kRowmapReachedEnd);
   EXPECT_GT(one.steps(), 10);
   for (int threads : {2, 4}) {
     SCOPED_TRACE(testing::Message() << "threads " << threads);
-    const RowmapCall several = integrate(threads);
-    EXPECT_EQ(several.status, one.status);
-    EXPECT_TRUE(several.y == one.y);
-    EXPECT_EQ(several.t, one.t);
-    EXPECT_EQ(several.h, one.h);
-    EXPECT_EQ(several.steps(), one.steps());
-    EXPECT_EQ(several.jacvCalls(), one.jacvCalls());
+    expectSameRun(integrateGridOnThreads(y0, threads, true), one);
   }
 }
 
