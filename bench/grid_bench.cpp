@@ -7,7 +7,8 @@
 // "grid_bench N [cells]" builds one N^3 grid in this process and prints its
 // line (for running under a profiler); "grid_bench budget N" prints where the
 // bytes of an N^3 grid go, by kind (record sizes times counts, list
-// capacities), beside the measured peak.
+// capacities), beside the measured peak; "grid_bench box N" builds the
+// geometry of driver_bench's run (one cell filling an N^3 box).
 // Building is mostly writing fresh memory, and a machine (above all a
 // virtual one) may charge far more for a page's first touch than for the
 // writes: the bench measures that price first (in small pages and in huge
@@ -109,8 +110,20 @@ tes::Compartment compartmentWithCells(int n) {
   return compartment;
 }
 
-Result buildFromCompartment(int n) {
-  const tes::Compartment compartment = compartmentWithCells(n);
+// One cell filling the whole box, as the 40^3 run of driver_bench has it:
+// every cube in the cell, a membrane all along the border.
+tes::Compartment boxFilledByOneCell(int n) {
+  tes::Compartment compartment(n, n, n);
+  const float middle = static_cast<float>(n - 1) / 2.0f;
+  tes::Cell* cell = compartment.addCell(tes::Vector3D<float>(middle, middle, middle));
+  cell->setName("Box");
+  while (!cell->getProtrusions().empty()) cell->removeProtrusion(cell->getProtrusions().front());
+  cell->addProtrusion(tes::Vector3D<float>(0, 0, 0))->setRadius(2.0f * static_cast<float>(n));
+  return compartment;
+}
+
+Result buildFromCompartment(const tes::Compartment& compartment) {
+  const int n = compartment.getWidth();
   const long before = readKb("/proc/self/status", "VmRSS:");
   resetPeak();
   const auto start = std::chrono::steady_clock::now();
@@ -127,7 +140,7 @@ Result buildFromCompartment(int n) {
 }
 
 Result build(int n, int cells) {
-  if (cells == 10) return buildFromCompartment(n);
+  if (cells == 10) return buildFromCompartment(compartmentWithCells(n));
   const long before = readKb("/proc/self/status", "VmRSS:");
   resetPeak();
   const auto start = std::chrono::steady_clock::now();
@@ -172,8 +185,9 @@ void printBudget(int n) {
     links += static_cast<double>(layer->neighbourList().storedCapacity());
     regionSlots += static_cast<double>(layer->regionList().capacity());
   }
-  lists += static_cast<double>(grid.volumeElements().capacity() + grid.layerElements().capacity() +
-                               grid.interfaces().capacity() + grid.cubes().capacity() +
+  // The cubes and layer elements are read through the volume elements and
+  // the interfaces: no lists of their own.
+  lists += static_cast<double>(grid.volumeElements().capacity() + grid.interfaces().capacity() +
                                grid.gridVertices().capacity());
   for (const auto& region : grid.regions()) lists += static_cast<double>(region->volumeElements.capacity());
   struct Kind {
@@ -210,6 +224,12 @@ void printBudget(int n) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "budget") == 0) {
     printBudget(std::atoi(argv[2]));
+    return 0;
+  }
+  if (argc > 2 && std::strcmp(argv[1], "box") == 0) {
+    const int n = std::atoi(argv[2]);
+    const Result r = buildFromCompartment(boxFilledByOneCell(n));
+    std::printf("%d^3 box filled by one cell: %.3f s, %.0f bytes per cube\n", n, r.seconds, r.bytesPerCube);
     return 0;
   }
   if (argc > 1) {

@@ -69,13 +69,13 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
   // not pay for repeated regrowth.
   reserveStorage(cubeCount, faceCount, vertexCount);
   reserveElements(cubeCount, faceCount);
-  cubes_.reserve(cubeCount);
   gridPoints.reserve(vertexCount);
   edges_.reserve(3 * vertexCount);
 
   for (int z = 0; z < nz; ++z)
     for (int y = 0; y < ny; ++y)
       for (int x = 0; x < nx; ++x) createCube(x, y, z);
+  cubeCount_ = cubeCount;
 
   for (int z = 0; z <= nz; ++z)
     for (int y = 0; y <= ny; ++y)
@@ -86,13 +86,13 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
         linkGridVertex(getGridVertex(x, y, z), x < nx ? getGridVertex(x + 1, y, z) : nullptr,
                        y < ny ? getGridVertex(x, y + 1, z) : nullptr, z < nz ? getGridVertex(x, y, z + 1) : nullptr);
 
-  for (Cube* cube : cubes_) createFacesOf(cube);
+  for (Cube* cube : cubes()) createFacesOf(cube);
 
   markLinkedChemistries();
 
   wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
   wholeStructure->volumeElements.reserve(cubeCount);
-  for (Cube* cube : cubes_) wholeStructure->addVolumeElement(cube);
+  for (Cube* cube : cubes()) wholeStructure->addVolumeElement(cube);
 }
 
 CubicGrid::~CubicGrid() = default;
@@ -114,7 +114,6 @@ void CubicGrid::createCube(int x, int y, int z) {
   cube->gridZ = z;
   // The whole structure and, once cells are made, the space between them.
   cube->reserveRegions(kCubeRegions);
-  cubes_.push_back(cube.get());
   adoptVolumeElement(std::move(cube));
   ++nextElementId;
 }

@@ -29,9 +29,7 @@ class CubicGrid : public SpatialStructure {
   CubicGridRegion* createRegion(const QString& name) override;
 
   // No bounds test: the indices must lie inside the box.
-  Cube* getCube(int x, int y, int z) const {
-    return cubes_[static_cast<std::size_t>(x + nx * (y + ny * z))];
-  }
+  Cube* getCube(int x, int y, int z) const { return cubes()[static_cast<std::size_t>(x + nx * (y + ny * z))]; }
   // Null for indices outside the box.
   Cube* getInnerCube(int x, int y, int z) const;
   GridVertex* getGridVertex(int x, int y, int z) const {
@@ -53,7 +51,26 @@ class CubicGrid : public SpatialStructure {
     std::vector<GridEdge>* edges_;
   };
   Edges gridEdgeList() const { return Edges(edges_); }
-  const std::vector<Cube*>& cubes() const { return cubes_; }
+  // The cubes in index order: the grid makes them as the structure's first
+  // volume elements, so they need no list of their own.
+  class Cubes {
+   public:
+    using const_iterator = ViewIterator<Cubes, Cube*>;
+    Cubes(const std::vector<std::unique_ptr<VolumeElement>>& elements, std::size_t count)
+        : elements_(&elements), count_(count) {}
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Cube* operator[](std::size_t cube) const { return static_cast<Cube*>((*elements_)[cube].get()); }
+    Cube* front() const { return (*this)[0]; }
+    Cube* back() const { return (*this)[count_ - 1]; }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, count_}; }
+
+   private:
+    const std::vector<std::unique_ptr<VolumeElement>>* elements_;
+    std::size_t count_;
+  };
+  Cubes cubes() const { return Cubes(volumeElements(), cubeCount_); }
 
   // What the grid defines of the face on `side` of a cube: its corners once
   // around it, its edges (edge e joins corners e and e + 1 mod 4) and, in
@@ -110,7 +127,7 @@ class CubicGrid : public SpatialStructure {
   void pinFacePositions();
   void treatColumn(int column, double spacing, double centreX, int movedSide, double movedX);
 
-  std::vector<Cube*> cubes_;  // the volume elements, as cubes, in index order
+  std::size_t cubeCount_ = 0;  // nx ny nz, once all are made
   // One array, filled to its reserved size once: the vertices and faces keep
   // pointers into it, and a pointer per edge beside the records would cost
   // a quarter of a large grid's edge memory.

@@ -34,9 +34,10 @@ void CubicGrid::center() {
       vertex->z += dz;
     }
   });
-  forRangesInParallel(cubes_.size(), [&](std::size_t first, std::size_t last) {
+  const Cubes all = cubes();
+  forRangesInParallel(all.size(), [&](std::size_t first, std::size_t last) {
     for (std::size_t c = first; c < last; ++c) {
-      Cube* cube = cubes_[c];
+      Cube* cube = all[c];
       cube->x += dx;
       cube->y += dy;
       cube->z += dz;
@@ -93,7 +94,7 @@ void CubicGrid::treatColumn(int column, double spacing, double centreX, int move
 
 void CubicGrid::setGradedSpacing(double factor) {
   pinFacePositions();
-  const double h0 = cubes_.front()->planeEdgeLengths[0];
+  const double h0 = cubes().front()->planeEdgeLengths[0];
   if (!centered) {
     double edge = 0.0;
     for (int i = 0; i < nx; ++i) {
@@ -124,7 +125,7 @@ void CubicGrid::setGradedSpacing(double factor) {
 
 void CubicGrid::compressX(double factor) {
   pinFacePositions();
-  const double h0 = cubes_.front()->planeEdgeLengths[0];
+  const double h0 = cubes().front()->planeEdgeLengths[0];
   const double area = h0 * h0 / factor;
   for (int i = 0; i < nx; ++i) {
     for (int z = 0; z < nz; ++z) {
@@ -151,7 +152,7 @@ void CubicGrid::checkDiffusionLinks() const {
       if (n.other == other) return true;
     return false;
   };
-  for (const Cube* cube : cubes_) {
+  for (const Cube* cube : cubes()) {
     for (int side = 0; side < kCubeSides; ++side) {
       const Cube* other = cube->neighbourCubes[static_cast<std::size_t>(side)];
       if (cube->membraneElementAt(side) != nullptr) {
@@ -167,7 +168,7 @@ void CubicGrid::checkDiffusionLinks() const {
 int CubicGrid::floodFillExtraCellular() {
   std::deque<Cube*> queue{getCube(0, 0, 0)};
   int count = 1;
-  for (Cube* cube : cubes_) cube->visited = false;
+  for (Cube* cube : cubes()) cube->visited = false;
   while (!queue.empty()) {
     Cube* cube = queue.front();
     for (Cube* next : cube->neighbourCubes) {

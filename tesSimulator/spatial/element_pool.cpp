@@ -13,19 +13,24 @@ namespace Tessura {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kSmallPage = std::size_t{4} << 10;
 
-// A block of more than half a huge page fills whole huge pages.
+// A block of more than half a huge page ends on a whole small page, not on a
+// whole huge page: the huge pages it covers are used as such, and a tail
+// rounded up to a huge page would be memory the grid never fills (up to
+// 2 MB per pool, much of what a small grid pays beyond its records).
 std::size_t blockBytes(std::size_t bytes) {
-  return bytes > kHugePage / 2 ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+  return bytes > kHugePage / 2 ? (bytes + kSmallPage - 1) / kSmallPage * kSmallPage : bytes;
 }
 
-// Large blocks on whole, aligned huge pages, offered to the kernel as such;
+// Large blocks start on a huge page and are offered to the kernel as such;
 // bytes is a size blockBytes gave.
 void* newBlock(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes > kHugePage / 2) {
-    void* block = std::aligned_alloc(kHugePage, bytes);
-    if (block == nullptr) throw std::bad_alloc();
+    // posix_memalign: the size need not be a multiple of the alignment.
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, bytes) != 0) throw std::bad_alloc();
     // Only advice: without huge pages the block works as well.
     madvise(block, bytes, MADV_HUGEPAGE);
     return block;

@@ -40,7 +40,7 @@ SpatialStructure::~SpatialStructure() {
   }
   volumeElements_.clear();  // cubes delete the membrane elements of their sides
   interfaces_.clear();      // interfaces delete their layer elements
-  layerElements_.clear();
+  listedLayers_.clear();
   membraneElements_.clear();
   regions_.clear();
   placeholderMembrane_.reset();
@@ -50,13 +50,12 @@ SpatialStructure::~SpatialStructure() {
 }
 
 int SpatialStructure::elementSlotCount() const {
-  return static_cast<int>(volumeElements_.size() + layerElements_.size() + membraneElements_.size()) + 3;
+  return static_cast<int>(volumeElements_.size() + layerCount_ + membraneElements_.size()) + 3;
 }
 
 void SpatialStructure::reserveElements(std::size_t volumes, std::size_t faces) {
   volumeElements_.reserve(volumes);
   interfaces_.reserve(faces);
-  layerElements_.reserve(faces);
 }
 
 void SpatialStructure::setReactionNetwork(ReactionNetwork* network, void* reserved) {
@@ -72,7 +71,7 @@ bool SpatialStructure::step(double dt, const std::vector<SpatialRegion*>* groups
 void SpatialStructure::attachOdeSystem() {
   OdeSystem* ode = ode_.get();
   for (auto& element : volumeElements_) element->odeSystem = ode;
-  for (VolumeElement* element : layerElements_) element->odeSystem = ode;
+  for (VolumeElement* element : layerElements()) element->odeSystem = ode;
   for (MembraneElement* element : membraneElements_) element->odeSystem = ode;
   for (auto& element : placeholderVolumes_) element->odeSystem = ode;
   placeholderMembrane_->odeSystem = ode;
@@ -94,8 +93,8 @@ SpatialRegion* SpatialStructure::createComplementRegion(const QString& name, Spa
       isExcluded = element->isInRegion(*r);
     if (!isExcluded) region->addVolumeElement(element.get());
   }
-  for (VolumeElement* layer : layerElements_) layer->addRegion(region);
-  region->borrowLayerElements(static_cast<int>(layerElements_.size()));
+  for (VolumeElement* layer : layerElements()) layer->addRegion(region);
+  region->borrowLayerElements(static_cast<int>(layerCount_));
   return region;
 }
 
@@ -119,11 +118,23 @@ void SpatialStructure::adoptVolumeElement(std::unique_ptr<VolumeElement> element
 }
 
 VolumeElement* SpatialStructure::addInterfaceVolumeElement(double volume, double x, double y, double z) {
+  // This layer belongs to no interface: the interfaces no longer list the
+  // layers in order, the structure does.
+  if (!layersListed_) {
+    const LayerElements made = layerElements();
+    listedLayers_.assign(made.begin(), made.end());
+    layersListed_ = true;
+  }
+  return makeLayerElement(volume, x, y, z);
+}
+
+VolumeElement* SpatialStructure::makeLayerElement(double volume, double x, double y, double z) {
   auto* element = new VolumeElement(volume, x, y, z, nextElementId++);
   element->isLayerElement = true;
   element->layerActive = false;
   placeElement(element);
-  layerElements_.push_back(element);
+  ++layerCount_;
+  if (layersListed_) listedLayers_.push_back(element);
   return element;
 }
 
@@ -137,7 +148,7 @@ VolumeInterface* SpatialStructure::adoptInterface(std::unique_ptr<VolumeInterfac
   interfaces_.push_back(std::move(made));
   VolumeInterface* face = interfaces_.back().get();
   const tes::Vector3D<double> position = face->position;
-  VolumeElement* layer = addInterfaceVolumeElement(face->area * face->thickness, position.x(), position.y(), position.z());
+  VolumeElement* layer = makeLayerElement(face->area * face->thickness, position.x(), position.y(), position.z());
   face->setLayerElement(std::unique_ptr<VolumeElement>(layer));
   layer->layerInterface = face;
   if (face->side1Element != nullptr && face->side2Element != nullptr)

@@ -7,6 +7,7 @@
 // need: a membrane element created or removed on an interface.
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/spatial/volume_interface.h"
 #include "geometry/vector3d.h"
 
 #include <QString>
@@ -101,8 +102,30 @@ class SpatialStructure {
   int nextId() const { return nextElementId; }
 
   const std::vector<std::unique_ptr<VolumeElement>>& volumeElements() const { return volumeElements_; }
-  const std::vector<VolumeElement*>& layerElements() const { return layerElements_; }
-  VolumeElement* layerElementAt(int index) const { return layerElements_[static_cast<std::size_t>(index)]; }
+  // The layer elements in the order they were made. Each interface owns
+  // the one made with it, in the same order, so the list reads them from
+  // the interfaces (a large grid has three per cube); only a layer made
+  // alone makes the structure list every layer itself from then on.
+  class LayerElements {
+   public:
+    using const_iterator = ViewIterator<LayerElements, VolumeElement*>;
+    explicit LayerElements(const SpatialStructure& structure) : structure_(&structure) {}
+    std::size_t size() const { return structure_->layerCount_; }
+    bool empty() const { return size() == 0; }
+    VolumeElement* operator[](std::size_t layer) const {
+      return structure_->layersListed_ ? structure_->listedLayers_[layer]
+                                       : structure_->interfaces_[layer]->layerElement();
+    }
+    VolumeElement* front() const { return (*this)[0]; }
+    VolumeElement* back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, size()}; }
+
+   private:
+    const SpatialStructure* structure_;
+  };
+  LayerElements layerElements() const { return LayerElements(*this); }
+  VolumeElement* layerElementAt(int index) const { return layerElements()[static_cast<std::size_t>(index)]; }
   const std::vector<std::unique_ptr<VolumeInterface>>& interfaces() const { return interfaces_; }
   const std::vector<MembraneElement*>& membraneElements() const { return membraneElements_; }
   const std::vector<std::unique_ptr<SpatialRegion>>& regions() const { return regions_; }
@@ -123,6 +146,8 @@ class SpatialStructure {
 
  private:
   void placeElement(VolumeElement* element);
+  // A layer element with its slot, counted among the layers.
+  VolumeElement* makeLayerElement(double volume, double x, double y, double z);
   void setLayerActive(VolumeElement* layer, bool active);
 
   // Declared first: destroyed last, after every element that points to it.
@@ -131,8 +156,12 @@ class SpatialStructure {
   std::unique_ptr<VolumeElement> placeholderVolumes_[2];
   std::unique_ptr<MembraneElement> placeholderMembrane_;
   std::vector<std::unique_ptr<VolumeElement>> volumeElements_;
-  std::vector<VolumeElement*> layerElements_;  // owned by their interfaces
   std::vector<std::unique_ptr<VolumeInterface>> interfaces_;
+  // The layer elements (owned by their interfaces): how many were made and,
+  // once one was made alone, all of them in order (see LayerElements).
+  std::size_t layerCount_ = 0;
+  bool layersListed_ = false;
+  std::vector<VolumeElement*> listedLayers_;
   std::vector<MembraneElement*> membraneElements_;
   std::vector<std::unique_ptr<SpatialRegion>> regions_;
   std::vector<std::unique_ptr<RegionTimeSeries>> timeSeries_;
