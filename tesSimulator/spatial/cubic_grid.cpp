@@ -69,8 +69,8 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
   // not pay for repeated regrowth.
   reserveStorage(cubeCount, faceCount, vertexCount);
   reserveElements(cubeCount, faceCount);
-  gridPoints.reserve(vertexCount);
-  edges_.reserve(3 * vertexCount);
+  reserveTouched(gridPoints, vertexCount);
+  reserveTouched(edges_, 3 * vertexCount);
 
   for (int z = 0; z < nz; ++z)
     for (int y = 0; y < ny; ++y)
@@ -86,13 +86,17 @@ CubicGrid::CubicGrid(double h, int nx_, int ny_, int nz_) : gridConstant(h), nx(
         linkGridVertex(getGridVertex(x, y, z), x < nx ? getGridVertex(x + 1, y, z) : nullptr,
                        y < ny ? getGridVertex(x, y + 1, z) : nullptr, z < nz ? getGridVertex(x, y, z + 1) : nullptr);
 
-  for (Cube* cube : cubes()) createFacesOf(cube);
+  // One pass over the cubes makes their faces and lists them in the whole
+  // structure (a pass over a large grid's cubes is a pass over most of its
+  // memory).
+  wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
+  reserveTouched(wholeStructure->volumeElements, cubeCount);
+  for (Cube* cube : cubes()) {
+    createFacesOf(cube);
+    wholeStructure->addVolumeElement(cube);
+  }
 
   markLinkedChemistries();
-
-  wholeStructure = CubicGrid::createRegion(QStringLiteral("Whole Structure"));
-  wholeStructure->volumeElements.reserve(cubeCount);
-  for (Cube* cube : cubes()) wholeStructure->addVolumeElement(cube);
 }
 
 CubicGrid::~CubicGrid() = default;

@@ -21,6 +21,15 @@ void setParallelWorkerLimit(unsigned workers);
 // threaded) build writes it. Each page keeps its contents.
 void touchPagesInParallel(void* begin, std::size_t bytes);
 
+// Room for `count` entries of a list that one thread then fills in order,
+// with the pages of that room faulted in by several threads first (see
+// touchPagesInParallel).
+template <typename List>
+void reserveTouched(List& list, std::size_t count) {
+  list.reserve(count);
+  touchPagesInParallel(list.data(), list.capacity() * sizeof(typename List::value_type));
+}
+
 // Calls work(first, last) on consecutive ranges of [0, count) that cover it,
 // on several threads when the work is large (count times the weight of one
 // index, in records), else on this one. Every index is handled exactly

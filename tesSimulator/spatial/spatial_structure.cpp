@@ -5,6 +5,7 @@
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/region_time_series.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_interface.h"
@@ -54,8 +55,8 @@ int SpatialStructure::elementSlotCount() const {
 }
 
 void SpatialStructure::reserveElements(std::size_t volumes, std::size_t faces) {
-  volumeElements_.reserve(volumes);
-  interfaces_.reserve(faces);
+  reserveTouched(volumeElements_, volumes);
+  reserveTouched(interfaces_, faces);
 }
 
 void SpatialStructure::setReactionNetwork(ReactionNetwork* network, void* reserved) {

@@ -137,7 +137,8 @@ class SpatialStructure {
   std::vector<std::unique_ptr<GridVertex>> gridPoints;
   int nextElementId = 3;
   // Room for this many volume elements and interfaces (with their layer
-  // elements), so a large grid is built without regrowing its lists.
+  // elements), so a large grid is built without regrowing its lists; their
+  // pages are faulted in by several threads first.
   void reserveElements(std::size_t volumes, std::size_t faces);
   // Takes ownership of a face a derived structure made (a grid's faces) and
   // gives it its layer element and the link between its two sides, as
