@@ -333,9 +333,9 @@ int main(int argc, char** argv) {
     compileSpecies = compiled.compileSeconds;
     Evaluators own(compiled, y, v, f, z);
     species.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
-                               [&] { hand.rhs(y.data(), fHand.data()); });
+                               onThreads(1, [&] { hand.rhs(y.data(), fHand.data()); }));
     species.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
-                                [&] { hand.jacv(y.data(), v.data(), zHand.data()); });
+                                onThreads(1, [&] { hand.jacv(y.data(), v.data(), zHand.data()); }));
   }
   const double speciesRhsDifference = maxRelativeDifference(f, fHand);
   const double speciesJacvDifference = maxRelativeDifference(z, zHand);

@@ -461,8 +461,9 @@ PassCost gramSchmidtPassCost(int n, int basisVectors, double (*clock)() = proces
   return {nanoseconds, sizeof(double) / nanoseconds};
 }
 
-// The hand-written J·v of the bench's system, which the integrator calls on
-// its own thread: milliseconds per call, median of 7 rounds of 10 calls.
+// The hand-written J·v of the bench's system, in pieces of rows on the
+// threads the current limit and team setting give: elapsed milliseconds per
+// call, median of 7 rounds of 10 calls.
 double jacvMilliseconds(int edge) {
   const CubeGridReaction grid(edge);
   const std::vector<double> y = grid.initialState();
@@ -524,8 +525,14 @@ void measurePassCosts(const std::vector<int>& edges) {
       std::printf("  %d^3, %2d basis vectors: one thread %.3f ns, team %.3f ns per entry and pass, gain %.2fx\n", edge,
                   basisVectors, one, team, one / team);
     }
-    std::printf("  %d^3, the bench system's J*v (on the integrator's thread): %.3f ms per call\n", edge,
-                jacvMilliseconds(edge));
+    tes::rowmapkernels::setThreadLimit(1);
+    const double jacvOne = jacvMilliseconds(edge);
+    tes::rowmapkernels::setThreadLimit(0);
+    tes::rowmapkernels::setTeamAlways(true);
+    const double jacvTeam = jacvMilliseconds(edge);
+    tes::rowmapkernels::setTeamAlways(false);
+    std::printf("  %d^3, the bench system's J*v: one thread %.3f ms, team %.3f ms per call, gain %.2fx\n", edge,
+                jacvOne, jacvTeam, jacvOne / jacvTeam);
   }
   std::printf("  (load %s)\n", loadAverage().c_str());
   tes::rowmapkernels::setThreadLimit(0);

@@ -1,5 +1,9 @@
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 
+#include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
+
+#include <algorithm>
+
 namespace tes::test {
 
 void robertsonRhs(const int*, const double*, const double* y, double* f, const double*, const int*) {
@@ -66,22 +70,51 @@ inline void diffuseRow(const double* row, const double* south, const double* nor
 
 }  // namespace
 
+int CubeGridReaction::rowsPerPiece() const {
+  return std::max(1, tes::rowmapkernels::kPiece / (kSpeciesCount * edge_));
+}
+
+int CubeGridReaction::pieceCount() const {
+  const int rows = edge_ * edge_;
+  return (rows + rowsPerPiece() - 1) / rowsPerPiece();
+}
+
 template <class RowReaction>
 void CubeGridReaction::sweep(const double* x, double* out, RowReaction react) const {
+  // Pieces of whole rows of cells: a piece writes the five species of its own
+  // cells only and reads the rest, so any thread may take it and every entry
+  // gets the same operations as on one thread.
+  struct Context {
+    const CubeGridReaction& grid;
+    const double* x;
+    double* out;
+    RowReaction& react;
+  } context{*this, x, out, react};
+  tes::rowmapkernels::runPieces(
+      pieceCount(),
+      [](void* c, int p) {
+        const Context& self = *static_cast<const Context*>(c);
+        const int rows = self.grid.edge_ * self.grid.edge_, perPiece = self.grid.rowsPerPiece();
+        self.grid.sweepRows(p * perPiece, std::min(rows, (p + 1) * perPiece), self.x, self.out, self.react);
+      },
+      &context);
+}
+
+template <class RowReaction>
+void CubeGridReaction::sweepRows(int firstRow, int endRow, const double* x, double* out, RowReaction& react) const {
   // Row by row, all five species, then the reactions of that row while its
   // diffusion terms are still in cache: one pass over memory per call.
   const int e = edge_;
-  for (int z = 0; z < e; ++z) {
-    for (int y = 0; y < e; ++y) {
-      const int base = e * (y + e * z);
-      const int south = y > 0 ? -e : 0, north = y < e - 1 ? e : 0;
-      const int below = z > 0 ? -e * e : 0, above = z < e - 1 ? e * e : 0;
-      for (int s = 0; s < kSpeciesCount; ++s) {
-        const double* row = x + s * cells_ + base;
-        diffuseRow(row, row + south, row + north, row + below, row + above, kRate[s], e, out + s * cells_ + base);
-      }
-      react(base, e);
+  for (int r = firstRow; r < endRow; ++r) {
+    const int y = r % e, z = r / e;
+    const int base = e * r;
+    const int south = y > 0 ? -e : 0, north = y < e - 1 ? e : 0;
+    const int below = z > 0 ? -e * e : 0, above = z < e - 1 ? e * e : 0;
+    for (int s = 0; s < kSpeciesCount; ++s) {
+      const double* row = x + s * cells_ + base;
+      diffuseRow(row, row + south, row + north, row + below, row + above, kRate[s], e, out + s * cells_ + base);
     }
+    react(base, e);
   }
 }
 

@@ -30,8 +30,14 @@ class CubeGridReaction {
   // Sum of one species over all cubes, in mol.
   double total(const std::vector<double>& y, Species species) const;
 
+  // Both run on the integrator's worker team as the simulator's compiled
+  // evaluations do: in pieces of whole rows of cells, each row written by one
+  // thread, so results are the same to the last bit for any thread count.
   void rhs(const double* y, double* f) const;
   void jacv(const double* y, const double* v, double* z) const;
+  // The rows of cells (edge cells along x) of one piece, and the pieces.
+  int rowsPerPiece() const;
+  int pieceCount() const;
 
   // Callbacks for the grid made current with makeCurrent (the callbacks carry no user pointer).
   void makeCurrent() const;
@@ -45,6 +51,8 @@ class CubeGridReaction {
   // row of cells so the reaction terms are added while the row is in cache.
   template <class RowReaction>
   void sweep(const double* x, double* out, RowReaction react) const;
+  template <class RowReaction>
+  void sweepRows(int firstRow, int endRow, const double* x, double* out, RowReaction& react) const;
 
   int edge_;
   int cells_;
