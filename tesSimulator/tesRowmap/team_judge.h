@@ -25,7 +25,9 @@ namespace tes::rowmapkernels {
 // kLongestAloneSpan); while the team wins, a window alone now and then keeps
 // the reference current. A pause (the caller stopped integrating) ends a
 // span alone early: the machine may have changed meanwhile. The first window
-// runs alone, as the reference.
+// runs alone, as the reference. Where other work leaves no core to spare, a
+// window the team would get runs alone: it is no loss of the team's, only a
+// fresh reference.
 class TeamJudge {
  public:
   using Clock = std::chrono::steady_clock;
@@ -37,8 +39,11 @@ class TeamJudge {
   static constexpr auto kLongestPause = std::chrono::milliseconds(100);
 
   // Called at the start of every pass of `pieces` pieces; answers whether
-  // the team takes it.
-  bool teamTakes(int pieces, Clock::time_point now) {
+  // the team takes it. With teamHasRoom false when a window starts (the
+  // machine has no core to spare), a window the team was to run runs alone;
+  // it only refreshes the reference, and the team runs the next window that
+  // has room.
+  bool teamTakes(int pieces, Clock::time_point now, bool teamHasRoom = true) {
     // A pause between two passes would count against whichever way the
     // window ran: the window starts afresh.
     if (passes_ > 0 && now - last_ > kLongestPause) {
@@ -52,19 +57,23 @@ class TeamJudge {
     if (passes_ == 0) {
       start_ = now;
       pieces_ = 0;
+      byTeam_ = team_ && teamHasRoom;
     }
     ++passes_;
     pieces_ += pieces;
     last_ = now;
-    return team_;
+    return byTeam_;
   }
 
  private:
   void closeWindow(Clock::duration elapsed) {
     const double perPiece = std::chrono::duration<double>(elapsed).count() / static_cast<double>(pieces_);
-    if (!team_) {
+    if (!byTeam_) {
       recordAlone(perPiece);
-      team_ = --aloneLeft_ <= 0;
+      if (team_)
+        teamWindows_ = 0;  // the reference is fresh
+      else
+        team_ = --aloneLeft_ <= 0;
       return;
     }
     if (perPiece > kKeepShare * aloneReference()) {
@@ -102,7 +111,8 @@ class TeamJudge {
 
   static constexpr int kReferenceWindows = 3;
 
-  bool team_ = false;  // how the current window runs
+  bool team_ = false;    // whether the judge gives the team the current window
+  bool byTeam_ = false;  // how the current window runs: alone too where the machine had no room
   int passes_ = 0;     // in the current window
   long pieces_ = 0;
   Clock::time_point start_{}, last_{};

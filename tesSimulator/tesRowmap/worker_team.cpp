@@ -1,6 +1,9 @@
 #include "tesSimulator/tesRowmap/worker_team.h"
 
+#include "tesSimulator/tesRowmap/free_cores.h"
 #include "tesSimulator/tesRowmap/team_judge.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -105,10 +108,13 @@ class PieceTeam {
     std::unique_lock<std::mutex> caller(callerLock_, std::try_to_lock);
     if (!caller.owns_lock()) return false;
     if (use == TeamUse::WhenItPays && !teamAlways.load(std::memory_order_relaxed)) {
-      const bool team = judge_.teamTakes(pieces, std::chrono::steady_clock::now());
+      const auto now = std::chrono::steady_clock::now();
+      const int spare = spareCores(now);
+      const bool team = judge_.teamTakes(pieces, now, spare > 0);
       judgedPasses_.fetch_add(1, std::memory_order_relaxed);
       if (!team) return false;
       passesGiven_.fetch_add(1, std::memory_order_relaxed);
+      threads = std::min(threads, 1 + spare);
     }
     const int participants = std::min({threads, pieces, kMaxParticipants, 1 + startWorkers(threads - 1)});
     if (participants <= 1) return false;
@@ -135,7 +141,17 @@ class PieceTeam {
   }
 
  private:
-  PieceTeam() = default;
+  PieceTeam() : freeCores_(static_cast<int>(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L))) {}
+
+  // How many workers may join the caller on cores no other work uses now
+  // (at most kMaxParticipants).
+  int spareCores(std::chrono::steady_clock::time_point now) {
+    if (freeCores_.countDue(now)) {
+      const int awake = static_cast<int>(workers_.size()) - sleepers_.load(std::memory_order_relaxed);
+      freeCores_.record(now, runnableTasksNow(), 1 + std::max(awake, 0));
+    }
+    return std::min(freeCores_.spareCores(), kMaxParticipants);
+  }
 
   // Starts workers until there are `wanted` (or as many as the system gives);
   // answers how many there are.
@@ -224,6 +240,7 @@ class PieceTeam {
   std::mutex callerLock_;
   std::vector<std::thread> workers_;
   TeamJudge judge_;  // used by the caller only
+  FreeCoreWatch freeCores_;  // likewise
   std::atomic<long> judgedPasses_{0}, passesGiven_{0};
 
   // Watched by waiting workers; kept apart from the lines that change while

@@ -13,7 +13,9 @@ namespace tes::rowmapkernels {
 // is decided from measured time: the passes run in windows, alone and with
 // the team, and the team keeps them only while its windows are faster by a
 // margin, caller's work between the passes included (on a busy machine, or
-// with memory shared with other work, the team may gain nothing). Workers
+// with memory shared with other work, the team may gain nothing). The team
+// takes only cores no other work runs on (counted on the whole machine every
+// few milliseconds): where every core is busy, the caller runs alone. Workers
 // spin only briefly between passes, then sleep; one that came too late for
 // any piece sleeps at once.
 //

@@ -347,5 +347,16 @@ TEST(RowmapThreads, ATeamGivenEveryPassIntegratesToTheSameBitsAsOneThread) {
   }
 }
 
+TEST(RowmapThreads, ATeamOfThreeGivenEveryPassIntegratesToTheSameBitsAsOneThread) {
+  // Where other work leaves fewer cores free, the team runs on fewer threads
+  // than the limit: three, say, splitting the fourteen pieces four, five and five.
+  const test::CubeGridReaction grid(28);
+  grid.makeCurrent();
+  const std::vector<double> y0 = grid.initialState();
+  const RowmapCall one = integrateGridOnThreads(y0, 1, true);
+  ASSERT_EQ(one.status, kRowmapReachedEnd);
+  expectSameRun(integrateGridOnThreads(y0, 3, true), one);
+}
+
 }  // namespace
 }  // namespace tes

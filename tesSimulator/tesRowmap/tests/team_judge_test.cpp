@@ -26,9 +26,12 @@ class JudgedRun {
     teamPass_ = teamPass;
   }
 
+  // Whether the machine has a core to spare for the team.
+  void setRoom(bool room) { room_ = room; }
+
   // One pass; answers whether the team ran it.
   bool pass() {
-    const bool team = judge_.teamTakes(10, now_);
+    const bool team = judge_.teamTakes(10, now_, room_);
     now_ += team ? teamPass_ : alonePass_;
     return team;
   }
@@ -50,6 +53,7 @@ class JudgedRun {
   TeamJudge judge_;
   Clock::time_point now_{};
   microseconds alonePass_, teamPass_;
+  bool room_ = true;
 };
 
 int countTeam(const std::vector<bool>& ran) {
@@ -118,6 +122,32 @@ TEST(TeamJudge, APauseBetweenPassesCountsAgainstNeitherWay) {
   const int passes = 5 * TeamJudge::kWindowPasses;
   for (int p = 0; p < passes; ++p) team += run.pass() ? 1 : 0;
   EXPECT_EQ(team, passes);
+}
+
+TEST(TeamJudge, WithoutACoreToSpareTheCallerRunsAloneAndTheTeamResumesWhenOneIsFree) {
+  JudgedRun run(microseconds(400), microseconds(150));
+  run.windows(4);  // the reference alone, then the team
+  // Other work takes every core: no window runs on the team, whatever it won.
+  run.setRoom(false);
+  EXPECT_EQ(countTeam(run.windows(3 * TeamJudge::kLongestAloneSpan)), 0);
+  // A core is free again: the team takes the very next window, not after a
+  // wait, as it never lost a window meanwhile.
+  run.setRoom(true);
+  const std::vector<bool> ran = run.windows(TeamJudge::kWindowsBetweenChecks);
+  EXPECT_EQ(countTeam(ran), TeamJudge::kWindowsBetweenChecks);
+}
+
+TEST(TeamJudge, AWindowAloneForWantOfRoomOnlyRefreshesTheReference) {
+  // The caller alone has become slower (other work shares its memory) while
+  // the team had no room; the team, measured against the fresh windows alone,
+  // wins, though it would lose against the old reference.
+  JudgedRun run(microseconds(400), microseconds(380));
+  run.windows(1);
+  run.setRoom(false);
+  run.setTimes(microseconds(600), microseconds(380));
+  run.windows(4);
+  run.setRoom(true);
+  EXPECT_EQ(countTeam(run.windows(8)), 8);
 }
 
 // A judge fed window by window from a script: times(team, k) gives the time
