@@ -21,6 +21,7 @@
 
 #define TES_KERNEL_NAMESPACE evaluation_kernels_avx2
 #define TES_KERNEL_LANES 4
+#define TES_VECTOR_RUNS true
 #define TES_KERNEL_NAME "AVX2"
 #include "tesSimulator/ode/evaluation_kernels_body.h"
 

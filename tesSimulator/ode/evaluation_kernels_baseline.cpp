@@ -11,5 +11,6 @@
 
 #define TES_KERNEL_NAMESPACE evaluation_kernels_baseline
 #define TES_KERNEL_LANES 2
+#define TES_VECTOR_RUNS false
 #define TES_KERNEL_NAME "baseline"
 #include "tesSimulator/ode/evaluation_kernels_body.h"

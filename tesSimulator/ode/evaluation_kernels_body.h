@@ -3,7 +3,8 @@
 // headers below and set the target options of its set, and that defines
 // TES_KERNEL_NAMESPACE (the set's own namespace: its functions must not
 // meet those of another set at link time), TES_KERNEL_LANES (doubles per
-// vector register) and TES_KERNEL_NAME.
+// vector register), TES_VECTOR_RUNS (whether runs of terms are taken a
+// register at a time) and TES_KERNEL_NAME.
 //
 // Rows taken together in a register are computed lane by lane exactly as
 // each row alone, with the same operations in the same order, so the width
@@ -88,6 +89,9 @@ template <int N, typename F>
 // One vector register of doubles; each lane is computed as it would be
 // alone.
 constexpr int kLanes = TES_KERNEL_LANES;
+// With two lanes, a pair of terms computed apart is as fast as a register
+// of them (measured), and keeps the code the compiler made before.
+constexpr bool kVectorRuns = TES_VECTOR_RUNS;
 typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
 [[gnu::always_inline]] inline Lanes loadLanes(const double* p) {
   Lanes v;
@@ -203,9 +207,10 @@ void lineRunWithRates(ExchangeLines::Rates form, const int* offsets, const doubl
 
 // The terms of one run: out[pos[r] + shift] += part(r, flux(pos, k, shift)),
 // part(r, f) being w[r] × f, in term order. The terms of a pairwise run are
-// taken a register of them at a time, participant by participant: their
-// rows are apart, so every row receives the same additions in the same
-// order, and a term's lane is computed as the term alone. Other runs are
+// taken a register of them (kVectorRuns) or two at a time, participant by
+// participant: their rows are apart, so every row receives the same
+// additions in the same order, and a term's lane is computed as the term
+// alone. Other runs are
 // taken two terms at a time as well, the second term's rows written after
 // the first's, which is the order of the terms one by one. A crossing run
 // writes only the rows begin … end − 1.
@@ -223,13 +228,22 @@ inline void addRun(const int* pos, double k, int stride, int length, bool crossi
     }
     return;
   }
-  if (pairwise) {
+  if (pairwise && kVectorRuns) {
     const Lanes kk = broadcast(k);
     for (; j + kLanes <= length; j += kLanes, shift += kLanes) {
       const Lanes f = flux(pos, kk, shift);
       unroll<W>([&](auto r) {
         double* o = out + pos[r] + shift;
         storeLanes(o, loadLanes(o) + part(r, f));
+      });
+    }
+  } else if (pairwise) {
+    for (; j + 1 < length; j += 2, shift += 2) {
+      const double f0 = flux(pos, k, shift), f1 = flux(pos, k, shift + 1);
+      unroll<W>([&](auto r) {
+        double* o = out + pos[r] + shift;
+        o[0] += part(r, f0);
+        o[1] += part(r, f1);
       });
     }
   } else {
