@@ -10,21 +10,26 @@
 // the simulator's variable map; the latter against a hand-written stencil of
 // its own, checked against the species-major one on the same state. The
 // compiled evaluations are timed on one thread against the hand-written
-// ones, then on the default threads of the integrator (the tables' row
-// pieces side by side), whose results must be the same to the last bit.
+// ones of the same instruction set (the build's baseline, and AVX2 without
+// FMA where the processor has it: both are built for each), then on the
+// default threads of the integrator (the tables' row pieces side by side).
+// Every set and thread count must give the same results to the last bit.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <random>
 #include <vector>
 
+#include "ode_evaluation_hand.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/ode/evaluation_kernels.h"
 #include "tesSimulator/ode/evaluation_modules.h"
 #include "tesSimulator/ode/ode_records.h"
 #include "tesSimulator/ode/species_node.h"
@@ -43,23 +48,16 @@ constexpr double kSlowDiffusion = 1e-12 / (1e-6 * 1e-6);
 constexpr double kDiffusion[CubeGridReaction::kSpeciesCount] = {kFastDiffusion, kFastDiffusion, kSlowDiffusion,
                                                                 kSlowDiffusion, kFastDiffusion};
 
-// The same system written by hand for the cube-major numbering: variable
-// 5·cube + species, cubes numbered x fastest, then y, then z. A row of cubes
-// along x is one contiguous row of 5·edge values whose west and east
-// neighbours lie 5 values away, so its diffusion is one branch-free loop
-// over values (rates repeating with the species), followed by the row's
-// reactions while it is in cache. The operations and their order per value
-// are those of the species-major functions, so both give the same numbers.
+// The cube-major numbering of the hand-written stencils: variable
+// 5·cube + species, cubes numbered x fastest, then y, then z.
 class CubeMajorGrid {
  public:
   static constexpr int kSpecies = CubeGridReaction::kSpeciesCount;
+  static_assert(kSpecies == tes::bench::kHandSpecies, "one system");
 
-  explicit CubeMajorGrid(int edge)
-      : edge_(edge), cells_(edge * edge * edge), rowRate_(static_cast<std::size_t>(kSpecies * edge)) {
+  explicit CubeMajorGrid(int edge) : cells_(edge * edge * edge), rowRate_(static_cast<std::size_t>(kSpecies * edge)) {
     for (std::size_t j = 0; j < rowRate_.size(); ++j) rowRate_[j] = kDiffusion[j % kSpecies];
   }
-
-  int size() const { return kSpecies * cells_; }
 
   // The cube-major copy of a species-major vector.
   std::vector<double> fromSpeciesMajor(const std::vector<double>& x) const {
@@ -70,87 +68,12 @@ class CubeMajorGrid {
     return out;
   }
 
-  void rhs(const double* y, double* f) const {
-    sweep(y, f, [&](std::ptrdiff_t base, int count) {
-      const double* yc = y + base;
-      double* o = f + base;
-      for (int i = 0; i < count; ++i, yc += kSpecies, o += kSpecies) {
-        const double a = yc[0], b = yc[1], c = yc[2], c2 = yc[3], b2 = yc[4];
-        const double r1 = 1e6 * a * b - 0.1 * c;
-        const double r2 = 0.05 * c;
-        const double r3 = 0.01 * c2;
-        const double r4 = 1e3 * b - 1e3 * b2;
-        o[0] += -r1 + r3;
-        o[1] += -r1 + r3 - r4;
-        o[2] += r1 - r2;
-        o[3] += r2 - r3;
-        o[4] += r4;
-      }
-    });
-  }
-
-  void jacv(const double* y, const double* v, double* z) const {
-    sweep(v, z, [&](std::ptrdiff_t base, int count) {
-      const double* yc = y + base;
-      const double* vc = v + base;
-      double* o = z + base;
-      for (int i = 0; i < count; ++i, yc += kSpecies, vc += kSpecies, o += kSpecies) {
-        const double r1 = 1e6 * (vc[0] * yc[1] + yc[0] * vc[1]) - 0.1 * vc[2];
-        const double r2 = 0.05 * vc[2];
-        const double r3 = 0.01 * vc[3];
-        const double r4 = 1e3 * vc[1] - 1e3 * vc[4];
-        o[0] += -r1 + r3;
-        o[1] += -r1 + r3 - r4;
-        o[2] += r1 - r2;
-        o[3] += r2 - r3;
-        o[4] += r4;
-      }
-    });
-  }
+  // The diffusion rate of each value of a row of cubes.
+  const double* rowRate() const { return rowRate_.data(); }
 
  private:
-  // out = rate · (sum over the face neighbours of x − x) along one row of
-  // cubes; a missing neighbour row is the row itself (no flux), and the
-  // first and last cube, whose west resp. east neighbour may be missing,
-  // are done apart so the inner loop has no branch.
-  void diffuseRow(const double* row, const double* south, const double* north, const double* below,
-                  const double* above, double* o) const {
-    const int n = kSpecies * edge_;
-    const double* rate = rowRate_.data();
-    auto at = [&](int j, double west, double east) {
-      const double c = row[j];
-      return rate[j] * ((south[j] - c) + (north[j] - c) + (below[j] - c) + (above[j] - c) + (west - c) + (east - c));
-    };
-    if (edge_ == 1) {
-      for (int j = 0; j < n; ++j) o[j] = at(j, row[j], row[j]);
-      return;
-    }
-    for (int j = 0; j < kSpecies; ++j) o[j] = at(j, row[j], row[j + kSpecies]);
-#pragma omp simd
-    for (int j = kSpecies; j < n - kSpecies; ++j) o[j] = at(j, row[j - kSpecies], row[j + kSpecies]);
-    for (int j = n - kSpecies; j < n; ++j) o[j] = at(j, row[j - kSpecies], row[j]);
-  }
-
-  // Row by row: the diffusion of x into out, then react(first value, cubes)
-  // adds the row's reactions.
-  template <typename React>
-  void sweep(const double* x, double* out, React react) const {
-    const int e = edge_;
-    const std::ptrdiff_t rowLength = static_cast<std::ptrdiff_t>(kSpecies) * e;
-    for (int z = 0; z < e; ++z)
-      for (int yy = 0; yy < e; ++yy) {
-        const std::ptrdiff_t base = rowLength * (yy + static_cast<std::ptrdiff_t>(e) * z);
-        const std::ptrdiff_t south = yy > 0 ? -rowLength : 0, north = yy < e - 1 ? rowLength : 0;
-        const std::ptrdiff_t below = z > 0 ? -rowLength * e : 0, above = z < e - 1 ? rowLength * e : 0;
-        const double* row = x + base;
-        diffuseRow(row, row + south, row + north, row + below, row + above, out + base);
-        react(base, e);
-      }
-  }
-
-  int edge_;
   int cells_;
-  std::vector<double> rowRate_;  // the diffusion rate of each value of a row
+  std::vector<double> rowRate_;
 };
 
 enum class Numbering { SpeciesMajor, CubeMajor };
@@ -294,13 +217,37 @@ struct Comparison {
   Paired rhs, jacv;
 };
 
-void printComparison(const char* what, const char* numbering, const Paired& times, double perTerm,
+void printComparison(const char* what, const char* numbering, const char* set, const Paired& times, double perTerm,
                      double difference) {
   std::printf(
-      "  %-4s %-13s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  median ratio %.2f (goal <= 1.5)  "
+      "  %-4s %-13s %-8s compiled %8.3f ms (%5.2f ns/term)  hand-written %8.3f ms  median ratio %.2f (goal <= 1.5)  "
       "max rel. difference %.1e\n",
-      what, numbering, times.first * 1e3, times.first * perTerm, times.second * 1e3, times.ratio, difference);
+      what, numbering, set, times.first * 1e3, times.first * perTerm, times.second * 1e3, times.ratio, difference);
 }
+
+// The instruction sets this processor runs: the compiled loops and the
+// hand-written stencils of each set, compared like with like.
+struct SetPair {
+  KernelSet compiled;
+  const tes::bench::HandStencils* hand;
+};
+
+std::vector<SetPair> supportedSets() {
+  std::vector<SetPair> sets{{KernelSet::Baseline, &tes::bench::kBaselineHand}};
+  if (kernelSetSupported(KernelSet::Avx2)) sets.push_back({KernelSet::Avx2, &tes::bench::kAvx2Hand});
+  return sets;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// One numbering's timings and results on every set.
+struct SetResults {
+  std::vector<Comparison> times;            // per set
+  std::vector<std::vector<double>> f, z;    // compiled, per set
+  std::vector<std::vector<double>> fHand, zHand;  // hand-written, per set
+};
 
 }  // namespace
 
@@ -310,10 +257,12 @@ int main(int argc, char** argv) {
   const int edge = argc > 1 ? std::atoi(argv[1]) : 40;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
   const int rounds = argc > 3 ? std::max(std::atoi(argv[3]), 1) : 7;
-  const CubeGridReaction hand(edge);
+  const CubeGridReaction reference(edge);
   const CubeMajorGrid handCubes(edge);
-  const int n = hand.size();
+  const int n = reference.size();
   const auto size = static_cast<std::size_t>(n);
+  const std::vector<SetPair> sets = supportedSets();
+  const KernelSet widest = activeKernelSet();
 
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> value(0.0, 1e-6), direction(-1.0, 1.0);
@@ -322,72 +271,124 @@ int main(int argc, char** argv) {
   for (double& x : v) x = direction(rng) * 1e-7;
   std::vector<double> yCubes = handCubes.fromSpeciesMajor(y), vCubes = handCubes.fromSpeciesMajor(v);
 
-  // Species by species.
-  std::vector<double> fHand(size), zHand(size), f(size), z(size);
-  Comparison species, cubes, threads;
+  // Every set in turn: the compiled loops against the hand-written
+  // stencils of the same set, one thread.
+  auto measure = [&](const CompiledGrid& compiled, bool cubeMajor, SetResults& results) {
+    const std::vector<double>& ys = cubeMajor ? yCubes : y;
+    const std::vector<double>& vs = cubeMajor ? vCubes : v;
+    for (const SetPair& set : sets) {
+      chooseKernelSet(set.compiled);
+      std::vector<double> f(size), z(size), fHand(size), zHand(size);
+      Evaluators own(compiled, ys, vs, f, z);
+      const tes::bench::HandStencils& hand = *set.hand;
+      auto handRhs = [&] {
+        if (cubeMajor) {
+          hand.cubeMajorRhs(edge, handCubes.rowRate(), ys.data(), fHand.data());
+        } else {
+          hand.speciesMajorRhs(edge, ys.data(), fHand.data());
+        }
+      };
+      auto handJacv = [&] {
+        if (cubeMajor) {
+          hand.cubeMajorJacv(edge, handCubes.rowRate(), ys.data(), vs.data(), zHand.data());
+        } else {
+          hand.speciesMajorJacv(edge, ys.data(), vs.data(), zHand.data());
+        }
+      };
+      Comparison c;
+      c.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }), handRhs);
+      c.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }), handJacv);
+      results.times.push_back(c);
+      results.f.push_back(f);
+      results.z.push_back(z);
+      results.fHand.push_back(fHand);
+      results.zHand.push_back(zHand);
+    }
+    chooseKernelSet(widest);
+  };
+
+  SetResults species, cubes;
+  Comparison threads;
   long terms = 0;
   double compileSpecies = 0.0, compileCubes = 0.0;
   {
     const CompiledGrid compiled(edge, Numbering::SpeciesMajor);
     terms = compiled.terms;
     compileSpecies = compiled.compileSeconds;
-    Evaluators own(compiled, y, v, f, z);
-    species.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
-                               onThreads(1, [&] { hand.rhs(y.data(), fHand.data()); }));
-    species.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
-                                onThreads(1, [&] { hand.jacv(y.data(), v.data(), zHand.data()); }));
+    measure(compiled, false, species);
   }
-  const double speciesRhsDifference = maxRelativeDifference(f, fHand);
-  const double speciesJacvDifference = maxRelativeDifference(z, zHand);
-
-  // Cube by cube: the compiled terms against the cube-major stencil, and
-  // that stencil against the species-major one on the same state; then the
-  // compiled terms on one thread against the default threads.
-  std::vector<double> fCubesHand(size), zCubesHand(size), fCubes(size), zCubes(size);
-  std::vector<double> fThreads(size), zThreads(size);
+  // Cube by cube; then the compiled terms of the widest set on one thread
+  // against the default threads.
+  std::vector<double> fThreads(size), zThreads(size), fOne(size), zOne(size);
   int pieces = 0;
   {
     const CompiledGrid compiled(edge, Numbering::CubeMajor);
     compileCubes = compiled.compileSeconds;
     pieces = compiled.partition->codeTables.pieceCount();
-    Evaluators own(compiled, yCubes, vCubes, fCubes, zCubes);
+    measure(compiled, true, cubes);
+    Evaluators own(compiled, yCubes, vCubes, fOne, zOne);
     Evaluators onTeam(compiled, yCubes, vCubes, fThreads, zThreads);
-    cubes.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
-                             [&] { handCubes.rhs(yCubes.data(), fCubesHand.data()); });
-    cubes.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
-                              [&] { handCubes.jacv(yCubes.data(), vCubes.data(), zCubesHand.data()); });
     threads.rhs = pairedRounds(rounds, repeats, onThreads(1, [&] { own.rhs.compute(); }),
                                onThreads(0, [&] { onTeam.rhs.compute(); }));
     threads.jacv = pairedRounds(rounds, repeats, onThreads(1, [&] { own.jacv.compute(); }),
                                 onThreads(0, [&] { onTeam.jacv.compute(); }));
   }
+  // The reference stencil of the integrator's tests, for the bench's own
+  // copies to be checked against.
+  std::vector<double> fReference(size), zReference(size);
+  reference.rhs(y.data(), fReference.data());
+  reference.jacv(y.data(), v.data(), zReference.data());
 
   const double perTerm = 1e9 / static_cast<double>(terms);
   std::printf(
       "ode_evaluation_bench: %d^3 cubes, %d variables, %ld terms, %d rounds of %d calls each, one thread; compiled "
-      "in %.0f ms (species-major), %.0f ms (cube-major); load %s\n",
-      edge, n, terms, rounds, repeats, compileSpecies * 1e3, compileCubes * 1e3, loadAverage().c_str());
-  printComparison("rhs", "species-major", species.rhs, perTerm, speciesRhsDifference);
-  printComparison("J*v", "species-major", species.jacv, perTerm, speciesJacvDifference);
-  printComparison("rhs", "cube-major", cubes.rhs, perTerm, maxRelativeDifference(fCubes, fCubesHand));
-  printComparison("J*v", "cube-major", cubes.jacv, perTerm, maxRelativeDifference(zCubes, zCubesHand));
+      "in %.0f ms (species-major), %.0f ms (cube-major); instruction sets:",
+      edge, n, terms, rounds, repeats, compileSpecies * 1e3, compileCubes * 1e3);
+  for (const SetPair& set : sets) std::printf(" %s", set.hand->name);
+  std::printf(" (the simulator uses %s); load %s\n", activeEvaluationKernels().name, loadAverage().c_str());
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const char* name = sets[i].hand->name;
+    printComparison("rhs", "species-major", name, species.times[i].rhs, perTerm,
+                    maxRelativeDifference(species.f[i], species.fHand[i]));
+    printComparison("J*v", "species-major", name, species.times[i].jacv, perTerm,
+                    maxRelativeDifference(species.z[i], species.zHand[i]));
+    printComparison("rhs", "cube-major", name, cubes.times[i].rhs, perTerm,
+                    maxRelativeDifference(cubes.f[i], cubes.fHand[i]));
+    printComparison("J*v", "cube-major", name, cubes.times[i].jacv, perTerm,
+                    maxRelativeDifference(cubes.z[i], cubes.zHand[i]));
+  }
+  bool compiledSame = true, handSame = true, referenceSame = true;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    compiledSame = compiledSame && sameBits(species.f[i], species.f[0]) && sameBits(species.z[i], species.z[0]) &&
+                   sameBits(cubes.f[i], cubes.f[0]) && sameBits(cubes.z[i], cubes.z[0]);
+    handSame = handSame && sameBits(species.fHand[i], species.fHand[0]) &&
+               sameBits(species.zHand[i], species.zHand[0]) && sameBits(cubes.fHand[i], cubes.fHand[0]) &&
+               sameBits(cubes.zHand[i], cubes.zHand[0]);
+    referenceSame =
+        referenceSame && sameBits(species.fHand[i], fReference) && sameBits(species.zHand[i], zReference);
+  }
+  std::printf(
+      "  same bits on every instruction set: compiled %s, hand-written %s; hand-written species-major as the "
+      "integrator tests' stencil: %s\n",
+      compiledSame ? "yes" : "NO", handSame ? "yes" : "NO", referenceSame ? "yes" : "NO");
   std::printf(
       "  cube-major hand-written against species-major hand-written: rhs max rel. difference %.1e, "
       "J*v %.1e\n",
-      maxRelativeDifference(fCubesHand, handCubes.fromSpeciesMajor(fHand)),
-      maxRelativeDifference(zCubesHand, handCubes.fromSpeciesMajor(zHand)));
+      maxRelativeDifference(cubes.fHand[0], handCubes.fromSpeciesMajor(species.fHand[0])),
+      maxRelativeDifference(cubes.zHand[0], handCubes.fromSpeciesMajor(species.zHand[0])));
   // Each row gets its terms in the same order in both numberings.
   std::printf(
       "  compiled cube-major against compiled species-major: rhs max rel. difference %.1e, J*v %.1e (0 expected)\n",
-      maxRelativeDifference(fCubes, handCubes.fromSpeciesMajor(f)),
-      maxRelativeDifference(zCubes, handCubes.fromSpeciesMajor(z)));
+      maxRelativeDifference(cubes.f[0], handCubes.fromSpeciesMajor(species.f[0])),
+      maxRelativeDifference(cubes.z[0], handCubes.fromSpeciesMajor(species.z[0])));
   std::printf("  cube-major hand-written against species-major hand-written: time ratio rhs %.2f, J*v %.2f\n",
-              cubes.rhs.second / species.rhs.second, cubes.jacv.second / species.jacv.second);
+              cubes.times[0].rhs.second / species.times[0].rhs.second,
+              cubes.times[0].jacv.second / species.times[0].jacv.second);
   std::printf(
-      "  cube-major compiled on up to %d threads (%d row pieces): rhs %.3f ms (one thread / threads %.2f), J*v "
+      "  cube-major compiled (%s) on up to %d threads (%d row pieces): rhs %.3f ms (one thread / threads %.2f), J*v "
       "%.3f ms (%.2f); same bits as one thread: %s; load %s\n",
-      tes::rowmapkernels::threadLimit(), pieces, threads.rhs.second * 1e3, threads.rhs.ratio,
-      threads.jacv.second * 1e3, threads.jacv.ratio, fThreads == fCubes && zThreads == zCubes ? "yes" : "NO",
-      loadAverage().c_str());
+      activeEvaluationKernels().name, tes::rowmapkernels::threadLimit(), pieces, threads.rhs.second * 1e3,
+      threads.rhs.ratio, threads.jacv.second * 1e3, threads.jacv.ratio,
+      fThreads == fOne && zThreads == zOne ? "yes" : "NO", loadAverage().c_str());
   return 0;
 }
