@@ -3,7 +3,10 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <queue>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -22,6 +25,7 @@ void CompiledBlock::clear() {
   weight.clear();
   rate.clear();
   fixed.clear();
+  listPosition.clear();
 }
 
 void ExchangeRows::clear() {
@@ -87,18 +91,54 @@ void TermRuns::appendPart(const TermRuns& from, int width, int u, int first, int
 
 namespace {
 
-// Whether evaluating the terms of a block in `order` adds to every row in
-// the block's own term order.
-bool keepsRowOrder(const std::vector<int>& order, const CompiledBlock& block, int width, int rows) {
+// An order of the terms of a block that takes them pattern by pattern, each
+// pattern by its first position, as far as every row still receives its
+// terms in the block's own order. A term waits for the terms before it on
+// each of its rows; of the terms not waiting, the one of the lowest pattern
+// and first position comes next. Where taking whole patterns keeps every
+// row's order, that is the order; where it would not, the like terms of
+// many elements still come one after another.
+std::vector<int> rowKeepingPatternOrder(const CompiledBlock& block, int width, int rows,
+                                        const std::vector<int>& pattern) {
   const auto w = static_cast<std::size_t>(width);
-  std::vector<int> lastTerm(static_cast<std::size_t>(rows), -1);
-  for (int t : order)
+  const std::size_t count = block.rate.size();
+  // nextOnRow[t·w + r]: the next term after t on the row of its participant
+  // r (-1 for none); waiting[t]: terms before t on its rows not yet taken.
+  std::vector<int> nextOnRow(count * w, -1);
+  std::vector<int> waiting(count, 0);
+  {
+    std::vector<std::size_t> lastSlot(static_cast<std::size_t>(rows), static_cast<std::size_t>(-1));
+    for (std::size_t t = 0; t < count; ++t)
+      for (std::size_t r = 0; r < w; ++r) {
+        const auto row = static_cast<std::size_t>(block.position[t * w + r]);
+        const std::size_t before = lastSlot[row];
+        if (before != static_cast<std::size_t>(-1) && before / w != t) {
+          nextOnRow[before] = static_cast<int>(t);
+          ++waiting[t];
+        }
+        lastSlot[row] = t * w + r;
+      }
+  }
+  // (pattern, first position, term), smallest first.
+  using Key = std::tuple<int, int, int>;
+  auto keyOf = [&](std::size_t t) {
+    return Key{pattern[t], block.position[t * w], static_cast<int>(t)};
+  };
+  std::priority_queue<Key, std::vector<Key>, std::greater<Key>> ready;
+  for (std::size_t t = 0; t < count; ++t)
+    if (waiting[t] == 0) ready.push(keyOf(t));
+  std::vector<int> order;
+  order.reserve(count);
+  while (!ready.empty()) {
+    const auto t = static_cast<std::size_t>(std::get<2>(ready.top()));
+    ready.pop();
+    order.push_back(static_cast<int>(t));
     for (std::size_t r = 0; r < w; ++r) {
-      int& last = lastTerm[static_cast<std::size_t>(block.position[static_cast<std::size_t>(t) * w + r])];
-      if (last > t) return false;
-      last = t;
+      const int next = nextOnRow[t * w + r];
+      if (next >= 0 && --waiting[static_cast<std::size_t>(next)] == 0) ready.push(keyOf(static_cast<std::size_t>(next)));
     }
-  return true;
+  }
+  return order;
 }
 
 // The signs code of a run's weights (see TermRuns::signs): unit weights
@@ -124,16 +164,20 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
   const int count = block.count();
   if (count == 0) return;
   // The pattern of a term: its rate, weights and positions relative to its
-  // first one. Terms of one pattern whose first positions advance by a
-  // common stride form a run.
+  // first one, and its place in its list. Terms of one pattern whose first
+  // positions advance by a common stride form a run. Without the place, an
+  // element with two like terms (two reactions of one rate) would give
+  // its pattern twice, and the first positions would not advance evenly.
   using Key = std::vector<std::uint64_t>;
   std::map<Key, int> patternOf;
   std::vector<int> pattern(static_cast<std::size_t>(count));
+  const bool placed = block.listPosition.size() == static_cast<std::size_t>(count);
   Key key;
   int rows = 0;
   for (int t = 0; t < count; ++t) {
     const auto at = static_cast<std::size_t>(t) * w;
-    key.assign(1 + 2 * w, 0);
+    key.assign(2 + 2 * w, 0);
+    if (placed) key[1 + 2 * w] = static_cast<std::uint64_t>(block.listPosition[static_cast<std::size_t>(t)]);
     std::memcpy(&key[0], &block.rate[static_cast<std::size_t>(t)], sizeof(double));
     for (std::size_t r = 0; r < w; ++r) {
       std::memcpy(&key[1 + r], &block.weight[at + r], sizeof(double));
@@ -147,17 +191,9 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
   auto firstOf = [&](int t) { return block.position[static_cast<std::size_t>(t) * w]; };
 
   // The terms of a kind usually come element by element, several patterns
-  // in turn; taken pattern by pattern they form long runs. That order is
-  // used only when every row still receives its terms in list order, so
-  // that each sum is the same.
-  std::vector<int> order(static_cast<std::size_t>(count));
-  for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
-  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-    const int px = pattern[static_cast<std::size_t>(x)], py = pattern[static_cast<std::size_t>(y)];
-    return px != py ? px < py : firstOf(x) < firstOf(y);
-  });
-  if (!keepsRowOrder(order, block, width, rows))
-    for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
+  // in turn; taken pattern by pattern they form long runs. Every row still
+  // receives its terms in list order, so that each sum is the same.
+  const std::vector<int> order = rowKeepingPatternOrder(block, width, rows, pattern);
 
   for (std::size_t i = 0; i < order.size();) {
     const int t = order[i];
@@ -757,8 +793,10 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
     sources_.push_back({chemistry, listsDigest(*chemistry), false});
-    for (int l = 0; l < kMembraneListCount; ++l)
-      compile(chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l)), chemistry, false, partition);
+    for (int l = 0; l < kMembraneListCount; ++l) {
+      TermList& list = chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l));
+      compile(list, &list, chemistry, false, partition);
+    }
   }
   // The volume lists in the order decay, binding, transformation, diffusion.
   static constexpr VolumeList kVolumeOrder[] = {
@@ -770,8 +808,11 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
     sources_.push_back({chemistry, listsDigest(*chemistry), true});
     for (VolumeList list : kVolumeOrder) {
       // Held lists are made only by their first term: reading them must not make them.
-      if (static_cast<const VolumeChemistry*>(chemistry)->terms(list).empty()) continue;
-      compile(chemistry->terms(list), chemistry, true, partition);
+      const TermList& terms = static_cast<const VolumeChemistry*>(chemistry)->terms(list);
+      if (terms.empty()) continue;
+      // Lists shared by several chemistries cannot hold the positions of
+      // one of them: they are compiled by reading alone.
+      compile(terms, chemistry->sharesTerms(list) ? nullptr : &chemistry->terms(list), chemistry, true, partition);
     }
   }
   for (KindCode& code : kinds_) {
@@ -931,7 +972,8 @@ void CodeTables::splitFlagged(int kind, const KindCode& code) {
   }
 }
 
-void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition) {
+void CodeTables::compile(const TermList& list, TermList* compiledInto, void* ownChemistry, bool ownIsVolume,
+                         OdePartition& partition) {
   if (list.empty()) return;
   const TermKind& kind = list.kind();
   KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
@@ -964,7 +1006,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
     if (!resolved) {
       term.allIntegrated = false;
       term.variable.fill(-1);
-      list.setCompiled(t, term);
+      if (compiledInto != nullptr) compiledInto->setCompiled(t, term);
       ++refused_;
       continue;
     }
@@ -985,8 +1027,9 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       if (code.shape != FluxShape::Exchange) block.weight.push_back(signOf(role.effect) * factor);
       if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
     }
+    if (&block == &code.integrated && code.shape != FluxShape::Exchange) block.listPosition.push_back(t);
     block.rate.push_back(kind.usesScaledRate ? term.scaledRate : term.rate);
-    list.setCompiled(t, term);
+    if (compiledInto != nullptr) compiledInto->setCompiled(t, term);
   }
 }
 
@@ -1016,7 +1059,10 @@ void CodeTables::reserveFor(const OdePartition& partition) {
     CompiledBlock& block = (allThroughFlags_ ? kinds_[k].flagged : kinds_[k].integrated);
     const std::size_t w = static_cast<std::size_t>(kinds_[k].width);
     block.position.reserve(terms[k] * w);
-    if (kinds_[k].shape != FluxShape::Exchange) block.weight.reserve(terms[k] * w);
+    if (kinds_[k].shape != FluxShape::Exchange) {
+      block.weight.reserve(terms[k] * w);
+      if (!allThroughFlags_) block.listPosition.reserve(terms[k]);
+    }
     block.rate.reserve(terms[k]);
   }
 }
