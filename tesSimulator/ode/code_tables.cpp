@@ -3,10 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
-#include <queue>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -91,54 +88,35 @@ void TermRuns::appendPart(const TermRuns& from, int width, int u, int first, int
 
 namespace {
 
-// An order of the terms of a block that takes them pattern by pattern, each
-// pattern by its first position, as far as every row still receives its
-// terms in the block's own order. A term waits for the terms before it on
-// each of its rows; of the terms not waiting, the one of the lowest pattern
-// and first position comes next. Where taking whole patterns keeps every
-// row's order, that is the order; where it would not, the like terms of
-// many elements still come one after another.
-std::vector<int> rowKeepingPatternOrder(const CompiledBlock& block, int width, int rows,
-                                        const std::vector<int>& pattern) {
+// Whether evaluating the terms of a block in `order` adds to every row in
+// the block's own term order.
+bool keepsRowOrder(const std::vector<int>& order, const CompiledBlock& block, int width, int rows) {
   const auto w = static_cast<std::size_t>(width);
-  const std::size_t count = block.rate.size();
-  // nextOnRow[t·w + r]: the next term after t on the row of its participant
-  // r (-1 for none); waiting[t]: terms before t on its rows not yet taken.
-  std::vector<int> nextOnRow(count * w, -1);
-  std::vector<int> waiting(count, 0);
-  {
-    std::vector<std::size_t> lastSlot(static_cast<std::size_t>(rows), static_cast<std::size_t>(-1));
-    for (std::size_t t = 0; t < count; ++t)
-      for (std::size_t r = 0; r < w; ++r) {
-        const auto row = static_cast<std::size_t>(block.position[t * w + r]);
-        const std::size_t before = lastSlot[row];
-        if (before != static_cast<std::size_t>(-1) && before / w != t) {
-          nextOnRow[before] = static_cast<int>(t);
-          ++waiting[t];
-        }
-        lastSlot[row] = t * w + r;
-      }
-  }
-  // (pattern, first position, term), smallest first.
-  using Key = std::tuple<int, int, int>;
-  auto keyOf = [&](std::size_t t) {
-    return Key{pattern[t], block.position[t * w], static_cast<int>(t)};
-  };
-  std::priority_queue<Key, std::vector<Key>, std::greater<Key>> ready;
-  for (std::size_t t = 0; t < count; ++t)
-    if (waiting[t] == 0) ready.push(keyOf(t));
-  std::vector<int> order;
-  order.reserve(count);
-  while (!ready.empty()) {
-    const auto t = static_cast<std::size_t>(std::get<2>(ready.top()));
-    ready.pop();
-    order.push_back(static_cast<int>(t));
+  std::vector<int> lastTerm(static_cast<std::size_t>(rows), -1);
+  for (int t : order)
     for (std::size_t r = 0; r < w; ++r) {
-      const int next = nextOnRow[t * w + r];
-      if (next >= 0 && --waiting[static_cast<std::size_t>(next)] == 0) ready.push(keyOf(static_cast<std::size_t>(next)));
+      int& last = lastTerm[static_cast<std::size_t>(block.position[static_cast<std::size_t>(t) * w + r])];
+      if (last > t) return false;
+      last = t;
     }
+  return true;
+}
+
+// The depth of each term among the terms of its rows: 0 for a term that is
+// the first on each of its rows, else one more than the deepest term before
+// it on one of them. A term comes after every earlier term of its rows in
+// any order by depth first.
+std::vector<int> rowDepths(const CompiledBlock& block, int width, int rows) {
+  const auto w = static_cast<std::size_t>(width);
+  std::vector<int> depth(block.rate.size(), 0);
+  std::vector<int> rowDepth(static_cast<std::size_t>(rows), -1);  // of the last term on the row
+  for (std::size_t t = 0; t < depth.size(); ++t) {
+    int d = 0;
+    for (std::size_t r = 0; r < w; ++r) d = std::max(d, rowDepth[static_cast<std::size_t>(block.position[t * w + r])] + 1);
+    for (std::size_t r = 0; r < w; ++r) rowDepth[static_cast<std::size_t>(block.position[t * w + r])] = d;
+    depth[t] = d;
   }
-  return order;
+  return depth;
 }
 
 // The signs code of a run's weights (see TermRuns::signs): unit weights
@@ -191,9 +169,25 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
   auto firstOf = [&](int t) { return block.position[static_cast<std::size_t>(t) * w]; };
 
   // The terms of a kind usually come element by element, several patterns
-  // in turn; taken pattern by pattern they form long runs. Every row still
-  // receives its terms in list order, so that each sum is the same.
-  const std::vector<int> order = rowKeepingPatternOrder(block, width, rows, pattern);
+  // in turn; taken pattern by pattern they form long runs. That order is
+  // used when every row still receives its terms in list order, so that
+  // each sum is the same. Where it would not, the terms are taken by their
+  // depth on their rows first, which keeps every row's order and still
+  // takes the like terms of many elements one after another.
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    const int px = pattern[static_cast<std::size_t>(x)], py = pattern[static_cast<std::size_t>(y)];
+    return px != py ? px < py : firstOf(x) < firstOf(y);
+  });
+  if (!keepsRowOrder(order, block, width, rows)) {
+    const std::vector<int> depth = rowDepths(block, width, rows);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      const auto xi = static_cast<std::size_t>(x), yi = static_cast<std::size_t>(y);
+      if (depth[xi] != depth[yi]) return depth[xi] < depth[yi];
+      return pattern[xi] != pattern[yi] ? pattern[xi] < pattern[yi] : firstOf(x) < firstOf(y);
+    });
+  }
 
   for (std::size_t i = 0; i < order.size();) {
     const int t = order[i];
