@@ -744,6 +744,16 @@ void TermList::expand() const {
   compact_ = false;
 }
 
+bool TermList::sameEntriesAs(const TermList& other) const {
+  if (kind_ != other.kind_ || compact_ != other.compact_ || slotted_ != other.slotted_ || count() != other.count())
+    return false;
+  if (compact_)
+    return std::equal(compactWords_.begin(), compactWords_.end(), other.compactWords_.begin(), other.compactWords_.end());
+  // Term records carry no padding: their bytes are their fields.
+  return entries_.empty() ||
+         std::memcmp(entries_.data(), other.entries_.data(), entries_.size() * sizeof(Term)) == 0;
+}
+
 void TermList::release() {
   contents_ = 0;
   CompactVector<Term>().swap(entries_);

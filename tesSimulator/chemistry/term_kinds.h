@@ -372,6 +372,9 @@ class TermList {
   TermRange entries() const { return TermRange(this); }
   // True while the entries are kept as compact terms.
   bool isCompact() const { return compact_; }
+  // Same kind, same storage form and the same entries bit for bit (the
+  // compiled fields included).
+  bool sameEntriesAs(const TermList& other) const;
 
   // Grows by the kind's rule, then appends.
   void append(const Term& term);

@@ -12,6 +12,7 @@
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Tessura {
@@ -45,12 +46,22 @@ const TermList& VolumeChemistry::terms(VolumeList list) const {
 }
 
 TermList& VolumeChemistry::TermStore::list(VolumeList list) {
+  if (shared && isSharable(list)) unshare();
   if (!isHeld(list)) return lists[slotOf(list)];
   if (!held)
     held = std::make_unique<HeldLists>(HeldLists{TermList(TermKindId::VolumeHeldTransform),
                                                  TermList(TermKindId::VolumeHeldDecay),
                                                  TermList(TermKindId::VolumeHeldBinding)});
   return (*held)[slotOf(list)];
+}
+
+void VolumeChemistry::TermStore::unshare() {
+  static_assert(SharedReactionLists::kKinds[0] == TermKindId::VolumeTransform &&
+                    SharedReactionLists::kKinds[1] == TermKindId::VolumeDecay &&
+                    SharedReactionLists::kKinds[2] == TermKindId::VolumeBinding,
+                "shared lists sit where the own plain reaction lists do");
+  for (std::size_t i = 0; i < shared->lists.size(); ++i) lists[i] = shared->lists[i];
+  shared.reset();
 }
 
 namespace {
@@ -72,6 +83,8 @@ std::size_t VolumeChemistry::termStorageBytes() const {
   std::size_t bytes = sizeof(TermStore) + termStore_->diffusionStamp.links.capacity() * sizeof(std::uint64_t);
   if (termStore_->held) bytes += sizeof(TermStore::HeldLists);
   termStore_->forEachList([&bytes](const TermList& list) { bytes += list.storageBytes(); });
+  if (const auto& shared = termStore_->shared)
+    bytes += shared->storageBytes() / static_cast<std::size_t>(std::max(1L, shared.use_count()));
   return bytes;
 }
 
@@ -81,6 +94,7 @@ void VolumeChemistry::clear() {
   std::vector<int>().swap(variableIndex);
   if (termStore_) {
     termStore_->forEachList([](TermList& list) { list.release(); });
+    termStore_->shared.reset();
     termStore_->diffusionStamp = DiffusionStamp();
   }
   instancesStamp_ = freshStamp();

@@ -7,6 +7,7 @@
 // (each plain and held) and diffusion to the neighbours; two builders fill
 // them to a fixed point.
 
+#include "tesSimulator/chemistry/shared_reaction_lists.h"
 #include "tesSimulator/chemistry/term_kinds.h"
 #include "tesSimulator/spatial/element_pool.h"
 
@@ -71,12 +72,22 @@ class VolumeChemistry {
   // False until a term list is first reached for writing (most elements of
   // a large grid never hold a term).
   bool hasTermLists() const { return termStore_ != nullptr; }
-  // Heap bytes of the term lists and what their builders keep beside them.
+  // Heap bytes of the term lists and what their builders keep beside them;
+  // of lists shared with other chemistries, this chemistry's share.
   std::size_t termStorageBytes() const;
+  // Write access: a list shared with other chemistries becomes this
+  // chemistry's own copy first.
   TermList& terms(VolumeList list) { return termStore().list(list); }
+  // The list is one that other chemistries with equal reaction lists read
+  // too (see buildReactionTerms); it is never written in place.
+  bool sharesTerms(VolumeList list) const {
+    return termStore_ && termStore_->shared && TermStore::isSharable(list);
+  }
   // Passes until one adds no instance: every decay, binding (of present
   // partners) and transformation product of every local species gets an
   // instance, and the six reaction lists hold the terms of the last pass.
+  // The plain transformation, decay and binding lists are then shared with
+  // every chemistry whose lists came out the same (compact lists only).
   void buildReactionTerms();
   // Passes until one adds no species to a neighbour: every diffusing, free
   // species spreads into the neighbours it may reach; `changed` becomes 1
@@ -144,6 +155,10 @@ class VolumeChemistry {
   void addReactionTerm(TermKindId plainKind, const std::array<SpeciesNode*, 3>& nodes,
                        const std::array<int, 3>& indices, int participantCount, double rate, const void* rule);
   void emptyList(VolumeList list);
+  // Lets go of shared reaction lists (their terms no longer counted here).
+  void dropSharedReactionLists();
+  // Hands the plain reaction lists to the shared ones equal to them.
+  void shareReactionLists();
   // Room in the reaction lists for the terms of the present instances.
   void reserveReactionLists();
   bool diffusionPass(int* changed, std::uint64_t round);
@@ -186,20 +201,29 @@ class VolumeChemistry {
     std::array<TermList, 4> lists{TermList(TermKindId::VolumeTransform), TermList(TermKindId::VolumeDecay),
                                   TermList(TermKindId::VolumeBinding), TermList(TermKindId::VolumeDiffusion)};
     std::unique_ptr<HeldLists> held;
+    // When set, the plain reaction lists are read here and the own ones in
+    // `lists` stay empty.
+    std::shared_ptr<const SharedReactionLists> shared;
     DiffusionStamp diffusionStamp;
 
     static bool isHeld(VolumeList list) {
       return list == VolumeList::HeldTransform || list == VolumeList::HeldDecay || list == VolumeList::HeldBinding;
     }
+    static bool isSharable(VolumeList list) {
+      return list == VolumeList::Transform || list == VolumeList::Decay || list == VolumeList::Binding;
+    }
     // Position in `lists`, or in `held` for a held list.
     static std::size_t slotOf(VolumeList list) { return static_cast<std::size_t>(list) / 2; }
     // Null for a held list not made yet.
     const TermList* find(VolumeList list) const {
+      if (shared && isSharable(list)) return &shared->lists[slotOf(list)];
       if (!isHeld(list)) return &lists[slotOf(list)];
       return held ? &(*held)[slotOf(list)] : nullptr;
     }
     TermList& list(VolumeList list);
-    // Every list made so far.
+    // The shared reaction lists become own copies.
+    void unshare();
+    // Every own list made so far.
     template <typename F>
     void forEachList(F&& f) {
       for (TermList& each : lists) f(each);

@@ -155,7 +155,32 @@ void VolumeChemistry::reserveReactionLists() {
   if (transforms > 0) terms(VolumeList::Transform).reserveAppends(transforms);
 }
 
+void VolumeChemistry::dropSharedReactionLists() {
+  if (!termStore_ || !termStore_->shared) return;
+  for (const TermList& list : termStore_->shared->lists) termCount -= list.count();
+  termStore_->shared.reset();
+}
+
+void VolumeChemistry::shareReactionLists() {
+  if (!termStore_ || !SharedReactionLists::sharing()) return;
+  auto& own = termStore_->lists;
+  // Lists of full records are rare (and not worth comparing); nothing
+  // to share in empty ones.
+  const std::array<std::size_t, 3> slots{TermStore::slotOf(VolumeList::Transform),
+                                         TermStore::slotOf(VolumeList::Decay), TermStore::slotOf(VolumeList::Binding)};
+  bool anyTerm = false;
+  for (std::size_t slot : slots) {
+    if (!own[slot].isCompact()) return;
+    anyTerm = anyTerm || !own[slot].empty();
+  }
+  if (!anyTerm) return;
+  SharedReactionLists::Lists candidate{std::move(own[slots[0]]), std::move(own[slots[1]]), std::move(own[slots[2]])};
+  for (std::size_t i = 0; i < slots.size(); ++i) own[slots[i]] = TermList(SharedReactionLists::kKinds[i]);
+  termStore_->shared = SharedReactionLists::intern(std::move(candidate));
+}
+
 void VolumeChemistry::buildReactionTerms() {
+  dropSharedReactionLists();
   bool added = true;
   while (added) {
     added = false;
@@ -196,6 +221,7 @@ void VolumeChemistry::buildReactionTerms() {
       }
     }
   }
+  shareReactionLists();
 }
 
 bool VolumeChemistry::diffuses(const SpeciesNode* node) const {

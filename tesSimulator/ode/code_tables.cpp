@@ -23,6 +23,7 @@ void CompiledBlock::clear() {
   weight.clear();
   rate.clear();
   fixed.clear();
+  listPosition.clear();
 }
 
 void ExchangeRows::clear() {
@@ -102,6 +103,23 @@ bool keepsRowOrder(const std::vector<int>& order, const CompiledBlock& block, in
   return true;
 }
 
+// The depth of each term among the terms of its rows: 0 for a term that is
+// the first on each of its rows, else one more than the deepest term before
+// it on one of them. A term comes after every earlier term of its rows in
+// any order by depth first.
+std::vector<int> rowDepths(const CompiledBlock& block, int width, int rows) {
+  const auto w = static_cast<std::size_t>(width);
+  std::vector<int> depth(block.rate.size(), 0);
+  std::vector<int> rowDepth(static_cast<std::size_t>(rows), -1);  // of the last term on the row
+  for (std::size_t t = 0; t < depth.size(); ++t) {
+    int d = 0;
+    for (std::size_t r = 0; r < w; ++r) d = std::max(d, rowDepth[static_cast<std::size_t>(block.position[t * w + r])] + 1);
+    for (std::size_t r = 0; r < w; ++r) rowDepth[static_cast<std::size_t>(block.position[t * w + r])] = d;
+    depth[t] = d;
+  }
+  return depth;
+}
+
 // The signs code of a run's weights (see TermRuns::signs): unit weights
 // only, and at most three of them, for which the evaluation is specialised.
 std::uint8_t signsOf(const double* weight, int width) {
@@ -125,16 +143,20 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
   const int count = block.count();
   if (count == 0) return;
   // The pattern of a term: its rate, weights and positions relative to its
-  // first one. Terms of one pattern whose first positions advance by a
-  // common stride form a run.
+  // first one, and its place in its list. Terms of one pattern whose first
+  // positions advance by a common stride form a run. Without the place, an
+  // element with two like terms (two reactions of one rate) would give
+  // its pattern twice, and the first positions would not advance evenly.
   using Key = std::vector<std::uint64_t>;
   std::map<Key, int> patternOf;
   std::vector<int> pattern(static_cast<std::size_t>(count));
+  const bool placed = block.listPosition.size() == static_cast<std::size_t>(count);
   Key key;
   int rows = 0;
   for (int t = 0; t < count; ++t) {
     const auto at = static_cast<std::size_t>(t) * w;
-    key.assign(1 + 2 * w, 0);
+    key.assign(2 + 2 * w, 0);
+    if (placed) key[1 + 2 * w] = static_cast<std::uint64_t>(block.listPosition[static_cast<std::size_t>(t)]);
     std::memcpy(&key[0], &block.rate[static_cast<std::size_t>(t)], sizeof(double));
     for (std::size_t r = 0; r < w; ++r) {
       std::memcpy(&key[1 + r], &block.weight[at + r], sizeof(double));
@@ -149,16 +171,24 @@ void TermRuns::gather(const CompiledBlock& block, int width) {
 
   // The terms of a kind usually come element by element, several patterns
   // in turn; taken pattern by pattern they form long runs. That order is
-  // used only when every row still receives its terms in list order, so
-  // that each sum is the same.
+  // used when every row still receives its terms in list order, so that
+  // each sum is the same. Where it would not, the terms are taken by their
+  // depth on their rows first, which keeps every row's order and still
+  // takes the like terms of many elements one after another.
   std::vector<int> order(static_cast<std::size_t>(count));
   for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
   std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
     const int px = pattern[static_cast<std::size_t>(x)], py = pattern[static_cast<std::size_t>(y)];
     return px != py ? px < py : firstOf(x) < firstOf(y);
   });
-  if (!keepsRowOrder(order, block, width, rows))
-    for (int t = 0; t < count; ++t) order[static_cast<std::size_t>(t)] = t;
+  if (!keepsRowOrder(order, block, width, rows)) {
+    const std::vector<int> depth = rowDepths(block, width, rows);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      const auto xi = static_cast<std::size_t>(x), yi = static_cast<std::size_t>(y);
+      if (depth[xi] != depth[yi]) return depth[xi] < depth[yi];
+      return pattern[xi] != pattern[yi] ? pattern[xi] < pattern[yi] : firstOf(x) < firstOf(y);
+    });
+  }
 
   for (std::size_t i = 0; i < order.size();) {
     const int t = order[i];
@@ -394,8 +424,10 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
   for (MembraneChemistry* chemistry : partition.membraneChemistries) {
     if (chemistry == nullptr) continue;
     sources_.push_back({chemistry, listsDigest(*chemistry), false});
-    for (int l = 0; l < kMembraneListCount; ++l)
-      compile(chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l)), chemistry, false, partition);
+    for (int l = 0; l < kMembraneListCount; ++l) {
+      TermList& list = chemistry->terms(static_cast<TermKindId>(kFirstMembraneKind + l));
+      compile(list, &list, chemistry, false, partition);
+    }
   }
   // The volume lists in the order decay, binding, transformation, diffusion.
   static constexpr VolumeList kVolumeOrder[] = {
@@ -407,8 +439,11 @@ void CodeTables::build(OdePartition& partition, bool allThroughFlags, int rowsPe
     sources_.push_back({chemistry, listsDigest(*chemistry), true});
     for (VolumeList list : kVolumeOrder) {
       // Held lists are made only by their first term: reading them must not make them.
-      if (static_cast<const VolumeChemistry*>(chemistry)->terms(list).empty()) continue;
-      compile(chemistry->terms(list), chemistry, true, partition);
+      const TermList& terms = static_cast<const VolumeChemistry*>(chemistry)->terms(list);
+      if (terms.empty()) continue;
+      // Lists shared by several chemistries cannot hold the positions of
+      // one of them: they are compiled by reading alone.
+      compile(terms, chemistry->sharesTerms(list) ? nullptr : &chemistry->terms(list), chemistry, true, partition);
     }
   }
   for (KindCode& code : kinds_) {
@@ -568,7 +603,8 @@ void CodeTables::splitFlagged(int kind, const KindCode& code) {
   }
 }
 
-void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition) {
+void CodeTables::compile(const TermList& list, TermList* compiledInto, void* ownChemistry, bool ownIsVolume,
+                         OdePartition& partition) {
   if (list.empty()) return;
   const TermKind& kind = list.kind();
   KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
@@ -601,7 +637,7 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
     if (!resolved) {
       term.allIntegrated = false;
       term.variable.fill(-1);
-      list.setCompiled(t, term);
+      if (compiledInto != nullptr) compiledInto->setCompiled(t, term);
       ++refused_;
       continue;
     }
@@ -622,8 +658,9 @@ void CodeTables::compile(TermList& list, void* ownChemistry, bool ownIsVolume, O
       if (code.shape != FluxShape::Exchange) block.weight.push_back(signOf(role.effect) * factor);
       if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
     }
+    if (&block == &code.integrated && code.shape != FluxShape::Exchange) block.listPosition.push_back(t);
     block.rate.push_back(kind.usesScaledRate ? term.scaledRate : term.rate);
-    list.setCompiled(t, term);
+    if (compiledInto != nullptr) compiledInto->setCompiled(t, term);
   }
 }
 
@@ -653,7 +690,10 @@ void CodeTables::reserveFor(const OdePartition& partition) {
     CompiledBlock& block = (allThroughFlags_ ? kinds_[k].flagged : kinds_[k].integrated);
     const std::size_t w = static_cast<std::size_t>(kinds_[k].width);
     block.position.reserve(terms[k] * w);
-    if (kinds_[k].shape != FluxShape::Exchange) block.weight.reserve(terms[k] * w);
+    if (kinds_[k].shape != FluxShape::Exchange) {
+      block.weight.reserve(terms[k] * w);
+      if (!allThroughFlags_) block.listPosition.reserve(terms[k]);
+    }
     block.rate.reserve(terms[k]);
   }
 }

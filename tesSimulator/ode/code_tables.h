@@ -40,6 +40,10 @@ struct CompiledBlock {
                                // empty for an exchange kind
   std::vector<double> rate;
   std::vector<std::uint8_t> fixed;  // flagged block only
+  // Integrated first- and second-order terms, until gathered into runs: the
+  // term's place in its chemistry's list. Like elements list like terms in
+  // the same places, so terms of one place and pattern form long runs.
+  std::vector<int> listPosition;
 
   int count() const { return static_cast<int>(rate.size()); }
   void clear();
@@ -230,7 +234,10 @@ class CodeTables {
 
  private:
   void reserveFor(const OdePartition& partition);
-  void compile(TermList& list, void* ownChemistry, bool ownIsVolume, OdePartition& partition);
+  // The compiled fields go back into `compiledInto` (the list itself, or
+  // null for a list that is not written).
+  void compile(const TermList& list, TermList* compiledInto, void* ownChemistry, bool ownIsVolume,
+               OdePartition& partition);
   static std::uint64_t listsDigest(const VolumeChemistry& chemistry);
   static std::uint64_t listsDigest(const MembraneChemistry& chemistry);
   void clear();

@@ -4,8 +4,6 @@ namespace Tessura {
 
 OdePartition::OdePartition(int count)
     : variableCount(count),
-      fixedValues(static_cast<std::size_t>(count), 0.0),
-      fixedGlobal(static_cast<std::size_t>(count), -1),
       fixedOfGlobal(static_cast<std::size_t>(count), -1),
       localOfGlobal(static_cast<std::size_t>(count), -1) {}
 
@@ -21,7 +19,10 @@ int OdePartition::fixedEntryOf(int global) {
   int& entry = fixedOfGlobal[static_cast<std::size_t>(global)];
   if (entry < 0) {
     entry = fixedCount++;
-    fixedGlobal[static_cast<std::size_t>(entry)] = global;
+    // Most partitions read few fixed entries: the two lists grow by entry
+    // instead of holding one per global variable.
+    fixedGlobal.push_back(global);
+    fixedValues.push_back(0.0);
   }
   return entry;
 }

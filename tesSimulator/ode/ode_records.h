@@ -38,7 +38,8 @@ struct OdePartition {
   std::vector<double> y;           // local state, `size` entries
   std::vector<int> globalOfLocal;  // `size` entries
   int variableCount = 0;
-  // Values of the non-integrated variables the partition's terms read.
+  // Values of the non-integrated variables the partition's terms read,
+  // `fixedCount` entries each.
   std::vector<double> fixedValues;
   std::vector<int> fixedGlobal;
   std::vector<int> fixedOfGlobal;  // -1 for a global index without fixed entry

@@ -129,6 +129,11 @@ void OdeSystem::buildPartition(const RegionGroup& group) {
             if (v >= 0) partition->addLocal(v);
           }
       });
+  // Grown entry by entry during the walk; kept at their size for the run.
+  partition->y.shrink_to_fit();
+  partition->globalOfLocal.shrink_to_fit();
+  partition->volumeChemistries.shrink_to_fit();
+  partition->membraneChemistries.shrink_to_fit();
   // A group without terms is not integrated: its variables keep their values.
   if (terms == 0) return;
   buildCodeTables(group, *partition);
