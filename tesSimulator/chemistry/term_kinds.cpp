@@ -574,8 +574,20 @@ void TermList::setLinked(const LinkedDiffusion& made) {
   std::memcpy(&compactWords_[kLinkedHeaderWords + 2 * links], made.positions.data(),
               species * sizeof(std::int32_t));
   linked_ = true;
-  // The revision of the same entries appended one by one.
-  for (int i = 0; i < made.termCount(); ++i) mixTerm(contents_, linkedEntry(i));
+  // The revision follows what the entries are made of: these words and the
+  // partners' indices of the species (rates follow from the species and the
+  // couplings). Hashing every entry whole would chain seventeen words a term.
+  std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
+  auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  };
+  for (std::uint64_t word : compactWords_) mix(word);
+  const auto& own = *static_cast<const VolumeChemistry*>(made.owner);
+  for (const void* partner : made.partners)
+    for (int position : made.positions)
+      mix(static_cast<std::uint32_t>(own.partnerIndexOf(*static_cast<const VolumeChemistry*>(partner), position)));
+  contents_ = hash;
 }
 
 void TermList::unlink() {

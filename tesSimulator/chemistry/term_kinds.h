@@ -395,8 +395,10 @@ class TermList {
   bool isCompact() const { return compact_; }
   // True while the list is kept as what it is made of (see LinkedDiffusion).
   bool isLinked() const { return linked_; }
-  // An empty diffusion list takes the form of `made`: the same entries,
-  // revision and count as appending them one by one, with no record each.
+  // An empty diffusion list takes the form of `made`: the same entries and
+  // count as appending them one by one, with no record each. Its revision
+  // follows what the list is made of: built again alike it stays, and it
+  // changes with any entry.
   void setLinked(const LinkedDiffusion& made);
   // What a linked list is made of; for compilers that read the links
   // directly (of a list that isLinked()).

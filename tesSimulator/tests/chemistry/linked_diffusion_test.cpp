@@ -52,16 +52,12 @@ ListState stateOf(const VolumeChemistry& chemistry) {
   return state;
 }
 
-// The revision of a list is that of its entries appended one by one,
-// whatever form keeps them.
-// (A removal counts on top: only lists that never lost an entry compare.)
-void expectRevisionOfItsEntries(const TermList& list, bool neverRemoved = true) {
+// Whatever form keeps the list, its count and partners are those of its
+// entries appended one by one.
+void expectCountAndPartnersOfItsEntries(const TermList& list) {
   TermList appended(TermKindId::VolumeDiffusion);
   for (const Term& term : list.entries()) appended.append(term);
   EXPECT_EQ(appended.count(), list.count());
-  if (neverRemoved) {
-    EXPECT_EQ(appended.revision(), list.revision());
-  }
   for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list.secondChemistry(i), appended.secondChemistry(i));
 }
 
@@ -112,9 +108,8 @@ class LinkedDiffusionTest : public testing::Test {
     for (std::size_t s = 0; s < steps.size(); ++s) {
       steps[s].apply(row);
       states.push_back(row.states());
-      // The first two steps build without removing anything.
       for (Cube* cube : {row.left, row.middle, row.right})
-        expectRevisionOfItsEntries(cube->chemistry()->terms(VolumeList::Diffusion), s < 2);
+        expectCountAndPartnersOfItsEntries(cube->chemistry()->terms(VolumeList::Diffusion));
     }
     VolumeChemistry::setDiffusionFromLinks(true);
     return states;
@@ -158,7 +153,20 @@ TEST_F(LinkedDiffusionTest, HandWorkedRowIsKeptAsItsLinks) {
     EXPECT_EQ(partner->owner->slot, std::get<2>(expected[static_cast<std::size_t>(i)]));
     EXPECT_DOUBLE_EQ(term.rate, std::get<3>(expected[static_cast<std::size_t>(i)]));
   }
-  expectRevisionOfItsEntries(list);
+  expectCountAndPartnersOfItsEntries(list);
+
+  // Built again alike, the list keeps its revision; a partner's index that
+  // moves changes it.
+  const std::uint64_t revision = list.revision();
+  int changed = 0;
+  row.middle->chemistry()->buildDiffusionTerms(&changed);
+  EXPECT_EQ(list.revision(), revision);
+  row.right->chemistry()->clear();
+  row.right->setMoleculeComplexConc(row.net.ligand, 1.0);
+  row.right->setMoleculeComplexConc(row.net.receptor, 1.0);
+  row.middle->chemistry()->buildDiffusionTerms(&changed);
+  EXPECT_EQ(list.count(), 4);
+  EXPECT_NE(list.revision(), revision);
   EXPECT_LT(list.storageBytes(), 4 * sizeof(SlottedPairTerm) + 7 * sizeof(std::uint64_t))
       << "no record per term";
 }
