@@ -94,7 +94,7 @@ double timed(const char* phase, const std::function<void()>& work) {
 void printTermBudget(SimulationDriver& driver, long cubes) {
   const Tessura::SpatialStructure& structure = *driver.getGeometry()->structure;
   double terms = 0.0, instances = 0.0, slotTables = 0.0;
-  long made = 0, withTerms = 0, termCount = 0;
+  long made = 0, withTerms = 0, termCount = 0, linked = 0;
   auto count = [&](const Tessura::VolumeElement* element) {
     // Counting makes no chemistry: elements get theirs on first use.
     const Tessura::VolumeChemistry* chemistry = element->existingChemistry();
@@ -105,6 +105,7 @@ void printTermBudget(SimulationDriver& driver, long cubes) {
                                      chemistry->concentrations.capacity() * sizeof(double) +
                                      chemistry->variableIndex.capacity() * sizeof(int));
     if (chemistry->hasTermLists()) ++withTerms;
+    if (chemistry->hasTermLists() && chemistry->terms(Tessura::VolumeList::Diffusion).isLinked()) ++linked;
     termCount += chemistry->termCount;
   };
   for (const auto& element : structure.volumeElements()) count(element.get());
@@ -115,9 +116,10 @@ void printTermBudget(SimulationDriver& driver, long cubes) {
       slotTables += static_cast<double>(node->localIndex.storageBytes());
   const double perCube = 1.0 / static_cast<double>(cubes);
   std::printf("  budget: %ld chemistries with terms, %ld terms; per cube: term lists %.0f B, instance tables %.0f B, "
-              "species slot tables %.0f B, chemistries %.0f B (%.3f made)\n",
+              "species slot tables %.0f B, chemistries %.0f B (%.3f made); diffusion kept as links in %ld\n",
               withTerms, termCount, terms * perCube, instances * perCube, slotTables * perCube,
-              static_cast<double>(made * sizeof(Tessura::VolumeChemistry)) * perCube, static_cast<double>(made) * perCube);
+              static_cast<double>(made * sizeof(Tessura::VolumeChemistry)) * perCube, static_cast<double>(made) * perCube,
+              linked);
   std::fflush(stdout);
 }
 

@@ -1,5 +1,7 @@
 #include "tesSimulator/chemistry/term_kinds.h"
 
+#include "tesSimulator/chemistry/volume_chemistry.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -518,6 +520,88 @@ int slotOf(const std::uint64_t* first, std::size_t count, std::uint64_t value) {
 }
 }  // namespace
 
+// --- the linked form ---
+
+namespace {
+constexpr std::size_t kLinkedHeaderWords = 2;  // counts, owner
+}
+
+const void* TermList::linkedOwner() const {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(compactWords_[1]));
+}
+
+const void* TermList::linkedPartner(int link) const {
+  return reinterpret_cast<const void*>(
+      static_cast<std::uintptr_t>(compactWords_[kLinkedHeaderWords + static_cast<std::size_t>(link)]));
+}
+
+double TermList::linkedPerVolume(int link) const {
+  double value = 0.0;
+  const std::size_t at = kLinkedHeaderWords + static_cast<std::size_t>(linkedPartnerCount() + link);
+  std::memcpy(&value, &compactWords_[at], sizeof value);
+  return value;
+}
+
+int TermList::linkedPosition(int species) const {
+  const std::size_t at = kLinkedHeaderWords + 2 * static_cast<std::size_t>(linkedPartnerCount());
+  std::int32_t position = 0;
+  std::memcpy(&position, reinterpret_cast<const char*>(&compactWords_[at]) + sizeof position * species,
+              sizeof position);
+  return position;
+}
+
+Term TermList::linkedEntry(int i) const {
+  const int species = linkedSpeciesCount();
+  const int link = i / species;
+  return VolumeChemistry::linkedDiffusionTerm(*static_cast<const VolumeChemistry*>(linkedOwner()),
+                                              *static_cast<const VolumeChemistry*>(linkedPartner(link)),
+                                              linkedPerVolume(link), linkedPosition(i % species));
+}
+
+void TermList::setLinked(const LinkedDiffusion& made) {
+  const std::size_t links = made.partners.size(), species = made.positions.size();
+  const std::size_t words = kLinkedHeaderWords + 2 * links + (species + 1) / 2;
+  // Emptied lists keep their storage: a list built again in the same form fits.
+  if (compactWords_.capacity() < words || compactWords_.capacity() > 2 * words)
+    CompactVector<std::uint64_t>().swap(compactWords_);
+  compactWords_.assign(words, 0);
+  compactWords_[0] = links | species << 16;
+  compactWords_[1] = wordOf(made.owner);
+  for (std::size_t l = 0; l < links; ++l) {
+    compactWords_[kLinkedHeaderWords + l] = wordOf(made.partners[l]);
+    compactWords_[kLinkedHeaderWords + links + l] = wordOf(made.perVolume[l]);
+  }
+  std::memcpy(&compactWords_[kLinkedHeaderWords + 2 * links], made.positions.data(),
+              species * sizeof(std::int32_t));
+  linked_ = true;
+  // The revision follows what the entries are made of: these words and the
+  // partners' indices of the species (rates follow from the species and the
+  // couplings). Hashing every entry whole would chain seventeen words a term.
+  std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
+  auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  };
+  for (std::uint64_t word : compactWords_) mix(word);
+  const auto& own = *static_cast<const VolumeChemistry*>(made.owner);
+  for (const void* partner : made.partners)
+    for (int position : made.positions)
+      mix(static_cast<std::uint32_t>(own.partnerIndexOf(*static_cast<const VolumeChemistry*>(partner), position)));
+  contents_ = hash;
+}
+
+void TermList::unlink() {
+  if (!linked_) return;
+  const int entries = count();
+  std::vector<Term> terms;
+  terms.reserve(static_cast<std::size_t>(entries));
+  for (int i = 0; i < entries; ++i) terms.push_back(linkedEntry(i));
+  linked_ = false;
+  slotted_ = true;
+  compactWords_.clear();
+  for (const Term& term : terms) appendCompact(term);
+}
+
 Term TermList::slottedEntry(int i) const {
   const std::uint64_t* words = compactWords_.data();
   const std::size_t partners = words[0] & 0xFF;
@@ -595,6 +679,7 @@ void TermList::unslot() {
 
 const void* TermList::secondChemistry(int i) const {
   if (!compact_) return entries_[static_cast<std::size_t>(i)].chemistry[1];
+  if (linked_) return linkedPartner(i / linkedSpeciesCount());
   const std::uint64_t* words = compactWords_.data() + tableWords() + static_cast<std::size_t>(i) * recordWords();
   std::uint32_t first = 0;
   std::memcpy(&first, words, sizeof first);
@@ -612,11 +697,17 @@ const void* TermList::secondChemistry(int i) const {
 bool TermList::mayNameSecondChemistry(const void* chemistry) const {
   if (!compact_ || !slotted_) return count() > 0;
   if (compactWords_.empty()) return false;
+  if (linked_) {
+    for (int l = 0; l < linkedPartnerCount(); ++l)
+      if (linkedPartner(l) == chemistry) return true;
+    return false;
+  }
   return slotOf(compactWords_.data() + 1, compactWords_[0] & 0xFF, wordOf(chemistry)) >= 0;
 }
 
 // Compact records are copied in and out of the word storage whole.
 Term TermList::compactEntry(int i) const {
+  if (linked_) return linkedEntry(i);
   if (slotted_) return slottedEntry(i);
   const std::uint64_t* words = compactWords_.data() + static_cast<std::size_t>(i) * recordWords();
   if (holdsPairs()) {
@@ -664,13 +755,18 @@ void TermList::appendCompact(const Term& term) {
   compactWords_.insert(compactWords_.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(recordWords()));
 }
 
-void TermList::append(const Term& term) {
-  std::uint64_t hash = contents_ ^ 0xcbf29ce484222325ull;
+void TermList::mixTerm(std::uint64_t& contents, const Term& term) {
+  std::uint64_t hash = contents ^ 0xcbf29ce484222325ull;
   mixWords(hash, term.index);
   mixWords(hash, term.chemistry);
   mixWords(hash, term.factor);
   mixWords(hash, std::array<double, 2>{term.rate, term.scaledRate});
-  contents_ = hash;
+  contents = hash;
+}
+
+void TermList::append(const Term& term) {
+  unlink();
+  mixTerm(contents_, term);
   if (compact_ && !representsCompactly(term)) expand();
   const TermKind& k = kind();
   if (capacity() - count() < minFree()) reserveEntries(static_cast<std::size_t>(capacity() + k.growthStep));
@@ -681,6 +777,7 @@ void TermList::append(const Term& term) {
 }
 
 void TermList::reserveEntries(std::size_t n) {
+  unlink();
   if (compact_ && slotted_)
     compactWords_.reserve(std::max(tableWords(), kUsualTableWords) + n * recordWords());
   else if (compact_)
@@ -706,6 +803,7 @@ void TermList::shrinkToFit() {
 
 void TermList::removeSwappingLast(int i) {
   ++writes_;
+  unlink();
   const auto at = static_cast<std::size_t>(i);
   if (compact_) {
     const std::size_t words = recordWords();
@@ -721,6 +819,8 @@ void TermList::removeSwappingLast(int i) {
 }
 
 void TermList::setCompiled(int i, const Term& term) {
+  // A linked list is compiled from its links and keeps no compiled fields.
+  if (linked_) return;
   const auto at = static_cast<std::size_t>(i);
   if (compact_ && !representsCompiledCompactly(term)) expand();
   if (compact_) {
@@ -742,6 +842,7 @@ void TermList::expand() const {
   entries_.swap(full);
   CompactVector<std::uint64_t>().swap(compactWords_);
   compact_ = false;
+  linked_ = false;
 }
 
 bool TermList::sameEntriesAs(const TermList& other) const {
@@ -760,6 +861,7 @@ void TermList::release() {
   CompactVector<std::uint64_t>().swap(compactWords_);
   compact_ = holdsVolumeTerms();
   slotted_ = holdsSlotted();
+  linked_ = false;
 }
 
 }  // namespace Tessura

@@ -284,6 +284,20 @@ static_assert(sizeof(SlottedPairTerm) == 16, "a slotted pair term of two words")
 
 class TermList;
 
+// What a diffusion list built from its element's links is made of: per
+// link it spreads over, the partner chemistry and the link's coupling per
+// own volume; per species that spreads, its instance position. The terms
+// are every link with every such species, link by link; a list in this form
+// keeps no record per term and computes an entry when it is read.
+struct LinkedDiffusion {
+  const void* owner = nullptr;  // the VolumeChemistry holding the list
+  std::vector<const void*> partners;
+  std::vector<double> perVolume;
+  std::vector<int> positions;
+
+  int termCount() const { return static_cast<int>(partners.size() * positions.size()); }
+};
+
 // The entries of a list as full records, read in order (a copy each).
 class TermRange {
  public:
@@ -328,6 +342,11 @@ class TermRange {
 // partners and rates (one header word with their counts, the partners, the
 // rates, then the records); a term that would need a seventeenth partner or
 // rate turns it into CompactPairTerm records.
+// A diffusion list built from its element's links keeps only what it is
+// made of (see LinkedDiffusion): header word with the link count in bits
+// 0-15 and the species count in bits 16-31, the owner, the partners, the
+// couplings per volume, then the positions two to a word. Any change but
+// emptying turns it into slotted records first; it keeps no compiled fields.
 // Readers see full records either way.
 class TermList {
  public:
@@ -337,9 +356,11 @@ class TermList {
   const TermKind& kind() const { return termKind(kind_); }
   TermKindId kindId() const { return kind_; }
   int count() const {
+    if (linked_) return linkedCount();
     return static_cast<int>(compact_ ? (compactWords_.size() - tableWords()) / recordWords() : entries_.size());
   }
   int capacity() const {
+    if (linked_) return linkedCount();
     return static_cast<int>(compact_ ? (compactWords_.capacity() - tableWords()) / recordWords() : entries_.capacity());
   }
   bool empty() const { return count() == 0; }
@@ -375,6 +396,25 @@ class TermList {
   // Same kind, same storage form and the same entries bit for bit (the
   // compiled fields included).
   bool sameEntriesAs(const TermList& other) const;
+  // True while the list is kept as what it is made of (see LinkedDiffusion).
+  bool isLinked() const { return linked_; }
+  // An empty diffusion list takes the form of `made`: the same entries and
+  // count as appending them one by one, with no record each. Its revision
+  // follows what the list is made of: built again alike it stays, and it
+  // changes with any entry.
+  void setLinked(const LinkedDiffusion& made);
+  // What a linked list is made of; for compilers that read the links
+  // directly (of a list that isLinked()).
+  const void* linkedOwner() const;
+  int linkedPartnerCount() const {
+    return compactWords_.empty() ? 0 : static_cast<int>(compactWords_[0] & 0xFFFF);
+  }
+  int linkedSpeciesCount() const {
+    return compactWords_.empty() ? 0 : static_cast<int>((compactWords_[0] >> 16) & 0xFFFF);
+  }
+  const void* linkedPartner(int link) const;
+  double linkedPerVolume(int link) const;
+  int linkedPosition(int species) const;
 
   // Grows by the kind's rule, then appends.
   void append(const Term& term);
@@ -386,6 +426,7 @@ class TermList {
   // Count to 0, storage kept.
   void clearKeepingStorage() {
     contents_ = 0;
+    linked_ = false;
     entries_.clear();
     compactWords_.clear();
     // Nothing left that needs the larger records.
@@ -407,6 +448,11 @@ class TermList {
   bool holdsPairs() const { return holdsVolumeTerms() && kind().participantCount <= 2; }
   // Diffusion lists start with SlottedPairTerm records.
   bool holdsSlotted() const { return kind_ == TermKindId::VolumeDiffusion; }
+  int linkedCount() const { return linkedPartnerCount() * linkedSpeciesCount(); }
+  Term linkedEntry(int i) const;
+  // From the linked form to slotted records, same entries, revision and count.
+  void unlink();
+  static void mixTerm(std::uint64_t& hash, const Term& term);
   std::size_t recordWords() const {
     if (slotted_) return sizeof(SlottedPairTerm) / sizeof(std::uint64_t);
     return (holdsPairs() ? sizeof(CompactPairTerm) : sizeof(CompactVolumeTerm)) / sizeof(std::uint64_t);
@@ -439,6 +485,7 @@ class TermList {
   TermKindId kind_;
   mutable bool compact_;
   bool slotted_;  // compact, as SlottedPairTerm records
+  mutable bool linked_ = false;  // compact, as LinkedDiffusion words
   // Removals and write accesses; beside the two bytes above in one word
   // (seven lists per volume element).
   std::uint32_t writes_ = 0;

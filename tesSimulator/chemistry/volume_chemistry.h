@@ -118,6 +118,18 @@ class VolumeChemistry {
                         const void* rule);
   // An entry equal in every field to one already listed is ignored.
   void addDiffusionTerm(int local, int remote, VolumeChemistry* partner, double rate);
+  // The diffusion term of the instance at `position` of `own` towards
+  // `partner` over a link of coupling per volume `perVolume`, as a pass
+  // appends it (the entry of a linked list, see LinkedDiffusion).
+  static Term linkedDiffusionTerm(const VolumeChemistry& own, const VolumeChemistry& partner, double perVolume,
+                                  int position);
+  // Diffusion lists a pass builds are kept as their links (on by default);
+  // off, they keep a record per term like any list. Both give the same
+  // entries and results: the switch lets a check compare them.
+  static void setDiffusionFromLinks(bool on);
+  // The partner's concentration index of the instance at `position` here,
+  // -1 when the partner has none.
+  int partnerIndexOf(const VolumeChemistry& partner, int position) const;
 
   // Create the species' node (closing the species set) and instance when
   // missing, then set or add (mol/l).

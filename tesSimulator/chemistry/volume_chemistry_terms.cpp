@@ -19,6 +19,8 @@ namespace {
 // Diffusion coefficients below this do not diffuse; the threshold itself does.
 constexpr double kSmallestDiffusionCoefficient = 1e-22;
 
+bool diffusionFromLinks = true;
+
 std::uint64_t bitsOf(double value) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -113,6 +115,26 @@ void VolumeChemistry::addDiffusionTerm(int local, int remote, VolumeChemistry* p
   term.chemistry[VolumeDiffusionField::Remote] = partner;
   term.rate = rate;
   appendDiffusionTerm(term, true);
+}
+
+void VolumeChemistry::setDiffusionFromLinks(bool on) { diffusionFromLinks = on; }
+
+int VolumeChemistry::partnerIndexOf(const VolumeChemistry& partner, int position) const {
+  const int theirs = partner.localPosition(instances[static_cast<std::size_t>(position)].node);
+  return theirs < 0 ? -1 : partner.concIndexOf(theirs);
+}
+
+Term VolumeChemistry::linkedDiffusionTerm(const VolumeChemistry& own, const VolumeChemistry& partner,
+                                          double perVolume, int position) {
+  const VolumeInstance& instance = own.instances[static_cast<std::size_t>(position)];
+  Term term;
+  term.index[VolumeDiffusionField::Local] = instance.concIndex;
+  term.index[VolumeDiffusionField::Remote] = own.partnerIndexOf(partner, position);
+  term.factor[VolumeDiffusionField::Local] = 1.0;
+  term.factor[VolumeDiffusionField::Remote] = 1.0;
+  term.chemistry[VolumeDiffusionField::Remote] = const_cast<VolumeChemistry*>(&partner);
+  term.rate = instance.node->complex->diffusionCoefficient * perVolume;
+  return term;
 }
 
 void VolumeChemistry::removeDiffusionTermsWith(VolumeChemistry* other) {
@@ -325,7 +347,29 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
   if (reachable > 0)
     for (const VolumeInstance& instance : instances)
       if (diffuses(instance.node)) ++diffusing;
-  if (diffusing > 0) terms(VolumeList::Diffusion).reserveAppends(reachable * diffusing);
+  // The entries of one link differ in their local index; only a neighbour
+  // linked twice can repeat an entry. Without such a neighbour the list is
+  // every reachable link with every diffusing species and needs no record
+  // per term (LinkedDiffusion); a list once turned into full records stays so.
+  auto linkedBefore = [&others](std::size_t l) {
+    for (std::size_t k = 0; k < l; ++k)
+      if (others[k] == others[l]) return true;
+    return false;
+  };
+  bool linkable = diffusionFromLinks && diffusing > 0 && reachable > 0 && terms(VolumeList::Diffusion).isCompact();
+  for (std::size_t l = 0; linkable && l < others.size(); ++l)
+    if (!excluded[l] && !(others[l]->isLayerElement && !others[l]->layerActive) && linkedBefore(l)) linkable = false;
+  thread_local LinkedDiffusion made;
+  made.owner = this;
+  made.partners.clear();
+  made.perVolume.clear();
+  made.positions.clear();
+  if (linkable) {
+    for (std::size_t i = 0; i < instances.size(); ++i)
+      if (diffuses(instances[i].node)) made.positions.push_back(static_cast<int>(i));
+  } else if (diffusing > 0) {
+    terms(VolumeList::Diffusion).reserveAppends(reachable * diffusing);
+  }
   // Nothing that spreads: no neighbour needs a chemistry for it.
   for (std::size_t l = 0; diffusing > 0 && l < others.size(); ++l) {
     VolumeElement* neighbour = others[l];
@@ -333,11 +377,12 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
     if (excluded[l] || (neighbour->isLayerElement && !neighbour->layerActive)) continue;
     if (neighbour->chemistry() == nullptr) neighbour->createChemistry();
     VolumeChemistry& theirs = *neighbour->chemistry();
-    // The entries of one link differ in their local index; only a neighbour
-    // linked twice can repeat an entry.
-    bool linkedBefore = false;
-    for (std::size_t k = 0; k < l && !linkedBefore; ++k) linkedBefore = others[k] == neighbour;
     const double perCoefficient = links[l].coupling / owner->volume;
+    if (linkable) {
+      made.partners.push_back(&theirs);
+      made.perVolume.push_back(perCoefficient);
+    }
+    const bool checkDuplicate = !linkable && linkedBefore(l);
     for (const VolumeInstance& instance : instances) {
       SpeciesNode* node = instance.node;
       if (!diffuses(node)) continue;
@@ -351,6 +396,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
         added = true;
         *changed = 1;
       }
+      if (linkable) continue;
       Term term;
       term.index[VolumeDiffusionField::Local] = instance.concIndex;
       term.index[VolumeDiffusionField::Remote] = theirs.concIndexOf(position);
@@ -358,8 +404,12 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
       term.factor[VolumeDiffusionField::Remote] = 1.0;
       term.chemistry[VolumeDiffusionField::Remote] = &theirs;
       term.rate = coefficient * perCoefficient;
-      appendDiffusionTerm(term, linkedBefore);
+      appendDiffusionTerm(term, checkDuplicate);
     }
+  }
+  if (linkable) {
+    terms(VolumeList::Diffusion).setLinked(made);
+    termCount += made.termCount();
   }
   // Rounds and stamps come from one counter: no change of the instances
   // ever gets this value, and a neighbour that saw the old one merely looks

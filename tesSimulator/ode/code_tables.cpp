@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "common/diagnostics.h"
+#include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/evaluation_kernels.h"
 #include "tesSimulator/ode/ode_records.h"
+#include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tesRowmap/worker_team.h"
@@ -603,9 +605,81 @@ void CodeTables::splitFlagged(int kind, const KindCode& code) {
   }
 }
 
+void CodeTables::compileLinkedDiffusion(const TermList& list, OdePartition& partition) {
+  const TermKind& kind = list.kind();
+  KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
+  const auto& own = *static_cast<const VolumeChemistry*>(list.linkedOwner());
+  const int links = list.linkedPartnerCount(), species = list.linkedSpeciesCount();
+  std::array<double, kMaxTermParticipants> factors{};
+  factors.fill(1.0);
+  std::array<int, kMaxTermParticipants> positions{};
+  std::array<int, kMaxTermParticipants> indices{};
+  std::array<const std::vector<int>*, kMaxTermParticipants> tables{};
+  tables[VolumeDiffusionField::Local] = &own.variableIndex;
+  for (int l = 0; l < links; ++l) {
+    const auto& partner = *static_cast<const VolumeChemistry*>(list.linkedPartner(l));
+    const double perVolume = list.linkedPerVolume(l);
+    tables[VolumeDiffusionField::Remote] = &partner.variableIndex;
+    for (int s = 0; s < species; ++s) {
+      const int t = l * species + s;
+      const int position = list.linkedPosition(s);
+      const VolumeInstance& instance = own.instances[static_cast<std::size_t>(position)];
+      indices[VolumeDiffusionField::Local] = instance.concIndex;
+      indices[VolumeDiffusionField::Remote] = own.partnerIndexOf(partner, position);
+      bool resolved = true;
+      for (int r = 0; r < kind.compiledCount && resolved; ++r) {
+        const int field = kind.fixedOrder[static_cast<std::size_t>(r)];
+        const std::vector<int>& table = *tables[static_cast<std::size_t>(field)];
+        const int index = indices[static_cast<std::size_t>(field)];
+        const int global = index >= 0 && index < static_cast<int>(table.size()) ? table[index] : -1;
+        if (global < 0 || global >= partition.variableCount) {
+          tes::diag::errorAt(Q_FUNC_INFO, QString("%1: the position of %2 in term %3 (index %4) is not in the "
+                                                  "variable map; the term is left out")
+                                              .arg(kind.list)
+                                              .arg(kind.participants[static_cast<std::size_t>(field)].field)
+                                              .arg(t)
+                                              .arg(index));
+          resolved = false;
+        }
+        positions[static_cast<std::size_t>(r)] = global;
+      }
+      if (!resolved) {
+        ++refused_;
+        continue;
+      }
+      appendCompiled(code, kind, factors, instance.node->complex->diffusionCoefficient * perVolume, positions,
+                     partition);
+    }
+  }
+}
+
+void CodeTables::appendCompiled(KindCode& code, const TermKind& kind,
+                                const std::array<double, kMaxTermParticipants>& factors, double rate,
+                                std::array<int, kMaxTermParticipants>& positions, OdePartition& partition) {
+  const int width = kind.compiledCount;
+  std::array<int, kMaxTermParticipants> flags{};
+  unsigned char allIntegrated = 0;
+  partition.resolveVariables(&allIntegrated, flags.data(), positions.data(), width);
+  CompiledBlock& block = allIntegrated != 0 && !allThroughFlags_ ? code.integrated : code.flagged;
+  for (int r = 0; r < width; ++r) {
+    const auto ri = static_cast<std::size_t>(r);
+    const int field = kind.fixedOrder[ri];
+    const TermParticipant& role = kind.participants[static_cast<std::size_t>(field)];
+    const double factor = kind.hasFactors ? factors[static_cast<std::size_t>(field)] : 1.0;
+    block.position.push_back(positions[ri]);
+    if (code.shape != FluxShape::Exchange) block.weight.push_back(signOf(role.effect) * factor);
+    if (&block == &code.flagged) block.fixed.push_back(static_cast<std::uint8_t>(flags[ri]));
+  }
+  block.rate.push_back(rate);
+}
+
 void CodeTables::compile(const TermList& list, TermList* compiledInto, void* ownChemistry, bool ownIsVolume,
                          OdePartition& partition) {
   if (list.empty()) return;
+  if (list.isLinked()) {
+    compileLinkedDiffusion(list, partition);
+    return;
+  }
   const TermKind& kind = list.kind();
   KindCode& code = kinds_[static_cast<std::size_t>(list.kindId())];
   const int width = kind.compiledCount;

@@ -238,6 +238,14 @@ class CodeTables {
   // null for a list that is not written).
   void compile(const TermList& list, TermList* compiledInto, void* ownChemistry, bool ownIsVolume,
                OdePartition& partition);
+  // The same for a diffusion list kept as its links, read link by link
+  // without forming its records.
+  void compileLinkedDiffusion(const TermList& list, OdePartition& partition);
+  // The term's compiled positions into the kind's integrated or flagged
+  // block (each participant's global position in `positions`, in
+  // resolution order).
+  void appendCompiled(KindCode& code, const TermKind& kind, const std::array<double, kMaxTermParticipants>& factors,
+                      double rate, std::array<int, kMaxTermParticipants>& positions, OdePartition& partition);
   static std::uint64_t listsDigest(const VolumeChemistry& chemistry);
   static std::uint64_t listsDigest(const MembraneChemistry& chemistry);
   void clear();
