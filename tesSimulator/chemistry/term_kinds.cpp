@@ -596,6 +596,14 @@ void TermList::unlink() {
   std::vector<Term> terms;
   terms.reserve(static_cast<std::size_t>(entries));
   for (int i = 0; i < entries; ++i) terms.push_back(linkedEntry(i));
+  // A partner that has lost a species since the build gives index -1, which
+  // no slotted record can hold: such a list takes full records.
+  for (const Term& term : terms) {
+    if (!representsCompactly(term)) {
+      expand();
+      return;
+    }
+  }
   linked_ = false;
   slotted_ = true;
   compactWords_.clear();

@@ -193,6 +193,13 @@ TEST_F(LinkedDiffusionTest, EveryChangeGivesTheAnswersOfTheRecords) {
          row.right->setMoleculeComplexConc(row.net.receptorLigand, 1.0);
          row.buildAll();
        }},
+      // The middle list still names the right cube's species, which its
+      // partner no longer holds: the removal must still find and drop them.
+      {"the right cube emptied, then unlinked",
+       [](Row& row) {
+         row.right->chemistry()->clear();
+         row.grid->disconnectNeighbours(row.middle, row.right);
+       }},
   };
   const auto linked = run(steps, true);
   const auto records = run(steps, false);
@@ -211,6 +218,7 @@ TEST_F(LinkedDiffusionTest, EveryChangeGivesTheAnswersOfTheRecords) {
   EXPECT_TRUE(linked[0][1].linked);
   EXPECT_FALSE(linked[5][1].linked) << "a term added by hand turns the list into records";
   EXPECT_TRUE(linked[6][1].linked) << "a new build keeps the links again";
+  EXPECT_TRUE(linked[9][1].linked) << "the last removal starts from a list kept as links";
 }
 
 }  // namespace
