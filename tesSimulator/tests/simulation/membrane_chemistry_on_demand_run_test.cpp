@@ -11,11 +11,13 @@
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/spatial/volume_element.h"
 
 #include "common/random_source.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,11 +47,20 @@ struct RunCase {
   int receptorEvery = 0;
   // Without membrane species or reactions nothing needs a membrane chemistry.
   bool membranesStayWithout = true;
+  // The initial receptor R left out, and A put in the outer elements of the
+  // membrane elements with a pore: pores on a membrane without species.
+  bool withoutReceptor = false;
 };
 
 RunRecord run(const RunCase& c, bool chemistriesFirst) {
   TesDescription description;
   EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
+  if (c.withoutReceptor) {
+    auto& conditions = description.InitialConditions;
+    conditions.erase(std::remove_if(conditions.begin(), conditions.end(),
+                                    [](const InitialBiochemistry& entry) { return entry.Complex == "R"; }),
+                     conditions.end());
+  }
   description.ThePottsParameters.doPottsUpdate = c.cellShapes;
   description.ThePottsParameters.surfaceFraction = 1.0;
   description.ThePottsParameters.morphologyStepSize = 1.0;
@@ -71,6 +82,17 @@ RunRecord run(const RunCase& c, bool chemistriesFirst) {
     const auto& elements = structure.membraneElements();
     for (std::size_t e = 0; e < elements.size(); e += static_cast<std::size_t>(c.receptorEvery))
       EXPECT_FALSE(elements[e]->setMoleculeComplexConc(receptor, 1e-9 * static_cast<double>(e + 1)).has_value());
+  }
+  if (c.withoutReceptor) {
+    MoleculeComplex* a = driver.getNetwork()->getComplex("A");
+    EXPECT_NE(a, nullptr);
+    int fed = 0;
+    for (MembraneElement* element : structure.membraneElements())
+      if (!element->pores.empty() && element->outerElement != nullptr) {
+        element->outerElement->setMoleculeComplexConc(a, 1e-6);
+        ++fed;
+      }
+    EXPECT_GT(fed, 0);
   }
   if (chemistriesFirst)
     for (MembraneElement* element : structure.membraneElements()) element->chemistry();
@@ -97,6 +119,7 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
 const RunCase kCases[] = {
     {"a cell at rest", "small_cell_abc.sdc", false, 4},
     {"membranes and a pore", "nucleus_cell.sdc", false, 4, 0, false},
+    {"a pore on membranes without species", "nucleus_cell.sdc", false, 4, 0, false, true},
     {"a protocol event that adds a species", "small_cell_protocol.sdc", false, 5},
     // Membrane elements are made, removed and handed content as the cell moves.
     {"cell shapes moving every pass", "small_cell_abc.sdc", true, 4},
