@@ -143,7 +143,7 @@ void VolumeChemistry::markNeighbourhoodChanged() {
     if (face == nullptr) continue;
     auto mark = [](MembraneElement* preferred, MembraneElement* other) {
       MembraneElement* element = preferred != nullptr ? preferred : other;
-      if (element != nullptr && element->chemistry() != nullptr) element->chemistry()->setDirty();
+      if (element != nullptr) element->markChemistryChanged();
     };
     if (face->side1Element == owner) mark(face->side1Membrane, face->side2Membrane);
     if (face->side2Element == owner) mark(face->side2Membrane, face->side1Membrane);

@@ -392,7 +392,7 @@ bool VolumeChemistry::diffusionPass(int* changed, std::uint64_t round) {
         position = theirs.addInstance(node);
         theirs.setDirty();
         for (MembraneElement* membrane : neighbour->membraneElementSlots())
-          if (membrane != nullptr && membrane->chemistry() != nullptr) membrane->chemistry()->setDirty();
+          if (membrane != nullptr) membrane->markChemistryChanged();
         added = true;
         *changed = 1;
       }

@@ -23,6 +23,7 @@ struct MoleculeComplex;
 namespace Tessura {
 
 class MembraneChemistry;
+class MembraneElement;
 class SpatialStructure;
 class VolumeChemistry;
 
@@ -196,6 +197,7 @@ class OdeSystem {
   // variables, but a change marked on them counts as on a numbered one.
   std::vector<VolumeElement*> numberedWithoutChemistry_;
   std::vector<MembraneChemistry*> numberedMembranes_;
+  std::vector<MembraneElement*> numberedMembranesWithoutChemistry_;
   // Membrane elements of one neighbourhood share the result of one build.
   MembraneRepresentatives membraneRepresentatives_;
   // The integrator's parameters and counters.

@@ -55,13 +55,31 @@ void assembleContactPairReactionTerms(MembraneRepresentatives& representatives, 
 
 // A dirty membrane chemistry gets its reaction terms and the factors of its
 // current area and volumes (its concentrations are already per its area).
+// An element without chemistry but marked changed is built as the empty
+// chemistry it stands for (representatives see it as before), which is
+// dropped again when it stays empty. One made earlier is kept: the last
+// numbering's partitions may list it.
 bool buildMembraneIfDirty(MembraneRepresentatives& representatives, MembraneElement* element) {
+  if (!element->isChemistryMarkedChanged()) return false;
+  const bool madeHere = element->existingChemistry() == nullptr;
   MembraneChemistry* chemistry = element->chemistry();
-  if (chemistry == nullptr || !chemistry->dirty) return false;
   assembleMembraneReactionTerms(representatives, chemistry);
   chemistry->updateGeometryFactors(true);
   chemistry->dirty = false;
+  if (madeHere) element->releaseEmptyChemistry();
   return true;
+}
+
+// Whether a membrane element's diffusion build can do anything: pores
+// deliver between its volumes even without species of its own, and a
+// chemistry with species or diffusion terms refills them. Otherwise the
+// build would only clear empty lists (and make the neighbours' chemistries).
+bool spreadsFromMembrane(const MembraneElement& membrane) {
+  if (!membrane.pores.empty()) return true;
+  const MembraneChemistry* c = membrane.existingChemistry();
+  if (c == nullptr) return false;
+  return !c->instances.empty() || !c->terms(TermKindId::LateralDiffusion).empty() ||
+         !c->terms(TermKindId::PoreTransport).empty() || !c->terms(TermKindId::SharedDiffusion).empty();
 }
 
 // The membrane terms one membrane element of a region leads to: the layer
@@ -82,13 +100,20 @@ bool buildMembraneTerms(MembraneRepresentatives& representatives, MembraneElemen
     const bool aNew = marked.mark(a);
     const bool bNew = marked.mark(b);
     if (!aNew && !bNew) return built;
+    if (!(a->isChemistryMarkedChanged() || b->isChemistryMarkedChanged())) return built;
+    const bool aMadeHere = a->existingChemistry() == nullptr;
+    const bool bMadeHere = b->existingChemistry() == nullptr;
     MembraneChemistry* ca = a->chemistry();
     MembraneChemistry* cb = b->chemistry();
-    if (ca == nullptr || cb == nullptr || !(ca->dirty || cb->dirty)) return built;
     assembleContactPairReactionTerms(representatives, ca, cb);
     ca->updateGeometryFactors(true);
     cb->updateGeometryFactors(true);
     ca->dirty = cb->dirty = false;
+    // Their terms name each other's rows: dropped only together.
+    if (ca->instances.empty() && cb->instances.empty()) {
+      if (aMadeHere) a->releaseEmptyChemistry();
+      if (bMadeHere) b->releaseEmptyChemistry();
+    }
     return true;
   }
   for (MembraneElement* side : {a, b})
@@ -127,7 +152,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
       // What these add to neighbouring chemistries leaves them dirty: a later
       // membrane sub-step of this pass, or the next call, builds them.
       for (MembraneElement* membrane : region.membraneElements)
-        if (membrane != nullptr && membrane->chemistry() != nullptr) membrane->chemistry()->buildDiffusionTerms();
+        if (membrane != nullptr && spreadsFromMembrane(*membrane)) membrane->chemistry()->buildDiffusionTerms();
     });
   }
   if (!changed) return false;
@@ -148,7 +173,7 @@ bool OdeSystem::assembleTerms(const RegionGroup* groups, int groupCount) {
           }
         },
         [&](SpatialRegion&, MembraneElement* element, int) {
-          if (MembraneChemistry* c = element->chemistry()) {
+          if (MembraneChemistry* c = element->existingChemistry()) {
             c->firstVariable = variableTotal_;
             variableTotal_ += c->concentrationCount();
             termCount_ += c->termCount;

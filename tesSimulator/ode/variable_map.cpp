@@ -39,6 +39,7 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
   numberedVolumes_.clear();
   numberedWithoutChemistry_.clear();
   numberedMembranes_.clear();
+  numberedMembranesWithoutChemistry_.clear();
   int i = 0;
   // A chemistry that gained entries since assembly counted them must not
   // be written beyond the arrays.
@@ -73,8 +74,11 @@ void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
           }
         },
         [&](SpatialRegion&, MembraneElement* element, int position) {
-          MembraneChemistry* c = element->chemistry();
-          if (c == nullptr) return;
+          MembraneChemistry* c = element->existingChemistry();
+          if (c == nullptr) {
+            numberedMembranesWithoutChemistry_.push_back(element);
+            return;
+          }
           numberedMembranes_.push_back(c);
           c->variableCount = 0;
           c->variableIndex.assign(c->concentrations.size(), -1);
@@ -119,7 +123,7 @@ void OdeSystem::buildPartition(const RegionGroup& group) {
           if (v >= 0 && variables[static_cast<std::size_t>(v)].held == 0) partition->addLocal(v);
       },
       [&](SpatialRegion&, MembraneElement* element, int) {
-        MembraneChemistry* c = element->chemistry();
+        MembraneChemistry* c = element->existingChemistry();
         if (c == nullptr) return;
         terms += c->termCount;
         partition->membraneChemistries.push_back(c);
@@ -163,7 +167,9 @@ bool OdeSystem::numberedChemistryMarkedChanged() const {
          std::any_of(numberedWithoutChemistry_.begin(), numberedWithoutChemistry_.end(),
                      [](const VolumeElement* e) { return e->isChemistryMarkedChanged(); }) ||
          std::any_of(numberedMembranes_.begin(), numberedMembranes_.end(),
-                     [](const MembraneChemistry* c) { return c->dirty; });
+                     [](const MembraneChemistry* c) { return c->dirty; }) ||
+         std::any_of(numberedMembranesWithoutChemistry_.begin(), numberedMembranesWithoutChemistry_.end(),
+                     [](const MembraneElement* e) { return e->isChemistryMarkedChanged(); });
 }
 
 bool OdeSystem::refreshFixedValues() {

@@ -130,7 +130,8 @@ void Membrane::sumMembraneSpeciesConcs(std::vector<SpeciesNode*>* nodes, std::ve
   sums->assign(nodes->size(), 0.0);
   nodes->push_back(nullptr);
   for (const MembraneElement* element : elements) {
-    const MembraneChemistry* chemistry = element->chemistry();
+    // A chemistry not made yet holds nothing.
+    const MembraneChemistry* chemistry = element->existingChemistry();
     if (chemistry == nullptr) continue;
     for (std::size_t n = 0; n + 1 < nodes->size(); ++n) {
       const int index = chemistry->findInstance((*nodes)[n]);

@@ -2,11 +2,13 @@
 
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/avogadro.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace Tessura {
 
@@ -25,13 +27,11 @@ MembraneElement::MembraneElement(VolumeInterface* face, tes::Vector3D<double> di
       position(face->position),
       id(id_) {
   polygon.owner = this;
-  createChemistry();
 }
 
 MembraneElement::MembraneElement(int id_, double area_)
     : area(area_), previousArea(area_), sourceInterface(nullptr), id(id_) {
   polygon.owner = this;
-  createChemistry();
 }
 
 MembraneElement::~MembraneElement() = default;
@@ -53,14 +53,41 @@ void MembraneElement::addPore(MoleculeComplex* complex, double density, bool imp
   pores.push_back({complex, import, density});
 }
 
-void MembraneElement::createChemistry() { chemistry_ = std::make_unique<MembraneChemistry>(this); }
+void MembraneElement::createChemistry() {
+  chemistry_ = std::make_unique<MembraneChemistry>(this);
+  if (std::exchange(chemistryMarked_, false)) chemistry_->setDirty();
+}
+
+MembraneChemistry* MembraneElement::chemistry() const {
+  // Elements are never const objects: a const one is only a view.
+  if (!chemistry_) const_cast<MembraneElement*>(this)->createChemistry();
+  return chemistry_.get();
+}
+
+bool MembraneElement::isChemistryMarkedChanged() const { return chemistry_ ? chemistry_->dirty : chemistryMarked_; }
 
 void MembraneElement::markChemistryChanged() {
-  if (chemistry_) chemistry_->setDirty();
+  if (chemistry_)
+    chemistry_->setDirty();
+  else
+    chemistryMarked_ = true;
 }
 
 void MembraneElement::clearChemistry() {
-  if (chemistry_) chemistry_->clear();
+  if (chemistry_) return chemistry_->clear();
+  // What clearing an empty chemistry does: unmarked, and the species'
+  // tables forget the slot.
+  chemistryMarked_ = false;
+  if (odeSystem != nullptr) odeSystem->clearElementSlot(slot);
+}
+
+void MembraneElement::releaseEmptyChemistry() {
+  if (!chemistry_) return;
+  const MembraneChemistry& c = *chemistry_;
+  if (c.dirty || !c.instances.empty() || !c.concentrations.empty() || c.termCount != 0 || c.totalTermEntries() != 0)
+    return;
+  chemistry_.reset();
+  chemistryMarked_ = false;
 }
 
 void MembraneElement::replaceOuter(VolumeElement* oldOuter, VolumeElement* newOuter) {
@@ -68,11 +95,14 @@ void MembraneElement::replaceOuter(VolumeElement* oldOuter, VolumeElement* newOu
 }
 
 QString* MembraneElement::getInfoText(const QString& pattern) const {
-  return chemistry_ ? chemistry_->patternReport(pattern) : new QString(QStringLiteral("No biochemistry defined."));
+  // An element whose chemistry is not made yet reports an empty one.
+  const MembraneChemistry empty(const_cast<MembraneElement*>(this));
+  return (chemistry_ ? *chemistry_ : empty).patternReport(pattern);
 }
 
 QString* MembraneElement::getReactionInfoText() const {
-  return chemistry_ ? chemistry_->reactionReport() : new QString(QStringLiteral("No biochemistry defined."));
+  const MembraneChemistry empty(const_cast<MembraneElement*>(this));
+  return (chemistry_ ? *chemistry_ : empty).reactionReport();
 }
 
 // --- concentrations (element conversions use kAvogadroElement) ---

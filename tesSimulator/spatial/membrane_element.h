@@ -64,10 +64,24 @@ class MembraneElement {
   void removeMembrane(Membrane* membrane);
   bool isInMembrane(const Membrane* membrane) const;
   void addPore(MoleculeComplex* complex, double density, bool import);
+  // An element's chemistry is made when something first needs it: until
+  // then the element reads as one with an empty chemistry (no species, no
+  // terms, zero amounts) and keeps the changed flag such a chemistry would
+  // carry.
   void createChemistry();
   void markChemistryChanged();
   void clearChemistry();
-  MembraneChemistry* chemistry() const { return chemistry_.get(); }
+  // The chemistry, made now when missing (with the changed flag the element
+  // kept for it).
+  MembraneChemistry* chemistry() const;
+  // The chemistry if one was made, else null: for readers to whom a missing
+  // chemistry means an empty one.
+  MembraneChemistry* existingChemistry() const { return chemistry_.get(); }
+  // The chemistry's changed flag, or the one kept for it.
+  bool isChemistryMarkedChanged() const;
+  // Back to no chemistry when the one made holds nothing (no species, rows
+  // or terms) and is not marked changed: no term can name it then.
+  void releaseEmptyChemistry();
   // Molecule positions on the old outer element move to the new one; the
   // caller sets outerElement.
   void replaceOuter(VolumeElement* oldOuter, VolumeElement* newOuter);
@@ -159,6 +173,9 @@ class MembraneElement {
   bool fresh = false;
 
  private:
+  // The changed flag of the chemistry while it is not made yet.
+  bool chemistryMarked_ = false;
+
   // Shared edge found from two corners with the same grid point: own and
   // other's edge index; false with fewer than two matches.
   bool sharedEdgeWith(const MembraneElement* other, int* ownEdge, int* otherEdge) const;

@@ -86,8 +86,9 @@ void MembraneElement::addLateralNeighbourByCorners(MembraneElement* partner, dou
 }
 
 void MembraneElement::dropLateralTermsWith(MembraneElement* partner) {
-  if (!chemistry_) return;
-  MembraneChemistry* theirs = partner->chemistry();
+  // No term names a chemistry that was never made.
+  if (!chemistry_ || partner->existingChemistry() == nullptr) return;
+  MembraneChemistry* theirs = partner->existingChemistry();
   chemistry_->removeDiffusionTermsWith(theirs);
   chemistry_->removeTripleTermsWithFirst(theirs);
   for (const ContactPartner& contact : contactPartners)
@@ -136,7 +137,8 @@ void MembraneElement::removeContact(MembraneElement* partner) {
       ++i;
       continue;
     }
-    if (chemistry_) {
+    // Made when missing: an empty chemistry still takes the shared rows apart.
+    if (chemistry() != nullptr) {
       dropContactTermsWith(partner);
       chemistry_->setDirty();
     }
@@ -148,7 +150,7 @@ void MembraneElement::removeContact(MembraneElement* partner) {
 void MembraneElement::clearContacts() {
   for (const ContactPartner& contact : contactPartners) {
     MembraneElement* partner = contact.partner;
-    if (chemistry_) {
+    if (chemistry() != nullptr) {
       chemistry_->setDirty();
       if (partner->chemistry() != nullptr) {
         dropContactTermsWith(partner);

@@ -86,7 +86,8 @@ void MembraneElement::transferFraction(MembraneElement* target, double fraction)
 
 void MembraneElement::distributeFraction(MembraneElement* const* targets, int count, double fraction,
                                          bool areaWeighted) {
-  if (!chemistry_) return;
+  // Nothing to hand on; marked changed, as an emptied chemistry would be.
+  if (!chemistry_) return markChemistryChanged();
   std::vector<bool> keep(chemistry_->concentrations.size(), false);
   std::vector<bool> moved(keep.size(), false);
   for (int t = 0; t < count; ++t) {
@@ -101,7 +102,7 @@ void MembraneElement::distributeFraction(MembraneElement* const* targets, int co
 
 void MembraneElement::transferFractionOfComplexes(const ComplexList* complexes, MembraneElement* target,
                                                   double fraction) {
-  if (!chemistry_) return;
+  if (!chemistry_) return markChemistryChanged();
   std::vector<bool> keep(chemistry_->concentrations.size(), false);
   std::vector<bool> moved(keep.size(), false);
   const OdeSystem* ode = innerElement->odeSystem;
@@ -118,7 +119,7 @@ void MembraneElement::transferFractionOfComplexes(const ComplexList* complexes, 
 }
 
 void MembraneElement::distributeChange(MembraneElement* const* targets, int count, const double* snapshot) {
-  if (!chemistry_) return;
+  if (!chemistry_) return markChemistryChanged();
   MembraneChemistry& source = *chemistry_;
   std::vector<bool> keep(source.concentrations.size(), false);
   for (int t = 0; t < count; ++t) {

@@ -193,7 +193,7 @@ double SpatialRegion::getMoleculeAmount(const char* typeName) const {
 double SpatialRegion::getMembraneMoleculeAmount(const char* typeName) const {
   double sum = 0.0;
   for (const MembraneElement* element : membraneElements)
-    if (element->chemistry() != nullptr) sum += element->getMoleculeConc(typeName) * element->area;
+    if (element->existingChemistry() != nullptr) sum += element->getMoleculeConc(typeName) * element->area;
   return std::trunc(sum * kAvogadroTotal);
 }
 

@@ -43,8 +43,8 @@ void RegionTimeSeries::sample(double time) {
     }
     for (const MembraneElement* element : region->membraneElements) {
       const int instance = node->localIndexAt(element->slot);
-      if (instance == -1 || element->chemistry() == nullptr) continue;
-      const MembraneChemistry* chemistry = element->chemistry();
+      const MembraneChemistry* chemistry = element->existingChemistry();
+      if (instance == -1 || chemistry == nullptr) continue;
       for (int slot : chemistry->instances[static_cast<std::size_t>(instance)].concIndex)
         membraneSum += chemistry->concentrations[static_cast<std::size_t>(slot)];
     }

@@ -130,10 +130,10 @@ void SpatialRegion::adoptMembrane(Membrane* newMembrane) {
 
 void SpatialRegion::updateMembraneGeometry() {
   for (MembraneElement* element : membraneElements) {
-    if (element->chemistry() == nullptr) continue;
     const bool keep = element->fresh;
     element->fresh = false;
-    element->chemistry()->updateGeometryFactors(keep);
+    // An empty chemistry has no concentrations or factors to follow the area.
+    if (MembraneChemistry* chemistry = element->existingChemistry()) chemistry->updateGeometryFactors(keep);
   }
 }
 
