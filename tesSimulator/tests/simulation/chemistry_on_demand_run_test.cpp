@@ -3,6 +3,8 @@
 // the same numbering, the same assemblies and the same bits in every pass.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "example_run.h"
+
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/tes_description.h"
@@ -21,8 +23,6 @@
 
 namespace Tessura {
 namespace {
-
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
 
 struct RunRecord {
   std::vector<std::vector<double>> statePerPass;
@@ -52,21 +52,11 @@ struct RunCase {
 };
 
 RunRecord run(const RunCase& c, bool chemistriesFirst) {
-  TesDescription description;
-  EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
-  description.ThePottsParameters.doPottsUpdate = c.cellShapes;
-  description.ThePottsParameters.surfaceFraction = 1.0;
-  description.ThePottsParameters.morphologyStepSize = 1.0;
-  tes::RandomSource::global().seed(11);
-  testing::internal::CaptureStdout();
-  SimulationBuild build = SimulationDriver::build(&description);
   RunRecord record;
-  if (build.failure || !build.driver) {
-    testing::internal::GetCapturedStdout();
-    ADD_FAILURE() << c.file << " was not built";
-    return record;
-  }
-  SimulationDriver& driver = *build.driver;
+  const auto example = test::buildExampleRun(c.file, c.cellShapes, 11);
+  if (example->driver() == nullptr) return record;
+  SimulationDriver& driver = *example->driver();
+  testing::internal::CaptureStdout();
   SpatialStructure& structure = *driver.getGeometry()->structure;
   if (chemistriesFirst) {
     for (const auto& element : structure.volumeElements()) element->chemistry();
@@ -96,10 +86,6 @@ RunRecord run(const RunCase& c, bool chemistriesFirst) {
   return record;
 }
 
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
-
 const RunCase kCases[] = {
     {"a cell at rest", "small_cell_abc.sdc", false, 4},
     {"membranes and a pore", "nucleus_cell.sdc", false, 4},
@@ -123,7 +109,7 @@ TEST(ChemistryOnDemandRun, GivesTheBitsOfARunWithEveryChemistryMadeFirst) {
       SCOPED_TRACE("pass " + std::to_string(pass));
       EXPECT_EQ(onDemand.variablesPerPass[pass], madeFirst.variablesPerPass[pass]);
       EXPECT_EQ(onDemand.assembliesPerPass[pass], madeFirst.assembliesPerPass[pass]);
-      EXPECT_TRUE(sameBits(onDemand.statePerPass[pass], madeFirst.statePerPass[pass]));
+      EXPECT_TRUE(test::sameBits(onDemand.statePerPass[pass], madeFirst.statePerPass[pass]));
     }
     EXPECT_EQ(madeFirst.layersWithChemistry, madeFirst.layers);
     if (c.layersStayWithout) {

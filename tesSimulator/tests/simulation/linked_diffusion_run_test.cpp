@@ -5,6 +5,8 @@
 // passes. The lists answer their readers alike at every pass's end.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "example_run.h"
+
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/tes_description.h"
@@ -26,8 +28,6 @@
 
 namespace Tessura {
 namespace {
-
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
 
 std::uint64_t bitsOf(double value) {
   std::uint64_t bits = 0;
@@ -71,22 +71,14 @@ std::vector<Entry> diffusionEntries(const SpatialStructure& structure, int* link
 
 RunRecord run(const RunCase& c, bool fromLinks) {
   VolumeChemistry::setDiffusionFromLinks(fromLinks);
-  TesDescription description;
-  EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
-  description.ThePottsParameters.doPottsUpdate = c.cellShapes;
-  description.ThePottsParameters.surfaceFraction = 1.0;
-  description.ThePottsParameters.morphologyStepSize = 1.0;
-  tes::RandomSource::global().seed(7);
-  testing::internal::CaptureStdout();
-  SimulationBuild build = SimulationDriver::build(&description);
   RunRecord record;
-  if (build.failure || !build.driver) {
-    testing::internal::GetCapturedStdout();
-    ADD_FAILURE() << c.file << " was not built";
+  const auto example = test::buildExampleRun(c.file, c.cellShapes, 7);
+  if (example->driver() == nullptr) {
     VolumeChemistry::setDiffusionFromLinks(true);
     return record;
   }
-  SimulationDriver& driver = *build.driver;
+  SimulationDriver& driver = *example->driver();
+  testing::internal::CaptureStdout();
   for (int pass = 0; pass < c.passes; ++pass) {
     driver.runUntilUiEvent();
     const SpatialStructure& structure = *driver.getGeometry()->structure;
@@ -107,10 +99,6 @@ RunRecord run(const RunCase& c, bool fromLinks) {
   testing::internal::GetCapturedStdout();
   VolumeChemistry::setDiffusionFromLinks(true);
   return record;
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 const RunCase kCases[] = {
@@ -136,13 +124,13 @@ TEST(LinkedDiffusionRun, ListsKeptAsLinksGiveTheBitsOfRecords) {
     for (int pass = 0; pass < c.passes; ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass));
       const auto p = static_cast<std::size_t>(pass);
-      EXPECT_TRUE(sameBits(linked.statePerPass[p], records.statePerPass[p]));
+      EXPECT_TRUE(test::sameBits(linked.statePerPass[p], records.statePerPass[p]));
       EXPECT_FALSE(linked.diffusionPerPass[p].empty());
       EXPECT_EQ(linked.diffusionPerPass[p], records.diffusionPerPass[p]);
     }
     ASSERT_EQ(linked.rhsPerPass.size(), records.rhsPerPass.size());
     for (std::size_t p = 0; p < linked.rhsPerPass.size(); ++p)
-      EXPECT_TRUE(sameBits(linked.rhsPerPass[p], records.rhsPerPass[p])) << "pass " << p;
+      EXPECT_TRUE(test::sameBits(linked.rhsPerPass[p], records.rhsPerPass[p])) << "pass " << p;
   }
 }
 

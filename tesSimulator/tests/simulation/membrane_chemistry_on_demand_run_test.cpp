@@ -4,6 +4,8 @@
 // in every pass.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "example_run.h"
+
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -25,8 +27,6 @@
 
 namespace Tessura {
 namespace {
-
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
 
 struct RunRecord {
   std::vector<std::vector<double>> statePerPass;
@@ -53,29 +53,18 @@ struct RunCase {
 };
 
 RunRecord run(const RunCase& c, bool chemistriesFirst) {
-  TesDescription description;
-  EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
-  if (c.withoutReceptor) {
-    auto& conditions = description.InitialConditions;
-    conditions.erase(std::remove_if(conditions.begin(), conditions.end(),
-                                    [](const InitialBiochemistry& entry) { return entry.Complex == "R"; }),
-                     conditions.end());
-  }
-  description.ThePottsParameters.doPottsUpdate = c.cellShapes;
-  description.ThePottsParameters.surfaceFraction = 1.0;
-  description.ThePottsParameters.morphologyStepSize = 1.0;
-  tes::RandomSource::global().seed(11);
-  testing::internal::CaptureStdout();
-  SimulationBuild build = SimulationDriver::build(&description);
   RunRecord record;
-  if (build.failure || !build.driver) {
-    testing::internal::GetCapturedStdout();
-    ADD_FAILURE() << c.file << " was not built";
-    return record;
-  }
-  SimulationDriver& driver = *build.driver;
+  const auto example = test::buildExampleRun(c.file, c.cellShapes, 11, [&](TesDescription& description) {
+    if (c.withoutReceptor) {
+      auto& conditions = description.InitialConditions;
+      conditions.erase(std::remove_if(conditions.begin(), conditions.end(),
+                                      [](const InitialBiochemistry& entry) { return entry.Complex == "R"; }),
+                       conditions.end());
+    }
+  });
+  if (example->driver() == nullptr) return record;
+  SimulationDriver& driver = *example->driver();
   SpatialStructure& structure = *driver.getGeometry()->structure;
-  testing::internal::GetCapturedStdout();
   if (c.receptorEvery > 0) {
     MoleculeComplex* receptor = driver.getNetwork()->getComplex("R");
     EXPECT_NE(receptor, nullptr);
@@ -112,10 +101,6 @@ RunRecord run(const RunCase& c, bool chemistriesFirst) {
   return record;
 }
 
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
-
 const RunCase kCases[] = {
     {"a cell at rest", "small_cell_abc.sdc", false, 4},
     {"membranes and a pore", "nucleus_cell.sdc", false, 4, 0, false},
@@ -140,7 +125,7 @@ TEST(MembraneChemistryOnDemandRun, GivesTheBitsOfARunWithEveryMembraneChemistryM
       SCOPED_TRACE("pass " + std::to_string(pass));
       EXPECT_EQ(onDemand.variablesPerPass[pass], madeFirst.variablesPerPass[pass]);
       EXPECT_EQ(onDemand.assembliesPerPass[pass], madeFirst.assembliesPerPass[pass]);
-      EXPECT_TRUE(sameBits(onDemand.statePerPass[pass], madeFirst.statePerPass[pass]));
+      EXPECT_TRUE(test::sameBits(onDemand.statePerPass[pass], madeFirst.statePerPass[pass]));
     }
     EXPECT_GT(onDemand.membranes, 0);
     if (c.membranesStayWithout) {

@@ -3,6 +3,8 @@
 // the last bit as those of a run that assembles before every step.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "example_run.h"
+
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
@@ -22,8 +24,6 @@
 
 namespace Tessura {
 namespace {
-
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
 
 const OdeSystem& odeOf(const SimulationDriver& driver) { return *driver.getGeometry()->structure->odeSystem(); }
 
@@ -48,21 +48,11 @@ struct PassCase {
 // The run of the case; with `alwaysAssemble` every pass is announced as a
 // change, as every step assembled before passes kept their terms.
 RunRecord run(const PassCase& c, bool alwaysAssemble) {
-  TesDescription description;
-  EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
-  description.ThePottsParameters.doPottsUpdate = c.cellShapes;
-  description.ThePottsParameters.surfaceFraction = 1.0;
-  description.ThePottsParameters.morphologyStepSize = 1.0;
-  tes::RandomSource::global().seed(7);
-  testing::internal::CaptureStdout();
-  SimulationBuild build = SimulationDriver::build(&description);
   RunRecord record;
-  if (build.failure || !build.driver) {
-    testing::internal::GetCapturedStdout();
-    ADD_FAILURE() << c.file << " was not built";
-    return record;
-  }
-  SimulationDriver& driver = *build.driver;
+  const auto example = test::buildExampleRun(c.file, c.cellShapes, 7);
+  if (example->driver() == nullptr) return record;
+  SimulationDriver& driver = *example->driver();
+  testing::internal::CaptureStdout();
   for (int pass = 0; pass < c.passes; ++pass) {
     if (alwaysAssemble) driver.gridChanged();
     driver.runUntilUiEvent();
@@ -74,10 +64,6 @@ RunRecord run(const PassCase& c, bool alwaysAssemble) {
   }
   testing::internal::GetCapturedStdout();
   return record;
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 const PassCase kCases[] = {
@@ -110,7 +96,7 @@ TEST(SimulationDriverPassTerms, KeptTermsGiveTheBitsOfAssemblingEveryPass) {
     for (int pass = 0; pass < c.passes; ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass));
       EXPECT_EQ(kept.variablesPerPass[pass], assembled.variablesPerPass[pass]);
-      EXPECT_TRUE(sameBits(kept.statePerPass[pass], assembled.statePerPass[pass]));
+      EXPECT_TRUE(test::sameBits(kept.statePerPass[pass], assembled.statePerPass[pass]));
       // The first pass assembles; later ones only where something changed.
       const bool assembles = pass == 0 || std::count(c.assemblingPasses.begin(), c.assemblingPasses.end(), pass);
       const long before = pass == 0 ? 0 : kept.assembliesPerPass[pass - 1];
@@ -137,7 +123,7 @@ TEST(SimulationDriverPassTerms, AChangeTheRunSeesAddsTheNewSpeciesToTheIntegrati
 
 TEST(SimulationDriverPassTerms, CallbacksGiveTheSameBitsIntoTheirOwnVectorOrIntoAnInput) {
   TesDescription description;
-  ASSERT_TRUE(description.load(examplePath("small_cell_abc.sdc").c_str()));
+  ASSERT_TRUE(description.load(test::examplePath("small_cell_abc.sdc").c_str()));
   description.ThePottsParameters.doPottsUpdate = false;
   SimulationBuild build = SimulationDriver::build(&description);
   ASSERT_TRUE(build.driver);
@@ -154,14 +140,14 @@ TEST(SimulationDriverPassTerms, CallbacksGiveTheSameBitsIntoTheirOwnVectorOrInto
   std::vector<double> f(static_cast<std::size_t>(n), -1.0), inPlace = y;
   ode.rowmapFcn(&n, &t, y.data(), f.data(), nullptr, &partition);
   ode.rowmapFcn(&n, &t, inPlace.data(), inPlace.data(), nullptr, &partition);
-  EXPECT_TRUE(sameBits(f, inPlace));
-  EXPECT_FALSE(sameBits(f, y)) << "the rates are not the state";
+  EXPECT_TRUE(test::sameBits(f, inPlace));
+  EXPECT_FALSE(test::sameBits(f, y)) << "the rates are not the state";
 
   std::vector<double> z(static_cast<std::size_t>(n), -1.0), overV = v;
   ode.rowmapJacv(&n, &t, y.data(), v.data(), z.data(), nullptr, &partition);
   ode.rowmapJacv(&n, &t, y.data(), overV.data(), overV.data(), nullptr, &partition);
-  EXPECT_TRUE(sameBits(z, overV));
-  EXPECT_FALSE(sameBits(z, v));
+  EXPECT_TRUE(test::sameBits(z, overV));
+  EXPECT_FALSE(test::sameBits(z, v));
 }
 
 }  // namespace

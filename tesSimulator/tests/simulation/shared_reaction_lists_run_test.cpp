@@ -4,6 +4,8 @@
 // in by a protocol event in part of the grid, with membranes and a pore.
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "example_run.h"
+
 #include "tesSimulator/chemistry/shared_reaction_lists.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -23,8 +25,6 @@
 
 namespace Tessura {
 namespace {
-
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
 
 struct SharedRunRecord {
   std::vector<std::vector<double>> statePerPass;
@@ -46,22 +46,14 @@ struct SharedRunCase {
 
 SharedRunRecord run(const SharedRunCase& c, bool share) {
   SharedReactionLists::setSharing(share);
-  TesDescription description;
-  EXPECT_TRUE(description.load(examplePath(c.file).c_str()));
-  description.ThePottsParameters.doPottsUpdate = c.cellShapes;
-  description.ThePottsParameters.surfaceFraction = 1.0;
-  description.ThePottsParameters.morphologyStepSize = 1.0;
-  tes::RandomSource::global().seed(23);
-  testing::internal::CaptureStdout();
-  SimulationBuild build = SimulationDriver::build(&description);
   SharedRunRecord record;
-  if (build.failure || !build.driver) {
-    testing::internal::GetCapturedStdout();
+  const auto example = test::buildExampleRun(c.file, c.cellShapes, 23);
+  if (example->driver() == nullptr) {
     SharedReactionLists::setSharing(true);
-    ADD_FAILURE() << c.file << " was not built";
     return record;
   }
-  SimulationDriver& driver = *build.driver;
+  SimulationDriver& driver = *example->driver();
+  testing::internal::CaptureStdout();
   SpatialStructure& structure = *driver.getGeometry()->structure;
   for (int pass = 0; pass < c.passes; ++pass) {
     driver.runUntilUiEvent();
@@ -88,10 +80,6 @@ SharedRunRecord run(const SharedRunCase& c, bool share) {
   return record;
 }
 
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
-
 const SharedRunCase kCases[] = {
     {"a cell at rest", "small_cell_abc.sdc", false, 4},
     {"cell shapes moving every pass", "small_cell_abc.sdc", true, 5},
@@ -111,7 +99,7 @@ TEST(SharedReactionListsRun, GivesTheBitsOfARunWithOwnListsEverywhere) {
       EXPECT_EQ(shared.variablesPerPass[pass], own.variablesPerPass[pass]);
       EXPECT_EQ(shared.assembliesPerPass[pass], own.assembliesPerPass[pass]);
       EXPECT_EQ(shared.compiledTermsPerPass[pass], own.compiledTermsPerPass[pass]);
-      EXPECT_TRUE(sameBits(shared.statePerPass[pass], own.statePerPass[pass]));
+      EXPECT_TRUE(test::sameBits(shared.statePerPass[pass], own.statePerPass[pass]));
     }
     EXPECT_EQ(own.sharing, 0);
     std::printf("%s: %d of %d chemistries with reaction terms read a shared copy\n", c.name, shared.sharing,

@@ -1,0 +1,34 @@
+#include "example_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/random_source.h"
+
+namespace Tessura::test {
+
+std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
+
+std::unique_ptr<ExampleRun> buildExampleRun(const char* file, bool cellShapes, unsigned seed,
+                                            const std::function<void(TesDescription&)>& edit) {
+  auto run = std::make_unique<ExampleRun>();
+  EXPECT_TRUE(run->description.load(examplePath(file).c_str()));
+  if (edit) edit(run->description);
+  run->description.ThePottsParameters.doPottsUpdate = cellShapes;
+  run->description.ThePottsParameters.surfaceFraction = 1.0;
+  run->description.ThePottsParameters.morphologyStepSize = 1.0;
+  tes::RandomSource::global().seed(seed);
+  testing::internal::CaptureStdout();
+  run->build = SimulationDriver::build(&run->description);
+  testing::internal::GetCapturedStdout();
+  if (run->driver() == nullptr) ADD_FAILURE() << file << " was not built";
+  return run;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+}  // namespace Tessura::test

@@ -1,0 +1,35 @@
+#pragma once
+// Builds the driver runs that several tests compare bit by bit: an example
+// description, cell-shape updates on or off, a seeded random source.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/simulation/tes_description.h"
+
+namespace Tessura::test {
+
+// The description stays beside the run it was built from.
+struct ExampleRun {
+  TesDescription description;
+  SimulationBuild build;
+  // Null when the run could not be built.
+  SimulationDriver* driver() const { return build.failure || !build.driver ? nullptr : build.driver.get(); }
+};
+
+// The path of an example file.
+std::string examplePath(const std::string& name);
+
+// Loads `file` from the examples, lets `edit` change the description, turns
+// cell-shape updates on or off (every step, over the whole surface), seeds
+// the random source and builds the run with its output swallowed. A run
+// that cannot be built adds a test failure.
+std::unique_ptr<ExampleRun> buildExampleRun(const char* file, bool cellShapes, unsigned seed,
+                                            const std::function<void(TesDescription&)>& edit = {});
+
+// The same values to the last bit.
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b);
+
+}  // namespace Tessura::test
