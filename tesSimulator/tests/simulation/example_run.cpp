@@ -31,4 +31,22 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
+void PassRecord::recordPass(const OdeSystem& ode) {
+  statePerPass.push_back(ode.state);
+  variablesPerPass.push_back(ode.getVariableCount());
+  assembliesPerPass.push_back(ode.termAssemblies());
+}
+
+void expectSamePasses(const PassRecord& a, const PassRecord& b, int passes) {
+  ASSERT_EQ(a.statePerPass.size(), static_cast<std::size_t>(passes));
+  ASSERT_EQ(b.statePerPass.size(), static_cast<std::size_t>(passes));
+  EXPECT_GT(a.variablesPerPass.front(), 0);
+  for (int pass = 0; pass < passes; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    EXPECT_EQ(a.variablesPerPass[pass], b.variablesPerPass[pass]);
+    EXPECT_EQ(a.assembliesPerPass[pass], b.assembliesPerPass[pass]);
+    EXPECT_TRUE(sameBits(a.statePerPass[pass], b.statePerPass[pass]));
+  }
+}
+
 }  // namespace Tessura::test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
 
@@ -31,5 +32,18 @@ std::unique_ptr<ExampleRun> buildExampleRun(const char* file, bool cellShapes, u
 
 // The same values to the last bit.
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b);
+
+// What a run did in its passes, for comparing two runs bit by bit.
+struct PassRecord {
+  std::vector<std::vector<double>> statePerPass;
+  std::vector<int> variablesPerPass;
+  std::vector<long> assembliesPerPass;
+  // The state, variable count and term assemblies after a pass.
+  void recordPass(const OdeSystem& ode);
+};
+
+// Both runs made `passes` passes, the first with variables, and every pass
+// ended with the same variable count, assemblies and state bits.
+void expectSamePasses(const PassRecord& a, const PassRecord& b, int passes);
 
 }  // namespace Tessura::test

@@ -28,10 +28,7 @@
 namespace Tessura {
 namespace {
 
-struct RunRecord {
-  std::vector<std::vector<double>> statePerPass;
-  std::vector<int> variablesPerPass;
-  std::vector<long> assembliesPerPass;
+struct RunRecord : test::PassRecord {
   // Membrane elements with a chemistry at the end, of all of them.
   int membranesWithChemistry = 0;
   int membranes = 0;
@@ -89,9 +86,7 @@ RunRecord run(const RunCase& c, bool chemistriesFirst) {
   for (int pass = 0; pass < c.passes; ++pass) {
     driver.runUntilUiEvent();
     const OdeSystem& ode = *structure.odeSystem();
-    record.statePerPass.push_back(ode.state);
-    record.variablesPerPass.push_back(ode.getVariableCount());
-    record.assembliesPerPass.push_back(ode.termAssemblies());
+    record.recordPass(ode);
   }
   testing::internal::GetCapturedStdout();
   for (const MembraneElement* element : structure.membraneElements()) {
@@ -118,15 +113,7 @@ TEST(MembraneChemistryOnDemandRun, GivesTheBitsOfARunWithEveryMembraneChemistryM
     SCOPED_TRACE(c.name);
     const RunRecord onDemand = run(c, false);
     const RunRecord madeFirst = run(c, true);
-    ASSERT_EQ(onDemand.statePerPass.size(), static_cast<std::size_t>(c.passes));
-    ASSERT_EQ(madeFirst.statePerPass.size(), static_cast<std::size_t>(c.passes));
-    EXPECT_GT(onDemand.variablesPerPass.front(), 0);
-    for (int pass = 0; pass < c.passes; ++pass) {
-      SCOPED_TRACE("pass " + std::to_string(pass));
-      EXPECT_EQ(onDemand.variablesPerPass[pass], madeFirst.variablesPerPass[pass]);
-      EXPECT_EQ(onDemand.assembliesPerPass[pass], madeFirst.assembliesPerPass[pass]);
-      EXPECT_TRUE(test::sameBits(onDemand.statePerPass[pass], madeFirst.statePerPass[pass]));
-    }
+    ASSERT_NO_FATAL_FAILURE(test::expectSamePasses(onDemand, madeFirst, c.passes));
     EXPECT_GT(onDemand.membranes, 0);
     if (c.membranesStayWithout) {
       EXPECT_EQ(onDemand.membranesWithChemistry, 0);

@@ -27,12 +27,7 @@ namespace {
 
 const OdeSystem& odeOf(const SimulationDriver& driver) { return *driver.getGeometry()->structure->odeSystem(); }
 
-// What a run did in its passes, for comparing two runs bit by bit.
-struct RunRecord {
-  std::vector<std::vector<double>> statePerPass;
-  std::vector<int> variablesPerPass;
-  std::vector<long> assembliesPerPass;
-};
+using RunRecord = test::PassRecord;
 
 struct PassCase {
   const char* name;
@@ -57,9 +52,7 @@ RunRecord run(const PassCase& c, bool alwaysAssemble) {
     if (alwaysAssemble) driver.gridChanged();
     driver.runUntilUiEvent();
     const OdeSystem& ode = odeOf(driver);
-    record.statePerPass.push_back(ode.state);
-    record.variablesPerPass.push_back(ode.getVariableCount());
-    record.assembliesPerPass.push_back(ode.termAssemblies());
+    record.recordPass(ode);
     if (c.between) c.between(driver, pass);
   }
   testing::internal::GetCapturedStdout();

@@ -26,10 +26,7 @@
 namespace Tessura {
 namespace {
 
-struct SharedRunRecord {
-  std::vector<std::vector<double>> statePerPass;
-  std::vector<int> variablesPerPass;
-  std::vector<long> assembliesPerPass;
+struct SharedRunRecord : test::PassRecord {
   std::vector<int> compiledTermsPerPass;
   // Chemistries reading a shared copy at the end, and those with plain
   // reaction terms.
@@ -58,9 +55,7 @@ SharedRunRecord run(const SharedRunCase& c, bool share) {
   for (int pass = 0; pass < c.passes; ++pass) {
     driver.runUntilUiEvent();
     const OdeSystem& ode = *structure.odeSystem();
-    record.statePerPass.push_back(ode.state);
-    record.variablesPerPass.push_back(ode.getVariableCount());
-    record.assembliesPerPass.push_back(ode.termAssemblies());
+    record.recordPass(ode);
     int compiled = 0;
     for (const auto& partition : ode.partitions) compiled += partition->codeTables.compiledTermCount();
     record.compiledTermsPerPass.push_back(compiled);
