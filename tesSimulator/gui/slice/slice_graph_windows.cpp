@@ -7,6 +7,10 @@ namespace Tessura {
 
 namespace {
 
+// Left to their own size hints the windows come up too small to read the axes.
+constexpr int kGraphWidth = 600;
+constexpr int kGraphHeight = 400;
+
 // The graph's ranges become the axes' scales and the plot's stored limits, so
 // its own rescaling (log scale switch) keeps them.
 void applyRanges(QwtPlotter& plot, const SliceGraph& graph) {
@@ -40,6 +44,7 @@ void SliceGraphWindows::showProfileGraph(const SliceGraph& graph) {
   profilePlot_->setLogScale(graph.logScale);
   profilePlot_->setSimulationTime(graph.simulationTime);
   profilePlot_->setHeaderInfo(QString(), graph.viewMode, graph.simulationFile, QString());
+  profileWindow_->resize(kGraphWidth, kGraphHeight);
   profileWindow_->show();
 }
 
@@ -51,6 +56,7 @@ void SliceGraphWindows::showSeriesGraph(const SliceGraph& graph) {
   seriesPlot_->setAxisTitles(graph.xTitle, graph.yTitle);
   seriesPlot_->setLogScale(graph.logScale);
   seriesPlot_->setWindowTitle(graph.windowTitle);
+  seriesPlot_->resize(kGraphWidth, kGraphHeight);
   seriesPlot_->show();
 }
 
