@@ -1,6 +1,8 @@
 #include "tesSimulator/gui/slice/pix_widget.h"
 
+#include "common/prompter.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
+#include "tesSimulator/gui/slice/slice_graph_windows.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/gui/slice/slice_series_folder.h"
 #include "tesSimulator/spatial/spatial_region.h"
@@ -37,7 +39,9 @@ PixWidget::PixWidget(QWidget* parent, QString name) : QFrame(parent), title(std:
   const QString folder = sliceSeriesFolder();
   lineSeriesFile = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
   regionSeriesFile = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  dialogRunner_ = [](QDialog& dialog) { return dialog.exec(); };
+  dialogRunner_ = [](QDialog& dialog) { return tes::Prompter::current().runDialog(dialog); };
+  ownGraphPresenter_ = std::make_unique<SliceGraphWindows>();
+  graphPresenter = ownGraphPresenter_.get();
   // The signals name the types as declared inside the namespace.
   qRegisterMetaType<Point*>("Point*");
   qRegisterMetaType<QList<Point*>>("QList<Point*>");
