@@ -3,7 +3,7 @@
 // text in each of the three levels, for the combinatorial receptor model
 // with k sites (4^k + k species). Best wall time of several runs per stage.
 //
-//   export_bench [--runs N] [k ...]   (default: 4 5)
+//   export_bench [--runs N] [k ...]   (default: 4)
 
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       sizes.push_back(std::atoi(argv[i]));
     }
   }
-  if (sizes.empty()) sizes = {4, 5};
+  if (sizes.empty()) sizes = {4};
   const unsigned int levels[][2] = {{3, 1}, {2, 4}, {2, 1}};
 
   std::printf("best of %d runs; wall seconds\n", runs);
