@@ -1,7 +1,6 @@
 #include "modeler/entities/tes_share_xml.h"
 
 #include "common/diagnostics.h"
-#include "modeldb/share/tes_model_xml.h"
 
 #include <cmath>
 
