@@ -2,48 +2,9 @@
 
 #include "common/diagnostics.h"
 
-#include <QXmlStreamReader>
-
 #include <cmath>
 
-QString TesShareXml::findGraphicsInfoProblem(const QString& text) {
-  if (text.size() > kMaxGraphicsInfoLength) {
-    return QStringLiteral("the text has %1 characters, more than the %2 a drawing may have")
-        .arg(text.size())
-        .arg(kMaxGraphicsInfoLength);
-  }
-  // The stream reader keeps its open elements in a list, not on the stack,
-  // and stops at the document type before any entity is used.
-  QXmlStreamReader xml(text);
-  int depth = 0;
-  while (!xml.atEnd()) {
-    switch (xml.readNext()) {
-      case QXmlStreamReader::DTD:
-        if (!xml.entityDeclarations().isEmpty() || !xml.notationDeclarations().isEmpty() ||
-            !xml.dtdPublicId().isEmpty() || !xml.dtdSystemId().isEmpty() || xml.text().contains(QLatin1Char('[')))
-          return QStringLiteral("the document type has declarations or an external id");
-        break;
-      case QXmlStreamReader::StartElement:
-        if (++depth > kMaxGraphicsInfoDepth)
-          return QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxGraphicsInfoDepth);
-        break;
-      case QXmlStreamReader::EndElement:
-        --depth;
-        break;
-      case QXmlStreamReader::EntityReference:
-        return QStringLiteral("the text refers to an entity");
-      default:
-        break;
-    }
-  }
-  if (xml.hasError()) {
-    return QStringLiteral("%1 at line %2, column %3")
-        .arg(xml.errorString())
-        .arg(xml.lineNumber())
-        .arg(xml.columnNumber());
-  }
-  return QString();
-}
+QString TesShareXml::findGraphicsInfoProblem(const QString& text) { return TesModelXml::findProblem(text); }
 
 double TesShareXml::readCoordinate(const QDomElement& element, const QString& name) {
   const double value = element.attribute(name).toDouble();
@@ -51,23 +12,9 @@ double TesShareXml::readCoordinate(const QDomElement& element, const QString& na
 }
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
-  QDomDocument doc;
-  if (text.isEmpty()) return doc;
-  const QString problem = findGraphicsInfoProblem(text);
-  if (!problem.isEmpty()) {
-    TES_ERROR_AT(QStringLiteral("the graphics information is refused (%1)").arg(problem));
-    return QDomDocument();
-  }
-  QString message;
-  int line = 0;
-  int column = 0;
-  if (!doc.setContent(text, false, &message, &line, &column)) {
-    TES_ERROR_AT(QStringLiteral("the graphics information is no XML (%1 at line %2, column %3)")
-                     .arg(message)
-                     .arg(line)
-                     .arg(column));
-    return QDomDocument();
-  }
+  QString problem;
+  const QDomDocument doc = TesModelXml::read(text, &problem);
+  if (!problem.isEmpty()) TES_ERROR_AT(QStringLiteral("the graphics information is refused (%1)").arg(problem));
   return doc;
 }
 
