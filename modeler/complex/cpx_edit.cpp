@@ -13,6 +13,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
@@ -589,8 +590,8 @@ void CpxEdit::slot_saveAndClear() {
   if (editMode == 1 && fromCaiEdit) {
     const QString id = sdcCpx->getOrvixId();
     TesWidget* caiEdit = fromCaiEdit;
-    QMetaObject::invokeMethod(caiEdit, "setResultCpx", Qt::DirectConnection, Q_ARG(QString, id));
-    QMetaObject::invokeMethod(caiEdit, "refreshSideCpxTree", Qt::DirectConnection);
+    tes::callPage(caiEdit, tes::pageCalls::caiSetResultCpx, Q_ARG(QString, id));
+    tes::callPage(caiEdit, tes::pageCalls::caiRefreshSideCpxTree);
   }
   slot_clear();
 }
@@ -652,8 +653,7 @@ void CpxEdit::removeCpx(QString orvixId) {
 
 void CpxEdit::slot_editAlias(QString aliasOrvixId) {
   if (aliasOrvixId.isEmpty() || !Tes::mainWindow) return;
-  Tes::mainWindow->showCpaEdit();
-  callCurrentPage("loadCpa", aliasOrvixId);
+  if (CpaEdit* page = Tes::mainWindow->showCpaEdit()) page->loadCpa(aliasOrvixId);
 }
 
 void CpxEdit::slot_removeAlias(QString aliasOrvixId) {
@@ -682,13 +682,9 @@ void CpxEdit::slot_removeAlias(QString aliasOrvixId) {
 
 bool CpxEdit::saveBeforeNewRule() { return saveData(true) && Tes::mainWindow; }
 
-void CpxEdit::callCurrentPage(const char* operation, const QString& argument) {
+void CpxEdit::callCurrentPage(const TesPageCall& call, const QString& argument) {
   TesWidget* page = Tes::mainWindow ? Tes::mainWindow->getCurrentPage() : nullptr;
-  if (!page || page == this) return;
-  // A page that is not part of the program yet has no such operation.
-  const QByteArray signature = QByteArray(operation) + "(QString)";
-  if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return;
-  QMetaObject::invokeMethod(page, operation, Qt::DirectConnection, Q_ARG(QString, argument));
+  if (page != this) tes::callPage(page, call, Q_ARG(QString, argument));
 }
 
 void CpxEdit::slot_newCpa() {
@@ -702,9 +698,9 @@ void CpxEdit::slot_newTrn(int relationType) {
   Tes::mainWindow->showTrnEdit();
   if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->clear();
   if (relationType == 3)
-    callCurrentPage("newTrnFromCpx", id);
+    callCurrentPage(tes::pageCalls::trnNewFromCpx, id);
   else if (relationType == 4)
-    callCurrentPage("newTrnToCpx", id);
+    callCurrentPage(tes::pageCalls::trnNewToCpx, id);
 }
 
 void CpxEdit::slot_newCai() {
@@ -712,7 +708,7 @@ void CpxEdit::slot_newCai() {
   const QString id = sdcCpx->getOrvixId();
   Tes::mainWindow->showCaiEdit(true);
   if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->refresh();
-  callCurrentPage("newFromCpx", id);
+  callCurrentPage(tes::pageCalls::caiNewFromCpx, id);
 }
 
 void CpxEdit::slot_newCad() {

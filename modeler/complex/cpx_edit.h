@@ -24,6 +24,7 @@ class TesSceneCpx;
 class TesSideCpxAlias;
 class TesSideCpxTree;
 class TesSideMolList;
+struct TesPageCall;
 
 // The editor page of complex species: molecules taken from the side list
 // are drawn in a complex scene and joined by bonds; the page checks that
@@ -108,7 +109,7 @@ class CpxEdit : public TesEditTemplate {
   // A new rule starts from a stored complex only: the page saves silently first.
   bool saveBeforeNewRule();
   // Asks the page now current to run one of its operations with the id.
-  void callCurrentPage(const char* operation, const QString& argument);
+  void callCurrentPage(const TesPageCall& call, const QString& argument);
   // The rows of a save, one transaction; false when any failed.
   bool writeComplex(const QString& id, const QString& shortName, const QString& fullName,
                     const QString& fingerPrint);

@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_page_factory.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringList>
@@ -124,12 +124,7 @@ bool copyModelFile(const QString& from, const QString& to) {
 
 // The summary opened by Open shows every group expanded. The page is
 // reached through its slot's name, as the form's buttons reach it.
-void expandSummary(TesWidget* page) {
-  if (!page) return;
-  const char* slot = "on_toolButton_showAll_clicked()";
-  if (page->metaObject()->indexOfSlot(slot) >= 0)
-    QMetaObject::invokeMethod(page, "on_toolButton_showAll_clicked", Qt::DirectConnection);
-}
+void expandSummary(TesWidget* page) { tes::callPage(page, tes::pageCalls::summaryShowAll); }
 
 }  // namespace
 
