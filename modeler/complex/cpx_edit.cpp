@@ -13,6 +13,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
@@ -281,9 +282,19 @@ void CpxEdit::createNew() { startNewCpx(); }
 void CpxEdit::editCpx(QString orvixId) { loadCpx(orvixId); }
 
 void CpxEdit::loadCpx(const QString& orvixId) {
+  TesShareXml::EntityDrawing drawing;
+  if (!orvixId.isEmpty() && Tes::dbModel) {
+    drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, orvixId);
+    // A stored species that cannot be drawn would open without molecules:
+    // the user is told why, and the page keeps what it shows.
+    const bool stored = !Tes::dbModel->cpxHashInfo(orvixId).value(TesDbField::orvixId).isEmpty();
+    if (stored && !drawing.problem.isEmpty()) {
+      TesDrawingProblems::tellCannotOpen(tesSdcType::cpx, orvixId, drawing.problem, Tes::dbModel, this);
+      return;
+    }
+  }
   if (!startNewCpx() || orvixId.isEmpty() || !Tes::dbModel) return;
-  QDomDocument doc;
-  const QDomElement cpxElt = entityElement(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, doc);
+  const QDomElement cpxElt = drawing.element;
   const QRectF bounds = tgs::getBoundingRectFromElt(cpxElt.firstChildElement(QStringLiteral("boundingRect")));
   {
     const QScopedValueRollback<bool> guard(loading, true);

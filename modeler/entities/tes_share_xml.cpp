@@ -51,24 +51,57 @@ double TesShareXml::readCoordinate(const QDomElement& element, const QString& na
 }
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
+  QString problem;
+  QDomDocument doc = parseGraphicsInfo(text, &problem);
+  if (!problem.isEmpty()) TES_ERROR_AT(QStringLiteral("the graphics information is %1").arg(problem));
+  return doc;
+}
+
+QDomDocument TesShareXml::parseGraphicsInfo(const QString& text, QString* problem) {
   QDomDocument doc;
   if (text.isEmpty()) return doc;
-  const QString problem = findGraphicsInfoProblem(text);
-  if (!problem.isEmpty()) {
-    TES_ERROR_AT(QStringLiteral("the graphics information is refused (%1)").arg(problem));
+  const QString refusal = findGraphicsInfoProblem(text);
+  if (!refusal.isEmpty()) {
+    *problem = QStringLiteral("refused (%1)").arg(refusal);
     return QDomDocument();
   }
   QString message;
   int line = 0;
   int column = 0;
   if (!doc.setContent(text, false, &message, &line, &column)) {
-    TES_ERROR_AT(QStringLiteral("the graphics information is no XML (%1 at line %2, column %3)")
-                     .arg(message)
-                     .arg(line)
-                     .arg(column));
+    *problem = QStringLiteral("no XML (%1 at line %2, column %3)").arg(message).arg(line).arg(column);
     return QDomDocument();
   }
   return doc;
+}
+
+TesShareXml::EntityDrawing TesShareXml::readEntityDrawing(const QString& text, const QString& entityTag,
+                                                         const QString& orvixId) {
+  EntityDrawing drawing;
+  drawing.stored = !text.isEmpty();
+  if (!drawing.stored) {
+    drawing.problem = QStringLiteral("the model file holds no drawing of it");
+    return drawing;
+  }
+  QString parseProblem;
+  drawing.doc = parseGraphicsInfo(text, &parseProblem);
+  if (!parseProblem.isEmpty()) {
+    drawing.problem = QStringLiteral("its stored drawing is ") + parseProblem;
+    return drawing;
+  }
+  const QDomElement element = getEntityElement(drawing.doc, entityTag);
+  if (element.isNull()) {
+    drawing.problem = QStringLiteral("its stored drawing has no \"%1\" element").arg(entityTag);
+    return drawing;
+  }
+  // A molecule is drawn only from its own element (the loader refuses any other).
+  const QString storedId = element.attribute(QStringLiteral("orvixId"));
+  if (entityTag == QLatin1String("mol") && storedId != orvixId) {
+    drawing.problem = QStringLiteral("its stored drawing is that of TessID \"%1\"").arg(storedId);
+    return drawing;
+  }
+  drawing.element = element;
+  return drawing;
 }
 
 QDomElement TesShareXml::getEntityElement(const QDomDocument& doc, const QString& entityTag) {

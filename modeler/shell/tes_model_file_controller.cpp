@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/shell/tes_main_window.h"
@@ -438,5 +439,6 @@ bool TesModelFileController::closeCurrentModel(bool save) {
   window_.clearHistory();
   window_.setModelActionsEnabled(false);
   Tes::clearIconCache();
+  TesDrawingProblems::forget();
   return true;
 }
