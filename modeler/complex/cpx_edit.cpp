@@ -14,6 +14,7 @@
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
@@ -52,6 +53,8 @@ const QString kAccession = QStringLiteral("Accession");
 const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 const QString kComplexesTab = QStringLiteral("Complexes");
 const QString kMoleculesTab = QStringLiteral("Molecules");
+// The room kept around a molecule the view scrolls to.
+constexpr int kFollowMargin = 20;
 
 using tes::plain::ask;
 
@@ -71,7 +74,9 @@ CpxEdit::CpxEdit(QWidget* parent) : TesEditTemplate(parent), sdcCpx(std::make_un
   scene = new TesSceneCpx(this);
   scene->setSdcCpx(sdcCpx.get());
   view->setScene(scene);
-  layoutUpLeft->addWidget(view);
+  layoutUpLeft->addWidget(view, 0, 0);
+  hintLine = new TesHintLine(this);
+  layoutUpLeft->addWidget(hintLine, 1, 0);
 
   control = new CpxEditControl(this);
   layoutUpRight->addWidget(control);
@@ -104,6 +109,11 @@ CpxEdit::CpxEdit(QWidget* parent) : TesEditTemplate(parent), sdcCpx(std::make_un
   connect(scene, &TesScene::tesGItemClicked, this, &CpxEdit::slot_tesGItemClicked);
   connect(scene, &TesScene::tesGItemDoubleClicked, this, &CpxEdit::slot_tesGItemDoubleClicked);
   connect(scene, &TesScene::sdcBstBstCpxAdded, this, &CpxEdit::addSdcBstBstCpx);
+  connect(scene, &TesScene::sdcBstBstCpxAdded, hintLine, &TesHintLine::clearHint);
+  connect(scene, &TesSceneCpx::siteDragEndedWithoutBond, this, [this] {
+    hintLine->showHint(QStringLiteral("No bond was made. To bond two binding sites, drag one molecule by a component "
+                                      "until its binding site touches a free binding site of the other molecule."));
+  });
   connect(scene, &TesScene::noGItemClicked, this, &CpxEdit::slot_noGItemClicked);
   connect(scene, &TesScene::signal_changed, this, &CpxEdit::slot_changed);
   connect(content, &CpxEditContent::requestToHighlightSdc, this, &CpxEdit::highlight);
@@ -212,6 +222,7 @@ void CpxEdit::clear() {
   setContentChanged(false);
   removedItems.clear();
   removedSdcs.clear();
+  hintLine->clearHint();
 }
 
 // ---- modes
@@ -320,6 +331,8 @@ void CpxEdit::slot_addMol(QString molOrvixId) {
   auto* mol = new SdcMol();
   mol->loadDom(molOrvixId, molElt, scene, pos, true, Tes::dbModel);
   sdcCpx->addChildSdc(mol, true);
+  // It goes to the right of the others: the view follows it there.
+  view->ensureVisible(mol->getSceneBoundingRect(), kFollowMargin, kFollowMargin);
   highlight(mol);
   setPageContentChanged(true);
 }

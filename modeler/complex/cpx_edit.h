@@ -20,6 +20,7 @@ class SdcBstBstCxi;
 class SdcCpx;
 class TesGItem;
 class TesGraphicsViewZoom;
+class TesHintLine;
 class TesSceneCpx;
 class TesSideCpxAlias;
 class TesSideCpxTree;
@@ -56,6 +57,7 @@ class CpxEdit : public TesEditTemplate {
   SdcCpx* getSdcCpx() const { return sdcCpx.get(); }
   TesSceneCpx* getScene() const { return scene; }
   TesGraphicsViewZoom* getView() const { return view; }
+  TesHintLine* getHintLine() const { return hintLine; }
   CpxEditControl* getControl() const { return control; }
   CpxEditContent* getContent() const { return content; }
   CpxEditDetails* getDetails() const { return details; }
@@ -119,6 +121,7 @@ class CpxEdit : public TesEditTemplate {
   std::unique_ptr<SdcCpx> sdcCpx;
   TesGraphicsViewZoom* view = nullptr;
   TesSceneCpx* scene = nullptr;
+  TesHintLine* hintLine = nullptr;
   CpxEditControl* control = nullptr;
   CpxEditContent* content = nullptr;
   CpxEditDetails* details = nullptr;
