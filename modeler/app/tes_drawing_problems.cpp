@@ -7,7 +7,7 @@
 #include "modeldb/db/tes_db_types.h"
 #include "modeler/entities/sdc.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -39,10 +39,20 @@ Notes& notes() {
   return instance;
 }
 
+// How long a box waits for another one the user still has open.
+constexpr int kRetryMs = 250;
+
 void showPending() {
   Notes& n = notes();
   n.scheduled = false;
   if (n.pending.isEmpty()) return;
+  // A box opened on top of another (the model's open warnings) would hide
+  // it: this one waits until the user has closed that one.
+  if (QApplication::activeModalWidget()) {
+    n.scheduled = true;
+    QTimer::singleShot(kRetryMs, QCoreApplication::instance(), showPending);
+    return;
+  }
   const QList<Undrawn> undrawn = n.pending;
   n.pending.clear();
   tes::Prompter::Message message;

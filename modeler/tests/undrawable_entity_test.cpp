@@ -93,6 +93,20 @@ TEST_F(UndrawableEntity, TheListsNameTheEntityAndTheReasonOnceNotPerRedraw) {
   EXPECT_EQ(boxes().size(), 1);
 }
 
+TEST_F(UndrawableEntity, TheBoxWaitsWhileAnotherBoxIsOpen) {
+  QDialog other;  // as the warning of a read-only model, shown while the lists draw
+  other.setModal(true);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  TesSideMolList list;
+  list.loadList(1);
+  QTest::qWait(600);  // more than one retry
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  other.close();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !prompter.messages().isEmpty(); }, 5000));
+  EXPECT_EQ(prompter.messages().size(), 1);
+}
+
 TEST_F(UndrawableEntity, EntitiesFoundTogetherAreNamedInOneBox) {
   ASSERT_TRUE(model.exec(QStringLiteral("update cpx set graphicsInfo = '<schema><mol/>' where orvixId = '%1'").arg(cpxA)));
   TesSideMolList list;
