@@ -11,9 +11,11 @@ bool tes::callPage(QObject* page, const TesPageCall& call, QGenericArgument a0, 
   if (!page) return false;
   const int index = page->metaObject()->indexOfMethod(call.signature);
   if (index < 0) {
-    if (page->inherits(call.pageClass))
-      tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("%1 has no operation %2")
-                                           .arg(QString::fromLatin1(call.pageClass), QString::fromLatin1(call.signature)));
+    if (page->inherits(call.pageClass)) {
+      const QString missing = QStringLiteral("%1 has no operation %2")
+                                  .arg(QString::fromLatin1(call.pageClass), QString::fromLatin1(call.signature));
+      tes::diag::errorAt(Q_FUNC_INFO, missing);
+    }
     return false;
   }
   return page->metaObject()->method(index).invoke(page, Qt::DirectConnection, a0, a1, a2, a3, a4);

@@ -208,7 +208,8 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
   } else if (parent == kAsComponent || parent == kAsResult) {
     Tes::mainWindow->showCaiEdit(true);
     Tes::mainWindow->refreshCurrentPage();
-    tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::caiLoad, Q_ARG(QString, itemOrvixIds_.value(item)));
+    tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::caiLoad,
+                  Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsFragment || parent == kAsSource) {
     Tes::mainWindow->showCadEdit();
   }

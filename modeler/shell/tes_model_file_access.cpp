@@ -7,7 +7,8 @@ QString modelFileWriteProblem(const QString& path) {
   const QFileInfo file(path);
   if (path.isEmpty() || !file.exists() || !file.isReadable()) return QString();
   if (!file.isWritable())
-    return QStringLiteral("The model file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    return QStringLiteral("The model file \"%1\" cannot be written.")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
   const QFileInfo folder(file.absolutePath());
   if (!folder.isWritable())
     return QStringLiteral("The folder \"%1\" does not allow new files, and every save of a model needs one beside the "

@@ -227,7 +227,8 @@ TEST_F(ComplexPage, ADragFromSiteToSiteThatMakesNoBondShowsHowBondsAreMade) {
                           "binding site touches a free binding site of the other molecule.");
 
   // The gesture the hint tells of: B pushed against A, site to site.
-  const QPointF bComponent = molecule(molB)->getListSdcMcp().first()->getTesEllipseItemMcp()->sceneBoundingRect().center();
+  const QPointF bComponent =
+      molecule(molB)->getListSdcMcp().first()->getTesEllipseItemMcp()->sceneBoundingRect().center();
   mouse.drag(bComponent, bComponent - QPointF(b.x() - a.x(), 0), 60);
   EXPECT_EQ(lines(), 1);
   EXPECT_TRUE(hint->isHidden());

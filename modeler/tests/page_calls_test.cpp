@@ -81,7 +81,8 @@ TEST(PageCalls, CallsAPageThatHasTheOperationAndNamesOneThatLacksIt) {
 TEST(PageCalls, NoSourceCallsAPageByANameOutsideTheTable) {
   const QDir modeler(QStringLiteral(TES_TEST_SOURCE_DIR "/.."));
   ASSERT_TRUE(modeler.exists(QStringLiteral("browser/tes_page_calls.cpp")));
-  const QRegularExpression byName(QStringLiteral(R"(invokeMethod\s*\(|indexOf(Method|Slot|Signal)\s*\(|QMetaMethod\b)"));
+  const QRegularExpression byName(
+      QStringLiteral(R"(invokeMethod\s*\(|indexOf(Method|Slot|Signal)\s*\(|QMetaMethod\b)"));
   QStringList offenders;
   int scanned = 0;
   QDirIterator files(modeler.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

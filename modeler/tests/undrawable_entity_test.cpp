@@ -79,7 +79,8 @@ TEST_F(UndrawableEntity, TheListsNameTheEntityAndTheReasonOnceNotPerRedraw) {
   EXPECT_EQ(box.icon, Prompter::Icon::Warning);
   EXPECT_EQ(box.text,
             "The drawing of the molecule 'B' (TessID: mol-000002) could not be read, so its picture stays empty.");
-  EXPECT_TRUE(box.informativeText.startsWith("The reason: " + kRefusedReason + ".\n\n")) << box.informativeText.toStdString();
+  EXPECT_TRUE(box.informativeText.startsWith("The reason: " + kRefusedReason + ".\n\n"))
+      << box.informativeText.toStdString();
   EXPECT_TRUE(box.plainText);
 
   // Redrawn icons, the preview, a list made anew: nothing more is said.
@@ -108,7 +109,8 @@ TEST_F(UndrawableEntity, TheBoxWaitsWhileAnotherBoxIsOpen) {
 }
 
 TEST_F(UndrawableEntity, EntitiesFoundTogetherAreNamedInOneBox) {
-  ASSERT_TRUE(model.exec(QStringLiteral("update cpx set graphicsInfo = '<schema><mol/>' where orvixId = '%1'").arg(cpxA)));
+  ASSERT_TRUE(
+      model.exec(QStringLiteral("update cpx set graphicsInfo = '<schema><mol/>' where orvixId = '%1'").arg(cpxA)));
   TesSideMolList list;
   list.loadList(1);
   list.previewScene()->loadCpx(cpxA, &model.db());
@@ -117,7 +119,8 @@ TEST_F(UndrawableEntity, EntitiesFoundTogetherAreNamedInOneBox) {
   const QStringList lines = boxes().first().informativeText.split('\n');
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines.at(0), "The molecule 'B' (TessID: mol-000002): " + kRefusedReason + ".");
-  EXPECT_TRUE(lines.at(1).startsWith("The complex species 'cps-000001' (TessID: cps-000001): its stored drawing is refused ("))
+  EXPECT_TRUE(lines.at(1).startsWith(
+      "The complex species 'cps-000001' (TessID: cps-000001): its stored drawing is refused ("))
       << lines.at(1).toStdString();
 }
 
