@@ -53,13 +53,10 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QList>
 #include <QPushButton>
 #include <QQueue>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
@@ -136,12 +133,6 @@ class PageDriver {
     Tes::mainWindow = window_.get();
     window_->resize(1600, 1000);
     window_->show();
-
-    prompter_.answerFiles({path_});
-    // "... already exists. Do you want to replace it?"
-    if (QFileInfo::exists(path_)) prompter_.answerButtons({Prompter::Yes});
-    window_->newModel();
-    if (openPath() != path_) fail(QStringLiteral("the new model file was not made"));
   }
 
   ~PageDriver() {
@@ -157,6 +148,15 @@ class PageDriver {
   }
   PageDriver(const PageDriver&) = delete;
   PageDriver& operator=(const PageDriver&) = delete;
+
+  // The main window's New, answered with the path.
+  void newModel() {
+    prompter_.answerFiles({path_});
+    // "... already exists. Do you want to replace it?"
+    if (QFileInfo::exists(path_)) prompter_.answerButtons({Prompter::Yes});
+    window_->newModel();
+    if (openPath() != path_) fail(QStringLiteral("the new model file was not made"));
+  }
 
   // The model's Save, then closing it, which stores every entity's icons.
   void saveAndClose() {
@@ -500,6 +500,7 @@ class PageDriver {
 bool make(const QString& path, QString* error, const std::function<void(PageDriver&)>& recipe) {
   try {
     PageDriver driver(path);
+    driver.newModel();
     recipe(driver);
     driver.saveAndClose();
     return true;

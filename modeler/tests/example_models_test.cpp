@@ -262,9 +262,10 @@ TEST_P(ExampleModelPages, EveryEntityOpensWithItsDrawingAndNothingIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExampleModelPages,
-    ::testing::Values(ExampleCase{"abc_model.dbf", 22, {"mol", "mli", "cpx", "cpa", "cai", "cad"}, {"1e6 ", "0.1"}},
+    ::testing::Values(ExampleCase{"abc_model.dbf", 22, {"mol", "mli", "cpx", "cpa", "cai", "cad"},
+                                  {"rate:1e6 l/mol", "rate:0.1/s"}},
                       ExampleCase{"receptor_ligand.dbf", 25, {"mol", "mli", "cpx", "cpa", "cai", "cad", "trn"},
-                                  {"1e6 ", "0.1", "0.5"}}),
+                                  {"rate:1e6 l/mol", "rate:0.1/s", "rate:0.5/s"}}),
     [](const ::testing::TestParamInfo<ExampleCase>& info) { return QFileInfo(info.param.file).baseName().toStdString(); });
 
 }  // namespace
