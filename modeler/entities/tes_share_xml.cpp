@@ -13,9 +13,51 @@ double TesShareXml::readCoordinate(const QDomElement& element, const QString& na
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
   QString problem;
-  const QDomDocument doc = TesModelXml::read(text, &problem);
-  if (!problem.isEmpty()) TES_ERROR_AT(QStringLiteral("the graphics information is refused (%1)").arg(problem));
+  QDomDocument doc = parseGraphicsInfo(text, &problem);
+  if (!problem.isEmpty()) TES_ERROR_AT(QStringLiteral("the graphics information is %1").arg(problem));
   return doc;
+}
+
+QDomDocument TesShareXml::parseGraphicsInfo(const QString& text, QString* problem) {
+  if (text.isEmpty()) return QDomDocument();
+  const QString refusal = findGraphicsInfoProblem(text);
+  if (!refusal.isEmpty()) {
+    *problem = QStringLiteral("refused (%1)").arg(refusal);
+    return QDomDocument();
+  }
+  QString parseError;
+  QDomDocument doc = TesModelXml::read(text, &parseError);
+  if (!parseError.isEmpty()) *problem = QStringLiteral("no XML (%1)").arg(parseError);
+  return doc;
+}
+
+TesShareXml::EntityDrawing TesShareXml::readEntityDrawing(const QString& text, const QString& entityTag,
+                                                         const QString& orvixId) {
+  EntityDrawing drawing;
+  drawing.stored = !text.isEmpty();
+  if (!drawing.stored) {
+    drawing.problem = QStringLiteral("the model file holds no drawing of it");
+    return drawing;
+  }
+  QString parseProblem;
+  drawing.doc = parseGraphicsInfo(text, &parseProblem);
+  if (!parseProblem.isEmpty()) {
+    drawing.problem = QStringLiteral("its stored drawing is ") + parseProblem;
+    return drawing;
+  }
+  const QDomElement element = getEntityElement(drawing.doc, entityTag);
+  if (element.isNull()) {
+    drawing.problem = QStringLiteral("its stored drawing has no \"%1\" element").arg(entityTag);
+    return drawing;
+  }
+  // A molecule is drawn only from its own element (the loader refuses any other).
+  const QString storedId = element.attribute(QStringLiteral("orvixId"));
+  if (entityTag == QLatin1String("mol") && storedId != orvixId) {
+    drawing.problem = QStringLiteral("its stored drawing is that of TessID \"%1\"").arg(storedId);
+    return drawing;
+  }
+  drawing.element = element;
+  return drawing;
 }
 
 QDomElement TesShareXml::getEntityElement(const QDomDocument& doc, const QString& entityTag) {

@@ -24,6 +24,9 @@ class TesShareXml {
   // well-formed XML. An empty text gives an empty document quietly (the
   // entity was never drawn).
   static QDomDocument parseGraphicsInfo(const QString& text);
+  // The same without the debug line: the reason goes to problem (which
+  // stays empty for a text that parses, and for an empty one).
+  static QDomDocument parseGraphicsInfo(const QString& text, QString* problem);
   // Why a non-empty text must not reach the DOM parser
   // (TesModelXml::findProblem); empty when the text may be parsed.
   static QString findGraphicsInfoProblem(const QString& text);
@@ -33,6 +36,19 @@ class TesShareXml {
   // The first child element with that tag of the document element; null
   // when there is none.
   static QDomElement getEntityElement(const QDomDocument& doc, const QString& entityTag);
+
+  // An entity's stored drawing, read for showing the entity.
+  struct EntityDrawing {
+    QDomDocument doc;
+    QDomElement element;  // the entity's element; null when the drawing is unusable
+    bool stored = false;  // the model file holds a text for it at all
+    QString problem;      // why the drawing cannot be shown; empty when it can
+  };
+  // Reads the stored text of the entity of that tag: refused and unreadable
+  // texts, a text without the entity's element, and a molecule element
+  // that names another molecule are unusable, with the reason in words for
+  // the user. An empty text is unusable too (the entity was never drawn).
+  static EntityDrawing readEntityDrawing(const QString& text, const QString& entityTag, const QString& orvixId);
 
   // The one child element named childTag whose "posIndex" equals posIndex;
   // a null element with a debug line when there is none or more than one.
