@@ -214,18 +214,12 @@ TEST_F(HelpCollection, LinksAndImagesOfEveryPageAreInTheCollection) {
 
 // The page on the cell-shape weights is in the collection, in the contents
 // and under its keywords.
-TEST(HelpCollection, HoldsThePageOnCellShapes) {
-  QTemporaryDir dir;
-  const QString source = QStringLiteral(TES_HELP_COLLECTION_DIR);
-  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
-    ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + name, dir.filePath(QString::fromLatin1(name)))) << name;
-  QHelpEngineCore engine(dir.filePath(QStringLiteral("tesHelpCompressed.qhc")));
-  ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+TEST_F(HelpCollection, HoldsThePageOnCellShapes) {
   const QUrl page(QStringLiteral("qthelp://tes.namespace/doc/cell_shapes.html"));
-  EXPECT_TRUE(engine.fileData(page).contains("<h1>Cell shapes</h1>"));
-  EXPECT_TRUE(engine.fileData(QUrl(QStringLiteral("qthelp://tes.namespace/doc/index.html"))).contains("cell_shapes.html"));
+  EXPECT_TRUE(engine_->fileData(page).contains("<h1>Cell shapes</h1>"));
+  EXPECT_TRUE(file(QStringLiteral("index.html")).contains("cell_shapes.html"));
   for (const char* keyword : {"Cell shapes", "Potts"}) {
-    const QList<QHelpLink> links = engine.documentsForKeyword(QString::fromLatin1(keyword));
+    const QList<QHelpLink> links = engine_->documentsForKeyword(QString::fromLatin1(keyword));
     ASSERT_EQ(links.size(), 1) << keyword;
     EXPECT_EQ(links.first().url, page) << keyword;
   }
