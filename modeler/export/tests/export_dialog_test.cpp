@@ -10,6 +10,7 @@
 #include "modeldb/network/reaction_network.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/tests/support/combinatorial_model_db.h"
+#include "modeldb/tests/support/hostile_xml.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/app/tes.h"
@@ -409,6 +410,41 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
   EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), expected);
   click("pushButton_odesBack");
   EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+}
+
+// A state code that would take the DOM parser down is refused by the list's
+// filter and by the model the export builds: the alias is listed, the export
+// reads its states as "don't care", as if the code said so, and the refusal
+// is reported.
+TEST_F(ExportDialogTest, HostileStateCodesAreRefusedWhenListingAndExporting) {
+  const QString dontCare =
+      "<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(0);phos(0)\"/></mol></cpx>";
+  const QString setCode = "update cpxAlias set mcpStateCode = '%1' where orvixId = 'cpa-5'";
+  ASSERT_TRUE(model.exec(setCode.arg(dontCare)));
+  TesModel reference;
+  ASSERT_TRUE(reference.loadFromDb(&db()));
+  const QStringList seeds = {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
+  auto network = ReactionNetwork::create(&reference, 3, seeds);
+  ASSERT_TRUE(network);
+  const QString expected = network->getOdeText();
+
+  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) {
+    SCOPED_TRACE(hostile.name);
+    ASSERT_TRUE(model.exec(setCode.arg(hostile.text)));
+    dialog = std::make_unique<TesInitialAssignmentSbml>();
+    complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+    EXPECT_EQ(complexes->findItems("cpa-5", Qt::MatchExactly, 1).size(), 1);
+    check(0, "1");
+    check(1, "1");
+    ASSERT_EQ(QStringList({complexes->item(0, 2)->text(), complexes->item(1, 2)->text()}), seeds);
+    type("lineEdit_maxComplexSize", "3");
+    exportWith("pushButton_exportODEs");
+    EXPECT_EQ(page()->objectName(), "page_boardOdes");
+    EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), expected);
+    EXPECT_TRUE(diagnostics.lines().contains("Error found at void TesModel::loadDataFromSqlite(): the state code of "
+                                             "alias cpa-5 is no XML; every state reads \"don't care\""))
+        << diagnostics.text().toStdString();
+  }
 }
 
 TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {

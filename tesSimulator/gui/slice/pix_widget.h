@@ -180,6 +180,10 @@ class PixWidget : public QFrame {
   SliceQuantities* quantities() const;
   int runDialog(QDialog& dialog);
   QRect paintedRect(const Point* p) const;
+  // The smallest rectangle holding every painted display point.
+  QRect paintedBounds() const;
+  // Elements of the given size whose centres span the given length.
+  static int elementsAlong(double span, double elementSize);
   void projectPoint(Point* p) const;
   void computePointValues();
   void buildDisplayPoints();
