@@ -18,7 +18,11 @@ CadDiscards::CadDiscards() = default;
 CadDiscards::~CadDiscards() { clear(); }
 
 void CadDiscards::addItem(QGraphicsItem* item) {
-  if (item) items.emplace_back(item);
+  // The two halves of a component link are met from both of their
+  // components: each is freed once.
+  if (!item || std::any_of(items.cbegin(), items.cend(), [item](const auto& held) { return held.get() == item; }))
+    return;
+  items.emplace_back(item);
 }
 
 void CadDiscards::addSdc(Sdc* sdc) {

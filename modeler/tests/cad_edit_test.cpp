@@ -5,6 +5,7 @@
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/dissociation/cad_split.h"
 #include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/entities/sdc_rules.h"
 #include "modeler/scenes/tes_scene_cpx.h"
@@ -128,6 +129,26 @@ TEST(CadCut, RingBondsAreNotSplittable) {
   CadDiscards discards;
   EXPECT_FALSE(cad_split::cutFragment(&complex, 0, 0, &scene, discards));
   EXPECT_EQ(complex.getListSdcMol().size(), 3);
+  complex.clear();
+}
+
+TEST(CadCut, AMoleculeOfLinkedComponentsCutAwayIsFreedOnce) {
+  TesScene scene;
+  ComplexDrawing draw(scene);
+  MoleculeDrawing parts(scene);
+  SdcCpx complex;
+  // R: a component with the bound site and a second one linked to it.
+  SdcMol* r = draw.addMolecule(complex, "R", QPointF(0, 0), {"r"});
+  SdcMcp* first = r->getListSdcMcp().first();
+  SdcMcp* second = parts.addComponent(r, QRectF(QPointF(0, -40), QSizeF(40, 40)));
+  scene.linkSdcMcpItems(first->getTesEllipseItemMcp(), second->getTesEllipseItemMcp());
+  SdcMol* l = draw.addMolecule(complex, "L", QPointF(100, 0), {"l"});
+  SdcBstBstCpx* bond = draw.bond(complex, r, "r", l, "l");
+  {
+    CadDiscards discards;
+    ASSERT_TRUE(cad_split::cutFragment(&complex, splittableIndexOf(complex, bond), 0, &scene, discards));
+    EXPECT_EQ(molIds(complex), QStringList{"L"});
+  }  // freeing the discards frees each link half once
   complex.clear();
 }
 
