@@ -5,7 +5,6 @@
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/dissociation/cad_split.h"
 #include "modeler/entities/sdc_cpx.h"
-#include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/entities/sdc_rules.h"
 #include "modeler/scenes/tes_scene_cpx.h"
@@ -28,6 +27,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -132,24 +132,26 @@ TEST(CadCut, RingBondsAreNotSplittable) {
   complex.clear();
 }
 
-TEST(CadCut, AMoleculeOfLinkedComponentsCutAwayIsFreedOnce) {
-  TesScene scene;
-  ComplexDrawing draw(scene);
-  MoleculeDrawing parts(scene);
+// A cut-away molecule of two linked components: both components list the
+// two halves of their link, and the discards free each half once (a second
+// free crashes the program).
+TEST(CadCut, FreesTheLinkOfTwoComponentsOnce) {
+  auto scene = std::make_unique<TesScene>();
+  ComplexDrawing draw(*scene);
+  MoleculeDrawing parts(*scene);
   SdcCpx complex;
-  // R: a component with the bound site and a second one linked to it.
-  SdcMol* r = draw.addMolecule(complex, "R", QPointF(0, 0), {"r"});
-  SdcMcp* first = r->getListSdcMcp().first();
-  SdcMcp* second = parts.addComponent(r, QRectF(QPointF(0, -40), QSizeF(40, 40)));
-  scene.linkSdcMcpItems(first->getTesEllipseItemMcp(), second->getTesEllipseItemMcp());
-  SdcMol* l = draw.addMolecule(complex, "L", QPointF(100, 0), {"l"});
-  SdcBstBstCpx* bond = draw.bond(complex, r, "r", l, "l");
+  SdcMol* a = draw.addMolecule(complex, "A", QPointF(0, 0), {"a"});
+  SdcMol* r = draw.addMolecule(complex, "R", QPointF(100, 0), {"r"});
+  SdcMcp* second = parts.addComponent(r, QRectF(QPointF(140, 0), QSizeF(40, 40)));
+  scene->linkSdcMcpItems(r->getSdcMcpAt(0)->getTesEllipseItemMcp(), second->getTesEllipseItemMcp());
+  SdcBstBstCpx* split = draw.bond(complex, a, "a", r, "r");
   {
     CadDiscards discards;
-    ASSERT_TRUE(cad_split::cutFragment(&complex, splittableIndexOf(complex, bond), 0, &scene, discards));
-    EXPECT_EQ(molIds(complex), QStringList{"L"});
-  }  // freeing the discards frees each link half once
+    ASSERT_TRUE(cad_split::cutFragment(&complex, splittableIndexOf(complex, split), 1, scene.get(), discards));
+    EXPECT_EQ(molIdSet(complex), std::set<QString>{"A"});
+  }
   complex.clear();
+  scene.reset();
 }
 
 // ---------------------------------------------------------------- the page
