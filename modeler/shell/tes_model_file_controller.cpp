@@ -277,6 +277,8 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     if (!TesShare::getLockOrWarn(path)) return;
     locked = true;
   }
+  // What a save killed while it replaced this file left beside it.
+  tes::db::ModelFileWriter::removeLeftovers(path);
 
   if (upgrade && !backUpAndUpgrade(path, copyName)) return;
   if (modelOpen && !closeCurrentModel(true)) {

@@ -369,6 +369,8 @@ using KilledSave = ModelFileTest;
 TEST_F(KilledSave, ItsFileOpensWithTheLastCommitFromTheDialogAndTheRecentListAndStaysListed) {
   const QString a = killedModelFile("a.dbf");
   const QString b = killedModelFile("b.dbf");
+  // What a save killed while it replaced a file leaves beside it.
+  QFile(dir.filePath(".a.dbf.partial-x1Y2z3")).open(QIODevice::WriteOnly);
   TesModelerSettings::setRecentDbFileList({b});
   makeWindowWithSavingPages();
   struct Case {
@@ -390,6 +392,7 @@ TEST_F(KilledSave, ItsFileOpensWithTheLastCommitFromTheDialogAndTheRecentListAnd
     EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(c.path));
   }
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList({b, a}));
+  EXPECT_EQ(folderEntries(), QStringList({"a.dbf", "b.dbf"}));
   // Only the question about leaving the first model was asked.
   EXPECT_EQ(messageTexts(), QStringList{""});
 }

@@ -1,6 +1,7 @@
 #include "modeler/tests/save_kill_campaign.h"
 
 #include "common/random_source.h"
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -202,11 +203,16 @@ class FolderCheck {
         files.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     bool hotJournal = false;
     bool coldJournal = false;
+    bool partial = false;
     for (const QFileInfo& entry : entries) {
       const QString name = entry.fileName();
       if (name.endsWith(QLatin1String("-journal")) && isModelName(name.chopped(8))) {
         if (isHot(entry.absoluteFilePath())) hotJournal = true;
         else coldJournal = true;
+        continue;
+      }
+      if (isPartialOfAModel(name)) {
+        partial = true;
         continue;
       }
       if (entry.isFile() && entry.size() == 0) {
@@ -224,6 +230,14 @@ class FolderCheck {
     }
     if (hotJournal) ++counts_.hotJournals;
     if (coldJournal) ++counts_.coldJournals;
+    if (partial) {
+      // A restarted Netwright opening the models removes them.
+      ++counts_.partialFiles;
+      for (const QFileInfo& entry : entries)
+        if (isModelName(entry.fileName())) tes::db::ModelFileWriter::removeLeftovers(entry.absoluteFilePath());
+      for (const QString& name : files.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (isPartialOfAModel(name)) problem(counts_.temporaryFiles, QStringLiteral("stays: ") + name);
+    }
   }
 
  private:
@@ -235,6 +249,13 @@ class FolderCheck {
     if (kind_ == kSaveAs) return copies.match(name).hasMatch();
     if (kind_ == kUpgrade) return older.match(name).hasMatch();
     return name == kModelFile;
+  }
+
+  // ".<model name>.partial-XXXXXX", the name of a replacement's new file.
+  bool isPartialOfAModel(const QString& name) const {
+    static const QRegularExpression partial(QStringLiteral("^\\.(.+)\\.partial-[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = partial.match(name);
+    return match.hasMatch() && isModelName(match.captured(1));
   }
 
   void checkModel(const QString& path) {
@@ -383,12 +404,13 @@ QMap<QString, KindCounts> runCampaign(const CampaignSettings& settings) {
 
 QString countsTable(const QMap<QString, KindCounts>& counts) {
   QStringList lines;
-  lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+  lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
                .arg(QStringLiteral("kind"), -9)
                .arg(QStringLiteral("kills"), 6)
                .arg(QStringLiteral("saves"), 6)
                .arg(QStringLiteral("hot"), 5)
                .arg(QStringLiteral("cold"), 5)
+               .arg(QStringLiteral("partial"), 8)
                .arg(QStringLiteral("empty"), 6)
                .arg(QStringLiteral("temp"), 5)
                .arg(QStringLiteral("older"), 6)
@@ -397,12 +419,13 @@ QString countsTable(const QMap<QString, KindCounts>& counts) {
                .arg(QStringLiteral("load"), 5);
   for (auto it = counts.begin(); it != counts.end(); ++it) {
     const KindCounts& c = it.value();
-    lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+    lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
                  .arg(it.key(), -9)
                  .arg(c.kills, 6)
                  .arg(c.savesBeforeKills, 6)
                  .arg(c.hotJournals, 5)
                  .arg(c.coldJournals, 5)
+                 .arg(c.partialFiles, 8)
                  .arg(c.emptyFiles, 6)
                  .arg(c.temporaryFiles, 5)
                  .arg(c.misreadAsOlder, 6)

@@ -89,6 +89,27 @@ TEST_F(ModelFileWriting, ReplacingAFileLeftByAKilledSaveDropsItsJournalWithIt) {
   EXPECT_EQ(queryFile(killed, "select shortName from mol"), QList<QStringList>{{"source"}});
 }
 
+TEST_F(ModelFileWriting, ThePartialFileAKilledReplacementLeftGoesWithTheNextCommitOrOpenAndNothingElse) {
+  const QString model = modelWithMolecule("m.dbf", "old");
+  const QString source = modelWithMolecule("source.dbf", "source");
+  auto touch = [&](const QString& name) { QFile(dir.filePath(name)).open(QIODevice::WriteOnly); };
+  const QStringList others{".m.dbf.partial-toolong", ".n.dbf.partial-abc123", "m.dbf.backup", "m.dbf.abc123"};
+  for (const QString& name : others) touch(name);
+  touch(".m.dbf.partial-abc123");
+  ModelFileWriter::removeLeftovers(model);
+  QStringList expected = others + QStringList{"m.dbf", "source.dbf"};
+  expected.sort();
+  EXPECT_EQ(entries(), expected);
+
+  touch(".m.dbf.partial-Zz9Zz9");
+  ModelFileWriter writer(model);
+  ASSERT_TRUE(writer.open());
+  ASSERT_TRUE(writer.writeCopyOf(source));
+  ASSERT_TRUE(writer.commit());
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(queryFile(model, "select shortName from mol"), QList<QStringList>{{"source"}});
+}
+
 TEST_F(ModelFileWriting, NewDatabaseWaitsForTheCallersConsentBeforeItTakesThePath) {
   const QString existing = modelWithMolecule("existing.dbf", "existing");
   const QByteArray before = fileBytes(existing);
