@@ -201,16 +201,18 @@ class FolderCheck {
     saves_ = saves;
     const QFileInfoList entries =
         files.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // The journals first: checking a model plays its journal back.
     bool hotJournal = false;
     bool coldJournal = false;
+    for (const QFileInfo& entry : entries) {
+      if (!isJournalOfAModel(entry.fileName())) continue;
+      if (isHot(entry.absoluteFilePath())) hotJournal = true;
+      else coldJournal = true;
+    }
     bool partial = false;
     for (const QFileInfo& entry : entries) {
       const QString name = entry.fileName();
-      if (name.endsWith(QLatin1String("-journal")) && isModelName(name.chopped(8))) {
-        if (isHot(entry.absoluteFilePath())) hotJournal = true;
-        else coldJournal = true;
-        continue;
-      }
+      if (isJournalOfAModel(name)) continue;
       if (isPartialOfAModel(name)) {
         partial = true;
         continue;
@@ -249,6 +251,10 @@ class FolderCheck {
     if (kind_ == kSaveAs) return copies.match(name).hasMatch();
     if (kind_ == kUpgrade) return older.match(name).hasMatch();
     return name == kModelFile;
+  }
+
+  bool isJournalOfAModel(const QString& name) const {
+    return name.endsWith(QLatin1String("-journal")) && isModelName(name.chopped(8));
   }
 
   // ".<model name>.partial-XXXXXX", the name of a replacement's new file.
