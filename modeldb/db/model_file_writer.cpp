@@ -5,20 +5,12 @@
 #include "modeldb/db/statement.h"
 #include "modeldb/db/transaction.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QVariant>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tes::db {
 namespace {
@@ -66,134 +58,30 @@ void settleJournalOfReplacedFile(const QString& path) {
   if (QFileInfo::exists(journal)) QFile::remove(journal);
 }
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
-
-QString partialPrefix(const QString& path) {
-  const QFileInfo info(path);
-  return QStringLiteral(".") + info.fileName() + QStringLiteral(".partial-");
-}
-
-constexpr int kPartialSuffixLength = 6;
-
-QString partialName(const QString& path) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  QString suffix;
-  for (int i = 0; i < kPartialSuffixLength; ++i)
-    suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof kLetters) - 1)]);
-  return QFileInfo(path).absolutePath() + QLatin1Char('/') + partialPrefix(path) + suffix;
-}
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 }  // namespace
-
-ModelFileWriter::ModelFileWriter(const QString& path) : path_(path) {}
-
-ModelFileWriter::~ModelFileWriter() { drop(); }
 
 QString ModelFileWriter::journalPath(const QString& databasePath) { return databasePath + QStringLiteral("-journal"); }
 
-void ModelFileWriter::removeLeftovers(const QString& path) {
-  const QFileInfo info(path);
-  const QString prefix = partialPrefix(path);
-  const QDir folder = info.absoluteDir();
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (name.size() == prefix.size() + kPartialSuffixLength && name.startsWith(prefix))
-      QFile::remove(folder.filePath(name));
-  }
-}
-
-bool ModelFileWriter::open() {
-  drop();
-  error_.clear();
-  const QFileInfo info(path_);
-  if (info.isDir()) return fail(QStringLiteral("a folder has the name"));
-  fd_ = ::open(nativePath(info.absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without nameless files: the partial name from the start.
-    partial_ = partialName(path_);
-    fd_ = ::open(nativePath(partial_).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ < 0) partial_.clear();
-  }
-  if (fd_ < 0) return fail(systemError());
-  // A replacement keeps the permissions of the file it replaces.
-  struct stat existing {};
-  if (::stat(nativePath(path_).constData(), &existing) == 0) ::fchmod(fd_, existing.st_mode & 07777);
-  return true;
-}
-
-bool ModelFileWriter::write(const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qint64 left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd_, data, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return fail(systemError());
-    data += written;
-    left -= written;
-  }
-  return true;
-}
-
 bool ModelFileWriter::writeNewDatabase(const QStringList& statements) {
-  if (fd_ < 0) return false;
   const QByteArray image = buildInMemory(statements);
-  return !image.isEmpty() && write(image);
+  return !image.isEmpty() && file_.write(image);
 }
 
 bool ModelFileWriter::writeCopyOf(const QString& source) {
-  if (fd_ < 0) return false;
   QFile from(source);
-  if (!from.open(QIODevice::ReadOnly)) return fail(from.errorString());
+  if (!from.open(QIODevice::ReadOnly)) return false;
   constexpr qint64 kChunk = 1 << 20;
   while (!from.atEnd()) {
     const QByteArray chunk = from.read(kChunk);
-    if (chunk.isEmpty() && from.error() != QFileDevice::NoError) return fail(from.errorString());
-    if (!write(chunk)) return false;
+    if (chunk.isEmpty() && from.error() != QFileDevice::NoError) return false;
+    if (!file_.write(chunk)) return false;
   }
   return true;
 }
 
 bool ModelFileWriter::commit() {
-  if (fd_ < 0) return false;
-  if (::fdatasync(fd_) != 0) return fail(systemError());
-  removeLeftovers(path_);
-  settleJournalOfReplacedFile(path_);
-  const QByteArray target = nativePath(path_);
-  if (partial_.isEmpty()) {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0) {
-      drop();
-      return true;
-    }
-    if (errno != EEXIST) return fail(systemError());
-    // A file stands at the path: the new one takes a partial name for the
-    // moment of the replacement.
-    for (int attempt = 0; partial_.isEmpty() && attempt < 16; ++attempt) {
-      const QString candidate = partialName(path_);
-      if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, nativePath(candidate).constData(), AT_SYMLINK_FOLLOW) == 0)
-        partial_ = candidate;
-      else if (errno != EEXIST)
-        return fail(systemError());
-    }
-    if (partial_.isEmpty()) return fail(QStringLiteral("no free partial name"));
-  }
-  if (::rename(nativePath(partial_).constData(), target.constData()) != 0) return fail(systemError());
-  partial_.clear();
-  drop();
-  return true;
-}
-
-bool ModelFileWriter::fail(const QString& what) {
-  error_ = what;
-  return false;
-}
-
-void ModelFileWriter::drop() {
-  if (!partial_.isEmpty()) ::unlink(nativePath(partial_).constData());
-  partial_.clear();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  settleJournalOfReplacedFile(file_.path());
+  return file_.commit();
 }
 
 }  // namespace tes::db
