@@ -1,7 +1,7 @@
 #include "modeler/tests/save_kill_campaign.h"
 
 #include "common/random_source.h"
-#include "modeldb/db/model_file_writer.h"
+#include "common/complete_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -233,10 +233,11 @@ class FolderCheck {
     if (hotJournal) ++counts_.hotJournals;
     if (coldJournal) ++counts_.coldJournals;
     if (partial) {
-      // A restarted Netwright opening the models removes them.
+      // Netwright removes them when it next opens the model or writes the
+      // file again.
       ++counts_.partialFiles;
       for (const QFileInfo& entry : entries)
-        if (isModelName(entry.fileName())) tes::db::ModelFileWriter::removeLeftovers(entry.absoluteFilePath());
+        if (isWrittenFile(entry.fileName())) tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath());
       for (const QString& name : files.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         if (isPartialOfAModel(name)) problem(counts_.temporaryFiles, QStringLiteral("stays: ") + name);
     }
@@ -257,11 +258,17 @@ class FolderCheck {
     return name.endsWith(QLatin1String("-journal")) && isModelName(name.chopped(8));
   }
 
-  // ".<model name>.partial-XXXXXX", the name of a replacement's new file.
+  // The files the kind writes: the models, and the export's text.
+  bool isWrittenFile(const QString& name) const {
+    return isModelName(name) || (kind_ == kExport && name == kExportFile);
+  }
+
+  // ".<name>.partial-XXXXXX", the name of a replacement's new file while it
+  // takes the place of the old one.
   bool isPartialOfAModel(const QString& name) const {
     static const QRegularExpression partial(QStringLiteral("^\\.(.+)\\.partial-[A-Za-z0-9]{6}$"));
     const QRegularExpressionMatch match = partial.match(name);
-    return match.hasMatch() && isModelName(match.captured(1));
+    return match.hasMatch() && isWrittenFile(match.captured(1));
   }
 
   void checkModel(const QString& path) {

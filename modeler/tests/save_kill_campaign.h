@@ -21,7 +21,7 @@ struct KindCounts {
   int savesBeforeKills = 0;   // saves that returned before the kill, summed
   int hotJournals = 0;        // kills inside a write: a journal SQLite rolled back
   int coldJournals = 0;       // kills as a write began: a journal without header (nothing to undo)
-  int partialFiles = 0;       // a replacement's partial file, removed when the model is next opened
+  int partialFiles = 0;       // a replacement's partial file, removed when the file is next opened or written
   int emptyFiles = 0;         // 0-byte files left
   int temporaryFiles = 0;     // any other file the kind does not make, or a partial file that stays
   int misreadAsOlder = 0;     // a file that should be current checked as "old version"
