@@ -77,13 +77,20 @@ long readKb(const char* name) {
   return -1;
 }
 
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return file ? one + " " + five + " " + fifteen : "unknown";
+}
+
 double timed(const char* phase, const std::function<void()>& work) {
   const long residentBefore = readKb("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   work();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("  %-34s %9.3f s   (peak %ld MB, resident %+ld MB)\n", phase, seconds, readKb("VmHWM:") / 1024,
-              (readKb("VmRSS:") - residentBefore) / 1024);
+  std::printf("  %-34s %9.3f s   (peak %ld MB, resident %+ld MB; load %s)\n", phase, seconds,
+              readKb("VmHWM:") / 1024, (readKb("VmRSS:") - residentBefore) / 1024, loadAverage().c_str());
   std::fflush(stdout);
   return seconds;
 }
@@ -183,17 +190,11 @@ double rowmapAlone(int edge, int passes) {
     steps += iwork[4];
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("  ROWMAP alone, %d equations, %2d pass(es): status %d, %.3f s, %d steps\n", n, passes, status, seconds,
-              steps);
+  std::printf("  ROWMAP alone, %d equations, %2d pass(es): status %d, %.3f s, %d steps (load %s)\n", n, passes, status,
+              seconds, steps, loadAverage().c_str());
   return seconds;
 }
 
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
-}
 
 // A run built afresh from the description, then integrated over 10 s with at
 // most `threads` threads (0: the default); answers the integration's time.
@@ -334,8 +335,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("driver_bench: %d^3 grid, t = 0..10 s in passes of 1 s, rtol 1e-4, atol 1e-14, integrator passes on "
-              "up to %d threads\n",
-              edge, tes::rowmapkernels::threadLimit());
+              "up to %d threads (load %s)\n",
+              edge, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
   const long before = readKb("VmHWM:");
   Tessura::TesDescription description;
   description.load(folder.filePath("run.sdc").toLocal8Bit().constData());

@@ -36,6 +36,13 @@
 
 namespace {
 
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return file ? one + " " + five + " " + fifteen : "unknown";
+}
+
 using Tessura::Cube;
 using Tessura::CubicGrid;
 using Tessura::CubicGridCell;
@@ -229,14 +236,16 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "box") == 0) {
     const int n = std::atoi(argv[2]);
     const Result r = buildFromCompartment(boxFilledByOneCell(n));
-    std::printf("%d^3 box filled by one cell: %.3f s, %.0f bytes per cube\n", n, r.seconds, r.bytesPerCube);
+    std::printf("%d^3 box filled by one cell: %.3f s, %.0f bytes per cube (load %s)\n", n, r.seconds, r.bytesPerCube,
+                loadAverage().c_str());
     return 0;
   }
   if (argc > 1) {
     const int n = std::atoi(argv[1]);
     const int cells = argc > 2 ? std::atoi(argv[2]) : 0;
     const Result r = build(n, cells);
-    std::printf("%d^3, %d cells: %.3f s, %.0f bytes per cube\n", n, cells, r.seconds, r.bytesPerCube);
+    std::printf("%d^3, %d cells: %.3f s, %.0f bytes per cube (load %s)\n", n, cells, r.seconds, r.bytesPerCube,
+                loadAverage().c_str());
     return 0;
   }
   const double smallPageCost = freshMemorySecondsPerByte(false);
@@ -245,8 +254,8 @@ int main(int argc, char** argv) {
   std::printf("fresh memory here, at its first touch: %.2f s per GB in small pages, %.2f s per GB in huge pages\n"
               "(\"touch s\": the huge-page price of the peak)\n",
               smallPageCost * 1e9, touchCost * 1e9);
-  std::printf("%-8s %-6s %12s %10s %10s %14s %14s\n", "n", "cells", "cubes", "seconds", "touch s", "us per cube",
-              "bytes per cube");
+  std::printf("%-8s %-6s %12s %10s %10s %14s %14s  %s\n", "n", "cells", "cubes", "seconds", "touch s", "us per cube",
+              "bytes per cube", "load");
   double bytesPerCube = 0.0;
   for (int n : {50, 100, 150}) {
     const double cubes = static_cast<double>(n) * n * n;
@@ -274,8 +283,8 @@ int main(int argc, char** argv) {
       close(pipeEnds[1]);
       if (!got) return 1;
       bytesPerCube = std::max(bytesPerCube, r.bytesPerCube);
-      std::printf("%-8d %-6d %12.0f %10.3f %10.3f %14.3f %14.0f\n", n, cells, cubes, r.seconds,
-                  touchCost * r.bytesPerCube * cubes, r.seconds * 1e6 / cubes, r.bytesPerCube);
+      std::printf("%-8d %-6d %12.0f %10.3f %10.3f %14.3f %14.0f  %s\n", n, cells, cubes, r.seconds,
+                  touchCost * r.bytesPerCube * cubes, r.seconds * 1e6 / cubes, r.bytesPerCube, loadAverage().c_str());
       std::fflush(stdout);
     }
   }

@@ -2,16 +2,20 @@
 // analytic J·v) on one stiff reaction-diffusion system: an n³ grid of cubes
 // with five species each, from 0 to 10 s at atol 1e-14; CVODE at rtol 1e-4.
 //
-// The comparison is kept fair: each solver allocates its own memory inside
-// its timed run (neither finds its pages warm), a ROWMAP setting counts only
-// when all three of its errors (total C2, max norm, rms) are at most CVODE's,
-// and the times come from paired rounds (the two solvers one after the other,
-// the order alternating) whose median ratios are printed with their range,
-// of the elapsed time and of the processor time (on a machine shared with
-// other work the elapsed time mostly measures how often the run waited).
-// Debian's CVODE is built without optimisation; the factor by which an
-// optimised build is faster on this system is printed beside the ratio.
-// Errors are measured against a CVODE run at rtol 1e-8, atol 1e-18.
+// Like is compared with like: both solvers integrate one system through the
+// same right-hand side and J·v functions (counted and timed where they are
+// called, so each run prints its calls, their cost per call and their share
+// of the run), both are scored by the same errors against one reference (a
+// CVODE run at rtol 1e-8, atol 1e-18), each allocates its own memory inside
+// its timed run, a ROWMAP setting counts as equally accurate only when all
+// three of its errors (total C2, max norm, rms) are at most those of the CVODE
+// run it is timed against, and the times come from paired rounds (the
+// solvers one after the other, the order alternating) whose median ratios
+// are printed with their range, of the elapsed and of the processor time (on
+// a machine shared with other work the elapsed time mostly measures waiting).
+// Every ratio is against the CVODE this bench runs: Debian's build, compiled
+// without optimisation. What an optimised build would give is printed only as
+// an estimate, with where its factor was measured.
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
@@ -40,11 +44,44 @@ namespace {
 
 using tes::test::CubeGridReaction;
 
-// Debian's CVODE (built without optimisation) against the same release built
-// at -O2, on this system at 40³, one core each, 31 paired rounds.
-constexpr double kOptimisedCvodeFactor = 2.6;
-// Half the time of an optimised CVODE, in units of Debian's build.
-constexpr double kGoalAgainstDebianCvode = 0.5 / kOptimisedCvodeFactor;
+// Not measured by this bench: the same CVODE release (6.4.1) built at -O2
+// ran this many times faster than Debian's build on this system at 40³, with
+// the same functions, in paired rounds on the project's 8-core development
+// machine. Used only for the estimate line, and only at that edge.
+struct OptimisedCvodeEstimate {
+  int edge = 40;
+  double lowFactor = 2.30, highFactor = 2.44;
+};
+constexpr OptimisedCvodeEstimate kOptimisedCvodeEstimate;
+
+// The one system both solvers integrate. The callbacks carry no user pointer,
+// so the counts are kept here; the grid is the one made current.
+struct FunctionCalls {
+  long rhs = 0, jacv = 0;
+  double rhsSeconds = 0.0, jacvSeconds = 0.0;
+  double seconds() const { return rhsSeconds + jacvSeconds; }
+};
+FunctionCalls sharedCalls;
+
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void sharedRhs(const int* n, const double* t, const double* y, double* f, const double* realParam,
+               const int* intParam) {
+  const auto start = std::chrono::steady_clock::now();
+  CubeGridReaction::rowmapRhs(n, t, y, f, realParam, intParam);
+  sharedCalls.rhsSeconds += since(start);
+  ++sharedCalls.rhs;
+}
+
+void sharedJacv(const int* n, const double* t, const double* y, const double* v, double* z, const double* realParam,
+                const int* intParam) {
+  const auto start = std::chrono::steady_clock::now();
+  CubeGridReaction::rowmapJacv(n, t, y, v, z, realParam, intParam);
+  sharedCalls.jacvSeconds += since(start);
+  ++sharedCalls.jacv;
+}
 
 // The integrator's own parameters: coefficient set (iwork entry 2) and Krylov
 // tolerance factor (work entry 5). The simulator's defaults are method 1 and
@@ -59,9 +96,10 @@ struct Run {
   std::vector<double> y;
   double seconds = 0.0;
   double cpuSeconds = 0.0;  // processor time: on a shared machine less noisy than the elapsed time
-  long steps = 0, rejected = 0, rhsCalls = 0, jacvCalls = 0;
+  long steps = 0, rejected = 0, rhsCalls = 0, jacvCalls = 0;  // calls counted by the bench, the same way for both
   int status = 0;
   double peakMegabytes = 0.0;  // growth of the peak resident memory during the run
+  FunctionCalls calls;         // of the shared functions, counted by the bench for both solvers
 };
 
 std::string loadAverage() {
@@ -114,6 +152,7 @@ Run runRowmap(const CubeGridReaction& grid, const Settings& settings) {
   Run run;
   run.y = grid.initialState();
   const PeakMemory peak;
+  sharedCalls = {};
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = processorSeconds();
   // The integrator's own work array: fresh pages (huge pages for vectors of
@@ -126,33 +165,35 @@ Run runRowmap(const CubeGridReaction& grid, const Settings& settings) {
   double t = 0.0, tEnd = 10.0, h = 0.0, realParam = 0.0, rtol = settings.rtol, atol = 1e-14;
   int timeDependent = 0, vectorTolerances = 0, useJacv = 1, useDfdt = 0, callSolout = 0, intParam = 0;
   tes::Rowmap rowmap;
-  rowmap.ROWMAP(&n, CubeGridReaction::rowmapRhs, &timeDependent, &t, run.y.data(), &tEnd, &h, &rtol, &atol,
-                &vectorTolerances, CubeGridReaction::rowmapJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
+  rowmap.ROWMAP(&n, sharedRhs, &timeDependent, &t, run.y.data(), &tEnd, &h, &rtol, &atol, &vectorTolerances,
+                sharedJacv, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout,
                 work.data(), &lwork, iwork.data(), &liwork, &realParam, &intParam, &run.status);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpuSeconds = processorSeconds() - cpuStart;
   run.peakMegabytes = peak.grownMegabytes();
+  run.calls = sharedCalls;
   run.steps = iwork[4];
   run.rejected = iwork[5];
-  run.rhsCalls = iwork[6];
-  run.jacvCalls = iwork[7];
+  run.rhsCalls = run.calls.rhs;
+  run.jacvCalls = run.calls.jacv;
   return run;
 }
 
 Run runCvode(const CubeGridReaction& grid, double rtol, double atol) {
   const std::vector<double> y0 = grid.initialState();
   const PeakMemory peak;
-  const tes::test::CvodeResult r = tes::test::runCvode(grid.size(), CubeGridReaction::rowmapRhs,
-                                                       CubeGridReaction::rowmapJacv, y0, 0.0, 10.0, rtol, atol);
+  sharedCalls = {};
+  const tes::test::CvodeResult r = tes::test::runCvode(grid.size(), sharedRhs, sharedJacv, y0, 0.0, 10.0, rtol, atol);
   Run run;
   run.peakMegabytes = peak.grownMegabytes();
+  run.calls = sharedCalls;
   run.y = r.y;
   run.seconds = r.seconds;
   run.cpuSeconds = r.cpuSeconds;
   run.steps = r.steps;
   run.rejected = r.errorTestFailures;
-  run.rhsCalls = r.rhsCalls;
-  run.jacvCalls = r.jacvCalls;
+  run.rhsCalls = run.calls.rhs;
+  run.jacvCalls = run.calls.jacv;
   run.status = r.flag;
   return run;
 }
@@ -183,13 +224,17 @@ Errors errorsOf(const Run& run, const CubeGridReaction& grid, const std::vector<
   return errors;
 }
 
+// Microseconds per call of the shared functions.
+double microsecondsPerCall(double seconds, long calls) { return calls > 0 ? 1e6 * seconds / calls : 0.0; }
+
 void print(const char* solver, const Run& run, const Errors& errors, const Settings* settings, double rtol) {
   std::printf("  %-6s ", solver);
   if (settings) std::printf("method %d kappa %-4g ", settings->method, settings->kappa);
-  std::printf("rtol %.1e status %2d %8.3f s (cpu %7.3f s) %4.0f MB  steps %5ld rej %3ld rhs %6ld J*v %6ld  "
-              "errors C2 %.1e max %.1e rms %.1e\n",
-              rtol, run.status, run.seconds, run.cpuSeconds, run.peakMegabytes, run.steps, run.rejected, run.rhsCalls, run.jacvCalls,
-              errors.c2, errors.max, errors.rms);
+  std::printf("rtol %.1e status %2d %8.3f s (cpu %7.3f s) %4.0f MB  steps %5ld rej %3ld rhs %6ld J*v %6ld "
+              "(functions %.3f s, %.0f/%.0f us a call)  errors C2 %.1e max %.1e rms %.1e\n",
+              rtol, run.status, run.seconds, run.cpuSeconds, run.peakMegabytes, run.steps, run.rejected, run.rhsCalls,
+              run.jacvCalls, run.calls.seconds(), microsecondsPerCall(run.calls.rhsSeconds, run.calls.rhs),
+              microsecondsPerCall(run.calls.jacvSeconds, run.calls.jacv), errors.c2, errors.max, errors.rms);
   std::fflush(stdout);
 }
 
@@ -204,12 +249,17 @@ double median(std::vector<double> values) {
 const Settings kCandidates[] = {{2, 0.05}, {2, 0.1}, {4, 0.05}, {4, 0.1}};
 constexpr double kLooserRtols[] = {1.5e-4, 2e-4, 3e-4, 5e-4, 7e-4, 1e-3};
 
-// Times of one solver over the rounds, elapsed and processor time.
+// Times of one solver over the rounds, elapsed and processor time, and what
+// its calls of the shared functions cost.
 struct Times {
   std::vector<double> wall, cpu;
+  std::vector<double> rhsMicroseconds, jacvMicroseconds, functionShare;
   void add(const Run& run) {
     wall.push_back(run.seconds);
     cpu.push_back(run.cpuSeconds);
+    rhsMicroseconds.push_back(microsecondsPerCall(run.calls.rhsSeconds, run.calls.rhs));
+    jacvMicroseconds.push_back(microsecondsPerCall(run.calls.jacvSeconds, run.calls.jacv));
+    functionShare.push_back(run.calls.seconds() / run.seconds);
   }
 };
 
@@ -270,6 +320,26 @@ void survey(const CubeGridReaction& grid, const std::vector<double>& reference, 
   }
 }
 
+// What the processor-time ratios against Debian's build would be against an
+// optimised build, scaled by a factor this bench does not measure: printed
+// as an estimate, at the edge where the factor was measured only. An
+// optimised build's errors differ from Debian's too, so its equal-accuracy
+// setting need not be the one found here.
+void printOptimisedEstimate(int edge, const std::vector<double>& defaultRatios, const std::vector<double>& bestRatios) {
+  const OptimisedCvodeEstimate& estimate = kOptimisedCvodeEstimate;
+  if (edge != estimate.edge) return;
+  std::printf("  estimate, not measured by this bench: an -O2 build of CVODE 6.4.1 ran %.2f-%.2fx faster than Debian's "
+              "at %d^3 (same functions, paired rounds, on the project's 8-core development machine); scaled by it, "
+              "the defaults would take %.2f-%.2fx",
+              estimate.lowFactor, estimate.highFactor, estimate.edge, median(defaultRatios) * estimate.lowFactor,
+              median(defaultRatios) * estimate.highFactor);
+  if (!bestRatios.empty()) {
+    std::printf(" and the fastest setting %.2f-%.2fx", median(bestRatios) * estimate.lowFactor,
+                median(bestRatios) * estimate.highFactor);
+  }
+  std::printf(" an -O2 CVODE's processor time (goal <= 0.5 for the fastest setting)\n");
+}
+
 EdgeResult compare(int edge, const Options& options) {
   const CubeGridReaction grid(edge);
   grid.makeCurrent();
@@ -285,12 +355,14 @@ EdgeResult compare(int edge, const Options& options) {
   print("CVODE", cvode, cvodeErrors, nullptr, 1e-4);
   const Settings defaults;
   const Run defaultRun = runRowmap(grid, defaults);
-  print("ROWMAP", defaultRun, errorsOf(defaultRun, grid, reference.y), &defaults, defaults.rtol);
+  const Errors defaultErrors = errorsOf(defaultRun, grid, reference.y);
+  print("ROWMAP", defaultRun, defaultErrors, &defaults, defaults.rtol);
   if (options.survey) survey(grid, reference.y, cvodeErrors);
 
   // The fastest candidate at CVODE's accuracy: each candidate's rtol grows
   // while all three errors stay at most CVODE's.
   Settings best;
+  Errors bestErrors;
   double bestSeconds = 0.0;
   std::printf("  search: the fastest setting (processor time) whose errors are all at most CVODE's, one thread\n");
   for (Settings candidate : kCandidates) {
@@ -302,6 +374,7 @@ EdgeResult compare(int edge, const Options& options) {
       if (!errors.atMost(cvodeErrors) || run.status != 1) break;
       if (bestSeconds == 0.0 || run.cpuSeconds < bestSeconds) {
         best = candidate;
+        bestErrors = errors;
         bestSeconds = run.cpuSeconds;
       }
     }
@@ -355,20 +428,35 @@ EdgeResult compare(int edge, const Options& options) {
     std::printf(" (load %s)\n", loadAverage().c_str());
     std::fflush(stdout);
   }
-  std::printf("  ratios ROWMAP / Debian's CVODE, median (range) over %d rounds, elapsed and processor time; an "
-              "optimised CVODE is %.1fx faster than Debian's build on this system\n",
-              options.rounds, kOptimisedCvodeFactor);
+  // Both solvers call the same functions: their cost per call must agree,
+  // and what differs between the solvers is the number of calls and their own work.
+  std::printf("  one system for both: the same rhs and J*v functions, medians per call (us) and share of the elapsed "
+              "time in them: CVODE rhs %.0f, J*v %.0f, %.0f%%; ROWMAP defaults rhs %.0f, J*v %.0f, %.0f%%",
+              median(result.cvode.rhsMicroseconds), median(result.cvode.jacvMicroseconds),
+              100.0 * median(result.cvode.functionShare), median(result.defaults.rhsMicroseconds),
+              median(result.defaults.jacvMicroseconds), 100.0 * median(result.defaults.functionShare));
+  if (bestSeconds > 0.0) {
+    std::printf("; fastest setting rhs %.0f, J*v %.0f, %.0f%%", median(result.best.rhsMicroseconds),
+                median(result.best.jacvMicroseconds), 100.0 * median(result.best.functionShare));
+  }
+  std::printf("\n");
+  std::printf("  one reference for both (CVODE rtol 1e-8): CVODE rtol 1e-4 errors C2 %.1e max %.1e rms %.1e; ROWMAP "
+              "defaults C2 %.1e max %.1e rms %.1e",
+              cvodeErrors.c2, cvodeErrors.max, cvodeErrors.rms, defaultErrors.c2, defaultErrors.max, defaultErrors.rms);
+  if (bestSeconds > 0.0) {
+    std::printf("; fastest setting C2 %.1e max %.1e rms %.1e", bestErrors.c2, bestErrors.max, bestErrors.rms);
+  }
+  std::printf("\n");
+  std::printf("  ratios ROWMAP / CVODE as run here (Debian's build, compiled without optimisation), median (range) "
+              "over %d rounds, elapsed and processor time:\n",
+              options.rounds);
   const Times defaultRatios = ratios(result.defaults, result.cvode);
-  std::printf("  defaults (method 1, kappa 0.1, rtol 1e-4): %s, cpu %s = %.2f x an optimised CVODE\n",
-              medianAndRange(defaultRatios.wall).c_str(), medianAndRange(defaultRatios.cpu).c_str(),
-              median(defaultRatios.cpu) * kOptimisedCvodeFactor);
+  std::printf("  defaults (method 1, kappa 0.1, rtol 1e-4): %s, cpu %s\n", medianAndRange(defaultRatios.wall).c_str(),
+              medianAndRange(defaultRatios.cpu).c_str());
   if (bestSeconds > 0.0) {
     const Times bestRatios = ratios(result.best, result.cvode);
-    std::printf("  at equal or better accuracy (method %d, kappa %g, rtol %.1e), one thread: %s, cpu %s = %.2f x an "
-                "optimised CVODE (goal <= 0.5, i.e. <= %.2f against Debian's build)\n",
-                best.method, best.kappa, best.rtol, medianAndRange(bestRatios.wall).c_str(),
-                medianAndRange(bestRatios.cpu).c_str(), median(bestRatios.cpu) * kOptimisedCvodeFactor,
-                kGoalAgainstDebianCvode);
+    std::printf("  at equal or better accuracy (method %d, kappa %g, rtol %.1e), one thread: %s, cpu %s\n", best.method,
+                best.kappa, best.rtol, medianAndRange(bestRatios.wall).c_str(), medianAndRange(bestRatios.cpu).c_str());
     if (!several.wall.empty()) {
       std::printf("  the same on up to %d threads, elapsed: %s\n", threads,
                   medianAndRange(ratios(several, result.cvode).wall).c_str());
@@ -376,6 +464,8 @@ EdgeResult compare(int edge, const Options& options) {
   } else {
     std::printf("  no searched setting is as accurate as CVODE in all three errors\n");
   }
+  printOptimisedEstimate(edge, ratios(result.defaults, result.cvode).cpu,
+                         bestSeconds > 0.0 ? ratios(result.best, result.cvode).cpu : std::vector<double>{});
   std::printf("  (load %s)\n", loadAverage().c_str());
   std::fflush(stdout);
   tes::rowmapkernels::setThreadLimit(threads);

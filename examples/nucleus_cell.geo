@@ -2,9 +2,9 @@
 <!DOCTYPE boost_serialization>
 <boost_serialization signature="serialization::archive" version="18">
 <Compartment class_id="0" tracking_level="1" version="0" object_id="_0">
-	<width>11</width>
-	<length>11</length>
-	<height>11</height>
+	<width>18</width>
+	<length>18</length>
+	<height>18</height>
 	<threshold>5.000000000e-01</threshold>
 	<gridConstant>9.999999975e-07</gridConstant>
 	<Cells class_id="1" tracking_level="0" version="0">
@@ -13,9 +13,9 @@
 		<item class_id="2" tracking_level="1" version="0" object_id="_1">
 			<colorIndex>0</colorIndex>
 			<position class_id="3" tracking_level="0" version="0">
-				<x>5.000000000e+00</x>
-				<y>5.000000000e+00</y>
-				<z>5.000000000e+00</z>
+				<x>8.500000000e+00</x>
+				<y>8.500000000e+00</y>
+				<z>8.500000000e+00</z>
 			</position>
 			<name>Cell</name>
 			<Protrusions class_id="4" tracking_level="0" version="0">
@@ -27,7 +27,7 @@
 						<y>0.000000000e+00</y>
 						<z>0.000000000e+00</z>
 					</position>
-					<radius>5.000000000e+00</radius>
+					<radius>1.200000000e+01</radius>
 					<sourceId>00000000-0000-4000-8000-000000000006</sourceId>
 				</item>
 			</Protrusions>
@@ -41,8 +41,8 @@
 							<y>0.000000000e+00</y>
 							<z>0.000000000e+00</z>
 						</position>
-						<radius>1.000000000e+01</radius>
-						<sourceId>00000000-0000-4000-8000-000000000008</sourceId>
+						<radius>4.800000000e+01</radius>
+						<sourceId>00000000-0000-4000-8000-000000000007</sourceId>
 					</SourceTerm>
 					<label>whole</label>
 				</item>
@@ -60,8 +60,8 @@
 						<y>0.000000000e+00</y>
 						<z>0.000000000e+00</z>
 					</position>
-					<radius>2.000000000e+00</radius>
-					<sourceId>00000000-0000-4000-8000-000000000007</sourceId>
+					<radius>6.000000000e+00</radius>
+					<sourceId>00000000-0000-4000-8000-000000000008</sourceId>
 				</item>
 			</NucleusSource>
 			<theCompartment class_id_reference="0" object_id_reference="_0"></theCompartment>

@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -63,8 +64,8 @@ QStringList TesDbSqliteModel::cpaGetListOrvixId_except(int tesMcpStateType, int 
       tes::diag::line(tes::db::entity::errorFoundAt(Q_FUNC_INFO));
       continue;
     }
-    QDomDocument code;
-    code.setContent(record.value(TesDbField::mcpStateCode));  // a text that is no XML has no elements
+    // A text that is no XML, or is refused by the checked reader, has no elements.
+    const QDomDocument code = TesModelXml::read(record.value(TesDbField::mcpStateCode));
     bool matched = false;
     for (QDomElement mol = code.documentElement().firstChildElement(QStringLiteral("mol")); !mol.isNull() && !matched;
          mol = mol.nextSiblingElement(QStringLiteral("mol"))) {

@@ -3,8 +3,10 @@
 // into the records' codes (model_text_codes.h), the records linked by pointer.
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/transaction.h"
 #include "modeldb/model/model_text_codes.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/share/tes_model_xml.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -311,8 +313,9 @@ class ModelLoader {
   std::optional<ModelLoadFailure> applyStateCode(ModelCpa* alias, const QString& code) {
     const ModelCpx* complex = alias->cpx;
     if (!complex) return std::nullopt;
-    QDomDocument document;
-    if (!document.setContent(code) && !code.isEmpty())
+    // A refused text (too deep, too long, entities) reads as one that is no XML.
+    const QDomDocument document = TesModelXml::read(code);
+    if (document.isNull() && !code.isEmpty())
       loaderError(QStringLiteral("the state code of alias %1 is no XML; every state reads \"don't care\"")
                       .arg(idOf(alias->orvixId)));
     int n = 0;
@@ -544,7 +547,12 @@ bool TesModel::loadFromDb(TesDbSqliteModel* database) {
 bool TesModel::loadDataFromSqlite() {
   if (!db) return true;
   freeRecords();
-  loadFailure_ = ModelLoader(*this, *db).run();
+  {
+    // One read transaction: every table comes from the same state of the
+    // file, even while another program saves into it.
+    tes::db::Transaction snapshot(db->connection());
+    loadFailure_ = ModelLoader(*this, *db).run();
+  }
   // A model that stopped half-way breaks the links its readers rely on.
   if (loadFailure_) freeRecords();
   return !loadFailure_;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QTextStream>
@@ -44,6 +45,16 @@ QString comparablePath(const QString& path) {
   const QString canonical = info.canonicalFilePath();
   return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
+
+// The entries this program wrote, by the absolute form of the name it was
+// given. Once the file is moved or deleted its name no longer resolves, so
+// the entry to release is the one recorded when the lock was taken.
+QHash<QString, QString>& recordedEntries() {
+  static QHash<QString, QString> entries;
+  return entries;
+}
+
+QString givenPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 enum class ReadOutcome { Missing, Unreadable, Read };
 
@@ -103,6 +114,7 @@ int TesShare::getLock(const QString& modelFilePath) {
         tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
         return LockUnwritable;
       }
+      recordedEntries().insert(givenPath(modelFilePath), path);
       return LockTaken;
     case ReadOutcome::Unreadable:
       TES_ERROR_AT(QStringLiteral(" 2"));
@@ -119,11 +131,13 @@ int TesShare::getLock(const QString& modelFilePath) {
     tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
     return LockUnwritable;
   }
+  recordedEntries().insert(givenPath(modelFilePath), path);
   return LockTaken;
 }
 
+// The file itself need not exist any more: it may have been moved or
+// deleted while it was open.
 bool TesShare::releaseLock(const QString& modelFilePath) {
-  if (!QFileInfo::exists(modelFilePath)) return false;
   const QString lockFile = getLockFilePath();
   QLockFile guard(lockFile + QStringLiteral(".guard"));
   QStringList entries;
@@ -134,15 +148,17 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
     return false;
   }
   const QString path = comparablePath(modelFilePath);
+  const QString recorded = recordedEntries().value(givenPath(modelFilePath));
   QStringList kept;
   for (const QString& entry : entries)
-    if (comparablePath(entry) != path) kept << entry;
+    if (entry != recorded && comparablePath(entry) != path) kept << entry;
   if (kept.size() == entries.size()) return false;
   if (!writeEntries(lockFile, kept)) {
     TES_ERROR_AT(QStringLiteral(" 2"));
     tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
     return false;
   }
+  recordedEntries().remove(givenPath(modelFilePath));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -458,9 +459,11 @@ void CpaEdit::slot_newTrn(int relationType) {
   page->clear();
   // The alias becomes the "From" (3) or "To" (4) side. The transformation
   // page lives in a library of its own and is reached by name.
-  const char* start = relationType == 3 ? "newTrnFromCpa" : relationType == 4 ? "newTrnToCpa" : nullptr;
-  if (start && page->metaObject()->indexOfMethod(QByteArray(start) + "(QString)") >= 0)
-    QMetaObject::invokeMethod(page, start, Qt::DirectConnection, Q_ARG(QString, ui.lineEdit_aliasOrvixId->text()));
+  const QString id = ui.lineEdit_aliasOrvixId->text();
+  if (relationType == 3)
+    tes::callPage(page, tes::pageCalls::trnNewFromCpa, Q_ARG(QString, id));
+  else if (relationType == 4)
+    tes::callPage(page, tes::pageCalls::trnNewToCpa, Q_ARG(QString, id));
 }
 
 void CpaEdit::slot_newCai() {
@@ -469,9 +472,7 @@ void CpaEdit::slot_newCai() {
   TesWidget* page = Tes::mainWindow->getCurrentPage();
   if (!page) return;
   page->refresh();
-  if (page->toCaiEdit())
-    QMetaObject::invokeMethod(page, "newFromCpa", Qt::DirectConnection,
-                              Q_ARG(QString, sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)));
+  tes::callPage(page, tes::pageCalls::caiNewFromCpa, Q_ARG(QString, sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)));
 }
 
 void CpaEdit::slot_newCad() {

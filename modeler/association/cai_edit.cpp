@@ -5,6 +5,7 @@
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
@@ -41,7 +42,6 @@
 #include <QDoubleValidator>
 #include <QGraphicsView>
 #include <QGridLayout>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -1091,20 +1091,10 @@ void CaiEdit::on_pushButton_cad_clicked() {
   const QString orientation = sbbc ? sbbc->getProperty(SdcKey::orientation) : QString();
   const bool intra = ui.radioButton_rateIntraCpx->isChecked();
   Tes::mainWindow->showCadEdit();
-  // The dissociation page is reached by name, as its class lives beside this
-  // one; it answers whether it found the bond whose split gives the two
-  // complexes.
-  TesWidget* page = Tes::mainWindow->page(CadEditPage);
-  const int index = page ? page->metaObject()->indexOfMethod("newFromCai(QString,QString,QString,QString,bool)") : -1;
-  if (index < 0) return;
-  const QMetaMethod method = page->metaObject()->method(index);
-  bool found = false;
-  if (method.returnType() == QMetaType::Bool)
-    method.invoke(page, Qt::DirectConnection, Q_RETURN_ARG(bool, found), Q_ARG(QString, source),
-                  Q_ARG(QString, alias1), Q_ARG(QString, alias2), Q_ARG(QString, orientation), Q_ARG(bool, intra));
-  else
-    method.invoke(page, Qt::DirectConnection, Q_ARG(QString, source), Q_ARG(QString, alias1), Q_ARG(QString, alias2),
-                  Q_ARG(QString, orientation), Q_ARG(bool, intra));
+  // The dissociation page is reached by name, so that tests can put a
+  // stand-in page there.
+  tes::callPage(Tes::mainWindow->page(CadEditPage), tes::pageCalls::cadNewFromCai, Q_ARG(QString, source),
+                Q_ARG(QString, alias1), Q_ARG(QString, alias2), Q_ARG(QString, orientation), Q_ARG(bool, intra));
 }
 
 void CaiEdit::on_pushButton_back_clicked() {

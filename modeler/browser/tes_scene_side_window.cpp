@@ -1,5 +1,6 @@
 #include "modeler/browser/tes_scene_side_window.h"
 
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mol.h"
@@ -19,14 +20,23 @@ TesSceneSideWindow::~TesSceneSideWindow() {
   clear();
 }
 
+QDomElement TesSceneSideWindow::usableElement(int sdcType, const QString& orvixId, const QString& text,
+                                              TesDbSqliteModel* db) {
+  const QString tag = sdcType == tesSdcType::cpx ? QStringLiteral("cpx") : QStringLiteral("mol");
+  const TesShareXml::EntityDrawing drawing = TesShareXml::readEntityDrawing(text, tag, orvixId);
+  if (drawing.stored && !drawing.problem.isEmpty() && reportsUnusable)
+    TesDrawingProblems::noteUndrawn(sdcType, orvixId, drawing.problem, db);
+  return drawing.element;
+}
+
 void TesSceneSideWindow::loadMol(const QString& molOrvixId, TesDbSqliteModel* db) {
   clearDrawing();
   if (!db || molOrvixId.isEmpty()) return;
+  // An unknown or unusable molecule draws nothing.
+  const QDomElement molElt =
+      usableElement(tesSdcType::mol, molOrvixId, db->getGraphicsInfo(QStringLiteral("mol"), molOrvixId), db);
+  if (molElt.isNull()) return;
   auto mol = std::make_unique<SdcMol>();
-  const QDomDocument doc = TesShareXml::parseGraphicsInfo(db->getGraphicsInfo(QStringLiteral("mol"), molOrvixId));
-  const QDomElement molElt = TesShareXml::getEntityElement(doc, QStringLiteral("mol"));
-  // A missing element is refused by the loader (its id differs from the one
-  // asked for), so an unknown or unreadable molecule draws nothing.
   mol->loadDom(molOrvixId, molElt, this, centringPos(molElt), true, db);
   drawn = std::move(mol);
 }
@@ -50,8 +60,7 @@ bool TesSceneSideWindow::drawCpx(const QString& cpxOrvixId, TesDbSqliteModel* db
   const QHash<int, QString> record = db->cpxHashInfo(cpxOrvixId);
   if (record.value(TesDbField::orvixId).isEmpty()) return false;  // no such row
   auto complex = std::make_unique<SdcCpx>(nullptr);
-  const QDomDocument doc = TesShareXml::parseGraphicsInfo(record.value(TesDbField::graphicsInfo));
-  const QDomElement cpxElt = TesShareXml::getEntityElement(doc, QStringLiteral("cpx"));
+  const QDomElement cpxElt = usableElement(tesSdcType::cpx, cpxOrvixId, record.value(TesDbField::graphicsInfo), db);
   complex->loadFromDb(cpxOrvixId, cpxElt, this, centringPos(cpxElt), true, db);
   // Without drawn molecules there are no sites for the bonds to join.
   const bool hasMolecules = !complex->getListSdcMol().isEmpty();

@@ -24,12 +24,15 @@ class TesSceneSideWindow : public TesScene {
   ~TesSceneSideWindow() override;
 
   // Each load replaces what the scene showed. An entity that cannot be drawn
-  // (no row, a stored text that is refused or does not parse, a null
-  // database object) leaves the scene empty; nothing is reported.
+  // (no row, no stored text, a stored text that is unusable, a null
+  // database object) leaves the scene empty. A stored text that is unusable
+  // is told to the user (TesDrawingProblems) unless reporting is off.
   void loadMol(const QString& molOrvixId, TesDbSqliteModel* db);
   void loadCpx(const QString& cpxOrvixId, TesDbSqliteModel* db);
   // The alias's complex with the component states that distinguish the alias.
   void loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db);
+  // Off for pictures the user does not look at now (the stored icons).
+  void setReportsUnusableDrawings(bool reports) { reportsUnusable = reports; }
 
  protected:
   // A preview is not edited: presses, drags and double clicks do nothing.
@@ -45,8 +48,12 @@ class TesSceneSideWindow : public TesScene {
   bool drawCpx(const QString& cpxOrvixId, TesDbSqliteModel* db);
   // The position that centres the box of the entity element on the origin.
   static QPointF centringPos(const QDomElement& entityElt);
+  // The entity's usable element, or null (the problem noted when the model
+  // file holds an unusable text for it).
+  QDomElement usableElement(int sdcType, const QString& orvixId, const QString& text, TesDbSqliteModel* db);
 
   // The entity whose items the scene shows: the items point back to it (the
   // base scene's context menu reads it), so it lives until the next load.
   std::unique_ptr<Sdc> drawn;
+  bool reportsUnusable = true;
 };

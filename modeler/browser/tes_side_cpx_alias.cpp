@@ -9,6 +9,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_alias_dialog_new.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/shell/tes_main_window.h"
@@ -207,8 +208,8 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
   } else if (parent == kAsComponent || parent == kAsResult) {
     Tes::mainWindow->showCaiEdit(true);
     Tes::mainWindow->refreshCurrentPage();
-    if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page->toCaiEdit())
-      QMetaObject::invokeMethod(page, "loadCai", Qt::DirectConnection, Q_ARG(QString, itemOrvixIds_.value(item)));
+    tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::caiLoad,
+                  Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsFragment || parent == kAsSource) {
     Tes::mainWindow->showCadEdit();
   }

@@ -2,6 +2,8 @@
 
 #include "ui_tes_text_edit.h"
 
+#include "modeler/browser/long_text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -10,6 +12,8 @@
 #include <QPixmap>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextListFormat>
 
@@ -60,6 +64,7 @@ void TesTextEdit::setupTextControls() {
 }
 
 void TesTextEdit::clear() {
+  showShortened(false, QString());
   setEditable(false);
   ui->textEdit->clear();
   for (QWidget* button : {static_cast<QWidget*>(ui->toolButton_editCut), static_cast<QWidget*>(ui->toolButton_editCopy),
@@ -70,13 +75,53 @@ void TesTextEdit::clear() {
 
 void TesTextEdit::setEditable(bool editable) {
   ui->frame_tools->setVisible(editable);
-  ui->textEdit->setReadOnly(!editable);
+  ui->textEdit->setReadOnly(!editable || shortened_);
   if (editable) ui->textEdit->setFocus();
 }
 
 bool TesTextEdit::isEditable() const { return ui->frame_tools->isVisible(); }
 
-void TesTextEdit::setHtml(const QString& html) { ui->textEdit->setHtml(html); }
+void TesTextEdit::setHtml(const QString& html) {
+  const int limit = tes::long_text::kShownAnnotationLength;
+  if (html.size() <= limit) {
+    showShortened(false, QString());
+    ui->textEdit->setHtml(html);
+    return;
+  }
+  // Read without a layout (linear time); only what is shown is laid out.
+  QTextDocument whole;
+  whole.setUndoRedoEnabled(false);
+  whole.setHtml(html);
+  const int length = whole.characterCount() - 1;  // without the closing paragraph separator
+  if (length <= limit) {
+    showShortened(false, QString());
+    ui->textEdit->setHtml(html);
+    return;
+  }
+  QTextCursor beginning(&whole);
+  beginning.setPosition(limit, QTextCursor::KeepAnchor);
+  const QTextDocumentFragment shown(beginning);
+  showShortened(true, tes::long_text::shortenedNote(limit, length));
+  givenHtml_ = html;
+  ui->textEdit->clear();
+  ui->textEdit->setUndoRedoEnabled(false);
+  QTextCursor(ui->textEdit->document()).insertFragment(shown);
+  ui->textEdit->setUndoRedoEnabled(true);
+  ui->textEdit->document()->setModified(false);
+  ui->textEdit->moveCursor(QTextCursor::Start);
+}
+
+QString TesTextEdit::html() const { return shortened_ ? givenHtml_ : ui->textEdit->document()->toHtml(); }
+
+void TesTextEdit::showShortened(bool shortened, const QString& note) {
+  shortened_ = shortened;
+  if (!shortened) givenHtml_.clear();
+  ui->label_shortened->setText(note);
+  ui->label_shortened->setVisible(shortened);
+  // A text shown in part cannot be edited: storing the part would lose the rest.
+  ui->frame_tools->setEnabled(!shortened);
+  ui->textEdit->setReadOnly(ui->frame_tools->isHidden() || shortened);
+}
 
 QTextEdit* TesTextEdit::textEdit() const { return ui->textEdit; }
 

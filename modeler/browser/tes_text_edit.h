@@ -15,7 +15,10 @@ class TesTextEditClass;
 
 // A rich-text editor for annotations: edit, character-format, alignment,
 // colour, list-style, font and size controls above a text edit. In viewing
-// mode the tools are hidden and the text is read-only.
+// mode the tools are hidden and the text is read-only. An annotation longer
+// than tes::long_text::kShownAnnotationLength characters is shown in part,
+// with a note, and stays read-only in both modes; html() then answers it
+// exactly as it was given.
 class TesTextEdit : public QWidget {
   Q_OBJECT
 
@@ -30,6 +33,10 @@ class TesTextEdit : public QWidget {
   void setEditable(bool editable);
   bool isEditable() const;
   void setHtml(const QString& html);
+  // The annotation to store: the text given to setHtml while it is shown in
+  // part, else the HTML of what the editor holds.
+  QString html() const;
+  bool isShortened() const { return shortened_; }
   QTextEdit* textEdit() const;
   // Replaces the standard colour dialog (tests).
   void setColorChooser(ColorChooser chooser) { colorChooser_ = std::move(chooser); }
@@ -65,6 +72,10 @@ class TesTextEdit : public QWidget {
   void listStyleChanged();
   void setAlignment(Qt::Alignment alignment);
 
+  void showShortened(bool shortened, const QString& note);
+
   std::unique_ptr<Ui::TesTextEditClass> ui;
   ColorChooser colorChooser_;
+  bool shortened_ = false;
+  QString givenHtml_;  // kept while the editor shows it in part
 };

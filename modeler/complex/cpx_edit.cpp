@@ -13,6 +13,9 @@
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/tes_hint_line.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
@@ -50,6 +53,8 @@ const QString kAccession = QStringLiteral("Accession");
 const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 const QString kComplexesTab = QStringLiteral("Complexes");
 const QString kMoleculesTab = QStringLiteral("Molecules");
+// The room kept around a molecule the view scrolls to.
+constexpr int kFollowMargin = 20;
 
 using tes::plain::ask;
 
@@ -69,7 +74,9 @@ CpxEdit::CpxEdit(QWidget* parent) : TesEditTemplate(parent), sdcCpx(std::make_un
   scene = new TesSceneCpx(this);
   scene->setSdcCpx(sdcCpx.get());
   view->setScene(scene);
-  layoutUpLeft->addWidget(view);
+  layoutUpLeft->addWidget(view, 0, 0);
+  hintLine = new TesHintLine(this);
+  layoutUpLeft->addWidget(hintLine, 1, 0);
 
   control = new CpxEditControl(this);
   layoutUpRight->addWidget(control);
@@ -102,6 +109,11 @@ CpxEdit::CpxEdit(QWidget* parent) : TesEditTemplate(parent), sdcCpx(std::make_un
   connect(scene, &TesScene::tesGItemClicked, this, &CpxEdit::slot_tesGItemClicked);
   connect(scene, &TesScene::tesGItemDoubleClicked, this, &CpxEdit::slot_tesGItemDoubleClicked);
   connect(scene, &TesScene::sdcBstBstCpxAdded, this, &CpxEdit::addSdcBstBstCpx);
+  connect(scene, &TesScene::sdcBstBstCpxAdded, hintLine, &TesHintLine::clearHint);
+  connect(scene, &TesSceneCpx::siteDragEndedWithoutBond, this, [this] {
+    hintLine->showHint(QStringLiteral("No bond was made. To bond two binding sites, drag one molecule by a component "
+                                      "until its binding site touches a free binding site of the other molecule."));
+  });
   connect(scene, &TesScene::noGItemClicked, this, &CpxEdit::slot_noGItemClicked);
   connect(scene, &TesScene::signal_changed, this, &CpxEdit::slot_changed);
   connect(content, &CpxEditContent::requestToHighlightSdc, this, &CpxEdit::highlight);
@@ -210,6 +222,7 @@ void CpxEdit::clear() {
   setContentChanged(false);
   removedItems.clear();
   removedSdcs.clear();
+  hintLine->clearHint();
 }
 
 // ---- modes
@@ -280,9 +293,19 @@ void CpxEdit::createNew() { startNewCpx(); }
 void CpxEdit::editCpx(QString orvixId) { loadCpx(orvixId); }
 
 void CpxEdit::loadCpx(const QString& orvixId) {
+  TesShareXml::EntityDrawing drawing;
+  if (!orvixId.isEmpty() && Tes::dbModel) {
+    drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, orvixId);
+    // A stored species that cannot be drawn would open without molecules:
+    // the user is told why, and the page keeps what it shows.
+    const bool stored = !Tes::dbModel->cpxHashInfo(orvixId).value(TesDbField::orvixId).isEmpty();
+    if (stored && !drawing.problem.isEmpty()) {
+      TesDrawingProblems::tellCannotOpen(tesSdcType::cpx, orvixId, drawing.problem, Tes::dbModel, this);
+      return;
+    }
+  }
   if (!startNewCpx() || orvixId.isEmpty() || !Tes::dbModel) return;
-  QDomDocument doc;
-  const QDomElement cpxElt = entityElement(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, doc);
+  const QDomElement cpxElt = drawing.element;
   const QRectF bounds = tgs::getBoundingRectFromElt(cpxElt.firstChildElement(QStringLiteral("boundingRect")));
   {
     const QScopedValueRollback<bool> guard(loading, true);
@@ -308,6 +331,8 @@ void CpxEdit::slot_addMol(QString molOrvixId) {
   auto* mol = new SdcMol();
   mol->loadDom(molOrvixId, molElt, scene, pos, true, Tes::dbModel);
   sdcCpx->addChildSdc(mol, true);
+  // It goes to the right of the others: the view follows it there.
+  view->ensureVisible(mol->getSceneBoundingRect(), kFollowMargin, kFollowMargin);
   highlight(mol);
   setPageContentChanged(true);
 }
@@ -589,8 +614,8 @@ void CpxEdit::slot_saveAndClear() {
   if (editMode == 1 && fromCaiEdit) {
     const QString id = sdcCpx->getOrvixId();
     TesWidget* caiEdit = fromCaiEdit;
-    QMetaObject::invokeMethod(caiEdit, "setResultCpx", Qt::DirectConnection, Q_ARG(QString, id));
-    QMetaObject::invokeMethod(caiEdit, "refreshSideCpxTree", Qt::DirectConnection);
+    tes::callPage(caiEdit, tes::pageCalls::caiSetResultCpx, Q_ARG(QString, id));
+    tes::callPage(caiEdit, tes::pageCalls::caiRefreshSideCpxTree);
   }
   slot_clear();
 }
@@ -652,8 +677,7 @@ void CpxEdit::removeCpx(QString orvixId) {
 
 void CpxEdit::slot_editAlias(QString aliasOrvixId) {
   if (aliasOrvixId.isEmpty() || !Tes::mainWindow) return;
-  Tes::mainWindow->showCpaEdit();
-  callCurrentPage("loadCpa", aliasOrvixId);
+  if (CpaEdit* page = Tes::mainWindow->showCpaEdit()) page->loadCpa(aliasOrvixId);
 }
 
 void CpxEdit::slot_removeAlias(QString aliasOrvixId) {
@@ -682,13 +706,9 @@ void CpxEdit::slot_removeAlias(QString aliasOrvixId) {
 
 bool CpxEdit::saveBeforeNewRule() { return saveData(true) && Tes::mainWindow; }
 
-void CpxEdit::callCurrentPage(const char* operation, const QString& argument) {
+void CpxEdit::callCurrentPage(const TesPageCall& call, const QString& argument) {
   TesWidget* page = Tes::mainWindow ? Tes::mainWindow->getCurrentPage() : nullptr;
-  if (!page || page == this) return;
-  // A page that is not part of the program yet has no such operation.
-  const QByteArray signature = QByteArray(operation) + "(QString)";
-  if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return;
-  QMetaObject::invokeMethod(page, operation, Qt::DirectConnection, Q_ARG(QString, argument));
+  if (page != this) tes::callPage(page, call, Q_ARG(QString, argument));
 }
 
 void CpxEdit::slot_newCpa() {
@@ -702,9 +722,9 @@ void CpxEdit::slot_newTrn(int relationType) {
   Tes::mainWindow->showTrnEdit();
   if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->clear();
   if (relationType == 3)
-    callCurrentPage("newTrnFromCpx", id);
+    callCurrentPage(tes::pageCalls::trnNewFromCpx, id);
   else if (relationType == 4)
-    callCurrentPage("newTrnToCpx", id);
+    callCurrentPage(tes::pageCalls::trnNewToCpx, id);
 }
 
 void CpxEdit::slot_newCai() {
@@ -712,7 +732,7 @@ void CpxEdit::slot_newCai() {
   const QString id = sdcCpx->getOrvixId();
   Tes::mainWindow->showCaiEdit(true);
   if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->refresh();
-  callCurrentPage("newFromCpx", id);
+  callCurrentPage(tes::pageCalls::caiNewFromCpx, id);
 }
 
 void CpxEdit::slot_newCad() {

@@ -20,10 +20,12 @@ class SdcBstBstCxi;
 class SdcCpx;
 class TesGItem;
 class TesGraphicsViewZoom;
+class TesHintLine;
 class TesSceneCpx;
 class TesSideCpxAlias;
 class TesSideCpxTree;
 class TesSideMolList;
+struct TesPageCall;
 
 // The editor page of complex species: molecules taken from the side list
 // are drawn in a complex scene and joined by bonds; the page checks that
@@ -55,6 +57,7 @@ class CpxEdit : public TesEditTemplate {
   SdcCpx* getSdcCpx() const { return sdcCpx.get(); }
   TesSceneCpx* getScene() const { return scene; }
   TesGraphicsViewZoom* getView() const { return view; }
+  TesHintLine* getHintLine() const { return hintLine; }
   CpxEditControl* getControl() const { return control; }
   CpxEditContent* getContent() const { return content; }
   CpxEditDetails* getDetails() const { return details; }
@@ -108,7 +111,7 @@ class CpxEdit : public TesEditTemplate {
   // A new rule starts from a stored complex only: the page saves silently first.
   bool saveBeforeNewRule();
   // Asks the page now current to run one of its operations with the id.
-  void callCurrentPage(const char* operation, const QString& argument);
+  void callCurrentPage(const TesPageCall& call, const QString& argument);
   // The rows of a save, one transaction; false when any failed.
   bool writeComplex(const QString& id, const QString& shortName, const QString& fullName,
                     const QString& fingerPrint);
@@ -118,6 +121,7 @@ class CpxEdit : public TesEditTemplate {
   std::unique_ptr<SdcCpx> sdcCpx;
   TesGraphicsViewZoom* view = nullptr;
   TesSceneCpx* scene = nullptr;
+  TesHintLine* hintLine = nullptr;
   CpxEditControl* control = nullptr;
   CpxEditContent* content = nullptr;
   CpxEditDetails* details = nullptr;

@@ -1,6 +1,7 @@
 #include "modeler/details/tes_details_mli.h"
 
 #include "modeldb/share/tes_widget_helpers.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/details/tes_short_name_rule.h"
 #include "modeler/entities/sdc.h"
 
@@ -10,6 +11,7 @@ TesDetailsMli::TesDetailsMli(bool editable, QWidget* parent)
     : TesDetails(editable, parent), ui(new Ui::TesDetailsMliClass) {
   ui->setupUi(this);
   tes::setLineEditReadOnly(ui->lineEdit_mliOrvixId, true);
+  ui->label_mliAnnotationShortened->hide();
 }
 
 TesDetailsMli::~TesDetailsMli() = default;
@@ -23,7 +25,18 @@ void TesDetailsMli::showSdc() {
     ui->lineEdit_mliOrvixId->setText(id);
   ui->lineEdit_mliShortName->setText(sdc->getProperty(SdcKey::shortName));
   ui->lineEdit_mliFullName->setText(sdc->getProperty(SdcKey::fullName));
-  ui->textEdit_mliAnnotation->setPlainText(sdc->getProperty(SdcKey::annotation));
+  showAnnotation(sdc->getProperty(SdcKey::annotation));
+}
+
+void TesDetailsMli::showAnnotation(const QString& annotation) {
+  const tes::long_text::Excerpt excerpt = tes::long_text::plainExcerpt(annotation);
+  // Set before the text: the text's change must not store the excerpt.
+  annotationShortened_ = excerpt.shortened;
+  ui->textEdit_mliAnnotation->setReadOnly(excerpt.shortened);
+  ui->textEdit_mliAnnotation->setPlainText(excerpt.shown);
+  ui->label_mliAnnotationShortened->setText(
+      excerpt.shortened ? tes::long_text::shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
+  ui->label_mliAnnotationShortened->setVisible(excerpt.shortened);
 }
 
 void TesDetailsMli::on_lineEdit_mliOrvixId_textChanged(QString text) {
@@ -37,5 +50,6 @@ void TesDetailsMli::on_lineEdit_mliShortName_textChanged(QString text) {
 void TesDetailsMli::on_lineEdit_mliFullName_textChanged(QString text) { writeProperty(SdcKey::fullName, text); }
 
 void TesDetailsMli::on_textEdit_mliAnnotation_textChanged() {
+  if (annotationShortened_) return;  // the entity keeps its whole annotation
   writeProperty(SdcKey::annotation, ui->textEdit_mliAnnotation->toPlainText());
 }

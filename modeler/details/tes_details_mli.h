@@ -10,7 +10,8 @@ class TesDetailsMliClass;
 
 // The property panel of a molecule interaction. Its name and annotation
 // fields stay editable whatever the owner asks (the base setReadOnly only
-// records the flag).
+// records the flag); an annotation too long to lay out quickly is shown in
+// part, read-only, with a note, and the entity keeps it whole.
 class TesDetailsMli : public TesDetails {
   Q_OBJECT
 
@@ -29,5 +30,8 @@ class TesDetailsMli : public TesDetails {
   void on_textEdit_mliAnnotation_textChanged();
 
  private:
+  void showAnnotation(const QString& annotation);
+
   std::unique_ptr<Ui::TesDetailsMliClass> ui;
+  bool annotationShortened_ = false;
 };

@@ -17,12 +17,16 @@
 CadDiscards::CadDiscards() = default;
 CadDiscards::~CadDiscards() { clear(); }
 
+// The halves of a link between two components of one molecule are listed by
+// both components: each is freed once.
 void CadDiscards::addItem(QGraphicsItem* item) {
-  if (item) items.emplace_back(item);
+  const auto held = [item](const std::unique_ptr<QGraphicsItem>& kept) { return kept.get() == item; };
+  if (item && std::none_of(items.cbegin(), items.cend(), held)) items.emplace_back(item);
 }
 
 void CadDiscards::addSdc(Sdc* sdc) {
-  if (sdc) sdcs.emplace_back(sdc);
+  const auto held = [sdc](const std::unique_ptr<Sdc>& kept) { return kept.get() == sdc; };
+  if (sdc && std::none_of(sdcs.cbegin(), sdcs.cend(), held)) sdcs.emplace_back(sdc);
 }
 
 void CadDiscards::clear() {

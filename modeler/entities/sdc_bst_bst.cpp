@@ -10,6 +10,7 @@
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -198,8 +199,7 @@ QString SdcBstBstCxi::getGraphicsInfo() {
   const auto appendComplex = [&](const QString& tag, SdcCpx* complex) {
     QDomElement holder = doc.createElement(tag);
     root.appendChild(holder);
-    QDomDocument own;
-    own.setContent(complex->getGraphicsInfo());
+    const QDomDocument own = TesModelXml::read(complex->getGraphicsInfo());
     const QDomElement cpxElement = own.documentElement().firstChildElement(QStringLiteral("cpx"));
     if (!cpxElement.isNull()) holder.appendChild(doc.importNode(cpxElement, true));
   };

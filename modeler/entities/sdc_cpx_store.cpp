@@ -16,6 +16,7 @@
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
 #include "modeldb/share/tes_share.h"
 
 #include <QDomDocument>
@@ -190,10 +191,10 @@ QString SdcCpx::getAliasMcpStateCode() {
 }
 
 bool SdcCpx::loadAliasMcpStateCode(const QString& stateCode) {
-  // The code comes from the model file: the same checks as a drawing's text
-  // keep deep nesting and entities away from the DOM parser.
-  QDomDocument doc;
-  if (!TesShareXml::findGraphicsInfoProblem(stateCode).isEmpty() || !doc.setContent(stateCode)) {
+  // The code comes from the model file: the checked reader keeps deep
+  // nesting and entities away from the DOM parser.
+  const QDomDocument doc = TesModelXml::read(stateCode);
+  if (doc.isNull()) {
     tes::diag::line(QStringLiteral("Error found at void SdcCpx::loadAliasMcpStateCode(const QString & stateCode) ") +
                     getOrvixId() + QLatin1Char(' ') + getProperty(SdcKey::cpxAliasOrvixId) +
                     QStringLiteral(" unreadable code"));

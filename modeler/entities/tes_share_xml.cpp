@@ -2,48 +2,9 @@
 
 #include "common/diagnostics.h"
 
-#include <QXmlStreamReader>
-
 #include <cmath>
 
-QString TesShareXml::findGraphicsInfoProblem(const QString& text) {
-  if (text.size() > kMaxGraphicsInfoLength) {
-    return QStringLiteral("the text has %1 characters, more than the %2 a drawing may have")
-        .arg(text.size())
-        .arg(kMaxGraphicsInfoLength);
-  }
-  // The stream reader keeps its open elements in a list, not on the stack,
-  // and stops at the document type before any entity is used.
-  QXmlStreamReader xml(text);
-  int depth = 0;
-  while (!xml.atEnd()) {
-    switch (xml.readNext()) {
-      case QXmlStreamReader::DTD:
-        if (!xml.entityDeclarations().isEmpty() || !xml.notationDeclarations().isEmpty() ||
-            !xml.dtdPublicId().isEmpty() || !xml.dtdSystemId().isEmpty() || xml.text().contains(QLatin1Char('[')))
-          return QStringLiteral("the document type has declarations or an external id");
-        break;
-      case QXmlStreamReader::StartElement:
-        if (++depth > kMaxGraphicsInfoDepth)
-          return QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxGraphicsInfoDepth);
-        break;
-      case QXmlStreamReader::EndElement:
-        --depth;
-        break;
-      case QXmlStreamReader::EntityReference:
-        return QStringLiteral("the text refers to an entity");
-      default:
-        break;
-    }
-  }
-  if (xml.hasError()) {
-    return QStringLiteral("%1 at line %2, column %3")
-        .arg(xml.errorString())
-        .arg(xml.lineNumber())
-        .arg(xml.columnNumber());
-  }
-  return QString();
-}
+QString TesShareXml::findGraphicsInfoProblem(const QString& text) { return TesModelXml::findProblem(text); }
 
 double TesShareXml::readCoordinate(const QDomElement& element, const QString& name) {
   const double value = element.attribute(name).toDouble();
@@ -51,24 +12,52 @@ double TesShareXml::readCoordinate(const QDomElement& element, const QString& na
 }
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
-  QDomDocument doc;
-  if (text.isEmpty()) return doc;
-  const QString problem = findGraphicsInfoProblem(text);
-  if (!problem.isEmpty()) {
-    TES_ERROR_AT(QStringLiteral("the graphics information is refused (%1)").arg(problem));
-    return QDomDocument();
-  }
-  QString message;
-  int line = 0;
-  int column = 0;
-  if (!doc.setContent(text, false, &message, &line, &column)) {
-    TES_ERROR_AT(QStringLiteral("the graphics information is no XML (%1 at line %2, column %3)")
-                     .arg(message)
-                     .arg(line)
-                     .arg(column));
-    return QDomDocument();
-  }
+  QString problem;
+  QDomDocument doc = parseGraphicsInfo(text, &problem);
+  if (!problem.isEmpty()) TES_ERROR_AT(QStringLiteral("the graphics information is %1").arg(problem));
   return doc;
+}
+
+QDomDocument TesShareXml::parseGraphicsInfo(const QString& text, QString* problem) {
+  if (text.isEmpty()) return QDomDocument();
+  const QString refusal = findGraphicsInfoProblem(text);
+  if (!refusal.isEmpty()) {
+    *problem = QStringLiteral("refused (%1)").arg(refusal);
+    return QDomDocument();
+  }
+  QString parseError;
+  QDomDocument doc = TesModelXml::read(text, &parseError);
+  if (!parseError.isEmpty()) *problem = QStringLiteral("no XML (%1)").arg(parseError);
+  return doc;
+}
+
+TesShareXml::EntityDrawing TesShareXml::readEntityDrawing(const QString& text, const QString& entityTag,
+                                                         const QString& orvixId) {
+  EntityDrawing drawing;
+  drawing.stored = !text.isEmpty();
+  if (!drawing.stored) {
+    drawing.problem = QStringLiteral("the model file holds no drawing of it");
+    return drawing;
+  }
+  QString parseProblem;
+  drawing.doc = parseGraphicsInfo(text, &parseProblem);
+  if (!parseProblem.isEmpty()) {
+    drawing.problem = QStringLiteral("its stored drawing is ") + parseProblem;
+    return drawing;
+  }
+  const QDomElement element = getEntityElement(drawing.doc, entityTag);
+  if (element.isNull()) {
+    drawing.problem = QStringLiteral("its stored drawing has no \"%1\" element").arg(entityTag);
+    return drawing;
+  }
+  // A molecule is drawn only from its own element (the loader refuses any other).
+  const QString storedId = element.attribute(QStringLiteral("orvixId"));
+  if (entityTag == QLatin1String("mol") && storedId != orvixId) {
+    drawing.problem = QStringLiteral("its stored drawing is that of TessID \"%1\"").arg(storedId);
+    return drawing;
+  }
+  drawing.element = element;
+  return drawing;
 }
 
 QDomElement TesShareXml::getEntityElement(const QDomDocument& doc, const QString& entityTag) {

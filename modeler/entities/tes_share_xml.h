@@ -1,34 +1,34 @@
 #pragma once
 
+#include "modeldb/share/tes_model_xml.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QRectF>
 #include <QString>
 
 // Reading the graphics information that the entities write. The text comes
-// from a model file, so it is outside input: it is checked before Qt's DOM
-// parser sees it (that parser recurses per nesting level and expands
-// internal entities without bound), and what is refused or cannot be parsed
-// reads as an empty document.
+// from a model file, so it is outside input: it is read by the model
+// library's checked reader (modeldb/share/tes_model_xml.h), and what is
+// refused or cannot be parsed reads as an empty document.
 class TesShareXml {
  public:
   TesShareXml() = delete;
 
-  // Bounds of a text that the DOM parser may see. The writer nests six
-  // levels ("schema", "cpx", "mol", "mcp", "bst", "boundingRect") and writes
-  // about 150 characters per entity.
-  static constexpr int kMaxGraphicsInfoLength = 4 * 1024 * 1024;
-  static constexpr int kMaxGraphicsInfoDepth = 64;
+  // Bounds of a text that the DOM parser may see.
+  static constexpr int kMaxGraphicsInfoLength = TesModelXml::kMaxLength;
+  static constexpr int kMaxGraphicsInfoDepth = TesModelXml::kMaxDepth;
 
   // The document of a stored text; an empty document, with a debug line,
   // when the text is refused (findGraphicsInfoProblem) or is not
   // well-formed XML. An empty text gives an empty document quietly (the
   // entity was never drawn).
   static QDomDocument parseGraphicsInfo(const QString& text);
-  // Why a non-empty text must not reach the DOM parser: too long, nested
-  // too deep, a document type with an internal subset, entity declarations
-  // or an external id (the writer makes none of these), not well-formed, or
-  // content after the root element. Empty when the text may be parsed.
+  // The same without the debug line: the reason goes to problem (which
+  // stays empty for a text that parses, and for an empty one).
+  static QDomDocument parseGraphicsInfo(const QString& text, QString* problem);
+  // Why a non-empty text must not reach the DOM parser
+  // (TesModelXml::findProblem); empty when the text may be parsed.
   static QString findGraphicsInfoProblem(const QString& text);
   // The attribute read as a decimal; 0 when it is missing, unreadable or
   // not a finite number (a drawing has no place at infinity).
@@ -36,6 +36,19 @@ class TesShareXml {
   // The first child element with that tag of the document element; null
   // when there is none.
   static QDomElement getEntityElement(const QDomDocument& doc, const QString& entityTag);
+
+  // An entity's stored drawing, read for showing the entity.
+  struct EntityDrawing {
+    QDomDocument doc;
+    QDomElement element;  // the entity's element; null when the drawing is unusable
+    bool stored = false;  // the model file holds a text for it at all
+    QString problem;      // why the drawing cannot be shown; empty when it can
+  };
+  // Reads the stored text of the entity of that tag: refused and unreadable
+  // texts, a text without the entity's element, and a molecule element
+  // that names another molecule are unusable, with the reason in words for
+  // the user. An empty text is unusable too (the entity was never drawn).
+  static EntityDrawing readEntityDrawing(const QString& text, const QString& entityTag, const QString& orvixId);
 
   // The one child element named childTag whose "posIndex" equals posIndex;
   // a null element with a debug line when there is none or more than one.

@@ -7,7 +7,6 @@
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
-#include "modeldb/network/reaction_network.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
@@ -66,7 +65,12 @@ TesInitialAssignmentSbml::TesInitialAssignmentSbml(QWidget* parent)
   initSavedListHeader();
   connect(savedModel_, &QStandardItemModel::itemChanged, this, &TesInitialAssignmentSbml::slot_listInaItemChanged);
 
+  worker_ = std::make_unique<ExportWorker>();
+  connect(worker_.get(), &ExportWorker::finished, this, &TesInitialAssignmentSbml::exportFinished);
+  ui->widget_busy->hide();
   ui->label_sbmlReport->hide();
+  ui->pushButton_sbmlReportDetails->hide();
+  ui->plainTextEdit_sbmlReport->hide();
   ui->tableView->setIconSize(Tes::getIconSize());
   ui->tableView->setItemDelegate(new TesItemIconDelegate(Tes::getIconSize(), Tes::getLineSpace(), ui->tableView));
 
@@ -76,8 +80,11 @@ TesInitialAssignmentSbml::TesInitialAssignmentSbml(QWidget* parent)
   }
 }
 
-// The network refers to the model's records, so it goes first.
-TesInitialAssignmentSbml::~TesInitialAssignmentSbml() { network_.reset(); }
+// A running export reads the network: its thread ends first.
+TesInitialAssignmentSbml::~TesInitialAssignmentSbml() {
+  worker_.reset();
+  network_.reset();
+}
 
 QPair<unsigned int, unsigned int> TesInitialAssignmentSbml::sbmlLevelOf(int comboIndex) {
   switch (comboIndex) {
@@ -181,16 +188,20 @@ void TesInitialAssignmentSbml::validateInput() {
   ui->pushButton_saveIna->setEnabled(ok);
 }
 
-ReactionNetwork* TesInitialAssignmentSbml::buildReactionNetwork() {
-  QStringList seeds;
+GeneratedNetwork& TesInitialAssignmentSbml::networkOfChoice() {
+  NetworkChoice choice;
   for (int row = 0; row < complexModel_->rowCount(); ++row) {
-    if (isChecked(row)) seeds << complexModel_->item(row, ColName)->text();
+    if (isChecked(row)) choice.seeds << complexModel_->item(row, ColName)->text();
   }
-  network_.reset();
-  model_ = std::make_unique<TesModel>();
-  model_->loadFromDb(db_);
-  network_ = ReactionNetwork::create(model_.get(), maxComplexSizeOf(ui->lineEdit_maxComplexSize->text()), seeds);
-  return network_.get();
+  choice.maxComplexSize = maxComplexSizeOf(ui->lineEdit_maxComplexSize->text());
+  if (!network_ || network_->choice() != choice) {
+    // The database connection belongs to this thread: the model is read
+    // here, the network is generated on the export's thread.
+    auto model = std::make_unique<TesModel>();
+    model->loadFromDb(db_);
+    network_ = std::make_unique<GeneratedNetwork>(choice, std::move(model));
+  }
+  return *network_;
 }
 
 QString TesInitialAssignmentSbml::getCompartmentName() const {
@@ -211,9 +222,9 @@ QList<QStringList> TesInitialAssignmentSbml::getSelectedConcentrations() const {
 }
 
 void TesInitialAssignmentSbml::on_pushButton_exportODEs_clicked() {
-  ReactionNetwork* network = buildReactionNetwork();
-  ui->textBrowser_odes->setPlainText(network ? network->getOdeText() : QString());
-  ui->stackedWidget->setCurrentWidget(ui->page_boardOdes);
+  ExportRequest request;
+  request.kind = ExportRequest::Kind::Odes;
+  startExport(request);
 }
 
 void TesInitialAssignmentSbml::on_pushButton_exportSBML_clicked() { exportSbml(); }
@@ -221,17 +232,86 @@ void TesInitialAssignmentSbml::on_pushButton_exportSBML_clicked() { exportSbml()
 void TesInitialAssignmentSbml::on_comboBox_sbmlVersion_activated(int) { exportSbml(); }
 
 void TesInitialAssignmentSbml::exportSbml() {
+  ExportRequest request;
+  request.kind = ExportRequest::Kind::Sbml;
   const auto level = sbmlLevelOf(ui->comboBox_sbmlVersion->currentIndex());
-  TesSBML writer(buildReactionNetwork(), getCompartmentName());
-  writer.setInitialConcentrations(getSelectedConcentrations());
-  ui->textBrowser_sbml->setPlainText(writer.getSbmlText(level.first, level.second));
-  // The document alone is shown and saved; a failed check is told beside it.
-  ui->label_sbmlReport->setText(
-      writer.isValid() ? QString()
-                       : QStringLiteral("The SBML document did not pass libSBML's validation:\n") +
-                             writer.validationReport().trimmed().section(QLatin1Char('\n'), 0, 2));
-  ui->label_sbmlReport->setVisible(!writer.isValid());
-  ui->stackedWidget->setCurrentWidget(ui->page_boardSbml);
+  request.level = level.first;
+  request.version = level.second;
+  request.compartment = getCompartmentName();
+  request.concentrations = getSelectedConcentrations();
+  startExport(request);
+}
+
+bool TesInitialAssignmentSbml::isExporting() const { return worker_->isRunning(); }
+
+void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
+  if (worker_->isRunning()) {
+    pendingRequest_ = std::make_unique<ExportRequest>(request);
+    return;
+  }
+  GeneratedNetwork& network = networkOfChoice();
+  const bool sbml = request.kind == ExportRequest::Kind::Sbml;
+  if (!network.isGenerated()) {
+    setBusy(QStringLiteral("Generating the reaction network ..."));
+  } else {
+    setBusy(sbml ? QStringLiteral("Writing and checking the SBML document ...")
+                 : QStringLiteral("Writing the ODEs ..."));
+  }
+  QTextBrowser* browser = sbml ? ui->textBrowser_sbml : ui->textBrowser_odes;
+  browser->clear();
+  if (sbml) showSbmlReport(nullptr);
+  ui->stackedWidget->setCurrentWidget(sbml ? ui->page_boardSbml : ui->page_boardOdes);
+  worker_->start(network, request);
+}
+
+// While an export runs the pages take no input (a new export would need the
+// network the thread is working on); the window still repaints and moves.
+void TesInitialAssignmentSbml::setBusy(const QString& what) {
+  const bool busy = !what.isEmpty();
+  ui->label_busy->setText(what);
+  ui->widget_busy->setVisible(busy);
+  ui->stackedWidget->setEnabled(!busy);
+}
+
+void TesInitialAssignmentSbml::exportFinished() {
+  const ExportResult& result = worker_->result();
+  if (result.generated) ++networkGenerations_;
+  if (result.kind == ExportRequest::Kind::Odes) {
+    ui->textBrowser_odes->setPlainText(result.text);
+  } else {
+    // The document alone is shown and saved; the findings are told beside it.
+    ui->textBrowser_sbml->setPlainText(result.text);
+    showSbmlReport(&result.report);
+  }
+  setBusy(QString());
+  if (pendingRequest_) {
+    const ExportRequest next = *pendingRequest_;
+    pendingRequest_.reset();
+    startExport(next);
+  }
+}
+
+QString TesInitialAssignmentSbml::checkSummary(const SbmlCheckReport& report) {
+  const auto count = [](unsigned int n, const char* what) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? QString() : QStringLiteral("s"));
+  };
+  return QStringLiteral("SBML check: %1, %2.").arg(count(report.errors, "error"), count(report.warnings, "warning"));
+}
+
+void TesInitialAssignmentSbml::showSbmlReport(const SbmlCheckReport* report) {
+  const QString details = report ? report->details.trimmed() : QString();
+  ui->label_sbmlReport->setText(report ? checkSummary(*report) : QString());
+  ui->label_sbmlReport->setStyleSheet(report && report->errors > 0 ? QStringLiteral("color: rgb(255, 0, 0);")
+                                                                   : QString());
+  ui->label_sbmlReport->setVisible(report != nullptr);
+  ui->plainTextEdit_sbmlReport->setPlainText(details);
+  ui->pushButton_sbmlReportDetails->setChecked(false);
+  ui->pushButton_sbmlReportDetails->setVisible(!details.isEmpty());
+}
+
+void TesInitialAssignmentSbml::on_pushButton_sbmlReportDetails_toggled(bool shown) {
+  ui->plainTextEdit_sbmlReport->setVisible(shown);
+  ui->pushButton_sbmlReportDetails->setText(shown ? QStringLiteral("Hide Details") : QStringLiteral("Show Details"));
 }
 
 void TesInitialAssignmentSbml::copyToClipboard(const QTextBrowser* browser) {

@@ -11,14 +11,14 @@
 #include <QSize>
 #include <QStringList>
 
+#include "modeler/export/export_job.h"
+
 #include <memory>
 
 class QStandardItem;
 class QStandardItemModel;
 class QTextBrowser;
-class ReactionNetwork;
 class TesDbSqliteModel;
-class TesModel;
 
 namespace Ui {
 class TesInitialAssignmentSbmlClass;
@@ -34,6 +34,14 @@ class TesInitialAssignmentSbml : public QDialog {
 
   // Level and version of the SBML combo box's entries (0, 1, 2).
   static QPair<unsigned int, unsigned int> sbmlLevelOf(int comboIndex);
+
+  // Whether an export runs on its thread (its page shows the busy line).
+  bool isExporting() const;
+  // How many networks this dialog generated: one per choice of seeds and
+  // maximum size, however many texts were written from it.
+  int networkGenerationCount() const { return networkGenerations_; }
+  // The count line of the SBML page for libSBML's findings.
+  static QString checkSummary(const SbmlCheckReport& report);
 
  private slots:
   void on_tableView_clicked(const QModelIndex& index);
@@ -59,6 +67,8 @@ class TesInitialAssignmentSbml : public QDialog {
   void slot_itemChanged(QStandardItem* item);
   void slot_listInaItemChanged(QStandardItem* item);
   void on_tableView_listIna_clicked(const QModelIndex& index);
+  void on_pushButton_sbmlReportDetails_toggled(bool shown);
+  void exportFinished();
 
  protected:
   void moveEvent(QMoveEvent* event) override;
@@ -72,13 +82,22 @@ class TesInitialAssignmentSbml : public QDialog {
   void loadComplexes();
   void updateComplexRow(int row);
   void validateInput();
-  // The network of the checked complexes; the dialog keeps it (and its
-  // model) until the next export. Null when the generator refused.
-  ReactionNetwork* buildReactionNetwork();
+  // The network of the checked complexes and the maximum size: the one
+  // already made when the choice is the same, else a new one over a model
+  // freshly loaded from the database (generated later, on the export's
+  // thread).
+  GeneratedNetwork& networkOfChoice();
   QString getCompartmentName() const;
   QString getMaxComplexSizeText() const;
   QList<QStringList> getSelectedConcentrations() const;
   void exportSbml();
+  // Starts the export on its thread, or keeps the request until the running
+  // one ends.
+  void startExport(const ExportRequest& request);
+  void setBusy(const QString& what);
+  // The count line of libSBML's findings with their listing on demand;
+  // nothing while no document was written.
+  void showSbmlReport(const SbmlCheckReport* report);
   void showSavedList();
   void updateSavedListButton();
   void updateSavedListActions();
@@ -96,9 +115,11 @@ class TesInitialAssignmentSbml : public QDialog {
   // Set while the dialog itself changes rows, so itemChanged is not taken
   // for a user's edit.
   bool updatingRows_ = false;
-  // The network refers to the model's records: the model goes last.
-  std::unique_ptr<TesModel> model_;
-  std::unique_ptr<ReactionNetwork> network_;
+  // The worker reads the network: it goes (waiting for its thread) first.
+  std::unique_ptr<GeneratedNetwork> network_;
+  std::unique_ptr<ExportWorker> worker_;
+  std::unique_ptr<ExportRequest> pendingRequest_;
+  int networkGenerations_ = 0;
 
   // Shared by every dialog during one run, so the next opens where the last was.
   static QSize lastDialogSize;

@@ -7,7 +7,6 @@
 #include <sbml/SyntaxChecker.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -249,12 +248,14 @@ bool TesSBML::isValidCompartmentId(const QString& id) {
 
 QString TesSBML::getSbmlText(unsigned int level, unsigned int version) {
   valid_ = false;
-  report_.clear();
+  report_ = SbmlCheckReport();
   if (!network_) return QString();
   // The name becomes the compartment's id and a name in every formula; a
   // text that is no identifier would give a document libSBML cannot read.
   if (!isValidCompartmentId(compartmentName_)) {
-    report_ = QStringLiteral("The compartment name \"%1\" is not a valid SBML identifier.").arg(compartmentName_);
+    report_.errors = 1;
+    report_.details =
+        QStringLiteral("The compartment name \"%1\" is not a valid SBML identifier.").arg(compartmentName_);
     return QString();
   }
   SBMLDocument document(level, version);
@@ -279,7 +280,9 @@ QString TesSBML::getSbmlText(unsigned int level, unsigned int version) {
 bool TesSBML::validateExampleSBML(SBMLDocument* document) {
   if (!document) {
     tes::diag::line(QStringLiteral("validateExampleSBML: given a null SBML Document"));
-    report_ = QStringLiteral("validateExampleSBML: given a null SBML Document");
+    report_ = SbmlCheckReport();
+    report_.errors = 1;
+    report_.details = QStringLiteral("validateExampleSBML: given a null SBML Document");
     return false;
   }
   document->getErrorLog()->clearLog();
@@ -304,8 +307,9 @@ bool TesSBML::validateExampleSBML(SBMLDocument* document) {
       report += countLine("Notice: encountered ", validation.warnings, " validation warning", modelId);
     }
     report += "\n" + validation.messages + "\n";
-    std::cout << report << std::flush;
   }
-  report_ = QString::fromStdString(report);
+  report_.errors = consistency.errors + validation.errors;
+  report_.warnings = consistency.warnings + validation.warnings;
+  report_.details = QString::fromStdString(report);
   return consistency.errors == 0 && validation.errors == 0;
 }

@@ -17,6 +17,15 @@ LIBSBML_CPP_NAMESPACE_BEGIN
 class SBMLDocument;
 LIBSBML_CPP_NAMESPACE_END
 
+// What libSBML's checks found in one document: errors (fatal ones
+// included) and warnings of both checks, and the library's own listing of
+// every finding.
+struct SbmlCheckReport {
+  unsigned int errors = 0;
+  unsigned int warnings = 0;
+  QString details;
+};
+
 class TesSBML {
  public:
   // The network is read, never owned; it must outlive the writer.
@@ -35,12 +44,14 @@ class TesSBML {
   QString getSbmlText(unsigned int level, unsigned int version);
 
   // Runs libSBML's internal-consistency check and, when that finds no
-  // error, its full consistency check; prints the report on standard output
-  // and answers whether no errors (warnings aside) were found.
+  // error, its full consistency check; keeps the findings (checkReport())
+  // and answers whether no errors (warnings aside) were found. Nothing is
+  // printed: the export dialog shows the findings.
   bool validateExampleSBML(LIBSBML_CPP_NAMESPACE_QUALIFIER SBMLDocument* document);
 
   bool isValid() const { return valid_; }
-  QString validationReport() const { return report_; }
+  const SbmlCheckReport& checkReport() const { return report_; }
+  QString validationReport() const { return report_.details; }
 
   static bool isValidCompartmentId(const QString& id);
 
@@ -53,5 +64,5 @@ class TesSBML {
   QString compartmentName_;
   QList<QStringList> initialConcentrations_;
   bool valid_ = false;
-  QString report_;
+  SbmlCheckReport report_;
 };

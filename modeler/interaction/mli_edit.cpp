@@ -8,6 +8,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
@@ -39,6 +40,8 @@ const QString kMolTable = QStringLiteral("mol");
 const QString kNoRate = QStringLiteral("-1");
 // The room left between the two molecules when they are placed.
 constexpr qreal kMolGap = 50;
+// The room kept around the molecules the view scrolls to.
+constexpr int kFollowMargin = 20;
 
 using tes::plain::ask;
 
@@ -51,7 +54,9 @@ MliEdit::MliEdit(QWidget* parent) : TesEditTemplate(parent), sdcMli(std::make_un
   viewMli = new TesGraphicsViewZoom(this);
   sceneMli = new TesSceneMli(this);
   viewMli->setScene(sceneMli);
-  layoutUpLeft->addWidget(viewMli);
+  layoutUpLeft->addWidget(viewMli, 0, 0);
+  hintLine = new TesHintLine(this);
+  layoutUpLeft->addWidget(hintLine, 1, 0);
   sceneMli->setSdc(sdcMli.get());
 
   widgetControl = new MliEditWidgetControl();
@@ -168,7 +173,21 @@ SdcMol* MliEdit::addMol(const QString& molId) {
   widgetControl->setSdcMol(mol, index);
   setContentChanged(false);
   widgetControl->updateControls();
+  // The second molecule goes to the right of the first: the view follows
+  // it there, keeping the first in sight when both fit.
+  if (SdcMol* first = index == 1 ? molAt(0) : nullptr)
+    viewMli->ensureVisible(first->getSceneBoundingRect() | mol->getSceneBoundingRect(), kFollowMargin, kFollowMargin);
+  viewMli->ensureVisible(mol->getSceneBoundingRect(), kFollowMargin, kFollowMargin);
+  updateHint();
   return mol;
+}
+
+void MliEdit::updateHint() {
+  if (sdcMli->getListChildSdc().size() == 1)
+    hintLine->showHint(QStringLiteral("Double-click a molecule in the \"Molecules\" list on the left to add it as "
+                                      "the second molecule of the interaction."));
+  else
+    hintLine->clearHint();
 }
 
 void MliEdit::loadMli(const QString& mliId, const QString& molId) {
@@ -341,6 +360,7 @@ void MliEdit::removeSdc(Sdc* sdc) {
   }
   widgetControl->updateControls();
   highlightSdc(sdcMli.get());
+  updateHint();
 }
 
 // ---- clear, save, delete
@@ -356,6 +376,7 @@ void MliEdit::clear() {
   sideMolList->loadList(1);
   freeRemoved();
   setContentChanged(false);
+  updateHint();
 }
 
 bool MliEdit::saveData(bool silent) {

@@ -19,6 +19,7 @@ class SdcMli;
 class SdcMol;
 class TesGItem;
 class TesGraphicsViewZoom;
+class TesHintLine;
 class TesLineItemBstBstMli;
 class TesSceneMli;
 class TesSideMolList;
@@ -46,6 +47,7 @@ class MliEdit : public TesEditTemplate {
   SdcMli* getSdcMli() const { return sdcMli.get(); }
   TesSceneMli* getSceneMli() const { return sceneMli; }
   TesGraphicsViewZoom* getViewMli() const { return viewMli; }
+  TesHintLine* getHintLine() const { return hintLine; }
   MliEditWidgetControl* getWidgetControl() const { return widgetControl; }
   MliEditWidgetContent* getWidgetContent() const { return widgetContent; }
   MliEditWidgetDetails* getWidgetDetails() const { return widgetDetails; }
@@ -88,10 +90,14 @@ class MliEdit : public TesEditTemplate {
   // and the user told; otherwise the pair's line follows and the page is changed.
   void finishTurn(SdcMol* mol, const std::function<void()>& undo, const QString& message);
   void freeRemoved();
+  // With one molecule drawn, the line under the drawing says how the
+  // second one is added.
+  void updateHint();
 
   // Cleared and refilled, never replaced: the scene and the panels hold it.
   std::unique_ptr<SdcMli> sdcMli;
   TesGraphicsViewZoom* viewMli = nullptr;
+  TesHintLine* hintLine = nullptr;
   TesSceneMli* sceneMli = nullptr;
   MliEditWidgetControl* widgetControl = nullptr;
   MliEditWidgetContent* widgetContent = nullptr;

@@ -6,6 +6,7 @@
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_related_item_details_tree_dialog.h"
+#include "modeler/browser/tes_related_item_opener.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mli.h"
@@ -188,19 +189,6 @@ void MliEditWidgetControl::on_pushButton_relatedItems_clicked() {
     return;
   }
   QString chosenId;
-  RelatedItemDetailsTreeDialog dialog(id, 3, &chosenId, nullptr);
-  const int result = tes::Prompter::current().runDialog(dialog);
-  TesMainWindow* window = Tes::mainWindow;
-  if (result <= 49 || !window) return;
-  // The chosen item's editor comes to the front; it loads the item itself
-  // once that editor is part of the program.
-  // The dialog answers 100 plus the chosen item's type code.
-  switch (result) {
-    case 104: window->showCpxEdit(); break;
-    case 113: window->showCpaEdit(); break;
-    case 106: window->showTrnEdit(); break;
-    case 115: window->showCaiEdit(true); break;
-    case 114: window->showCadEdit(); break;
-    default: break;
-  }
+  RelatedItemDetailsTreeDialog dialog(id, tesSdcType::mli, &chosenId, nullptr);
+  openRelatedItem(tesSdcType::mli, tes::Prompter::current().runDialog(dialog), chosenId);
 }

@@ -3,10 +3,12 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/browser/tes_side_mli.h"
@@ -257,9 +259,20 @@ void MolEdit::createNew() {
 }
 
 void MolEdit::loadMol(QString molOrvixId) {
+  TesShareXml::EntityDrawing drawing;
+  if (!molOrvixId.isEmpty() && Tes::dbModel) {
+    drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kMolTable, molOrvixId), kMolTable,
+                                             molOrvixId);
+    // A stored molecule that cannot be drawn would open as a blank new
+    // one: the user is told why, and the page keeps what it shows.
+    const bool stored = !Tes::dbModel->molHashInfo(molOrvixId).value(TesDbField::orvixId).isEmpty();
+    if (stored && !drawing.problem.isEmpty()) {
+      TesDrawingProblems::tellCannotOpen(tesSdcType::mol, molOrvixId, drawing.problem, Tes::dbModel, this);
+      return;
+    }
+  }
   if (!checkUnsavedContent() || molOrvixId.isEmpty() || !Tes::dbModel) return;
-  const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->getGraphicsInfo(kMolTable, molOrvixId));
-  const QDomElement molElt = TesShareXml::getEntityElement(doc, kMolTable);
+  const QDomElement molElt = drawing.element;
   const QRectF bounds = tgs::getBoundingRectFromElt(molElt.firstChildElement(QStringLiteral("boundingRect")));
   sdcMol->loadDom(molOrvixId, molElt, sceneMol, QPointF(-bounds.width() / 2, -bounds.height() / 2), true,
                   Tes::dbModel);

@@ -1,7 +1,10 @@
 #include "modeler/molecule/mol_edit_widget_control.h"
 
+#include "common/prompter.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_related_item_details_tree_dialog.h"
+#include "modeler/browser/tes_related_item_opener.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
@@ -61,12 +64,14 @@ void MolEditWidgetControl::on_pushButton_warningContentChange_clicked() {
 }
 
 void MolEditWidgetControl::on_pushButton_relatedItems_clicked() {
-  if (!sdcMol || molOrvixId().isEmpty()) {
+  const QString id = molOrvixId();
+  if (!sdcMol || id.isEmpty()) {
     ui->pushButton_relatedItems->hide();
     return;
   }
-  // The related-items tree of the model browser is not part of the program
-  // yet; the button stays without effect until it is.
+  QString chosenId;
+  RelatedItemDetailsTreeDialog dialog(id, tesSdcType::mol, &chosenId, nullptr);
+  openRelatedItem(tesSdcType::mol, tes::Prompter::current().runDialog(dialog), chosenId);
 }
 
 void MolEditWidgetControl::changeMcpBgColor(QColor color) {

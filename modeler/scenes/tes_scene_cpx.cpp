@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
@@ -29,6 +30,7 @@ void appendWithSites(QList<TesEllipseItem*>& list, SdcMcp* mcp) {
 
 TesSceneCpx::TesSceneCpx(QObject* parent) : TesScene(parent) {
   connect(this, &TesScene::tesEllipseItemCollided, this, &TesSceneCpx::onTesEllipseItemCollided);
+  connect(this, &TesScene::sdcBstBstCpxAdded, this, [this] { bondMadeInGesture = true; });
 }
 
 TesSceneCpx::~TesSceneCpx() = default;
@@ -96,6 +98,8 @@ void TesSceneCpx::onTesEllipseItemCollided(TesEllipseItem* se1, TesEllipseItem* 
 
 void TesSceneCpx::mousePressEvent(QGraphicsSceneMouseEvent* event) {
   TesScene::mousePressEvent(event);
+  draggedFreeSite = nullptr;
+  bondMadeInGesture = false;
   if (!sdcCpx) return;
   groupMoveEnabled = false;
   sdcToMove = nullptr;
@@ -104,6 +108,7 @@ void TesSceneCpx::mousePressEvent(QGraphicsSceneMouseEvent* event) {
   if (!e) return;
   TesEllipseItemBst* siteItem = e->toTesEllipseItemBst();
   SdcBst* site = siteItem ? siteItem->getSdcBst() : nullptr;
+  if (siteItem && !isSdcBstBound(site) && !moveLocked) draggedFreeSite = siteItem;
   if (moveOnly) {
     if (siteItem && !isSdcBstBound(site)) {
       ellipseDragEnabled = true;  // slides along its component's border
@@ -196,8 +201,19 @@ void TesSceneCpx::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
 }
 
 void TesSceneCpx::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+  const bool moved = !pressedWithoutMove;
+  // The base ends the gesture, making the bond of two sites in contact.
   TesScene::mouseReleaseEvent(event);
   pivotItem = nullptr;
   rotatingItem = nullptr;
   groupItems.clear();
+  const bool missed = moved && !bondMadeInGesture && siteLeftBehind(event->scenePos());
+  draggedFreeSite = nullptr;
+  if (missed) emit siteDragEndedWithoutBond();
+}
+
+bool TesSceneCpx::siteLeftBehind(const QPointF& releasePos) const {
+  if (!draggedFreeSite || !draggedFreeSite->scene()) return false;
+  const QRectF site = draggedFreeSite->sceneBoundingRect();
+  return QLineF(site.center(), releasePos).length() > site.width();
 }

@@ -28,6 +28,12 @@ class TesSceneCpx : public TesScene {
   bool isSdcBstBound(SdcBst* site);
   bool hasBoundSdcBst(SdcMcp* component);
 
+ signals:
+  // A free site was dragged away from where it could follow (as if to draw
+  // a line to another site) and no bond came of it: bonds are made by
+  // bringing two sites into contact, not by drawing.
+  void siteDragEndedWithoutBond();
+
  public slots:
   void setMoveOnly(bool value) { moveOnly = value; }
   void onTesEllipseItemCollided(TesEllipseItem* se1, TesEllipseItem* se2);
@@ -39,6 +45,9 @@ class TesSceneCpx : public TesScene {
 
  private:
   void pressComponent(TesEllipseItemMcp* component);
+  // Whether the gesture now ending dragged a free site and the pointer
+  // left it behind.
+  bool siteLeftBehind(const QPointF& releasePos) const;
 
   QList<TesEllipseItem*> groupItems;
   TesEllipseItem* pivotItem = nullptr;
@@ -49,4 +58,8 @@ class TesSceneCpx : public TesScene {
   bool moveOnly = false;
   bool readOnlyAnswer = false;
   bool moveLocked = false;
+  // The free site the current gesture started on, and whether a bond was
+  // made since.
+  TesEllipseItemBst* draggedFreeSite = nullptr;
+  bool bondMadeInGesture = false;
 };

@@ -14,6 +14,7 @@
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_desktop.h"
 #include "modeler/shell/tes_help_dialog.h"
+#include "modeler/shell/tes_model_file_access.h"
 #include "modeler/shell/tes_model_file_controller.h"
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/shell/tes_page_factory.h"
@@ -242,9 +243,16 @@ bool TesMainWindow::hasUnsavedPages() const {
 }
 
 bool TesMainWindow::isModelReadOnly(bool silent) {
-  const QFileInfo file(openModelPath());
-  if (!file.exists() || !file.isReadable() || file.isWritable()) return false;
-  if (!silent) tes::Prompter::current().warning(QString(), QStringLiteral("The current model is readonly."));
+  const QString problem = modelFileWriteProblem(openModelPath());
+  if (problem.isEmpty()) return false;
+  if (!silent) {
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Warning;
+    message.text = QStringLiteral("The current model is readonly.");
+    message.informativeText = problem + QStringLiteral(" The changes cannot be saved here.");
+    message.plainText = true;
+    tes::Prompter::current().ask(message);
+  }
   return true;
 }
 

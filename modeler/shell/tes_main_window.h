@@ -77,8 +77,9 @@ class TesMainWindow : public QMainWindow {
   void setModelActionsEnabled(bool on);
   void updateExportAction();
   bool hasUnsavedPages() const;
-  // True when the open model file is readable but not writable; unless
-  // silent it then says so.
+  // True when the open model file is readable but cannot be saved (the
+  // file, or its folder, cannot be written); unless silent it then says so
+  // and why.
   bool isModelReadOnly(bool silent);
   // Opens the path in the global database object without any check and
   // puts it first in the recent list.

@@ -7,14 +7,16 @@
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_model_file_access.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/shell/tes_stored_icons.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QProgressDialog>
 #include <QStringList>
 
@@ -60,8 +62,11 @@ void warn(const QString& text, const QString& informativeText = QString()) {
 }
 
 void warnIfReadOnly(const QString& path) {
-  const QFileInfo file(path);
-  if (file.isReadable() && !file.isWritable()) warn(QStringLiteral("The model to open is readonly."));
+  const QString problem = modelFileWriteProblem(path);
+  if (problem.isEmpty()) return;
+  warn(QStringLiteral("The model to open is readonly."),
+       problem + QStringLiteral(" You can look at the model; to change it, first save it with Save As into a folder "
+                                "you may write to."));
 }
 
 // Copies a model file; the target shows only a complete copy, and the lock
@@ -75,12 +80,7 @@ bool copyModelFile(const QString& from, const QString& to, const std::function<b
 
 // The summary opened by Open shows every group expanded. The page is
 // reached through its slot's name, as the form's buttons reach it.
-void expandSummary(TesWidget* page) {
-  if (!page) return;
-  const char* slot = "on_toolButton_showAll_clicked()";
-  if (page->metaObject()->indexOfSlot(slot) >= 0)
-    QMetaObject::invokeMethod(page, "on_toolButton_showAll_clicked", Qt::DirectConnection);
-}
+void expandSummary(TesWidget* page) { tes::callPage(page, tes::pageCalls::summaryShowAll); }
 
 }  // namespace
 
@@ -330,6 +330,10 @@ QString TesModelFileController::saveOutcomeText(const SaveOutcome& outcome) cons
   if (!outcome.failed.isEmpty()) lines << QStringLiteral("Could not be saved: ") + names(outcome.failed) + QLatin1Char('.');
   if (!outcome.skipped.isEmpty())
     lines << QStringLiteral("Not saved, the save was aborted: ") + names(outcome.skipped) + QLatin1Char('.');
+  // The pages save silently: the reason they share is told here, once.
+  const QString problem = modelFileWriteProblem(openPath());
+  if (!outcome.failed.isEmpty() && !problem.isEmpty())
+    lines << QStringLiteral("\nThe current model is readonly. ") + problem;
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -406,7 +410,14 @@ void TesModelFileController::saveModelAs() {
 bool TesModelFileController::closeCurrentModel(bool save) {
   TesDbSqliteModel* db = Tes::dbModel;
   if (!db) return true;
-  if (db->isOpen()) refreshAllIcons(db);
+  // A model that cannot be written keeps the icons it has (every write of
+  // the refresh would fail).
+  if (db->isOpen()) {
+    if (modelFileWriteProblem(db->getProperty(TesDbProperty::dbFile)).isEmpty())
+      refreshAllIcons(db);
+    else
+      tes::diag::line(QStringLiteral("The stored icons were not refreshed: the model cannot be written."));
+  }
   if (save && !saveBeforeLeaving()) return false;
   for (TesWidget* page : window_.allPages()) page->clear();
   const QString path = db->getProperty(TesDbProperty::dbFile);
@@ -417,5 +428,6 @@ bool TesModelFileController::closeCurrentModel(bool save) {
   window_.clearHistory();
   window_.setModelActionsEnabled(false);
   Tes::clearIconCache();
+  TesDrawingProblems::forget();
   return true;
 }

@@ -44,6 +44,8 @@ QPixmap renderIconPixmap(const QString& orvixId, int type, const QSize& size, Te
 
   // A fresh scene for every picture: nothing of one entity shows in the next.
   TesSceneSideWindow scene;
+  // The lists tell the user about drawings they cannot show.
+  scene.setReportsUnusableDrawings(false);
   if (type == kComplexType)
     scene.loadCpx(orvixId, db);
   else if (type == kComplexAliasType)

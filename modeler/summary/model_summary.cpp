@@ -5,6 +5,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
 #include "modeler/shell/tes_main_window.h"
@@ -83,7 +84,7 @@ bool ModelSummary::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   tes::db::Transaction transaction(Tes::dbModel->connection());
   const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, ui->lineEdit_ModelName->text()) &&
-                      Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->textEdit()->document()->toHtml()) &&
+                      Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) &&
                       transaction.commit();
   if (!stored && !silent)
     tes::Prompter::current().warning(QString(), QStringLiteral("The model name and annotation could not be saved."));
@@ -104,9 +105,13 @@ QStandardItem* ModelSummary::createItem(const QString& orvixId, const QString& n
   QHash<int, QString> record;
   if (Tes::dbModel && (name.isEmpty() || summary_row::isRule(kind)))
     record = summary_row::record(*Tes::dbModel, kind, orvixId);
-  const QString shownName = name.isEmpty() ? summary_row::nameOf(kind, record) : name;
+  const QString fullName = name.isEmpty() ? summary_row::nameOf(kind, record) : name;
+  // Measuring a row costs time in its length: a name of millions of
+  // characters is shown shortened, the editor page holds it whole.
+  const QString shownName = tes::long_text::shortName(fullName);
   auto* item = new QStandardItem(
       summary_row::rowText(shownName, orvixId, summary_row::rateText(kind, record), suffix));
+  if (shownName.size() != fullName.size()) item->setToolTip(summary_row::shortenedNameNote(fullName.size()));
   if (!kind.isEmpty()) item->setData(summary_row::rowData(kind, orvixId), Qt::UserRole);
   const int iconType = summary_row::iconType(kind);
   if (iconType >= 0) Tes::setItemIcon(item, orvixId, iconType, nullptr, 0);
@@ -121,7 +126,8 @@ void ModelSummary::appendParts(QStandardItem* row, const QString& kind, const QS
   if (kind == QLatin1String("mli")) {
     for (int side : {0, 1}) {
       const QString site = listRow.value(3 + 2 * side);
-      const QString siteName = Tes::dbModel ? Tes::dbModel->bstHashInfo(site).value(TesDbField::shortName) : QString();
+      const QString siteName = tes::long_text::shortName(
+          Tes::dbModel ? Tes::dbModel->bstHashInfo(site).value(TesDbField::shortName) : QString());
       row->appendRow(createItem(listRow.value(2 + 2 * side), none, QStringLiteral("mol"),
                                 QStringLiteral("Binding Site: ") + siteName + QStringLiteral(" (TessID:") + site +
                                     QLatin1Char(')')));
@@ -298,12 +304,14 @@ void ModelSummary::updateEditMode() {
   ui->lineEdit_ModelName->clearFocus();
   ui->lineEdit_ModelName->setReadOnly(!editing);
   tes::setReadOnlyPalette(ui->lineEdit_ModelName, !editing);
-  ui->widget->textEdit()->setReadOnly(!editing);
-  tes::setReadOnlyPalette(ui->widget->textEdit(), !editing);
+  // An annotation shown in part stays read-only (TesTextEdit keeps it whole).
+  const bool annotationEditable = editing && !ui->widget->isShortened();
+  ui->widget->textEdit()->setReadOnly(!annotationEditable);
+  tes::setReadOnlyPalette(ui->widget->textEdit(), !annotationEditable);
   ui->pushButton_editCancel->setEnabled(editing);
   ui->pushButton_editControl->setText(editing ? QStringLiteral("Save") : QStringLiteral("Edit"));
   if (editing) {
-    if (ui->lineEdit_ModelName->text().isEmpty())
+    if (ui->lineEdit_ModelName->text().isEmpty() || !annotationEditable)
       ui->lineEdit_ModelName->setFocus();
     else
       ui->widget->setFocus();

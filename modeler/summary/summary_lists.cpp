@@ -2,6 +2,7 @@
 
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_row_helpers.h"
+#include "modeler/browser/long_text.h"
 
 #include <QRegularExpression>
 
@@ -82,5 +83,6 @@ QString filterEntryOrvixId(const QString& entry) {
 }
 
 QString filterEntryText(const QStringList& row) {
-  return row.value(1) + QStringLiteral(" (TessID:") + row.value(0) + QLatin1Char(')');
+  // A combo box measures every entry: a name of millions of characters is shortened.
+  return tes::long_text::shortName(row.value(1)) + QStringLiteral(" (TessID:") + row.value(0) + QLatin1Char(')');
 }

@@ -3,6 +3,7 @@
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
@@ -74,14 +75,14 @@ void openInMainWindow(const SummaryOpenRequest& request) {
     cpaEdit->loadCpa(request.orvixId);
     return;
   }
+  // The transformation and association pages live in libraries over this
+  // one: they are reached by name.
   if (page && page->toTrnEdit() && !request.orvixId.isEmpty()) {
-    // The transformation page's form lives in a library of its own: reached by name.
-    QMetaObject::invokeMethod(page, "editTrn", Qt::DirectConnection, Q_ARG(QString, request.orvixId));
+    tes::callPage(page, tes::pageCalls::trnEdit, Q_ARG(QString, request.orvixId));
     return;
   }
-  // The association page is reached by name: its class lives over this library.
   if (page && page->toCaiEdit() && !request.orvixId.isEmpty()) {
-    QMetaObject::invokeMethod(page, "loadCai", Qt::DirectConnection, Q_ARG(QString, request.orvixId));
+    tes::callPage(page, tes::pageCalls::caiLoad, Q_ARG(QString, request.orvixId));
     return;
   }
   if (CadEdit* cadEdit = page ? page->toCadEdit() : nullptr; cadEdit && !request.orvixId.isEmpty()) {

@@ -5,6 +5,8 @@
 #include "modeldb/share/tes_share.h"
 #include "modeler/entities/sdc.h"
 
+#include <QLocale>
+
 namespace summary_row {
 
 bool isRule(const QString& kind) {
@@ -54,6 +56,11 @@ int iconType(const QString& kind) {
   if (kind == QLatin1String("cpx")) return tesSdcType::cpx;
   if (kind == QLatin1String("cpa")) return tesSdcType::cpxAlias;
   return tesSdcType::undefined;
+}
+
+QString shortenedNameNote(int length) {
+  return QStringLiteral("The name has %1 characters; it is shown shortened here and whole in its editor page.")
+      .arg(QLocale(QLocale::English).toString(length));
 }
 
 QString rowData(const QString& kind, const QString& orvixId) { return kind + QLatin1Char(';') + orvixId; }

@@ -32,6 +32,9 @@ QString nameOf(const QString& kind, const QHash<int, QString>& record);
 // The entity type code of the kind's icon, or -1 for kinds shown without one.
 int iconType(const QString& kind);
 
+// The tool tip of a row whose name is shown shortened.
+QString shortenedNameNote(int length);
+
 // The text a row carries under Qt::UserRole: kind ";" id.
 QString rowData(const QString& kind, const QString& orvixId);
 

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -129,6 +130,28 @@ TEST(CadCut, RingBondsAreNotSplittable) {
   EXPECT_FALSE(cad_split::cutFragment(&complex, 0, 0, &scene, discards));
   EXPECT_EQ(complex.getListSdcMol().size(), 3);
   complex.clear();
+}
+
+// A cut-away molecule of two linked components: both components list the
+// two halves of their link, and the discards free each half once (a second
+// free crashes the program).
+TEST(CadCut, FreesTheLinkOfTwoComponentsOnce) {
+  auto scene = std::make_unique<TesScene>();
+  ComplexDrawing draw(*scene);
+  MoleculeDrawing parts(*scene);
+  SdcCpx complex;
+  SdcMol* a = draw.addMolecule(complex, "A", QPointF(0, 0), {"a"});
+  SdcMol* r = draw.addMolecule(complex, "R", QPointF(100, 0), {"r"});
+  SdcMcp* second = parts.addComponent(r, QRectF(QPointF(140, 0), QSizeF(40, 40)));
+  scene->linkSdcMcpItems(r->getSdcMcpAt(0)->getTesEllipseItemMcp(), second->getTesEllipseItemMcp());
+  SdcBstBstCpx* split = draw.bond(complex, a, "a", r, "r");
+  {
+    CadDiscards discards;
+    ASSERT_TRUE(cad_split::cutFragment(&complex, splittableIndexOf(complex, split), 1, scene.get(), discards));
+    EXPECT_EQ(molIdSet(complex), std::set<QString>{"A"});
+  }
+  complex.clear();
+  scene.reset();
 }
 
 // ---------------------------------------------------------------- the page

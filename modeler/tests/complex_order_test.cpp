@@ -9,6 +9,7 @@
 #include "modeler/scenes/tes_scene.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/tests/support/hostile_xml.h"
 #include "modeler/tests/complex_drawing.h"
 
 #include <gtest/gtest.h>
@@ -278,9 +279,12 @@ TEST(ComplexOrderCode, AppliedCodeSetsModesAndAStaleCodeChangesNothing) {
   EXPECT_EQ(modes(), (QList<int>{1, 2}));
 
   // An alias stored for another shape of the complex names a component that
-  // is not there: reported, refused, the drawing left as it was.
-  for (const QString& stale : {QStringLiteral("<cpx><mol pos=\"1\"><mcp pos=\"2\" states=\"p\"/></mol></cpx>"),
-                               QStringLiteral("<cpx><mol pos=\"2\"><mcp pos=\"1\" states=\"p\"/></mol></cpx>")}) {
+  // is not there, or its code would take the XML parser down: reported,
+  // refused, the drawing left as it was.
+  QStringList refused = {QStringLiteral("<cpx><mol pos=\"1\"><mcp pos=\"2\" states=\"p\"/></mol></cpx>"),
+                         QStringLiteral("<cpx><mol pos=\"2\"><mcp pos=\"1\" states=\"p\"/></mol></cpx>")};
+  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) refused << hostile.text;
+  for (const QString& stale : refused) {
     DiagnosticCapture capture;
     EXPECT_FALSE(complex.loadAliasMcpStateCode(stale));
     EXPECT_TRUE(capture.containsPrefix(

@@ -3,6 +3,7 @@
 // result complex of an association.
 #include "modeldb/share/tes_share.h"
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/complex/cpx_edit_content.h"
@@ -23,6 +24,7 @@
 #include "modeler/scenes/tes_scene_cpx.h"
 #include "modeler/tests/editor_harness.h"
 #include "modeler/tests/molecule_drawing.h"
+#include "modeler/tests/scene_mouse.h"
 
 #include "ui_cpx_edit_content.h"
 #include "ui_cpx_edit_control.h"
@@ -201,6 +203,35 @@ TEST_F(ComplexPage, AStoredComplexLoadsWithItsBondAndTheStoredMarkFollowsEdits) 
   ASSERT_TRUE(page->saveData(false));
   EXPECT_EQ(rows("select shortName from cpx"), QList<QStringList>({{"AB"}}));
   EXPECT_EQ(page->getControl()->form()->pushButton_save->text(), "Save");
+}
+
+TEST_F(ComplexPage, ADragFromSiteToSiteThatMakesNoBondShowsHowBondsAreMade) {
+  page->createNew();
+  page->slot_addMol(molA);
+  page->slot_addMol(molB);
+  tes::test::SceneMouse mouse(*page->getScene());
+  TesHintLine* hint = page->getHintLine();
+  const auto centre = [](SdcBst* s) { return s->getTesEllipseItemBst()->sceneBoundingRect().center(); };
+  const QPointF a = centre(site(molA, siteA));
+  const QPointF b = centre(site(molB, siteB));
+  ASSERT_GT(b.x() - a.x(), 40) << "the molecules start apart";
+  // A's site sticks out on the right of its component: pressed there, it is the site that is taken.
+  const QPointF onSiteA = a + QPointF(4, 0);
+
+  mouse.click(onSiteA);
+  EXPECT_TRUE(hint->isHidden()) << "a click is no drag";
+  mouse.drag(onSiteA, b);  // a line drawn from site to site, as on the interaction page
+  EXPECT_EQ(lines(), 0);
+  EXPECT_FALSE(hint->isHidden());
+  EXPECT_EQ(hint->text(), "No bond was made. To bond two binding sites, drag one molecule by a component until its "
+                          "binding site touches a free binding site of the other molecule.");
+
+  // The gesture the hint tells of: B pushed against A, site to site.
+  const QPointF bComponent =
+      molecule(molB)->getListSdcMcp().first()->getTesEllipseItemMcp()->sceneBoundingRect().center();
+  mouse.drag(bComponent, bComponent - QPointF(b.x() - a.x(), 0), 60);
+  EXPECT_EQ(lines(), 1);
+  EXPECT_TRUE(hint->isHidden());
 }
 
 TEST_F(ComplexPage, AComplexThatIsNotConnectedIsNotSaved) {

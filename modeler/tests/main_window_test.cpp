@@ -315,6 +315,15 @@ TEST_F(MainWindowClose, YesReleasesTheLockAndDeletesTheDatabaseObject) {
   path.clear();
 }
 
+TEST_F(MainWindowClose, LeavingReleasesTheLockOfAFileDeletedWhileOpen) {
+  makeWindow();
+  openModel();
+  ASSERT_TRUE(QFile::remove(path));
+  prompter.answerButtons({Prompter::Yes});
+  EXPECT_TRUE(closeWindow());
+  EXPECT_EQ(TesShare::getLock(path), TesShare::LockTaken);  // no entry was left behind
+}
+
 
 // ------------------------------------------------------------ start page
 

@@ -1,6 +1,7 @@
 // The molecule interaction editor page: starting an interaction from a
 // molecule, drawing the site pair with the mouse, saving it into the model
 // file, reopening it, the refusals of a save, deletion and the turns.
+#include "modeler/browser/tes_hint_line.h"
 #include "modeler/details/tes_details_mli.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
@@ -103,6 +104,45 @@ TEST_F(MliEditPage, MoleculesArePlacedAGapApartAroundTheOrigin) {
   const QRectF second = molAt(1)->getSceneBoundingRect();
   EXPECT_NEAR(second.left(), first.right() + 50, 1e-4);
   EXPECT_NEAR(second.top(), -15, 1e-4);
+}
+
+TEST_F(MliEditPage, WithOneMoleculeTheHintSaysHowToAddTheSecondAndTheViewFollowsIt) {
+  // Wide enough to land outside the view where it is placed.
+  storeMolecule(QStringLiteral("mol-000003"), QStringLiteral("Wide"), QRectF(0, 0, 300, 40),
+                {{QStringLiteral("bst-000005"), QStringLiteral("W1"), QRectF(-6, 15, 10, 10)}},
+                QStringLiteral("mcp-000003"), QStringLiteral("#cccccc"));
+  page->getSideMolList()->loadList(1);
+  page->resize(1900, 1000);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  TesHintLine* hint = page->getHintLine();
+  EXPECT_TRUE(hint->isHidden());
+
+  page->newFromMol(kEgfr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text(), "Double-click a molecule in the \"Molecules\" list on the left to add it as the second "
+                          "molecule of the interaction.");
+  TesGraphicsViewZoom* view = page->getViewMli();
+  const auto shown = [view] { return view->mapToScene(view->viewport()->rect()).boundingRect(); };
+  // The wide molecule lands at x 25 to 325, beyond the right edge of the
+  // view; both molecules (x -105 to 325, and the margins) fit its width.
+  ASSERT_LT(shown().right(), 325);
+  ASSERT_GE(shown().width(), 470);
+
+  doubleClickMolecule(QStringLiteral("mol-000003"));
+  ASSERT_NE(molAt(1), nullptr);
+  EXPECT_TRUE(hint->isHidden());
+  EXPECT_TRUE(shown().contains(molAt(1)->getSceneBoundingRect())) << "the view follows the new molecule";
+  EXPECT_TRUE(shown().contains(molAt(0)->getSceneBoundingRect())) << "and keeps the first in sight";
+
+  // Taking the second out brings the hint back; a stored interaction has none.
+  page->highlightSdc(molAt(1));
+  content->pushButton_removeMol->click();
+  EXPECT_TRUE(hint->isVisible());
+  drawReceptorAndLigand();
+  ASSERT_TRUE(page->saveData(false));
+  page->loadMli(mli()->getOrvixId(), kEgfr);
+  EXPECT_TRUE(hint->isHidden());
 }
 
 TEST_F(MliEditPage, AThirdMoleculeIsRefused) {

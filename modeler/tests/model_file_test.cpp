@@ -658,6 +658,35 @@ TEST_F(CloseModel, SavesRefreshesTheStoredIconsEmptiesThePagesAndReleasesTheLock
                                        QStringList{"80x60", count}}));
 }
 
+// A model file moved away or deleted outside the program while it is open:
+// closing the model frees its lock all the same, so the file opens again
+// once it is back, and New may make a model under its name.
+TEST_F(CloseModel, AFileMovedOrDeletedWhileOpenIsReleasedAndCanBeOpenedAgain) {
+  const QString a = modelFile("a.dbf");
+  const QString away = dir.filePath("away.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(openPath(), a);
+
+  ASSERT_TRUE(QFile::rename(a, away));
+  action(*window, "actionClose_Current_Model")->trigger();
+  EXPECT_EQ(openPath(), "");
+  ASSERT_TRUE(QFile::rename(away, a));
+  EXPECT_FALSE(isLocked(a));
+  openThroughDialog(a);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+
+  ASSERT_TRUE(QFile::remove(a));
+  action(*window, "actionClose_Current_Model")->trigger();
+  EXPECT_EQ(openPath(), "");
+  prompter.answerFiles({a});
+  action(*window, "actionNew")->trigger();
+  EXPECT_EQ(openPath(), a);
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(a), TesModelFileCheck::current);
+  for (const QString& text : messageTexts()) EXPECT_FALSE(text.startsWith("The file is locked.")) << text.toStdString();
+}
+
 TEST_F(CloseModel, TheHiddenRefreshActionRedrawsTheIconsOfAnOpenModelOnly) {
   const QString a = modelFile("a.dbf");
   makeWindowWithSavingPages();

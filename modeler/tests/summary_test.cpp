@@ -252,7 +252,7 @@ TEST_F(SummaryTest, DoubleClickShowsTheEditorPageInTheMainWindowWithAHistoryEntr
     tes::test::DiagnosticCapture diagnostics;
     shown->on_treeView_doubleClicked(shown->summaryModel()->item(0)->child(1)->index());
     EXPECT_NE(dynamic_cast<MolEdit*>(window.getCurrentPage()), nullptr);
-    EXPECT_TRUE(diagnostics.text().contains("SdcMol::loadDom") && diagnostics.text().contains("mol-000002"))
+    EXPECT_TRUE(diagnostics.text().contains("(TessID: mol-000002) cannot be opened"))
         << diagnostics.text().toStdString();
   }
 

@@ -2,6 +2,7 @@
 // against results worked out by hand for a small model.
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/tests/db/complex_fixture.h"
+#include "modeldb/tests/support/hostile_xml.h"
 
 namespace {
 
@@ -79,6 +80,24 @@ TEST_F(AliasFilters, ByStateTypeAndOrientation) {
     // Aliases after the one without a complex are still judged.
     EXPECT_EQ(db().cpaGetListOrvixId_except(c.stateType, c.orientation), c.expected);
     EXPECT_EQ(capture.lines(), c.judged ? QStringList{kExceptLine} : QStringList{});
+  }
+}
+
+// Codes that would take the DOM parser down are refused before it sees them
+// and judged as a code that is no XML (cpa4): kept by every state filter.
+TEST_F(AliasFilters, HostileStateCodesAreJudgedLikeACodeThatIsNoXml) {
+  QStringList hostile;
+  for (const tes::test::HostileXml& code : tes::test::hostileStateCodes()) {
+    hostile << QString("cpa-hostile-%1").arg(hostile.size() + 1);
+    addAlias(hostile.last(), "cps-000001", code.text);
+  }
+  for (int stateType : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "state type " << stateType);
+    DiagnosticCapture capture;
+    const QStringList kept = db().cpaGetListOrvixId_except(stateType, -1);
+    ASSERT_TRUE(kept.contains("cpa-000004"));
+    for (const QString& id : hostile) EXPECT_TRUE(kept.contains(id)) << id.toStdString();
+    EXPECT_EQ(capture.lines(), QStringList{kExceptLine});  // only the alias without a complex
   }
 }
 

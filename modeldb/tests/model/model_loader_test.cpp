@@ -7,6 +7,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/model/model_builder.h"
+#include "modeldb/tests/support/hostile_xml.h"
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
@@ -398,6 +399,32 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedText, ::testing::ValuesIn(malformedCase
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// State codes that would take the DOM parser down are refused before it
+// sees them and read as a code that is no XML: by the editor's load (the
+// model test, the export) and by Runwright's load of a file.
+TEST_F(ModelLoaderTest, HostileStateCodesAreRefusedAndReadAsNoXml) {
+  const QStringList noXml = {kAt + "the state code of alias cpa-5 is no XML; every state reads \"don't care\""};
+  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) {
+    SCOPED_TRACE(hostile.name);
+    exec("update cpxAlias set mcpStateCode = '" + hostile.text + "' where orvixId = 'cpa-5'");
+    TesModel loaded;
+    DiagnosticCapture diagnostics;
+    ASSERT_TRUE(loaded.loadFromDb(&db()));
+    EXPECT_EQ(diagnostics.lines(), noXml);
+    EXPECT_EQ(stateOf(loaded, "cpa-5", 0) * 10 + stateOf(loaded, "cpa-5", 1), 0);
+
+    const QString file = model.dirPath() + "/hostile.dbf";
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(model.path(), file));
+    TesModel fromFile;
+    diagnostics.clear();
+    ASSERT_EQ(fromFile.loadFromFile(file), TesModelFileCheck::current);
+    EXPECT_EQ(diagnostics.lines(), noXml);
+    EXPECT_EQ(stateOf(fromFile, "cpa-5", 0) * 10 + stateOf(fromFile, "cpa-5", 1), 0);
+    EXPECT_FALSE(fromFile.getTestReport().isEmpty());
+  }
+}
 
 TEST_F(ModelLoaderTest, AMoleculeWithAnUnlistedComponentStopsTheLoadWithoutEndingTheProgram) {
   TesModel loaded;

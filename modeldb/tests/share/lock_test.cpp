@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Every test gets its own temporary folder, so the lock list starts absent.
@@ -96,14 +98,61 @@ TEST_F(ModelFileLock, OneReleaseRemovesAPathListedTwice) {
   EXPECT_EQ(lockText(), b.toUtf8());
 }
 
-TEST_F(ModelFileLock, ReleasingAnUnlistedOrVanishedFileChangesNothing) {
+TEST_F(ModelFileLock, ReleasingAnUnlistedFileChangesNothing) {
   const QString a = model("a.dbf"), b = model("b.dbf");
-  const QString gone = model("gone.dbf", false);
-  const QByteArray before = ("  " + a + "\n\n" + gone).toUtf8();
+  const QString never = model("never.dbf", false);
+  const QByteArray before = ("  " + a + "\n\n").toUtf8();
   writeLockText(before);
   EXPECT_FALSE(TesShare::releaseLock(b));
-  EXPECT_FALSE(TesShare::releaseLock(gone));
+  EXPECT_FALSE(TesShare::releaseLock(never));
   EXPECT_EQ(lockText(), before);
+}
+
+// A model file moved away or deleted while it is open: closing it must still
+// free its entry, or the file is refused for ever once it is back.
+TEST_F(ModelFileLock, AFileThatVanishedWhileLockedIsReleasedAndCanBeLockedAgain) {
+  const QString real = models_ + "/real";
+  ASSERT_TRUE(QDir().mkpath(real));
+  ASSERT_TRUE(QFile::link(real, models_ + "/via"));
+  struct Case {
+    const char* what;
+    QString lockedAs;  // the name the program was given
+    std::function<void(const QString& file)> vanish;
+  };
+  const QString away = tmp_.path() + "/away.dbf";
+  const Case cases[] = {
+      {"moved away", model("moved.dbf"), [&](const QString& file) { ASSERT_TRUE(QFile::rename(file, away)); }},
+      {"deleted", model("deleted.dbf"), [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }},
+      // The name no longer resolves to the entry, which holds the real folder.
+      {"deleted, named through a linked folder", models_ + "/via/linked.dbf",
+       [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }},
+  };
+  const QString other = model("other.dbf");
+  ASSERT_EQ(TesShare::getLock(other), TesShare::LockTaken);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile(c.lockedAs).open(QIODevice::WriteOnly);
+    ASSERT_EQ(TesShare::getLock(c.lockedAs), TesShare::LockTaken);
+    const QString realFile = QFileInfo(c.lockedAs).canonicalFilePath();
+    c.vanish(realFile);
+    ASSERT_FALSE(QFileInfo::exists(c.lockedAs));
+    EXPECT_TRUE(TesShare::releaseLock(c.lockedAs));
+    EXPECT_EQ(lockText(), other.toUtf8());
+    if (QFileInfo::exists(away)) {
+      ASSERT_TRUE(QFile::rename(away, realFile));  // moved back
+    }
+    EXPECT_EQ(TesShare::getLock(c.lockedAs), TesShare::LockTaken);
+    EXPECT_TRUE(TesShare::releaseLock(c.lockedAs));
+  }
+}
+
+// An entry written by hand for a file that is gone is freed by its name.
+TEST_F(ModelFileLock, AListedFileThatIsGoneIsReleasedByItsName) {
+  const QString a = model("a.dbf");
+  const QString gone = model("gone.dbf", false);
+  writeLockText(("  " + a + "\n\n" + gone).toUtf8());
+  EXPECT_TRUE(TesShare::releaseLock(gone));
+  EXPECT_EQ(lockText(), a.toUtf8());
 }
 
 TEST_F(ModelFileLock, ReleasingWithoutAListSaysWhyAndFails) {

@@ -9,6 +9,8 @@
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
 #include "modeldb/share/tes_property.h"
+#include "modeldb/tests/support/combinatorial_model_db.h"
+#include "modeldb/tests/support/hostile_xml.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/app/tes.h"
@@ -28,7 +30,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +48,7 @@ class ExportDialogTest : public tes::test::ModelDbTest {
   void SetUp() override {
     tes::test::ModelDbTest::SetUp();
     tes::initPropertyResource();
-    ASSERT_TRUE(tes::test::writeReceptorModel(db()));
+    ASSERT_TRUE(writeModel());
     previous_ = Tes::dbModel;
     Tes::dbModel = &db();
     dialog = std::make_unique<TesInitialAssignmentSbml>();
@@ -51,6 +56,7 @@ class ExportDialogTest : public tes::test::ModelDbTest {
     ASSERT_NE(complexes, nullptr);
     ASSERT_GE(complexes->rowCount(), 3);
   }
+  virtual bool writeModel() { return tes::test::writeReceptorModel(db()); }
   void TearDown() override {
     dialog.reset();
     Tes::dbModel = previous_;
@@ -72,6 +78,14 @@ class ExportDialogTest : public tes::test::ModelDbTest {
     QPushButton* b = button(name);
     ASSERT_TRUE(b->isEnabled()) << name;
     b->click();
+  }
+  // An export runs on a thread of its own; its page shows the text once it ends.
+  void finishExport() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000));
+  }
+  void exportWith(const char* name) {
+    click(name);
+    finishExport();
   }
 
   void check(int row, const QString& concentration, const QString& note = QString()) {
@@ -354,19 +368,21 @@ TEST_F(ExportDialogTest, SbmlLevelsFollowTheComboBox) {
 
   check(0, "1e-6");
   check(1, "2e-6");
-  click("pushButton_exportSBML");
+  exportWith("pushButton_exportSBML");
   EXPECT_EQ(page()->objectName(), "page_boardSbml");
   QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
   for (int index : {0, 1, 2, 0}) {
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+    finishExport();
     const QString text = child<QTextBrowser>("textBrowser_sbml")->toPlainText();
     ASSERT_TRUE(text.startsWith("<?xml")) << text.left(200).toStdString();
     std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.toStdString().c_str()));
     EXPECT_EQ(document->getLevel(), expected[index][0]);
     EXPECT_EQ(document->getVersion(), expected[index][1]);
     EXPECT_EQ(document->getNumErrors(LIBSBML_SEV_ERROR), 0u);
-    EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().isEmpty()) << child<QLabel>("label_sbmlReport")->text().toStdString();
+    EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "))
+        << child<QLabel>("label_sbmlReport")->text().toStdString();
     // The chosen complexes carry their concentrations.
     const Model* m = document->getModel();
     int withConcentration = 0;
@@ -382,7 +398,7 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
   check(0, "1");
   check(1, "1");
   type("lineEdit_maxComplexSize", "3");
-  click("pushButton_exportODEs");
+  exportWith("pushButton_exportODEs");
   EXPECT_EQ(page()->objectName(), "page_boardOdes");
 
   TesModel reference;
@@ -396,9 +412,44 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
   EXPECT_EQ(page()->objectName(), "page_initialAssignment");
 }
 
+// A state code that would take the DOM parser down is refused by the list's
+// filter and by the model the export builds: the alias is listed, the export
+// reads its states as "don't care", as if the code said so, and the refusal
+// is reported.
+TEST_F(ExportDialogTest, HostileStateCodesAreRefusedWhenListingAndExporting) {
+  const QString dontCare =
+      "<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(0);phos(0)\"/></mol></cpx>";
+  const QString setCode = "update cpxAlias set mcpStateCode = '%1' where orvixId = 'cpa-5'";
+  ASSERT_TRUE(model.exec(setCode.arg(dontCare)));
+  TesModel reference;
+  ASSERT_TRUE(reference.loadFromDb(&db()));
+  const QStringList seeds = {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
+  auto network = ReactionNetwork::create(&reference, 3, seeds);
+  ASSERT_TRUE(network);
+  const QString expected = network->getOdeText();
+
+  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) {
+    SCOPED_TRACE(hostile.name);
+    ASSERT_TRUE(model.exec(setCode.arg(hostile.text)));
+    dialog = std::make_unique<TesInitialAssignmentSbml>();
+    complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+    EXPECT_EQ(complexes->findItems("cpa-5", Qt::MatchExactly, 1).size(), 1);
+    check(0, "1");
+    check(1, "1");
+    ASSERT_EQ(QStringList({complexes->item(0, 2)->text(), complexes->item(1, 2)->text()}), seeds);
+    type("lineEdit_maxComplexSize", "3");
+    exportWith("pushButton_exportODEs");
+    EXPECT_EQ(page()->objectName(), "page_boardOdes");
+    EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), expected);
+    EXPECT_TRUE(diagnostics.lines().contains("Error found at void TesModel::loadDataFromSqlite(): the state code of "
+                                             "alias cpa-5 is no XML; every state reads \"don't care\""))
+        << diagnostics.text().toStdString();
+  }
+}
+
 TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
   check(0, "1");
-  click("pushButton_exportODEs");
+  exportWith("pushButton_exportODEs");
   const QString text = child<QTextBrowser>("textBrowser_odes")->toPlainText();
   const QString path = model.dirPath() + "/network.ode";
   prompter.answerFiles({path});
@@ -412,7 +463,7 @@ TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
   EXPECT_TRUE(prompter.messages().isEmpty());
 
   click("pushButton_odesBack");
-  click("pushButton_exportSBML");
+  exportWith("pushButton_exportSBML");
   const QString missing = model.dirPath() + "/no/such/folder/model.xml";
   prompter.answerFiles({missing});
   click("pushButton_sbmlSaveToFile");
@@ -433,7 +484,7 @@ TEST_F(ExportDialogTest, CopyPutsTheTextOnTheClipboardUnlessEmpty) {
   button("pushButton_sbmlCopyToClipboard")->click();
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
   check(0, "1");
-  click("pushButton_exportSBML");
+  exportWith("pushButton_exportSBML");
   click("pushButton_sbmlCopyToClipboard");
   EXPECT_EQ(QApplication::clipboard()->text(), child<QTextBrowser>("textBrowser_sbml")->toPlainText());
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("<?xml"));
@@ -448,10 +499,10 @@ TEST_F(ExportDialogTest, PagesAsTheUserSeesThem) {
   check(2, "");
   EXPECT_TRUE(dialog->grab().save(folder + "/page_initialAssignment.png"));
   check(2, "5e-7");
-  click("pushButton_exportSBML");
+  exportWith("pushButton_exportSBML");
   EXPECT_TRUE(dialog->grab().save(folder + "/page_boardSbml.png"));
   click("pushButton_sbmlBack");
-  click("pushButton_exportODEs");
+  exportWith("pushButton_exportODEs");
   EXPECT_TRUE(dialog->grab().save(folder + "/page_boardOdes.png"));
   click("pushButton_odesBack");
   save("");
@@ -500,6 +551,188 @@ TEST_F(ExportDialogTest, NextDialogOpensWithTheLastSize) {
   dialog.reset();
   dialog = std::make_unique<TesInitialAssignmentSbml>();
   EXPECT_EQ(dialog->size(), QSize(1100, 640));
+}
+
+}  // namespace
+
+namespace {
+
+int rowNamed(QStandardItemModel* complexes, const QString& name) {
+  for (int row = 0; row < complexes->rowCount(); ++row) {
+    if (complexes->item(row, 2)->text() == name) return row;
+  }
+  return -1;
+}
+
+TEST_F(ExportDialogTest, OneNetworkServesEveryLevelAndTheOdes) {
+  check(0, "1e-6");
+  check(1, "2e-6");
+  EXPECT_EQ(dialog->networkGenerationCount(), 0);
+  click("pushButton_exportSBML");
+  // The export runs on its own thread: the click returns before it ends, and
+  // the page says what is going on and takes no input meanwhile.
+  EXPECT_TRUE(dialog->isExporting());
+  EXPECT_EQ(page()->objectName(), "page_boardSbml");
+  EXPECT_FALSE(child<QStackedWidget>("stackedWidget")->isEnabled());
+  EXPECT_FALSE(child<QWidget>("widget_busy")->isHidden());
+  EXPECT_EQ(child<QLabel>("label_busy")->text(), "Generating the reaction network ...");
+  EXPECT_TRUE(child<QTextBrowser>("textBrowser_sbml")->toPlainText().isEmpty());
+  finishExport();
+  EXPECT_TRUE(child<QWidget>("widget_busy")->isHidden());
+  EXPECT_TRUE(child<QStackedWidget>("stackedWidget")->isEnabled());
+  EXPECT_EQ(dialog->networkGenerationCount(), 1);
+  const QString level31 = child<QTextBrowser>("textBrowser_sbml")->toPlainText();
+
+  // Three changes of level write the same network three times.
+  QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
+  const unsigned int levels[][2] = {{2, 4}, {2, 1}, {3, 1}};
+  for (int change = 0; change < 3; ++change) {
+    const int index = (change + 1) % 3;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    EXPECT_EQ(child<QLabel>("label_busy")->text(), "Writing and checking the SBML document ...");
+    finishExport();
+    const QString text = child<QTextBrowser>("textBrowser_sbml")->toPlainText();
+    std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.toStdString().c_str()));
+    EXPECT_EQ(document->getLevel(), levels[change][0]);
+    EXPECT_EQ(document->getVersion(), levels[change][1]);
+  }
+  EXPECT_EQ(dialog->networkGenerationCount(), 1);
+  EXPECT_EQ(child<QTextBrowser>("textBrowser_sbml")->toPlainText(), level31);
+
+  // The ODEs of the same choice come from the same network, and writing them
+  // leaves the SBML text as it was.
+  click("pushButton_sbmlBack");
+  exportWith("pushButton_exportODEs");
+  EXPECT_FALSE(child<QTextBrowser>("textBrowser_odes")->toPlainText().isEmpty());
+  click("pushButton_odesBack");
+  complexes->item(0, 3)->setText("5e-6");  // a concentration is no part of the network
+  exportWith("pushButton_exportSBML");
+  EXPECT_EQ(dialog->networkGenerationCount(), 1);
+  EXPECT_NE(child<QTextBrowser>("textBrowser_sbml")->toPlainText(), level31);
+  complexes->item(0, 3)->setText("1e-6");
+  combo->setCurrentIndex(0);
+  emit combo->activated(0);
+  finishExport();
+  EXPECT_EQ(child<QTextBrowser>("textBrowser_sbml")->toPlainText(), level31);
+
+  // Another maximum size or another seed is another network.
+  click("pushButton_sbmlBack");
+  type("lineEdit_maxComplexSize", "3");
+  exportWith("pushButton_exportSBML");
+  EXPECT_EQ(dialog->networkGenerationCount(), 2);
+  click("pushButton_sbmlBack");
+  check(2, "1e-6");
+  exportWith("pushButton_exportODEs");
+  EXPECT_EQ(dialog->networkGenerationCount(), 3);
+}
+
+TEST_F(ExportDialogTest, AnExportAskedForWhileOneRunsFollowsIt) {
+  check(0, "1e-6");
+  click("pushButton_exportSBML");
+  QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);  // the pages take no input, but a signal may still come
+  finishExport();
+  std::unique_ptr<SBMLDocument> document(
+      readSBMLFromString(child<QTextBrowser>("textBrowser_sbml")->toPlainText().toStdString().c_str()));
+  EXPECT_EQ(document->getLevel(), 2u);
+  EXPECT_EQ(document->getVersion(), 1u);
+  EXPECT_EQ(dialog->networkGenerationCount(), 1);
+}
+
+TEST_F(ExportDialogTest, ClosingDuringAnExportWaitsForItsThread) {
+  check(0, "1e-6");
+  click("pushButton_exportSBML");
+  ASSERT_TRUE(dialog->isExporting());
+  dialog.reset();  // must neither crash nor leave the thread reading a freed network
+  SUCCEED();
+}
+
+TEST(ExportCheckSummary, CountsWithTheirPlurals) {
+  struct Case {
+    unsigned int errors;
+    unsigned int warnings;
+    const char* line;
+  };
+  const Case cases[] = {{0, 0, "SBML check: 0 errors, 0 warnings."},
+                        {1, 1, "SBML check: 1 error, 1 warning."},
+                        {2, 356, "SBML check: 2 errors, 356 warnings."}};
+  for (const Case& c : cases) {
+    SbmlCheckReport report;
+    report.errors = c.errors;
+    report.warnings = c.warnings;
+    EXPECT_EQ(TesInitialAssignmentSbml::checkSummary(report), c.line);
+  }
+}
+
+// The combinatorial receptor model with four sites: 4^4 + 4 = 260 species.
+class LargeExportTest : public ExportDialogTest {
+ protected:
+  bool writeModel() override { return tes::test::writeCombinatorialModel(db(), kSites); }
+  static constexpr int kSites = 4;
+  static constexpr int kSpecies = 256 + kSites;
+};
+
+TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
+  for (const char* name : {"R", "A1", "A2", "A3", "A4"}) {
+    const int row = rowNamed(complexes, name);
+    ASSERT_GE(row, 0) << name;
+    check(row, name == QString("R") ? "1e-6" : "0");
+  }
+  type("lineEdit_maxComplexSize", QString::number(kSites + 1));
+
+  // The window keeps its events coming while the network is generated and checked.
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  testing::internal::CaptureStdout();
+  timer.start();
+  exportWith("pushButton_exportSBML");
+  timer.stop();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(printed.empty()) << printed.substr(0, 500);
+  EXPECT_GE(ticks, 3);
+
+  const QString text = child<QTextBrowser>("textBrowser_sbml")->toPlainText();
+  std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.toStdString().c_str()));
+  const Model* written = document->getModel();
+  ASSERT_EQ(written->getNumSpecies(), static_cast<unsigned int>(kSpecies));
+  std::string unseeded;
+  for (unsigned int i = 0; i < written->getNumSpecies() && unseeded.empty(); ++i) {
+    if (!written->getSpecies(i)->isSetInitialConcentration()) unseeded = written->getSpecies(i)->getId();
+  }
+
+  // The listing comes on demand.
+  QPushButton* details = button("pushButton_sbmlReportDetails");
+  QPlainTextEdit* listing = child<QPlainTextEdit>("plainTextEdit_sbmlReport");
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  EXPECT_TRUE(details->isVisible());
+  EXPECT_EQ(details->text(), "Show Details");
+  EXPECT_FALSE(listing->isVisible());
+  details->click();
+  EXPECT_TRUE(listing->isVisible());
+  EXPECT_EQ(details->text(), "Hide Details");
+  const QString listed = listing->toPlainText();
+  // Every species without an initial value is a best-practice warning (the
+  // five seeds have one); the count line counts every finding listed.
+  EXPECT_EQ(listed.count("(80601 [Warning])"), kSpecies - 5);
+  EXPECT_TRUE(listed.contains(QString("The <species> with the id '%1' does not have an 'initialConcentration'")
+                                  .arg(QString::fromStdString(unseeded))));
+  const int warnings = listed.count("[Warning])");
+  EXPECT_EQ(listed.count("[Error])") + listed.count("[Fatal])"), 0);
+  QLabel* summary = child<QLabel>("label_sbmlReport");
+  EXPECT_TRUE(summary->isVisible());
+  EXPECT_EQ(summary->text(), QString("SBML check: 0 errors, %1 warnings.").arg(warnings));
+  EXPECT_TRUE(listed.startsWith(QString("Notice: encountered %1 validation warnings in model ''.").arg(warnings)))
+      << listed.left(300).toStdString();
+  EXPECT_TRUE(dialog->grab().save(QDir::tempPath() + "/nw-sbml-shots/page_boardSbml_details.png"));
+  details->click();
+  EXPECT_FALSE(listing->isVisible());
+  QApplication::processEvents();  // the layout gives the room back
+  EXPECT_TRUE(dialog->grab().save(QDir::tempPath() + "/nw-sbml-shots/page_boardSbml_large.png"));
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ const QString kNoCells = QStringLiteral("No cells available");
 const QString kNoRegions = QStringLiteral("No regions available");
 const QString kNoComplexes = QStringLiteral("No complexes available");
 constexpr int kColumnCount = 5;
+// The units of the concentration field: volume, membrane, pore.
+const QString kVolumeUnit = QStringLiteral("mol/l");
+const QString kMembraneUnit = QStringLiteral("molecules/micron^2");
+const QString kPoreUnit = QStringLiteral("molecules/membrane");
 
 // Alias names are Latin-1 in the model and in the description.
 QString complexText(const std::string& name) { return QString::fromLatin1(name.c_str()); }
@@ -72,6 +76,16 @@ void InitialConditionWidget::createLayout() {
   ui->concentrationEdit->setValidator(new CNumberValidator(0.0, ui->concentrationEdit));
   ui->concentrationEdit->setEnabled(false);
   ui->poreImportsCheckBox->setVisible(false);
+  // The field keeps a line edit's usual width and the unit label the width
+  // of its longest unit, so a longer unit neither squeezes the field nor
+  // is cut off, and switching units moves nothing.
+  ui->concentrationEdit->setMinimumWidth(ui->concentrationEdit->sizeHint().width());
+  int unitWidth = 0;
+  for (const QString& unit : {kVolumeUnit, kMembraneUnit, kPoreUnit}) {
+    const QFontMetrics metrics = ui->unitLabel->fontMetrics();
+    unitWidth = std::max({unitWidth, metrics.horizontalAdvance(unit), metrics.boundingRect(unit).width()});
+  }
+  ui->unitLabel->setMinimumWidth(unitWidth);
   showAllColumns(ui->entryTable);
   ui->maxComplexSizeSpinBox->setValue(description->maxComplexSize);
 
@@ -211,7 +225,7 @@ void InitialConditionWidget::complexSelected(int c) {
 void InitialConditionWidget::set2D(bool isTwoD) {
   if (isTwoD) {
     disconnect(ui->firstRadioButton, &QRadioButton::toggled, this, &InitialConditionWidget::unitText);
-    ui->unitLabel->setText(QStringLiteral("molecules/micron^2"));
+    ui->unitLabel->setText(kMembraneUnit);
     ui->firstRadioButton->setChecked(true);
     ui->secondRadioButton->setChecked(false);
     ui->firstRadioButton->setText(QStringLiteral("2d concentration"));
@@ -219,7 +233,7 @@ void InitialConditionWidget::set2D(bool isTwoD) {
     ui->secondRadioButton->setEnabled(false);
     ui->poreImportsCheckBox->setVisible(false);
   } else {
-    ui->unitLabel->setText(QStringLiteral("mol/l"));
+    ui->unitLabel->setText(kVolumeUnit);
     ui->firstRadioButton->setChecked(false);
     ui->secondRadioButton->setChecked(true);
     ui->firstRadioButton->setText(QStringLiteral("Create membrane pore"));
@@ -231,7 +245,7 @@ void InitialConditionWidget::set2D(bool isTwoD) {
 }
 
 void InitialConditionWidget::unitText(bool pore) {
-  ui->unitLabel->setText(pore ? QStringLiteral("molecules/membrane") : QStringLiteral("mol/l"));
+  ui->unitLabel->setText(pore ? kPoreUnit : kVolumeUnit);
   ui->poreImportsCheckBox->setVisible(pore);
 }
 

@@ -1,6 +1,8 @@
 #include "tesSimulator/gui/slice/pix_widget.h"
 
+#include "common/prompter.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
+#include "tesSimulator/gui/slice/slice_graph_windows.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/gui/slice/slice_series_folder.h"
 #include "tesSimulator/spatial/spatial_region.h"
@@ -37,7 +39,9 @@ PixWidget::PixWidget(QWidget* parent, QString name) : QFrame(parent), title(std:
   const QString folder = sliceSeriesFolder();
   lineSeriesFile = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
   regionSeriesFile = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  dialogRunner_ = [](QDialog& dialog) { return dialog.exec(); };
+  dialogRunner_ = [](QDialog& dialog) { return tes::Prompter::current().runDialog(dialog); };
+  ownGraphPresenter_ = std::make_unique<SliceGraphWindows>();
+  graphPresenter = ownGraphPresenter_.get();
   // The signals name the types as declared inside the namespace.
   qRegisterMetaType<Point*>("Point*");
   qRegisterMetaType<QList<Point*>>("QList<Point*>");
@@ -328,33 +332,55 @@ void PixWidget::sizeToFit() {
   update();
   if (!sliceSet || displayPoints.isEmpty()) return;
 
-  int minX = displayPoints.first()->gridX, maxX = minX;
-  int minY = displayPoints.first()->gridY, maxY = minY;
+  double minX = displayPoints.first()->posX, maxX = minX;
+  double minY = displayPoints.first()->posY, maxY = minY;
   double sizeSum = 0.0, widthSum = 0.0, heightSum = 0.0;
   for (const Point* p : qAsConst(displayPoints)) {
-    minX = std::min(minX, p->gridX);
-    maxX = std::max(maxX, p->gridX);
-    minY = std::min(minY, p->gridY);
-    maxY = std::max(maxY, p->gridY);
+    minX = std::min(minX, p->posX);
+    maxX = std::max(maxX, p->posX);
+    minY = std::min(minY, p->posY);
+    maxY = std::max(maxY, p->posY);
     sizeSum += p->sizeX + p->sizeY;
-    widthSum += p->gridSizeX;
-    heightSum += p->gridSizeY;
+    widthSum += p->sizeX;
+    heightSum += p->sizeY;
   }
   const int n = displayPoints.size();
   const double meanSize = sizeSum / (2.0 * n);
-  const double meanWidth = widthSum / n;
-  const double meanHeight = heightSum / n;
-  // Points narrower than a pixel count one pixel each.
-  const int columns = toPixel((maxX - minX) / std::max(meanWidth, 1.0)) + 1;
-  const int rows = toPixel((maxY - minY) / std::max(meanHeight, 1.0)) + 1;
-  const int pixel = std::min(width() / columns, height() / rows);
+  // Counted from the centres in the grid's own units, rounded: centres
+  // measured from a floating-point origin lie a hair off whole multiples
+  // of the edge, and whole pixels cut off more, which lost a column.
+  const int columns = elementsAlong(maxX - minX, widthSum / n);
+  const int rows = elementsAlong(maxY - minY, heightSum / n);
+  int pixel = std::min(width() / columns, height() / rows);
   // A frame too small for one pixel per element keeps the current scale.
   if (pixel <= 0) return;
   scale = meanSize / pixel;
-
   rebuildAll();
+  // Positions and sizes truncated to whole pixels can still reach a pixel
+  // or two past the frame (or more for elements longer than wide): the
+  // next smaller pixel that fits is taken.
+  for (QRect covered = paintedBounds(); pixel > 1 && (covered.right() >= width() || covered.bottom() >= height());
+       covered = paintedBounds()) {
+    const double shrink = std::min(double(width()) / (covered.right() + 1), double(height()) / (covered.bottom() + 1));
+    pixel = std::max(1, std::min(pixel - 1, toPixel(pixel * shrink)));
+    scale = meanSize / pixel;
+    rebuildAll();
+  }
   setThreshold(threshold);
   emit regionConcentrationSignal(0.0, QStringLiteral("-/-"));
+}
+
+int PixWidget::elementsAlong(double span, double elementSize) {
+  const double count = span / elementSize;
+  if (!(elementSize > 0.0) || !(count >= 0.0)) return 1;
+  // More elements than a frame has pixels need no exact count.
+  return static_cast<int>(std::lround(std::min(count, 1.0e6))) + 1;
+}
+
+QRect PixWidget::paintedBounds() const {
+  QRect bounds;
+  for (const Point* p : displayPoints) bounds |= paintedRect(p);
+  return bounds;
 }
 
 void PixWidget::mousePressEvent(QMouseEvent* event) {

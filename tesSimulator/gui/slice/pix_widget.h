@@ -50,8 +50,10 @@ class PixWidget : public QFrame {
   // Another source of answers (tests); not owned.
   void setQuantitySource(SliceQuantities* source) { quantities_ = source; }
   void setComplexList(QStringList* list);
+  // The widget shows its graphs in windows of its own; another presenter
+  // (tests) replaces them and stays the caller's.
   void setGraphPresenter(SliceGraphPresenter* presenter) { graphPresenter = presenter; }
-  // Runs a modal dialog; tests replace it to answer the dialog.
+  // Runs a modal dialog through the prompter; tests may replace it to answer the dialog.
   void setDialogRunner(std::function<int(QDialog&)> runner) { dialogRunner_ = std::move(runner); }
 
   void saveSlices();
@@ -121,7 +123,7 @@ class PixWidget : public QFrame {
   QSet<VolumeElement*> regionElements;
   QString regionSeriesFile;
   QHash<QString, Point*> mergeTable;
-  SliceGraphPresenter* graphPresenter = nullptr;  // not owned
+  SliceGraphPresenter* graphPresenter = nullptr;  // the widget's own windows unless replaced
   SliceGraph lastProfileGraph, lastSeriesGraph;
 
  signals:
@@ -178,6 +180,10 @@ class PixWidget : public QFrame {
   SliceQuantities* quantities() const;
   int runDialog(QDialog& dialog);
   QRect paintedRect(const Point* p) const;
+  // The smallest rectangle holding every painted display point.
+  QRect paintedBounds() const;
+  // Elements of the given size whose centres span the given length.
+  static int elementsAlong(double span, double elementSize);
   void projectPoint(Point* p) const;
   void computePointValues();
   void buildDisplayPoints();
@@ -196,6 +202,7 @@ class PixWidget : public QFrame {
   void deleteDisplayPoints();
 
   std::unique_ptr<SliceQuantities> ownQuantities_;
+  std::unique_ptr<SliceGraphPresenter> ownGraphPresenter_;
   SliceQuantities* quantities_ = nullptr;
   std::function<int(QDialog&)> dialogRunner_;
   QSet<QString> headerlessWarned_;

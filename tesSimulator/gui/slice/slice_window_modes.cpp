@@ -13,13 +13,36 @@
 #include <QDial>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace Tessura {
+
+namespace {
+
+// Grows the shown window until its text edit holds every line of the text
+// unwrapped, as far as nine tenths of the screen (a larger report scrolls).
+void fitWindowToText(QMainWindow& window, const QTextEdit& edit) {
+  const QFontMetrics metrics(edit.document()->defaultFont());
+  const QStringList lines = edit.toPlainText().split(QLatin1Char('\n'));
+  int longest = 0;
+  for (const QString& line : lines) longest = std::max(longest, metrics.horizontalAdvance(line));
+  const int margins = 2 * static_cast<int>(std::ceil(edit.document()->documentMargin()));
+  // One line and a scroll bar's width to spare: the text never wraps at the edge.
+  const QSize text(longest + margins + edit.verticalScrollBar()->sizeHint().width(),
+                   (lines.size() + 1) * metrics.lineSpacing() + margins);
+  QSize wanted = window.size() + (text - edit.viewport()->size());
+  if (const QScreen* screen = window.screen()) wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  window.resize(wanted.expandedTo(window.size()));
+}
+
+}  // namespace
 
 void SliceWindow::displayNamedTypes() {
   while (speciesList->count() > 0) delete speciesList->takeItem(0);
@@ -192,6 +215,7 @@ void SliceWindow::displayCubeInfo(Point* point) {
     text += QStringLiteral("\n\n*************************") + QStringLiteral("\n*** Membrane network: ***") +
             QStringLiteral("\n*************************") + membrane;
   textEdit->setPlainText(text);
+  fitWindowToText(*cubeInfoWindow, *textEdit);
 }
 
 void SliceWindow::updateSliceForStep(double time) {

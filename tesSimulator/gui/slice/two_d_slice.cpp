@@ -161,6 +161,11 @@ void TwoDSlice::createThresholdDock() {
   lcd = new QLCDNumber(5);
   lcd->display(0.5);
   lcd->installEventFilter(this);
+  // The digits take the height and fill the width when that is short: a
+  // read-out three times as wide as high keeps all five (three decimals)
+  // clear of the frame, at a size that reads well.
+  const int lcdHeight = 5 * lcd->fontMetrics().height() / 2;
+  lcd->setFixedSize(3 * lcdHeight, lcdHeight);
   auto* grid = new QGridLayout;
   grid->addWidget(lcd, 1, 0, 2, 3, Qt::AlignHCenter);
   grid->addWidget(thresholdDial, 3, 1, 3, 3, Qt::AlignHCenter);

@@ -256,14 +256,26 @@ void DisplayWidget::syncScene() {
   actorsInScene = std::move(kept);
 }
 
-void DisplayWidget::updateGL() {
-  ++repaints;
-  if (!isValid()) return;
+void DisplayWidget::prepareScene() {
   updateSceneTransform();
   syncScene();
   camera->SetClippingRange(kNearPlane, kFarPlane);
+}
+
+void DisplayWidget::updateGL() {
+  ++repaints;
+  if (!isValid()) return;
+  prepareScene();
   window->Render();
   update();
+}
+
+void DisplayWidget::paintGL() {
+  // Objects shown before the widget had a context (the cells drawn at
+  // set-up, before the window is shown) reach the renderer here: no
+  // repaint of theirs could put them there.
+  prepareScene();
+  QVTKOpenGLNativeWidget::paintGL();
 }
 
 // --- picking ---
@@ -377,6 +389,8 @@ void DisplayWidget::setScaleBar(int x1, int y1, int z1, int x2, int y2, int z2) 
 void DisplayWidget::writeImage(const QString& fileName) {
   if (!isValid()) return;  // nothing drawn, nothing to save
   makeCurrent();
+  // The image shows what the tables hold now, even before the first paint.
+  prepareScene();
   window->Render();
   auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
   grab->SetInput(window);

@@ -13,7 +13,8 @@
 // Each kind has its own table of objects and of objects shown.
 //
 // Every repaint is skipped while the widget has no valid OpenGL context
-// (not yet shown, or no display): the tables still change as asked.
+// (not yet shown, or no display): the tables still change as asked, and
+// every paint of the widget and every image draw the objects shown then.
 
 #include "tesSimulator/gui/view3d/draw_object.h"
 #include "tesSimulator/gui/view3d/named_objects.h"
@@ -156,6 +157,7 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintGL() override;
 
  private:
   struct RegisteredActor {
@@ -167,6 +169,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   vtkSmartPointer<vtkActor> makeActor(vtkPolyData* geometry, const DrawObject* object) const;
   void setUpLights();
   void updateSceneTransform();
+  // The transform, the shown objects and the clipping range, ready to render.
+  void prepareScene();
   // The actors of the shown objects of the current kind, in the renderer.
   void syncScene();
   vtkActor* registeredActor(DrawObject* object);

@@ -61,7 +61,9 @@ void TesWindow::processSelection(int hits, unsigned int* allHits) {
 // --- species list ---
 
 void TesWindow::displayNamedTypes(QString currentString) {
-  disconnect(speciesList, nullptr, this, SLOT(listWidgetSelectionChanged(QListWidgetItem*, QListWidgetItem*)));
+  // Named as it was connected: a SIGNAL()/SLOT() text never matches a
+  // connection made with member pointers, and the connections would pile up.
+  disconnect(speciesList, &QListWidget::currentItemChanged, this, &TesWindow::listWidgetSelectionChanged);
   const QStringList& source =
       displaySpeciesType == SpeciesComplex ? complexNames
       : displaySpeciesType == SpeciesPattern ? patternNames

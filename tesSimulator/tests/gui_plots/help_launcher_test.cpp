@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEngineCore>
+#include <QHelpLink>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -137,6 +138,25 @@ TEST(HelpCollection, HoldsEveryPageTheWindowsAskFor) {
     const QUrl url(AssistantLauncher::pageCommand(page).mid(10).chopped(1));
     EXPECT_EQ(url.toString(), QStringLiteral("qthelp://tes.namespace/doc/") + page);
     EXPECT_TRUE(engine.fileData(url).contains("<h1>")) << page.toStdString();
+  }
+}
+
+// The page on the cell-shape weights is in the collection, in the contents
+// and under its keywords.
+TEST(HelpCollection, HoldsThePageOnCellShapes) {
+  QTemporaryDir dir;
+  const QString source = QStringLiteral(TES_HELP_COLLECTION_DIR);
+  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
+    ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + name, dir.filePath(QString::fromLatin1(name)))) << name;
+  QHelpEngineCore engine(dir.filePath(QStringLiteral("tesHelpCompressed.qhc")));
+  ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+  const QUrl page(QStringLiteral("qthelp://tes.namespace/doc/cell_shapes.html"));
+  EXPECT_TRUE(engine.fileData(page).contains("<h1>Cell shapes</h1>"));
+  EXPECT_TRUE(engine.fileData(QUrl(QStringLiteral("qthelp://tes.namespace/doc/index.html"))).contains("cell_shapes.html"));
+  for (const char* keyword : {"Cell shapes", "Potts"}) {
+    const QList<QHelpLink> links = engine.documentsForKeyword(QString::fromLatin1(keyword));
+    ASSERT_EQ(links.size(), 1) << keyword;
+    EXPECT_EQ(links.first().url, page) << keyword;
   }
 }
 

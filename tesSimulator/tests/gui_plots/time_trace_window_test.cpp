@@ -323,7 +323,7 @@ TEST(TimeTraceWindow, HelpModeShowsThePageOfThePressedControl) {
 TEST(TimeTraceWindow, PlotsTheTracesOfARealRun) {
   using namespace Tessura;
   TesDescription description;
-  ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/small_cell_abc.sdc"));
+  ASSERT_TRUE(description.load(TES_SMALL_RUN_DIR "/small_cell_abc.sdc"));
   description.ThePottsParameters.doPottsUpdate = false;
   SimulationBuild build = SimulationDriver::build(&description);
   ASSERT_FALSE(build.failure.has_value()) << build.failure->message.toStdString();

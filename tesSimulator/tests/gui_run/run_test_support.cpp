@@ -16,7 +16,7 @@
 namespace Tessura::test {
 
 ExampleRun::ExampleRun() {
-  EXPECT_TRUE(description.load(TES_EXAMPLES_DIR "/small_cell_abc.sdc"));
+  EXPECT_TRUE(description.load(TES_SMALL_RUN_DIR "/small_cell_abc.sdc"));
   description.ThePottsParameters.doPottsUpdate = false;
   SimulationBuild build = SimulationDriver::build(&description);
   EXPECT_FALSE(build.failure.has_value()) << build.failure->message.toStdString();

@@ -8,6 +8,7 @@
 #include "modeldb/tests/model/model_builder.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -214,6 +215,24 @@ TEST_F(InitialConditionDialog, PoresImportOrExportAndAreDistinctEntries) {
   ASSERT_EQ(entries().size(), 3u);
   EXPECT_FALSE(entries()[2].pore);
   EXPECT_EQ(table()->item(2, 2)->text(), QStringLiteral("Nucleus"));
+}
+
+// The longest unit beside the field: the field keeps a line edit's width
+// and the unit is shown whole inside the dialog, in every form.
+TEST_F(InitialConditionDialog, ThePoreUnitNeitherSqueezesTheFieldNorIsCutOff) {
+  open();
+  choose("complexSelector", QStringLiteral("A"));
+  QCoreApplication::processEvents();
+  const int volumeFieldWidth = field()->width();
+  QTest::mouseClick(poreButton(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(unit()->text(), QStringLiteral("molecules/membrane"));
+  EXPECT_GE(field()->width(), field()->sizeHint().width());
+  EXPECT_EQ(field()->width(), volumeFieldWidth);
+  EXPECT_GE(unit()->width(), unit()->fontMetrics().boundingRect(unit()->text()).width());
+  const QRect unitInDialog(unit()->mapTo(dialog.get(), QPoint(0, 0)), unit()->size());
+  EXPECT_TRUE(dialog->rect().contains(unitInDialog));
+  EXPECT_FALSE(test::saveScreenshot(dialog.get(), QStringLiteral("initial_condition_pore.png")).isEmpty());
 }
 
 TEST_F(InitialConditionDialog, AMembraneComplexIsNeverAPore) {

@@ -13,7 +13,7 @@
 namespace Tessura::test {
 
 namespace {
-QString examplePath(const QString& name) { return QStringLiteral(TES_EXAMPLES_DIR "/") + name; }
+QString examplePath(const QString& name) { return QStringLiteral(TES_SMALL_RUN_DIR "/") + name; }
 }  // namespace
 
 ExampleModel::ExampleModel() {

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace Tessura::test {
 
-// The example model (A + B <-> C in the volume, R on the membrane); loading
+// The small run's model (A + B <-> C in the volume, R on the membrane); loading
 // only reads the file.
 class ExampleModel {
  public:

@@ -53,7 +53,7 @@ class FakeRegion : public SliceRegion {
     return face < membraneFaces.value(element, 0) ? 4.0 : 0.0;
   }
   QString elementInfo(const VolumeElement* element, const QString& pattern) const override {
-    return QStringLiteral("\nelement %1 [%2]").arg(element->id).arg(pattern);
+    return QStringLiteral("\nelement %1 [%2]").arg(element->id).arg(pattern) + elementReport;
   }
   QStringList membraneInfos(const VolumeElement* element, const QString&) const override {
     QStringList list;
@@ -75,6 +75,8 @@ class FakeRegion : public SliceRegion {
 
   QHash<const VolumeElement*, double> value;
   QHash<const VolumeElement*, int> membraneFaces;
+  // More information text for every element.
+  QString elementReport;
   mutable QStringList asked;
   mutable FakeQuantities pixel;
   std::vector<VolumeElement*> block;

@@ -94,6 +94,60 @@ TEST(PixWidget, FitUsesTheSmallerPixelOfWidthAndHeight) {
   EXPECT_EQ(region[0][1].toString(), QStringLiteral("-/-"));
 }
 
+// Moves a fake slice into physical units, elements `edge` long, around the
+// floating-point mean of their positions, as a centred grid measures them.
+void centreOnMean(FakeSlice& slice, double edge) {
+  double sumX = 0.0, sumY = 0.0;
+  for (const auto& p : slice.points) {
+    p->posX *= edge / 20.0;
+    p->posY *= edge / 20.0;
+    p->sizeX = p->sizeY = p->sizeZ = edge;
+    sumX += p->posX;
+    sumY += p->posY;
+  }
+  const double n = static_cast<double>(slice.points.size());
+  for (const auto& p : slice.points) {
+    p->posX -= sumX / n;
+    p->posY -= sumY / n;
+  }
+}
+
+// Every column and row is counted, however the positions fall against whole
+// pixels: the fitted slice fills the frame as far as whole pixels per element
+// allow and never reaches past it. (The frames give each element at least
+// three pixels: truncation toward zero gives the pixel at 0 two pixels' width,
+// so narrower elements on both sides of it share a pixel.)
+TEST(PixWidget, FittedSlicesOfEveryWidthStayInsideTheFrame) {
+  for (const QSize frame : {QSize(673, 548), QSize(400, 300), QSize(317, 331)}) {
+    for (int across = 1; across <= 100; ++across) {
+      for (const bool wide : {true, false}) {
+        const int columns = wide ? across : 1 + across % 7;
+        const int rows = wide ? 1 + across % 7 : across;
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows << " in " << frame.width() << " x "
+                                        << frame.height());
+        FakeSlice slice(columns, rows);
+        centreOnMean(slice, 1e-6);
+        PixWidget widget(nullptr, QString());
+        widget.resize(frame);
+        slice.showIn(widget);
+        widget.sizeToFit();
+        ASSERT_EQ(widget.points().size(), columns * rows);  // no two elements on one pixel
+        const int pixel = std::min(frame.width() / columns, frame.height() / rows);
+        QRect covered;
+        for (const Point* p : widget.points()) {
+          covered |= QRect(static_cast<int>(p->gridX - p->gridSizeX / 2.0),
+                           static_cast<int>(p->gridY - p->gridSizeY / 2.0), p->gridSizeX, p->gridSizeY);
+          ASSERT_GE(p->gridSizeX, pixel - 1);
+          ASSERT_LE(p->gridSizeX, pixel);
+        }
+        ASSERT_TRUE(QRect(QPoint(0, 0), frame).contains(covered))
+            << "slice " << covered.width() << " x " << covered.height() << " at " << covered.x() << ", "
+            << covered.y();
+      }
+    }
+  }
+}
+
 TEST(PixWidget, NothingToFitOrScaleDividesNothing) {
   PixWidget empty(nullptr, QString());
   test::FakeQuantities none;

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -270,6 +272,32 @@ TEST_F(SliceWindowTest, CubeInfoCountsMembraneFacesAndReplacesTheWindow) {
   EXPECT_TRUE(watch.isNull());
   EXPECT_TRUE(window.cubeInfoWindow->findChild<QTextEdit*>()->toPlainText().contains(
       QStringLiteral("has no membrane elements.")));
+}
+
+// The window opens large enough for its report: no line wrapped, every
+// line in sight; a report larger than the screen scrolls.
+TEST_F(SliceWindowTest, CubeInfoWindowFitsItsReportWithinTheScreen) {
+  show();
+  Point point;
+  point.element = region.at(0, 0, 0);
+  // Wider and longer than the window's first size, well inside the screen.
+  const QString row = QStringLiteral("\nA + B -> A.B    kf = 1000    kr = 0.1    rate = 2.5e-07");
+  region.elementReport = row.repeated(8);
+  window.displayCubeInfo(&point);
+  QTextEdit* report = window.cubeInfoWindow->findChild<QTextEdit*>();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.cubeInfoWindow));
+  QCoreApplication::processEvents();
+  test::saveShot(*window.cubeInfoWindow, QStringLiteral("cube_info_window"));
+  EXPECT_EQ(report->document()->lineCount(), report->document()->blockCount());
+  EXPECT_FALSE(report->verticalScrollBar()->isVisible());
+
+  region.elementReport = (row + QString(200, QLatin1Char('x'))).repeated(400);
+  window.displayCubeInfo(&point);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.cubeInfoWindow));
+  const QSize screen = window.cubeInfoWindow->screen()->availableGeometry().size();
+  EXPECT_LE(window.cubeInfoWindow->width(), screen.width() * 9 / 10);
+  EXPECT_LE(window.cubeInfoWindow->height(), screen.height() * 9 / 10);
+  EXPECT_TRUE(window.cubeInfoWindow->findChild<QTextEdit*>()->verticalScrollBar()->isVisible());
 }
 
 TEST_F(SliceWindowTest, SwitchesAndDialLimitsSayWhatTheyDo) {

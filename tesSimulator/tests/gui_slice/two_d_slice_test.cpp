@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Tessura {
 namespace {
 
@@ -72,6 +74,41 @@ TEST(TwoDSlice, LcdShowsTheDialInThousandths) {
   EXPECT_DOUBLE_EQ(window.lcd->value(), 0.5);
   window.thresholdDial->setValue(1000);
   EXPECT_DOUBLE_EQ(window.lcd->value(), 1.0);
+}
+
+// The read-out as the user sees it: every dark (digit) column of the LCD
+// lies clearly inside its frame, for the widest readings the dial gives.
+TEST(TwoDSlice, LcdShowsThreeDecimalsClearOfItsFrame) {
+  TwoDSlice window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  struct Reading {
+    int dial;
+    int places;  // "0.925": the point takes a place of its own
+  };
+  for (const auto [dial, places] : {Reading{925, 5}, Reading{1, 5}, Reading{500, 3}}) {
+    window.thresholdDial->setValue(dial);
+    QCoreApplication::processEvents();
+    const QImage image = test::saveShot(*window.lcd, QStringLiteral("threshold_lcd_%1").arg(dial));
+    const int frame = window.lcd->frameWidth();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = frame; y < image.height() - frame; ++y) {
+        if (qGray(image.pixel(x, y)) < 80) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(first, 0) << "no digits drawn for " << dial;
+    // A quarter of a digit's place between the digits and the frame.
+    const int clearance = static_cast<int>(std::ceil((last - first + 1) / (4.0 * places)));
+    EXPECT_GE(first, frame + clearance) << dial;
+    EXPECT_LE(last, image.width() - 1 - frame - clearance) << dial;
+    // Every place at least as wide as a letter of the window.
+    EXPECT_GE(last - first, (places - 1) * window.fontMetrics().averageCharWidth()) << dial;
+  }
 }
 
 TEST(TwoDSlice, ParameterBarNamesTheSlice) {

@@ -126,6 +126,33 @@ TEST_F(RenderTest, CellIsDrawnInItsColourOnABlackBackground) {
   EXPECT_EQ(image.pixel(5, 5) & 0xffffff, 0u);  // background
 }
 
+// Objects shown while the view had no context yet (the main window draws its
+// cells before it is shown) are in its first frame and its first image.
+TEST_F(RenderTest, ObjectsShownBeforeTheViewIsShownAreInItsFirstFrame) {
+  CellDrawObject object(points);
+  object.scale = 1.0 / (10 * kH);
+  DisplayWidget early;
+  early.resize(kSide, kSide);
+  ASSERT_FALSE(early.isValid());
+  early.addObject(&object, "cell0");
+  ASSERT_EQ(early.showObject("cell0"), 1);
+  {
+    DriverAllocationsIgnored ignored;
+    early.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&early));
+  }
+  const QColor cellColour = QColor::fromRgbF(0.35, 0.5, 0.35);
+  early.saveFrame(dir.filePath("early"), 0);
+  const QImage image = keep("early0000.png");
+  ASSERT_FALSE(image.isNull()) << "no image written";
+  const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+  EXPECT_NEAR(hueOf(centre), cellColour.hueF(), 0.02) << std::hex << centre;
+  EXPECT_GT(qGreen(centre), 40);
+  const QImage frame = early.grabFramebuffer();
+  EXPECT_NEAR(hueOf(frame.pixel(frame.width() / 2, frame.height() / 2)), cellColour.hueF(), 0.02);
+  EXPECT_EQ(frame.pixel(5, 5) & 0xffffff, 0u);  // background
+}
+
 // The view leaves out the faces of boxes that are turned away from the eye.
 // A red box inside a green one must stay hidden from every side: were the
 // faces toward the eye the ones left out, the red box would show.

@@ -2,8 +2,10 @@
 // control writes its snapshots and tracking records, and a slice of the cell
 // shows how A spreads. Without a display these tests are skipped. The
 // screenshots are kept in the build folder for a look by eye.
+#include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
+#include "tesSimulator/gui/slice/pix_widget.h"
 #include "tesSimulator/gui/slice/point.h"
 #include "tesSimulator/gui/slice/slice_window.h"
 #include "tesSimulator/gui/slice/two_d_slice.h"
@@ -76,7 +78,9 @@ TEST(RunwrightOnScreen, ThreeStepsWriteFourRecordsAndOneSnapshotPerStep) {
   EXPECT_EQ(readTrackingArchive(window.trackingFile).records.size(), 4u);
   for (const char* name : {"img0000.png", "img0001.png", "img0002.png"}) {
     const QImage image(images.filePath(QString::fromLatin1(name)));
-    EXPECT_FALSE(image.isNull()) << name;
+    ASSERT_FALSE(image.isNull()) << name;
+    // Every image shows the cell, the first one too.
+    EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), image.pixelColor(2, 2)) << name;
   }
   EXPECT_FALSE(QFileInfo::exists(images.filePath(QStringLiteral("img0003.png"))));
 
@@ -90,6 +94,39 @@ TEST(RunwrightOnScreen, ThreeStepsWriteFourRecordsAndOneSnapshotPerStep) {
   const QImage view = window.displayWidget->grabFramebuffer();
   view.save(shotPath(QStringLiteral("runwright_view")));
   EXPECT_NE(view.pixelColor(view.width() / 2, view.height() / 2), view.pixelColor(2, 2));
+}
+
+// The cells drawn at set-up are on screen as soon as the window is: a
+// snapshot taken before the first step shows them, and a Shift+click on
+// what the user sees picks the cell.
+TEST(RunwrightOnScreen, TheCellsShowAsSoonAsTheWindowDoes) {
+  if (!hasDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  DriverAllocationsIgnored ignored;
+  QTemporaryDir images;
+  test::ScriptedSession run(test::exampleDescription());
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  window.resize(1100, 760);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QString snapshot = images.filePath(QStringLiteral("start.png"));
+  run.prompter.answerFiles({snapshot});
+  window.snapshotAction->trigger();
+  const QImage image(snapshot);
+  ASSERT_FALSE(image.isNull()) << "no snapshot written";
+  image.save(shotPath(QStringLiteral("runwright_view_after_setup")));
+  const QPoint centre(image.width() / 2, image.height() / 2);
+  EXPECT_NE(image.pixelColor(centre), image.pixelColor(2, 2)) << "the view is empty";
+  const QImage frame = window.displayWidget->grabFramebuffer();
+  EXPECT_NE(frame.pixelColor(frame.width() / 2, frame.height() / 2), frame.pixelColor(2, 2));
+
+  ASSERT_FALSE(window.timeTraceWindow->isEnabled());
+  const double ratio = window.displayWidget->devicePixelRatioF();
+  QTest::mouseClick(window.displayWidget, Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(static_cast<int>(centre.x() / ratio), static_cast<int>(centre.y() / ratio)));
+  EXPECT_EQ(window.selectedCell, 0);
+  EXPECT_TRUE(window.timeTraceWindow->isEnabled());
 }
 
 TEST(RunwrightOnScreen, ASliceThroughTheCellAfterTwoStepsShowsTheGradientOfA) {
@@ -141,6 +178,26 @@ TEST(RunwrightOnScreen, ASliceThroughTheCellAfterTwoStepsShowsTheGradientOfA) {
   QTest::qWait(200);
   ASSERT_TRUE(slices.twoDSlice->grab().save(shotPath(QStringLiteral("runwright_slice_two_d"))));
   ASSERT_TRUE(slices.grab().save(shotPath(QStringLiteral("runwright_slice_selection"))));
+
+  // Fitted, all six columns and rows of the cut are inside the slice's frame.
+  slices.twoDSlice->fitAction->trigger();
+  const PixWidget& pix = *slices.getPixWidget();
+  ASSERT_EQ(pix.points().size(), 36);
+  QRect covered;
+  for (const Point* p : pix.points())
+    covered |= QRect(static_cast<int>(p->gridX - p->gridSizeX / 2.0), static_cast<int>(p->gridY - p->gridSizeY / 2.0),
+                     p->gridSizeX, p->gridSizeY);
+  EXPECT_TRUE(pix.rect().contains(covered)) << covered.width() << " x " << covered.height() << " in "
+                                            << pix.width() << " x " << pix.height();
+  // As large as whole pixels allow: each element takes the largest pixel
+  // count for which six fit both ways (or one less where truncated).
+  const int pixel = std::min(pix.width() / 6, pix.height() / 6);
+  for (const Point* p : pix.points()) {
+    EXPECT_GE(p->gridSizeX, pixel - 1);
+    EXPECT_LE(p->gridSizeX, pixel);
+  }
+  QTest::qWait(200);
+  ASSERT_TRUE(slices.twoDSlice->grab().save(shotPath(QStringLiteral("runwright_slice_fitted"))));
 }
 
 }  // namespace

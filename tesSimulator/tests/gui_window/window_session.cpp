@@ -15,7 +15,7 @@ QString exampleFolder() {
   static QTemporaryDir folder;
   static const bool copied = [] {
     for (const char* name : {"abc_model.dbf", "small_cell.geo", "small_cell_abc.sdc", "small_cell_protocol.sdc"})
-      QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + name, folder.filePath(QString::fromLatin1(name)));
+      QFile::copy(QStringLiteral(TES_SMALL_RUN_DIR "/") + name, folder.filePath(QString::fromLatin1(name)));
     return true;
   }();
   (void)copied;

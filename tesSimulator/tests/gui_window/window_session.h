@@ -18,7 +18,7 @@
 
 namespace Tessura::test {
 
-// The example files, copied into a fresh folder so runs write nothing beside the sources.
+// The small run's files, copied into a fresh folder so runs write nothing beside the sources.
 QString exampleFolder();
 QString exampleDescription();
 

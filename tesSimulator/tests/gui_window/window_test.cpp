@@ -53,6 +53,7 @@ struct TesWindowTestAccess {
   static void toggleImageSaving(TesWindow& window) { window.toggleImageSaving(); }
   static void toggleSelectedCellSaving(TesWindow& window) { window.toggleSelectedCellSaving(); }
   static void slicePrompt(TesWindow& window) { window.slicePrompt(); }
+  static void forceDraw(TesWindow& window) { window.forceDraw(); }
 };
 
 namespace {
@@ -68,6 +69,15 @@ QStringList listTexts(QListWidget* list) {
   for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
   return texts;
 }
+
+// How many connections a signal has: QObject::receivers is protected, and
+// named through a derived class its address may be taken.
+struct SignalReceivers : QObject {
+  static int of(const QObject* sender, const char* signal) {
+    int (QObject::*receivers)(const char*) const = &SignalReceivers::receivers;
+    return (sender->*receivers)(signal);
+  }
+};
 
 class TesWindowTest : public testing::Test {
  protected:
@@ -138,6 +148,37 @@ TEST_F(TesWindowTest, TheSpeciesListStartsWithComplexesAndFollowsTheSelector) {
   EXPECT_EQ(window->displaySpeciesType, 0);
   EXPECT_EQ(listTexts(window->speciesList), network->getMolNameList());
   EXPECT_EQ(window->speciesList->currentItem(), nullptr);
+}
+
+// Every step refills the species list; with a species current and colour
+// coding on, a long run must not gather connections or redraws.
+TEST_F(TesWindowTest, ALongRunKeepsOneSpeciesListConnectionAndOneRedrawPerStep) {
+  const char* currentChanged = SIGNAL(currentItemChanged(QListWidgetItem*, QListWidgetItem*));
+  window->viewModeSelector->setCurrentText(QStringLiteral("Complexes"));
+  window->speciesList->setCurrentRow(0);
+  window->colourCodingBox->setChecked(true);
+  ASSERT_NE(window->speciesList->currentItem(), nullptr);
+  const QString species = window->speciesList->currentItem()->text();
+  const DisplayWidget& view = *window->displayWidget;
+  int before = view.repaintRequests();
+  TesWindowTestAccess::forceDraw(*window);
+  const int perDraw = view.repaintRequests() - before;
+  ASSERT_GT(perDraw, 0);
+
+  for (int step = 1; step <= 200; ++step) {
+    before = view.repaintRequests();
+    TesWindowTestAccess::step(*window);
+    ASSERT_EQ(view.repaintRequests() - before, perDraw) << "step " << step;
+    ASSERT_EQ(SignalReceivers::of(window->speciesList, currentChanged), 1) << "step " << step;
+  }
+  ASSERT_NE(window->speciesList->currentItem(), nullptr);
+  EXPECT_EQ(window->speciesList->currentItem()->text(), species);
+  EXPECT_TRUE(window->colourCoding);
+  // A choice of the user still reaches the window.
+  ASSERT_GT(window->speciesList->count(), 1);
+  before = view.repaintRequests();
+  window->speciesList->setCurrentRow(window->speciesList->count() - 1);
+  EXPECT_EQ(view.repaintRequests() - before, perDraw);
 }
 
 TEST_F(TesWindowTest, SelectingACellEnablesItsTimeTracesAndEmptySpaceDisablesThem) {

@@ -39,7 +39,7 @@
 namespace Tessura {
 namespace {
 
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
+std::string examplePath(const std::string& name) { return std::string(TES_SMALL_RUN_DIR) + "/" + name; }
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

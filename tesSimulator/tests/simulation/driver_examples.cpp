@@ -47,9 +47,10 @@ class CountedIds {
   tes::GeometryIdGenerator previous_;
 };
 
-tes::Cell* addCell(tes::Compartment& compartment, const tes::Vector3D<float>& at, float radius) {
+tes::Cell* addCell(tes::Compartment& compartment, const tes::Vector3D<float>& at, float radius,
+                   const std::string& name = "Cell") {
   tes::Cell* cell = compartment.addCell(at);
-  cell->setName("Cell");
+  cell->setName(name);
   while (!cell->getProtrusions().empty()) cell->removeProtrusion(cell->getProtrusions().front());
   cell->addProtrusion(tes::Vector3D<float>(0, 0, 0))->setRadius(radius);
   return cell;
@@ -209,7 +210,7 @@ tes::Compartment fiveCellCompartment(int edge) {
   return compartment;
 }
 
-bool writeExampleFiles(const QString& folderPath, QString* error) {
+bool writeSmallRunFiles(const QString& folderPath, QString* error) {
   const QDir folder(folderPath);
   if (!writeAbcModel(folder.filePath(QStringLiteral("abc_model.dbf")))) {
     *error = QStringLiteral("cannot write the model database");
@@ -249,6 +250,117 @@ bool writeExampleFiles(const QString& folderPath, QString* error) {
     pore.import = true;
     description.InitialConditions = {entry("A", cell, "whole", 1e-6), entry("R", cell, "whole", 100.0), pore};
     if (!saveDescription(description, folder, QStringLiteral("nucleus_cell.sdc"), error)) return false;
+  }
+  return true;
+}
+
+// --- the example runs
+
+namespace {
+
+// Owned voxels lie within 0.54 radii of a cell's centre: a radius of 12 takes
+// those within 6.5, a ball a little over 13 voxels across.
+constexpr float kRoundCellRadius = 12.0f;
+constexpr int kRoundCellBox = 18;
+constexpr float kNucleusRadius = 6.0f;
+
+// A round cell at the point, with the regions "left" and "right" (two far
+// sources of equal reach: each voxel goes to the nearer one) or one region
+// "whole".
+tes::Cell* addRoundCell(tes::Compartment& compartment, const tes::Vector3D<float>& at, const std::string& name,
+                        bool halves) {
+  tes::Cell* cell = addCell(compartment, at, kRoundCellRadius, name);
+  if (halves) {
+    const float far = 1000.0f;
+    cell->addRegion(tes::Vector3D<float>(-far, 0, 0), 2.0f * far)->setLabel("left");
+    cell->addRegion(tes::Vector3D<float>(far, 0, 0), 2.0f * far)->setLabel("right");
+  } else {
+    cell->addRegion(tes::Vector3D<float>(0, 0, 0), 4.0f * kRoundCellRadius)->setLabel("whole");
+  }
+  return cell;
+}
+
+tes::Vector3D<float> boxCentre(int width, int edge) {
+  return tes::Vector3D<float>(static_cast<float>(width - 1) / 2.0f, static_cast<float>(edge - 1) / 2.0f,
+                              static_cast<float>(edge - 1) / 2.0f);
+}
+
+}  // namespace
+
+tes::Compartment roundCellCompartment() {
+  tes::Compartment compartment(kRoundCellBox, kRoundCellBox, kRoundCellBox);
+  addRoundCell(compartment, boxCentre(kRoundCellBox, kRoundCellBox), "Cell", true);
+  return compartment;
+}
+
+tes::Compartment nucleusRoundCellCompartment() {
+  tes::Compartment compartment(kRoundCellBox, kRoundCellBox, kRoundCellBox);
+  tes::Cell* cell = addRoundCell(compartment, boxCentre(kRoundCellBox, kRoundCellBox), "Cell", false);
+  cell->addNucleus(tes::Vector3D<float>(0, 0, 0))->setRadius(kNucleusRadius);
+  return compartment;
+}
+
+tes::Compartment twoCellsCompartment() {
+  constexpr int width = 34;
+  tes::Compartment compartment(width, kRoundCellBox, kRoundCellBox);
+  const tes::Vector3D<float> middle = boxCentre(width, kRoundCellBox);
+  addRoundCell(compartment, middle + tes::Vector3D<float>(-8, 0, 0), "Cell 1", false);
+  addRoundCell(compartment, middle + tes::Vector3D<float>(8, 0, 0), "Cell 2", false);
+  return compartment;
+}
+
+bool writeExampleRunFiles(const QString& folderPath, QString* error) {
+  const QDir folder(folderPath);
+  CountedIds ids;
+  const tes::Compartment round = roundCellCompartment();
+  const tes::Compartment nucleus = nucleusRoundCellCompartment();
+  const tes::Compartment two = twoCellsCompartment();
+  if (!saveGeometry(round, folder, QStringLiteral("round_cell.geo"), error) ||
+      !saveGeometry(nucleus, folder, QStringLiteral("nucleus_cell.geo"), error) ||
+      !saveGeometry(two, folder, QStringLiteral("two_cells.geo"), error))
+    return false;
+
+  {
+    const tes::Cell& cell = *round.getCell(0);
+    TesDescription description;
+    description.ModelName = "abc_model.dbf";
+    description.GeometryName = "round_cell.geo";
+    description.InitialConditions = {entry("A", cell, "left", kRoundCellA), entry("B", cell, "right", kRoundCellB)};
+    if (!saveDescription(description, folder, QStringLiteral("abc_round_cell.sdc"), error)) return false;
+
+    // A protocol instead of the screen update: B held at 5e-7 mol/l outside
+    // the cell from 2.5 s on.
+    auto hold = std::make_unique<SetConstantConcentrationEvent>(nullptr, "B", 5e-7, nullptr, true);
+    description.Protocol[EventTime(2.5, hold->getPriority())] = hold.get();
+    const bool saved = saveDescription(description, folder, QStringLiteral("abc_protocol.sdc"), error);
+    description.Protocol.clear();
+    if (!saved) return false;
+  }
+  {
+    // A and B in the cytosol around the nucleus, R on the cell's membrane.
+    const tes::Cell& cell = *nucleus.getCell(0);
+    TesDescription description;
+    description.ModelName = "abc_model.dbf";
+    description.GeometryName = "nucleus_cell.geo";
+    description.InitialConditions = {entry("A", cell, "whole", kRoundCellA), entry("B", cell, "whole", kRoundCellB),
+                                     entry("R", cell, "whole", kReceptorDensity)};
+    if (!saveDescription(description, folder, QStringLiteral("abc_nucleus_cell.sdc"), error)) return false;
+  }
+  {
+    // Receptors on both cells; the ligand, named with a concentration of 0
+    // so that the network has it, is held outside the cells from kLigandFrom on.
+    const tes::Cell& first = *two.getCell(0);
+    const tes::Cell& second = *two.getCell(1);
+    TesDescription description;
+    description.ModelName = "receptor_ligand.dbf";
+    description.GeometryName = "two_cells.geo";
+    description.InitialConditions = {entry("R u", first, "whole", kReceptorDensity),
+                                     entry("R u", second, "whole", kReceptorDensity), entry("L", first, "whole", 0.0)};
+    auto ligand = std::make_unique<SetConstantConcentrationEvent>(nullptr, "L", kLigandOutside, nullptr, true);
+    description.Protocol[EventTime(kLigandFrom, ligand->getPriority())] = ligand.get();
+    const bool saved = saveDescription(description, folder, QStringLiteral("receptor_ligand.sdc"), error);
+    description.Protocol.clear();
+    if (!saved) return false;
   }
   return true;
 }

@@ -1,9 +1,17 @@
 #pragma once
-// The example files of a simulation run (examples/ of the project), made in
-// code so that they can be made again: the model database "abc_model.dbf"
-// (A + B <-> C with a membrane molecule R), the geometries "small_cell.geo"
-// and "nucleus_cell.geo", and the descriptions that use them. Cell and
-// source ids come from a counter, so every run writes the same files.
+// Runs made in code so that they can be made again; cell and source ids come
+// from a counter, so every run writes the same files.
+//
+// The small run (tesSimulator/tests/small_run/, written by make_small_run)
+// is the tests' own: the model database "abc_model.dbf" written straight
+// through the model library (A + B <-> C with a membrane molecule R, no
+// drawings), the tiny geometries "small_cell.geo" and "nucleus_cell.geo"
+// and the descriptions that use them.
+//
+// The example runs (examples/, written by make_example_runs) are the users':
+// geometries whose cells are large enough to keep their volume under the
+// default cell-shape weights, and descriptions over the example models that
+// Netwright's pages make (make_example_models).
 
 #include "geometry/compartment.h"
 
@@ -11,11 +19,12 @@
 
 namespace Tessura::test {
 
-// The rules of the example model (per mol/l per second and per second).
+// The rules of the small run's model (per mol/l per second and per second);
+// the example model abc_model.dbf has them as typed, "1e6" and "0.1".
 constexpr double kAbcOn = 1e6;
 constexpr double kAbcOff = 0.1;
-// Initial A and B of "small_cell_abc.sdc": A fills the left half of the
-// cell, B the right half (mol/l).
+// Initial A and B of "small_cell_abc.sdc" and "abc_round_cell.sdc": A fills
+// the left half of the cell, B the right half (mol/l).
 constexpr double kAbcInitialA = 2e-6;
 constexpr double kAbcInitialB = 1e-6;
 
@@ -33,9 +42,38 @@ tes::Compartment smallCellCompartment();
 // one labelled region "whole" over all of it.
 tes::Compartment nucleusCellCompartment();
 
-// Writes every example file into the folder; false (and why, in `error`)
-// when one cannot be written.
-bool writeExampleFiles(const QString& folder, QString* error);
+// Writes every file of the small run into the folder; false (and why, in
+// `error`) when one cannot be written.
+bool writeSmallRunFiles(const QString& folder, QString* error);
+
+// --- the example runs
+
+// 18 x 18 x 18; one cell "Cell" of 1088 voxels (those within 6.5 grid units
+// of the centre) with labelled regions "left" and "right" (x below and above
+// the centre).
+tes::Compartment roundCellCompartment();
+// The round cell with a nucleus of 136 voxels around its centre, and one
+// labelled region "whole".
+tes::Compartment nucleusRoundCellCompartment();
+// 34 x 18 x 18; two round cells "Cell 1" and "Cell 2" side by side along x,
+// 16 grid units apart (a gap of three voxels), each with one labelled region
+// "whole".
+tes::Compartment twoCellsCompartment();
+
+// Initial values of the example descriptions: A and B in mol/l (in the
+// halves of the round cell, or both in the cytosol around the nucleus), R
+// and "R u" in molecules per square micron of membrane, and the ligand L,
+// held outside the two cells from kLigandFrom seconds on, in mol/l.
+constexpr double kRoundCellA = kAbcInitialA;
+constexpr double kRoundCellB = kAbcInitialB;
+constexpr double kReceptorDensity = 100.0;
+constexpr double kLigandOutside = 1e-7;
+constexpr double kLigandFrom = 1.0;
+
+// Writes the example geometries and the descriptions over them into the
+// folder (the models they name come from make_example_models); false (and
+// why, in `error`) when one cannot be written.
+bool writeExampleRunFiles(const QString& folder, QString* error);
 
 // --- the driver benchmark's system
 

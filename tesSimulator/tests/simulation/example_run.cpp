@@ -9,7 +9,7 @@
 
 namespace Tessura::test {
 
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
+std::string examplePath(const std::string& name) { return std::string(TES_SMALL_RUN_DIR) + "/" + name; }
 
 std::unique_ptr<ExampleRun> buildExampleRun(const char* file, bool cellShapes, unsigned seed,
                                             const std::function<void(TesDescription&)>& edit) {

@@ -20,10 +20,10 @@ struct ExampleRun {
   SimulationDriver* driver() const { return build.failure || !build.driver ? nullptr : build.driver.get(); }
 };
 
-// The path of an example file.
+// The path of a file of the small run (tesSimulator/tests/small_run/).
 std::string examplePath(const std::string& name);
 
-// Loads `file` from the examples, lets `edit` change the description, turns
+// Loads `file` from the small run, lets `edit` change the description, turns
 // cell-shape updates on or off (every step, over the whole surface), seeds
 // the random source and builds the run with its output swallowed. A run
 // that cannot be built adds a test failure.

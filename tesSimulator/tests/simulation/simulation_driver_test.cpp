@@ -1,4 +1,5 @@
-// A run built from the example files (examples/, made by driver_examples):
+// A run built from the small run's files (tesSimulator/tests/small_run/, made
+// by driver_examples):
 // the A + B <-> C model in a one-cell geometry of 2 x 2 x 2 voxels and in a
 // cell with a nucleus.
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -45,7 +46,7 @@ namespace {
 using test::kAbcOff;
 using test::kAbcOn;
 
-std::string examplePath(const std::string& name) { return std::string(TES_EXAMPLES_DIR) + "/" + name; }
+std::string examplePath(const std::string& name) { return std::string(TES_SMALL_RUN_DIR) + "/" + name; }
 
 // A description read from an example file.
 class ExampleDescription : public TesDescription {
@@ -111,12 +112,12 @@ double boundAtEquilibrium(double a, double b) {
 TEST(SimulationDriverExamples, TheCheckedInFilesAreWhatTheGeneratorWrites) {
   QTemporaryDir dir;
   QString error;
-  ASSERT_TRUE(test::writeExampleFiles(dir.path(), &error)) << error.toStdString();
+  ASSERT_TRUE(test::writeSmallRunFiles(dir.path(), &error)) << error.toStdString();
   for (const char* name : {"small_cell.geo", "nucleus_cell.geo", "small_cell_abc.sdc", "small_cell_protocol.sdc",
                            "nucleus_cell.sdc"}) {
     QFile made(QDir(dir.path()).filePath(name)), kept(QString::fromStdString(examplePath(name)));
     ASSERT_TRUE(made.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly)) << name;
-    EXPECT_EQ(made.readAll(), kept.readAll()) << name << " differs: run make_driver_examples on examples/";
+    EXPECT_EQ(made.readAll(), kept.readAll()) << name << " differs: run make_small_run on tesSimulator/tests/small_run/";
   }
   // Database files differ byte by byte from run to run; the models must not.
   TesModel made, kept;

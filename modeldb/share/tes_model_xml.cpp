@@ -1,0 +1,55 @@
+#include "modeldb/share/tes_model_xml.h"
+
+#include <QXmlStreamReader>
+
+QString TesModelXml::findProblem(const QString& text) {
+  if (text.size() > kMaxLength) {
+    return QStringLiteral("the text has %1 characters, more than the %2 a stored text may have")
+        .arg(text.size())
+        .arg(kMaxLength);
+  }
+  // The stream reader keeps its open elements in a list, not on the stack,
+  // and stops at the document type before any entity is used.
+  QXmlStreamReader xml(text);
+  int depth = 0;
+  while (!xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::DTD:
+        if (!xml.entityDeclarations().isEmpty() || !xml.notationDeclarations().isEmpty() ||
+            !xml.dtdPublicId().isEmpty() || !xml.dtdSystemId().isEmpty() || xml.text().contains(QLatin1Char('[')))
+          return QStringLiteral("the document type has declarations or an external id");
+        break;
+      case QXmlStreamReader::StartElement:
+        if (++depth > kMaxDepth) return QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxDepth);
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      case QXmlStreamReader::EntityReference:
+        return QStringLiteral("the text refers to an entity");
+      default:
+        break;
+    }
+  }
+  if (xml.hasError()) {
+    return QStringLiteral("%1 at line %2, column %3")
+        .arg(xml.errorString())
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber());
+  }
+  return QString();
+}
+
+QDomDocument TesModelXml::read(const QString& text, QString* problem) {
+  QString why;
+  QDomDocument doc;
+  if (!text.isEmpty()) {
+    why = findProblem(text);
+    int line = 0;
+    int column = 0;
+    if (why.isEmpty() && !doc.setContent(text, false, &why, &line, &column))
+      why = QStringLiteral("%1 at line %2, column %3").arg(why).arg(line).arg(column);
+  }
+  if (problem) *problem = why;
+  return why.isEmpty() && !text.isEmpty() ? doc : QDomDocument();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QString>
+
+// The one reader of the XML texts a model file stores (drawings, alias state
+// codes). The file is outside input, and Qt's DOM parser recurses once per
+// nesting level and expands internal entities without bound: a text reaches
+// it only after a streaming check of its size, depth and document type.
+class TesModelXml {
+ public:
+  TesModelXml() = delete;
+
+  // Bounds of a text that the DOM parser may see. The editor's deepest text,
+  // a drawing, nests six levels ("schema", "cpx", "mol", "mcp", "bst",
+  // "boundingRect") and has about 150 characters per entity.
+  static constexpr int kMaxLength = 4 * 1024 * 1024;
+  static constexpr int kMaxDepth = 64;
+
+  // Why a non-empty text must not reach the DOM parser: too long, nested too
+  // deep, a document type with an internal subset, entity declarations or an
+  // external id (the editor writes a bare "<!DOCTYPE doc>" at most), an
+  // entity reference, not well-formed, or content after the root element.
+  // Empty when the text may be parsed.
+  static QString findProblem(const QString& text);
+
+  // The document of a stored text. A null document when the text is empty,
+  // refused by findProblem or not accepted by the DOM parser; `problem` (when
+  // given) then says why, and stays empty for an empty text.
+  static QDomDocument read(const QString& text, QString* problem = nullptr);
+};

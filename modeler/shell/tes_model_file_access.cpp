@@ -1,0 +1,18 @@
+#include "modeler/shell/tes_model_file_access.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString modelFileWriteProblem(const QString& path) {
+  const QFileInfo file(path);
+  if (path.isEmpty() || !file.exists() || !file.isReadable()) return QString();
+  if (!file.isWritable())
+    return QStringLiteral("The model file \"%1\" cannot be written.")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.isWritable())
+    return QStringLiteral("The folder \"%1\" does not allow new files, and every save of a model needs one beside the "
+                          "model file for a moment.")
+        .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+  return QString();
+}
