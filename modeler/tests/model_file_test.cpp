@@ -2,6 +2,7 @@
 
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
@@ -419,7 +420,7 @@ TEST_F(KilledSave, ItsFileInAReadOnlyFolderIsToldSoAndStaysListed) {
   const QString a = killedModelFile("shelf/a.dbf");
   TesModelerSettings::setRecentDbFileList({a});
   makeWindowWithSavingPages();
-  tes::test::WriteProtection protection({dir.filePath("shelf")});
+  tes::test::WriteProtection protection(dir.filePath("shelf"));
   if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
   openThroughDialog(a);
   for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())

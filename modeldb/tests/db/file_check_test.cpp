@@ -4,6 +4,7 @@
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ TEST_F(ModelFileCheck, AnInterruptedFileThatCannotBeWrittenIsToldApartAndLeftAsI
     const QByteArray before = fileBytes(path);
     const QByteArray journalBefore = fileBytes(path + "-journal");
     {
-      tes::test::WriteProtection protection({test.protectFile ? path : folder});
+      tes::test::WriteProtection protection(test.protectFile ? path : folder);
       if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a file here";
       EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::interruptedReadOnly);
       EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));

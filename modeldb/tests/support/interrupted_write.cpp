@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <unistd.h>
 
 namespace tes::test {
 
@@ -23,42 +22,6 @@ QString leaveInterruptedWrite(const QString& modelFile) {
   child.waitForFinished();
   if (!QFileInfo::exists(modelFile + QStringLiteral("-journal"))) return QStringLiteral("no journal was left");
   return QString();
-}
-
-namespace {
-
-bool changeImmutable(const QStringList& paths, bool on) {
-  return QProcess::execute(QStringLiteral("chattr"), QStringList{on ? QStringLiteral("+i") : QStringLiteral("-i")} +
-                                                         paths) == 0;
-}
-
-}  // namespace
-
-WriteProtection::WriteProtection(const QStringList& paths) : paths_(paths) {
-  if (::geteuid() == 0) {
-    active_ = changeImmutable(paths_, true);
-  } else {
-    active_ = true;
-    for (const QString& path : paths_) {
-      const QFileDevice::Permissions readOnly = QFileInfo(path).isDir()
-                                                    ? QFile::ReadOwner | QFile::ExeOwner
-                                                    : QFileDevice::Permissions(QFile::ReadOwner);
-      active_ = QFile::setPermissions(path, readOnly) && active_;
-    }
-  }
-}
-
-WriteProtection::~WriteProtection() {
-  if (::geteuid() == 0) {
-    changeImmutable(paths_, false);
-    return;
-  }
-  for (const QString& path : paths_) {
-    const QFileDevice::Permissions writable = QFileInfo(path).isDir()
-                                                  ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  : QFile::ReadOwner | QFile::WriteOwner;
-    QFile::setPermissions(path, writable);
-  }
 }
 
 }  // namespace tes::test

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace tes::test {
 
@@ -11,21 +10,5 @@ namespace tes::test {
 // it), the child is killed. The file then holds half a write and a hot
 // journal. Answers an empty text on success, otherwise what went wrong.
 QString leaveInterruptedWrite(const QString& modelFile);
-
-// Keeps files and folders from being changed while it lives: read-only
-// permissions for an ordinary user, the immutable attribute for root (whom
-// permissions do not stop). isActive() tells whether that worked here.
-class WriteProtection {
- public:
-  explicit WriteProtection(const QStringList& paths);
-  ~WriteProtection();
-  WriteProtection(const WriteProtection&) = delete;
-  WriteProtection& operator=(const WriteProtection&) = delete;
-  bool isActive() const { return active_; }
-
- private:
-  QStringList paths_;
-  bool active_ = false;
-};
 
 }  // namespace tes::test

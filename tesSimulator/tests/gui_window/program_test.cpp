@@ -1,6 +1,7 @@
 // The program's exit codes, seen from outside: Runwright's own start-up and
 // main window run in a child process with scripted answers (runwright_probe).
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ TEST(RunwrightProgram, AKilledModelInAReadOnlyFolderIsToldSoAndExitsWith255) {
   ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   const QString failure = tes::test::leaveInterruptedWrite(model);
   ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-  tes::test::WriteProtection protection({shelf});
+  tes::test::WriteProtection protection(shelf);
   if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
 
   const ProbeRun run = runProbe({}, {{"TES_PROBE_MODEL", model},
