@@ -232,6 +232,8 @@ class FolderCheck {
     }
     if (hotJournal) ++counts_.hotJournals;
     if (coldJournal) ++counts_.coldJournals;
+    if (kind_ == kExport && saves > 0 && !files.exists(kExportFile))
+      problem(counts_.wrongContent, QStringLiteral("no export file after a save returned"));
     if (partial) {
       // Netwright removes them when it next opens the model or writes the
       // file again.

@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <cstdio>
@@ -153,10 +154,16 @@ class Saver {
     complexes->item(0, 0)->setCheckState(Qt::Checked);
     complexes->item(0, 3)->setText(QStringLiteral("1e-6"));
     child<QAbstractButton>(*exportDialog_, "pushButton_exportSBML")->click();
-    return [this](int) {
-      prompter_.answerFiles({folder_.filePath(kill::kExportFile)});
-      child<QAbstractButton>(*exportDialog_, "pushButton_sbmlSaveToFile")->click();
-      return prompter_.messages().isEmpty();
+    // The document is made on a thread of its own; its page is ready when
+    // the save button can be pressed and the text is there.
+    auto* save = child<QAbstractButton>(*exportDialog_, "pushButton_sbmlSaveToFile");
+    auto* text = child<QTextBrowser>(*exportDialog_, "textBrowser_sbml");
+    if (!QTest::qWaitFor([&] { return save->isEnabled() && !text->toPlainText().isEmpty(); }, 60000)) return {};
+    return [this, save](int) {
+      const QString path = folder_.filePath(kill::kExportFile);
+      prompter_.answerFiles({path});
+      save->click();
+      return prompter_.messages().isEmpty() && QFileInfo::exists(path);
     };
   }
 
