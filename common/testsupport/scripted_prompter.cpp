@@ -6,6 +6,7 @@ namespace tes::test {
 
 int ScriptedPrompter::ask(const Message& message) {
   messages_ << message;
+  if (messageObserver_) messageObserver_(message);
   if (!buttonAnswers_.isEmpty()) return buttonAnswers_.dequeue();
   return message.defaultButton != NoButton ? message.defaultButton : Ok;
 }

@@ -32,6 +32,10 @@ class ScriptedPrompter final : public Prompter {
   }
   const QList<IntRequest>& intRequests() const { return intRequests_; }
 
+  // Runs at every message box before it is answered: the test looks at the
+  // state the box is shown in.
+  void setMessageObserver(std::function<void(const Message&)> observer) { messageObserver_ = std::move(observer); }
+
   // Modal dialogs are handed to the handler (which may inspect them, press
   // their buttons and answer a result code); without one they answer 0.
   void setDialogHandler(std::function<int(QDialog&)> handler) { dialogHandler_ = std::move(handler); }
@@ -58,6 +62,7 @@ class ScriptedPrompter final : public Prompter {
   QQueue<std::optional<int>> intAnswers_;
   QList<IntRequest> intRequests_;
   std::function<int(QDialog&)> dialogHandler_;
+  std::function<void(const Message&)> messageObserver_;
   QStringList dialogs_;
 };
 

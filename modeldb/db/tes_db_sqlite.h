@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The generic SQLite layer. It works on the Qt connection named after its
@@ -48,8 +49,11 @@ class TesDbSqlite : public AbstractTesDb {
   bool rollback();
 
   // --- the schema (tes_db_sqlite_schema.cpp)
-  // Creates the database of this kind at the path of property 9.
-  bool initializeNewDb();
+  // Creates the database of this kind at the path of property 9 and opens
+  // it. mayTakePath runs once the complete database waits to take the path
+  // (the caller takes its lock on the path there); false stops with nothing
+  // written.
+  bool initializeNewDb(const std::function<bool()>& mayTakePath = {});
   static QStringList readSqlScript(const QString& path);
   static QStringList getTableNamesInSchema(const QString& path);
 

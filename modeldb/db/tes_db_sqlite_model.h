@@ -22,9 +22,12 @@ namespace TesModelFileCheck {
 enum : int {
   current = 1,      // exactly the tables of the model schema
   missing = 2,      // no file at the path
-  unreadable = 3,   // not a database, or its table list cannot be read
+  unreadable = 3,   // not a database, its table list cannot be read, or it has no table
   older = 4,        // a subset of the schema's tables: can be upgraded
   foreign = 5,      // holds a table the model schema does not define
+  // A write to the file was interrupted and its journal cannot be played
+  // back, because the file or its folder is read-only.
+  interruptedReadOnly = 6,
 };
 }  // namespace TesModelFileCheck
 
@@ -41,7 +44,16 @@ class TesDbSqliteModel : public TesDbSqlite {
   int getDbType() const override;
 
   // --- model file check and upgrade (tes_db_sqlite_model_file_check.cpp)
+  // A file whose write was interrupted (a program killed or a machine
+  // stopped) is first rolled back by SQLite to its last commit, which needs
+  // the file and its folder writable; the Netwright caller holds the file's
+  // lock then (hasRollbackJournal tells it to take it first).
   static int checkModelFile(const QString& fileName);
+  // Whether SQLite's rollback journal lies beside the file: a write to it was
+  // interrupted, or runs in another program right now.
+  static bool hasRollbackJournal(const QString& fileName);
+  // What the programs tell the user about a file of check code 6.
+  static QString interruptedReadOnlyText();
   // Creates the tables an older model file lacks, all or none: on any
   // failure the file is left as it was.
   static bool upgradeModelFile(const QString& fileName);

@@ -2,13 +2,17 @@
 // of an older file. Both work on the private connection "testDbFile", so the
 // model connection "sqlite_modeler" is never disturbed.
 #include "common/diagnostics.h"
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 using tes::db::ScopedConnection;
 using tes::db::Statement;
@@ -56,7 +60,24 @@ QString createStatementOf(const QStringList& statements, const QString& table) {
   return QString();
 }
 
+// Playing a journal back rewrites the file and deletes the journal.
+bool isWritableWithItsFolder(const QString& fileName) {
+  const QFileInfo file(fileName);
+  return ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) == 0 &&
+         ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) == 0;
+}
+
 }  // namespace
+
+bool TesDbSqliteModel::hasRollbackJournal(const QString& fileName) {
+  return QFileInfo::exists(tes::db::ModelFileWriter::journalPath(fileName));
+}
+
+QString TesDbSqliteModel::interruptedReadOnlyText() {
+  return QStringLiteral(
+      "A save of this model file was interrupted. Its last saved content can be restored only where the file and "
+      "its folder can be written, and they are read-only here.");
+}
 
 int TesDbSqliteModel::checkModelFile(const QString& fileName) {
   if (!QFileInfo::exists(fileName)) return TesModelFileCheck::missing;
@@ -68,10 +89,21 @@ int TesDbSqliteModel::checkModelFile(const QString& fileName) {
 
   QStringList fileTables;
   {
-    // Read-only: classifying a file never changes it.
-    ScopedConnection probe(probeConnectionName(), fileName, ScopedConnection::Mode::readOnly);
-    if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
+    // Classifying a file changes it only where a write to it was
+    // interrupted: SQLite then rolls it back to its last commit while it
+    // reads, which a read-only connection cannot do. Where the file or its
+    // folder is read-only, nothing is tried that would stop half-way.
+    const bool interrupted = hasRollbackJournal(fileName);
+    const bool mayRollBack = interrupted && isWritableWithItsFolder(fileName);
+    ScopedConnection probe(probeConnectionName(), fileName,
+                           mayRollBack ? ScopedConnection::Mode::readWrite : ScopedConnection::Mode::readOnly);
+    if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) {
+      return interrupted && !mayRollBack ? TesModelFileCheck::interruptedReadOnly : TesModelFileCheck::unreadable;
+    }
   }
+  // An empty file (SQLite reads it as a database without tables) is no model
+  // of any version, so nothing offers to upgrade it.
+  if (fileTables.isEmpty()) return TesModelFileCheck::unreadable;
   if (fileTables == schemaTables) return TesModelFileCheck::current;
   for (const QString& table : fileTables)
     if (!schemaTables.contains(table)) return TesModelFileCheck::foreign;

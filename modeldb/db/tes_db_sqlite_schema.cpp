@@ -1,22 +1,12 @@
 // Schema scripts and the creation of a new database.
 #include "common/diagnostics.h"
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/schema_resource.h"
-#include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/tes_db_sqlite.h"
-#include "modeldb/db/transaction.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QTextStream>
-
-#include <filesystem>
-#include <system_error>
-
-using tes::db::ScopedConnection;
-using tes::db::Statement;
-using tes::db::Transaction;
 
 QStringList TesDbSqlite::readSqlScript(const QString& path) {
   tes::db::ensureSqlSchemaResource();
@@ -56,76 +46,36 @@ QStringList TesDbSqlite::getTableNamesInSchema(const QString& path) {
   return names;
 }
 
-namespace {
-
-// Runs the script on a fresh file in one transaction; true when every
-// statement succeeded and was committed.
-bool buildDatabase(const QString& fileName, const QStringList& statements) {
-  ScopedConnection build(QStringLiteral("tesNewDbFile"), fileName);
-  if (!build.open()) {
-    tes::diag::warningLine(QStringLiteral("Can't open the database to create new tables"));
-    return false;
-  }
-  Transaction transaction(build.db());
-  bool succeeded = transaction.isActive();
-  for (const QString& sql : statements) {
-    if (Statement(build.db(), sql).runQuietly()) continue;
-    tes::diag::line(QStringLiteral("Error in query: ") + sql);
-    succeeded = false;
-  }
-  return succeeded && transaction.commit();
-}
-
-bool replaceFile(const QString& from, const QString& to, QString* error) {
-  std::error_code code;
-  std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                          std::filesystem::path(QFile::encodeName(to).toStdString()), code);
-  if (code) *error = QString::fromStdString(code.message());
-  return !code;
-}
-
-}  // namespace
-
-// The new database is built beside the target under a temporary name and
-// moved into place only when it is complete, so an existing file survives
-// any failure.
-bool TesDbSqlite::initializeNewDb() {
+// The new database is built in memory and written beside the target as a
+// file without a name; only the complete file takes the target's path, so an
+// existing file survives any failure and a program killed on the way leaves
+// nothing behind.
+bool TesDbSqlite::initializeNewDb(const std::function<bool()>& mayTakePath) {
+  // The lines name the operation as its callers know it.
+  static const char* const signature = "bool TesDbSqlite::initializeNewDb()";
   const QString target = getProperty(TesDbProperty::dbFile);
   if (target.isEmpty()) {
-    TES_ERROR_AT(QStringLiteral("dbFile name is empty"));
+    tes::diag::errorAt(signature, QStringLiteral("dbFile name is empty"));
     return false;
   }
   const QString schema = getSchemaPath(getDbType());
   const QStringList statements = readSqlScript(schema);
   if (statements.isEmpty()) {
-    TES_ERROR_AT(QStringLiteral("cannot read the schema script %1").arg(schema));
+    tes::diag::errorAt(signature, QStringLiteral("cannot read the schema script %1").arg(schema));
     return false;
   }
 
-  const QFileInfo info(target);
-  QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-  temporary.setAutoRemove(false);
-  if (!temporary.open()) {
+  tes::db::ModelFileWriter writer(target);
+  if (!writer.open()) {
     tes::diag::warningLine(QStringLiteral("Can't open the database to create new tables"));
     return false;
   }
-  const QString building = temporary.fileName();
-  temporary.close();
-  QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                      QFileDevice::ReadOther);
-
-  QString error;
-  if (!buildDatabase(building, statements)) {
-    QFile::remove(building);
+  if (!writer.writeNewDatabase(statements)) return false;
+  if (mayTakePath && !mayTakePath()) return false;
+  if (!writer.commit()) {
+    tes::diag::errorAt(signature, QStringLiteral("cannot replace %1: %2").arg(target, writer.errorString()));
     return false;
   }
-  if (!replaceFile(building, target, &error)) {
-    TES_ERROR_AT(QStringLiteral("cannot replace %1: %2").arg(target, error));
-    QFile::remove(building);
-    return false;
-  }
-  // A journal left by the replaced file must not be played back onto the new one.
-  QFile::remove(target + QStringLiteral("-journal"));
 
   open(target);
   if (!isOpen()) {

@@ -2,6 +2,7 @@
 
 #include "ui_tes_initial_assignment_sbml.h"
 
+#include "common/complete_file_writer.h"
 #include "common/prompter.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -13,10 +14,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
-#include <QTextStream>
 
 namespace {
 
@@ -327,15 +326,10 @@ void TesInitialAssignmentSbml::saveToFile(const QTextBrowser* browser, const QSt
   request.parent = this;
   const QString fileName = tes::Prompter::current().saveFileName(request);
   if (fileName.isEmpty()) return;
-  // The old file is replaced only once the new text is written in full.
-  QSaveFile file(fileName);
-  bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
-  if (written) {
-    QTextStream stream(&file);
-    stream << browser->toPlainText();
-    stream.flush();
-    written = stream.status() == QTextStream::Ok && file.commit();
-  }
+  // The old file is replaced only once the new text is written in full, and
+  // a program killed on the way leaves no file behind.
+  tes::CompleteFileWriter file(fileName);
+  const bool written = file.open() && file.write(browser->toPlainText().toUtf8()) && file.commit();
   if (!written) {
     tes::Prompter::Message message;
     message.icon = tes::Prompter::Icon::Warning;

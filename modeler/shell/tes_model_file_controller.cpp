@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_share.h"
@@ -17,8 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QStringList>
+
+#include <functional>
 
 using tes::Prompter;
 
@@ -67,64 +69,13 @@ void warnIfReadOnly(const QString& path) {
                                 "you may write to."));
 }
 
-// The lock on a path where a model file is about to be written. A path
-// without a file is reserved with an empty one first: the lock names files,
-// and only an existing file can be released by name again. Unless kept, the
-// lock and the reserved file go again when this object does.
-class TargetLock {
- public:
-  enum class Outcome { Locked, CannotCreate, Refused };
-
-  explicit TargetLock(const QString& path) : path_(path) {
-    if (!QFileInfo::exists(path)) {
-      QFile placeholder(path);
-      if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        outcome_ = Outcome::CannotCreate;
-        return;
-      }
-      reserved_ = true;
-    }
-    locked_ = TesShare::getLockOrWarn(path);
-    outcome_ = locked_ ? Outcome::Locked : Outcome::Refused;
-  }
-  ~TargetLock() {
-    if (kept_) return;
-    if (locked_) TesShare::releaseLock(path_);
-    if (reserved_) QFile::remove(path_);
-  }
-  TargetLock(const TargetLock&) = delete;
-  TargetLock& operator=(const TargetLock&) = delete;
-
-  Outcome outcome() const { return outcome_; }
-  void keep() { kept_ = true; }
-
- private:
-  QString path_;
-  Outcome outcome_ = Outcome::Refused;
-  bool reserved_ = false;
-  bool locked_ = false;
-  bool kept_ = false;
-};
-
-// Copies a model file; the target is replaced only by a complete copy.
-bool copyModelFile(const QString& from, const QString& to) {
-  QFile source(from);
-  QSaveFile target(to);
-  if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) return false;
-  constexpr qint64 kChunk = 1 << 20;
-  while (!source.atEnd()) {
-    const QByteArray chunk = source.read(kChunk);
-    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) break;
-    if (target.write(chunk) != chunk.size()) break;
-  }
-  if (!source.atEnd()) {
-    target.cancelWriting();
-    return false;
-  }
-  if (!target.commit()) return false;
-  // A journal left by the replaced file must not be played back onto the copy.
-  QFile::remove(to + QStringLiteral("-journal"));
-  return true;
+// Copies a model file; the target shows only a complete copy, and the lock
+// on it is taken (by mayTakePath) once the copy waits for its name.
+bool copyModelFile(const QString& from, const QString& to, const std::function<bool()>& mayTakePath = {}) {
+  tes::db::ModelFileWriter copy(to);
+  if (!copy.open() || !copy.writeCopyOf(from)) return false;
+  if (mayTakePath && !mayTakePath()) return false;
+  return copy.commit();
 }
 
 // The summary opened by Open shows every group expanded. The page is
@@ -193,24 +144,27 @@ void TesModelFileController::newModel() {
     Prompter::current().ask(message);
   };
 
-  // The lock comes before the file is touched: a file another editor has
-  // open is never replaced. The new database replaces an old file only once
-  // it is complete.
-  TargetLock lock(path);
-  if (lock.outcome() == TargetLock::Outcome::CannotCreate) {
-    cannotCreate();
-    return;
-  }
-  if (lock.outcome() != TargetLock::Outcome::Locked) return;
-
+  // The new model is complete before it takes the path, and the lock on the
+  // path is taken only then: nothing (not even an empty file) stands at the
+  // path before the model does, and a file another editor has open is never
+  // replaced.
+  bool lockTaken = false;
+  bool lockRefused = false;
   Tes::dbModel->setProperty(TesDbProperty::dbFile, path);
-  if (!Tes::dbModel->initializeNewDb()) {
+  const bool created = Tes::dbModel->initializeNewDb([&] {
+    lockTaken = TesShare::getLockOrWarn(path);
+    lockRefused = !lockTaken;
+    return lockTaken;
+  });
+  if (!created) {
+    // Closing frees the path's lock: only when it is ours.
+    if (!lockTaken) Tes::dbModel->setProperty(TesDbProperty::dbFile, QString());
+    if (lockRefused) return;
     cannotCreate();
     closeCurrentModel(false);
     window_.updateWindowTitle();
     return;
   }
-  lock.keep();
   window_.addToRecentFiles(path);
   window_.setModelActionsEnabled(true);
   window_.showModelSummary();
@@ -254,7 +208,7 @@ bool TesModelFileController::askToLeaveOpenModel(const QString& path, OpenVia vi
 }
 
 bool TesModelFileController::backUpAndUpgrade(const QString& path, const QString& copyName) {
-  if (!QFile::copy(path, copyName)) {
+  if (!copyModelFile(path, copyName)) {
     warn(QStringLiteral("The original copy could not be written, so the file has not been upgraded."),
          quoted(copyName));
     return false;
@@ -277,7 +231,30 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   // Opening the file that is open already changes nothing, silently.
   if (isOpenFile(path)) return;
 
+  // Nothing is rolled back, copied, upgraded or closed before the file is
+  // ours. The check rolls back a file whose write was interrupted, so for
+  // such a file the lock comes first.
+  bool locked = false;
+  bool opened = false;
+  struct ReleaseUnlessOpened {
+    const QString& path;
+    const bool& locked;
+    const bool& opened;
+    ~ReleaseUnlessOpened() {
+      if (locked && !opened) TesShare::releaseLock(path);
+    }
+  } release{path, locked, opened};
+  if (TesDbSqliteModel::hasRollbackJournal(path)) {
+    if (!TesShare::getLockOrWarn(path)) return;
+    locked = true;
+  }
+
   const int check = TesDbSqliteModel::checkModelFile(path);
+  if (check == TesModelFileCheck::interruptedReadOnly) {
+    // A model all the same: it stays in the recent list.
+    warn(TesDbSqliteModel::interruptedReadOnlyText(), quoted(path));
+    return;
+  }
   if (check != TesModelFileCheck::current && check != TesModelFileCheck::older) {
     warn(notAModelText());
     if (via == OpenVia::RecentList) window_.dropRecentFile(path);
@@ -296,16 +273,12 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   const bool modelOpen = !openPath().isEmpty();
   if (modelOpen && !askToLeaveOpenModel(path, via)) return;
 
-  // Nothing is copied, upgraded or closed before the file is ours.
-  if (!TesShare::getLockOrWarn(path)) return;
-  bool opened = false;
-  struct ReleaseUnlessOpened {
-    const QString& path;
-    const bool& opened;
-    ~ReleaseUnlessOpened() {
-      if (!opened) TesShare::releaseLock(path);
-    }
-  } release{path, opened};
+  if (!locked) {
+    if (!TesShare::getLockOrWarn(path)) return;
+    locked = true;
+  }
+  // What a save killed while it replaced this file left beside it.
+  tes::db::ModelFileWriter::removeLeftovers(path);
 
   if (upgrade && !backUpAndUpgrade(path, copyName)) return;
   if (modelOpen && !closeCurrentModel(true)) {
@@ -407,26 +380,27 @@ void TesModelFileController::saveModelAs() {
     warn(QStringLiteral("The model could not be copied to ") + quoted(target) +
          QStringLiteral(". The current model stays open."));
   };
-  // The open model keeps its lock until the copy holds one.
-  TargetLock lock(target);
-  if (lock.outcome() == TargetLock::Outcome::CannotCreate) {
-    copyFailed();
-    return;
-  }
-  if (lock.outcome() != TargetLock::Outcome::Locked) return;
-
   const SaveOutcome outcome = savePages();
   if (!outcome.complete()) {
     warn(QStringLiteral("Not all changes were saved, so the model has not been copied."), saveOutcomeText(outcome));
     return;
   }
   Tes::dbModel->close();
-  if (!copyModelFile(currentPath, target)) {
-    copyFailed();
+  // The open model keeps its lock until the copy holds one.
+  bool lockAsked = false;
+  bool lockTaken = false;
+  const bool copied = copyModelFile(currentPath, target, [&] {
+    lockAsked = true;
+    lockTaken = TesShare::getLockOrWarn(target);
+    return lockTaken;
+  });
+  if (!copied) {
+    // A refused lock has been told; any other failure is told here.
+    if (lockTaken) TesShare::releaseLock(target);
+    if (!lockAsked || lockTaken) copyFailed();
     window_.openModelFile(currentPath);
     return;
   }
-  lock.keep();
   TesShare::releaseLock(currentPath);
   window_.openModelFile(target);
 }

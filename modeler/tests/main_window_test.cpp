@@ -1,5 +1,6 @@
 #include "modeler/shell/tes_main_window.h"
 
+#include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_modeler_settings.h"
@@ -351,6 +352,18 @@ TEST_F(StartPage, TheLastModelIsReopenedUnderTheLockLikeAnyOpenedModel) {
   EXPECT_TRUE(action(w, "actionSave")->isEnabled());
   // A second editor is refused the file.
   EXPECT_EQ(TesShare::getLock(path), TesShare::LockAlreadyListed);
+}
+
+TEST_F(StartPage, ALastModelLeftByAKilledSaveIsReopenedWithItsLastCommitAndStaysListed) {
+  tes::test::queryFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')");
+  const QString failure = tes::test::leaveInterruptedWrite(path);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  makeWindow();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  ASSERT_TRUE(Tes::dbModel->isOpen());
+  EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{path});
 }
 
 TEST_F(StartPage, AModelAnotherEditorHoldsStaysClosedAndItsLockStaysWithThatEditor) {

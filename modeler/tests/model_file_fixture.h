@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_share.h"
+#include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/tests/shell_fixture.h"
 
@@ -64,7 +65,7 @@ class SavingPageFactory : public TesPageFactory {
 
 class ModelFileTest : public ShellTest {
  protected:
-  enum class Kind { Current, Older, Foreign, NotADatabase };
+  enum class Kind { Current, Older, Foreign, NotADatabase, Empty };
 
   void TearDown() override {
     // The lock list is the user's own: leave no entry of ours behind.
@@ -83,10 +84,10 @@ class ModelFileTest : public ShellTest {
   // model is opened in the test.
   QString modelFile(const QString& name, Kind kind = Kind::Current) {
     const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
-    if (kind == Kind::NotADatabase) {
+    if (kind == Kind::NotADatabase || kind == Kind::Empty) {
       QFile file(path);
       EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write("just some text, no database\n");
+      if (kind == Kind::NotADatabase) file.write("just some text, no database\n");
       return path;
     }
     EXPECT_TRUE(createModelFile(path)) << path.toStdString();
@@ -96,6 +97,29 @@ class ModelFileTest : public ShellTest {
       EXPECT_TRUE(execOnFile(path, "create table alien (x text)"));
     }
     return path;
+  }
+
+  // A current model file holding one committed molecule ("committed"), left
+  // by a save that was killed half-way: its journal lies hot beside it.
+  QString killedModelFile(const QString& name) {
+    const QString path = modelFile(name);
+    EXPECT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+    const QString failure = leaveInterruptedWrite(path);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    return path;
+  }
+
+  // The lock list names paths whose files need not exist, but frees only
+  // paths whose files do.
+  static void releaseLockOfMissingFile(const QString& path) {
+    QFile(path).open(QIODevice::WriteOnly);
+    TesShare::releaseLock(path);
+    QFile::remove(path);
+  }
+
+  // Every entry of the test's folder, hidden ones too.
+  QStringList folderEntries() const {
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   }
 
   static bool execOnFile(const QString& path, const QString& sql) {

@@ -2,11 +2,14 @@
 
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QProgressDialog>
+
+#include <functional>
 
 namespace {
 
@@ -106,6 +109,30 @@ TEST_F(NewModel, NeverReplacesAFileAnotherEditorHoldsAndAsksBeforeReplacingOne) 
   EXPECT_EQ(openPath(), old);
   EXPECT_TRUE(Tes::dbModel->molGetList().isEmpty());
   EXPECT_TRUE(isLocked(old));
+}
+
+TEST_F(NewModel, NothingStandsAtThePathBeforeTheCompleteModelDoes) {
+  // The lock is taken once the new model waits, complete, for its name;
+  // another editor holding the path shows what stands in the folder then.
+  const QString path = dir.filePath("fresh.dbf");
+  ASSERT_EQ(TesShare::getLock(path), TesShare::LockTaken);
+  makeWindowWithSavingPages();
+  QStringList entriesAtTheLock;
+  prompter.setMessageObserver([&](const Prompter::Message&) { entriesAtTheLock = folderEntries(); });
+  prompter.answerFiles({path});
+  action(*window, "actionNew")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked."));
+  EXPECT_TRUE(entriesAtTheLock.isEmpty()) << entriesAtTheLock.join(", ").toStdString();
+  EXPECT_TRUE(folderEntries().isEmpty());
+  EXPECT_EQ(openPath(), "");
+  releaseLockOfMissingFile(path);
+
+  prompter.answerFiles({path});
+  action(*window, "actionNew")->trigger();
+  EXPECT_EQ(folderEntries(), QStringList{"fresh.dbf"});
+  EXPECT_EQ(openPath(), path);
+  EXPECT_TRUE(isLocked(path));
 }
 
 TEST_F(NewModel, WhereNoFileCanBeMadeItSaysSoAndHoldsNoLock) {
@@ -232,9 +259,12 @@ TEST_F(OpenModel, AnOlderFileFromTheRecentListIsCopiedAndUpgradedAlike) {
 TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   const QString foreign = modelFile("foreign.dbf", Kind::Foreign);
   const QString text = modelFile("notes.dbf", Kind::NotADatabase);
-  TesModelerSettings::setRecentDbFileList({foreign, text});
+  // An empty file (as an interrupted program may leave one) is no model of
+  // any version: refused like the others, never offered an upgrade.
+  const QString empty = modelFile("empty.dbf", Kind::Empty);
+  TesModelerSettings::setRecentDbFileList({foreign, text, empty});
   makeWindowWithSavingPages();
-  for (const QString& path : {foreign, text}) {
+  for (const QString& path : {foreign, text, empty}) {
     SCOPED_TRACE(path.toStdString());
     const QByteArray before = bytes(path);
     openThroughDialog(path);
@@ -243,13 +273,16 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
     EXPECT_EQ(prompter.messages().last().text, kNotAModel);
     EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(path));
     for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
-      if (entry->data().toString() == path) entry->trigger();
+      if (entry->isVisible() && entry->data().toString() == path) entry->trigger();
     EXPECT_EQ(prompter.messages().last().text, kNotAModel);
     EXPECT_FALSE(TesModelerSettings::getRecentDbFileList().contains(path));
     EXPECT_EQ(openPath(), "");
     EXPECT_FALSE(isLocked(path));
     EXPECT_EQ(bytes(path), before);
   }
+  for (const QString& text : messageTexts()) EXPECT_EQ(text, kNotAModel);
+  EXPECT_EQ(messageTexts().size(), 6);
+  EXPECT_EQ(folderEntries(), (QStringList{"empty.dbf", "foreign.dbf", "notes.dbf"}));
 }
 
 TEST_F(OpenModel, ALockedFileChangesNothing) {
@@ -328,6 +361,81 @@ TEST_F(OpenModel, WithAModelOpenAsksFirstAndNoKeepsIt) {
   EXPECT_FALSE(isLocked(a));
   EXPECT_TRUE(isLocked(b));
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList({b, a}));
+}
+
+// ------------------------------------------------------------ files left by a killed save
+
+using KilledSave = ModelFileTest;
+
+TEST_F(KilledSave, ItsFileOpensWithTheLastCommitFromTheDialogAndTheRecentListAndStaysListed) {
+  const QString a = killedModelFile("a.dbf");
+  const QString b = killedModelFile("b.dbf");
+  // What a save killed while it replaced a file leaves beside it.
+  QFile(dir.filePath(".a.dbf.partial-x1Y2z3")).open(QIODevice::WriteOnly);
+  TesModelerSettings::setRecentDbFileList({b});
+  makeWindowWithSavingPages();
+  struct Case {
+    QString path;
+    std::function<void()> open;
+  };
+  const Case cases[] = {{a, [&] { openThroughDialog(a); }},
+                        {b, [&] {
+                           for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+                             if (entry->data().toString() == b) entry->trigger();
+                         }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    c.open();
+    EXPECT_EQ(openPath(), c.path);
+    EXPECT_TRUE(isLocked(c.path));
+    EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+    EXPECT_FALSE(QFileInfo::exists(c.path + "-journal"));
+    EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(c.path));
+  }
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList({b, a}));
+  EXPECT_EQ(folderEntries(), QStringList({"a.dbf", "b.dbf"}));
+  // Only the question about leaving the first model was asked.
+  EXPECT_EQ(messageTexts(), QStringList{""});
+}
+
+TEST_F(KilledSave, ItsFileIsRolledBackOnlyByTheEditorThatHoldsItsLock) {
+  const QString a = killedModelFile("a.dbf");
+  const QByteArray before = bytes(a);
+  TesModelerSettings::setRecentDbFileList({a});
+  ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);  // another editor
+  makeWindowWithSavingPages();
+  for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+    if (entry->data().toString() == a) entry->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked.")) << prompter.messages()[0].text.toStdString();
+  EXPECT_EQ(bytes(a), before);
+  EXPECT_TRUE(QFileInfo::exists(a + "-journal"));
+  EXPECT_EQ(openPath(), "");
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
+  EXPECT_TRUE(TesShare::releaseLock(a));  // the other editor's entry is still there
+}
+
+TEST_F(KilledSave, ItsFileInAReadOnlyFolderIsToldSoAndStaysListed) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shelf"));
+  const QString a = killedModelFile("shelf/a.dbf");
+  TesModelerSettings::setRecentDbFileList({a});
+  makeWindowWithSavingPages();
+  tes::test::WriteProtection protection(dir.filePath("shelf"));
+  if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
+  openThroughDialog(a);
+  for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+    if (entry->data().toString() == a) entry->trigger();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  for (const Prompter::Message& message : prompter.messages()) {
+    EXPECT_EQ(message.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(message.text,
+              "A save of this model file was interrupted. Its last saved content can be restored only where the "
+              "file and its folder can be written, and they are read-only here.");
+    EXPECT_EQ(message.informativeText, "\"" + a + "\"");
+  }
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
 }
 
 // ------------------------------------------------------------ save
@@ -492,6 +600,26 @@ TEST_F(SaveModelAs, ATargetAnotherEditorHoldsChangesNothing) {
   EXPECT_EQ(bytes(b), before);
   EXPECT_EQ(openPath(), a);
   EXPECT_TRUE(isLocked(a));
+}
+
+TEST_F(SaveModelAs, TheCopyTakesItsNameOnlyWhenCompleteAndUnderTheLock) {
+  const QString a = modelFile("a.dbf");
+  const QString b = dir.filePath("b.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(TesShare::getLock(b), TesShare::LockTaken);  // another editor, on a path without a file
+  QStringList entriesAtTheLock;
+  prompter.setMessageObserver([&](const Prompter::Message&) { entriesAtTheLock = folderEntries(); });
+  prompter.answerFiles({b});
+  action(*window, "actionSave_As")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked."));
+  EXPECT_EQ(entriesAtTheLock, QStringList{"a.dbf"});
+  EXPECT_EQ(folderEntries(), QStringList{"a.dbf"});
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(Tes::dbModel->isOpen());
+  EXPECT_TRUE(isLocked(a));
+  releaseLockOfMissingFile(b);
 }
 
 // ------------------------------------------------------------ close

@@ -5,7 +5,7 @@
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary.h"
 #include "modeler/tests/model_file_fixture.h"
-#include "modeler/tests/write_protection.h"
+#include "modeldb/tests/support/write_protection.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,10 @@
 // Classification of model files and the upgrade of older ones.
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/scoped_connection.h"
+#include "modeldb/db/statement.h"
+#include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <QDir>
@@ -61,7 +65,8 @@ TEST_F(ModelFileCheck, ClassifiesFilesByTheirTables) {
       {"text file", [](const QString& p) { writeFile(p, "this is not a model\n"); return p; },
        TesModelFileCheck::unreadable},
       {"folder", [](const QString& p) { QDir().mkpath(p); return p; }, TesModelFileCheck::unreadable},
-      {"empty file", [](const QString& p) { writeFile(p, ""); return p; }, TesModelFileCheck::older},
+      // An empty file reads as a database without tables: no model of any version.
+      {"empty file", [](const QString& p) { writeFile(p, ""); return p; }, TesModelFileCheck::unreadable},
       {"older without ina", [](const QString& p) { return modelFileWith(p, {"drop table ina"}); },
        TesModelFileCheck::older},
       {"extra table", [](const QString& p) { return modelFileWith(p, {"create table sbml (x)"}); },
@@ -84,6 +89,65 @@ TEST_F(ModelFileCheck, ClassifiesFilesByTheirTables) {
     }
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("missing.dbf")));
+}
+
+// A model file with one committed molecule, then left by a program killed
+// in the middle of a save that added many more.
+QString interruptedModelFile(const QString& path) {
+  modelFileWith(path, {"insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"});
+  const QString failure = tes::test::leaveInterruptedWrite(path);
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  return path;
+}
+
+bool readableReadOnly(const QString& path) {
+  tes::db::ScopedConnection probe("readOnlyProbe", path, tes::db::ScopedConnection::Mode::readOnly);
+  return probe.open() && tes::db::Statement(probe.db(), "select count(*) from mol").runQuietly();
+}
+
+TEST_F(ModelFileCheck, AFileLeftByAnInterruptedSaveIsRolledBackToItsLastCommitAndIsCurrent) {
+  const QString path = interruptedModelFile(file("killed.dbf"));
+  const QString journal = path + "-journal";
+  ASSERT_TRUE(QFile::exists(journal));
+  // The state that used to be called "not a model": unreadable without a writer.
+  ASSERT_FALSE(readableReadOnly(path));
+
+  EXPECT_TRUE(TesDbSqliteModel::hasRollbackJournal(path));
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  EXPECT_FALSE(QFile::exists(journal));
+  EXPECT_FALSE(TesDbSqliteModel::hasRollbackJournal(path));
+  EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
+  EXPECT_EQ(queryFile(path, "pragma integrity_check"), QList<QStringList>{{"ok"}});
+  EXPECT_EQ(queryFile(path, "select orvixId, shortName from mol"), (QList<QStringList>{{"mol-000001", "committed"}}));
+  // Rolled back, the file reads without a writer again.
+  EXPECT_TRUE(readableReadOnly(path));
+}
+
+TEST_F(ModelFileCheck, AnInterruptedFileThatCannotBeWrittenIsToldApartAndLeftAsItIs) {
+  struct Case {
+    const char* name;
+    bool protectFile;
+  };
+  for (const Case& test : {Case{"folder", false}, Case{"file", true}}) {
+    SCOPED_TRACE(test.name);
+    const QString folder = file(test.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = interruptedModelFile(folder + "/killed.dbf");
+    const QByteArray before = fileBytes(path);
+    const QByteArray journalBefore = fileBytes(path + "-journal");
+    {
+      tes::test::WriteProtection protection(test.protectFile ? path : folder);
+      if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a file here";
+      EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::interruptedReadOnly);
+      EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
+    }
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(fileBytes(path + "-journal"), journalBefore);
+    // Writable again, it comes back with its last commit.
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+    EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
+  }
+  EXPECT_FALSE(TesDbSqliteModel::interruptedReadOnlyText().isEmpty());
 }
 
 TEST_F(ModelFileCheck, LeavesTheModelConnectionAlone) {

@@ -8,6 +8,7 @@
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/model/model_builder.h"
 #include "modeldb/tests/support/hostile_xml.h"
+#include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
@@ -518,6 +519,32 @@ TEST(ModelLoaderFile, LoadsAFileOnADatabaseObjectOfItsOwn) {
   }
   TesDbSqliteModel after;
   EXPECT_TRUE(after.isOpen());  // destroying the model closed no connection
+  after.close();
+}
+
+// A model file left by a save killed half-way (its journal hot beside it)
+// loads, as the simulator loads it, with its last committed content.
+TEST(ModelLoaderFile, AFileLeftByAKilledSaveLoadsWithItsLastCommit) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("receptor.dbf");
+  ASSERT_TRUE(tes::test::createModelFile(path));
+  {
+    TesDbSqliteModel writer;
+    writer.openDbFile(path);
+    ASSERT_TRUE(tes::test::writeReceptorModel(writer));
+    writer.close();
+  }
+  const QString failure = tes::test::leaveInterruptedWrite(path);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  {
+    TesModel loaded;
+    ASSERT_EQ(loaded.loadFromFile(path), TesModelFileCheck::current);
+    TesModel fixture;
+    tes::test::buildReceptorModel(fixture);
+    expectSameModel(fixture, loaded);
+  }
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+  TesDbSqliteModel after;
   after.close();
 }
 

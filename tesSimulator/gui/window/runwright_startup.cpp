@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "modeldb/db/schema_resource.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "tesSimulator/gui/setup/initial_condition_widget.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
@@ -106,7 +107,13 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     return 255;
   }
   const int code = session.model->loadFromFile(paths.model);
-  if (code != 1) {
+  if (code == TesModelFileCheck::interruptedReadOnly) {
+    // A model file all the same: say what keeps it from loading.
+    prompter.critical(QStringLiteral("Model file cannot be loaded."),
+                      QStringLiteral("The file\n") + paths.model + QStringLiteral("\n\n") +
+                          TesDbSqliteModel::interruptedReadOnlyText());
+    std::cout << code << std::endl;
+  } else if (code != 1) {
     prompter.critical(QStringLiteral("Model file is invalid."),
                       QStringLiteral("The file\n") + paths.model + QStringLiteral("\nis not a valid Tessura Model file."));
     std::cout << code << std::endl;

@@ -1,6 +1,11 @@
 // The program's exit codes, seen from outside: Runwright's own start-up and
 // main window run in a child process with scripted answers (runwright_probe).
+#include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -57,6 +62,31 @@ TEST(RunwrightProgram, AMissingModelFileExitsWith255) {
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: Model file does not exist.|The file\\n") + model))
       << run.output.toStdString();
   EXPECT_FALSE(QFileInfo::exists(model));
+}
+
+// A model whose save was killed, where its journal cannot be played back
+// (a read-only folder), is told as such, not as an invalid file.
+TEST(RunwrightProgram, AKilledModelInAReadOnlyFolderIsToldSoAndExitsWith255) {
+  QTemporaryDir folder;
+  const QString shelf = folder.filePath(QStringLiteral("shelf"));
+  ASSERT_TRUE(QDir().mkpath(shelf));
+  const QString model = shelf + QStringLiteral("/abc_model.dbf");
+  ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+  ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  const QString failure = tes::test::leaveInterruptedWrite(model);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  tes::test::WriteProtection protection(shelf);
+  if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
+
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_MODEL", model},
+                                     {"TES_PROBE_GEOMETRY", test::exampleFolder() + "/small_cell.geo"}});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(run.output.contains(QStringLiteral("box: Model file cannot be loaded.|The file\\n") + model +
+                                  QStringLiteral("\\n\\nA save of this model file was interrupted. Its last saved "
+                                                 "content can be restored only where the file and its folder can "
+                                                 "be written, and they are read-only here.")))
+      << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(QStringLiteral("Model file is invalid."))) << run.output.toStdString();
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {

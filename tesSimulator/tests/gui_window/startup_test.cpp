@@ -1,7 +1,9 @@
 // Runwright's start-up: the argument check, the loading dialog, the file
 // checks with their texts and exit codes, relative names and saving the
 // description.
+#include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/tests/support/interrupted_write.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
@@ -154,6 +156,35 @@ TEST(RunwrightStartup, AnInvalidModelFileIsReportedAndTheEmptyModelEndsWith255) 
         prepareSession(1, session);
       },
       testing::ExitedWithCode(255), "no complexes that can be instantiated");
+}
+
+// A model file left by a save killed half-way (its journal hot beside it)
+// loads with its last committed content instead of being called invalid.
+TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+  ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  QStringList committed;
+  {
+    TesModel reference;
+    ASSERT_EQ(reference.loadFromFile(model), 1);
+    committed = reference.molHash.keys();
+  }
+  TesDbSqliteModel().close();
+  const QString failure = tes::test::leaveInterruptedWrite(model);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({QString(), model, test::exampleFolder() + QStringLiteral("/small_cell.geo")});
+  prompter.setDialogHandler(pickBothAndAccept);
+  RunwrightSession session;
+  // Loaded; then the initial conditions, cancelled, end the start-up.
+  EXPECT_EQ(prepareSession(1, session), -1);
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).title.toStdString();
+  EXPECT_FALSE(committed.isEmpty());
+  EXPECT_EQ(session.model->molHash.keys(), committed);
+  EXPECT_FALSE(QFileInfo::exists(model + QStringLiteral("-journal")));
 }
 
 TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {

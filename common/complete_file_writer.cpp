@@ -1,0 +1,124 @@
+#include "common/complete_file_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tes {
+namespace {
+
+constexpr int kPartialSuffixLength = 6;
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+QString partialPrefix(const QString& path) {
+  return QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral(".partial-");
+}
+
+QString partialName(const QString& path) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QString suffix;
+  for (int i = 0; i < kPartialSuffixLength; ++i)
+    suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof kLetters) - 1)]);
+  return QFileInfo(path).absolutePath() + QLatin1Char('/') + partialPrefix(path) + suffix;
+}
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+}  // namespace
+
+CompleteFileWriter::CompleteFileWriter(const QString& path) : path_(path) {}
+
+CompleteFileWriter::~CompleteFileWriter() { cancel(); }
+
+void CompleteFileWriter::removeLeftovers(const QString& path) {
+  const QString prefix = partialPrefix(path);
+  const QDir folder = QFileInfo(path).absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name.size() == prefix.size() + kPartialSuffixLength && name.startsWith(prefix))
+      QFile::remove(folder.filePath(name));
+  }
+}
+
+bool CompleteFileWriter::open() {
+  cancel();
+  error_.clear();
+  const QFileInfo info(path_);
+  if (info.isDir()) return fail(QStringLiteral("a folder has the name"));
+  fd_ = ::open(nativePath(info.absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without nameless files: the partial name from the start.
+    partial_ = partialName(path_);
+    fd_ = ::open(nativePath(partial_).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ < 0) partial_.clear();
+  }
+  if (fd_ < 0) return fail(systemError());
+  struct stat existing {};
+  if (::stat(nativePath(path_).constData(), &existing) == 0) ::fchmod(fd_, existing.st_mode & 07777);
+  return true;
+}
+
+bool CompleteFileWriter::write(const QByteArray& bytes) {
+  if (fd_ < 0) return false;
+  const char* data = bytes.constData();
+  qint64 left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd_, data, static_cast<size_t>(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return fail(systemError());
+    data += written;
+    left -= written;
+  }
+  return true;
+}
+
+bool CompleteFileWriter::commit() {
+  if (fd_ < 0) return false;
+  if (::fdatasync(fd_) != 0) return fail(systemError());
+  removeLeftovers(path_);
+  const QByteArray target = nativePath(path_);
+  if (partial_.isEmpty()) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0) {
+      cancel();
+      return true;
+    }
+    if (errno != EEXIST) return fail(systemError());
+    // A file stands at the path: the new one takes a partial name for the
+    // moment of the replacement.
+    for (int attempt = 0; partial_.isEmpty() && attempt < 16; ++attempt) {
+      const QString candidate = partialName(path_);
+      if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, nativePath(candidate).constData(), AT_SYMLINK_FOLLOW) == 0)
+        partial_ = candidate;
+      else if (errno != EEXIST)
+        return fail(systemError());
+    }
+    if (partial_.isEmpty()) return fail(QStringLiteral("no free partial name"));
+  }
+  if (::rename(nativePath(partial_).constData(), target.constData()) != 0) return fail(systemError());
+  partial_.clear();
+  cancel();
+  return true;
+}
+
+void CompleteFileWriter::cancel() {
+  if (!partial_.isEmpty()) ::unlink(nativePath(partial_).constData());
+  partial_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool CompleteFileWriter::fail(const QString& what) {
+  error_ = what;
+  return false;
+}
+
+}  // namespace tes

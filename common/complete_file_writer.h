@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tes {
+
+// Writes a file so that its path only ever shows a complete file. The
+// content goes into a file without a name in the path's folder, so a program
+// that dies before commit() leaves nothing behind, not even an empty file;
+// commit() then gives it the path. Where a file stands at the path already,
+// the new one takes a partial name (".<name>.partial-XXXXXX") for the moment
+// of the replacement; one that a killed program left there is removed by the
+// next commit to the path and by removeLeftovers.
+//
+//   CompleteFileWriter file(path);
+//   if (!file.open() || !file.write(bytes) || !file.commit()) report(file.errorString());
+class CompleteFileWriter {
+ public:
+  explicit CompleteFileWriter(const QString& path);
+  // An uncommitted file is dropped.
+  ~CompleteFileWriter();
+  CompleteFileWriter(const CompleteFileWriter&) = delete;
+  CompleteFileWriter& operator=(const CompleteFileWriter&) = delete;
+
+  // Opens the nameless file in the path's folder; false when the folder
+  // cannot hold it. A replacement keeps the permissions of the file it
+  // replaces.
+  bool open();
+  bool write(const QByteArray& bytes);
+  // Gives the written file the path, replacing any file there.
+  bool commit();
+  // Drops what was written.
+  void cancel();
+  QString errorString() const { return error_; }
+  const QString& path() const { return path_; }
+
+  // Removes what a writer killed while replacing the file left beside it.
+  static void removeLeftovers(const QString& path);
+
+ private:
+  bool fail(const QString& what);
+
+  QString path_;
+  int fd_ = -1;
+  QString partial_;  // the name of the file while it has one before commit() ends
+  QString error_;
+};
+
+}  // namespace tes

@@ -1,0 +1,63 @@
+// Files written whole: nothing at the path (nor beside it) before commit,
+// the replaced file's permissions kept, and what cannot be written said.
+#include "common/complete_file_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tes::CompleteFileWriter;
+
+QStringList entries(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(CompleteFileWriter, ShowsNothingBeforeItsCommitAndReplacesKeepingThePermissions) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("text.xml");
+  {
+    CompleteFileWriter file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("dropped"));
+    EXPECT_TRUE(entries(dir).isEmpty());
+  }
+  EXPECT_TRUE(entries(dir).isEmpty());
+
+  CompleteFileWriter first(path);
+  ASSERT_TRUE(first.open() && first.write("first") && first.commit());
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  CompleteFileWriter second(path);
+  ASSERT_TRUE(second.open() && second.write("second"));
+  EXPECT_EQ(bytesOf(path), "first");
+  ASSERT_TRUE(second.commit());
+  EXPECT_EQ(bytesOf(path), "second");
+  // Not the group and world reading of a new file (umask 022): the replaced file's.
+  const QFileDevice::Permissions kept = QFile::permissions(path);
+  EXPECT_TRUE(kept.testFlag(QFileDevice::WriteOwner));
+  EXPECT_FALSE(kept & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  EXPECT_EQ(entries(dir), QStringList{"text.xml"});
+}
+
+TEST(CompleteFileWriter, SaysWhyWhereNoFileCanBeWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  for (const QString& path : {dir.filePath("no/such/folder/x.xml"), dir.filePath("folder")}) {
+    SCOPED_TRACE(path.toStdString());
+    CompleteFileWriter file(path);
+    EXPECT_FALSE(file.open());
+    EXPECT_FALSE(file.errorString().isEmpty());
+    EXPECT_FALSE(file.commit());
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"folder"});
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/complete_file_writer.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tes::db {
+
+// Writes a model file so that its path only ever shows a complete file (see
+// tes::CompleteFileWriter: a program killed on the way leaves nothing
+// behind, not even an empty file), and so that a journal the replaced file
+// left is never played back onto the new one.
+//
+//   ModelFileWriter writer(path);
+//   if (!writer.open() || !writer.writeCopyOf(source)) return false;
+//   ...take the lock on path...
+//   return writer.commit();
+class ModelFileWriter {
+ public:
+  explicit ModelFileWriter(const QString& path) : file_(path) {}
+
+  // Opens the nameless file in the path's folder; false when the folder
+  // cannot hold it.
+  bool open() { return file_.open(); }
+  // Builds a database from the statements in memory, in one transaction, and
+  // writes its image. Every failing statement prints "Error in query: " and
+  // the statement; then nothing is written.
+  bool writeNewDatabase(const QStringList& statements);
+  // Writes the bytes of another file.
+  bool writeCopyOf(const QString& source);
+  // Gives the written file the path (the caller holds the path's lock).
+  bool commit();
+  QString errorString() const { return file_.errorString(); }
+
+  // The rollback journal SQLite keeps beside a database file during a write.
+  static QString journalPath(const QString& databasePath);
+  // Removes what a writer killed while replacing the file left beside it.
+  static void removeLeftovers(const QString& path) { CompleteFileWriter::removeLeftovers(path); }
+
+ private:
+  CompleteFileWriter file_;
+};
+
+}  // namespace tes::db
