@@ -433,6 +433,7 @@ TEST_F(TesWindowTest, ContentsShowsTheIndexPageOfTheCollection) {
 
 TEST_F(TesWindowTest, HelpModeFromTheMainWindowEndsWithAPressInTheSliceSelectionWindow) {
   tes::test::StubAssistant viewer;
+  window->show();
   SliceWindow* slice = window->getSliceWindow();
   window->helpModeAction->trigger();
   EXPECT_TRUE(helpMode);
@@ -459,6 +460,7 @@ TEST_F(TesWindowTest, HelpModeFromASliceWindowEndsWithAPressInTheMainWindow) {
       {"2-D slice", [this] { QMetaObject::invokeMethod(window->getSliceWindow()->twoDSlice, "enterHelpMode"); }},
       {"time trace", [this] { QMetaObject::invokeMethod(window->timeTraceWindow, "enterHelpMode"); }},
   };
+  window->show();
   for (const Case& c : cases) {
     tes::test::StubAssistant viewer;
     const bool checked = window->colourCodingBox->isChecked();
