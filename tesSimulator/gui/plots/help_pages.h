@@ -8,6 +8,9 @@
 
 namespace HelpPage {
 
+// The contents of the collection, which the main window's "Contents" opens.
+constexpr QLatin1String kContents("index.html");
+
 // Main window.
 constexpr QLatin1String kSimulate("node3.html");
 constexpr QLatin1String kSimulateFor("node4.html");
@@ -55,7 +58,8 @@ constexpr QLatin1String kTraceKeepUpdated("node46.html");
 constexpr QLatin1String kGraphAll("node48.html");
 
 // Every page above: the pages a window can open.
-constexpr std::array<QLatin1String, 36> kOpenedByWindows = {
+constexpr std::array<QLatin1String, 37> kOpenedByWindows = {
+    kContents,
     kSimulate, kSimulateFor, kSimulatedTime, kSpeciesList, kColourCoding, kAlternateScheme, kView3d,
     kSliceOfCell, kSliceOfRegion, kImageSaving,
     kHelpMode,

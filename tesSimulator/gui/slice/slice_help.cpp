@@ -1,22 +1,12 @@
 #include "tesSimulator/gui/slice/slice_help.h"
 
+#include "tesSimulator/gui/plots/help_launcher.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 
 namespace Tessura::SliceHelp {
-namespace {
-
-bool helpMode = false;
-
-PageOpener& opener() {
-  static PageOpener current;
-  return current;
-}
-
-}  // namespace
-
-bool isHelpMode() { return helpMode; }
 
 void enter() {
   helpMode = true;
@@ -26,12 +16,6 @@ void enter() {
 void leave() {
   helpMode = false;
   if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
-}
-
-void setPageOpener(PageOpener newOpener) { opener() = std::move(newOpener); }
-
-void openPage(const QString& page) {
-  if (opener()) opener()(page);
 }
 
 bool isHelpPress(const QEvent* event) {

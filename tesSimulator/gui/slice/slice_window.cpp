@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/slice/slice_window.h"
 
+#include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
@@ -558,7 +559,7 @@ void SliceWindow::showHelp(QObject* object) {
       {updateButton, HelpPage::kUpdateDisplay},
       {viewSliceButton, HelpPage::kViewSlice}};
   for (const auto& [widget, page] : pages)
-    if (object == widget) SliceHelp::openPage(page);
+    if (object == widget) showHelpPage(page);
 }
 
 }  // namespace Tessura

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/slice/two_d_slice.h"
 
 #include "common/prompter.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/color_frame.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
@@ -443,12 +444,12 @@ bool TwoDSlice::eventFilter(QObject* object, QEvent* event) {
 }
 
 void TwoDSlice::showHelp(QObject* object) {
-  if (object == pixWidget) SliceHelp::openPage(HelpPage::kSliceImage);
-  else if (object == legend) SliceHelp::openPage(HelpPage::kLegend);
-  else if (object == straightLineButton) SliceHelp::openPage(HelpPage::kStraightLineProfile);
-  else if (object == thresholdDial || object == lcd) SliceHelp::openPage(HelpPage::kThreshold);
-  else if (object == fitAction) SliceHelp::openPage(HelpPage::kFitSlice);
-  else if (object == saveImageAction) SliceHelp::openPage(HelpPage::kSaveSliceImage);
+  if (object == pixWidget) showHelpPage(HelpPage::kSliceImage);
+  else if (object == legend) showHelpPage(HelpPage::kLegend);
+  else if (object == straightLineButton) showHelpPage(HelpPage::kStraightLineProfile);
+  else if (object == thresholdDial || object == lcd) showHelpPage(HelpPage::kThreshold);
+  else if (object == fitAction) showHelpPage(HelpPage::kFitSlice);
+  else if (object == saveImageAction) showHelpPage(HelpPage::kSaveSliceImage);
 }
 
 void TwoDSlice::fitHackFilter() {

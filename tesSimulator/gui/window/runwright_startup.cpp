@@ -5,9 +5,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "tesSimulator/gui/setup/initial_condition_widget.h"
-#include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/setup/potts_term_widget.h"
-#include "tesSimulator/gui/slice/slice_help.h"
 #include "tesSimulator/gui/slice/slice_window.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/tes_window.h"
@@ -67,8 +65,6 @@ void prepareApplication() {
                                    QStringLiteral("plugins"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":RunwrightIcon")));
   tes::db::ensureSqlSchemaResource();
-  // The slice windows show their help pages in the program's help viewer.
-  SliceHelp::setPageOpener([](const QString& page) { showHelpPage(page); });
 }
 
 ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {

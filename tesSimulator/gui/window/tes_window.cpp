@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLCDNumber>
 #include <QListWidget>
 #include <QMenu>
@@ -42,6 +43,7 @@
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QWaitCondition>
 
 #include <cmath>
@@ -170,10 +172,31 @@ void TesWindow::setup() {
   refreshSpeciesLists();
 
   buildWindowMenus();
+  buildHelpMenus();
+}
 
+// Help mode is the one way to reach a control's page, so every window with a
+// menu bar of its own offers it. One action serves them all: Shift+F1 is
+// application-wide, and a second action with the same key would make the key
+// ambiguous and do nothing.
+void TesWindow::buildHelpMenus() {
   QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+  contentsAction = helpMenu->addAction(QStringLiteral("Contents"));
+  connect(contentsAction, &QAction::triggered, this, [] { showHelpPage(HelpPage::kContents); });
+  helpModeAction = helpMenu->addAction(QStringLiteral("Help Mode"));
+  helpModeAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+  helpModeAction->setShortcutContext(Qt::ApplicationShortcut);
+  helpModeAction->setStatusTip(QStringLiteral("Click a control to see its help page"));
+  connect(helpModeAction, &QAction::triggered, this, &TesWindow::enterHelpMode);
   aboutAction = helpMenu->addAction(QStringLiteral("About"));
   connect(aboutAction, &QAction::triggered, this, &TesWindow::showAboutPage);
+
+  // The status tip of "Help Mode" needs a status bar to be seen.
+  statusBar();
+
+  const QList<QMainWindow*> windowsWithMenus = {timeTraceWindow, sliceWindow->twoDSlice};
+  for (QMainWindow* window : windowsWithMenus)
+    window->menuBar()->addMenu(QStringLiteral("Help"))->addAction(helpModeAction);
 }
 
 void TesWindow::buildWindowMenus() {

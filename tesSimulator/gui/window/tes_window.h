@@ -125,6 +125,8 @@ class TesWindow : public QMainWindow {
   QAction* saveLocationAction = nullptr;
   QAction* selectedCellSavingAction = nullptr;
   QAction* selectedCellLocationAction = nullptr;
+  QAction* contentsAction = nullptr;
+  QAction* helpModeAction = nullptr;
   QAction* aboutAction = nullptr;
 
  signals:
@@ -183,6 +185,7 @@ class TesWindow : public QMainWindow {
   void buildOptionsDock();
   void buildEntireRegion();
   void buildWindowMenus();
+  void buildHelpMenus();
   void appendTrackingRecord();
   void saveSelectedCellImage();
   void showCellInSliceWindow(CubicGridCell* region);

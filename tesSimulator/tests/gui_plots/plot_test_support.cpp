@@ -1,11 +1,7 @@
 #include "plot_test_support.h"
 
-#include "tesSimulator/gui/plots/help_launcher.h"
-
 #include <QDir>
-#include <QFile>
 #include <QPixmap>
-#include <QProcess>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,12 +23,6 @@ StdoutCapture::~StdoutCapture() { std::cout.rdbuf(previous_); }
 
 std::string StdoutCapture::text() const { return captured_.str(); }
 
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
 QString saveScreenshot(QWidget& widget, const QString& name) {
   const QString folder = QStringLiteral(TES_SCREENSHOT_DIR);
   QDir().mkpath(folder);
@@ -40,29 +30,5 @@ QString saveScreenshot(QWidget& widget, const QString& name) {
   EXPECT_TRUE(widget.grab().save(path, "PNG")) << path.toStdString();
   return path;
 }
-
-StubAssistant::StubAssistant(const QString& program) : log_(dir_.filePath(QStringLiteral("viewer.log"))) {
-  qputenv("TES_ASSISTANT_STUB_LOG", QFile::encodeName(log_));
-  assistantLauncher().setProgram(program);
-}
-
-StubAssistant::~StubAssistant() {
-  finishViewer();
-  assistantLauncher().setProgram(AssistantLauncher::defaultProgram());
-  qunsetenv("TES_ASSISTANT_STUB_LOG");
-}
-
-void StubAssistant::finishViewer() {
-  QProcess* process = assistantLauncher().process();
-  if (!process || process->state() == QProcess::NotRunning) return;
-  process->closeWriteChannel();
-  EXPECT_TRUE(process->waitForFinished(30000));
-}
-
-QStringList StubAssistant::starts() const {
-  return QString::fromUtf8(readBytes(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QByteArray StubAssistant::received() const { return readBytes(log_ + QStringLiteral(".in")); }
 
 }  // namespace tes::test

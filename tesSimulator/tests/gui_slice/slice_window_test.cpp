@@ -7,7 +7,8 @@
 #include "fake_region.h"
 #include "shot.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
-#include "tesSimulator/gui/slice/slice_help.h"
+#include "stub_assistant.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/slice/two_d_slice.h"
 
 #include <QCheckBox>
@@ -322,8 +323,7 @@ TEST_F(SliceWindowTest, SwitchesAndDialLimitsSayWhatTheyDo) {
 }
 
 TEST_F(SliceWindowTest, HelpModePressShowsThePageAndIsConsumed) {
-  QStringList pages;
-  SliceHelp::setPageOpener([&pages](const QString& page) { pages << page; });
+  tes::test::StubAssistant viewer;
   show();
   window.show();
   const int value = window.translationSlider->value();
@@ -333,12 +333,11 @@ TEST_F(SliceWindowTest, HelpModePressShowsThePageAndIsConsumed) {
   QTest::mouseClick(window.updateButton, Qt::LeftButton);
   window.enterHelpMode();
   QTest::mouseClick(window.excludeBox, Qt::LeftButton);  // no page: only ends help mode
-  EXPECT_EQ(pages, (QStringList{QStringLiteral("node22.html"), QStringLiteral("node31.html")}));
-  EXPECT_FALSE(SliceHelp::isHelpMode());
+  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node22.html"), QStringLiteral("node31.html")}));
+  EXPECT_FALSE(helpMode);
   EXPECT_EQ(window.translationSlider->value(), value);
   EXPECT_TRUE(prompter.messages().isEmpty());  // "Update Display" never ran
   EXPECT_FALSE(window.excludeBox->isChecked());
-  SliceHelp::setPageOpener({});
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "shot.h"
 #include "tesSimulator/gui/slice/color_frame.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
-#include "tesSimulator/gui/slice/slice_help.h"
+#include "stub_assistant.h"
+#include "tesSimulator/gui/plots/help_launcher.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -215,14 +216,13 @@ TEST(TwoDSlice, DialLimitsAreClampedWithAMessage) {
 }
 
 TEST(TwoDSlice, HelpPressOnTheLcdShowsItsPageAndIsConsumed) {
-  QStringList pages;
-  SliceHelp::setPageOpener([&pages](const QString& page) { pages << page; });
+  tes::test::StubAssistant viewer;
   TwoDSlice window;
   window.show();
   QMetaObject::invokeMethod(&window, "enterHelpMode");
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   EXPECT_TRUE(static_cast<QObject&>(window).eventFilter(window.lcd, &press));
-  EXPECT_FALSE(SliceHelp::isHelpMode());
+  EXPECT_FALSE(helpMode);
   // Outside help mode the press goes on to the widget.
   EXPECT_FALSE(static_cast<QObject&>(window).eventFilter(window.lcd, &press));
   QMetaObject::invokeMethod(&window, "enterHelpMode");
@@ -230,9 +230,8 @@ TEST(TwoDSlice, HelpPressOnTheLcdShowsItsPageAndIsConsumed) {
   EXPECT_EQ(window.thresholdDial->value(), 500);  // the press never reached the dial
   QMetaObject::invokeMethod(&window, "enterHelpMode");
   QMetaObject::invokeMethod(&window, "fitHackFilter");
-  EXPECT_EQ(pages, (QStringList{QStringLiteral("node37.html"), QStringLiteral("node37.html"),
-                                QStringLiteral("node38.html")}));
-  SliceHelp::setPageOpener({});
+  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node37.html"), QStringLiteral("node37.html"),
+                                            QStringLiteral("node38.html")}));
 }
 
 TEST(TwoDSlice, ScreenshotOfAGradientSlice) {

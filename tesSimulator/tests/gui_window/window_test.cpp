@@ -19,11 +19,16 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
+#include "stub_assistant.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,9 +36,12 @@
 #include <QStatusBar>
 #include <QMutex>
 #include <QPushButton>
+#include <QTest>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Tessura {
 
@@ -100,8 +108,10 @@ TEST_F(TesWindowTest, TitlesAndMenusReadAsTheUserSeesThem) {
   EXPECT_EQ(window->timeTraceWindow->windowTitle(), QStringLiteral("Tessura: Time Trace Window. small_cell_abc.sdc"));
   EXPECT_EQ(menuTitles(window->menuBar()),
             (QStringList{"File", "Slice Views", "Image Saving", "Window", "Help"}));
-  // The companion windows end their menu bars with their own "Window" menu.
-  EXPECT_EQ(menuTitles(window->timeTraceWindow->menuBar()).last(), QStringLiteral("Window"));
+  // The companion windows have their own "Window" menu; those with menus of
+  // their own also a "Help" menu.
+  EXPECT_EQ(menuTitles(window->timeTraceWindow->menuBar()), (QStringList{"File", "Window", "Help"}));
+  EXPECT_EQ(menuTitles(window->getSliceWindow()->twoDSlice->menuBar()).mid(3), (QStringList{"Window", "Help"}));
   EXPECT_EQ(menuTitles(window->getSliceWindow()->menuBar()).last(), QStringLiteral("Window"));
   EXPECT_EQ(window->timeStepButton->text(), QStringLiteral("Time Step: 1"));
   EXPECT_FALSE(window->getSliceWindow()->isEnabled());
@@ -377,6 +387,92 @@ TEST_F(TesWindowTest, TheAboutPageAcknowledgesTheLibraries) {
     const int at = text.indexOf(QStringLiteral("<li>") + QLatin1String(library));
     EXPECT_GT(at, last) << library;
     last = at;
+  }
+}
+
+// --- the way into help mode, shared by every window ---
+
+QStringList actionTexts(QMenu* menu) {
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts << action->text();
+  return texts;
+}
+
+QMenu* helpMenuOf(QMainWindow* owner) {
+  const QList<QAction*> menus = owner->menuBar()->actions();
+  return menus.isEmpty() || menus.last()->text() != QStringLiteral("Help") ? nullptr : menus.last()->menu();
+}
+
+bool whatsThisCursorIsOn() {
+  return QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WhatsThisCursor;
+}
+
+TEST_F(TesWindowTest, TheHelpMenuOffersContentsHelpModeAndAbout) {
+  QMenu* help = helpMenuOf(window);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(actionTexts(help), (QStringList{"Contents", "Help Mode", "About"}));
+  EXPECT_EQ(window->helpModeAction->shortcut(), QKeySequence(QStringLiteral("Shift+F1")));
+  EXPECT_EQ(window->helpModeAction->shortcutContext(), Qt::ApplicationShortcut);
+  EXPECT_EQ(window->helpModeAction->statusTip(), QStringLiteral("Click a control to see its help page"));
+  // The windows with menu bars of their own offer the very same action, so the
+  // application-wide key stays unambiguous.
+  for (QMainWindow* other : {static_cast<QMainWindow*>(window->timeTraceWindow),
+                             static_cast<QMainWindow*>(window->getSliceWindow()->twoDSlice)}) {
+    QMenu* otherHelp = helpMenuOf(other);
+    ASSERT_NE(otherHelp, nullptr) << other->windowTitle().toStdString();
+    EXPECT_EQ(otherHelp->actions(), QList<QAction*>{window->helpModeAction}) << other->windowTitle().toStdString();
+  }
+}
+
+TEST_F(TesWindowTest, ContentsShowsTheIndexPageOfTheCollection) {
+  tes::test::StubAssistant viewer;
+  window->contentsAction->trigger();
+  EXPECT_FALSE(helpMode);
+  EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("index.html")});
+}
+
+TEST_F(TesWindowTest, HelpModeFromTheMainWindowEndsWithAPressInTheSliceSelectionWindow) {
+  tes::test::StubAssistant viewer;
+  window->show();
+  SliceWindow* slice = window->getSliceWindow();
+  window->helpModeAction->trigger();
+  EXPECT_TRUE(helpMode);
+  EXPECT_TRUE(whatsThisCursorIsOn());
+
+  // Still disabled, as before the first slice: the press reaches the window's filter all the same.
+  QTest::mouseClick(slice->alignXYButton, Qt::LeftButton);
+  EXPECT_FALSE(helpMode);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Help mode has ended for the main window too: its next press acts normally.
+  const bool checked = window->colourCodingBox->isChecked();
+  QTest::mouseClick(window->colourCodingBox, Qt::LeftButton);
+  EXPECT_NE(window->colourCodingBox->isChecked(), checked);
+  EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node19.html")});
+}
+
+TEST_F(TesWindowTest, HelpModeFromASliceWindowEndsWithAPressInTheMainWindow) {
+  struct Case {
+    const char* window;
+    std::function<void()> enter;
+  };
+  const Case cases[] = {
+      {"slice selection", [this] { window->getSliceWindow()->enterHelpMode(); }},
+      {"2-D slice", [this] { QMetaObject::invokeMethod(window->getSliceWindow()->twoDSlice, "enterHelpMode"); }},
+      {"time trace", [this] { QMetaObject::invokeMethod(window->timeTraceWindow, "enterHelpMode"); }},
+  };
+  window->show();
+  for (const Case& c : cases) {
+    tes::test::StubAssistant viewer;
+    const bool checked = window->colourCodingBox->isChecked();
+    c.enter();
+    ASSERT_TRUE(helpMode) << c.window;
+    QTest::mouseClick(window->colourCodingBox, Qt::LeftButton);
+    EXPECT_FALSE(helpMode) << c.window;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.window;
+    EXPECT_EQ(window->colourCodingBox->isChecked(), checked) << c.window << ": the press was consumed";
+    // A press in the window where help mode began now acts normally.
+    QTest::mouseClick(window->getSliceWindow()->alignZYButton, Qt::LeftButton);
+    EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node10.html")}) << c.window;
   }
 }
 
