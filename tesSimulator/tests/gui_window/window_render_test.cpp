@@ -129,6 +129,28 @@ TEST(RunwrightOnScreen, TheCellsShowAsSoonAsTheWindowDoes) {
   EXPECT_TRUE(window.timeTraceWindow->isEnabled());
 }
 
+// The slice selection window is shown from the start, behind the main window
+// once the user works there: either slice menu choice brings it to the front.
+TEST(RunwrightOnScreen, TheSliceMenuBringsTheSliceWindowForward) {
+  if (!hasDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  DriverAllocationsIgnored ignored;
+  test::ScriptedSession run(test::exampleDescription());
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  SliceWindow& slices = *window.getSliceWindow();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.selectedCell = 0;
+  for (QAction* action : {window.sliceGridAction, window.sliceAction}) {
+    SCOPED_TRACE(action->text().toStdString());
+    window.raise();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    action->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&slices));
+  }
+}
+
 TEST(RunwrightOnScreen, ASliceThroughTheCellAfterTwoStepsShowsTheGradientOfA) {
   if (!hasDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
   DriverAllocationsIgnored ignored;
