@@ -14,6 +14,7 @@
 #include "modeler/model_test/tes_model_test_gui.h"
 #include "modeler/shell/tes_desktop.h"
 #include "modeler/shell/tes_help_dialog.h"
+#include "modeler/shell/tes_help_pages.h"
 #include "modeler/shell/tes_model_file_access.h"
 #include "modeler/shell/tes_model_file_controller.h"
 #include "modeler/shell/tes_modeler_settings.h"
@@ -525,16 +526,17 @@ void TesMainWindow::slot_setHelpWindowPos(const QPoint& pos) {
 }
 
 QString TesMainWindow::helpPageName() const {
-  if (!currentPage) return QStringLiteral("ar01-toc.html");
-  if (currentPage->toModelSummary()) return QStringLiteral("ar01s06.html");
-  if (currentPage->toMolEdit()) return QStringLiteral("ar01s07.html");
-  if (currentPage->toMliEdit()) return QStringLiteral("ar01s08.html");
-  if (currentPage->toCpxEdit()) return QStringLiteral("ar01s09.html");
-  if (currentPage->toCpaEdit()) return QStringLiteral("ar01s10.html");
-  if (currentPage->toTrnEdit()) return QStringLiteral("ar01s11.html");
-  if (currentPage->toCaiEdit()) return QStringLiteral("ar01s12.html");
-  if (currentPage->toCadEdit()) return QStringLiteral("ar01s13.html");
-  return QStringLiteral("index.html");
+  namespace help = tes::help;
+  if (!currentPage) return QLatin1String(help::kContents);
+  if (currentPage->toModelSummary()) return QLatin1String(help::kModelSummary);
+  if (currentPage->toMolEdit()) return QLatin1String(help::kMoleculeEditor);
+  if (currentPage->toMliEdit()) return QLatin1String(help::kInteractionEditor);
+  if (currentPage->toCpxEdit()) return QLatin1String(help::kComplexEditor);
+  if (currentPage->toCpaEdit()) return QLatin1String(help::kAliasEditor);
+  if (currentPage->toTrnEdit()) return QLatin1String(help::kTransformationEditor);
+  if (currentPage->toCaiEdit()) return QLatin1String(help::kAssociationEditor);
+  if (currentPage->toCadEdit()) return QLatin1String(help::kDissociationEditor);
+  return QLatin1String(help::kIntroduction);
 }
 
 void TesMainWindow::showHelpPage(const QString& pageName) {
@@ -548,7 +550,7 @@ void TesMainWindow::showHelpPage(const QString& pageName) {
 void TesMainWindow::on_actionHelp_Content_triggered() {
   if (!helpDialog) return;
   helpDialog->updateContentTreeVisibility();
-  showHelpPage(QStringLiteral("ar01-toc.html"));
+  showHelpPage(QLatin1String(tes::help::kContents));
 }
 
 void TesMainWindow::on_actionHelp_Current_Page_triggered() {

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/plots/mdi_window.h"
 
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_pages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,5 +96,5 @@ bool MdiWindow::eventFilter(QObject* object, QEvent* event) {
 }
 
 void MdiWindow::showHelp(QObject* object) {
-  if (object == helpAction_) showHelpPage(QStringLiteral("node16.html"));
+  if (object == helpAction_) showHelpPage(HelpPage::kHelpMode);
 }

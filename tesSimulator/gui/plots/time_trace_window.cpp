@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 
@@ -285,11 +286,11 @@ bool TimeTraceWindow::eventFilter(QObject* object, QEvent* event) {
 
 void TimeTraceWindow::showHelp(QObject* object) {
   if (object == plotHolder || object == plot)
-    showHelpPage(QStringLiteral("node41.html"));
+    showHelpPage(HelpPage::kTimeTracePlot);
   else if (object == nameList->viewport())
-    showHelpPage(QStringLiteral("node45.html"));
+    showHelpPage(HelpPage::kNameList);
   else if (object == graphAllButton)
-    showHelpPage(QStringLiteral("node48.html"));
+    showHelpPage(HelpPage::kGraphAll);
   else if (object == keepUpdatedBox)
-    showHelpPage(QStringLiteral("node46.html"));
+    showHelpPage(HelpPage::kTraceKeepUpdated);
 }

@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/slice/slice_window.h"
 
+#include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
 #include "tesSimulator/gui/slice/slice_help.h"
@@ -540,17 +541,24 @@ bool SliceWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SliceWindow::showHelp(QObject* object) {
-  const std::pair<QObject*, const char*> pages[] = {
-      {translationSlider, "node22.html"}, {alignXYButton, "node19.html"},
-      {alignXZButton, "node20.html"},     {alignZYButton, "node21.html"},
-      {previewWidget, "node18.html"},     {speciesList->viewport(), "node27.html"},
-      {keepUpdatedBox, "node23.html"},    {surfaceBox, "node28.html"},
-      {volumeBox, "node29.html"},         {projectionBox, "node30.html"},
-      {complexesBox, "node24.html"},      {complexesWithMoleculeBox, "node25.html"},
-      {moleculesBox, "node26.html"},      {updateButton, "node31.html"},
-      {viewSliceButton, "node32.html"}};
+  const std::pair<QObject*, QLatin1String> pages[] = {
+      {translationSlider, HelpPage::kTranslation},
+      {alignXYButton, HelpPage::kAlignXY},
+      {alignXZButton, HelpPage::kAlignXZ},
+      {alignZYButton, HelpPage::kAlignZY},
+      {previewWidget, HelpPage::kSlicePreview},
+      {speciesList->viewport(), HelpPage::kSliceSpeciesList},
+      {keepUpdatedBox, HelpPage::kSliceKeepUpdated},
+      {surfaceBox, HelpPage::kSurfaceConcentration},
+      {volumeBox, HelpPage::kVolumeConcentration},
+      {projectionBox, HelpPage::kProjection},
+      {complexesBox, HelpPage::kComplexes},
+      {complexesWithMoleculeBox, HelpPage::kComplexesWithMolecule},
+      {moleculesBox, HelpPage::kMolecules},
+      {updateButton, HelpPage::kUpdateDisplay},
+      {viewSliceButton, HelpPage::kViewSlice}};
   for (const auto& [widget, page] : pages)
-    if (object == widget) SliceHelp::openPage(QString::fromLatin1(page));
+    if (object == widget) SliceHelp::openPage(page);
 }
 
 }  // namespace Tessura

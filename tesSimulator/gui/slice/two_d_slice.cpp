@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/slice/two_d_slice.h"
 
 #include "common/prompter.h"
+#include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/color_frame.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
@@ -442,12 +443,12 @@ bool TwoDSlice::eventFilter(QObject* object, QEvent* event) {
 }
 
 void TwoDSlice::showHelp(QObject* object) {
-  if (object == pixWidget) SliceHelp::openPage(QStringLiteral("node34.html"));
-  else if (object == legend) SliceHelp::openPage(QStringLiteral("node35.html"));
-  else if (object == straightLineButton) SliceHelp::openPage(QStringLiteral("node36.html"));
-  else if (object == thresholdDial || object == lcd) SliceHelp::openPage(QStringLiteral("node37.html"));
-  else if (object == fitAction) SliceHelp::openPage(QStringLiteral("node38.html"));
-  else if (object == saveImageAction) SliceHelp::openPage(QStringLiteral("node39.html"));
+  if (object == pixWidget) SliceHelp::openPage(HelpPage::kSliceImage);
+  else if (object == legend) SliceHelp::openPage(HelpPage::kLegend);
+  else if (object == straightLineButton) SliceHelp::openPage(HelpPage::kStraightLineProfile);
+  else if (object == thresholdDial || object == lcd) SliceHelp::openPage(HelpPage::kThreshold);
+  else if (object == fitAction) SliceHelp::openPage(HelpPage::kFitSlice);
+  else if (object == saveImageAction) SliceHelp::openPage(HelpPage::kSaveSliceImage);
 }
 
 void TwoDSlice::fitHackFilter() {

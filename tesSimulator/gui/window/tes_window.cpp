@@ -6,6 +6,7 @@
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/gui/plots/cell_plotter.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
@@ -323,16 +324,16 @@ bool TesWindow::eventFilter(QObject* object, QEvent* event) {
 
 void TesWindow::showHelp(QObject* object) {
   QString page;
-  if (object == displayWidget) page = QStringLiteral("node12.html");
-  else if (object == sliceAction) page = QStringLiteral("node13.html");
-  else if (controlWidget && object == controlWidget->simulateButton) page = QStringLiteral("node3.html");
-  else if (controlWidget && object == controlWidget->simulateForButton) page = QStringLiteral("node4.html");
-  else if (object == sliceGridAction) page = QStringLiteral("node14.html");
-  else if (object == timeDisplay) page = QStringLiteral("node5.html");
-  else if (speciesList && object == speciesList->viewport()) page = QStringLiteral("node9.html");
-  else if (object == colourCodingBox) page = QStringLiteral("node10.html");
-  else if (object == alternateSchemeBox) page = QStringLiteral("node11.html");
-  else if (object == saveLocationAction || object == autoSavingAction) page = QStringLiteral("node15.html");
+  if (object == displayWidget) page = HelpPage::kView3d;
+  else if (object == sliceAction) page = HelpPage::kSliceOfCell;
+  else if (controlWidget && object == controlWidget->simulateButton) page = HelpPage::kSimulate;
+  else if (controlWidget && object == controlWidget->simulateForButton) page = HelpPage::kSimulateFor;
+  else if (object == sliceGridAction) page = HelpPage::kSliceOfRegion;
+  else if (object == timeDisplay) page = HelpPage::kSimulatedTime;
+  else if (speciesList && object == speciesList->viewport()) page = HelpPage::kSpeciesList;
+  else if (object == colourCodingBox) page = HelpPage::kColourCoding;
+  else if (object == alternateSchemeBox) page = HelpPage::kAlternateScheme;
+  else if (object == saveLocationAction || object == autoSavingAction) page = HelpPage::kImageSaving;
   if (!page.isEmpty()) {
     showHelpPage(page);
     return;

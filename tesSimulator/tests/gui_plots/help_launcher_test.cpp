@@ -1,4 +1,5 @@
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_pages.h"
 
 #include "common/testsupport/scripted_prompter.h"
 #include "plot_test_support.h"
@@ -9,12 +10,15 @@
 #include <QHelpEngineCore>
 #include <QHelpLink>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <signal.h>
 #include <sstream>
 
@@ -113,48 +117,109 @@ TEST(HelpLauncher, DefaultProgramIsTheViewerOfTheQtInstallation) {
   EXPECT_TRUE(program.isExecutable()) << program.filePath().toStdString();
 }
 
-// Every page that a window asks for is in the built collection, under the
-// namespace and folder of the page addresses.
-TEST(HelpCollection, HoldsEveryPageTheWindowsAskFor) {
-  QStringList pages;
-  const auto addRange = [&pages](int first, int last) {
-    for (int n = first; n <= last; ++n) pages << QStringLiteral("node%1.html").arg(n);
-  };
-  addRange(3, 16);
-  addRange(18, 32);
-  addRange(34, 39);
-  addRange(41, 46);
-  addRange(48, 48);
-
-  // The engine may write to the collection, so it reads a copy.
-  QTemporaryDir dir;
-  const QString source = QStringLiteral(TES_HELP_COLLECTION_DIR);
-  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
-    ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + name, dir.filePath(QString::fromLatin1(name)))) << name;
-  QHelpEngineCore engine(dir.filePath(QStringLiteral("tesHelpCompressed.qhc")));
-  ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
-  EXPECT_EQ(engine.registeredDocumentations(), QStringList{"tes.namespace"});
-  for (const QString& page : pages) {
-    const QUrl url(AssistantLauncher::pageCommand(page).mid(10).chopped(1));
-    EXPECT_EQ(url.toString(), QStringLiteral("qthelp://tes.namespace/doc/") + page);
-    EXPECT_TRUE(engine.fileData(url).contains("<h1>")) << page.toStdString();
+// The built help collection, opened from a copy because the engine may write to it.
+class HelpCollection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString source = QStringLiteral(TES_HELP_COLLECTION_DIR);
+    for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
+      ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + name, dir_.filePath(QString::fromLatin1(name)))) << name;
+    engine_ = std::make_unique<QHelpEngineCore>(dir_.filePath(QStringLiteral("tesHelpCompressed.qhc")));
+    ASSERT_TRUE(engine_->setupData()) << engine_->error().toStdString();
   }
+
+  // The page as the viewer gets it: the address of the launcher's command.
+  QString page(const QString& name) const {
+    const QUrl url(QString::fromLocal8Bit(AssistantLauncher::pageCommand(name).mid(10).chopped(1)));
+    return QString::fromUtf8(engine_->fileData(url));
+  }
+
+  QByteArray file(const QString& name) const {
+    return engine_->fileData(QUrl(QStringLiteral("qthelp://tes.namespace/doc/") + name));
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<QHelpEngineCore> engine_;
+};
+
+// The words a reader sees: the body without tags.
+int wordCount(QString html) {
+  html.remove(QRegularExpression(QStringLiteral("<head>.*</head>"), QRegularExpression::DotMatchesEverythingOption));
+  html.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+  int words = 0;
+  for (const QString& token : html.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    if (token.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]")))) ++words;
+  return words;
+}
+
+QStringList attributeValues(const QString& html, const QString& attribute) {
+  QStringList values;
+  const QRegularExpression pattern(attribute + QStringLiteral("=\"([^\"]*)\""));
+  for (auto it = pattern.globalMatch(html); it.hasNext();) values << it.next().captured(1);
+  return values;
+}
+
+// Pages that explain a whole window or topic; every other page a window opens
+// is about one control and may be short.
+const QStringList kChapterPages = {
+    QStringLiteral("index.html"),  QStringLiteral("walkthrough.html"), QStringLiteral("node3.html"),   // run control
+    QStringLiteral("node7.html"),                                                                      // integrator panel
+    QStringLiteral("node10.html"), QStringLiteral("node12.html"),                                      // colours, 3-D view
+    QStringLiteral("node13.html"), QStringLiteral("node15.html"),                                      // slices, image saving
+    QStringLiteral("node34.html"), QStringLiteral("node35.html"),  QStringLiteral("node36.html"),      // slice image, scale, profiles
+    QStringLiteral("node37.html"), QStringLiteral("node39.html"),                                      // threshold, slice images
+    QStringLiteral("node41.html"), QStringLiteral("node44.html")};                                     // time traces, plot files
+constexpr int kChapterWords = 150;
+constexpr int kControlWords = 60;
+
+TEST_F(HelpCollection, HoldsEveryPageTheWindowsOpenWithAHeadingAndEnoughToRead) {
+  EXPECT_EQ(engine_->registeredDocumentations(), QStringList{"tes.namespace"});
+  for (const QLatin1String& name : HelpPage::kOpenedByWindows) {
+    const QString text = page(name);
+    ASSERT_TRUE(text.contains(QStringLiteral("<h1>"))) << name.data();
+    const int least = kChapterPages.contains(name) ? kChapterWords : kControlWords;
+    EXPECT_GT(wordCount(text), least) << name.data();
+  }
+  for (const QString& name : kChapterPages) EXPECT_GT(wordCount(page(name)), kChapterWords) << name.toStdString();
+}
+
+// Following every link from the contents reaches every page of the
+// collection; every link and every image a page names is in it.
+TEST_F(HelpCollection, LinksAndImagesOfEveryPageAreInTheCollection) {
+  QStringList pending{QStringLiteral("index.html")};
+  QSet<QString> reached;
+  int images = 0;
+  while (!pending.isEmpty()) {
+    const QString name = pending.takeFirst();
+    if (reached.contains(name)) continue;
+    reached.insert(name);
+    const QString text = page(name);
+    ASSERT_FALSE(text.isEmpty()) << "linked page missing: " << name.toStdString();
+    for (const QString& target : attributeValues(text, QStringLiteral("href"))) {
+      EXPECT_FALSE(target.contains(QLatin1Char(':'))) << name.toStdString() << " links outside: " << target.toStdString();
+      pending << target.section(QLatin1Char('#'), 0, 0);
+    }
+    for (const QString& source : attributeValues(text, QStringLiteral("src"))) {
+      EXPECT_TRUE(file(source).startsWith("\x89PNG\r\n")) << name.toStdString() << " shows " << source.toStdString();
+      ++images;
+    }
+  }
+  for (const QLatin1String& name : HelpPage::kOpenedByWindows) EXPECT_TRUE(reached.contains(name)) << name.data();
+  const QList<QUrl> pages = engine_->files(QStringLiteral("tes.namespace"), QString(), QStringLiteral("html"));
+  EXPECT_GT(pages.size(), int(HelpPage::kOpenedByWindows.size()));
+  for (const QUrl& url : pages)
+    EXPECT_TRUE(reached.contains(url.fileName())) << "not reached from the contents: " << url.toString().toStdString();
+  EXPECT_GT(images, 0);
 }
 
 // The page on the cell-shape weights is in the collection, in the contents
 // and under its keywords.
-TEST(HelpCollection, HoldsThePageOnCellShapes) {
-  QTemporaryDir dir;
-  const QString source = QStringLiteral(TES_HELP_COLLECTION_DIR);
-  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
-    ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + name, dir.filePath(QString::fromLatin1(name)))) << name;
-  QHelpEngineCore engine(dir.filePath(QStringLiteral("tesHelpCompressed.qhc")));
-  ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+TEST_F(HelpCollection, HoldsThePageOnCellShapes) {
   const QUrl page(QStringLiteral("qthelp://tes.namespace/doc/cell_shapes.html"));
-  EXPECT_TRUE(engine.fileData(page).contains("<h1>Cell shapes</h1>"));
-  EXPECT_TRUE(engine.fileData(QUrl(QStringLiteral("qthelp://tes.namespace/doc/index.html"))).contains("cell_shapes.html"));
+  EXPECT_TRUE(engine_->fileData(page).contains("<h1>Cell shapes</h1>"));
+  EXPECT_TRUE(file(QStringLiteral("index.html")).contains("cell_shapes.html"));
   for (const char* keyword : {"Cell shapes", "Potts"}) {
-    const QList<QHelpLink> links = engine.documentsForKeyword(QString::fromLatin1(keyword));
+    const QList<QHelpLink> links = engine_->documentsForKeyword(QString::fromLatin1(keyword));
     ASSERT_EQ(links.size(), 1) << keyword;
     EXPECT_EQ(links.first().url, page) << keyword;
   }
