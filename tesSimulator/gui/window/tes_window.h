@@ -190,6 +190,7 @@ class TesWindow : public QMainWindow {
   void saveSelectedCellImage();
   void showCellInSliceWindow(CubicGridCell* region);
   void showRegionInSliceWindow(SliceRegion* region);
+  static void bringForward(QWidget* window);
   // The cell's display points, each coloured from value 0 (blue).
   QList<SurfacePoint*> uncolouredPoints(CubicGridCell* cell) const;
   // A synthetic press on the action through the help filter: true when help mode took it.

@@ -93,6 +93,15 @@ void TesWindow::listWidgetSelectionChanged(QListWidgetItem* current, QListWidget
 
 // --- slice views ---
 
+// The slice window is shown from the start, usually behind this one: a
+// menu choice that only shows it would seem to do nothing.
+void TesWindow::bringForward(QWidget* window) {
+  window->setEnabled(true);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void TesWindow::slicePrompt() {
   if (helpModeTook(sliceAction)) return;
   if (selectedCell >= 0) showCellInSliceWindow(cells[static_cast<std::size_t>(selectedCell)]);
@@ -104,14 +113,12 @@ void TesWindow::slicePromptWithGrid() {
 }
 
 void TesWindow::showCellInSliceWindow(CubicGridCell* region) {
-  sliceWindow->setEnabled(true);
-  sliceWindow->show();
+  bringForward(sliceWindow);
   sliceWindow->setCubeVector(region, driver->getSimulatedTime(), true);
 }
 
 void TesWindow::showRegionInSliceWindow(SliceRegion* region) {
-  sliceWindow->setEnabled(true);
-  sliceWindow->show();
+  bringForward(sliceWindow);
   sliceWindow->setCubeVector(region, driver->getSimulatedTime(), true);
 }
 

@@ -16,6 +16,7 @@
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -127,6 +128,32 @@ TEST(RunwrightOnScreen, TheCellsShowAsSoonAsTheWindowDoes) {
                     QPoint(static_cast<int>(centre.x() / ratio), static_cast<int>(centre.y() / ratio)));
   EXPECT_EQ(window.selectedCell, 0);
   EXPECT_TRUE(window.timeTraceWindow->isEnabled());
+}
+
+// The slice selection window is shown from the start, behind the main window
+// once the user works there: either slice menu choice brings it to the front.
+// What lies on top is asked of the X server at a point both windows cover.
+TEST(RunwrightOnScreen, TheSliceMenuBringsTheSliceWindowForward) {
+  if (!hasDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  DriverAllocationsIgnored ignored;
+  test::ScriptedSession run(test::exampleDescription());
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  SliceWindow& slices = *window.getSliceWindow();
+  window.setGeometry(300, 200, 600, 400);
+  slices.setGeometry(300, 200, 600, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&slices));
+  const QPoint bothCover(window.geometry().center());
+  window.selectedCell = 0;
+  for (QAction* action : {window.sliceGridAction, window.sliceAction}) {
+    SCOPED_TRACE(action->text().toStdString());
+    window.raise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::topLevelAt(bothCover) == &window; }));
+    action->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::topLevelAt(bothCover) == &slices; }));
+  }
 }
 
 TEST(RunwrightOnScreen, ASliceThroughTheCellAfterTwoStepsShowsTheGradientOfA) {
