@@ -2,6 +2,7 @@
 // main window run in a child process with scripted answers (runwright_probe).
 #include "tesSimulator/tests/gui_window/window_session.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -57,6 +58,32 @@ TEST(RunwrightProgram, AMissingModelFileExitsWith255) {
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: Model file does not exist.|The file\\n") + model))
       << run.output.toStdString();
   EXPECT_FALSE(QFileInfo::exists(model));
+}
+
+TEST(RunwrightProgram, AGeometryThatIsNoGeometryIsNamedAndExitsWith255) {
+  QTemporaryDir folder;
+  const QString geometry = folder.filePath(QStringLiteral("flat.geo"));
+  QFile file(geometry);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("solid 1\n");
+  file.close();
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_MODEL", test::exampleFolder() + "/abc_model.dbf"},
+                                     {"TES_PROBE_GEOMETRY", geometry}});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(run.output.startsWith(QStringLiteral("box: Geometry file is invalid.|The file\\n") + geometry +
+                                    QStringLiteral("\\nis not a valid geometry file:\\nline 1: not well-formed XML")))
+      << run.output.toStdString();
+  EXPECT_EQ(run.output.count(QStringLiteral("box: ")), 1) << run.output.toStdString();
+}
+
+// A fatal exit after start-up (here the driver refusing a run above the
+// memory bound while the main window is set up) shows its message in a box.
+TEST(RunwrightProgram, ARunThatCannotBeBuiltSaysWhyInABoxAndExitsWithItsCode) {
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "0.01"}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.output.contains(
+      QStringLiteral("box: Tessura Simulator|Cannot build the run: the grid of 6 x 6 x 6 cubes needs about ")))
+      << run.output.toStdString();
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {
