@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
@@ -332,11 +334,23 @@ TEST_F(TesWindowTest, TheAboutPageAcknowledgesTheLibraries) {
   EXPECT_TRUE(text.contains(QStringLiteral("Tessura Simulator")));
   EXPECT_TRUE(text.contains(QStringLiteral("We gratefully acknowledge the use of the following libraries.")));
   int last = -1;
-  for (const char* library : {"Boost", "Qt", "Qwt", "SQLite", "rowmap", "ATLAS"}) {
+  for (const char* library : {"Boost", "Qt", "Qwt", "SQLite", "rowmap", "OpenBLAS", "VTK"}) {
     const int at = text.indexOf(QStringLiteral("<li>") + QLatin1String(library));
     EXPECT_GT(at, last) << library;
     last = at;
   }
+  // The licence texts it names are beside the program, and it names every
+  // one that applies to what the program links.
+  QStringList named;
+  QRegularExpressionMatchIterator files = QRegularExpression(QStringLiteral("3rdPartyLicenses/[a-z0-9.-]+\\.txt")).globalMatch(text);
+  while (files.hasNext()) named << files.next().captured(0);
+  named.sort();
+  EXPECT_EQ(named, (QStringList{"3rdPartyLicenses/boost.txt", "3rdPartyLicenses/gpl-3.txt",
+                                "3rdPartyLicenses/lgpl-2.1.txt", "3rdPartyLicenses/lgpl-3.txt",
+                                "3rdPartyLicenses/openblas.txt", "3rdPartyLicenses/qt.txt", "3rdPartyLicenses/qwt.txt",
+                                "3rdPartyLicenses/sqlite.txt", "3rdPartyLicenses/vtk.txt"}));
+  for (const QString& file : named)
+    EXPECT_TRUE(QFileInfo(QStringLiteral(TES_RUNWRIGHT_DIR "/") + file).isFile()) << file.toStdString();
 }
 
 }  // namespace
