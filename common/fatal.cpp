@@ -1,23 +1,58 @@
 #include "common/fatal.h"
 
+#include "common/prompter.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace tes {
 namespace {
-std::function<void(const QString&)>& reporter() {
-  static std::function<void(const QString&)> instance;
+
+FatalReporter& reporter() {
+  static FatalReporter instance;
   return instance;
 }
+
+void showFatalBox(const QString& title, const QString& message) {
+  Prompter::Message box;
+  box.icon = Prompter::Icon::Critical;
+  box.title = title;
+  box.text = message;
+  // Messages quote paths and names from files: never read as markup.
+  box.plainText = true;
+  Prompter::current().ask(box);
+}
+
 }  // namespace
 
-void setFatalReporter(std::function<void(const QString&)> newReporter) { reporter() = std::move(newReporter); }
+void setFatalReporter(FatalReporter newReporter) { reporter() = std::move(newReporter); }
 
-void fatalExit(const QString& message, int exitCode) {
+void fatalExit(const QString& message, int exitCode) { fatalExit(QString(), message, exitCode); }
+
+void fatalExit(const QString& title, const QString& message, int exitCode) {
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
-  if (reporter()) reporter()(message);
+  if (reporter()) reporter()(title, message);
   std::exit(exitCode);
+}
+
+void reportFatalExitsInBoxes(const QString& defaultTitle) {
+  setFatalReporter([defaultTitle](const QString& title, const QString& message) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return;
+    const QString shownTitle = title.isEmpty() ? defaultTitle : title;
+    // Widgets live in the application's thread only.
+    if (QThread::currentThread() == application->thread()) {
+      showFatalBox(shownTitle, message);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        application, [&shownTitle, &message] { showFatalBox(shownTitle, message); }, Qt::BlockingQueuedConnection);
+  });
 }
 
 }  // namespace tes

@@ -11,9 +11,19 @@ namespace tes {
 // exits with the given code. Library code that meets bad outside input returns
 // an error instead; programs call this from their start-up code.
 [[noreturn]] void fatalExit(const QString& message, int exitCode);
+// The same, with the title of the box in which the reporter shows it.
+[[noreturn]] void fatalExit(const QString& title, const QString& message, int exitCode);
 
-// Installs a function that is called with the message before the process ends;
-// an empty function removes it.
-void setFatalReporter(std::function<void(const QString&)> reporter);
+// Called with the title (empty when the exit gave none) and the message
+// before the process ends.
+using FatalReporter = std::function<void(const QString& title, const QString& message)>;
+// Installs the reporter; an empty function removes it.
+void setFatalReporter(FatalReporter reporter);
+
+// The programs' reporter: a critical box with one Ok button through the
+// prompter, titled by the exit's own title or else `defaultTitle`. An exit
+// in another thread shows its box in the application's thread and waits
+// for it there. Without an application object nothing is shown.
+void reportFatalExitsInBoxes(const QString& defaultTitle);
 
 }  // namespace tes

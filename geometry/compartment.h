@@ -80,6 +80,9 @@ class Compartment {
   // over only when the whole file was read and checked.
   bool save(const std::string& path) const;
   bool load(const std::string& path);
+  // Why the last load was refused; empty after a load that succeeded or
+  // before any load.
+  const std::string& getLoadRefusal() const { return loadRefusal; }
 
  private:
   friend class boost::serialization::access;
@@ -97,6 +100,7 @@ class Compartment {
   int height = 1;
   float threshold = 0.5f;
   float gridConstant = 1e-6f;
+  std::string loadRefusal;  // not archived
 };
 
 }  // namespace tes

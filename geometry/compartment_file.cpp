@@ -318,6 +318,7 @@ bool Compartment::load(const std::string& path) {
   const std::string unreadable = readWholeFile(path, content);
   if (!unreadable.empty()) {
     TES_ERROR_AT(QString::fromStdString(unreadable));
+    loadRefusal = unreadable;
     return false;
   }
   // Read into a scratch compartment and take it over only when the whole file
@@ -341,8 +342,10 @@ bool Compartment::load(const std::string& path) {
   }
   if (!problem.empty()) {
     TES_ERROR_AT(QString::fromStdString("cannot load \"" + path + "\": " + problem));
+    loadRefusal = problem;
     return false;
   }
+  loadRefusal.clear();
   width = loaded.width;
   length = loaded.length;
   height = loaded.height;

@@ -1,4 +1,5 @@
 // Shapewright, the geometry designer: one window that edits one compartment.
+#include "common/fatal.h"
 #include "common/widgets/message_box_prompter.h"
 #include "shapewright/shapewright_widget.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
+  // A check that should never fail says so in a box before the program ends.
+  tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Shapewright"));
 
   ShapewrightWidget window(nullptr);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":ShapewrightIcon")));

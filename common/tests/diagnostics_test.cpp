@@ -1,6 +1,12 @@
 #include "common/diagnostics.h"
 #include "common/fatal.h"
+#include "common/prompter.h"
 #include "common/testsupport/diagnostic_capture.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +56,59 @@ TEST(FatalExitDeathTest, PrintsTheMessageAndExitsWithTheCode) {
 TEST(FatalExitDeathTest, InstalledReporterSeesTheMessageFirst) {
   EXPECT_EXIT(
       {
-        tes::setFatalReporter([](const QString& m) { fprintf(stderr, "reported: %s\n", qPrintable(m)); });
+        tes::setFatalReporter([](const QString& title, const QString& m) {
+          fprintf(stderr, "reported: [%s] %s\n", qPrintable(title), qPrintable(m));
+        });
         tes::fatalExit("out of memory", 3);
       },
-      testing::ExitedWithCode(3), "out of memory\nreported: out of memory");
+      testing::ExitedWithCode(3), "out of memory\nreported: \\[\\] out of memory");
+}
+
+// Prints each box it is asked to show, with the thread it was shown in.
+class PrintingPrompter final : public tes::Prompter {
+ public:
+  PrintingPrompter() { install(this); }
+  ~PrintingPrompter() override { install(nullptr); }
+  int ask(const Message& message) override {
+    const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    fprintf(stderr, "box %s [%s] %s%s in the %s thread\n", message.icon == Icon::Critical ? "critical" : "other",
+            qPrintable(message.title), qPrintable(message.text), message.plainText ? " (plain)" : "",
+            mainThread ? "application's" : "other");
+    return Ok;
+  }
+  QString openFileName(const FileRequest&) override { return {}; }
+  QString saveFileName(const FileRequest&) override { return {}; }
+  QString existingDirectory(const FileRequest&) override { return {}; }
+};
+
+// The programs' box: the exit's title or the program's, plain text, shown in
+// the application's thread also for an exit in another thread.
+TEST(FatalExitDeathTest, TheProgramsShowTheMessageInACriticalBox) {
+  EXPECT_EXIT(
+      {
+        PrintingPrompter prompter;
+        tes::reportFatalExitsInBoxes(QStringLiteral("Program"));
+        tes::fatalExit(QStringLiteral("Cannot go on"), QStringLiteral("file <a.geo> is damaged"), 255);
+      },
+      testing::ExitedWithCode(255),
+      "box critical \\[Cannot go on\\] file <a.geo> is damaged \\(plain\\) in the application's thread");
+  EXPECT_EXIT(
+      {
+        PrintingPrompter prompter;
+        tes::reportFatalExitsInBoxes(QStringLiteral("Program"));
+        tes::fatalExit(QStringLiteral("out of memory"), 1);
+      },
+      testing::ExitedWithCode(1), "box critical \\[Program\\] out of memory \\(plain\\) in the application's thread");
+  EXPECT_EXIT(
+      {
+        PrintingPrompter prompter;
+        tes::reportFatalExitsInBoxes(QStringLiteral("Program"));
+        std::unique_ptr<QThread> worker(QThread::create([] { tes::fatalExit(QStringLiteral("from a worker"), 4); }));
+        worker->start();
+        // The box comes to the application's event loop.
+        QCoreApplication::exec();
+      },
+      testing::ExitedWithCode(4), "box critical \\[Program\\] from a worker \\(plain\\) in the application's thread");
 }
 
 }  // namespace

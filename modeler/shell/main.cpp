@@ -1,4 +1,5 @@
 // Netwright, the model editor: one main window over one model database.
+#include "common/fatal.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   app.installEventFilter(&wheelGuard);
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
+  // The model data the editor cannot go on from is named in a box.
+  tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Modeler"));
   Tes::init();
   const int result = QApplication::exec();
   tes::Prompter::install(nullptr);

@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -235,6 +237,13 @@ TEST_F(MainWindowFrame, AboutNamesTheVersionBuildAndLibraries) {
   for (const char* part : {"We gratefully acknowledge the use of the following libraries.", "* Boost", "* Qt",
                            "* libSBML", "* SQLite", "3rdPartyLicenses/boost.txt", "3rdPartyLicenses/lgpl-2.1.txt"})
     EXPECT_TRUE(about.text.contains(part)) << part;
+  // Each licence text it names is beside the program.
+  QRegularExpressionMatchIterator files =
+      QRegularExpression(QStringLiteral("3rdPartyLicenses/[a-z0-9.-]+\\.txt")).globalMatch(about.text);
+  while (files.hasNext()) {
+    const QString file = files.next().captured(0);
+    EXPECT_TRUE(QFileInfo(QStringLiteral(TES_NETWRIGHT_DIR "/") + file).isFile()) << file.toStdString();
+  }
 }
 
 // ------------------------------------------------------------ closing

@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -336,6 +338,15 @@ TEST_F(ShapewrightWindow, AboutNamesTheProgramAndItsLibraries) {
   EXPECT_TRUE(about.text.contains(QStringLiteral("\n We gratefully acknowledge the use of the following libraries.\n\n* Boost\t")));
   EXPECT_TRUE(about.text.contains(QStringLiteral("\tcf. 3rdPartyLicenses/vtk.txt  for licensing information.")));
   EXPECT_TRUE(about.text.contains(QStringLiteral("\n\n* Qt\t")));
+  // Each licence text it names is beside the program.
+  int named = 0;
+  QRegularExpressionMatchIterator files =
+      QRegularExpression(QStringLiteral("3rdPartyLicenses/[a-z0-9.-]+\\.txt")).globalMatch(about.text);
+  for (; files.hasNext(); ++named) {
+    const QString file = files.next().captured(0);
+    EXPECT_TRUE(QFileInfo(QStringLiteral(TES_SHAPEWRIGHT_DIR "/") + file).isFile()) << file.toStdString();
+  }
+  EXPECT_EQ(named, 3);
 }
 
 TEST(ShapewrightIcon, IsA64PixelImage) {

@@ -20,9 +20,12 @@ QString AssistantLauncher::defaultProgram() {
   return QLibraryInfo::location(QLibraryInfo::BinariesPath) + QDir::separator() + QStringLiteral("assistant");
 }
 
+QString AssistantLauncher::collectionFile() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/Help_Files/tesHelpCompressed.qhc");
+}
+
 QStringList AssistantLauncher::arguments() {
-  return {QStringLiteral("-collectionFile"), QStringLiteral("Help_Files/tesHelpCompressed.qhc"),
-          QStringLiteral("-enableRemoteControl")};
+  return {QStringLiteral("-collectionFile"), collectionFile(), QStringLiteral("-enableRemoteControl")};
 }
 
 QByteArray AssistantLauncher::pageCommand(const QString& page) {

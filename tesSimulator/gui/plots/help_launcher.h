@@ -17,6 +17,9 @@ class AssistantLauncher {
  public:
   // The viewer of the Qt installation.
   static QString defaultProgram();
+  // The help collection in the folder "Help_Files" beside the program, so
+  // that help is found whatever folder the program was started from.
+  static QString collectionFile();
   static QStringList arguments();
   // The command that shows a page: "SetSource qthelp://.../<page>" and a zero byte.
   static QByteArray pageCommand(const QString& page);

@@ -110,9 +110,8 @@ void InitialConditionWidget::setModel(TesModel* newModel) {
 
   const std::vector<ModelCpa*> offered = model ? instantiableComplexes(*model) : std::vector<ModelCpa*>{};
   if (offered.empty()) {
-    const QString text = QStringLiteral("The Model contains no complexes that can be instantiated.");
-    tes::Prompter::current().critical(QStringLiteral("Cannot create Simulation"), text, this);
-    tes::fatalExit(text, 255);
+    tes::fatalExit(QStringLiteral("Cannot create Simulation"),
+                   QStringLiteral("The Model contains no complexes that can be instantiated."), 255);
   }
   for (ModelCpa* alias : offered) {
     complexNames << aliasName(alias);

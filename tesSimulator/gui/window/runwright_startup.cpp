@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/window/runwright_startup.h"
 
+#include "common/fatal.h"
 #include "common/prompter.h"
 #include "modeldb/db/schema_resource.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -28,6 +29,15 @@ const QString kDescriptionFilter = QStringLiteral("Simulation Description Files:
 
 QString missingFileText(const QString& path) {
   return QStringLiteral("The file\n") + path + QStringLiteral("\ndoes not exist.\nMaybe it was moved relative to the .sdc");
+}
+
+// The box of a file its loader refused, with the loader's reason; the box
+// names the file, so the reason says "the file" where it quoted the path.
+void showRefusedFile(const QString& title, const QString& path, const QString& kind, const std::string& refusal) {
+  QString reason = QString::fromLocal8Bit(refusal.c_str());
+  reason.replace(QLatin1Char('"') + path + QLatin1Char('"'), QStringLiteral("the file"));
+  tes::Prompter::current().critical(title, QStringLiteral("The file\n") + path + QStringLiteral("\nis not a valid ") +
+                                               kind + QStringLiteral(" file:\n") + reason);
 }
 
 // Offers to save the description; names in it become relative to the folder it is saved in.
@@ -65,6 +75,8 @@ void prepareApplication() {
                                    QStringLiteral("plugins"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":RunwrightIcon")));
   tes::db::ensureSqlSchemaResource();
+  // A run that cannot go on says why in a box before the program ends.
+  tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
 }
 
 ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {
@@ -87,8 +99,13 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
 
   session.sdcPath.clear();
   if (loadAccepted) {
-    // A refused file leaves names the checks below report on.
-    session.description.load(loadedFile.toLocal8Bit().constData());
+    // A refused file names no model or geometry: nothing below could say
+    // what is wrong with it.
+    if (!session.description.load(loadedFile.toLocal8Bit().constData())) {
+      showRefusedFile(QStringLiteral("Simulation description file is invalid."), loadedFile,
+                      QStringLiteral("simulation description"), session.description.getLoadRefusal());
+      return 1;
+    }
     session.sdcPath = loadedFile;
   } else {
     session.loadScreen = std::make_unique<LoadScreen>();
@@ -118,7 +135,12 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     prompter.critical(QStringLiteral("Model file does not exist."), missingFileText(paths.geometry));
     return 255;
   }
-  session.compartment.load(paths.geometry.toLocal8Bit().toStdString());
+  // Before the set-up dialogs, which would only find a geometry without cells.
+  if (!session.compartment.load(paths.geometry.toLocal8Bit().toStdString())) {
+    showRefusedFile(QStringLiteral("Geometry file is invalid."), paths.geometry, QStringLiteral("geometry"),
+                    session.compartment.getLoadRefusal());
+    return 255;
+  }
 
   bool conditionsAccepted = false;
   {

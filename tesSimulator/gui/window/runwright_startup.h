@@ -46,7 +46,8 @@ struct RunwrightSession {
 
 // Plug-ins beside the program are looked for first; Qt's own folders stay on
 // the list, so the system's SQLite driver and platform plug-ins are found.
-// Sets the window icon and registers the model library's resources.
+// Sets the window icon, registers the model library's resources and shows
+// every fatal exit's message in a box.
 void prepareApplication();
 
 // The model and geometry paths the description names: relative names are

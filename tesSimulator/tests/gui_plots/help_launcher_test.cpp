@@ -4,6 +4,7 @@
 #include "common/testsupport/scripted_prompter.h"
 #include "plot_test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,11 @@
 
 namespace {
 
-const QString kStubArguments = QStringLiteral("start|-collectionFile|Help_Files/tesHelpCompressed.qhc|-enableRemoteControl");
+// The collection beside the test program, as beside Runwright.
+QString stubArguments() {
+  return QStringLiteral("start|-collectionFile|") + QCoreApplication::applicationDirPath() +
+         QStringLiteral("/Help_Files/tesHelpCompressed.qhc|-enableRemoteControl");
+}
 
 using tes::test::StdoutCapture;
 
@@ -43,7 +48,7 @@ TEST(HelpLauncher, TwoRequestsStartTheViewerOnceAndSendOneCommandEach) {
   EXPECT_EQ(assistantLauncher().process()->processId(), firstPid);
   viewer.finishViewer();
 
-  EXPECT_EQ(viewer.starts(), QStringList{kStubArguments});
+  EXPECT_EQ(viewer.starts(), QStringList{stubArguments()});
   EXPECT_EQ(viewer.received(), AssistantLauncher::pageCommand(QStringLiteral("node41.html")) +
                                    AssistantLauncher::pageCommand(QStringLiteral("node45.html")));
   EXPECT_EQ(out.text(), "showing\nshowing\n");
@@ -56,7 +61,7 @@ TEST(HelpLauncher, ViewerClosedByTheUserIsStartedAgain) {
   viewer.finishViewer();  // the user closes the viewer
   showHelpPage(QStringLiteral("node4.html"));
   viewer.finishViewer();
-  EXPECT_EQ(viewer.starts(), (QStringList{kStubArguments, kStubArguments}));
+  EXPECT_EQ(viewer.starts(), (QStringList{stubArguments(), stubArguments()}));
   EXPECT_EQ(viewer.received(), AssistantLauncher::pageCommand(QStringLiteral("node3.html")) +
                                    AssistantLauncher::pageCommand(QStringLiteral("node4.html")));
 }
@@ -75,7 +80,7 @@ TEST(HelpLauncher, ProgramPathIsPassedWithoutAShell) {
   StdoutCapture out;
   showHelpPage(QStringLiteral("node48.html"));
   viewer.finishViewer();
-  EXPECT_EQ(viewer.starts(), QStringList{kStubArguments});
+  EXPECT_EQ(viewer.starts(), QStringList{stubArguments()});
   EXPECT_EQ(viewer.received(), AssistantLauncher::pageCommand(QStringLiteral("node48.html")));
   EXPECT_FALSE(QFile::exists(working.file(QStringLiteral("pwned"))));
 }
@@ -115,6 +120,36 @@ TEST(HelpLauncher, DefaultProgramIsTheViewerOfTheQtInstallation) {
   const QFileInfo program(AssistantLauncher::defaultProgram());
   EXPECT_EQ(program.fileName(), QStringLiteral("assistant"));
   EXPECT_TRUE(program.isExecutable()) << program.filePath().toStdString();
+}
+
+// Started from another folder (as "./dev run" starts Runwright in the
+// checkout), the viewer is given the collection beside the program, and the
+// pages are in it.
+TEST(HelpCollectionPath, IsFoundBesideTheProgramWhenItStartsInAnotherFolder) {
+  QTemporaryDir elsewhere;
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  tes::test::StubAssistant viewer;
+  StdoutCapture out;
+  showHelpPage(QStringLiteral("node12.html"));
+  viewer.finishViewer();
+  QDir::setCurrent(before);
+
+  ASSERT_EQ(viewer.starts().size(), 1);
+  const QStringList arguments = viewer.starts()[0].split(QLatin1Char('|'));
+  ASSERT_EQ(arguments.size(), 4);
+  const QFileInfo collection(arguments[2]);
+  EXPECT_TRUE(collection.isAbsolute()) << arguments[2].toStdString();
+  ASSERT_TRUE(collection.isFile()) << arguments[2].toStdString();
+
+  // The engine may write to the collection, so it reads a copy.
+  QTemporaryDir copy;
+  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
+    ASSERT_TRUE(QFile::copy(collection.dir().filePath(QString::fromLatin1(name)), copy.filePath(QString::fromLatin1(name))))
+        << name;
+  QHelpEngineCore engine(copy.filePath(QStringLiteral("tesHelpCompressed.qhc")));
+  ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+  EXPECT_TRUE(engine.fileData(QUrl(QStringLiteral("qthelp://tes.namespace/doc/node12.html"))).contains("<h1>"));
 }
 
 // The built help collection, opened from a copy because the engine may write to it.

@@ -3,6 +3,7 @@
 #include "tesSimulator/gui/setup/initial_condition_widget.h"
 #include "tesSimulator/tests/gui_setup/setup_test_support.h"
 
+#include "common/fatal.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
 #include "modeldb/tests/model/model_builder.h"
@@ -485,6 +486,8 @@ TEST_F(InitialConditionDialog, ScreenshotShowsEveryColumn) {
 // A model with nothing to instantiate ends the program after the box.
 void openOn(TesModel& model) {
   test::PrintingPrompter prompter;
+  // As the program shows its fatal exits.
+  tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
   TesDescription description;
   InitialConditionWidget dialog(&description);
   dialog.setModel(&model);

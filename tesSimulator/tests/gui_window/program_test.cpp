@@ -89,6 +89,32 @@ TEST(RunwrightProgram, AKilledModelInAReadOnlyFolderIsToldSoAndExitsWith255) {
   EXPECT_FALSE(run.output.contains(QStringLiteral("Model file is invalid."))) << run.output.toStdString();
 }
 
+TEST(RunwrightProgram, AGeometryThatIsNoGeometryIsNamedAndExitsWith255) {
+  QTemporaryDir folder;
+  const QString geometry = folder.filePath(QStringLiteral("flat.geo"));
+  QFile file(geometry);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("solid 1\n");
+  file.close();
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_MODEL", test::exampleFolder() + "/abc_model.dbf"},
+                                     {"TES_PROBE_GEOMETRY", geometry}});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(run.output.startsWith(QStringLiteral("box: Geometry file is invalid.|The file\\n") + geometry +
+                                    QStringLiteral("\\nis not a valid geometry file:\\nline 1: not well-formed XML")))
+      << run.output.toStdString();
+  EXPECT_EQ(run.output.count(QStringLiteral("box: ")), 1) << run.output.toStdString();
+}
+
+// A fatal exit after start-up (here the driver refusing a run above the
+// memory bound while the main window is set up) shows its message in a box.
+TEST(RunwrightProgram, ARunThatCannotBeBuiltSaysWhyInABoxAndExitsWithItsCode) {
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "0.01"}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.output.contains(
+      QStringLiteral("box: Tessura Simulator|Cannot build the run: the grid of 6 x 6 x 6 cubes needs about ")))
+      << run.output.toStdString();
+}
+
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {
   const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_PROBE_CLOSE", "idle"}});
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

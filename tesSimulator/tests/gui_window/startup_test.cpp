@@ -187,6 +187,69 @@ TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
   EXPECT_FALSE(QFileInfo::exists(model + QStringLiteral("-journal")));
 }
 
+// A damaged file is named with its loader's reason before anything else is
+// asked: no set-up dialog, no save offer, no main window.
+struct DamagedFileCase {
+  const char* name;
+  const char* damaged;  // "sdc" or "geo"
+  // The damaged file's text from the good one.
+  QByteArray (*damage)(const QByteArray& good);
+  const char* reason;
+  int exitCode;
+};
+
+QByteArray firstHalf(const QByteArray& good) { return good.left(good.size() / 2); }
+QByteArray nothing(const QByteArray&) { return QByteArray(); }
+QByteArray notXml(const QByteArray&) { return QByteArray("solid 1\nfacet normal 0 0 1\n"); }
+
+class RunwrightStartupDamagedFile : public testing::TestWithParam<DamagedFileCase> {};
+
+TEST_P(RunwrightStartupDamagedFile, NamesTheFileAndTheReasonBeforeTheSetUpDialogs) {
+  const DamagedFileCase& c = GetParam();
+  const QDir folder(test::exampleFolder());
+  const bool sdc = QByteArray(c.damaged) == "sdc";
+  const QString damaged = folder.filePath(sdc ? QStringLiteral("small_cell_abc.sdc") : QStringLiteral("small_cell.geo"));
+  QFile file(damaged);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray good = file.readAll();
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(c.damage(good));
+  file.close();
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({folder.filePath(QStringLiteral("small_cell_abc.sdc"))});
+  prompter.setDialogHandler(test::answerDialog);
+  RunwrightSession session;
+  const std::optional<int> exitCode = prepareSession(1, session);
+
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(good);
+  file.close();
+
+  EXPECT_EQ(exitCode, c.exitCode);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const auto& box = prompter.messages()[0];
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Critical);
+  EXPECT_EQ(box.title, sdc ? QStringLiteral("Simulation description file is invalid.")
+                           : QStringLiteral("Geometry file is invalid."));
+  const QString kind = sdc ? QStringLiteral("simulation description") : QStringLiteral("geometry");
+  EXPECT_EQ(box.text, QStringLiteral("The file\n") + damaged + QStringLiteral("\nis not a valid ") + kind +
+                          QStringLiteral(" file:\n") + QString::fromLatin1(c.reason))
+      << box.text.toStdString();
+  EXPECT_TRUE(prompter.dialogs().isEmpty()) << prompter.dialogs().join(' ').toStdString();
+  EXPECT_EQ(prompter.fileRequests().size(), 1) << "the save offer was made";
+  EXPECT_FALSE(session.window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunwrightStartupDamagedFile,
+    testing::Values(DamagedFileCase{"truncatedDescription", "sdc", firstHalf, "line 30: the file ends early", 1},
+                    DamagedFileCase{"emptyDescription", "sdc", nothing, "line 1: the file ends early", 1},
+                    DamagedFileCase{"geometryNotAGeometry", "geo", notXml,
+                                    "line 1: not well-formed XML: Start tag expected.", 255}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {
   TesDescription description;
   description.filePath = "/runs/here/a.sdc";

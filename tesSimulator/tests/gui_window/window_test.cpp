@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QListWidget>
@@ -36,6 +37,7 @@
 #include <QStatusBar>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWaitCondition>
 
@@ -383,11 +385,23 @@ TEST_F(TesWindowTest, TheAboutPageAcknowledgesTheLibraries) {
   EXPECT_TRUE(text.contains(QStringLiteral("Tessura Simulator")));
   EXPECT_TRUE(text.contains(QStringLiteral("We gratefully acknowledge the use of the following libraries.")));
   int last = -1;
-  for (const char* library : {"Boost", "Qt", "Qwt", "SQLite", "rowmap", "ATLAS"}) {
+  for (const char* library : {"Boost", "Qt", "Qwt", "SQLite", "rowmap", "OpenBLAS", "VTK"}) {
     const int at = text.indexOf(QStringLiteral("<li>") + QLatin1String(library));
     EXPECT_GT(at, last) << library;
     last = at;
   }
+  // The licence texts it names are beside the program, and it names every
+  // one that applies to what the program links.
+  QStringList named;
+  QRegularExpressionMatchIterator files = QRegularExpression(QStringLiteral("3rdPartyLicenses/[a-z0-9.-]+\\.txt")).globalMatch(text);
+  while (files.hasNext()) named << files.next().captured(0);
+  named.sort();
+  EXPECT_EQ(named, (QStringList{"3rdPartyLicenses/boost.txt", "3rdPartyLicenses/gpl-3.txt",
+                                "3rdPartyLicenses/lgpl-2.1.txt", "3rdPartyLicenses/lgpl-3.txt",
+                                "3rdPartyLicenses/openblas.txt", "3rdPartyLicenses/qt.txt", "3rdPartyLicenses/qwt.txt",
+                                "3rdPartyLicenses/sqlite.txt", "3rdPartyLicenses/vtk.txt"}));
+  for (const QString& file : named)
+    EXPECT_TRUE(QFileInfo(QStringLiteral(TES_RUNWRIGHT_DIR "/") + file).isFile()) << file.toStdString();
 }
 
 // --- the way into help mode, shared by every window ---
