@@ -20,7 +20,14 @@
 // With "cells": a box of edge^3 (default 100) with five cells of the same
 // system, built and integrated over 1 s; printed: each step's time, the
 // memory, and the build (grid, chemistry, first assembly) in all.
-//   driver_bench [edge] [threads=N] [load | cells]
+// With "species=N" (1 to 20): the run's memory against the estimate the
+// driver checks before building. The system is grown to N species
+// (writeSpeciesChainModel), seeded as above (E with A): the first assembly
+// spreads every species into every cube, as the estimate assumes. The run is built
+// as the program builds it and integrated over `passes=P` passes (default
+// 10); printed: the peak after the build and after each pass, and the
+// estimate against the final peak.
+//   driver_bench [edge] [threads=N] [load | cells | species=N [passes=P]]
 
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -43,7 +50,9 @@
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
+#include "geometry/grid_memory.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
 
 #include <QCoreApplication>
@@ -231,8 +240,8 @@ void fiveCells(const QDir& folder, int edge) {
   SimulationDriver driver(&description, SimulationDriver::LinksOnly{});
   tes::Compartment compartment(1, 1, 1);
   timed("model load and rate scaling", [&] { fail(Access::loadModel(driver)); });
-  double build = timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
   timed("network", [&] { fail(Access::generateNetwork(driver)); });
+  double build = timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
   build += timed("chemistry (initial conditions)", [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;
   build += timed("first assembly: terms", [&] { Access::assembleTermsOnly(driver); });
@@ -246,6 +255,39 @@ void fiveCells(const QDir& folder, int edge) {
               integration);
   std::printf("  peak memory %ld MB, %.0f bytes per cube (goal < 2.5 GB at 100^3)\n", peak / 1024,
               1024.0 * static_cast<double>(peak) / static_cast<double>(cubes));
+}
+
+// The run as the program builds it, with every cube holding every species:
+// the peak memory against the estimate checked before building.
+int peakAgainstEstimate(const QDir& folder, int edge, int species, int passes) {
+  const double estimate = tes::estimateGridMemory(edge, edge, edge, species).bytes;
+  std::printf("driver_bench species: %d^3 grid, %d species in every cube, %d pass(es) of 1 s, up to %d threads "
+              "(load %s)\n",
+              edge, species, passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
+  Tessura::TesDescription description;
+  description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
+  const auto start = std::chrono::steady_clock::now();
+  Tessura::SimulationBuild build = SimulationDriver::build(&description);
+  if (build.failure) fail(build.failure);
+  SimulationDriver& driver = *build.driver;
+  const int networkSpecies = driver.getNetwork()->pool->allSpecies.top();
+  std::printf("  built in %.3f s: %d network species, peak %ld MB\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), networkSpecies,
+              readKb("VmHWM:") / 1024);
+  for (int pass = 1; pass <= passes; ++pass) {
+    driver.runUntilUiEvent();
+    std::printf("  pass %2d: t = %.1f s after %.3f s, peak %ld MB\n", pass, driver.getSimulatedTime(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                readKb("VmHWM:") / 1024);
+    std::fflush(stdout);
+  }
+  const double peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
+  const auto variables = static_cast<long>(driver.getGeometry()->structure->odeSystem()->variables.size());
+  std::printf("  row: edge %d, species %d, variables %ld, estimate %.0f MB, peak %.0f MB, estimate / peak %.2f "
+              "(load %s)\n",
+              edge, networkSpecies, variables, estimate / 1048576.0, peak / 1048576.0, estimate / peak,
+              loadAverage().c_str());
+  return networkSpecies == species ? 0 : 1;
 }
 
 void compareThreadsUnderLoad(const QDir& folder, int edge) {
@@ -276,7 +318,7 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
-  int edge = 0;
+  int edge = 0, species = 0, passes = 10;
   bool underLoad = false, cells = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
@@ -285,13 +327,18 @@ int main(int argc, char** argv) {
       underLoad = true;
     } else if (std::strcmp(argv[i], "cells") == 0) {
       cells = true;
+    } else if (std::strncmp(argv[i], "species=", 8) == 0) {
+      species = std::atoi(argv[i] + 8);
+    } else if (std::strncmp(argv[i], "passes=", 7) == 0) {
+      passes = std::atoi(argv[i] + 7);
     } else {
       edge = std::atoi(argv[i]);
     }
   }
   if (edge == 0) edge = cells ? 100 : 40;
-  if (edge < 4 || (cells && edge < 20)) {
-    std::fprintf(stderr, "usage: driver_bench [edge of at least 4, with cells 20] [threads=N] [load | cells]\n");
+  if (edge < 4 || (cells && edge < 20) || species < 0 || species > 20 || passes < 0) {
+    std::fprintf(stderr, "usage: driver_bench [edge of at least 4, with cells 20] [threads=N] "
+                         "[load | cells | species=1..20 [passes=P]]\n");
     return 2;
   }
   openblas_set_num_threads(1);
@@ -300,7 +347,9 @@ int main(int argc, char** argv) {
   const QDir folder(dir.path());
   const tes::Compartment box =
       cells ? Tessura::test::fiveCellCompartment(edge) : Tessura::test::wholeBoxCompartment(edge);
-  if (!Tessura::test::writeFiveSpeciesModel(folder.filePath("five.dbf")) ||
+  const bool modelWritten = species > 0 ? Tessura::test::writeSpeciesChainModel(folder.filePath("five.dbf"), species)
+                                        : Tessura::test::writeFiveSpeciesModel(folder.filePath("five.dbf"));
+  if (!modelWritten ||
       !box.save(folder.filePath("box.geo").toStdString())) {
     std::fprintf(stderr, "driver_bench: cannot write the input files\n");
     return 1;
@@ -315,16 +364,25 @@ int main(int argc, char** argv) {
     for (const tes::Cell* each : written.getCells()) {
       const tes::Cell& cell = *each;
       for (const tes::LabeledSourceTerm* region : cell.getRegions()) {
-        Tessura::InitialBiochemistry entry;
-        entry.Complex = region->getLabel() == "left" ? "A" : "B";
-        entry.CellId = cell.getId();
-        entry.RegionId = region->getId();
-        entry.Concentration = 1e-6;
-        description.InitialConditions.push_back(entry);
+        // A on the left and B on the right, which meet in a front; E, when
+        // the chain model has it, with A.
+        const bool left = region->getLabel() == "left";
+        QStringList seeds{left ? "A" : "B"};
+        if (left && species > 0 && Tessura::test::speciesChainSeeds(species).contains("E")) seeds << "E";
+        if (species == 1) seeds = QStringList{"A"};
+        for (const QString& seed : seeds) {
+          Tessura::InitialBiochemistry entry;
+          entry.Complex = seed.toStdString();
+          entry.CellId = cell.getId();
+          entry.RegionId = region->getId();
+          entry.Concentration = 1e-6;
+          description.InitialConditions.push_back(entry);
+        }
       }
     }
     description.save(folder.filePath("run.sdc").toLocal8Bit().constData());
   }
+  if (species > 0) return peakAgainstEstimate(folder, edge, species, passes);
   if (underLoad) {
     compareThreadsUnderLoad(folder, edge);
     return 0;
@@ -344,8 +402,8 @@ int main(int argc, char** argv) {
   tes::Compartment compartment(1, 1, 1);
   double setUp = 0.0;
   setUp += timed("model load and rate scaling", [&] { fail(Access::loadModel(driver)); });
-  setUp += timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
   setUp += timed("network", [&] { fail(Access::generateNetwork(driver)); });
+  setUp += timed("grid", [&] { fail(Access::importGeometry(driver, compartment)); });
   setUp += timed("chemistry (initial conditions)",
                  [&] { fail(Access::initialConditions(driver, compartment)); });
   int variables = 0;

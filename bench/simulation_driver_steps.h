@@ -20,8 +20,10 @@ struct SimulationDriverTestAccess {
     if (!failure) d.scaleRates();
     return failure;
   }
+  // The geometry file read and the grid built; the network comes first.
   static std::optional<SimulationFailure> importGeometry(SimulationDriver& d, tes::Compartment& c) {
-    return d.importGeometry(c);
+    if (auto failure = d.loadCompartment(c)) return failure;
+    return d.buildGrid(c);
   }
   static std::optional<SimulationFailure> generateNetwork(SimulationDriver& d) { return d.generateNetwork(); }
   static std::optional<SimulationFailure> initialConditions(SimulationDriver& d, const tes::Compartment& c) {
@@ -41,8 +43,8 @@ struct SimulationDriverTestAccess {
   // Every step up to and with the first assembly; the first failure ends it.
   static std::optional<SimulationFailure> buildAndAssemble(SimulationDriver& d, tes::Compartment& c) {
     if (auto failure = loadModel(d)) return failure;
-    if (auto failure = importGeometry(d, c)) return failure;
     if (auto failure = generateNetwork(d)) return failure;
+    if (auto failure = importGeometry(d, c)) return failure;
     if (auto failure = initialConditions(d, c)) return failure;
     assemble(d);
     return std::nullopt;

@@ -15,7 +15,8 @@ GridMemoryEstimate estimateGridMemory(int width, int length, int height, double 
   // In doubles: a box's cube count overflows every integer type long before
   // it could be built.
   estimate.cubes = static_cast<double>(width) * static_cast<double>(length) * static_cast<double>(height);
-  estimate.bytes = estimate.cubes * (kGridBytesPerCube + std::max(0.0, species) * kBytesPerElementSpecies);
+  estimate.bytes =
+      kProcessBytes + estimate.cubes * (kGridBytesPerCube + std::max(0.0, species) * kBytesPerElementSpecies);
   return estimate;
 }
 

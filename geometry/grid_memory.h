@@ -9,23 +9,30 @@
 
 namespace tes {
 
-// Measured peaks (grid_bench, driver_bench): one cube with its faces, layer
-// elements, vertices and edges and the regions' lists of them takes 1.2 kB
-// in a bare 100^3 box and up to 2.5 kB in a small box whose cell's membrane
-// crosses many of its cubes.
-constexpr double kGridBytesPerCube = 2600.0;
-// Per species held by a cube: its chemistry, terms and code tables and the
-// integrator's state and work vectors; runs of 5 species in a cell filling
-// 20^3 and 40^3 boxes took 0.85 to 0.87 kB per variable.
-constexpr double kBytesPerElementSpecies = 1200.0;
+// Fitted to the peaks of whole runs (driver_bench species=N: one cell filling
+// the box, every cube holding every species, ten passes of 1 s) in boxes of
+// 20^3 to 100^3 with 1 to 20 species: the estimate is 1.1 to 1.45 times each
+// peak (the table in memory_estimate_test.cpp).
+// The program itself: code, libraries, the model and the network.
+constexpr double kProcessBytes = 24.0 * 1048576.0;
+// One cube: its faces, layer elements, vertices and edges, the regions'
+// lists of them, and the chemistry, numbering and integrator entries that
+// any species brings (1.1 to 1.6 kB of it is the grid alone).
+constexpr double kGridBytesPerCube = 1800.0;
+// Per species held by a cube: its concentration, terms and code tables, its
+// variable and the integrator's state, work and Krylov vectors. The Krylov
+// vectors a run uses grow with its species and its box: a species cost 0.3
+// to 0.9 kB more per cube in the runs measured; with all of them in use it
+// costs about 0.95 kB, which the estimate keeps for the largest runs.
+constexpr double kBytesPerElementSpecies = 930.0;
 
 struct GridMemoryEstimate {
   double cubes = 0;
   double bytes = 0;
 };
 
-// The grid of a box of width x length x height cubes, with `species`
-// species in every cube (0: the grid alone).
+// The run of a box of width x length x height cubes, with `species` species
+// in every cube (0: the program and the grid alone).
 GridMemoryEstimate estimateGridMemory(int width, int length, int height, double species = 0);
 
 // The memory a run may take, in bytes: the environment setting

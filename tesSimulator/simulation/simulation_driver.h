@@ -48,12 +48,13 @@ struct SimulationBuild {
 class SimulationDriver {
  public:
   // Builds the whole run from the description, which must outlive it: the
-  // model (exit code 1 when the model file cannot be loaded), the grid (255
-  // when the geometry file cannot be imported), the network, the initial
-  // conditions, the events and the results. Simulated time is then 0.
+  // model (exit code 1 when the model file cannot be loaded), the geometry
+  // file (255 when it cannot be imported), the network, the grid, the
+  // initial conditions, the events and the results. Simulated time is then 0.
   // A description whose file was refused, one no run can do within bounds,
-  // a grid above the memory bound (tes::memoryBoundBytes) and running out of
-  // memory while building are failures with exit code 1.
+  // a grid whose estimate with the network's species is above the memory
+  // bound (tes::memoryBoundBytes; checked before the grid is built) and
+  // running out of memory while building are failures with exit code 1.
   static SimulationBuild build(TesDescription* description);
   // `name` as the description names its model and geometry files: relative
   // to the folder of the description file (filePath, or filePath itself when
@@ -129,7 +130,13 @@ class SimulationDriver {
   void scaleRates();
   // The steps below, in order.
   std::optional<SimulationFailure> setUp();
-  std::optional<SimulationFailure> importGeometry(tes::Compartment& compartment);
+  // Reads the geometry file and checks the box alone; builds nothing.
+  std::optional<SimulationFailure> loadCompartment(tes::Compartment& compartment);
+  std::optional<SimulationFailure> generateNetwork();
+  // Checks the memory of the box with the network's species, then builds
+  // the grid and gives it the network.
+  std::optional<SimulationFailure> buildGrid(const tes::Compartment& compartment);
+  std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
   // Refuses a grid (with `species` species per cube) that the memory bound
   // cannot hold, before it is built.
   std::optional<SimulationFailure> checkMemory(const tes::Compartment& compartment, double species) const;
@@ -138,8 +145,6 @@ class SimulationDriver {
   std::optional<SimulationFailure> checkObservations() const;
   // Refuses cells whose relative relaxed sizes make counts no int holds.
   std::optional<SimulationFailure> checkCellTargets(const tes::Compartment& compartment) const;
-  std::optional<SimulationFailure> generateNetwork();
-  std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
   // Marks the cells' chemistries changed, registers the events and makes the results.
   void finishSetUp();
   void registerEvents();

@@ -1,6 +1,6 @@
-// Building a run: the model and its scaled rates, the grid, the network, the
-// initial concentrations per region, cell and membrane, the events and the
-// results.
+// Building a run: the model and its scaled rates, the geometry file, the
+// network, the grid, the initial concentrations per region, cell and
+// membrane, the events and the results.
 #include "tesSimulator/simulation/simulation_driver.h"
 
 #include "tesSimulator/simulation/event_kinds.h"
@@ -22,6 +22,7 @@
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
 
 #include <QDir>
@@ -171,8 +172,12 @@ void SimulationDriver::scaleRates() {
 
 std::optional<SimulationFailure> SimulationDriver::setUp() {
   tes::Compartment compartment(1, 1, 1);
-  if (std::optional<SimulationFailure> failure = importGeometry(compartment)) return failure;
+  if (std::optional<SimulationFailure> failure = loadCompartment(compartment)) return failure;
+  // The network first: its species are part of the memory the grid will
+  // take, and a run that cannot be held must be refused before the grid is
+  // built.
   if (std::optional<SimulationFailure> failure = generateNetwork()) return failure;
+  if (std::optional<SimulationFailure> failure = buildGrid(compartment)) return failure;
   if (std::optional<SimulationFailure> failure = applyInitialConditions(compartment)) return failure;
   finishSetUp();
   return checkObservations();
@@ -221,19 +226,28 @@ void SimulationDriver::finishSetUp() {
   results = std::make_unique<Results>(description, eventList.get());
 }
 
-std::optional<SimulationFailure> SimulationDriver::importGeometry(tes::Compartment& compartment) {
+std::optional<SimulationFailure> SimulationDriver::loadCompartment(tes::Compartment& compartment) {
   const std::string geometryPath = resolvePath(*description, description->GeometryName);
   if (!compartment.load(geometryPath)) {
     return failWith(QStringLiteral("Failed to import compartment from file: ") +
                         QString::fromLocal8Bit(geometryPath.c_str()),
                     255);
   }
+  // The box alone, before the network's work: a box beyond the bound is
+  // refused whatever its species.
   if (std::optional<SimulationFailure> failure = checkMemory(compartment, 0)) return failure;
-  if (std::optional<SimulationFailure> failure = checkCellTargets(compartment)) return failure;
+  return checkCellTargets(compartment);
+}
+
+std::optional<SimulationFailure> SimulationDriver::buildGrid(const tes::Compartment& compartment) {
+  // Every species the network holds, as if each cube held them all.
+  if (std::optional<SimulationFailure> failure = checkMemory(compartment, network->pool->allSpecies.top()))
+    return failure;
   geometry = std::make_unique<CubicFileBasedGeometry>();
   geometry->initFromCompartment(compartment);
   geometry->getCubicGrid()->pottsParameters = &description->ThePottsParameters;
   stepGroups = geometry->regionGroupLists();
+  geometry->structure->setReactionNetwork(network.get(), nullptr);
   return std::nullopt;
 }
 
@@ -245,15 +259,10 @@ std::optional<SimulationFailure> SimulationDriver::generateNetwork() {
   QString refusal;
   network = ReactionNetwork::create(model.get(), description->maxComplexSize, seeds, &refusal);
   if (!network) return failWith(QStringLiteral("Cannot generate the reaction network: ") + refusal, 1);
-  geometry->structure->setReactionNetwork(network.get(), nullptr);
   return std::nullopt;
 }
 
 std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const tes::Compartment& compartment) {
-  // The species each element will hold, before any element holds one.
-  if (std::optional<SimulationFailure> failure =
-          checkMemory(compartment, static_cast<double>(network->getCpxNameVector().size())))
-    return failure;
   std::optional<SimulationFailure> failure;
   ModelCpa** aliases = model->getCpaList();
   for (const InitialBiochemistry& entry : description->InitialConditions) {

@@ -144,9 +144,10 @@ TEST(HelpCollectionPath, IsFoundBesideTheProgramWhenItStartsInAnotherFolder) {
 
   // The engine may write to the collection, so it reads a copy.
   QTemporaryDir copy;
-  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"})
-    ASSERT_TRUE(QFile::copy(collection.dir().filePath(QString::fromLatin1(name)), copy.filePath(QString::fromLatin1(name))))
-        << name;
+  for (const char* name : {"tesHelpCompressed.qhc", "tesHelp.qch"}) {
+    const QString file = QString::fromLatin1(name);
+    ASSERT_TRUE(QFile::copy(collection.dir().filePath(file), copy.filePath(file))) << name;
+  }
   QHelpEngineCore engine(copy.filePath(QStringLiteral("tesHelpCompressed.qhc")));
   ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
   EXPECT_TRUE(engine.fileData(QUrl(QStringLiteral("qthelp://tes.namespace/doc/node12.html"))).contains("<h1>"));

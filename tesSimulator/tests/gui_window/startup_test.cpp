@@ -208,7 +208,8 @@ TEST_P(RunwrightStartupDamagedFile, NamesTheFileAndTheReasonBeforeTheSetUpDialog
   const DamagedFileCase& c = GetParam();
   const QDir folder(test::exampleFolder());
   const bool sdc = QByteArray(c.damaged) == "sdc";
-  const QString damaged = folder.filePath(sdc ? QStringLiteral("small_cell_abc.sdc") : QStringLiteral("small_cell.geo"));
+  const QString damaged =
+      folder.filePath(sdc ? QStringLiteral("small_cell_abc.sdc") : QStringLiteral("small_cell.geo"));
   QFile file(damaged);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray good = file.readAll();

@@ -393,7 +393,8 @@ TEST_F(TesWindowTest, TheAboutPageAcknowledgesTheLibraries) {
   // The licence texts it names are beside the program, and it names every
   // one that applies to what the program links.
   QStringList named;
-  QRegularExpressionMatchIterator files = QRegularExpression(QStringLiteral("3rdPartyLicenses/[a-z0-9.-]+\\.txt")).globalMatch(text);
+  QRegularExpressionMatchIterator files =
+      QRegularExpression(QStringLiteral("3rdPartyLicenses/[a-z0-9.-]+\\.txt")).globalMatch(text);
   while (files.hasNext()) named << files.next().captured(0);
   named.sort();
   EXPECT_EQ(named, (QStringList{"3rdPartyLicenses/boost.txt", "3rdPartyLicenses/gpl-3.txt",

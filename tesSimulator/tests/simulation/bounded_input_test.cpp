@@ -15,6 +15,7 @@
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
+#include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
 
 #include <QDir>
@@ -216,8 +217,10 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
     SimulationBuild build = SimulationDriver::build(&description);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(build.driver);
-    species = static_cast<double>(build.driver->getNetwork()->getCpxNameVector().size());
+    // Every species of the network, named by an alias or not (C is not).
+    species = build.driver->getNetwork()->pool->allSpecies.top();
   }
+  EXPECT_EQ(species, 3);  // A, B and C; the alias R names no species of this run
   ASSERT_GT(species, 0);
   const double grid = tes::estimateGridMemory(6, 6, 6).bytes;
   const double withSpecies = tes::estimateGridMemory(6, 6, 6, species).bytes;
@@ -244,6 +247,33 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
           << failureOf(outcome);
     }
   }
+}
+
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A run refused for its species is refused before its grid is built: with a
+// bound between the box alone and the box with the network's species, a
+// 100^3 box (a grid of about 1 GB) is refused without the process growing.
+TEST(BoundedDescriptions, ARunRefusedForItsSpeciesBuildsNoGridFirst) {
+  RunFolder folder;
+  const std::string description = folder.editedDescription(
+      "small_cell_abc.sdc", kGeometry, "<GeometryName>" + folder.boxGeometry(100, 100, 100) + "</GeometryName>");
+  const double grid = tes::estimateGridMemory(100, 100, 100).bytes;
+  const double withSpecies = tes::estimateGridMemory(100, 100, 100, 3).bytes;
+  ASSERT_GT(withSpecies - grid, 100e6);
+  ScopedSetting bound("TES_MEMORY_LIMIT_MB", megabytes((grid + withSpecies) / 2));
+  const long before = peakResidentKb();
+  const Outcome outcome = loadAndBuild(description);
+  const long grown = peakResidentKb() - before;
+  const std::string refusal = "Cannot build the run: the grid of 100 x 100 x 100 cubes with 3 species needs about ";
+  EXPECT_EQ(failureOf(outcome).rfind(refusal, 0), 0u) << failureOf(outcome);
+  EXPECT_LT(grown, 100 * 1024) << "kB: the grid was built before the refusal";
 }
 
 // A cell's relative relaxed sizes become voxel and membrane element counts

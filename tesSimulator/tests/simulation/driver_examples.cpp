@@ -176,6 +176,93 @@ bool writeFiveSpeciesModel(const QString& path) {
   });
 }
 
+namespace {
+
+// The chain's shape for a species count: the states of B and whether E is there.
+struct SpeciesChain {
+  int states = 0;
+  bool extra = false;
+};
+
+SpeciesChain speciesChain(int species) {
+  SpeciesChain chain;
+  chain.extra = species % 2 == 0;
+  chain.states = (species - 1 - (chain.extra ? 1 : 0)) / 2;
+  return chain;
+}
+
+// Alias names of the chain's states of B: "B", "B2", "B3", ...
+QString chainStateName(int state) { return state == 0 ? QStringLiteral("B") : QStringLiteral("B%1").arg(state + 1); }
+
+}  // namespace
+
+bool writeSpeciesChainModel(const QString& path, int species) {
+  if (species < 1 || species > 21) return false;
+  const SpeciesChain chain = speciesChain(species);
+  return writeModel(path, [&chain](TesDbSqliteModel& db, const auto& check) {
+    // A state code with the given states of each molecule's one component.
+    const auto code = [](const QStringList& states) {
+      QString text = QStringLiteral("<cpx>");
+      for (int mol = 0; mol < states.size(); ++mol)
+        text += QStringLiteral("<mol pos=\"%1\"><mcp pos=\"1\" states=\"%2\"/></mol>").arg(mol + 1).arg(states[mol]);
+      return text + QStringLiteral("</cpx>");
+    };
+    check(db.insertMol("mol-1", "A", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+    check(db.mcpInsert("mcp-1", "mol-1", "0", "a", "", "", ""));
+    check(db.bstInsert("bst-1", "mol-1", "0", "0", "s", "", ""));
+    check(db.cpxSave("cpx-1", "A", "", "", "", "", "", "", "", {"mol-1"}, {}));
+    check(db.cpaInsert("cpa-1", "A", "cpx-1", "", code({""}), ""));
+    if (chain.extra) {
+      check(db.insertMol("mol-3", "E", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+      check(db.mcpInsert("mcp-3", "mol-3", "0", "e", "", "", ""));
+      check(db.cpxSave("cpx-4", "E", "", "", "", "", "", "", "", {"mol-3"}, {}));
+      check(db.cpaInsert("cpa-e", "E", "cpx-4", "", code({""}), ""));
+    }
+    if (chain.states == 0) return;
+    check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+    check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
+    for (int state = 0; state < chain.states; ++state)
+      check(db.mcpStateInsert("mcp-2", QStringLiteral("x%1").arg(state), QString::number(state), ""));
+    check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
+    check(db.mliInsert("mli-1", "A-B", "", "mol-1", "bst-1", "mol-2", "bst-2", "no", "1000000", "0.1", "", ""));
+    check(db.cpxSave("cpx-2", "B", "", "", "", "", "", "", "", {"mol-2"}, {}));
+    check(db.cpxSave("cpx-3", "C", "", "", "", "", "", "", "", {"mol-1", "mol-2"}, {{"0", "bst-1", "1", "bst-2", ""}}));
+    // One entry per state of B: `on` alone set, or all of them "don't care".
+    const auto statesOfB = [&chain](int on) {
+      QStringList entries;
+      for (int state = 0; state < chain.states; ++state) {
+        const QString entry = on < 0         ? QStringLiteral("x%1(0)")
+                              : state == on ? QStringLiteral("x%1")
+                                            : QStringLiteral("x%1(-)");
+        entries << entry.arg(state);
+      }
+      return entries.join(QLatin1Char(';'));
+    };
+    for (int state = 0; state < chain.states; ++state) {
+      const QString id = QStringLiteral("cpa-b%1").arg(state);
+      check(db.cpaInsert(id, chainStateName(state), "cpx-2", "", code({statesOfB(state)}), ""));
+    }
+    check(db.cpaInsert("cpa-4", "anyB", "cpx-2", "", code({statesOfB(-1)}), ""));
+    check(db.cpaInsert("cpa-5", "anyC", "cpx-3", "", code({"", statesOfB(-1)}), ""));
+    check(db.caiInsert("cai-1", "binding", "", "cpa-1", "bst-1", "0", "0", "cpa-4", "bst-2", "0", "1", "1000000", "3D",
+                       "cpa-5", "no", "", ""));
+    check(db.cadInsert("cad-1", "release", "", "cpa-5", "bst-1", "0", "cpa-1", "0", "cpa-4", "1", "0.1", "", "no", ""));
+    for (int state = 0; state + 1 < chain.states; ++state) {
+      const QString from = QStringLiteral("cpa-b%1").arg(state), to = QStringLiteral("cpa-b%1").arg(state + 1);
+      check(db.trnInsert(QStringLiteral("trn-up%1").arg(state), "up", "", from, to, "0", "1000", "Y", "no", ""));
+      check(db.trnInsert(QStringLiteral("trn-down%1").arg(state), "down", "", to, from, "0", "1000", "Y", "no", ""));
+    }
+  });
+}
+
+QStringList speciesChainSeeds(int species) {
+  const SpeciesChain chain = speciesChain(species);
+  QStringList seeds{QStringLiteral("A")};
+  if (chain.states > 0) seeds << QStringLiteral("B");
+  if (chain.extra) seeds << QStringLiteral("E");
+  return seeds;
+}
+
 tes::Compartment wholeBoxCompartment(int edge) {
   tes::Compartment compartment(edge, edge, edge);
   const float middle = static_cast<float>(edge - 1) / 2.0f;

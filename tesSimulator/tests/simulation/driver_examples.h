@@ -16,6 +16,7 @@
 #include "geometry/compartment.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Tessura::test {
 
@@ -83,6 +84,16 @@ bool writeExampleRunFiles(const QString& folder, QString* error);
 // in both directions at 1e3 per second, inside C as well. A and B diffuse
 // at 10 square microns per second. Seed aliases "A" and "B" (state x).
 bool writeFiveSpeciesModel(const QString& path);
+// The same system grown or shrunk to `species` species (1 to 21), for
+// measuring what each species costs: B has one state per link of a chain
+// (B, B2, B3, ...; neighbours turn into each other at 1e3 per second, inside
+// C as well), and each state of B gives a species of B and one of A:B. An
+// even count adds E, a molecule without rules that diffuses like A. Seed
+// aliases "A", "B" (the first state, when B is there) and "E" (when it is).
+// With 5 species it is the system of writeFiveSpeciesModel.
+bool writeSpeciesChainModel(const QString& path, int species);
+// The seed aliases of that model, each with one initial condition.
+QStringList speciesChainSeeds(int species);
 // An edge^3 compartment whose one cell "Box" fills it, with labelled
 // regions "left" (x below edge/2) and "right".
 tes::Compartment wholeBoxCompartment(int edge);
