@@ -72,21 +72,21 @@ namespace {
 
 // --- what the pages are given
 
-struct StateSpec {
+struct StatePlan {
   QString name;
   QColor colour;  // invalid: the tag keeps the default colour
 };
 
-struct ComponentSpec {
+struct ComponentPlan {
   QString name;
   int width = 60;
   int height = 40;
   QString location;  // membrane molecules only
-  QList<StateSpec> states;
+  QList<StatePlan> states;
   QStringList sites;
 };
 
-struct MoleculeSpec {
+struct MoleculePlan {
   QString name;
   QString fullName;
   QString category;
@@ -94,7 +94,7 @@ struct MoleculeSpec {
   QString diffCoeff;  // empty: the page's default
   QColor colour;
   // Each component after the first is added beside the one before it.
-  QList<ComponentSpec> components;
+  QList<ComponentPlan> components;
 };
 
 // A step the page did not take: the reason, with the last box the page
@@ -167,22 +167,22 @@ class PageDriver {
 
   // --- the molecule page
 
-  QString molecule(const MoleculeSpec& spec) {
+  QString molecule(const MoleculePlan& plan) {
     MolEdit* page = window_->showMolEdit();
     if (!page) fail(QStringLiteral("no molecule page"));
     page->createNew();
     Ui::TesDetailsMolClass* details = page->getWidgetDetails()->getDetailsMol()->form();
-    typeInto(details->lineEdit_molShortName, spec.name);
-    typeInto(details->lineEdit_molFullName, spec.fullName);
-    if (!spec.category.isEmpty() && !activate(details->comboBox_molCategory, spec.category))
-      fail(QStringLiteral("no molecule category ") + spec.category);
-    if (spec.membrane && !details->radioButton_membraneAssociated->isChecked())
+    typeInto(details->lineEdit_molShortName, plan.name);
+    typeInto(details->lineEdit_molFullName, plan.fullName);
+    if (!plan.category.isEmpty() && !activate(details->comboBox_molCategory, plan.category))
+      fail(QStringLiteral("no molecule category ") + plan.category);
+    if (plan.membrane && !details->radioButton_membraneAssociated->isChecked())
       details->radioButton_membraneAssociated->click();
-    if (!spec.diffCoeff.isEmpty()) typeInto(details->lineEdit_molDiffCoeffs, spec.diffCoeff);
+    if (!plan.diffCoeff.isEmpty()) typeInto(details->lineEdit_molDiffCoeffs, plan.diffCoeff);
 
     MolEditWidgetTree* tree = page->getWidgetTree();
     SdcMcp* previous = nullptr;
-    for (const ComponentSpec& component : spec.components) {
+    for (const ComponentPlan& component : plan.components) {
       if (previous) selectInTree(*tree, previous);
       answerDialog([component](QDialog& dialog) {
         dialog.findChild<QSpinBox*>(QStringLiteral("spinBox_horizontal"))->setValue(component.width);
@@ -193,17 +193,17 @@ class PageDriver {
       const int before = page->getSdcMol()->getListSdcMcp().size();
       tree->form()->pushButton_addMcp->click();
       const QList<SdcMcp*> components = page->getSdcMol()->getListSdcMcp();
-      if (components.size() != before + 1) fail(QStringLiteral("component %1 of %2 was not added").arg(component.name, spec.name));
+      if (components.size() != before + 1) fail(QStringLiteral("component %1 of %2 was not added").arg(component.name, plan.name));
       previous = components.last();
       describeComponent(*page, previous, component);
     }
-    if (spec.colour.isValid()) {
-      colourAnswers_.enqueue(spec.colour);
+    if (plan.colour.isValid()) {
+      colourAnswers_.enqueue(plan.colour);
       page->getWidgetControl()->form()->pushButton_changeColor->click();
     }
     page->getWidgetControl()->form()->pushButton_save->click();
     const QString id = page->getSdcMol()->getOrvixId();
-    if (id.isEmpty() || page->isContentChanged()) fail(QStringLiteral("molecule %1 was not saved").arg(spec.name));
+    if (id.isEmpty() || page->isContentChanged()) fail(QStringLiteral("molecule %1 was not saved").arg(plan.name));
     return id;
   }
 
@@ -404,16 +404,16 @@ class PageDriver {
 
   // Name, location, state tags (through the states dialog) and sites of a
   // component just added.
-  void describeComponent(MolEdit& page, SdcMcp* mcp, const ComponentSpec& spec) {
+  void describeComponent(MolEdit& page, SdcMcp* mcp, const ComponentPlan& plan) {
     MolEditWidgetTree& tree = *page.getWidgetTree();
     selectInTree(tree, mcp);
     TesDetailsMcp* panel = page.getWidgetDetails()->getDetailsMcp();
-    typeInto(panel->form()->lineEdit_mcpShortName, spec.name);
-    if (!spec.location.isEmpty() && !activate(panel->form()->comboBox_location, spec.location))
-      fail(QStringLiteral("no component location ") + spec.location);
-    if (!spec.states.isEmpty()) {
-      answerDialog([this, spec](QDialog& dialog) {
-        for (const StateSpec& state : spec.states) {
+    typeInto(panel->form()->lineEdit_mcpShortName, plan.name);
+    if (!plan.location.isEmpty() && !activate(panel->form()->comboBox_location, plan.location))
+      fail(QStringLiteral("no component location ") + plan.location);
+    if (!plan.states.isEmpty()) {
+      answerDialog([this, plan](QDialog& dialog) {
+        for (const StatePlan& state : plan.states) {
           if (state.colour.isValid()) {
             prompter_.answerButtons({Prompter::Yes});
             colourAnswers_.enqueue(state.colour);
@@ -430,7 +430,7 @@ class PageDriver {
       });
       panel->form()->pushButton_mcpStatesAddRemove->click();
     }
-    for (const QString& site : spec.sites) {
+    for (const QString& site : plan.sites) {
       selectInTree(tree, mcp);
       const int before = mcp->getListSdcBst().size();
       tree.form()->pushButton_addBst->click();
