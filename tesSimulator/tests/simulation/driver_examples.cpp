@@ -75,6 +75,19 @@ bool saveDescription(TesDescription& description, const QDir& folder, const QStr
   return false;
 }
 
+// The description under plainName, and the same with a protocol instead of
+// the screen update (B held at 5e-7 mol/l outside the cell from 2.5 s on)
+// under protocolName.
+bool saveWithAndWithoutProtocol(TesDescription& description, const QDir& folder, const QString& plainName,
+                                const QString& protocolName, QString* error) {
+  if (!saveDescription(description, folder, plainName, error)) return false;
+  auto hold = std::make_unique<SetConstantConcentrationEvent>(nullptr, "B", 5e-7, nullptr, true);
+  description.Protocol[EventTime(2.5, hold->getPriority())] = hold.get();
+  const bool saved = saveDescription(description, folder, protocolName, error);
+  description.Protocol.clear();
+  return saved;
+}
+
 // A new model file at path, filled by fill(db, check); check(written) notes
 // each write's result. True when every write succeeded.
 template <typename Fill>
@@ -317,15 +330,9 @@ bool writeSmallRunFiles(const QString& folderPath, QString* error) {
     description.GeometryName = "small_cell.geo";
     description.InitialConditions = {entry("A", smallCell, "left", kAbcInitialA),
                                      entry("B", smallCell, "right", kAbcInitialB)};
-    if (!saveDescription(description, folder, QStringLiteral("small_cell_abc.sdc"), error)) return false;
-
-    // A protocol instead of the screen update: B held at 5e-7 mol/l outside
-    // the cell from 2.5 s on.
-    auto hold = std::make_unique<SetConstantConcentrationEvent>(nullptr, "B", 5e-7, nullptr, true);
-    description.Protocol[EventTime(2.5, hold->getPriority())] = hold.get();
-    const bool saved = saveDescription(description, folder, QStringLiteral("small_cell_protocol.sdc"), error);
-    description.Protocol.clear();
-    if (!saved) return false;
+    if (!saveWithAndWithoutProtocol(description, folder, QStringLiteral("small_cell_abc.sdc"),
+                                    QStringLiteral("small_cell_protocol.sdc"), error))
+      return false;
   }
   {
     const tes::Cell& cell = *nucleus.getCell(0);
@@ -413,15 +420,9 @@ bool writeExampleRunFiles(const QString& folderPath, QString* error) {
     description.ModelName = "abc_model.dbf";
     description.GeometryName = "round_cell.geo";
     description.InitialConditions = {entry("A", cell, "left", kRoundCellA), entry("B", cell, "right", kRoundCellB)};
-    if (!saveDescription(description, folder, QStringLiteral("abc_round_cell.sdc"), error)) return false;
-
-    // A protocol instead of the screen update: B held at 5e-7 mol/l outside
-    // the cell from 2.5 s on.
-    auto hold = std::make_unique<SetConstantConcentrationEvent>(nullptr, "B", 5e-7, nullptr, true);
-    description.Protocol[EventTime(2.5, hold->getPriority())] = hold.get();
-    const bool saved = saveDescription(description, folder, QStringLiteral("abc_protocol.sdc"), error);
-    description.Protocol.clear();
-    if (!saved) return false;
+    if (!saveWithAndWithoutProtocol(description, folder, QStringLiteral("abc_round_cell.sdc"),
+                                    QStringLiteral("abc_protocol.sdc"), error))
+      return false;
   }
   {
     // A and B in the cytosol around the nucleus, R on the cell's membrane.
