@@ -76,10 +76,30 @@ class Compartment {
                        std::list<Vector3D<float>>& boundary) const;
   int getVoxelIndex(const Vector3D<float>& voxel) const;
 
+  // A cell that owns no voxel of the box, and why: it reaches the threshold
+  // only outside the box; every voxel of the box where it reaches the
+  // threshold is owned by other cells (listed); or it reaches the threshold
+  // at no grid point at all.
+  struct CellWithoutVoxels {
+    enum class Reason { OutsideBox, Covered, TooSmall };
+    int cell = -1;
+    Reason reason = Reason::TooSmall;
+    std::vector<int> coveringCells;  // in index order; Covered only
+  };
+  // Every cell that owns no voxel, in index order, by the ownership the
+  // simulation grid is built from.
+  std::vector<CellWithoutVoxels> findCellsWithoutVoxels() const;
+  // One line naming the cell as the designer's panels show it (its name and
+  // its place in the list, counted from 1) and the reason.
+  std::string describe(const CellWithoutVoxels& found) const;
+
   // The ".geo" file. Loading reads into a scratch compartment and takes it
-  // over only when the whole file was read and checked.
+  // over only when the whole file was read and checked. A geometry with a
+  // cell that owns no voxel cannot be simulated and is refused; the designer
+  // accepts it so that the user can move the cell back.
+  enum class EmptyCells { Refuse, Accept };
   bool save(const std::string& path) const;
-  bool load(const std::string& path);
+  bool load(const std::string& path, EmptyCells emptyCells = EmptyCells::Refuse);
   // Why the last load was refused; empty after a load that succeeded or
   // before any load.
   const std::string& getLoadRefusal() const { return loadRefusal; }
@@ -90,6 +110,9 @@ class Compartment {
   void serialize(Archive& archive, unsigned int version);
 
   bool isInside(int x, int y, int z) const;
+  // Whether the cell's sum exceeds the threshold at some grid point outside
+  // the box.
+  bool reachesOutsideTheBox(const Cell& cell) const;
   void deleteCells();
   // Empty text when the compartment is fit to be written or taken over.
   std::string findInvalidContent() const;

@@ -313,7 +313,7 @@ bool Compartment::save(const std::string& path) const {
   return true;
 }
 
-bool Compartment::load(const std::string& path) {
+bool Compartment::load(const std::string& path, EmptyCells emptyCells) {
   std::string content;
   const std::string unreadable = readWholeFile(path, content);
   if (!unreadable.empty()) {
@@ -335,6 +335,11 @@ bool Compartment::load(const std::string& path) {
         archive.get_helper<LoadContextLink>(&loadContextKey).context = &context;
       });
       problem = loaded.findInvalidContent();
+      if (problem.empty() && emptyCells == EmptyCells::Refuse) {
+        for (const CellWithoutVoxels& found : loaded.findCellsWithoutVoxels()) {
+          problem += (problem.empty() ? "" : "\n") + loaded.describe(found);
+        }
+      }
     } catch (const std::exception& error) {
       problem = error.what();
       context.freeUnplaced();

@@ -1,8 +1,12 @@
 // Voxel ownership and the shape checks over the compartment's grid.
 #include "geometry/compartment.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
+#include <set>
+#include <string>
 
 namespace tes {
 
@@ -11,6 +15,105 @@ namespace {
 Vector3D<float> voxelPoint(int x, int y, int z) {
   return Vector3D<float>(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
+
+// The compact kernel sum of one cell at a point: its sum and its protrusion
+// with the largest value (the first on ties). Ownership compares these sums.
+std::pair<float, int> compactSum(const Cell& cell, const Vector3D<float>& point) {
+  const Vector3D<float> relative = point - cell.getPosition();
+  float sum = 0.0f;
+  float bestValue = -1.0f;
+  int bestProtrusion = 0;
+  int index = 0;
+  for (const SourceTerm* protrusion : cell.getProtrusions()) {
+    const float value = protrusion->valueAt(relative, true);
+    sum += value;
+    if (value > bestValue) {
+      bestValue = value;
+      bestProtrusion = index;
+    }
+    ++index;
+  }
+  return {sum, bestProtrusion};
+}
+
+// Grid points from..to on each axis, in double so that far-away cells
+// cannot overflow.
+struct PointRange {
+  std::array<double, 3> from{};
+  std::array<double, 3> to{};
+
+  bool empty() const { return from[0] > to[0] || from[1] > to[1] || from[2] > to[2]; }
+  double count() const {
+    if (empty()) return 0.0;
+    return (to[0] - from[0] + 1.0) * (to[1] - from[1] + 1.0) * (to[2] - from[2] + 1.0);
+  }
+  PointRange clippedTo(int width, int length, int height) const {
+    PointRange clipped = *this;
+    const std::array<int, 3> sizes{width, length, height};
+    for (int axis = 0; axis < 3; ++axis) {
+      clipped.from[axis] = std::max(from[axis], 0.0);
+      clipped.to[axis] = std::min(to[axis], static_cast<double>(sizes[axis] - 1));
+    }
+    return clipped;
+  }
+  // Calls visit(x, y, z) on every point until it answers true.
+  template <class Visit>
+  bool any(Visit visit) const {
+    if (empty()) return false;
+    for (int x = static_cast<int>(from[0]); x <= static_cast<int>(to[0]); ++x) {
+      for (int y = static_cast<int>(from[1]); y <= static_cast<int>(to[1]); ++y) {
+        for (int z = static_cast<int>(from[2]); z <= static_cast<int>(to[2]); ++z) {
+          if (visit(x, y, z)) return true;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+// The grid points within reach of the cell's protrusions (only the positive
+// ones, or those of either sign), with a voxel of margin against rounding.
+// Empty when there is none.
+PointRange reachOf(const Cell& cell, bool positiveOnly) {
+  PointRange range;
+  range.from.fill(1.0);
+  range.to.fill(0.0);
+  bool found = false;
+  for (const SourceTerm* protrusion : cell.getProtrusions()) {
+    const double radius = positiveOnly ? protrusion->getRadius() : std::fabs(protrusion->getRadius());
+    if (!(radius > 0.0)) continue;
+    const Vector3D<float>& offset = protrusion->getPosition();
+    const std::array<double, 3> centre{static_cast<double>(cell.getPosition().x()) + offset.x(),
+                                       static_cast<double>(cell.getPosition().y()) + offset.y(),
+                                       static_cast<double>(cell.getPosition().z()) + offset.z()};
+    for (int axis = 0; axis < 3; ++axis) {
+      const double low = std::floor(centre[axis] - radius) - 1.0;
+      const double high = std::ceil(centre[axis] + radius) + 1.0;
+      range.from[axis] = found ? std::min(range.from[axis], low) : low;
+      range.to[axis] = found ? std::max(range.to[axis], high) : high;
+    }
+    found = true;
+  }
+  return range;
+}
+
+// The smallest range holding both.
+PointRange joined(const PointRange& a, const PointRange& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  PointRange both;
+  for (int axis = 0; axis < 3; ++axis) {
+    both.from[axis] = std::min(a.from[axis], b.from[axis]);
+    both.to[axis] = std::max(a.to[axis], b.to[axis]);
+  }
+  return both;
+}
+
+// Beyond this many points the search outside the box only looks at the
+// grid points around each positive protrusion's centre.
+constexpr double kLargestOutsideSearch = 1 << 24;
+// Grid coordinates up to here are exact in float.
+constexpr double kLargestExactCoordinate = 1 << 24;
 
 }  // namespace
 
@@ -25,21 +128,7 @@ std::pair<int, int> Compartment::findOwner(int x, int y, int z, bool checkBounds
   float ownerSum = 0.0f;
   int ownerProtrusion = 0;
   for (std::size_t n = 0; n < Cells.size(); ++n) {
-    const Cell* cell = Cells[n];
-    const Vector3D<float> relative = point - cell->position;
-    float sum = 0.0f;
-    float bestValue = -1.0f;
-    int bestProtrusion = 0;
-    int index = 0;
-    for (const SourceTerm* protrusion : cell->Protrusions) {
-      const float value = protrusion->valueAt(relative, true);
-      sum += value;
-      if (value > bestValue) {
-        bestValue = value;
-        bestProtrusion = index;
-      }
-      ++index;
-    }
+    const auto [sum, bestProtrusion] = compactSum(*Cells[n], point);
     // Strictly larger: on ties the lower cell index keeps the voxel.
     if (owner < 0 || sum > ownerSum) {
       owner = static_cast<int>(n);
@@ -211,6 +300,114 @@ void Compartment::splitCellVoxels(int owner, std::list<Vector3D<float>>& interio
     }
     (onBoundary ? boundary : interior).push_back(voxel);
   }
+}
+
+std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels() const {
+  const int cellCount = getNumberOfCells();
+  // With a threshold of 0 or more a cell's sum exceeds it only within reach
+  // of its positive protrusions. Below 0 every sum exceeds it where no source
+  // reaches, and there the first cell owns the voxel: only the voxels within
+  // reach of some source need a look.
+  const bool negativeThreshold = threshold < 0.0f;
+  PointRange sourcesInBox;
+  bool voxelsBeyondSources = false;
+  if (negativeThreshold) {
+    sourcesInBox.from.fill(1.0);
+    sourcesInBox.to.fill(0.0);
+    for (const Cell* cell : Cells) sourcesInBox = joined(sourcesInBox, reachOf(*cell, false));
+    sourcesInBox = sourcesInBox.clippedTo(width, length, height);
+    voxelsBeyondSources = sourcesInBox.count() <
+                          static_cast<double>(width) * static_cast<double>(length) * static_cast<double>(height);
+  }
+
+  std::vector<CellWithoutVoxels> found;
+  for (int n = 0; n < cellCount; ++n) {
+    const Cell& cell = *Cells[static_cast<std::size_t>(n)];
+    const PointRange inBox = negativeThreshold ? sourcesInBox : reachOf(cell, true).clippedTo(width, length, height);
+    if (n == 0 && voxelsBeyondSources) continue;
+    if (inBox.any([&](int x, int y, int z) { return getOwner(x, y, z, false).first == n; })) continue;
+
+    const auto reaches = [&](const Vector3D<float>& point) { return compactSum(cell, point).first > threshold; };
+    CellWithoutVoxels empty;
+    empty.cell = n;
+    std::set<int> covering;
+    if (voxelsBeyondSources) covering.insert(0);
+    inBox.any([&](int x, int y, int z) {
+      if (reaches(voxelPoint(x, y, z))) covering.insert(getOwner(x, y, z, false).first);
+      return false;
+    });
+    if (!covering.empty()) {
+      empty.reason = CellWithoutVoxels::Reason::Covered;
+      empty.coveringCells.assign(covering.begin(), covering.end());
+    } else if (reachesOutsideTheBox(cell)) {
+      empty.reason = CellWithoutVoxels::Reason::OutsideBox;
+    }
+    found.push_back(empty);
+  }
+  return found;
+}
+
+bool Compartment::reachesOutsideTheBox(const Cell& cell) const {
+  const auto reaches = [&](const Vector3D<float>& point) { return compactSum(cell, point).first > threshold; };
+  const PointRange range = reachOf(cell, true);
+  if (range.empty()) return false;
+  bool exact = range.count() <= kLargestOutsideSearch;
+  for (int axis = 0; axis < 3; ++axis) {
+    exact = exact && std::fabs(range.from[axis]) <= kLargestExactCoordinate &&
+            std::fabs(range.to[axis]) <= kLargestExactCoordinate;
+  }
+  if (exact) {
+    return range.any([&](int x, int y, int z) { return !isInside(x, y, z) && reaches(voxelPoint(x, y, z)); });
+  }
+  // A cell this large or this far away: the grid points next to each of its
+  // positive protrusions' centres stand for it.
+  for (const SourceTerm* protrusion : cell.getProtrusions()) {
+    if (!(protrusion->getRadius() > 0.0f)) continue;
+    const Vector3D<float> centre = cell.getPosition() + protrusion->getPosition();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vector3D<float> point((corner & 1) ? std::ceil(centre.x()) : std::floor(centre.x()),
+                                  (corner & 2) ? std::ceil(centre.y()) : std::floor(centre.y()),
+                                  (corner & 4) ? std::ceil(centre.z()) : std::floor(centre.z()));
+      if (reaches(point)) return true;
+    }
+  }
+  return false;
+}
+
+std::string Compartment::describe(const CellWithoutVoxels& found) const {
+  const auto named = [this](int index) {
+    const Cell* cell = getCell(index);
+    return "cell \"" + (cell != nullptr ? cell->getName() : std::string()) + "\" (number " +
+           std::to_string(index + 1) + " of " + std::to_string(getNumberOfCells()) + ")";
+  };
+  std::string why;
+  switch (found.reason) {
+    case CellWithoutVoxels::Reason::OutsideBox:
+      why = "it lies outside the box";
+      break;
+    case CellWithoutVoxels::Reason::Covered:
+      why = "it is covered entirely by ";
+      for (std::size_t i = 0; i < found.coveringCells.size(); ++i) {
+        if (i > 0) why += i + 1 == found.coveringCells.size() ? " and " : ", ";
+        why += named(found.coveringCells[i]);
+      }
+      break;
+    case CellWithoutVoxels::Reason::TooSmall: {
+      const Cell* cell = getCell(found.cell);
+      const bool anyPositive =
+          cell != nullptr && std::any_of(cell->getProtrusions().begin(), cell->getProtrusions().end(),
+                                         [](const SourceTerm* source) { return source->getRadius() > 0.0f; });
+      if (cell == nullptr || cell->getProtrusions().empty()) {
+        why = "it has no protrusions";
+      } else if (!anyPositive) {
+        why = "it has no protrusion with a positive radius";
+      } else {
+        why = "its protrusions are too small to fill a voxel";
+      }
+      break;
+    }
+  }
+  return named(found.cell) + " owns no voxel: " + why;
 }
 
 int Compartment::getVoxelIndex(const Vector3D<float>& voxel) const {

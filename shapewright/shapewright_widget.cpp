@@ -108,6 +108,19 @@ QString disconnectedText(std::size_t disconnected, int cells) {
   return QStringLiteral("One of the Cells is not connected.") + hideOthers;
 }
 
+// The warning after a load that names every cell owning no voxel and why;
+// empty when every cell owns one.
+QString cellsWithoutVoxelsText(const tes::Compartment& compartment) {
+  const std::vector<tes::Compartment::CellWithoutVoxels> found = compartment.findCellsWithoutVoxels();
+  if (found.empty()) return QString();
+  const bool one = found.size() == 1;
+  QString text = one ? QStringLiteral("A cell owns no voxel:\n") : QStringLiteral("Some cells own no voxel:\n");
+  for (const auto& empty : found) text += QString::fromStdString(compartment.describe(empty)) + QLatin1Char('\n');
+  text += one ? QStringLiteral("It is not drawn, and Runwright refuses the geometry until it owns a voxel.")
+              : QStringLiteral("They are not drawn, and Runwright refuses the geometry until each owns a voxel.");
+  return text;
+}
+
 }  // namespace
 
 ShapewrightWidget::ShapewrightWidget(QWidget* parent) : QWidget(parent) {
@@ -214,7 +227,9 @@ void ShapewrightWidget::loadModel() {
   QString refusal;
   {
     const LoadDiagnostics diagnostics;
-    if (!fresh->load(localPath)) {
+    // A cell that owns no voxel is loaded all the same, so that the user can
+    // move it back; it is named below.
+    if (!fresh->load(localPath, tes::Compartment::EmptyCells::Accept)) {
       refusal = diagnostics.reason(QString::fromStdString(localPath));
       if (refusal.isEmpty()) refusal = QStringLiteral("The file could not be read.");
     }
@@ -234,6 +249,8 @@ void ShapewrightWidget::loadModel() {
   // Building the panels may complete the model (an unnamed region gets its
   // name): the loaded design is what the panels show.
   rememberSavedDesign();
+  const QString withoutVoxels = cellsWithoutVoxelsText(*compartmentWidget->compartment);
+  if (!withoutVoxels.isEmpty()) prompter.warning(QStringLiteral("Cells without voxels"), withoutVoxels);
 }
 
 void ShapewrightWidget::saveModel() {

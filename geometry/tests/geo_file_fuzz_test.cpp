@@ -65,13 +65,16 @@ TEST(GeoFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
     Compartment box(before);
     const Cell* kept = box.getCell(0);
     test::DiagnosticCapture capture;
-    if (box.load(input)) {
+    if (box.load(input, Compartment::EmptyCells::Accept)) {
       ++taken;
       EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
       ASSERT_TRUE(box.save(again));
       Compartment reloaded(1, 1, 1);
-      ASSERT_TRUE(reloaded.load(again));
+      ASSERT_TRUE(reloaded.load(again, Compartment::EmptyCells::Accept));
       test::expectSameCompartment(box, reloaded);
+      // The load for a run refuses it exactly when a cell owns no voxel.
+      Compartment forRun(1, 1, 1);
+      EXPECT_EQ(forRun.load(again), box.findCellsWithoutVoxels().empty());
     } else {
       test::expectSameCompartment(before, box);
       EXPECT_EQ(box.getCell(0), kept);

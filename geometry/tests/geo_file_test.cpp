@@ -144,7 +144,8 @@ TEST_F(GeoFile, SaveLoadSaveKeepsEveryValueAndTheText) {
   const Compartment original = awkwardCompartment();
   ASSERT_TRUE(original.save(path("first.geo")));
   Compartment loaded(1, 1, 1);
-  ASSERT_TRUE(loaded.load(path("first.geo")));
+  // Its cells own no voxel: only the file is looked at here.
+  ASSERT_TRUE(loaded.load(path("first.geo"), Compartment::EmptyCells::Accept));
   test::expectSameCompartment(original, loaded);
   ASSERT_TRUE(loaded.save(path("second.geo")));
   EXPECT_EQ(test::readFile(path("first.geo")), test::readFile(path("second.geo")));

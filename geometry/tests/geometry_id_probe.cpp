@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   tes::Compartment box(8, 8, 8);
-  if (std::ifstream(path).good() && !box.load(path)) return 1;
+  // The cells all sit at one place: the later ones own no voxel.
+  if (std::ifstream(path).good() && !box.load(path, tes::Compartment::EmptyCells::Accept)) return 1;
   tes::Cell* cell = box.addCell(tes::Vector3D<float>(4.0f, 4.0f, 4.0f));
   cell->addProtrusion(tes::Vector3D<float>(0.0f, 0.0f, 0.0f));
   if (!box.save(path)) return 1;

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tes {
 namespace {
@@ -229,6 +232,171 @@ TEST(Compartment, VoxelIndexRunsZFastest) {
   EXPECT_EQ(box.getVoxelIndex(point(0, 1, 0)), 5);
   EXPECT_EQ(box.getVoxelIndex(point(1, 0, 0)), 20);
   EXPECT_EQ(box.getVoxelIndex(point(2.9f, 3.9f, 4.9f)), 59);
+}
+
+// Cells that own no voxel, named as the designer's panels show them, with
+// the reason; every other cell owns a voxel.
+struct EmptyCellCase {
+  const char* what;
+  std::function<void(Compartment&)> make;
+  std::vector<std::string> expected;
+};
+
+void PrintTo(const EmptyCellCase& c, std::ostream* out) { *out << c.what; }
+
+Cell* roundCell(Compartment& box, const char* name, Vector3D<float> at, float radius) {
+  Cell* cell = box.addCell(at);
+  cell->setName(name);
+  cell->addProtrusion(point(0, 0, 0))->setRadius(radius);
+  return cell;
+}
+
+class CellsWithoutVoxels : public testing::TestWithParam<EmptyCellCase> {};
+
+TEST_P(CellsWithoutVoxels, AreFoundWithTheirReason) {
+  const EmptyCellCase& c = GetParam();
+  Compartment box(10, 10, 10);
+  c.make(box);
+  std::vector<std::string> described;
+  const std::vector<Compartment::CellWithoutVoxels> found = box.findCellsWithoutVoxels();
+  for (const auto& empty : found) described.push_back(box.describe(empty));
+  EXPECT_EQ(described, c.expected);
+  // The same cells as a count over the whole box finds.
+  const std::vector<int> counts = box.getVoxelCounts();
+  std::vector<int> expectedEmpty;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] == 0) expectedEmpty.push_back(static_cast<int>(i));
+  }
+  std::vector<int> foundEmpty;
+  for (const auto& empty : found) foundEmpty.push_back(empty.cell);
+  EXPECT_EQ(foundEmpty, expectedEmpty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compartment, CellsWithoutVoxels,
+    testing::Values(
+        EmptyCellCase{"inside", [](Compartment& box) { roundCell(box, "In", point(5, 5, 5), 2.0f); }, {}},
+        EmptyCellCase{"partly outside",
+                      [](Compartment& box) {
+                        roundCell(box, "Edge", point(-1, 5, 5), 3.0f);
+                        roundCell(box, "Corner", point(10.5f, 10.5f, 10.5f), 5.0f);
+                      },
+                      {}},
+        EmptyCellCase{"wholly outside",
+                      [](Compartment& box) {
+                        roundCell(box, "In", point(5, 5, 5), 2.0f);
+                        roundCell(box, "Far", point(20, 5, 5), 2.0f);
+                      },
+                      {"cell \"Far\" (number 2 of 2) owns no voxel: it lies outside the box"}},
+        // It reaches voxel -1 but not voxel 0.
+        EmptyCellCase{"just beyond a wall",
+                      [](Compartment& box) { roundCell(box, "Near", point(-1.5f, 5, 5), 1.4f); },
+                      {"cell \"Near\" (number 1 of 1) owns no voxel: it lies outside the box"}},
+        EmptyCellCase{"far beyond every wall",
+                      [](Compartment& box) {
+                        roundCell(box, "Huge", point(-1e6f, 5, 5), 1e5f);
+                        roundCell(box, "Remote", point(1e30f, -1e30f, 0), 2.0f);
+                      },
+                      {"cell \"Huge\" (number 1 of 2) owns no voxel: it lies outside the box",
+                       "cell \"Remote\" (number 2 of 2) owns no voxel: it lies outside the box"}},
+        EmptyCellCase{"of no size",
+                      [](Compartment& box) {
+                        box.addCell(point(5, 5, 5))->setName("Bare");
+                        roundCell(box, "Zero", point(5, 5, 5), 0.0f);
+                        roundCell(box, "Hole", point(5, 5, 5), -3.0f);
+                        // The nearest voxel is sqrt(3)/2 away.
+                        roundCell(box, "Dot", point(5.5f, 5.5f, 5.5f), 0.8f);
+                      },
+                      {"cell \"Bare\" (number 1 of 4) owns no voxel: it has no protrusions",
+                       "cell \"Zero\" (number 2 of 4) owns no voxel: it has no protrusion with a positive radius",
+                       "cell \"Hole\" (number 3 of 4) owns no voxel: it has no protrusion with a positive radius",
+                       "cell \"Dot\" (number 4 of 4) owns no voxel: its protrusions are too small to fill a voxel"}},
+        // Equal sums go to the lower index.
+        EmptyCellCase{"under a twin",
+                      [](Compartment& box) {
+                        roundCell(box, "First", point(5, 5, 5), 2.0f);
+                        roundCell(box, "Twin", point(5, 5, 5), 2.0f);
+                      },
+                      {"cell \"Twin\" (number 2 of 2) owns no voxel: it is covered entirely by cell \"First\" "
+                       "(number 1 of 2)"}},
+        EmptyCellCase{"under two cells",
+                      [](Compartment& box) {
+                        addVoxelCell(box, {{5, 5, 5}})->setName("Left");
+                        addVoxelCell(box, {{6, 5, 5}})->setName("Right");
+                        addVoxelCell(box, {{5, 5, 5}, {6, 5, 5}})->setName("Between");
+                        roundCell(box, "Far", point(2, 2, 2), 1.0f);
+                      },
+                      {"cell \"Between\" (number 3 of 4) owns no voxel: it is covered entirely by cell "
+                       "\"Left\" (number 1 of 4) and cell \"Right\" (number 2 of 4)"}},
+        EmptyCellCase{"inside a larger cell",
+                      [](Compartment& box) {
+                        roundCell(box, "Big", point(5, 5, 5), 5.0f);
+                        roundCell(box, "Small", point(5, 5, 5), 2.0f);
+                      },
+                      {"cell \"Small\" (number 2 of 2) owns no voxel: it is covered entirely by cell \"Big\" "
+                       "(number 1 of 2)"}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) {
+        if (ch == ' ') ch = '_';
+      }
+      return name;
+    });
+
+TEST(Compartment, BelowAZeroThresholdTheFirstCellOwnsTheVoxelsNoSourceReaches) {
+  // The threshold can only be set in a file. The sources reach the whole
+  // box of 10 but not that of 16.
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("negative.geo").toStdString();
+  for (const int size : {10, 16}) {
+    SCOPED_TRACE(size);
+    Compartment written(size, size, size);
+    roundCell(written, "Hollow", point(2, 2, 2), -2.0f);
+    roundCell(written, "Round", point(6, 6, 6), 2.0f);
+    roundCell(written, "Dent", point(6, 6, 6), -2.0f);
+    ASSERT_TRUE(written.save(path));
+    std::string text = test::readFile(path);
+    const auto start = text.find("<threshold>") + std::string("<threshold>").size();
+    text.replace(start, text.find("</threshold>", start) - start, "-0.5");
+    test::writeFile(path, text);
+    Compartment box(1, 1, 1);
+    ASSERT_TRUE(box.load(path, Compartment::EmptyCells::Accept));
+    std::vector<int> emptyByCount;
+    const std::vector<int> counts = box.getVoxelCounts();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      if (counts[i] == 0) emptyByCount.push_back(static_cast<int>(i));
+    }
+    std::vector<int> found;
+    for (const auto& empty : box.findCellsWithoutVoxels()) {
+      found.push_back(empty.cell);
+      EXPECT_EQ(box.describe(empty),
+                "cell \"Dent\" (number 3 of 3) owns no voxel: it is covered entirely by cell \"Hollow\" (number 1 "
+                "of 3) and cell \"Round\" (number 2 of 3)");
+    }
+    EXPECT_EQ(found, emptyByCount);
+    EXPECT_EQ(found, std::vector<int>{2});
+  }
+}
+
+TEST(Compartment, AGeometryWithACellOutsideTheBoxIsRefusedUnlessAccepted) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("outside.geo").toStdString();
+  Compartment written(10, 10, 10);
+  roundCell(written, "In", point(5, 5, 5), 2.0f);
+  roundCell(written, "Out", point(-8, 5, 5), 2.0f);
+  ASSERT_TRUE(written.save(path));
+
+  Compartment box(3, 3, 3);
+  EXPECT_FALSE(box.load(path));
+  EXPECT_EQ(box.getLoadRefusal(), "cell \"Out\" (number 2 of 2) owns no voxel: it lies outside the box");
+  EXPECT_EQ(box.getWidth(), 3) << "a refused file replaces nothing";
+  EXPECT_EQ(box.getNumberOfCells(), 0);
+
+  ASSERT_TRUE(box.load(path, Compartment::EmptyCells::Accept));
+  EXPECT_TRUE(box.getLoadRefusal().empty());
+  EXPECT_EQ(box.getNumberOfCells(), 2);
+  ASSERT_EQ(box.findCellsWithoutVoxels().size(), 1u);
+  EXPECT_EQ(box.findCellsWithoutVoxels()[0].cell, 1);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST(GeometryId, RunsOfTheProgramGiveDifferentIds) {
   EXPECT_NE(thirdId, firstId);
 
   Compartment box(1, 1, 1);
-  ASSERT_TRUE(box.load(first.toStdString()));
+  ASSERT_TRUE(box.load(first.toStdString(), Compartment::EmptyCells::Accept));
   ASSERT_EQ(box.getNumberOfCells(), 2);
   const auto loadedId = parseGeometryId(firstId);
   const auto addedId = parseGeometryId(thirdId);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -252,6 +253,47 @@ TEST_F(ShapewrightWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {
   ASSERT_EQ(panel().cellWidgets.size(), 1);
   EXPECT_EQ(panel().cellWidgets[0], panelBefore);
   EXPECT_EQ(compartment().getNumberOfCells(), 1);
+}
+
+// A cell that owns no voxel is loaded, so that the user can move it back,
+// and the warning after the load names it with the reason.
+TEST_F(ShapewrightWindow, LoadingCellsWithoutVoxelsKeepsThemAndNamesThem) {
+  tes::Compartment written(6, 6, 6);
+  addVoxelCell(written, {{1, 1, 1}})->setName("Home");
+  tes::Cell* away = written.addCell(Vector3D<float>(20, 2, 2));
+  away->setName("Away");
+  away->addProtrusion(Vector3D<float>(0, 0, 0));
+  addVoxelCell(written, {{1, 1, 1}})->setName("Shadow");
+  const QString file = path(QStringLiteral("empty cells.geo"));
+  ASSERT_TRUE(written.save(QFile::encodeName(file).toStdString()));
+
+  prompter.answerFiles({file});
+  clickLoad();
+  ASSERT_EQ(compartment().getNumberOfCells(), 3);
+  ASSERT_EQ(panel().cellWidgets.size(), 3);
+  EXPECT_EQ(panel().cellWidgets[1]->nameEdit()->text(), QStringLiteral("Away"));
+  EXPECT_EQ(panel().cellWidgets[1]->volumeDisplay()->text(), QStringLiteral("0"));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const Prompter::Message& warning = prompter.messages()[0];
+  EXPECT_EQ(warning.icon, Prompter::Icon::Warning);
+  EXPECT_EQ(warning.title, QStringLiteral("Cells without voxels"));
+  EXPECT_EQ(warning.text,
+            QStringLiteral("Some cells own no voxel:\n"
+                           "cell \"Away\" (number 2 of 3) owns no voxel: it lies outside the box\n"
+                           "cell \"Shadow\" (number 3 of 3) owns no voxel: it is covered entirely by cell \"Home\" "
+                           "(number 1 of 3)\n"
+                           "They are not drawn, and Runwright refuses the geometry until each owns a voxel."));
+
+  // Moved back into the box, the cell is whole again; a new load of a file
+  // whose cells all own voxels warns of nothing.
+  panel().cellWidgets[1]->positionSlider(0)->setValue(4);
+  EXPECT_EQ(panel().cellWidgets[1]->volumeDisplay()->text(), QStringLiteral("7"));
+  ASSERT_EQ(compartment().findCellsWithoutVoxels().size(), 1u);
+  EXPECT_EQ(compartment().findCellsWithoutVoxels()[0].cell, 2);
+  prompter.answerButtons({Prompter::Open});
+  prompter.answerFiles({savedFile(QStringLiteral("three.geo"), 3)});
+  clickLoad();
+  EXPECT_EQ(prompter.messages().size(), 2) << prompter.messages().last().title.toStdString();
 }
 
 TEST_F(ShapewrightWindow, LoadingFewerCellsWhileAPanelIsInAnEditMode) {

@@ -201,6 +201,14 @@ struct DamagedFileCase {
 QByteArray firstHalf(const QByteArray& good) { return good.left(good.size() / 2); }
 QByteArray nothing(const QByteArray&) { return QByteArray(); }
 QByteArray notXml(const QByteArray&) { return QByteArray("solid 1\nfacet normal 0 0 1\n"); }
+// The cell moved from x = 2.5 to 40, far outside its 6-voxel box.
+QByteArray cellOutsideTheBox(const QByteArray& good) {
+  QByteArray moved = good;
+  const QByteArray from("<x>2.500000000e+00</x>");
+  const int at = moved.indexOf(from);
+  if (at >= 0) moved.replace(at, from.size(), QByteArray("<x>4.000000000e+01</x>"));
+  return moved;
+}
 
 class RunwrightStartupDamagedFile : public testing::TestWithParam<DamagedFileCase> {};
 
@@ -248,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamagedFileCase{"truncatedDescription", "sdc", firstHalf, "line 30: the file ends early", 1},
                     DamagedFileCase{"emptyDescription", "sdc", nothing, "line 1: the file ends early", 1},
                     DamagedFileCase{"geometryNotAGeometry", "geo", notXml,
-                                    "line 1: not well-formed XML: Start tag expected.", 255}),
+                                    "line 1: not well-formed XML: Start tag expected.", 255},
+                    DamagedFileCase{"geometryCellOutsideTheBox", "geo", cellOutsideTheBox,
+                                    "cell \"Cell\" (number 1 of 1) owns no voxel: it lies outside the box", 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {

@@ -172,6 +172,10 @@ TEST(SimulationDriverFailures, AMissingModelOrGeometryIsReportedNotExited) {
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("<?xml version=\"1.0\"?>\n<nothing/>\n");
   broken.close();
+  // A well-formed geometry whose only cell lies outside its box.
+  tes::Compartment outside(4, 4, 4);
+  outside.addCell(tes::Vector3D<float>(30, 2, 2))->addProtrusion(tes::Vector3D<float>(0, 0, 0));
+  ASSERT_TRUE(outside.save(dir.filePath("outside.geo").toStdString()));
   const struct {
     std::string model, geometry;
     std::string line;
@@ -181,6 +185,7 @@ TEST(SimulationDriverFailures, AMissingModelOrGeometryIsReportedNotExited) {
       {"small_cell.geo", "small_cell.geo", "Corrupt/outdated/missing model file:" + folder + "/small_cell.geo", 1},
       {"abc_model.dbf", "missing.geo", "Failed to import compartment from file: " + folder + "/missing.geo", 255},
       {"abc_model.dbf", "broken.geo", "Failed to import compartment from file: " + folder + "/broken.geo", 255},
+      {"abc_model.dbf", "outside.geo", "Failed to import compartment from file: " + folder + "/outside.geo", 255},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
