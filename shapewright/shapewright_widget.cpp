@@ -114,8 +114,12 @@ QString cellsWithoutVoxelsText(const tes::Compartment& compartment) {
   const std::vector<tes::Compartment::CellWithoutVoxels> found = compartment.findCellsWithoutVoxels();
   if (found.empty()) return QString();
   const bool one = found.size() == 1;
-  QString text = one ? QStringLiteral("A cell owns no voxel:\n") : QStringLiteral("Some cells own no voxel:\n");
-  for (const auto& empty : found) text += QString::fromStdString(compartment.describe(empty)) + QLatin1Char('\n');
+  QString text;
+  for (const auto& empty : found) {
+    QString line = QString::fromStdString(compartment.describe(empty));
+    line[0] = line[0].toUpper();
+    text += line + QLatin1Char('\n');
+  }
   text += one ? QStringLiteral("It is not drawn, and Runwright refuses the geometry until it owns a voxel.")
               : QStringLiteral("They are not drawn, and Runwright refuses the geometry until each owns a voxel.");
   return text;

@@ -278,9 +278,8 @@ TEST_F(ShapewrightWindow, LoadingCellsWithoutVoxelsKeepsThemAndNamesThem) {
   EXPECT_EQ(warning.icon, Prompter::Icon::Warning);
   EXPECT_EQ(warning.title, QStringLiteral("Cells without voxels"));
   EXPECT_EQ(warning.text,
-            QStringLiteral("Some cells own no voxel:\n"
-                           "cell \"Away\" (number 2 of 3) owns no voxel: it lies outside the box\n"
-                           "cell \"Shadow\" (number 3 of 3) owns no voxel: it is covered entirely by cell \"Home\" "
+            QStringLiteral("Cell \"Away\" (number 2 of 3) owns no voxel: it lies outside the box\n"
+                           "Cell \"Shadow\" (number 3 of 3) owns no voxel: it is covered entirely by cell \"Home\" "
                            "(number 1 of 3)\n"
                            "They are not drawn, and Runwright refuses the geometry until each owns a voxel."));
 
