@@ -139,6 +139,8 @@ QString writeRefusalText(int errorNumber) {
     case EROFS: return QStringLiteral("the file system is read-only");
     case EACCES:
     case EPERM: return QStringLiteral("no permission to write there");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("the folder does not exist");
     default: break;
   }
   // The system's own words, made to follow a colon.

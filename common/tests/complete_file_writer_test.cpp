@@ -101,6 +101,7 @@ TEST(CompleteFileWriter, RefusalTextsFollowAColon) {
   EXPECT_EQ(tes::writeRefusalText(0), "");
   EXPECT_EQ(tes::writeRefusalText(EACCES), "no permission to write there");
   EXPECT_EQ(tes::writeRefusalText(EROFS), "the file system is read-only");
+  EXPECT_EQ(tes::writeRefusalText(ENOENT), "the folder does not exist");
   // Others in the system's words, starting in lower case.
-  EXPECT_EQ(tes::writeRefusalText(ENOENT), "no such file or directory");
+  EXPECT_EQ(tes::writeRefusalText(EIO), "input/output error");
 }

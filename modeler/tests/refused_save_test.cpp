@@ -19,6 +19,7 @@ namespace {
 
 using tes::Prompter;
 using tes::test::ModelFileTest;
+using tes::test::SavingPage;
 
 QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
 
