@@ -478,8 +478,10 @@ void TesModelFileController::tellVanishedFile() {
   Prompter::Message message;
   message.icon = Prompter::Icon::Warning;
   message.text = QStringLiteral("The model file is no longer at ") + quoted(openPath()) + QLatin1Char('.');
-  message.informativeText = QStringLiteral("It was moved or deleted while it was open.");
-  if (window_.hasUnsavedPages()) message.informativeText += QStringLiteral(" The unsaved changes could not be written.");
+  // Not every page tracks its changes (the summary's texts in edit mode), so
+  // the loss is named whether or not a page says it has some.
+  message.informativeText =
+      QStringLiteral("It was moved or deleted while it was open, so unsaved changes could not be written.");
   message.plainText = true;
   Prompter::current().ask(message);
 }

@@ -762,9 +762,8 @@ TEST_F(CloseModel, AFileGoneFromItsPathIsToldOnceAndNothingIsTriedOnCloseAndExit
     const Prompter::Message& told = prompter.messages().last();
     EXPECT_EQ(told.icon, Prompter::Icon::Warning);
     EXPECT_EQ(told.text, "The model file is no longer at \"" + path + "\".");
-    EXPECT_EQ(told.informativeText, c.unsaved ? QString("It was moved or deleted while it was open. The unsaved "
-                                                        "changes could not be written.")
-                                              : QString("It was moved or deleted while it was open."));
+    EXPECT_EQ(told.informativeText,
+              "It was moved or deleted while it was open, so unsaved changes could not be written.");
     EXPECT_FALSE(isLocked(path));
     EXPECT_EQ(bytes(away), before);
     EXPECT_FALSE(QFileInfo::exists(ModelFileWriter::journalPath(path)));
