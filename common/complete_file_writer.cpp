@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +32,13 @@ QString partialName(const QString& path) {
   return QFileInfo(path).absolutePath() + QLatin1Char('/') + partialPrefix(path) + suffix;
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// The error of the failing call, kept until fail() takes it.
+thread_local int failedCallError = 0;
+
+QString systemError() {
+  failedCallError = errno;
+  return QString::fromLocal8Bit(std::strerror(failedCallError));
+}
 
 }  // namespace
 
@@ -51,6 +58,7 @@ void CompleteFileWriter::removeLeftovers(const QString& path) {
 bool CompleteFileWriter::open() {
   cancel();
   error_.clear();
+  errorNumber_ = 0;
   const QFileInfo info(path_);
   if (info.isDir()) return fail(QStringLiteral("a folder has the name"));
   fd_ = ::open(nativePath(info.absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -118,7 +126,27 @@ void CompleteFileWriter::cancel() {
 
 bool CompleteFileWriter::fail(const QString& what) {
   error_ = what;
+  errorNumber_ = std::exchange(failedCallError, 0);
   return false;
+}
+
+QString writeRefusalText(int errorNumber) {
+  switch (errorNumber) {
+    case 0: return QString();
+    case ENOSPC: return QStringLiteral("no space left on the device");
+    case EDQUOT: return QStringLiteral("the disk quota is used up");
+    case EFBIG: return QStringLiteral("the file would exceed the size limit");
+    case EROFS: return QStringLiteral("the file system is read-only");
+    case EACCES:
+    case EPERM: return QStringLiteral("no permission to write there");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("the folder does not exist");
+    default: break;
+  }
+  // The system's own words, made to follow a colon.
+  QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
+  if (text.size() > 1 && text.at(0).isUpper() && text.at(1).isLower()) text[0] = text.at(0).toLower();
+  return text;
 }
 
 }  // namespace tes

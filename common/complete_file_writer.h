@@ -33,6 +33,9 @@ class CompleteFileWriter {
   // Drops what was written.
   void cancel();
   QString errorString() const { return error_; }
+  // The system's error number behind the last failure (ENOSPC, EFBIG, ...);
+  // 0 when the failure had no such cause.
+  int errorNumber() const { return errorNumber_; }
   const QString& path() const { return path_; }
 
   // Removes what a writer killed while replacing the file left beside it.
@@ -45,6 +48,12 @@ class CompleteFileWriter {
   int fd_ = -1;
   QString partial_;  // the name of the file while it has one before commit() ends
   QString error_;
+  int errorNumber_ = 0;
 };
+
+// Why the file system refused a write, in words for the user, to follow a
+// colon: "no space left on the device", "the file would exceed the size
+// limit", ...; empty for 0.
+QString writeRefusalText(int errorNumber);
 
 }  // namespace tes

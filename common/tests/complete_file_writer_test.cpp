@@ -1,12 +1,15 @@
 // Files written whole: nothing at the path (nor beside it) before commit,
 // the replaced file's permissions kept, and what cannot be written said.
 #include "common/complete_file_writer.h"
+#include "common/testsupport/storage_limits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -61,3 +64,44 @@ TEST(CompleteFileWriter, SaysWhyWhereNoFileCanBeWritten) {
 }
 
 }  // namespace
+
+// A full file system and the file-size limit refuse the write: the writer
+// keeps the system's error number, names it in the user's words, and leaves
+// nothing behind.
+TEST(CompleteFileWriter, NamesAFullDiskAndTheFileSizeLimit) {
+  const QByteArray bytes(512 * 1024, 'x');
+  QTemporaryDir dir;
+  {
+    tes::test::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.isActive());
+    CompleteFileWriter file(dir.filePath("big.xml"));
+    ASSERT_TRUE(file.open());
+    EXPECT_FALSE(file.write(bytes));
+    EXPECT_EQ(file.errorNumber(), EFBIG);
+    EXPECT_EQ(tes::writeRefusalText(file.errorNumber()), "the file would exceed the size limit");
+  }
+  EXPECT_TRUE(entries(dir).isEmpty());
+  // Within the limit again, the same writer succeeds and forgets the cause.
+  CompleteFileWriter file(dir.filePath("big.xml"));
+  ASSERT_TRUE(file.open() && file.write(bytes) && file.commit());
+  EXPECT_EQ(file.errorNumber(), 0);
+
+  tes::test::FullDisk disk(256 * 1024);
+  if (!disk.isActive()) GTEST_SKIP() << "no file system of the test's own: " << disk.why().toStdString();
+  CompleteFileWriter onDisk(disk.path() + "/big.xml");
+  ASSERT_TRUE(onDisk.open());
+  EXPECT_FALSE(onDisk.write(bytes));
+  EXPECT_EQ(onDisk.errorNumber(), ENOSPC);
+  EXPECT_EQ(tes::writeRefusalText(onDisk.errorNumber()), "no space left on the device");
+  onDisk.cancel();
+  EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+TEST(CompleteFileWriter, RefusalTextsFollowAColon) {
+  EXPECT_EQ(tes::writeRefusalText(0), "");
+  EXPECT_EQ(tes::writeRefusalText(EACCES), "no permission to write there");
+  EXPECT_EQ(tes::writeRefusalText(EROFS), "the file system is read-only");
+  EXPECT_EQ(tes::writeRefusalText(ENOENT), "the folder does not exist");
+  // Others in the system's words, starting in lower case.
+  EXPECT_EQ(tes::writeRefusalText(EIO), "input/output error");
+}

@@ -32,6 +32,8 @@ class ModelFileWriter {
   // Gives the written file the path (the caller holds the path's lock).
   bool commit();
   QString errorString() const { return file_.errorString(); }
+  // The system's error number behind a failed write or commit (ENOSPC, EFBIG, ...), or 0.
+  int errorNumber() const { return file_.errorNumber(); }
 
   // The rollback journal SQLite keeps beside a database file during a write.
   static QString journalPath(const QString& databasePath);

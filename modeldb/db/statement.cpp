@@ -1,6 +1,7 @@
 #include "modeldb/db/statement.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/storage_refusal.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -38,7 +39,12 @@ Statement& Statement::bindAll(const QStringList& texts) {
   return *this;
 }
 
-bool Statement::runQuietly() { return prepared_ && query_.exec(); }
+bool Statement::runQuietly() {
+  if (!prepared_) return false;
+  if (query_.exec()) return true;
+  noteStorageRefusal(query_);
+  return false;
+}
 
 bool Statement::run() {
   if (runQuietly()) return true;

@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "modeldb/db/schema_resource.h"
+#include "modeldb/db/storage_refusal.h"
 
 #include <QSqlError>
 
@@ -120,6 +121,7 @@ bool TesDbSqlite::execQuery(const QString& sql) { return statement(sql).run(); }
 
 int TesDbSqlite::execPrepared(QSqlQuery& query, bool returnInsertId) {
   if (!query.exec()) {
+    tes::db::noteStorageRefusal(query);
     tes::diag::line(query.lastQuery());
     tes::diag::queryError(query.executedQuery(), query.lastError().text());
     return -1;

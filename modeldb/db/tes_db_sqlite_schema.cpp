@@ -2,6 +2,7 @@
 #include "common/diagnostics.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/schema_resource.h"
+#include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite.h"
 
 #include <QFile>
@@ -46,36 +47,48 @@ QStringList TesDbSqlite::getTableNamesInSchema(const QString& path) {
   return names;
 }
 
+namespace {
+// The lines name the operation as its callers know it.
+const char* const kNewDbSignature = "bool TesDbSqlite::initializeNewDb()";
+}  // namespace
+
 // The new database is built in memory and written beside the target as a
 // file without a name; only the complete file takes the target's path, so an
 // existing file survives any failure and a program killed on the way leaves
 // nothing behind.
-bool TesDbSqlite::initializeNewDb(const std::function<bool()>& mayTakePath) {
-  // The lines name the operation as its callers know it.
-  static const char* const signature = "bool TesDbSqlite::initializeNewDb()";
-  const QString target = getProperty(TesDbProperty::dbFile);
-  if (target.isEmpty()) {
-    tes::diag::errorAt(signature, QStringLiteral("dbFile name is empty"));
-    return false;
-  }
-  const QString schema = getSchemaPath(getDbType());
-  const QStringList statements = readSqlScript(schema);
+bool tes::db::writeNewDatabaseFile(const QString& target, const QString& schema,
+                                   const std::function<bool()>& mayTakePath, int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
+  const QStringList statements = TesDbSqlite::readSqlScript(schema);
   if (statements.isEmpty()) {
-    tes::diag::errorAt(signature, QStringLiteral("cannot read the schema script %1").arg(schema));
+    tes::diag::errorAt(kNewDbSignature, QStringLiteral("cannot read the schema script %1").arg(schema));
     return false;
   }
-
   tes::db::ModelFileWriter writer(target);
+  const auto refused = [&] {
+    if (errorNumber) *errorNumber = writer.errorNumber();
+    return false;
+  };
   if (!writer.open()) {
     tes::diag::warningLine(QStringLiteral("Can't open the database to create new tables"));
-    return false;
+    return refused();
   }
-  if (!writer.writeNewDatabase(statements)) return false;
+  if (!writer.writeNewDatabase(statements)) return refused();
   if (mayTakePath && !mayTakePath()) return false;
   if (!writer.commit()) {
-    tes::diag::errorAt(signature, QStringLiteral("cannot replace %1: %2").arg(target, writer.errorString()));
+    tes::diag::errorAt(kNewDbSignature, QStringLiteral("cannot replace %1: %2").arg(target, writer.errorString()));
+    return refused();
+  }
+  return true;
+}
+
+bool TesDbSqlite::initializeNewDb(const std::function<bool()>& mayTakePath) {
+  const QString target = getProperty(TesDbProperty::dbFile);
+  if (target.isEmpty()) {
+    tes::diag::errorAt(kNewDbSignature, QStringLiteral("dbFile name is empty"));
     return false;
   }
+  if (!tes::db::writeNewDatabaseFile(target, getSchemaPath(getDbType()), mayTakePath)) return false;
 
   open(target);
   if (!isOpen()) {

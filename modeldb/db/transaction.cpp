@@ -1,6 +1,7 @@
 #include "modeldb/db/transaction.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/storage_refusal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,6 +57,7 @@ void Transaction::rollback() {
 bool Transaction::execute(const QString& sql) {
   QSqlQuery query(connection_);
   if (query.exec(sql)) return true;
+  noteStorageRefusal(query);
   tes::diag::queryError(sql, query.lastError().text());
   return false;
 }

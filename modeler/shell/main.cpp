@@ -9,7 +9,13 @@
 #include <QApplication>
 #include <QDir>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+  // A write past the user's file-size limit then fails with EFBIG, and the
+  // editor names the cause, instead of the signal ending the program with
+  // the model's changes.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   tes::initPropertyResource();
   tes::db::ensureSqlSchemaResource();

@@ -270,6 +270,7 @@ void TesMainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (modelIsOpen() && fileController->openFileVanished()) fileController->tellVanishedFile();
   if (!path.isEmpty()) TesShare::releaseLock(path);
   delete Tes::dbModel;
   Tes::dbModel = nullptr;

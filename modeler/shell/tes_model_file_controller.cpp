@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/model_file_writer.h"
+#include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_share.h"
@@ -21,6 +22,8 @@
 #include <QStringList>
 
 #include <functional>
+
+#include <cerrno>
 
 using tes::Prompter;
 
@@ -70,12 +73,36 @@ void warnIfReadOnly(const QString& path) {
 }
 
 // Copies a model file; the target shows only a complete copy, and the lock
-// on it is taken (by mayTakePath) once the copy waits for its name.
-bool copyModelFile(const QString& from, const QString& to, const std::function<bool()>& mayTakePath = {}) {
+// on it is taken (by mayTakePath) once the copy waits for its name. A write
+// the file system refused leaves its error number in errorNumber.
+bool copyModelFile(const QString& from, const QString& to, const std::function<bool()>& mayTakePath = {},
+                   int* errorNumber = nullptr) {
   tes::db::ModelFileWriter copy(to);
-  if (!copy.open() || !copy.writeCopyOf(from)) return false;
+  const auto failed = [&] {
+    if (errorNumber) *errorNumber = copy.errorNumber();
+    return false;
+  };
+  if (!copy.open() || !copy.writeCopyOf(from)) return failed();
   if (mayTakePath && !mayTakePath()) return false;
-  return copy.commit();
+  return copy.commit() || failed();
+}
+
+// ": <cause>" for a write the file system refused; empty without a cause.
+QString refusalSuffix(int errorNumber) {
+  const QString refusal = tes::writeRefusalText(errorNumber);
+  return refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal;
+}
+
+// What the storage refused the last writes of the open model, in words for
+// the user; empty when it refused nothing.
+QString openModelRefusal() {
+  return Tes::dbModel ? tes::writeRefusalText(tes::db::storageRefusal(Tes::dbModel->connection())) : QString();
+}
+
+// The file of the open model has gone from its path: writes to it fail
+// (SQLite refuses to write a file that was moved or deleted while open).
+bool openFileHasVanished() {
+  return Tes::dbModel && !openPath().isEmpty() && tes::db::fileHasMoved(Tes::dbModel->connection());
 }
 
 // The summary opened by Open shows every group expanded. The page is
@@ -112,15 +139,14 @@ bool TesModelFileController::confirmReplace(const QString& path) {
 
 void TesModelFileController::newModel() {
   const QString open = openPath();
-  if (!open.isEmpty()) {
+  const bool modelOpen = !open.isEmpty();
+  if (modelOpen) {
     const Prompter::Message question = yesNoQuestion(
         QStringLiteral("A current model is found"),
         {QStringLiteral("The current model file under editing:"), quoted(QFileInfo(open).absoluteFilePath()),
          QStringLiteral("\n"), QStringLiteral("Do you want to save the current model and then create a new model?\n")},
         Prompter::Yes);
     if (Prompter::current().ask(question) != Prompter::Yes) return;
-    if (!closeCurrentModel(true)) return;
-    window_.updateWindowTitle();
   }
 
   Prompter::FileRequest request;
@@ -136,10 +162,23 @@ void TesModelFileController::newModel() {
   const QString path = QFileInfo(withModelExtension(chosen)).absoluteFilePath();
   if (QFileInfo::exists(path) && !confirmReplace(path)) return;
 
-  auto cannotCreate = [] {
+  // The open model is saved now and left only once the new one stands at
+  // its path: a model that cannot be made (a full disk, a size limit, a
+  // folder without permission) leaves the open one open.
+  const bool vanished = modelOpen && openFileHasVanished();
+  if (modelOpen && !vanished && !saveBeforeLeaving()) return;
+
+  auto cannotCreate = [&](int errorNumber) {
     Prompter::Message message;
     message.icon = Prompter::Icon::Information;
-    message.text = QStringLiteral("You may not have permission to create a file at the specified location.");
+    // Without a cause of its own the folder's permission is the likely one.
+    const QString refusal = tes::writeRefusalText(errorNumber);
+    if (refusal.isEmpty() || errorNumber == EACCES || errorNumber == EPERM)
+      message.text = QStringLiteral("You may not have permission to create a file at the specified location.");
+    else
+      message.text = QStringLiteral("The new model could not be created at ") + quoted(path) + QStringLiteral(": ") +
+                     refusal + QLatin1Char('.');
+    if (modelOpen) message.text += QStringLiteral(" The current model stays open.");
     message.informativeText = QStringLiteral("Try to change a directory for the new model file");
     Prompter::current().ask(message);
   };
@@ -147,26 +186,31 @@ void TesModelFileController::newModel() {
   // The new model is complete before it takes the path, and the lock on the
   // path is taken only then: nothing (not even an empty file) stands at the
   // path before the model does, and a file another editor has open is never
-  // replaced.
+  // replaced. The open model's own file is replaced under the lock it holds.
+  const bool replacesOpenFile = isOpenFile(path);
   bool lockTaken = false;
   bool lockRefused = false;
-  Tes::dbModel->setProperty(TesDbProperty::dbFile, path);
-  const bool created = Tes::dbModel->initializeNewDb([&] {
-    lockTaken = TesShare::getLockOrWarn(path);
-    lockRefused = !lockTaken;
-    return lockTaken;
-  });
+  int errorNumber = 0;
+  const bool created = tes::db::writeNewDatabaseFile(
+      path, TesDbSqlite::getSchemaPath(Tes::dbModel->getDbType()),
+      [&] {
+        if (replacesOpenFile) return true;
+        lockTaken = TesShare::getLockOrWarn(path);
+        lockRefused = !lockTaken;
+        return lockTaken;
+      },
+      &errorNumber);
   if (!created) {
-    // Closing frees the path's lock: only when it is ours.
-    if (!lockTaken) Tes::dbModel->setProperty(TesDbProperty::dbFile, QString());
-    if (lockRefused) return;
-    cannotCreate();
-    closeCurrentModel(false);
-    window_.updateWindowTitle();
+    if (lockTaken) TesShare::releaseLock(path);
+    if (!lockRefused) cannotCreate(errorNumber);
     return;
   }
-  window_.addToRecentFiles(path);
-  window_.setModelActionsEnabled(true);
+  if (modelOpen) {
+    if (vanished) tellVanishedFile();
+    refreshStoredIcons();
+    leaveOpenModel(!replacesOpenFile);
+  }
+  window_.openModelFile(path);
   window_.showModelSummary();
 }
 
@@ -298,6 +342,8 @@ TesModelFileController::SaveOutcome TesModelFileController::savePages() {
   SaveOutcome outcome;
   const QMap<int, TesWidget*>& pages = window_.allPages();
   if (pages.isEmpty()) return outcome;
+  // A refusal of the storage is told with the pages it stopped.
+  if (Tes::dbModel) tes::db::forgetStorageRefusal(Tes::dbModel->connection());
   const QList<int> keys = pages.keys();
 
   QProgressDialog progress(QStringLiteral("Save Model..."), QStringLiteral("Abort Save"), 0, keys.size(), &window_);
@@ -334,6 +380,9 @@ QString TesModelFileController::saveOutcomeText(const SaveOutcome& outcome) cons
   const QString problem = modelFileWriteProblem(openPath());
   if (!outcome.failed.isEmpty() && !problem.isEmpty())
     lines << QStringLiteral("\nThe current model is readonly. ") + problem;
+  const QString refusal = openModelRefusal();
+  if (!outcome.failed.isEmpty() && problem.isEmpty() && !refusal.isEmpty())
+    lines << QStringLiteral("\nThe model file could not be written: ") + refusal + QLatin1Char('.');
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -375,9 +424,9 @@ void TesModelFileController::saveModelAs() {
   }
   if (QFileInfo::exists(target) && !confirmReplace(target)) return;
 
-  auto copyFailed = [&target] {
+  auto copyFailed = [&target](int errorNumber) {
     tes::diag::line(QStringLiteral("Error in copying data file in the method TesMainWindow::modelSaveAs()"));
-    warn(QStringLiteral("The model could not be copied to ") + quoted(target) +
+    warn(QStringLiteral("The model could not be copied to ") + quoted(target) + refusalSuffix(errorNumber) +
          QStringLiteral(". The current model stays open."));
   };
   const SaveOutcome outcome = savePages();
@@ -389,15 +438,19 @@ void TesModelFileController::saveModelAs() {
   // The open model keeps its lock until the copy holds one.
   bool lockAsked = false;
   bool lockTaken = false;
-  const bool copied = copyModelFile(currentPath, target, [&] {
-    lockAsked = true;
-    lockTaken = TesShare::getLockOrWarn(target);
-    return lockTaken;
-  });
+  int errorNumber = 0;
+  const bool copied = copyModelFile(
+      currentPath, target,
+      [&] {
+        lockAsked = true;
+        lockTaken = TesShare::getLockOrWarn(target);
+        return lockTaken;
+      },
+      &errorNumber);
   if (!copied) {
     // A refused lock has been told; any other failure is told here.
     if (lockTaken) TesShare::releaseLock(target);
-    if (!lockAsked || lockTaken) copyFailed();
+    if (!lockAsked || lockTaken) copyFailed(errorNumber);
     window_.openModelFile(currentPath);
     return;
   }
@@ -407,21 +460,53 @@ void TesModelFileController::saveModelAs() {
 
 // ---------------------------------------------------------------- close
 
+void TesModelFileController::refreshStoredIcons() {
+  TesDbSqliteModel* db = Tes::dbModel;
+  if (!db || !db->isOpen()) return;
+  // A model that cannot be written keeps the icons it has (every write of
+  // the refresh would fail); a file gone from its path has been told.
+  if (openFileHasVanished()) return;
+  if (modelFileWriteProblem(db->getProperty(TesDbProperty::dbFile)).isEmpty())
+    refreshAllIcons(db);
+  else
+    tes::diag::line(QStringLiteral("The stored icons were not refreshed: the model cannot be written."));
+}
+
+bool TesModelFileController::openFileVanished() const { return openFileHasVanished(); }
+
+void TesModelFileController::tellVanishedFile() {
+  Prompter::Message message;
+  message.icon = Prompter::Icon::Warning;
+  message.text = QStringLiteral("The model file is no longer at ") + quoted(openPath()) + QLatin1Char('.');
+  // Not every page tracks its changes (the summary's texts in edit mode), so
+  // the loss is named whether or not a page says it has some.
+  message.informativeText =
+      QStringLiteral("It was moved or deleted while it was open, so unsaved changes could not be written.");
+  message.plainText = true;
+  Prompter::current().ask(message);
+}
+
 bool TesModelFileController::closeCurrentModel(bool save) {
   TesDbSqliteModel* db = Tes::dbModel;
   if (!db) return true;
-  // A model that cannot be written keeps the icons it has (every write of
-  // the refresh would fail).
-  if (db->isOpen()) {
-    if (modelFileWriteProblem(db->getProperty(TesDbProperty::dbFile)).isEmpty())
-      refreshAllIcons(db);
-    else
-      tes::diag::line(QStringLiteral("The stored icons were not refreshed: the model cannot be written."));
+  if (db->isOpen() && openFileHasVanished()) {
+    // Nothing can be written any more: no icons, no saves; the user is told once.
+    tes::diag::line(QStringLiteral("The stored icons were not refreshed: the model file is no longer at its path."));
+    tellVanishedFile();
+    leaveOpenModel(true);
+    return true;
   }
+  refreshStoredIcons();
   if (save && !saveBeforeLeaving()) return false;
+  leaveOpenModel(true);
+  return true;
+}
+
+void TesModelFileController::leaveOpenModel(bool releaseLock) {
+  TesDbSqliteModel* db = Tes::dbModel;
   for (TesWidget* page : window_.allPages()) page->clear();
   const QString path = db->getProperty(TesDbProperty::dbFile);
-  if (!path.isEmpty()) TesShare::releaseLock(path);
+  if (releaseLock && !path.isEmpty()) TesShare::releaseLock(path);
   db->setProperty(TesDbProperty::dbFile, QString());
   db->close();
   window_.showHome();
@@ -429,5 +514,4 @@ bool TesModelFileController::closeCurrentModel(bool save) {
   window_.setModelActionsEnabled(false);
   Tes::clearIconCache();
   TesDrawingProblems::forget();
-  return true;
 }

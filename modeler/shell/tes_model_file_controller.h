@@ -27,6 +27,12 @@ class TesModelFileController {
   // and closes the file. False, with the model still open, when pages could
   // not save and the user keeps their changes.
   bool closeCurrentModel(bool save);
+  // Whether the open model's file is no longer at its path: moved, deleted
+  // or replaced outside the program while it was open.
+  bool openFileVanished() const;
+  // Tells the user that the open model's file is gone from its path, and
+  // that unsaved changes could not be written.
+  void tellVanishedFile();
 
   // The name of the copy kept before an upgrade: the path without a
   // lower-case ".dbf", "_old_v", the first free number and the ending.
@@ -55,6 +61,11 @@ class TesModelFileController {
   // A name ending in ".dbf" in any case is kept; otherwise ".dbf" is appended.
   static QString withModelExtension(const QString& name);
   bool confirmReplace(const QString& path);
+  // Redraws the stored icons of the open model, unless it cannot be written.
+  void refreshStoredIcons();
+  // Empties the pages and closes the open model's file, releasing its lock
+  // unless the caller keeps it (for a new model at the same path).
+  void leaveOpenModel(bool releaseLock);
 
   TesMainWindow& window_;
 };

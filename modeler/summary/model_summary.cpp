@@ -1,6 +1,8 @@
 #include "modeler/summary/model_summary.h"
 
+#include "common/complete_file_writer.h"
 #include "common/prompter.h"
+#include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -82,12 +84,18 @@ bool ModelSummary::saveData(bool silent) {
   if (!Tes::dbModel) return false;
   // A read-only model keeps nothing; saying so lets the user keep the text.
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
+  tes::db::forgetStorageRefusal(Tes::dbModel->connection());
   tes::db::Transaction transaction(Tes::dbModel->connection());
   const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, ui->lineEdit_ModelName->text()) &&
                       Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) &&
                       transaction.commit();
-  if (!stored && !silent)
-    tes::Prompter::current().warning(QString(), QStringLiteral("The model name and annotation could not be saved."));
+  if (!stored && !silent) {
+    // A full disk or the file-size limit is named; the text stays to be saved again.
+    const QString refusal = tes::writeRefusalText(tes::db::storageRefusal(Tes::dbModel->connection()));
+    tes::Prompter::current().warning(QString(), QStringLiteral("The model name and annotation could not be saved") +
+                                                    (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal) +
+                                                    QLatin1Char('.'));
+  }
   return stored;
 }
 

@@ -1,11 +1,15 @@
 #include "modeler/shell/tes_model_file_controller.h"
 
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
+#include "modeler/shell/tes_page_factory.h"
 #include "modeldb/tests/support/write_protection.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QProgressDialog>
 
@@ -16,6 +20,7 @@ namespace {
 using tes::Prompter;
 using tes::test::ModelFileTest;
 using tes::test::SavingPage;
+using tes::db::ModelFileWriter;
 
 const QString kNotAModel =
     "The file is not a Tessura model file, or not compatible with the current version of the modeler.";
@@ -135,20 +140,33 @@ TEST_F(NewModel, NothingStandsAtThePathBeforeTheCompleteModelDoes) {
   EXPECT_TRUE(isLocked(path));
 }
 
-TEST_F(NewModel, WhereNoFileCanBeMadeItSaysSoAndHoldsNoLock) {
+TEST_F(NewModel, WhereNoFileCanBeMadeItSaysWhyAndHoldsNoLock) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shelf"));
+  const tes::test::WriteProtection protection(dir.filePath("shelf"));
+  ASSERT_TRUE(protection.isActive());
   makeWindowWithSavingPages();
-  const QString path = dir.filePath("no/such/folder/m.dbf");
-  prompter.answerFiles({path});
-  action(*window, "actionNew")->trigger();
-  ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Information);
-  EXPECT_EQ(prompter.messages()[0].text, "You may not have permission to create a file at the specified location.");
-  EXPECT_EQ(prompter.messages()[0].informativeText, "Try to change a directory for the new model file");
-  EXPECT_FALSE(QFileInfo::exists(path));
-  EXPECT_FALSE(isLocked(path));
-  EXPECT_EQ(openPath(), "");
-  EXPECT_EQ(window->getCurrentPage(), window->homePage());
-  EXPECT_FALSE(action(*window, "actionSave")->isEnabled());
+  struct Case {
+    QString path;
+    QString text;
+  };
+  const QString missing = dir.filePath("no/such/folder/m.dbf");
+  for (const Case& c :
+       {Case{missing, "The new model could not be created at \"" + missing + "\": the folder does not exist."},
+        Case{dir.filePath("shelf/m.dbf"), "You may not have permission to create a file at the specified location."}}) {
+    SCOPED_TRACE(c.path.toStdString());
+    prompter.answerFiles({c.path});
+    const int before = prompter.messages().size();
+    action(*window, "actionNew")->trigger();
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Information);
+    EXPECT_EQ(prompter.messages().last().text, c.text);
+    EXPECT_EQ(prompter.messages().last().informativeText, "Try to change a directory for the new model file");
+    EXPECT_FALSE(QFileInfo::exists(c.path));
+    EXPECT_FALSE(isLocked(c.path));
+    EXPECT_EQ(openPath(), "");
+    EXPECT_EQ(window->getCurrentPage(), window->homePage());
+    EXPECT_FALSE(action(*window, "actionSave")->isEnabled());
+  }
 }
 
 TEST_F(NewModel, WithAModelOpenAsksAndClosesItFirst) {
@@ -565,8 +583,10 @@ TEST_F(SaveModelAs, AFailedCopyIsToldAndTheOpenModelStaysOpenAndLocked) {
   struct Case {
     QString chosen;
     QString target;
+    QString cause;
   };
-  for (const Case& c : {Case{"folder", dir.filePath("folder.dbf")}, Case{"no/such/c.dbf", dir.filePath("no/such/c.dbf")}}) {
+  for (const Case& c : {Case{"folder", dir.filePath("folder.dbf"), ""},
+                        Case{"no/such/c.dbf", dir.filePath("no/such/c.dbf"), ": the folder does not exist"}}) {
     SCOPED_TRACE(c.chosen.toStdString());
     const int before = prompter.messages().size();
     prompter.answerFiles({dir.filePath(c.chosen)});
@@ -575,7 +595,7 @@ TEST_F(SaveModelAs, AFailedCopyIsToldAndTheOpenModelStaysOpenAndLocked) {
     ASSERT_GT(prompter.messages().size(), before);
     EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
     EXPECT_EQ(prompter.messages().last().text,
-              "The model could not be copied to \"" + c.target + "\". The current model stays open.");
+              "The model could not be copied to \"" + c.target + "\"" + c.cause + ". The current model stays open.");
     EXPECT_EQ(openPath(), a);
     EXPECT_TRUE(Tes::dbModel->isOpen());
     EXPECT_TRUE(isLocked(a));
@@ -686,6 +706,68 @@ TEST_F(CloseModel, AFileMovedOrDeletedWhileOpenIsReleasedAndCanBeOpenedAgain) {
   EXPECT_EQ(openPath(), a);
   EXPECT_EQ(TesDbSqliteModel::checkModelFile(a), TesModelFileCheck::current);
   for (const QString& text : messageTexts()) EXPECT_FALSE(text.startsWith("The file is locked.")) << text.toStdString();
+}
+
+// A model file gone from its path while open takes no write any more:
+// Close and Exit tell it once, write nothing (no stored icons, no saves)
+// and free the lock.
+TEST_F(CloseModel, AFileGoneFromItsPathIsToldOnceAndNothingIsTriedOnCloseAndExit) {
+  enum class Gone { Moved, Deleted };
+  enum class Leave { Close, Exit };
+  struct Case {
+    const char* what;
+    Gone gone;
+    Leave leave;
+    bool unsaved;
+  };
+  const Case cases[] = {
+      {"moved, Close, unsaved page", Gone::Moved, Leave::Close, true},
+      {"deleted, Close", Gone::Deleted, Leave::Close, false},
+      {"moved, Exit", Gone::Moved, Leave::Exit, false},
+      {"deleted, Exit, unsaved page", Gone::Deleted, Leave::Exit, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!Tes::dbModel) {  // Exit deleted it
+      Tes::dbModel = new TesDbSqliteModel();
+      TesShare::setModelDb(Tes::dbModel);
+    }
+    const QString path = modelFile(QString("gone%1.dbf").arg(++n));
+    const QString away = dir.filePath(QString("away%1.dbf").arg(n));
+    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    ASSERT_TRUE(tes::test::writeReceptorModel(*Tes::dbModel));
+    window->getCurrentPage()->setContentChanged(c.unsaved);
+    if (c.gone == Gone::Moved)
+      ASSERT_TRUE(QFile::rename(path, away));
+    else
+      ASSERT_TRUE(QFile::remove(path));
+    const QByteArray before = bytes(away);
+
+    const int shown = prompter.messages().size();
+    tes::test::DiagnosticCapture diagnostics;
+    prompter.answerButtons({Prompter::Yes});
+    if (c.leave == Leave::Close) {
+      action(*window, "actionClose_Current_Model")->trigger();
+      EXPECT_EQ(openPath(), "");
+    } else {
+      QCloseEvent event;
+      QCoreApplication::sendEvent(window.get(), &event);
+      EXPECT_TRUE(event.isAccepted());
+    }
+    EXPECT_LE(diagnostics.lines().size(), 1) << diagnostics.text().toStdString();
+    ASSERT_EQ(prompter.messages().size(), shown + 2);  // the question, then the one box
+    const Prompter::Message& told = prompter.messages().last();
+    EXPECT_EQ(told.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(told.text, "The model file is no longer at \"" + path + "\".");
+    EXPECT_EQ(told.informativeText,
+              "It was moved or deleted while it was open, so unsaved changes could not be written.");
+    EXPECT_FALSE(isLocked(path));
+    EXPECT_EQ(bytes(away), before);
+    EXPECT_FALSE(QFileInfo::exists(ModelFileWriter::journalPath(path)));
+  }
 }
 
 TEST_F(CloseModel, TheHiddenRefreshActionRedrawsTheIconsOfAnOpenModelOnly) {

@@ -1,0 +1,263 @@
+// Saving where the storage says no: on a full disk and past the user's
+// file-size limit, New, Save As, the model's Save and the summary's Save
+// name the cause, and the open model stays open and usable.
+#include "common/testsupport/storage_limits.h"
+#include "modeler/shell/tes_page_factory.h"
+#include "modeler/summary/model_summary.h"
+#include "modeler/tests/model_file_fixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using tes::Prompter;
+using tes::test::ModelFileTest;
+using tes::test::SavingPage;
+
+QAction* action(QWidget& window, const char* name) { return window.findChild<QAction*>(name); }
+
+struct Refusal {
+  const char* what;
+  bool fullDisk;  // else the file-size limit
+  QString cause;
+};
+const Refusal kRefusals[] = {
+    {"full disk", true, "no space left on the device"},
+    {"file-size limit", false, "the file would exceed the size limit"},
+};
+
+// A text that takes many pages of a model file.
+const QString kLongText(200 * 1024, QLatin1Char('n'));
+
+class RefusedSave : public ModelFileTest {
+ protected:
+  void SetUp() override {
+    ModelFileTest::SetUp();
+    disk = std::make_unique<tes::test::FullDisk>();
+  }
+  void TearDown() override {
+    for (const QString& path : lockedHere) TesShare::releaseLock(path);
+    ModelFileTest::TearDown();
+    disk.reset();
+  }
+
+  // The folder whose writes the case refuses; empty (and the case noted as
+  // skipped) where the test cannot make a file system of its own.
+  QString folderOf(const Refusal& refusal) {
+    if (!refusal.fullDisk) return dir.path();
+    if (!disk->isActive()) {
+      skipped = disk->why();
+      return QString();
+    }
+    return disk->path();
+  }
+
+  // Refuses the writes of the case from now on: the disk is filled, or
+  // files are limited to the size given.
+  void refuse(const Refusal& refusal, qint64 sizeLimit = 4096) {
+    if (refusal.fullDisk)
+      ASSERT_TRUE(disk->fill());
+    else
+      limit.emplace(sizeLimit);
+  }
+  void allow() {
+    disk->unfill();
+    limit.reset();
+  }
+
+  // The open model is the one it was, on the page it was, and takes writes.
+  void expectStillOpen(const QString& path, TesWidget* page) {
+    EXPECT_EQ(openPath(), path);
+    ASSERT_TRUE(Tes::dbModel->isOpen());
+    EXPECT_TRUE(isLocked(path));
+    EXPECT_EQ(window->getCurrentPage(), page);
+    EXPECT_TRUE(action(*window, "actionSave")->isEnabled());
+    EXPECT_TRUE(window->windowTitle().endsWith("(current model file: " + path + ")"));
+    const QString id = QString("mol-%1").arg(++molecules, 6, 10, QLatin1Char('0'));
+    EXPECT_TRUE(Tes::dbModel->execQuery("insert into mol (orvixId) values ('" + id + "')"));
+    EXPECT_EQ(tes::test::queryFile(path, "select count(*) from mol where orvixId = '" + id + "'"),
+              QList<QStringList>{QStringList{"1"}});
+  }
+
+  void skipIfNeeded() {
+    if (!skipped.isEmpty()) GTEST_SKIP() << "the full disk was not tried: " << skipped.toStdString();
+  }
+
+  std::unique_ptr<tes::test::FullDisk> disk;
+  std::optional<tes::test::FileSizeLimit> limit;
+  QString skipped;
+  QStringList lockedHere;
+  int molecules = 0;
+};
+
+TEST_F(RefusedSave, NewNamesTheCauseAndLeavesTheOpenModelOpen) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  window->showMolEdit();
+  savingPage(MolEditPage)->setContentChanged(true);
+  TesWidget* page = window->getCurrentPage();
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    const QString target = folder + "/b.dbf";
+    const int before = prompter.messages().size();
+    prompter.answerButtons({Prompter::Yes});  // save the current model and make a new one
+    prompter.answerFiles({folder + "/b"});
+    refuse(refusal);
+    action(*window, "actionNew")->trigger();
+    allow();
+    ASSERT_EQ(prompter.messages().size(), before + 2);
+    const Prompter::Message& told = prompter.messages().last();
+    EXPECT_EQ(told.icon, Prompter::Icon::Information);
+    EXPECT_EQ(told.text, "The new model could not be created at \"" + target + "\": " + refusal.cause +
+                             ". The current model stays open.");
+    EXPECT_EQ(told.informativeText, "Try to change a directory for the new model file");
+    EXPECT_EQ(savingPage(MolEditPage)->saves, 1) << "saved before the new model was made";
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(isLocked(target));
+    expectStillOpen(a, page);
+    savingPage(MolEditPage)->saves = 0;
+    savingPage(MolEditPage)->setContentChanged(true);
+  }
+  skipIfNeeded();
+}
+
+TEST_F(RefusedSave, NewWithoutAnOpenModelNamesTheCause) {
+  makeWindowWithSavingPages();
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    prompter.answerFiles({folder + "/b.dbf"});
+    refuse(refusal);
+    action(*window, "actionNew")->trigger();
+    allow();
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().last().text,
+              "The new model could not be created at \"" + folder + "/b.dbf\": " + refusal.cause + ".");
+    EXPECT_EQ(openPath(), "");
+    EXPECT_FALSE(action(*window, "actionSave")->isEnabled());
+  }
+  skipIfNeeded();
+}
+
+TEST_F(RefusedSave, SaveAsNamesTheCauseAndLeavesTheOpenModelOpen) {
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  TesWidget* page = window->getCurrentPage();
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    const QString target = folder + "/copy.dbf";
+    const int before = prompter.messages().size();
+    prompter.answerFiles({target});
+    refuse(refusal);
+    action(*window, "actionSave_As")->trigger();
+    allow();
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages().last().text, "The model could not be copied to \"" + target + "\": " +
+                                                    refusal.cause + ". The current model stays open.");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(isLocked(target));
+    expectStillOpen(a, page);
+  }
+  skipIfNeeded();
+}
+
+// The model's Save (and so Save As and closing) names the cause with the
+// pages it stopped.
+TEST_F(RefusedSave, TheModelsSaveNamesTheCauseWithThePages) {
+  makeWindowWithSavingPages();
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    const QString path = folder + "/model.dbf";
+    ASSERT_TRUE(tes::test::createModelFile(path));
+    lockedHere << path;
+    openThroughDialog(path);
+    window->showMolEdit();
+    SavingPage* page = savingPage(MolEditPage);
+    page->setContentChanged(true);
+    // A page that writes its text into the model, as the editors do.
+    page->onSave = [page] { page->saveSucceeds = Tes::dbModel->modSetInfo(1, kLongText); };
+    const int before = prompter.messages().size();
+    refuse(refusal, QFileInfo(path).size() / 2);
+    action(*window, "actionSave")->trigger();
+    allow();
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(prompter.messages().last().text, "Not all changes were saved.");
+    EXPECT_EQ(prompter.messages().last().informativeText,
+              "Could not be saved: molecule editor.\n\nThe model file could not be written: " + refusal.cause + ".");
+    expectStillOpen(path, page);
+
+    action(*window, "actionSave")->trigger();
+    EXPECT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(Tes::dbModel->modGetInfo(1), kLongText);
+    page->onSave = nullptr;
+    window->closeCurrentModel(false);
+  }
+  skipIfNeeded();
+}
+
+// The summary's own Save button: the cause is named, the page stays in
+// edit mode with the texts, and saves them once the storage takes them.
+TEST_F(RefusedSave, TheSummarysSaveNamesTheCauseAndKeepsTheTexts) {
+  makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  window->show();  // the annotation editor edits only when shown
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    const QString path = folder + "/summary.dbf";
+    ASSERT_TRUE(tes::test::createModelFile(path));
+    lockedHere << path;
+    openThroughDialog(path);
+    auto* summary = window->getCurrentPage()->toModelSummary();
+    ASSERT_NE(summary, nullptr);
+    auto* edit = summary->findChild<QPushButton*>("pushButton_editControl");
+    auto* name = summary->findChild<QLineEdit*>("lineEdit_ModelName");
+    ASSERT_TRUE(edit && name);
+    edit->click();
+    ASSERT_EQ(edit->text(), "Save");
+    name->setText("renamed");
+    auto* annotation = summary->findChild<QTextEdit*>("textEdit");
+    ASSERT_NE(annotation, nullptr);
+    annotation->setPlainText(kLongText);
+    const int before = prompter.messages().size();
+    refuse(refusal, QFileInfo(path).size() / 2);
+    edit->click();
+    allow();
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages().last().text,
+              "The model name and annotation could not be saved: " + refusal.cause + ".");
+    EXPECT_EQ(edit->text(), "Save");
+    EXPECT_EQ(name->text(), "renamed");
+    EXPECT_EQ(openPath(), path);
+    EXPECT_EQ(window->getCurrentPage(), summary);
+
+    edit->click();
+    EXPECT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(edit->text(), "Edit");
+    EXPECT_EQ(tes::test::queryFile(path, "select valueContent from modelMeta where keyName = '0'"),
+              QList<QStringList>{QStringList{"renamed"}});
+    window->closeCurrentModel(false);
+  }
+  skipIfNeeded();
+}
+
+}  // namespace
