@@ -7,8 +7,10 @@
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/share/tes_model_xml.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/app/tes_item_icon_delegate.h"
 #include "modeler/export/tes_sbml.h"
 
@@ -188,20 +190,63 @@ void TesInitialAssignmentSbml::validateInput() {
   ui->pushButton_saveIna->setEnabled(ok);
 }
 
-GeneratedNetwork& TesInitialAssignmentSbml::networkOfChoice() {
+GeneratedNetwork* TesInitialAssignmentSbml::networkOfChoice() {
   NetworkChoice choice;
+  QStringList seedIds;
   for (int row = 0; row < complexModel_->rowCount(); ++row) {
-    if (isChecked(row)) choice.seeds << complexModel_->item(row, ColName)->text();
+    if (!isChecked(row)) continue;
+    choice.seeds << complexModel_->item(row, ColName)->text();
+    seedIds << complexModel_->item(row, ColId)->text();
   }
   choice.maxComplexSize = maxComplexSizeOf(ui->lineEdit_maxComplexSize->text());
   if (!network_ || network_->choice() != choice) {
+    network_.reset();
     // The database connection belongs to this thread: the model is read
     // here, the network is generated on the export's thread.
     auto model = std::make_unique<TesModel>();
     model->loadFromDb(db_);
+    // The list was read when the dialog opened; the file may have changed
+    // since (another program saved into it).
+    QStringList unusable;
+    for (const QString& id : seedIds) {
+      const QString problem = seedProblem(id, *model);
+      if (!problem.isEmpty())
+        unusable << QStringLiteral("The %1: %2.")
+                        .arg(TesDrawingProblems::describe(kComplexAliasType, id, db_), problem);
+    }
+    if (!unusable.isEmpty()) {
+      tellUnusableSeeds(unusable);
+      return nullptr;
+    }
     network_ = std::make_unique<GeneratedNetwork>(choice, std::move(model));
   }
-  return *network_;
+  return network_.get();
+}
+
+QString TesInitialAssignmentSbml::seedProblem(const QString& cpaOrvixId, const TesModel& model) const {
+  if (model.cpaHash.contains(cpaOrvixId)) return QString();
+  // The model leaves out an alias that is gone, whose complex is gone, or
+  // whose state code cannot be read.
+  const QHash<int, QString> record = db_->cpaHashInfo(cpaOrvixId);
+  if (record.value(TesDbField::orvixId).isEmpty()) return QStringLiteral("the model file no longer holds it");
+  const QString codeProblem = TesModelXml::stateCodeProblem(record.value(TesDbField::mcpStateCode));
+  if (!codeProblem.isEmpty()) return codeProblem;
+  return QStringLiteral("the model file holds no complex species for it");
+}
+
+void TesInitialAssignmentSbml::tellUnusableSeeds(const QStringList& lines) {
+  tes::Prompter::Message message;
+  message.icon = tes::Prompter::Icon::Warning;
+  message.plainText = true;
+  message.parent = this;
+  if (lines.size() == 1) {
+    message.text = QStringLiteral("Nothing was exported: a checked complex cannot be used.");
+    message.informativeText = lines.first() + QStringLiteral("\n\nUncheck it to export the others.");
+  } else {
+    message.text = QStringLiteral("Nothing was exported: %1 checked complexes cannot be used.").arg(lines.size());
+    message.informativeText = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nUncheck them to export the others.");
+  }
+  tes::Prompter::current().ask(message);
 }
 
 QString TesInitialAssignmentSbml::getCompartmentName() const {
@@ -249,7 +294,9 @@ void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
     pendingRequest_ = std::make_unique<ExportRequest>(request);
     return;
   }
-  GeneratedNetwork& network = networkOfChoice();
+  GeneratedNetwork* chosen = networkOfChoice();
+  if (!chosen) return;
+  GeneratedNetwork& network = *chosen;
   const bool sbml = request.kind == ExportRequest::Kind::Sbml;
   if (!network.isGenerated()) {
     setBusy(QStringLiteral("Generating the reaction network ..."));
