@@ -420,6 +420,16 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
 // would have turned the rule into one towards a pattern instead.
 TEST_F(ExportDialogTest, AnAliasWithAnUnreadableStateCodeIsLeftOutOfTheListAndTheExport) {
   const QString setCode = "update cpxAlias set mcpStateCode = '%1' where orvixId = 'cpa-5'";
+  // The reading given up: pEGFR as if its code said "don't care" throughout.
+  ASSERT_TRUE(model.exec(setCode.arg(
+      "<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(0);phos(0)\"/></mol></cpx>")));
+  TesModel dontCare;
+  ASSERT_TRUE(dontCare.loadFromDb(&db()));
+  const QStringList firstTwo = {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
+  auto dontCareNetwork = ReactionNetwork::create(&dontCare, 3, firstTwo);
+  ASSERT_TRUE(dontCareNetwork);
+  const QString dontCareOdes = dontCareNetwork->getOdeText();
+
   QStringList codes = {"<cpx><mol pos=\"1\">"};
   for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) codes << hostile.text;
   QStringList seeds;
@@ -454,6 +464,8 @@ TEST_F(ExportDialogTest, AnAliasWithAnUnreadableStateCodeIsLeftOutOfTheListAndTh
   const QString expected = network->getOdeText();
   EXPECT_FALSE(expected.isEmpty());
   for (const QString& text : exported) EXPECT_EQ(text, expected);
+  EXPECT_EQ(seeds, firstTwo);
+  EXPECT_NE(dontCareOdes, expected);
 }
 
 // A checked complex that the model can no longer use (another program wrote
