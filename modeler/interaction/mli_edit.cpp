@@ -225,6 +225,7 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   // opened: the user is told which drawing cannot be read and why.
   const auto cannotOpen = [&](const QString& problem) {
     clear();
+    setPageContentChanged(false);  // nothing of it is shown, so nothing is unsaved
     TesDrawingProblems::tellCannotOpen(tesSdcType::mli, mliId, problem, Tes::dbModel, this);
   };
   const auto moleculeProblem = [](const QString& id, const QString& problem) {

@@ -15,6 +15,7 @@
 #include "modeler/entities/sdc_mli.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/interaction/mli_edit.h"
+#include "modeler/interaction/mli_edit_widget_control.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/scenes/tes_scene.h"
 #include "modeler/scenes/tes_scene_cpx.h"
@@ -23,6 +24,9 @@
 #include "modeler/tests/editor_harness.h"
 #include "modeler/tests/molecule_drawing.h"
 
+#include "ui_mli_edit_widget_control.h"
+
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -319,6 +323,8 @@ TEST_F(UndrawableEntity, TheInteractionPageSaysWhichMoleculeCannotBeDrawnAndWhy)
     EXPECT_TRUE(box.informativeText.startsWith(c.reason)) << box.informativeText.toStdString();
     EXPECT_TRUE(page.getSdcMli()->getListChildSdc().isEmpty());
     EXPECT_TRUE(page.getSceneMli()->items().isEmpty());
+    EXPECT_FALSE(page.isContentChanged());
+    EXPECT_EQ(page.getWidgetControl()->form()->pushButton_save->text(), "Save");
   }
 
   // Added to a new interaction as its second molecule.
