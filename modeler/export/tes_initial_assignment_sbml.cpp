@@ -223,15 +223,18 @@ GeneratedNetwork* TesInitialAssignmentSbml::networkOfChoice() {
   return network_.get();
 }
 
+QString TesInitialAssignmentSbml::aliasProblem(const QString& cpaOrvixId, const QString& otherwise) const {
+  const QHash<int, QString> record = db_->cpaHashInfo(cpaOrvixId);
+  if (record.value(TesDbField::orvixId).isEmpty()) return QStringLiteral("the model file no longer holds it");
+  const QString codeProblem = TesModelXml::stateCodeProblem(record.value(TesDbField::mcpStateCode));
+  return codeProblem.isEmpty() ? otherwise : codeProblem;
+}
+
 QString TesInitialAssignmentSbml::seedProblem(const QString& cpaOrvixId, const TesModel& model) const {
   if (model.cpaHash.contains(cpaOrvixId)) return QString();
   // The model leaves out an alias that is gone, whose complex is gone, or
   // whose state code cannot be read.
-  const QHash<int, QString> record = db_->cpaHashInfo(cpaOrvixId);
-  if (record.value(TesDbField::orvixId).isEmpty()) return QStringLiteral("the model file no longer holds it");
-  const QString codeProblem = TesModelXml::stateCodeProblem(record.value(TesDbField::mcpStateCode));
-  if (!codeProblem.isEmpty()) return codeProblem;
-  return QStringLiteral("the model file holds no complex species for it");
+  return aliasProblem(cpaOrvixId, QStringLiteral("the model file holds no complex species for it"));
 }
 
 void TesInitialAssignmentSbml::tellUnusableSeeds(const QStringList& lines) {
@@ -554,6 +557,7 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
   ui->lineEdit_compartment->setText(
       compartments.size() == 1 ? db_->inaCptHashInfo(id, compartments.first()).value(TesDbField::name) : QString());
   ui->lineEdit_maxComplexSize->setText(record.value(TesDbField::maxComplexSize));
+  QStringList unlisted;
   {
     const QScopedValueRollback<bool> guard(updatingRows_, true);
     for (int row = 0; row < complexModel_->rowCount(); ++row) {
@@ -563,12 +567,19 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
     }
     for (const QString& cpaId : db_->inaGetCpaOrvixIds(id)) {
       const QHash<int, QString> stored = db_->inaCpaHashInfo(id, cpaId);
+      bool listed = false;
       for (int row = 0; row < complexModel_->rowCount(); ++row) {
         if (complexModel_->item(row, ColId)->text() != cpaId) continue;
+        listed = true;
         complexModel_->item(row, ColCheck)->setCheckState(Qt::Checked);
         complexModel_->item(row, ColConcentration)->setText(stored.value(TesDbField::concentration));
         complexModel_->item(row, ColNote)->setText(stored.value(TesDbField::annotation));
       }
+      // A saved complex the list does not hold would be left out unseen.
+      if (!listed)
+        unlisted << QStringLiteral("The %1: %2.")
+                        .arg(TesDrawingProblems::describe(kComplexAliasType, cpaId, db_),
+                             aliasProblem(cpaId, QStringLiteral("it is not among the complexes listed here")));
     }
   }
   for (int row = 0; row < complexModel_->rowCount(); ++row) updateComplexRow(row);
@@ -578,6 +589,20 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
   validateInput();
   updateSavedListButton();
   currentInaId = id;
+  if (!unlisted.isEmpty()) {
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Warning;
+    message.plainText = true;
+    message.parent = this;
+    message.text = QStringLiteral("The initial assignment '%1' names %2 that cannot be checked.")
+                       .arg(record.value(TesDbField::name),
+                            unlisted.size() == 1 ? QStringLiteral("a complex")
+                                                 : QStringLiteral("%1 complexes").arg(unlisted.size()));
+    message.informativeText = unlisted.join(QLatin1Char('\n')) +
+                              QStringLiteral("\n\nAn export now leaves %1 out.")
+                                  .arg(unlisted.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    tes::Prompter::current().ask(message);
+  }
 }
 
 void TesInitialAssignmentSbml::on_pushButton_listInaBack_clicked() {

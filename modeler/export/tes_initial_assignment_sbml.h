@@ -89,6 +89,9 @@ class TesInitialAssignmentSbml : public QDialog {
   // thread). Null, told to the user, when the model cannot use a checked
   // complex as a seed: a network without it would drop it unseen.
   GeneratedNetwork* networkOfChoice();
+  // Why the alias cannot be used: gone, or its state code cannot be read;
+  // `otherwise` when neither.
+  QString aliasProblem(const QString& cpaOrvixId, const QString& otherwise) const;
   // Why the loaded model cannot take the alias as a seed; empty when it can.
   QString seedProblem(const QString& cpaOrvixId, const TesModel& model) const;
   // One line per checked complex that cannot be used.

@@ -512,6 +512,38 @@ TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed
   EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), network->getOdeText());
 }
 
+// A saved initial assignment that names a complex the list no longer holds
+// (its state code cannot be read now) is loaded with that complex named, not
+// left out unseen.
+TEST_F(ExportDialogTest, LoadingASavedAssignmentNamesAComplexThatCannotBeChecked) {
+  const QList<QStandardItem*> found = complexes->findItems("cpa-5", Qt::MatchExactly, 1);
+  ASSERT_EQ(found.size(), 1);
+  const int pEgfr = found.first()->row();
+  const int other = pEgfr == 0 ? 1 : 0;
+  const QString otherId = complexes->item(other, 1)->text();
+  check(other, "1");
+  check(pEgfr, "2");
+  save("both");
+  ASSERT_TRUE(model.exec("update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'"));
+  dialog = std::make_unique<TesInitialAssignmentSbml>();
+  complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+  click("pushButton_listOfSavedIna");
+  ASSERT_EQ(savedList()->rowCount(), 1);
+  savedList()->item(0, 0)->setCheckState(Qt::Checked);
+  click("pushButton_listInaLoad");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const tes::Prompter::Message box = prompter.messages().first();
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
+  EXPECT_EQ(box.text, "The initial assignment 'both' names a complex that cannot be checked.");
+  EXPECT_EQ(box.informativeText,
+            "The complex alias 'pEGFR' (TessID: cpa-5): its stored state code is refused (Premature end of document. "
+            "at line 1, column 18).\n\nAn export now leaves it out.");
+  QStringList checked;
+  for (int row = 0; row < complexes->rowCount(); ++row)
+    if (complexes->item(row, 0)->checkState() == Qt::Checked) checked << complexes->item(row, 1)->text();
+  EXPECT_EQ(checked, QStringList{otherId});
+}
+
 TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
   check(0, "1");
   exportWith("pushButton_exportODEs");
