@@ -64,8 +64,12 @@ QStringList TesDbSqliteModel::cpaGetListOrvixId_except(int tesMcpStateType, int 
       tes::diag::line(tes::db::entity::errorFoundAt(Q_FUNC_INFO));
       continue;
     }
-    // A text that is no XML, or is refused by the checked reader, has no elements.
-    const QDomDocument code = TesModelXml::read(record.value(TesDbField::mcpStateCode));
+    // A code that cannot be read cannot show that the alias is free of the
+    // state type: the alias is unusable and left out, as the in-memory model
+    // leaves it out.
+    const QString stateCode = record.value(TesDbField::mcpStateCode);
+    if (!TesModelXml::stateCodeProblem(stateCode).isEmpty()) continue;
+    const QDomDocument code = TesModelXml::read(stateCode);
     bool matched = false;
     for (QDomElement mol = code.documentElement().firstChildElement(QStringLiteral("mol")); !mol.isNull() && !matched;
          mol = mol.nextSiblingElement(QStringLiteral("mol"))) {

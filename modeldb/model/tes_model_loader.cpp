@@ -300,8 +300,19 @@ class ModelLoader {
         else
           tes::diag::line(QStringLiteral("Error found at void TesModel::loadDataFromSqlite(): not found cpx state"));
       }
+      // An alias whose state code cannot be read stands for no known state:
+      // it is left out, as the editor's alias filter leaves it out, and with
+      // it the rules that name it. Reading it as all "don't care" would make
+      // another species of it.
+      const QString stateCode = record.value(TesDbField::mcpStateCode);
+      const QString problem = TesModelXml::stateCodeProblem(stateCode);
+      if (!problem.isEmpty()) {
+        loaderError(QStringLiteral("table cpxAlias: alias %1 cannot be used, %2; the alias is left out")
+                        .arg(id, problem));
+        continue;
+      }
       alias->initMcpStates();  // every component "don't care" until the state code says otherwise
-      if (auto failure = applyStateCode(alias.get(), record.value(TesDbField::mcpStateCode))) return failure;
+      if (auto failure = applyStateCode(alias.get(), stateCode)) return failure;
       model_.addRecord(alias.release());
     }
     return std::nullopt;
@@ -313,11 +324,9 @@ class ModelLoader {
   std::optional<ModelLoadFailure> applyStateCode(ModelCpa* alias, const QString& code) {
     const ModelCpx* complex = alias->cpx;
     if (!complex) return std::nullopt;
-    // A refused text (too deep, too long, entities) reads as one that is no XML.
+    // A code that cannot be read never comes here (loadAliases); an empty
+    // one has no elements, so every state stays "don't care".
     const QDomDocument document = TesModelXml::read(code);
-    if (document.isNull() && !code.isEmpty())
-      loaderError(QStringLiteral("the state code of alias %1 is no XML; every state reads \"don't care\"")
-                      .arg(idOf(alias->orvixId)));
     int n = 0;
     for (const auto& [molPos, molElement] : childrenByPosition(document.documentElement(), QStringLiteral("mol"))) {
       if (n >= complex->nMol) {

@@ -53,3 +53,13 @@ QDomDocument TesModelXml::read(const QString& text, QString* problem) {
   if (problem) *problem = why;
   return why.isEmpty() && !text.isEmpty() ? doc : QDomDocument();
 }
+
+QString TesModelXml::stateCodeProblem(const QString& code) {
+  if (code.isEmpty()) return QString();
+  const QString refusal = findProblem(code);
+  if (!refusal.isEmpty()) return QStringLiteral("its stored state code is refused (%1)").arg(refusal);
+  QString parseError;
+  read(code, &parseError);
+  if (!parseError.isEmpty()) return QStringLiteral("its stored state code is no XML (%1)").arg(parseError);
+  return QString();
+}

@@ -4,6 +4,7 @@
 #include "modeler/alias/cpa_info_dialog.h"
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_page_calls.h"
@@ -24,6 +25,7 @@
 #include "common/prompter.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
 
@@ -125,6 +127,13 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   clear();
   if (!Tes::dbModel) return;
   const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  // Without its code the page would show (and find) another alias of the
+  // complex: the user is told why, and the page stays empty.
+  const QString codeProblem = TesModelXml::stateCodeProblem(row.value(TesDbField::mcpStateCode));
+  if (!codeProblem.isEmpty()) {
+    TesDrawingProblems::tellCannotOpen(tesSdcType::cpxAlias, cpaOrvixId, codeProblem, Tes::dbModel, this);
+    return;
+  }
   drawSpecies(row.value(TesDbField::cpxOrvixId));
   // The code names only the components with a state that is not open.
   openStateTexts();

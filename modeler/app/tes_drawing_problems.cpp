@@ -5,25 +5,39 @@
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
+#include "modeldb/share/tes_model_xml.h"
 #include "modeler/entities/sdc.h"
 
 #include <QApplication>
+#include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
-const QString& advice() {
-  static const QString text = QStringLiteral(
-      "The rest of the model is not affected. To edit such an entity, delete it and draw it anew, or open a copy of "
-      "the model file that holds a readable drawing of it.");
-  return text;
+// What the user can do, for the kinds of entity a box names.
+QString advice(bool drawings, bool aliases) {
+  QString text = QStringLiteral("The rest of the model is not affected.");
+  if (aliases)
+    text = QStringLiteral("The rest of the model is not affected, but exports and simulations leave such an alias "
+                          "out, together with the rules that name it.");
+  if (drawings && aliases)
+    return text + QStringLiteral(" To edit or use such an entity, delete it and make it anew, or open a copy of the "
+                                 "model file that holds a readable drawing or state code of it.");
+  if (aliases)
+    return text + QStringLiteral(" To use such an alias, delete it and define it anew, or open a copy of the model "
+                                 "file that holds a readable state code of it.");
+  return text + QStringLiteral(" To edit such an entity, delete it and draw it anew, or open a copy of the model "
+                               "file that holds a readable drawing of it.");
 }
 
 struct Undrawn {
   QString entity;
   QString problem;
+  bool alias = false;  // an alias whose state code cannot be read
 };
 
 // The entities named so far (model file and id), and those waiting for the
@@ -42,6 +56,25 @@ Notes& notes() {
 // How long a box waits for another one the user still has open.
 constexpr int kRetryMs = 250;
 
+QString boxText(const QList<Undrawn>& undrawn, bool drawings, bool aliases) {
+  if (undrawn.size() == 1) {
+    const Undrawn& only = undrawn.first();
+    return only.alias ? QStringLiteral("The state code of the %1 could not be read, so the alias cannot be used.")
+                            .arg(only.entity)
+                      : QStringLiteral("The drawing of the %1 could not be read, so its picture stays empty.")
+                            .arg(only.entity);
+  }
+  if (!aliases)
+    return QStringLiteral("The drawings of %1 entities could not be read, so their pictures stay empty.")
+        .arg(undrawn.size());
+  if (!drawings)
+    return QStringLiteral("The state codes of %1 complex aliases could not be read, so these aliases cannot be used.")
+        .arg(undrawn.size());
+  return QStringLiteral("The drawings or state codes of %1 entities could not be read: their pictures stay empty, "
+                        "and the complex aliases among them cannot be used.")
+      .arg(undrawn.size());
+}
+
 void showPending() {
   Notes& n = notes();
   n.scheduled = false;
@@ -55,21 +88,44 @@ void showPending() {
   }
   const QList<Undrawn> undrawn = n.pending;
   n.pending.clear();
+  const bool aliases = std::any_of(undrawn.cbegin(), undrawn.cend(), [](const Undrawn& u) { return u.alias; });
+  const bool drawings = std::any_of(undrawn.cbegin(), undrawn.cend(), [](const Undrawn& u) { return !u.alias; });
   tes::Prompter::Message message;
   message.icon = tes::Prompter::Icon::Warning;
   message.plainText = true;
+  message.text = boxText(undrawn, drawings, aliases);
   if (undrawn.size() == 1) {
-    message.text = QStringLiteral("The drawing of the %1 could not be read, so its picture stays empty.")
-                       .arg(undrawn.first().entity);
-    message.informativeText = QStringLiteral("The reason: %1.\n\n").arg(undrawn.first().problem) + advice();
+    message.informativeText =
+        QStringLiteral("The reason: %1.\n\n").arg(undrawn.first().problem) + advice(drawings, aliases);
   } else {
-    message.text = QStringLiteral("The drawings of %1 entities could not be read, so their pictures stay empty.")
-                       .arg(undrawn.size());
     QStringList lines;
     for (const Undrawn& u : undrawn) lines << QStringLiteral("The %1: %2.").arg(u.entity, u.problem);
-    message.informativeText = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + advice();
+    message.informativeText = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + advice(drawings, aliases);
   }
   tes::Prompter::current().ask(message);
+}
+
+// The model file and the id: an entity is named once per model file.
+QString keyOf(const QString& orvixId, TesDbSqliteModel* db) {
+  return (db ? db->getProperty(TesDbProperty::dbFile) : QString()) + QLatin1Char('\n') + orvixId;
+}
+
+bool told(const QString& orvixId, TesDbSqliteModel* db) {
+  return orvixId.isEmpty() || notes().told.contains(keyOf(orvixId, db));
+}
+
+// Keeps an entity not yet named for the next box.
+void note(const QString& orvixId, const QString& entity, const QString& problem, bool alias,
+          TesDbSqliteModel* db) {
+  Notes& n = notes();
+  n.told.insert(keyOf(orvixId, db));
+  n.pending.append({entity, problem, alias});
+  // The box waits until the drawing is done: a box opened while a list
+  // paints would start painting it again.
+  if (!n.scheduled && QCoreApplication::instance()) {
+    n.scheduled = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), showPending);
+  }
 }
 
 }  // namespace
@@ -80,6 +136,12 @@ QString TesDrawingProblems::describe(int sdcType, const QString& orvixId, TesDbS
   if (sdcType == tesSdcType::cpx) {
     kind = QStringLiteral("complex species");
     if (db) name = db->cpxHashInfo(orvixId).value(TesDbField::shortName);
+  } else if (sdcType == tesSdcType::cpxAlias) {
+    kind = QStringLiteral("complex alias");
+    if (db) name = db->cpaHashInfo(orvixId).value(TesDbField::alias);
+  } else if (sdcType == tesSdcType::mli) {
+    kind = QStringLiteral("molecule interaction");
+    if (db) name = db->mliHashInfo(orvixId).value(TesDbField::shortName);
   } else {
     kind = QStringLiteral("molecule");
     if (db) name = db->molHashInfo(orvixId).value(TesDbField::shortName);
@@ -89,19 +151,24 @@ QString TesDrawingProblems::describe(int sdcType, const QString& orvixId, TesDbS
 
 void TesDrawingProblems::noteUndrawn(int sdcType, const QString& orvixId, const QString& problem,
                                      TesDbSqliteModel* db) {
-  Notes& n = notes();
-  const QString modelFile = db ? db->getProperty(TesDbProperty::dbFile) : QString();
-  const QString key = modelFile + QLatin1Char('\n') + orvixId;
-  if (orvixId.isEmpty() || n.told.contains(key)) return;
-  n.told.insert(key);
+  if (told(orvixId, db)) return;
   const QString entity = describe(sdcType, orvixId, db);
   tes::diag::warningLine(QStringLiteral("The %1 is drawn empty: %2.").arg(entity, problem));
-  n.pending.append({entity, problem});
-  // The box waits until the drawing is done: a box opened while a list
-  // paints would start painting it again.
-  if (!n.scheduled && QCoreApplication::instance()) {
-    n.scheduled = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), showPending);
+  note(orvixId, entity, problem, false, db);
+}
+
+void TesDrawingProblems::noteUnusableAlias(const QString& cpaOrvixId, const QString& problem, TesDbSqliteModel* db) {
+  if (told(cpaOrvixId, db)) return;
+  const QString entity = describe(tesSdcType::cpxAlias, cpaOrvixId, db);
+  tes::diag::warningLine(QStringLiteral("The %1 cannot be used: %2.").arg(entity, problem));
+  note(cpaOrvixId, entity, problem, true, db);
+}
+
+void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
+  if (!db || !db->isOpen()) return;
+  for (const QString& id : db->cpaGetOrvixIds()) {
+    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    if (!problem.isEmpty()) noteUnusableAlias(id, problem, db);
   }
 }
 
@@ -111,13 +178,14 @@ void TesDrawingProblems::forget() {
 }
 
 void TesDrawingProblems::tellCannotOpen(int sdcType, const QString& orvixId, const QString& problem,
-                                        TesDbSqliteModel* db, QWidget* parent) {
+                                        TesDbSqliteModel* db, QWidget* parent, const QString& action) {
   const QString entity = describe(sdcType, orvixId, db);
-  tes::diag::warningLine(QStringLiteral("The %1 cannot be opened: %2.").arg(entity, problem));
+  tes::diag::warningLine(QStringLiteral("The %1 cannot be %2: %3.").arg(entity, action, problem));
   tes::Prompter::Message message;
   message.icon = tes::Prompter::Icon::Warning;
-  message.text = QStringLiteral("The %1 cannot be opened for editing.").arg(entity);
-  message.informativeText = QStringLiteral("The reason: %1.\n\n").arg(problem) + advice();
+  message.text = QStringLiteral("The %1 cannot be %2.").arg(entity, action);
+  const bool alias = sdcType == tesSdcType::cpxAlias;
+  message.informativeText = QStringLiteral("The reason: %1.\n\n").arg(problem) + advice(!alias, alias);
   message.plainText = true;
   message.parent = parent;
   tes::Prompter::current().ask(message);

@@ -8,6 +8,7 @@
 
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -50,6 +51,13 @@ void TesSceneSideWindow::loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db
   clearDrawing();
   if (!db) return;
   const QHash<int, QString> alias = db->cpaHashInfo(cpaOrvixId);
+  // An alias whose state code cannot be read stands for no known state:
+  // drawn, it would show another alias of its complex.
+  const QString problem = TesModelXml::stateCodeProblem(alias.value(TesDbField::mcpStateCode));
+  if (!problem.isEmpty()) {
+    if (reportsUnusable) TesDrawingProblems::noteUnusableAlias(cpaOrvixId, problem, db);
+    return;
+  }
   if (!drawCpx(alias.value(TesDbField::cpxOrvixId), db)) return;
   // A code that does not fit the complex leaves the complex's own states.
   static_cast<SdcCpx*>(drawn.get())->loadAliasMcpStateCode(alias.value(TesDbField::mcpStateCode));

@@ -29,7 +29,8 @@ class TesSceneSideWindow : public TesScene {
   // is told to the user (TesDrawingProblems) unless reporting is off.
   void loadMol(const QString& molOrvixId, TesDbSqliteModel* db);
   void loadCpx(const QString& cpxOrvixId, TesDbSqliteModel* db);
-  // The alias's complex with the component states that distinguish the alias.
+  // The alias's complex with the component states that distinguish the
+  // alias; nothing for an alias whose state code cannot be read.
   void loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db);
   // Off for pictures the user does not look at now (the stored icons).
   void setReportsUnusableDrawings(bool reports) { reportsUnusable = reports; }

@@ -7,8 +7,10 @@
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/share/tes_model_xml.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/app/tes_item_icon_delegate.h"
 #include "modeler/export/tes_sbml.h"
 
@@ -188,20 +190,66 @@ void TesInitialAssignmentSbml::validateInput() {
   ui->pushButton_saveIna->setEnabled(ok);
 }
 
-GeneratedNetwork& TesInitialAssignmentSbml::networkOfChoice() {
+GeneratedNetwork* TesInitialAssignmentSbml::networkOfChoice() {
   NetworkChoice choice;
+  QStringList seedIds;
   for (int row = 0; row < complexModel_->rowCount(); ++row) {
-    if (isChecked(row)) choice.seeds << complexModel_->item(row, ColName)->text();
+    if (!isChecked(row)) continue;
+    choice.seeds << complexModel_->item(row, ColName)->text();
+    seedIds << complexModel_->item(row, ColId)->text();
   }
   choice.maxComplexSize = maxComplexSizeOf(ui->lineEdit_maxComplexSize->text());
   if (!network_ || network_->choice() != choice) {
+    network_.reset();
     // The database connection belongs to this thread: the model is read
     // here, the network is generated on the export's thread.
     auto model = std::make_unique<TesModel>();
     model->loadFromDb(db_);
+    // The list was read when the dialog opened; the file may have changed
+    // since (another program saved into it).
+    QStringList unusable;
+    for (const QString& id : seedIds) {
+      const QString problem = seedProblem(id, *model);
+      if (!problem.isEmpty())
+        unusable << QStringLiteral("The %1: %2.")
+                        .arg(TesDrawingProblems::describe(kComplexAliasType, id, db_), problem);
+    }
+    if (!unusable.isEmpty()) {
+      tellUnusableSeeds(unusable);
+      return nullptr;
+    }
     network_ = std::make_unique<GeneratedNetwork>(choice, std::move(model));
   }
-  return *network_;
+  return network_.get();
+}
+
+QString TesInitialAssignmentSbml::aliasProblem(const QString& cpaOrvixId, const QString& otherwise) const {
+  const QHash<int, QString> record = db_->cpaHashInfo(cpaOrvixId);
+  if (record.value(TesDbField::orvixId).isEmpty()) return QStringLiteral("the model file no longer holds it");
+  const QString codeProblem = TesModelXml::stateCodeProblem(record.value(TesDbField::mcpStateCode));
+  return codeProblem.isEmpty() ? otherwise : codeProblem;
+}
+
+QString TesInitialAssignmentSbml::seedProblem(const QString& cpaOrvixId, const TesModel& model) const {
+  if (model.cpaHash.contains(cpaOrvixId)) return QString();
+  // The model leaves out an alias that is gone, whose complex is gone, or
+  // whose state code cannot be read.
+  return aliasProblem(cpaOrvixId, QStringLiteral("the model file holds no complex species for it"));
+}
+
+void TesInitialAssignmentSbml::tellUnusableSeeds(const QStringList& lines) {
+  tes::Prompter::Message message;
+  message.icon = tes::Prompter::Icon::Warning;
+  message.plainText = true;
+  message.parent = this;
+  if (lines.size() == 1) {
+    message.text = QStringLiteral("Nothing was exported: a checked complex cannot be used.");
+    message.informativeText = lines.first() + QStringLiteral("\n\nUncheck it to export the others.");
+  } else {
+    message.text = QStringLiteral("Nothing was exported: %1 checked complexes cannot be used.").arg(lines.size());
+    message.informativeText = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nUncheck them to export the others.");
+  }
+  tes::Prompter::current().ask(message);
 }
 
 QString TesInitialAssignmentSbml::getCompartmentName() const {
@@ -249,7 +297,9 @@ void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
     pendingRequest_ = std::make_unique<ExportRequest>(request);
     return;
   }
-  GeneratedNetwork& network = networkOfChoice();
+  GeneratedNetwork* chosen = networkOfChoice();
+  if (!chosen) return;
+  GeneratedNetwork& network = *chosen;
   const bool sbml = request.kind == ExportRequest::Kind::Sbml;
   if (!network.isGenerated()) {
     setBusy(QStringLiteral("Generating the reaction network ..."));
@@ -507,6 +557,7 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
   ui->lineEdit_compartment->setText(
       compartments.size() == 1 ? db_->inaCptHashInfo(id, compartments.first()).value(TesDbField::name) : QString());
   ui->lineEdit_maxComplexSize->setText(record.value(TesDbField::maxComplexSize));
+  QStringList unlisted;
   {
     const QScopedValueRollback<bool> guard(updatingRows_, true);
     for (int row = 0; row < complexModel_->rowCount(); ++row) {
@@ -516,12 +567,19 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
     }
     for (const QString& cpaId : db_->inaGetCpaOrvixIds(id)) {
       const QHash<int, QString> stored = db_->inaCpaHashInfo(id, cpaId);
+      bool listed = false;
       for (int row = 0; row < complexModel_->rowCount(); ++row) {
         if (complexModel_->item(row, ColId)->text() != cpaId) continue;
+        listed = true;
         complexModel_->item(row, ColCheck)->setCheckState(Qt::Checked);
         complexModel_->item(row, ColConcentration)->setText(stored.value(TesDbField::concentration));
         complexModel_->item(row, ColNote)->setText(stored.value(TesDbField::annotation));
       }
+      // A saved complex the list does not hold would be left out unseen.
+      if (!listed)
+        unlisted << QStringLiteral("The %1: %2.")
+                        .arg(TesDrawingProblems::describe(kComplexAliasType, cpaId, db_),
+                             aliasProblem(cpaId, QStringLiteral("it is not among the complexes listed here")));
     }
   }
   for (int row = 0; row < complexModel_->rowCount(); ++row) updateComplexRow(row);
@@ -531,6 +589,20 @@ void TesInitialAssignmentSbml::on_pushButton_listInaLoad_clicked() {
   validateInput();
   updateSavedListButton();
   currentInaId = id;
+  if (!unlisted.isEmpty()) {
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Warning;
+    message.plainText = true;
+    message.parent = this;
+    message.text = QStringLiteral("The initial assignment '%1' names %2 that cannot be checked.")
+                       .arg(record.value(TesDbField::name),
+                            unlisted.size() == 1 ? QStringLiteral("a complex")
+                                                 : QStringLiteral("%1 complexes").arg(unlisted.size()));
+    message.informativeText = unlisted.join(QLatin1Char('\n')) +
+                              QStringLiteral("\n\nAn export now leaves %1 out.")
+                                  .arg(unlisted.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    tes::Prompter::current().ask(message);
+  }
 }
 
 void TesInitialAssignmentSbml::on_pushButton_listInaBack_clicked() {

@@ -19,6 +19,7 @@ class QStandardItem;
 class QStandardItemModel;
 class QTextBrowser;
 class TesDbSqliteModel;
+class TesModel;
 
 namespace Ui {
 class TesInitialAssignmentSbmlClass;
@@ -85,8 +86,16 @@ class TesInitialAssignmentSbml : public QDialog {
   // The network of the checked complexes and the maximum size: the one
   // already made when the choice is the same, else a new one over a model
   // freshly loaded from the database (generated later, on the export's
-  // thread).
-  GeneratedNetwork& networkOfChoice();
+  // thread). Null, told to the user, when the model cannot use a checked
+  // complex as a seed: a network without it would drop it unseen.
+  GeneratedNetwork* networkOfChoice();
+  // Why the alias cannot be used: gone, or its state code cannot be read;
+  // `otherwise` when neither.
+  QString aliasProblem(const QString& cpaOrvixId, const QString& otherwise) const;
+  // Why the loaded model cannot take the alias as a seed; empty when it can.
+  QString seedProblem(const QString& cpaOrvixId, const TesModel& model) const;
+  // One line per checked complex that cannot be used.
+  void tellUnusableSeeds(const QStringList& lines);
   QString getCompartmentName() const;
   QString getMaxComplexSizeText() const;
   QList<QStringList> getSelectedConcentrations() const;

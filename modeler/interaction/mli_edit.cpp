@@ -8,6 +8,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_related_item_check.h"
@@ -44,6 +45,11 @@ constexpr qreal kMolGap = 50;
 constexpr int kFollowMargin = 20;
 
 using tes::plain::ask;
+
+// The molecule's own stored drawing; its problem says why it cannot be drawn.
+TesShareXml::EntityDrawing moleculeDrawing(const QString& molId) {
+  return TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kMolTable, molId), kMolTable, molId);
+}
 
 }  // namespace
 
@@ -155,8 +161,14 @@ SdcMol* MliEdit::addMol(const QString& molId) {
     return nullptr;
   }
   if (molId.isEmpty() || !Tes::dbModel) return nullptr;
-  const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->getGraphicsInfo(kMolTable, molId));
-  const QDomElement molElt = TesShareXml::getEntityElement(doc, kMolTable);
+  // A molecule that cannot be drawn would stand blank in the interaction.
+  const TesShareXml::EntityDrawing drawing = moleculeDrawing(molId);
+  if (!drawing.problem.isEmpty()) {
+    TesDrawingProblems::tellCannotOpen(tesSdcType::mol, molId, drawing.problem, Tes::dbModel, this,
+                                       QStringLiteral("added to the interaction"));
+    return nullptr;
+  }
+  const QDomElement molElt = drawing.element;
   const QDomElement rect = molElt.firstChildElement(QStringLiteral("boundingRect"));
   const qreal w = TesShareXml::readCoordinate(rect, QStringLiteral("w"));
   const qreal h = TesShareXml::readCoordinate(rect, QStringLiteral("h"));
@@ -209,8 +221,23 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   sdcMli->setProperty(SdcKey::orientation, record.value(TesDbField::orientation));
   sdcMli->setProperty(SdcKey::annotation, record.value(TesDbField::annotation));
 
+  // An interaction whose picture would be blank, or lack a molecule, is not
+  // opened: the user is told which drawing cannot be read and why.
+  const auto cannotOpen = [&](const QString& problem) {
+    clear();
+    setPageContentChanged(false);  // nothing of it is shown, so nothing is unsaved
+    TesDrawingProblems::tellCannotOpen(tesSdcType::mli, mliId, problem, Tes::dbModel, this);
+  };
+  const auto moleculeProblem = [](const QString& id, const QString& problem) {
+    return QStringLiteral("its %1 cannot be drawn: %2")
+        .arg(TesDrawingProblems::describe(tesSdcType::mol, id, Tes::dbModel), problem);
+  };
   const QString graphicsInfo = record.value(TesDbField::graphicsInfo);
   if (graphicsInfo.isEmpty()) {
+    for (const QString& id : {mol1, mol2}) {
+      const QString problem = moleculeDrawing(id).problem;
+      if (!problem.isEmpty()) return cannotOpen(moleculeProblem(id, problem));
+    }
     // Never drawn: the molecule the user came from goes on the left.
     if (mol1 != molId) {
       std::swap(mol1, mol2);
@@ -220,12 +247,19 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
     SdcMol* second = addMol(mol2);
     drawStoredPair(first, bst1, second, bst2);
   } else {
-    const QDomDocument doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
-    sdcMli->loadFromDb(mliId, TesShareXml::getEntityElement(doc, QStringLiteral("mli")), sceneMli);
+    const TesShareXml::EntityDrawing drawing =
+        TesShareXml::readEntityDrawing(graphicsInfo, QStringLiteral("mli"), mliId);
+    if (!drawing.problem.isEmpty()) return cannotOpen(drawing.problem);
+    sdcMli->loadFromDb(mliId, drawing.element, sceneMli);
     Sdc* first = sdcMli->getChildSdcByOrvixId(mol1, 1);
     Sdc* second = sdcMli->getChildSdcByOrvixId(mol2, mol2 == mol1 ? 2 : 1);
     SdcMol* firstMol = first ? first->toSdcMol() : nullptr;
     SdcMol* secondMol = second ? second->toSdcMol() : nullptr;
+    for (const auto& [id, drawn] : {std::pair{mol1, firstMol}, std::pair{mol2, secondMol}}) {
+      if (!drawn)
+        return cannotOpen(moleculeProblem(id, QStringLiteral("the stored drawing of the interaction holds no "
+                                                             "drawing of it")));
+    }
     if (firstMol && secondMol && firstMol->getSdcBstByOrvixId(bst1) && secondMol->getSdcBstByOrvixId(bst2)) {
       widgetControl->setSdcMol(firstMol, 0);
       widgetControl->setSdcMol(secondMol, 1);

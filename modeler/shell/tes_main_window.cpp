@@ -8,6 +8,7 @@
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/export/export_dialog_runner.h"
@@ -112,6 +113,9 @@ QString TesMainWindow::lastModelPath() const { return TesRecentModels::lastPath(
 void TesMainWindow::openModelFile(const QString& path) {
   if (path.isEmpty() || !Tes::dbModel) return;
   Tes::dbModel->openDbFile(path);
+  // Aliases that no reader can use are named now, not only when someone
+  // happens to open one.
+  TesDrawingProblems::noteUnusableAliases(Tes::dbModel);
   addToRecentFiles(path);
   updateWindowTitle();
   setModelActionsEnabled(true);

@@ -207,6 +207,11 @@ TEST_F(PreviewScene, WhatCannotBeDrawnLeavesTheSceneEmptyAfterAnyEarlierDrawing)
   ASSERT_TRUE(db().insertMol("mol-000005", "E", "", "", "1", "", "0", "", "", db().getGraphicsInfo("mol", molA)));
   ASSERT_TRUE(model.exec("insert into cpx (orvixId, shortName, graphicsInfo) values ('cpx-000099', 'X', '<cpx')"));
   ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000009', 'Y', 'cpx-000077')"));
+  // Drawn, an alias whose state code cannot be read would be another alias
+  // of its complex.
+  ASSERT_TRUE(model.exec(QString("insert into cpxAlias (orvixId, alias, cpxOrvixId, mcpStateCode) values "
+                                 "('cpa-000010', 'Z', '%1', '<cpx><mol pos=\"1\">')")
+                             .arg(cpxAB)));
   struct Case {
     const char* name;
     int kind;
@@ -217,7 +222,7 @@ TEST_F(PreviewScene, WhatCannotBeDrawnLeavesTheSceneEmptyAfterAnyEarlierDrawing)
       {"broken text", 0, "mol-000004"},        {"drawing of another id", 0, "mol-000005"},
       {"empty id", 0, ""},                     {"unknown complex", 1, "cpx-000042"},
       {"unparsable complex", 1, "cpx-000099"}, {"unknown alias", 2, "cpa-000042"},
-      {"alias of no complex", 2, "cpa-000009"},
+      {"alias of no complex", 2, "cpa-000009"}, {"alias with an unreadable code", 2, "cpa-000010"},
   };
   TesSceneSideWindow scene;
   tes::test::DiagnosticCapture quiet;

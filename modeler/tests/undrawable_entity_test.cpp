@@ -1,19 +1,33 @@
-// Entities whose stored drawing cannot be shown: the lists tell the user
-// once which entity it is and why, and the editor pages refuse to open them
-// as blank forms, saying why.
+// Entities whose stored drawing cannot be shown, and complex aliases whose
+// stored state code cannot be read: the lists (and, for the aliases, the
+// opening of the model) tell the user once which entity it is and why, and
+// the editor pages refuse to open them as blank forms or as another alias,
+// saying why.
+#include "modeldb/tests/support/hostile_xml.h"
+#include "modeler/alias/cpa_edit.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_scene_side_window.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
+#include "modeler/entities/sdc_mli.h"
 #include "modeler/entities/sdc_mol.h"
+#include "modeler/interaction/mli_edit.h"
+#include "modeler/interaction/mli_edit_widget_control.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/scenes/tes_scene.h"
+#include "modeler/scenes/tes_scene_cpx.h"
+#include "modeler/scenes/tes_scene_mli.h"
 #include "modeler/tests/complex_drawing.h"
 #include "modeler/tests/editor_harness.h"
 #include "modeler/tests/molecule_drawing.h"
 
+#include "ui_mli_edit_widget_control.h"
+
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 
 namespace {
@@ -66,8 +80,33 @@ class UndrawableEntity : public tes::test::EditorPageTest {
     return prompter.messages();
   }
 
+  // Alias "A" of species A with every state open, and alias "A p" of it
+  // whose stored state code is the text given.
+  void addAliases(const QString& brokenCode) {
+    ASSERT_TRUE(model.exec(QStringLiteral("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState, mcpStateCode) "
+                                          "values ('%1', 'A', '%2', '', '%3'), ('%4', 'A p', '%2', '', '%5')")
+                               .arg(aliasOk, cpxA, kOpenCode, aliasBroken, brokenCode)));
+  }
+
+  const QString aliasOk = QStringLiteral("cpa-000001");
+  const QString aliasBroken = QStringLiteral("cpa-000002");
+  const QString kOpenCode = QStringLiteral("<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol></cpx>");
   QString cpxA;
 };
+
+// State codes no reader can use, with the reason the user is told.
+struct UnreadableCode {
+  QString text;
+  QString reason;
+};
+
+std::vector<UnreadableCode> unreadableCodes() {
+  return {{tes::test::deeplyNestedStateCode(),
+           "its stored state code is refused (the elements nest deeper than 64 levels)"},
+          {tes::test::entityExpandingStateCode(),
+           "its stored state code is refused (the document type has declarations or an external id)"},
+          {"<cpx><mol pos=\"1\">", "its stored state code is refused (Premature end of document. at line 1, column 18)"}};
+}
 
 TEST_F(UndrawableEntity, TheListsNameTheEntityAndTheReasonOnceNotPerRedraw) {
   TesSideMolList list;
@@ -164,6 +203,139 @@ TEST_F(UndrawableEntity, TheComplexPageSaysWhyItCannotOpenASpecies) {
   EXPECT_TRUE(prompter.messages().last().informativeText.startsWith(
       "The reason: its stored drawing has no \"cpx\" element.\n\n"));
   EXPECT_TRUE(page.getSdcCpx()->getOrvixId().isEmpty());
+}
+
+// The model is opened: each alias that no reader can use is named with its
+// reason, once for the file, before anyone opens it.
+TEST_F(UndrawableEntity, AnAliasWithAnUnreadableStateCodeIsNamedWhenTheModelOpens) {
+  addAliases(kOpenCode);
+  int shown = 0;
+  for (const UnreadableCode& code : unreadableCodes()) {
+    SCOPED_TRACE(code.reason.toStdString());
+    TesDrawingProblems::forget();  // as closing the model does
+    ASSERT_TRUE(model.exec(QStringLiteral("update cpxAlias set mcpStateCode = '%1' where orvixId = '%2'")
+                               .arg(code.text, aliasBroken)));
+    window->openModelFile(model.path());
+    ASSERT_EQ(boxes().size(), ++shown);
+    const Prompter::Message box = boxes().last();
+    EXPECT_EQ(box.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(box.text,
+              "The state code of the complex alias 'A p' (TessID: cpa-000002) could not be read, so the alias cannot "
+              "be used.");
+    EXPECT_EQ(box.informativeText,
+              "The reason: " + code.reason +
+                  ".\n\nThe rest of the model is not affected, but exports and simulations leave such an alias out, "
+                  "together with the rules that name it. To use such an alias, delete it and define it anew, or open "
+                  "a copy of the model file that holds a readable state code of it.");
+    EXPECT_TRUE(box.plainText);
+    // Opened again, or its icon drawn: nothing more is said, and the icon
+    // shows no other alias of the complex.
+    window->openModelFile(model.path());
+    TesSceneSideWindow preview;
+    preview.loadCpa(aliasBroken, &model.db());
+    EXPECT_TRUE(preview.items().isEmpty());
+    preview.loadCpa(aliasOk, &model.db());
+    EXPECT_FALSE(preview.items().isEmpty());
+    EXPECT_EQ(boxes().size(), shown);
+  }
+}
+
+// Named at the opening together with the drawings the lists cannot show
+// meanwhile: one box.
+TEST_F(UndrawableEntity, TheAliasIsNamedInTheSameBoxAsTheUndrawnEntities) {
+  addAliases(tes::test::deeplyNestedStateCode());
+  window->openModelFile(model.path());
+  TesSideMolList list;
+  list.loadList(1);  // the icon of B cannot be drawn
+  ASSERT_EQ(boxes().size(), 1);
+  const Prompter::Message box = boxes().first();
+  EXPECT_EQ(box.text,
+            "The drawings or state codes of 2 entities could not be read: their pictures stay empty, and the complex "
+            "aliases among them cannot be used.");
+  EXPECT_EQ(box.informativeText,
+            "The complex alias 'A p' (TessID: cpa-000002): its stored state code is refused (the elements nest "
+            "deeper than 64 levels).\nThe molecule 'B' (TessID: mol-000002): " +
+                kRefusedReason +
+                ".\n\nThe rest of the model is not affected, but exports and simulations leave such an alias out, "
+                "together with the rules that name it. To edit or use such an entity, delete it and make it anew, "
+                "or open a copy of the model file that holds a readable drawing or state code of it.");
+}
+
+// Its page says why it cannot open it, instead of showing the alias of the
+// complex with every state open, which its code would read as without it.
+TEST_F(UndrawableEntity, TheAliasPageSaysWhyItCannotOpenAnAliasAndShowsNoOther) {
+  addAliases(tes::test::deeplyNestedStateCode());
+  CpaEdit page;
+  page.loadCpa(aliasOk);
+  ASSERT_EQ(page.getSdcCpx()->getProperty(SdcKey::cpxAliasOrvixId), aliasOk);
+  ASSERT_TRUE(prompter.messages().isEmpty());
+  page.loadCpa(aliasBroken);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const Prompter::Message box = prompter.messages().last();
+  EXPECT_EQ(box.icon, Prompter::Icon::Warning);
+  EXPECT_EQ(box.text, "The complex alias 'A p' (TessID: cpa-000002) cannot be opened for editing.");
+  EXPECT_TRUE(box.informativeText.startsWith(
+      "The reason: its stored state code is refused (the elements nest deeper than 64 levels).\n\nThe rest of the "
+      "model is not affected, but exports and simulations leave such an alias out"))
+      << box.informativeText.toStdString();
+  EXPECT_TRUE(page.getSdcCpx()->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
+  EXPECT_TRUE(page.getSdcCpx()->getOrvixId().isEmpty());
+  EXPECT_TRUE(page.getSdcCpx()->getListSdcMol().isEmpty());
+  EXPECT_EQ(page.getTreeModel()->rowCount(), 0);
+  EXPECT_TRUE(page.getScene()->items().isEmpty());
+}
+
+// An interaction one of whose molecules cannot be drawn, from its own
+// drawing or from the interaction's, is not opened with that molecule
+// blank: the box names the molecule (or the interaction's drawing) and why.
+TEST_F(UndrawableEntity, TheInteractionPageSaysWhichMoleculeCannotBeDrawnAndWhy) {
+  const QString interaction = QStringLiteral("mli-000001");
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into mli (orvixId, shortName, mol1OrvixId, bst1OrvixId, mol2OrvixId, "
+                                        "bst2OrvixId, graphicsInfo) values ('%1', 'AB', '%2', '%3', '%4', "
+                                        "'bst-000002', '')")
+                             .arg(interaction, molA, siteA, molB)));
+  struct Case {
+    const char* name;
+    QString drawing;  // the interaction's stored drawing
+    QString reason;   // the start of the reason told
+  };
+  const Case cases[] = {
+      {"never drawn, B's drawing refused", "",
+       "The reason: its molecule 'B' (TessID: mol-000002) cannot be drawn: " + kRefusedReason + ".\n\n"},
+      {"the interaction's drawing refused", "<schema><mli", "The reason: its stored drawing is refused ("},
+      {"the interaction's drawing without molecules",
+       "<schema><mli sdcType=\"3\" orvixId=\"mli-000001\"><boundingRect x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></mli>"
+       "</schema>",
+       "The reason: its molecule 'A' (TessID: mol-000001) cannot be drawn: the stored drawing of the interaction "
+       "holds no drawing of it.\n\n"},
+  };
+  MliEdit page;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(model.exec(QStringLiteral("update mli set graphicsInfo = '%1' where orvixId = '%2'")
+                               .arg(c.drawing, interaction)));
+    const int before = prompter.messages().size();
+    page.loadMli(interaction, molA);
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    const Prompter::Message box = prompter.messages().last();
+    EXPECT_EQ(box.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(box.text, "The molecule interaction 'AB' (TessID: mli-000001) cannot be opened for editing.");
+    EXPECT_TRUE(box.informativeText.startsWith(c.reason)) << box.informativeText.toStdString();
+    EXPECT_TRUE(page.getSdcMli()->getListChildSdc().isEmpty());
+    EXPECT_TRUE(page.getSceneMli()->items().isEmpty());
+    EXPECT_FALSE(page.isContentChanged());
+    EXPECT_EQ(page.getWidgetControl()->form()->pushButton_save->text(), "Save");
+  }
+
+  // Added to a new interaction as its second molecule.
+  page.newFromMol(molA);
+  ASSERT_EQ(page.getSdcMli()->getListChildSdc().size(), 1);
+  const int before = prompter.messages().size();
+  EXPECT_EQ(page.addMol(molB), nullptr);
+  ASSERT_EQ(prompter.messages().size(), before + 1);
+  EXPECT_EQ(prompter.lastText(), "The molecule 'B' (TessID: mol-000002) cannot be added to the interaction.");
+  EXPECT_TRUE(prompter.messages().last().informativeText.startsWith("The reason: " + kRefusedReason + ".\n\n"));
+  EXPECT_EQ(page.getSdcMli()->getListChildSdc().size(), 1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ QString code(const QString& components) {
 //   cpa1  c1 "a;b(-)" c2 "p"  -> 0 1 | 0     all listed
 //   cpa2  c1 "a(0);b"         -> 2 0         all of c1 listed
 //   cpa3  c1 "a(-)"           -> 1           b unlisted (counts as 2)
-//   cpa4  no XML              -> nothing
+//   cpa4  no XML              -> unusable: left out by every state filter
 //   cpa5  c1 "b(-);"          -> 1 0         empty entry is active
 //   cpa6  no complex          -> cannot be judged
 //   cpa7  c2 "p(-)"           -> 1           all of c2 listed
@@ -69,11 +69,11 @@ TEST_F(AliasFilters, ByStateTypeAndOrientation) {
     bool judged;  // whether the alias without a complex is reached (and reported)
   };
   for (const Case& c : {Case{-1, -1, aliases({1, 2, 3, 4, 5, 6, 7}), false},
-                        Case{0, -1, aliases({3, 4, 7}), true},
-                        Case{1, -1, aliases({2, 4}), true},
-                        Case{2, -1, aliases({1, 4, 5, 7}), true},
+                        Case{0, -1, aliases({3, 7}), true},
+                        Case{1, -1, aliases({2}), true},
+                        Case{2, -1, aliases({1, 5, 7}), true},
                         Case{-1, 3, aliases({2, 4, 5, 6, 7}), false},
-                        Case{2, 3, aliases({4, 5, 7}), true},
+                        Case{2, 3, aliases({5, 7}), true},
                         Case{0, 1, aliases({3}), true}}) {
     SCOPED_TRACE(testing::Message() << "state type " << c.stateType << ", orientation " << c.orientation);
     DiagnosticCapture capture;
@@ -83,9 +83,12 @@ TEST_F(AliasFilters, ByStateTypeAndOrientation) {
   }
 }
 
-// Codes that would take the DOM parser down are refused before it sees them
-// and judged as a code that is no XML (cpa4): kept by every state filter.
-TEST_F(AliasFilters, HostileStateCodesAreJudgedLikeACodeThatIsNoXml) {
+// A code that cannot be read cannot show that its alias is free of a state
+// type: the alias is unusable, and every state filter leaves it out, as the
+// in-memory model does. Codes that would take the DOM parser down are
+// refused before it sees them and left out alike; without a state filter
+// no code is read and every alias is kept.
+TEST_F(AliasFilters, AliasesWithHostileOrNoXmlStateCodesAreLeftOutByEveryStateFilter) {
   QStringList hostile;
   for (const tes::test::HostileXml& code : tes::test::hostileStateCodes()) {
     hostile << QString("cpa-hostile-%1").arg(hostile.size() + 1);
@@ -95,10 +98,13 @@ TEST_F(AliasFilters, HostileStateCodesAreJudgedLikeACodeThatIsNoXml) {
     SCOPED_TRACE(testing::Message() << "state type " << stateType);
     DiagnosticCapture capture;
     const QStringList kept = db().cpaGetListOrvixId_except(stateType, -1);
-    ASSERT_TRUE(kept.contains("cpa-000004"));
-    for (const QString& id : hostile) EXPECT_TRUE(kept.contains(id)) << id.toStdString();
+    EXPECT_FALSE(kept.contains("cpa-000004"));
+    for (const QString& id : hostile) EXPECT_FALSE(kept.contains(id)) << id.toStdString();
     EXPECT_EQ(capture.lines(), QStringList{kExceptLine});  // only the alias without a complex
   }
+  const QStringList unfiltered = db().cpaGetListOrvixId_except(-1, -1);
+  EXPECT_TRUE(unfiltered.contains("cpa-000004"));
+  for (const QString& id : hostile) EXPECT_TRUE(unfiltered.contains(id)) << id.toStdString();
 }
 
 }  // namespace

@@ -340,9 +340,16 @@ const QString kAt = "Error found at void TesModel::loadDataFromSqlite(): ";
 
 const std::vector<MalformedCase>& malformedCases() {
   static const std::vector<MalformedCase> cases = {
+      // Unusable: left out with the rule that names it (trn-1), not read as
+      // all "don't care", which would be another species.
       {"state code that is no XML", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'",
-       kAt + "the state code of alias cpa-5 is no XML; every state reads \"don't care\"",
-       [](const TesModel& m) { EXPECT_EQ(stateOf(m, "cpa-5", 0) * 10 + stateOf(m, "cpa-5", 1), 0); }},
+       kAt + "table cpxAlias: alias cpa-5 cannot be used, its stored state code is refused (Premature end of "
+             "document. at line 1, column 18); the alias is left out",
+       [](const TesModel& m) {
+         EXPECT_FALSE(m.cpaHash.contains("cpa-5"));
+         EXPECT_EQ(trn(m, "trn-1"), nullptr);
+         EXPECT_NE(trn(m, "trn-2"), nullptr);
+       }},
       {"more molecules than the complex", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/>"
        "<mcp pos=\"2\" states=\"unphos(-);phos\"/></mol><mol pos=\"2\"><mcp pos=\"1\"/></mol></cpx>' "
        "where orvixId = 'cpa-1'",
@@ -401,18 +408,34 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedText, ::testing::ValuesIn(malformedCase
                          });
 
 // State codes that would take the DOM parser down are refused before it
-// sees them and read as a code that is no XML: by the editor's load (the
-// model test, the export) and by Runwright's load of a file.
-TEST_F(ModelLoaderTest, HostileStateCodesAreRefusedAndReadAsNoXml) {
-  const QStringList noXml = {kAt + "the state code of alias cpa-5 is no XML; every state reads \"don't care\""};
-  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) {
+// sees them: the alias is unusable and left out, and with it the rule that
+// names it, by the editor's load (the model test, the export) and by
+// Runwright's load of a file alike. The editor's alias filter agrees.
+TEST_F(ModelLoaderTest, HostileStateCodesLeaveTheAliasAndItsRuleOut) {
+  const QStringList reasons = {"the elements nest deeper than 64 levels",
+                               "the document type has declarations or an external id"};
+  const std::vector<tes::test::HostileXml> hostileCodes = tes::test::hostileStateCodes();
+  ASSERT_EQ(hostileCodes.size(), static_cast<size_t>(reasons.size()));
+  for (size_t i = 0; i < hostileCodes.size(); ++i) {
+    const tes::test::HostileXml& hostile = hostileCodes[i];
     SCOPED_TRACE(hostile.name);
     exec("update cpxAlias set mcpStateCode = '" + hostile.text + "' where orvixId = 'cpa-5'");
+    const QStringList lines = {
+        kAt + "table cpxAlias: alias cpa-5 cannot be used, its stored state code is refused (" + reasons.at(i) +
+            "); the alias is left out",
+        kAt + "table trn: rule trn-1 names alias \"cpa-5\", which is not in the model; the rule is left out"};
+    const auto expectLeftOut = [](const TesModel& m) {
+      EXPECT_FALSE(m.cpaHash.contains("cpa-5"));
+      EXPECT_EQ(m.cpaHash.size(), 5);
+      EXPECT_EQ(trn(m, "trn-1"), nullptr);
+      EXPECT_NE(trn(m, "trn-2"), nullptr);
+    };
     TesModel loaded;
     DiagnosticCapture diagnostics;
     ASSERT_TRUE(loaded.loadFromDb(&db()));
-    EXPECT_EQ(diagnostics.lines(), noXml);
-    EXPECT_EQ(stateOf(loaded, "cpa-5", 0) * 10 + stateOf(loaded, "cpa-5", 1), 0);
+    EXPECT_EQ(diagnostics.lines(), lines);
+    expectLeftOut(loaded);
+    EXPECT_FALSE(db().cpaGetListOrvixId_except(2, -1).contains("cpa-5"));
 
     const QString file = model.dirPath() + "/hostile.dbf";
     QFile::remove(file);
@@ -420,8 +443,8 @@ TEST_F(ModelLoaderTest, HostileStateCodesAreRefusedAndReadAsNoXml) {
     TesModel fromFile;
     diagnostics.clear();
     ASSERT_EQ(fromFile.loadFromFile(file), TesModelFileCheck::current);
-    EXPECT_EQ(diagnostics.lines(), noXml);
-    EXPECT_EQ(stateOf(fromFile, "cpa-5", 0) * 10 + stateOf(fromFile, "cpa-5", 1), 0);
+    EXPECT_EQ(diagnostics.lines(), lines);
+    expectLeftOut(fromFile);
     EXPECT_FALSE(fromFile.getTestReport().isEmpty());
   }
 }

@@ -412,39 +412,136 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
   EXPECT_EQ(page()->objectName(), "page_initialAssignment");
 }
 
-// A state code that would take the DOM parser down is refused by the list's
-// filter and by the model the export builds: the alias is listed, the export
-// reads its states as "don't care", as if the code said so, and the refusal
-// is reported.
-TEST_F(ExportDialogTest, HostileStateCodesAreRefusedWhenListingAndExporting) {
-  const QString dontCare =
-      "<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(0);phos(0)\"/></mol></cpx>";
+// A state code that cannot be read (one that would take the DOM parser down,
+// or one that is no XML) makes its alias unusable, the same way for the
+// list's filter and for the model the export builds: pEGFR is not listed,
+// and the export of the other complexes is that of the model without pEGFR
+// and without the rule that makes it (trn-1). Read as all "don't care", it
+// would have turned the rule into one towards a pattern instead.
+TEST_F(ExportDialogTest, AnAliasWithAnUnreadableStateCodeIsLeftOutOfTheListAndTheExport) {
   const QString setCode = "update cpxAlias set mcpStateCode = '%1' where orvixId = 'cpa-5'";
-  ASSERT_TRUE(model.exec(setCode.arg(dontCare)));
-  TesModel reference;
-  ASSERT_TRUE(reference.loadFromDb(&db()));
-  const QStringList seeds = {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
-  auto network = ReactionNetwork::create(&reference, 3, seeds);
-  ASSERT_TRUE(network);
-  const QString expected = network->getOdeText();
+  // The reading given up: pEGFR as if its code said "don't care" throughout.
+  ASSERT_TRUE(model.exec(setCode.arg(
+      "<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(0);phos(0)\"/></mol></cpx>")));
+  TesModel dontCare;
+  ASSERT_TRUE(dontCare.loadFromDb(&db()));
+  const QStringList firstTwo = {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
+  auto dontCareNetwork = ReactionNetwork::create(&dontCare, 3, firstTwo);
+  ASSERT_TRUE(dontCareNetwork);
+  const QString dontCareOdes = dontCareNetwork->getOdeText();
 
-  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) {
-    SCOPED_TRACE(hostile.name);
-    ASSERT_TRUE(model.exec(setCode.arg(hostile.text)));
+  QStringList codes = {"<cpx><mol pos=\"1\">"};
+  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) codes << hostile.text;
+  QStringList seeds;
+  QStringList exported;
+  for (const QString& code : codes) {
+    SCOPED_TRACE(code.left(40).toStdString());
+    ASSERT_TRUE(model.exec(setCode.arg(code)));
     dialog = std::make_unique<TesInitialAssignmentSbml>();
     complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
-    EXPECT_EQ(complexes->findItems("cpa-5", Qt::MatchExactly, 1).size(), 1);
+    EXPECT_TRUE(complexes->findItems("cpa-5", Qt::MatchExactly, 1).isEmpty());
+    EXPECT_EQ(complexes->rowCount(), db().cpaGetListOrvixId_except(2, -1).size());
     check(0, "1");
     check(1, "1");
-    ASSERT_EQ(QStringList({complexes->item(0, 2)->text(), complexes->item(1, 2)->text()}), seeds);
+    seeds = QStringList{complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
     type("lineEdit_maxComplexSize", "3");
     exportWith("pushButton_exportODEs");
     EXPECT_EQ(page()->objectName(), "page_boardOdes");
-    EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), expected);
-    EXPECT_TRUE(diagnostics.lines().contains("Error found at void TesModel::loadDataFromSqlite(): the state code of "
-                                             "alias cpa-5 is no XML; every state reads \"don't care\""))
+    exported << child<QTextBrowser>("textBrowser_odes")->toPlainText();
+    EXPECT_TRUE(diagnostics.lines().contains(
+        "Error found at void TesModel::loadDataFromSqlite(): table trn: rule trn-1 names alias \"cpa-5\", which is "
+        "not in the model; the rule is left out"))
         << diagnostics.text().toStdString();
   }
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  ASSERT_TRUE(model.exec("delete from cpxAlias where orvixId = 'cpa-5'"));
+  ASSERT_TRUE(model.exec("delete from trn where orvixId = 'trn-1'"));
+  TesModel withoutAlias;
+  ASSERT_TRUE(withoutAlias.loadFromDb(&db()));
+  auto network = ReactionNetwork::create(&withoutAlias, 3, seeds);
+  ASSERT_TRUE(network);
+  const QString expected = network->getOdeText();
+  EXPECT_FALSE(expected.isEmpty());
+  for (const QString& text : exported) EXPECT_EQ(text, expected);
+  EXPECT_EQ(seeds, firstTwo);
+  EXPECT_NE(dontCareOdes, expected);
+}
+
+// A checked complex that the model can no longer use (another program wrote
+// a state code that cannot be read after the list was made) is never left
+// out unseen: the export is refused, naming the complex and the reason, and
+// goes on once it is unchecked.
+TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed) {
+  const QList<QStandardItem*> found = complexes->findItems("cpa-5", Qt::MatchExactly, 1);
+  ASSERT_EQ(found.size(), 1);
+  const int pEgfr = found.first()->row();
+  const int other = pEgfr == 0 ? 1 : 0;
+  check(other, "1");
+  check(pEgfr, "1");
+  type("lineEdit_maxComplexSize", "3");
+  ASSERT_TRUE(model.exec("update cpxAlias set mcpStateCode = '" + tes::test::deeplyNestedStateCode() +
+                         "' where orvixId = 'cpa-5'"));
+  const QString expectedText = "Nothing was exported: a checked complex cannot be used.";
+  const QString expectedDetails =
+      "The complex alias 'pEGFR' (TessID: cpa-5): its stored state code is refused (the elements nest deeper than "
+      "64 levels).\n\nUncheck it to export the others.";
+  for (const char* action : {"pushButton_exportODEs", "pushButton_exportSBML"}) {
+    SCOPED_TRACE(action);
+    const int before = prompter.messages().size();
+    click(action);
+    EXPECT_FALSE(dialog->isExporting());
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    const tes::Prompter::Message box = prompter.messages().last();
+    EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
+    EXPECT_EQ(box.text, expectedText);
+    EXPECT_EQ(box.informativeText, expectedDetails);
+    EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+    EXPECT_TRUE(child<QTextBrowser>("textBrowser_odes")->toPlainText().isEmpty());
+    EXPECT_TRUE(child<QTextBrowser>("textBrowser_sbml")->toPlainText().isEmpty());
+  }
+
+  complexes->item(pEgfr, 0)->setCheckState(Qt::Unchecked);
+  exportWith("pushButton_exportODEs");
+  EXPECT_EQ(page()->objectName(), "page_boardOdes");
+  EXPECT_EQ(prompter.messages().size(), 2);
+  TesModel reference;
+  ASSERT_TRUE(reference.loadFromDb(&db()));
+  auto network = ReactionNetwork::create(&reference, 3, {complexes->item(other, 2)->text()});
+  ASSERT_TRUE(network);
+  EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), network->getOdeText());
+}
+
+// A saved initial assignment that names a complex the list no longer holds
+// (its state code cannot be read now) is loaded with that complex named, not
+// left out unseen.
+TEST_F(ExportDialogTest, LoadingASavedAssignmentNamesAComplexThatCannotBeChecked) {
+  const QList<QStandardItem*> found = complexes->findItems("cpa-5", Qt::MatchExactly, 1);
+  ASSERT_EQ(found.size(), 1);
+  const int pEgfr = found.first()->row();
+  const int other = pEgfr == 0 ? 1 : 0;
+  const QString otherId = complexes->item(other, 1)->text();
+  check(other, "1");
+  check(pEgfr, "2");
+  save("both");
+  ASSERT_TRUE(model.exec("update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'"));
+  dialog = std::make_unique<TesInitialAssignmentSbml>();
+  complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+  click("pushButton_listOfSavedIna");
+  ASSERT_EQ(savedList()->rowCount(), 1);
+  savedList()->item(0, 0)->setCheckState(Qt::Checked);
+  click("pushButton_listInaLoad");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const tes::Prompter::Message box = prompter.messages().first();
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
+  EXPECT_EQ(box.text, "The initial assignment 'both' names a complex that cannot be checked.");
+  EXPECT_EQ(box.informativeText,
+            "The complex alias 'pEGFR' (TessID: cpa-5): its stored state code is refused (Premature end of document. "
+            "at line 1, column 18).\n\nAn export now leaves it out.");
+  QStringList checked;
+  for (int row = 0; row < complexes->rowCount(); ++row)
+    if (complexes->item(row, 0)->checkState() == Qt::Checked) checked << complexes->item(row, 1)->text();
+  EXPECT_EQ(checked, QStringList{otherId});
 }
 
 TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
