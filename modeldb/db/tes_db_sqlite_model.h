@@ -278,6 +278,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList cpaGetListOrvixIdOfOrientation(int tesBindingOrientationType);
   // Aliases without a bond of the orientation whose state code shows no
   // component state of the type (0 active, 1 inactive, 2 don't care; -1 no filter).
+  // With a state filter, an alias whose code cannot be read is left out: it
+  // cannot be shown to be free of the state.
   QStringList cpaGetListOrvixId_except(int tesMcpStateType, int tesBindingOrientationType);
 
   // ===== end of complex side
