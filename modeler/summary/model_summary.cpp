@@ -15,6 +15,7 @@
 #include "ui_model_summary.h"
 
 #include <QIcon>
+#include <QLocale>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -40,6 +41,9 @@ ModelSummary::ModelSummary(QWidget* parent)
   ui->splitter->setStretchFactor(0, 0);
   ui->splitter->setStretchFactor(1, 1);
   ui->widget->setEditable(false);
+  // The name is kept whole, whatever the line edit holds; one typed past
+  // the limit is refused at the save.
+  modelName_ = new tes::long_text::NameField(ui->lineEdit_ModelName);
   ui->treeView->setModel(&summaryModel_);
   ui->treeView->setIconSize(Tes::getIconSize());
   ui->toolButton_removeDisplayFilterCondition->hide();
@@ -73,7 +77,7 @@ void ModelSummary::clear() {
   groupRows_.clear();
   stateMap_.clear();
   stateModel_.reset();
-  ui->lineEdit_ModelName->clear();
+  modelName_->show(QString());
   ui->widget->clear();
   updateEditMode();
 }
@@ -82,8 +86,17 @@ bool ModelSummary::saveData(bool silent) {
   if (!Tes::dbModel) return false;
   // A read-only model keeps nothing; saying so lets the user keep the text.
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
+  if (modelName_->isTooLong()) {
+    // The field holds one character more than a name may have: whatever
+    // was typed or pasted past the limit, the save would cut it.
+    if (!silent)
+      tes::Prompter::current().warning(
+          QString(), QStringLiteral("The model name is longer than %1 characters. Shorten it and save again.")
+                         .arg(QLocale(QLocale::English).toString(modelName_->editableLength())));
+    return false;
+  }
   tes::db::Transaction transaction(Tes::dbModel->connection());
-  const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, ui->lineEdit_ModelName->text()) &&
+  const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, modelName_->text()) &&
                       Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) &&
                       transaction.commit();
   if (!stored && !silent)
@@ -302,7 +315,7 @@ void ModelSummary::on_toolButton_clicked() {}
 void ModelSummary::updateEditMode() {
   const bool editing = ui->widget->isEditable();
   ui->lineEdit_ModelName->clearFocus();
-  ui->lineEdit_ModelName->setReadOnly(!editing);
+  modelName_->setReadOnly(!editing);
   tes::setReadOnlyPalette(ui->lineEdit_ModelName, !editing);
   // An annotation shown in part stays read-only (TesTextEdit keeps it whole).
   const bool annotationEditable = editing && !ui->widget->isShortened();
@@ -321,8 +334,7 @@ void ModelSummary::updateEditMode() {
 void ModelSummary::loadModelInfo() {
   const QString name = Tes::dbModel ? Tes::dbModel->modGetInfo(kModelNameKey) : QString();
   const QString annotation = Tes::dbModel ? Tes::dbModel->modGetInfo(kModelAnnotationKey) : QString();
-  ui->lineEdit_ModelName->setText(name);
-  ui->lineEdit_ModelName->setCursorPosition(0);
+  modelName_->show(name);
   ui->widget->setHtml(annotation);
 }
 
