@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QStandardItem>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QWidget>
 
 namespace tes::long_text {
@@ -29,6 +30,21 @@ QString shortenedNote(int shown, int length) {
   return QStringLiteral("Only the first %1 of the annotation's %2 characters are shown. "
                         "The whole annotation is kept in the model; it is too long to edit here.")
       .arg(english.toString(shown), english.toString(length));
+}
+
+void setWrapFor(QTextEdit* edit, const QString& shown) {
+  // Longer than any line of an annotation field.
+  constexpr int kLongWord = 200;
+  int run = 0;
+  bool longWord = false;
+  for (const QChar c : shown) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongWord) {
+      longWord = true;
+      break;
+    }
+  }
+  edit->setWordWrapMode(longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 QString shortenedNameFieldNote(int length) {
@@ -84,6 +100,7 @@ void AnnotationField::show(const QString& annotation) {
   shortened_ = excerpt.shortened;
   given_ = excerpt.shortened ? annotation : QString();
   edit_->setReadOnly(readOnly_ || shortened_);
+  setWrapFor(edit_, excerpt.shown);
   edit_->setPlainText(excerpt.shown);
   note_->setText(excerpt.shortened ? shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
   note_->setVisible(excerpt.shortened);

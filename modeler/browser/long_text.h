@@ -39,6 +39,12 @@ QString shortName(const QString& name, int limit = kShownNameLength);
 // The note under an annotation that is shown in part.
 QString shortenedNote(int shown, int length);
 
+// Lets `edit` wrap `shown` in time linear in its length: a word longer than
+// a line is broken anywhere when the text has one (the end of such a word
+// would be searched again for every line it wraps over); other texts wrap
+// at word boundaries.
+void setWrapFor(QTextEdit* edit, const QString& shown);
+
 // The tool tip of a name field that shows its name shortened.
 QString shortenedNameFieldNote(int length);
 

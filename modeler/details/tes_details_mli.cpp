@@ -34,6 +34,7 @@ void TesDetailsMli::showAnnotation(const QString& annotation) {
   // Set before the text: the text's change must not store the excerpt.
   annotationShortened_ = excerpt.shortened;
   ui->textEdit_mliAnnotation->setReadOnly(excerpt.shortened);
+  tes::long_text::setWrapFor(ui->textEdit_mliAnnotation, excerpt.shown);
   ui->textEdit_mliAnnotation->setPlainText(excerpt.shown);
   ui->label_mliAnnotationShortened->setText(
       excerpt.shortened ? tes::long_text::shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
