@@ -38,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -387,7 +389,7 @@ const PageCase kPages[] = {
      }},
 };
 
-class LongTextPages : public tes::test::ModelFileTest {
+class LongTextPages : public tes::test::ModelFileTest, public ::testing::WithParamInterface<int> {
  protected:
   // The example model with the long texts in one entity.
   QString writeModel(const PageCase& c) {
@@ -425,12 +427,12 @@ class LongTextPages : public tes::test::ModelFileTest {
   const QString annotation = QString(10 * kMiB, 'a');
 };
 
-TEST_F(LongTextPages, EveryPageOpensAtOnceShowsTheTextsShortenedAndSavesThemByteForByte) {
+TEST_P(LongTextPages, OpensAtOnceShowsTheTextsShortenedAndSavesThemByteForByte) {
   const QString note = "Only the first 20,000 of the annotation's 10,485,760 characters are shown. The whole "
                        "annotation is kept in the model; it is too long to edit here.";
   const QString shownName = QString(tes::long_text::kShownNameLength, 'N') + QChar(0x2026);
-  for (const PageCase& c : kPages) {
-    SCOPED_TRACE(c.name);
+  {
+    const PageCase& c = kPages[GetParam()];
     const QString path = writeModel(c);
     makeWindow();
     window->resize(1440, 900);
@@ -477,5 +479,8 @@ TEST_F(LongTextPages, EveryPageOpensAtOnceShowsTheTextsShortenedAndSavesThemByte
     window.reset();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEditorPage, LongTextPages, ::testing::Range(0, int(std::size(kPages))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
 
 }  // namespace
