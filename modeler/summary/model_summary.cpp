@@ -316,7 +316,8 @@ void ModelSummary::updateEditMode() {
   const bool editing = ui->widget->isEditable();
   ui->lineEdit_ModelName->clearFocus();
   modelName_->setReadOnly(!editing);
-  tes::setReadOnlyPalette(ui->lineEdit_ModelName, !editing);
+  // A name too long to edit stays read-only while editing, and looks it.
+  tes::setReadOnlyPalette(ui->lineEdit_ModelName, ui->lineEdit_ModelName->isReadOnly());
   // An annotation shown in part stays read-only (TesTextEdit keeps it whole).
   const bool annotationEditable = editing && !ui->widget->isShortened();
   ui->widget->textEdit()->setReadOnly(!annotationEditable);

@@ -475,8 +475,6 @@ TEST_P(LongTextPages, OpensAtOnceShowsTheTextsShortenedAndSavesThemByteForByte) 
     ASSERT_EQ(stored.size(), 2);
     EXPECT_TRUE(stored[0] == name) << "name of " << stored[0].size() << " characters";
     EXPECT_TRUE(stored[1] == annotation) << "annotation of " << stored[1].size() << " characters";
-    window->closeCurrentModel(false);
-    window.reset();
   }
 }
 
