@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -170,9 +171,16 @@ bool writeLongTexts(const QString& path, const PageCase& c) {
   return ok;
 }
 
-// Opens the page in this process; the wall seconds, or a negative number
-// when the model could not be prepared.
-double pageCase(const PageCase& c) {
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Opens the page in this process; the wall seconds (and in `cpuSeconds`
+// the processor time of this thread, which a busy machine inflates less),
+// or a negative number when the model could not be prepared.
+double pageCase(const PageCase& c, double* cpuSeconds) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("long.dbf"));
   if (!QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path) ||
@@ -190,9 +198,11 @@ double pageCase(const PageCase& c) {
   QApplication::processEvents();
   QElapsedTimer timer;
   timer.start();
+  const double cpuStart = threadCpuSeconds();
   c.open(*window);
   QApplication::processEvents();
   const double seconds = timer.nsecsElapsed() / 1e9;
+  *cpuSeconds = threadCpuSeconds() - cpuStart;
   window.reset();
   Tes::mainWindow = nullptr;
   return seconds;
@@ -218,8 +228,13 @@ int main(int argc, char** argv) {
     for (const PageCase& c : kPages) {
       if (std::strcmp(c.name, onlyPage) != 0) continue;
       double best = 1e300;
-      for (int run = 0; run < runs; ++run) best = std::min(best, pageCase(c));
-      std::printf("%.3f\n", best);
+      double bestCpu = 1e300;
+      for (int run = 0; run < runs; ++run) {
+        double cpu = 0;
+        best = std::min(best, pageCase(c, &cpu));
+        bestCpu = std::min(bestCpu, cpu);
+      }
+      std::printf("%.3f %.3f\n", best, bestCpu);
       return best < 0 ? 1 : 0;
     }
     return 2;
@@ -236,7 +251,8 @@ int main(int argc, char** argv) {
   line("summary, molecule name of 8 MB", summaryCase(runs, "a short note", QString(8000000, 'M')));
   line("interaction panel, annotation of one 1 MiB word", interactionCase(runs, QString(kMiB, 'a')));
   line("interaction panel, annotation of one 10 MiB word", interactionCase(runs, QString(10 * kMiB, 'a')));
-  std::printf("editor pages, 10 MiB annotation and 8 MB name (given up after %d s)\n", timeout);
+  std::printf("editor pages, 10 MiB annotation and 8 MB name (given up after %d s); wall and thread CPU seconds\n",
+              timeout);
   for (const PageCase& c : kPages) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -250,10 +266,12 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       continue;
     }
-    bool ok = false;
-    const double seconds = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    bool ok = figures.size() == 2;
+    const double seconds = ok ? figures[0].toDouble(&ok) : 0;
+    const double cpu = ok ? figures[1].toDouble(&ok) : 0;
     if (ok && child.exitCode() == 0)
-      line(qPrintable(what), seconds);
+      std::printf("%-48s %8.3f %8.3f\n", qPrintable(what), seconds, cpu);
     else
       std::printf("%-48s %8s\n", qPrintable(what), "failed");
     std::fflush(stdout);
