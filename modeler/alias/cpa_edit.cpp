@@ -1,4 +1,5 @@
 #include "modeler/browser/tes_plain_message.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/alias/cpa_edit.h"
 
 #include "modeler/alias/cpa_info_dialog.h"
@@ -76,6 +77,8 @@ using tes::plain::ask;
 
 CpaEdit::CpaEdit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui.lineEdit_aliasName);
+  annotationField_ = new tes::long_text::AnnotationField(ui.textEdit_annotation);
   ui.widget_left->setEnabled(false);
   ui.widget_left->hide();
 
@@ -199,9 +202,9 @@ void CpaEdit::clear() {
   clearTree();
   ui.lineEdit_cpxOrvixId->clear();
   ui.lineEdit_cpxShortName->clear();
-  ui.lineEdit_aliasName->clear();
+  nameField_->show(QString());
   ui.lineEdit_aliasOrvixId->clear();
-  ui.textEdit_annotation->clear();
+  annotationField_->show(QString());
   tes::clearComboBoxKeepFirst(ui.comboBox_cpxState);
   ui.pushButton_delete->setEnabled(false);
   updateContentChanged(false);
@@ -292,9 +295,9 @@ void CpaEdit::showAlias(const QString& cpaOrvixId) {
       cpaOrvixId.isEmpty() || !Tes::dbModel ? QHash<int, QString>() : Tes::dbModel->cpaHashInfo(cpaOrvixId);
   const QString name = row.value(TesDbField::alias);
   const QString annotation = row.value(TesDbField::annotation);
-  ui.lineEdit_aliasName->setText(name);
+  nameField_->show(name);
   sdcCpx->setProperty(SdcKey::cpxAliasName, name);
-  ui.textEdit_annotation->setPlainText(annotation);
+  annotationField_->show(annotation);
   sdcCpx->setProperty(SdcKey::annotation, annotation);
   updateContentChanged(false);
 }
@@ -350,9 +353,9 @@ bool CpaEdit::saveData(bool silent) {
   ui.pushButton_delete->setEnabled(true);
 
   if (name.isEmpty()) name = aliasId;
-  ui.lineEdit_aliasName->setText(name);
+  nameField_->show(name);
   sdcCpx->setProperty(SdcKey::cpxAliasName, name);
-  ui.textEdit_annotation->setPlainText(annotation);
+  annotationField_->show(annotation);
   sdcCpx->setProperty(SdcKey::annotation, annotation);
 
   if (aliasId.isEmpty() || name.isEmpty() || cpxId.isEmpty()) {
@@ -407,6 +410,7 @@ void CpaEdit::on_lineEdit_aliasName_textEdited(const QString& text) {
 }
 
 void CpaEdit::on_textEdit_annotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the alias keeps its whole annotation
   sdcCpx->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
 }
 

@@ -10,6 +10,11 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
+
 class QStandardItem;
 class QStandardItemModel;
 class Sdc;
@@ -88,6 +93,8 @@ class CpaEdit : public TesWidget {
   void clearTree();
 
   Ui::CpaEditClass ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
   std::unique_ptr<SdcCpx> sdcCpx;
   TesSceneCpx* scene = nullptr;
   TesSideCpxAlias* sideAlias = nullptr;

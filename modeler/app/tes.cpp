@@ -1,5 +1,6 @@
 #include "modeler/app/tes.h"
 
+#include "modeler/browser/long_text.h"
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -58,7 +59,7 @@ bool Tes::copyToStandardItemModel(QAbstractItemModel* source, QStandardItemModel
     QList<QStandardItem*> items;
     items.reserve(columns);
     for (int c = 0; c < columns; ++c)
-      items.append(new QStandardItem(source->data(source->index(r, c), Qt::DisplayRole).toString()));
+      items.append(tes::long_text::shortenedRow(source->data(source->index(r, c), Qt::DisplayRole).toString()));
     target->appendRow(items);
   }
   return true;

@@ -1,4 +1,5 @@
 #include "modeler/browser/tes_plain_message.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/association/cai_edit.h"
 #include "modeler/association/cai_edit_factory.h"
 
@@ -76,6 +77,8 @@ QRectF storedBoundingRect(const QDomElement& cpxElt) {
 
 CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui.lineEdit_assocName);
+  annotationField_ = new tes::long_text::AnnotationField(ui.textEdit_annotation);
   // The alias panels are narrow: an id must still be read whole.
   for (QLineEdit* id : {ui.lineEdit_alias1OrvixId, ui.lineEdit_alias1CpxOrvixId, ui.lineEdit_alias2OrvixId,
                         ui.lineEdit_alias2CpxOrvixId, ui.lineEdit_aliasResultOrvixId, ui.lineEdit_aliasResultCpxOrvixId})
@@ -274,7 +277,7 @@ void CaiEdit::loadCaiFields(const QString& caiOrvixId) {
   toPair(SdcKey::orvixId, row.value(TesDbField::orvixId));
   tes::setTextAtStart(ui.lineEdit_assocID, row.value(TesDbField::orvixId));
   toPair(SdcKey::shortName, row.value(TesDbField::shortName));
-  tes::setTextAtStart(ui.lineEdit_assocName, row.value(TesDbField::shortName));
+  nameField_->show(row.value(TesDbField::shortName));
   toPair(SdcKey::assocRate, row.value(TesDbField::assocRate));
   tes::setTextAtStart(ui.lineEdit_assocRate, row.value(TesDbField::assocRate));
   const QString type = row.value(TesDbField::assocType);
@@ -294,7 +297,7 @@ void CaiEdit::loadCaiFields(const QString& caiOrvixId) {
   else
     ui.radioButton_noOrientation->setChecked(true);
   toPair(SdcKey::annotation, row.value(TesDbField::annotation));
-  ui.textEdit_annotation->setPlainText(row.value(TesDbField::annotation));
+  annotationField_->show(row.value(TesDbField::annotation));
 }
 
 // ---- placing complexes
@@ -667,9 +670,9 @@ void CaiEdit::clearResult() {
 
 void CaiEdit::clearCaiFields() {
   ui.lineEdit_assocID->clear();
-  ui.lineEdit_assocName->clear();
+  nameField_->show(QString());
   ui.lineEdit_assocRate->clear();
-  ui.textEdit_annotation->clear();
+  annotationField_->show(QString());
   ui.radioButton_rateUnit3D->setChecked(true);
   ui.radioButton_noOrientation->setChecked(true);
   ui.stackedWidget->setCurrentIndex(1);
@@ -1044,6 +1047,7 @@ void CaiEdit::on_radioButton_transOrientation_clicked(bool checked) {
 void CaiEdit::on_radioButton_cisOrientation_clicked(bool checked) { orientationClicked(checked, QStringLiteral("cis")); }
 
 void CaiEdit::on_textEdit_annotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the association keeps its whole annotation
   if (sbbc) sbbc->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText().trimmed());
   updateContentChanged(true);
 }
@@ -1213,7 +1217,7 @@ bool CaiEdit::saveData(bool silent) {
   }
   QString name = sbbc->getProperty(SdcKey::shortName);
   if (name.isEmpty()) name = sbbc->getProperty(SdcKey::orvixId);
-  tes::setTextAtStart(ui.lineEdit_assocName, name);
+  nameField_->show(name);
   sbbc->setProperty(SdcKey::shortName, name);
   sbbc->setProperty(SdcKey::fullName, name);
   sdcBst1 = sites.at(0);

@@ -9,6 +9,11 @@
 #include <QModelIndex>
 #include <QString>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
+
 class QStandardItem;
 class QStandardItemModel;
 class QTabWidget;
@@ -168,6 +173,8 @@ class CaiEdit : public TesWidget {
   void centreViews();
 
   Ui_CaiEditClass ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
   SdcCpx* sdcCpx1 = nullptr;
   SdcCpx* sdcCpx2 = nullptr;
   SdcCpx* sdcCpxResult = nullptr;

@@ -1,6 +1,14 @@
 #include "modeler/browser/long_text.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
+#include <QStandardItem>
+#include <QTextEdit>
+#include <QTextOption>
+#include <QWidget>
 
 namespace tes::long_text {
 
@@ -22,6 +30,121 @@ QString shortenedNote(int shown, int length) {
   return QStringLiteral("Only the first %1 of the annotation's %2 characters are shown. "
                         "The whole annotation is kept in the model; it is too long to edit here.")
       .arg(english.toString(shown), english.toString(length));
+}
+
+void setWrapFor(QTextEdit* edit, const QString& shown) {
+  // Longer than any line of an annotation field.
+  constexpr int kLongWord = 200;
+  int run = 0;
+  bool longWord = false;
+  for (const QChar c : shown) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongWord) {
+      longWord = true;
+      break;
+    }
+  }
+  edit->setWordWrapMode(longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+QString shortenedNameFieldNote(int length) {
+  return QStringLiteral("The name has %1 characters; only its beginning is shown. "
+                        "The whole name is kept in the model; it is too long to edit here.")
+      .arg(QLocale(QLocale::English).toString(length));
+}
+
+QStandardItem* shortenedRow(const QString& name, const QString& prefix) {
+  const QString shown = shortName(name);
+  auto* item = new QStandardItem(prefix + shown);
+  if (shown.size() != name.size())
+    item->setToolTip(QStringLiteral("The name has %1 characters; it is shown shortened here and kept whole in the model.")
+                         .arg(QLocale(QLocale::English).toString(name.size())));
+  return item;
+}
+
+// ---------------------------------------------------------------- annotation field
+
+AnnotationField::AnnotationField(QTextEdit* edit) : QObject(edit), edit_(edit) {
+  note_ = new QLabel(edit->parentWidget());
+  note_->setObjectName(edit->objectName() + QStringLiteral("_shortened"));
+  note_->setWordWrap(true);
+  note_->hide();
+  // The edit and its note take the edit's place: whatever the layout, the
+  // note stays right under the text it speaks of.
+  QWidget* parent = edit->parentWidget();
+  if (parent && parent->layout()) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(edit->objectName() + QStringLiteral("_box"));
+    box->setSizePolicy(edit->sizePolicy());
+    QLayoutItem* replaced = parent->layout()->replaceWidget(edit, box);
+    if (replaced) {
+      delete replaced;
+      auto* column = new QVBoxLayout(box);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(2);
+      edit->setParent(box);
+      note_->setParent(box);
+      column->addWidget(edit);
+      column->addWidget(note_);
+      edit->show();
+    } else {
+      delete box;
+    }
+  }
+}
+
+void AnnotationField::show(const QString& annotation) {
+  if (!edit_) return;
+  const Excerpt excerpt = plainExcerpt(annotation);
+  // Set before the text: the text's change must not store the excerpt.
+  shortened_ = excerpt.shortened;
+  given_ = excerpt.shortened ? annotation : QString();
+  edit_->setReadOnly(readOnly_ || shortened_);
+  setWrapFor(edit_, excerpt.shown);
+  edit_->setPlainText(excerpt.shown);
+  note_->setText(excerpt.shortened ? shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
+  note_->setVisible(excerpt.shortened);
+}
+
+QString AnnotationField::text() const {
+  if (shortened_) return given_;
+  return edit_ ? edit_->toPlainText() : QString();
+}
+
+void AnnotationField::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (edit_) edit_->setReadOnly(readOnly_ || shortened_);
+}
+
+// ---------------------------------------------------------------- name field
+
+NameField::NameField(QLineEdit* edit, int editableLength)
+    : QObject(edit), edit_(edit), editableLength_(editableLength) {
+  // One character more than a name may have, so that a name typed or
+  // pasted past the limit is seen (and refused) instead of cut silently.
+  edit->setMaxLength(editableLength_ + 1);
+}
+
+void NameField::show(const QString& name) {
+  if (!edit_) return;
+  shortened_ = name.size() > editableLength_;
+  given_ = shortened_ ? name : QString();
+  edit_->setReadOnly(readOnly_ || shortened_);
+  edit_->setText(shortened_ ? shortName(name) : name);
+  edit_->setCursorPosition(0);
+  edit_->setToolTip(shortened_ ? shortenedNameFieldNote(name.size()) : QString());
+}
+
+QString NameField::text() const {
+  if (shortened_) return given_;
+  return edit_ ? edit_->text() : QString();
+}
+
+bool NameField::isTooLong() const { return !shortened_ && edit_ && edit_->text().size() > editableLength_; }
+
+void NameField::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (edit_) edit_->setReadOnly(readOnly_ || shortened_);
 }
 
 }  // namespace tes::long_text

@@ -6,7 +6,14 @@
 // of characters. The widgets therefore show such a text only in part, say
 // so, and leave the text itself untouched: what is stored stays as it is.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+
+class QLabel;
+class QStandardItem;
+class QLineEdit;
+class QTextEdit;
 
 namespace tes::long_text {
 
@@ -14,6 +21,9 @@ namespace tes::long_text {
 constexpr int kShownAnnotationLength = 20000;
 // Names up to this many characters are shown whole in list and tree rows.
 constexpr int kShownNameLength = 200;
+// Names up to this many characters are shown whole, and can be edited, in a
+// name field (the most a line edit holds).
+constexpr int kEditableNameLength = 32767;
 
 // The beginning of a plain text, at most `limit` characters.
 struct Excerpt {
@@ -28,5 +38,74 @@ QString shortName(const QString& name, int limit = kShownNameLength);
 
 // The note under an annotation that is shown in part.
 QString shortenedNote(int shown, int length);
+
+// Lets `edit` wrap `shown` in time linear in its length: a word longer than
+// a line is broken anywhere when the text has one (the end of such a word
+// would be searched again for every line it wraps over); other texts wrap
+// at word boundaries.
+void setWrapFor(QTextEdit* edit, const QString& shown);
+
+// The tool tip of a name field that shows its name shortened.
+QString shortenedNameFieldNote(int length);
+
+// A list or tree row of `prefix` and a name, the name shortened by
+// shortName with its length in the tool tip when it is long. The row's text
+// is for display: whoever needs the whole name reads the model.
+QStandardItem* shortenedRow(const QString& name, const QString& prefix = QString());
+
+// A plain-text annotation field of an editor page: the annotation whole, or
+// its beginning, read-only, with the note of shortenedNote under the field.
+// While the annotation is shown in part, the field's text is not the
+// annotation: the page stores text(), and its change slot writes nothing
+// when isShortened().
+class AnnotationField : public QObject {
+  Q_OBJECT
+
+ public:
+  // The note is placed under the edit, in the edit's place in its layout.
+  explicit AnnotationField(QTextEdit* edit);
+
+  void show(const QString& annotation);
+  bool isShortened() const { return shortened_; }
+  // The annotation to store.
+  QString text() const;
+  // A field shown in part stays read-only.
+  void setReadOnly(bool readOnly);
+  QLabel* note() const { return note_; }
+
+ private:
+  QPointer<QTextEdit> edit_;
+  QLabel* note_ = nullptr;
+  bool readOnly_ = false;
+  bool shortened_ = false;
+  QString given_;
+};
+
+// A name field of an editor page: names a line edit can hold are shown whole;
+// a longer one is shown shortened, read-only, with its length in the tool
+// tip, and text() answers it whole. The page's edit slots write nothing
+// while isShortened() (setText sends textChanged).
+class NameField : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit NameField(QLineEdit* edit, int editableLength = kEditableNameLength);
+
+  void show(const QString& name);
+  bool isShortened() const { return shortened_; }
+  // The name to store.
+  QString text() const;
+  // True when the user put more characters into the field than a name of it may have.
+  bool isTooLong() const;
+  void setReadOnly(bool readOnly);
+  int editableLength() const { return editableLength_; }
+
+ private:
+  QPointer<QLineEdit> edit_;
+  int editableLength_;
+  bool readOnly_ = false;
+  bool shortened_ = false;
+  QString given_;
+};
 
 }  // namespace tes::long_text

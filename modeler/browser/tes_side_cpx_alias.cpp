@@ -1,5 +1,6 @@
 #include "modeler/browser/tes_side_cpx_alias.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeler/alias/cpa_edit.h"
 
 #include "common/diagnostics.h"
@@ -113,7 +114,7 @@ void TesSideCpxAlias::fill(QStandardItem* group, const QList<QStringList>& rows,
     // A transformation between two aliases of the species comes from both
     // queries; it is one rule.
     if (skipListed && std::find(itemOrvixIds_.cbegin(), itemOrvixIds_.cend(), id) != itemOrvixIds_.cend()) continue;
-    auto* entry = new QStandardItem(listBy == 0 ? id : row.value(1));
+    auto* entry = tes::long_text::shortenedRow(listBy == 0 ? id : row.value(1));
     entry->setEditable(false);
     group->appendRow(entry);
     itemOrvixIds_.insert(entry, id);

@@ -1,5 +1,6 @@
 #include "modeler/browser/tes_side_cpx_tree.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
@@ -69,7 +70,8 @@ void TesSideCpxTree::loadTree(int listBy) {
   const int rows = species ? species->rowCount() : 0;
   for (int row = 0; row < rows; ++row) {
     const QString cpxId = species->index(row, 0).data().toString();
-    auto* speciesItem = new QStandardItem(QStringLiteral("Species: ") + species->index(row, listBy).data().toString());
+    auto* speciesItem =
+        tes::long_text::shortenedRow(species->index(row, listBy).data().toString(), QStringLiteral("Species: "));
     itemIds_.insert(speciesItem, cpxId);
     QIcon icon;
     icon.addPixmap(Tes::getIconPixmap(cpxId, kComplexSpeciesType, false, QSize(0, 0)), QIcon::Normal, QIcon::Off);
@@ -79,7 +81,7 @@ void TesSideCpxTree::loadTree(int listBy) {
       const QString aliasId = alias.value(0);
       QString label = alias.value(listBy);
       if (label.isEmpty()) label = aliasId;
-      auto* aliasItem = new QStandardItem(QStringLiteral("Complex: ") + label);
+      auto* aliasItem = tes::long_text::shortenedRow(label, QStringLiteral("Complex: "));
       itemIds_.insert(aliasItem, aliasId);
       speciesItem->appendRow(aliasItem);
     }

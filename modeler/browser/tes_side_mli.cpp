@@ -1,5 +1,6 @@
 #include "modeler/browser/tes_side_mli.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
@@ -35,7 +36,7 @@ void TesSideMli::loadMliList() {
   itemIds_.clear();
   const int field = ui->comboBox->currentIndex();
   for (const QStringList& row : rows) {
-    auto* item = new QStandardItem(row.value(field));
+    auto* item = tes::long_text::shortenedRow(row.value(field));
     model_->appendRow(item);
     itemIds_.insert(item, row.value(0));
   }

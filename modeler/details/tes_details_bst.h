@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
 namespace Ui {
 class TesDetailsBstClass;
 }
@@ -28,4 +32,6 @@ class TesDetailsBst : public TesDetails {
 
  private:
   std::unique_ptr<Ui::TesDetailsBstClass> ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
 };

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
 namespace Ui {
 class TesDetailsBstBstCpxClass;
 }
@@ -29,4 +33,6 @@ class TesDetailsBstBstCpx : public TesDetails {
 
  private:
   std::unique_ptr<Ui::TesDetailsBstBstCpxClass> ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/details/cpx_states_dialog.h"
 #include "modeler/details/tes_short_name_rule.h"
 #include "modeler/entities/sdc.h"
@@ -12,6 +13,8 @@
 TesDetailsCpx::TesDetailsCpx(bool editable, QWidget* parent)
     : TesDetails(editable, parent), ui(new Ui::TesDetailsCpxClass) {
   ui->setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui->lineEdit_cpxShortName);
+  annotationField_ = new tes::long_text::AnnotationField(ui->textEdit_cpxAnnotation);
   tes::setLineEditReadOnly(ui->lineEdit_cpxOrvixId, true);
   // The states are edited where the complex's aliases are known; the row
   // only shows them.
@@ -23,9 +26,9 @@ TesDetailsCpx::~TesDetailsCpx() = default;
 
 void TesDetailsCpx::setReadOnly(bool readOnly) {
   TesDetails::setReadOnly(readOnly);
-  ui->lineEdit_cpxShortName->setReadOnly(readOnly);
+  nameField_->setReadOnly(readOnly);
   ui->lineEdit_cpxFullName->setReadOnly(readOnly);
-  ui->textEdit_cpxAnnotation->setReadOnly(readOnly);
+  annotationField_->setReadOnly(readOnly);
 }
 
 void TesDetailsCpx::showSdc() {
@@ -35,9 +38,9 @@ void TesDetailsCpx::showSdc() {
     ui->lineEdit_cpxOrvixId->clear();
   else
     ui->lineEdit_cpxOrvixId->setText(id);
-  ui->lineEdit_cpxShortName->setText(sdc->getProperty(SdcKey::shortName));
+  nameField_->show(sdc->getProperty(SdcKey::shortName));
   ui->lineEdit_cpxFullName->setText(sdc->getProperty(SdcKey::fullName));
-  ui->textEdit_cpxAnnotation->setPlainText(sdc->getProperty(SdcKey::annotation));
+  annotationField_->show(sdc->getProperty(SdcKey::annotation));
   ui->lineEdit_accession->setText(sdc->getProperty(SdcKey::reference));
 }
 
@@ -46,11 +49,11 @@ void TesDetailsCpx::clear() {
   sdc = nullptr;
   setReadOnly(false);
   ui->lineEdit_cpxOrvixId->clear();
-  ui->lineEdit_cpxShortName->clear();
+  nameField_->show(QString());
   ui->lineEdit_cpxFullName->clear();
   ui->lineEdit_cpxStates->clear();
   ui->lineEdit_accession->clear();
-  ui->textEdit_cpxAnnotation->clear();
+  annotationField_->show(QString());
   moveOnly = false;
 }
 
@@ -59,13 +62,14 @@ void TesDetailsCpx::on_lineEdit_cpxOrvixId_textChanged(QString text) {
 }
 
 void TesDetailsCpx::on_lineEdit_cpxShortName_textChanged(QString text) {
-  if (!sdc) return;
+  if (!sdc || nameField_->isShortened()) return;  // the complex keeps its whole name
   tes::applyShortNameRule(ui->lineEdit_cpxOrvixId, ui->lineEdit_cpxFullName, sdc, text);
 }
 
 void TesDetailsCpx::on_lineEdit_cpxFullName_textChanged(QString text) { writeProperty(SdcKey::fullName, text); }
 
 void TesDetailsCpx::on_textEdit_cpxAnnotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the complex keeps its whole annotation
   writeProperty(SdcKey::annotation, ui->textEdit_cpxAnnotation->toPlainText());
 }
 

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
 namespace Ui {
 class TesDetailsCpxClass;
 }
@@ -40,5 +44,7 @@ class TesDetailsCpx : public TesDetails {
 
  private:
   std::unique_ptr<Ui::TesDetailsCpxClass> ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
   bool moveOnly = false;
 };

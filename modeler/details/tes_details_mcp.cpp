@@ -3,6 +3,7 @@
 #include "common/prompter.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/app/tes.h"
 #include "modeler/details/tes_details_mcp_dialog_states.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -26,6 +27,8 @@ TesDetailsMcp::TesDetailsMcp(bool editable, QWidget* parent)
   ui->lineEdit_mcpPosIndex->hide();
   // The states are edited in their dialog; this table is not used.
   ui->tableView->hide();
+  nameField_ = new tes::long_text::NameField(ui->lineEdit_mcpShortName);
+  annotationField_ = new tes::long_text::AnnotationField(ui->textEdit_annotation);
   setReadOnly(!editable);
   tes::setLineEditReadOnly(ui->lineEdit_mcpOrvixId, true);
   tes::setLineEditReadOnly(ui->lineEdit_mcpStates, true);
@@ -38,10 +41,10 @@ void TesDetailsMcp::showSdc() {
   if (!sdc) return;
   ui->lineEdit_mcpOrvixId->setText(sdc->getProperty(SdcKey::orvixId));
   ui->lineEdit_mcpPosIndex->setText(kComponentPrefix + QString::number(sdc->getIndexInParent() + 1));
-  ui->lineEdit_mcpShortName->setText(sdc->getProperty(SdcKey::shortName));
+  nameField_->show(sdc->getProperty(SdcKey::shortName));
   ui->lineEdit_mcpFullName->setText(sdc->getProperty(SdcKey::fullName));
   ui->lineEdit_mcpStates->setText(sdc->getProperty(SdcKey::states));
-  ui->textEdit_annotation->setPlainText(sdc->getProperty(SdcKey::annotation));
+  annotationField_->show(sdc->getProperty(SdcKey::annotation));
   showLocation();
   showNeighbours();
 }
@@ -82,16 +85,16 @@ void TesDetailsMcp::showNeighbours() {
 void TesDetailsMcp::setReadOnly(bool readOnly) {
   TesDetails::setReadOnly(readOnly);
   ui->pushButton_mcpStatesAddRemove->setVisible(!readOnly);
-  ui->lineEdit_mcpShortName->setReadOnly(readOnly);
+  nameField_->setReadOnly(readOnly);
   ui->lineEdit_mcpFullName->setReadOnly(readOnly);
-  ui->textEdit_annotation->setReadOnly(readOnly);
+  annotationField_->setReadOnly(readOnly);
   ui->comboBox_location->setEnabled(!readOnly);
 }
 
 void TesDetailsMcp::clear() {
   sdc = nullptr;
   ui->lineEdit_mcpOrvixId->clear();
-  ui->lineEdit_mcpShortName->clear();
+  nameField_->show(QString());
   ui->lineEdit_mcpFullName->clear();
   ui->lineEdit_mcpStates->clear();
   ui->comboBox_location->clear();
@@ -105,6 +108,7 @@ void TesDetailsMcp::on_lineEdit_mcpShortName_textEdited(QString text) { writePro
 void TesDetailsMcp::on_lineEdit_mcpFullName_textEdited(QString text) { writeProperty(SdcKey::fullName, text); }
 
 void TesDetailsMcp::on_textEdit_annotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the component keeps its whole annotation
   writeProperty(SdcKey::annotation, ui->textEdit_annotation->toPlainText());
 }
 

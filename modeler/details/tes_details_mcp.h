@@ -5,6 +5,10 @@
 #include <memory>
 
 class QStandardItemModel;
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
 namespace Ui {
 class TesDetailsMcpClass;
 }
@@ -41,6 +45,8 @@ class TesDetailsMcp : public TesDetails {
   void showNeighbours();
 
   std::unique_ptr<Ui::TesDetailsMcpClass> ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
   QStandardItemModel* neighbourModel = nullptr;
   bool used = false;
 };

@@ -10,6 +10,7 @@
 TesDetailsMli::TesDetailsMli(bool editable, QWidget* parent)
     : TesDetails(editable, parent), ui(new Ui::TesDetailsMliClass) {
   ui->setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui->lineEdit_mliShortName);
   tes::setLineEditReadOnly(ui->lineEdit_mliOrvixId, true);
   ui->label_mliAnnotationShortened->hide();
 }
@@ -23,7 +24,7 @@ void TesDetailsMli::showSdc() {
     ui->lineEdit_mliOrvixId->clear();
   else
     ui->lineEdit_mliOrvixId->setText(id);
-  ui->lineEdit_mliShortName->setText(sdc->getProperty(SdcKey::shortName));
+  nameField_->show(sdc->getProperty(SdcKey::shortName));
   ui->lineEdit_mliFullName->setText(sdc->getProperty(SdcKey::fullName));
   showAnnotation(sdc->getProperty(SdcKey::annotation));
 }
@@ -33,6 +34,7 @@ void TesDetailsMli::showAnnotation(const QString& annotation) {
   // Set before the text: the text's change must not store the excerpt.
   annotationShortened_ = excerpt.shortened;
   ui->textEdit_mliAnnotation->setReadOnly(excerpt.shortened);
+  tes::long_text::setWrapFor(ui->textEdit_mliAnnotation, excerpt.shown);
   ui->textEdit_mliAnnotation->setPlainText(excerpt.shown);
   ui->label_mliAnnotationShortened->setText(
       excerpt.shortened ? tes::long_text::shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
@@ -44,6 +46,7 @@ void TesDetailsMli::on_lineEdit_mliOrvixId_textChanged(QString text) {
 }
 
 void TesDetailsMli::on_lineEdit_mliShortName_textChanged(QString text) {
+  if (nameField_->isShortened()) return;  // the interaction keeps its whole name
   tes::applyShortNameRule(ui->lineEdit_mliOrvixId, ui->lineEdit_mliFullName, sdc, text);
 }
 

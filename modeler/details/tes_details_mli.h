@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
 namespace Ui {
 class TesDetailsMliClass;
 }
@@ -33,5 +37,6 @@ class TesDetailsMli : public TesDetails {
   void showAnnotation(const QString& annotation);
 
   std::unique_ptr<Ui::TesDetailsMliClass> ui;
+  tes::long_text::NameField* nameField_ = nullptr;
   bool annotationShortened_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/app/tes.h"
 #include "modeler/details/tes_short_name_rule.h"
 #include "modeler/entities/sdc.h"
@@ -27,6 +28,8 @@ void selectTextAboveFirst(QComboBox* combo, const QString& text) {
 TesDetailsMol::TesDetailsMol(bool editable, QWidget* parent)
     : TesDetails(editable, parent), ui(new Ui::TesDetailsMolClass) {
   ui->setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui->lineEdit_molShortName);
+  annotationField_ = new tes::long_text::AnnotationField(ui->textEdit_molAnnotation);
   setReadOnly(!editable);
   ui->label_Diff_Coeff->setText(QStringLiteral("Diff_Coeff"));
   Tes::membraneStatusCaptions.insert(0, ui->radioButton_freelyDiffusing->text());
@@ -62,49 +65,63 @@ void TesDetailsMol::showSdc() {
     return;
   }
   ui->lineEdit_molOrvixId->setText(sdc->getProperty(SdcKey::orvixId));
-  ui->lineEdit_molShortName->setText(sdc->getProperty(SdcKey::shortName));
+  nameField_->show(sdc->getProperty(SdcKey::shortName));
   ui->lineEdit_molFullName->setText(sdc->getProperty(SdcKey::fullName));
   ui->lineEdit_molDiffCoeffs->setText(sdc->getProperty(SdcKey::diffCoeff));
-  ui->textEdit_molAnnotation->setPlainText(sdc->getProperty(SdcKey::annotation));
+  annotationField_->show(sdc->getProperty(SdcKey::annotation));
   ui->lineEdit_accession->setText(sdc->getProperty(SdcKey::reference));
   selectTextAboveFirst(ui->comboBox_molType, sdc->getProperty(SdcKey::molType));
   selectTextAboveFirst(ui->comboBox_molCategory, sdc->getProperty(SdcKey::category));
+  // A receptor sits in the membrane: a row that says otherwise (written
+  // before the choice was locked) is shown, and kept, as membrane associated.
+  if (isReceptor() && sdc->getProperty(SdcKey::memAssocStatus) != ui->radioButton_membraneAssociated->text())
+    writeProperty(SdcKey::memAssocStatus, ui->radioButton_membraneAssociated->text());
   const QString status = sdc->getProperty(SdcKey::memAssocStatus);
   if (status == ui->radioButton_freelyDiffusing->text())
     ui->radioButton_freelyDiffusing->setChecked(true);
   else if (status == ui->radioButton_membraneAssociated->text())
     ui->radioButton_membraneAssociated->setChecked(true);
+  updateMembraneChoice();
+}
+
+bool TesDetailsMol::isReceptor() const {
+  return (sdc ? sdc->getProperty(SdcKey::category) : ui->comboBox_molCategory->currentText()) == kReceptor;
+}
+
+void TesDetailsMol::updateMembraneChoice() {
+  const bool free = editable && !isReceptor();
+  ui->radioButton_freelyDiffusing->setEnabled(free);
+  ui->radioButton_membraneAssociated->setEnabled(free);
 }
 
 void TesDetailsMol::setReadOnly(bool readOnly) {
   TesDetails::setReadOnly(readOnly);
-  ui->lineEdit_molShortName->setReadOnly(readOnly);
+  nameField_->setReadOnly(readOnly);
   ui->lineEdit_molFullName->setReadOnly(readOnly);
   ui->lineEdit_molDiffCoeffs->setReadOnly(readOnly);
-  ui->textEdit_molAnnotation->setReadOnly(readOnly);
+  annotationField_->setReadOnly(readOnly);
   ui->comboBox_molCategory->setEnabled(!readOnly);
   ui->comboBox_molType->setEnabled(!readOnly);
   ui->lineEdit_accession->setEnabled(!readOnly);
-  ui->radioButton_freelyDiffusing->setEnabled(!readOnly);
-  ui->radioButton_membraneAssociated->setEnabled(!readOnly);
+  updateMembraneChoice();
 }
 
 void TesDetailsMol::clear() {
   ui->lineEdit_molOrvixId->clear();
-  ui->lineEdit_molShortName->clear();
+  nameField_->show(QString());
   ui->lineEdit_molFullName->clear();
   const QString freelyDefault = tes::getProperty(QStringLiteral("diffCoffDefaultFreelyDiff"));
   ui->lineEdit_molDiffCoeffs->setText(freelyDefault);
   writeProperty(SdcKey::diffCoeff, freelyDefault);
   // The annotation slot writes the emptied text into the entity.
-  ui->textEdit_molAnnotation->clear();
+  annotationField_->show(QString());
   ui->comboBox_molCategory->setCurrentIndex(0);
   ui->comboBox_molType->setCurrentIndex(3);
   ui->radioButton_freelyDiffusing->setChecked(true);
   writeProperty(SdcKey::molType, ui->comboBox_molType->currentText());
   writeProperty(SdcKey::memAssocStatus, ui->radioButton_freelyDiffusing->text());
-  ui->radioButton_freelyDiffusing->setEnabled(true);
-  ui->radioButton_membraneAssociated->setEnabled(true);
+  ui->radioButton_freelyDiffusing->setEnabled(editable);
+  ui->radioButton_membraneAssociated->setEnabled(editable);
 }
 
 void TesDetailsMol::on_lineEdit_molShortName_textEdited(QString text) {
@@ -120,6 +137,7 @@ void TesDetailsMol::on_lineEdit_accession_textEdited(QString text) { writeProper
 void TesDetailsMol::on_comboBox_molType_activated(QString type) { writeProperty(SdcKey::molType, type); }
 
 void TesDetailsMol::on_textEdit_molAnnotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the molecule keeps its whole annotation
   writeProperty(SdcKey::annotation, ui->textEdit_molAnnotation->toPlainText());
 }
 
@@ -134,6 +152,12 @@ void TesDetailsMol::refillCategories(const QString& listKey, const QString& cate
 
 void TesDetailsMol::setFreelyDiffusing() {
   if (!sdc) return;
+  if (isReceptor()) {
+    // A receptor stays membrane associated, whoever asks.
+    ui->radioButton_membraneAssociated->setChecked(true);
+    updateMembraneChoice();
+    return;
+  }
   writeProperty(SdcKey::memAssocStatus, ui->radioButton_freelyDiffusing->text());
   refillCategories(QStringLiteral("molecule_categories_freelyDiff"), ui->comboBox_molCategory->currentText(), true);
   updateDiffCoeffDefault(ui->comboBox_molCategory->currentText(), true);
@@ -157,12 +181,10 @@ void TesDetailsMol::on_comboBox_molCategory_activated(QString category) {
   if (category == kReceptor) {
     ui->radioButton_membraneAssociated->setChecked(true);
     on_radioButton_membraneAssociated_clicked(true);
-    ui->radioButton_freelyDiffusing->setEnabled(false);
-    ui->radioButton_membraneAssociated->setEnabled(false);
+    updateMembraneChoice();
     return;
   }
-  ui->radioButton_freelyDiffusing->setEnabled(true);
-  ui->radioButton_membraneAssociated->setEnabled(true);
+  updateMembraneChoice();
   if (ui->radioButton_freelyDiffusing->isChecked()) on_radioButton_freelyDiffusing_clicked(true);
   if (ui->radioButton_membraneAssociated->isChecked()) on_radioButton_membraneAssociated_clicked(true);
 }

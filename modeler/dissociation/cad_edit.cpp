@@ -1,4 +1,5 @@
 #include "modeler/browser/tes_plain_message.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/dissociation/cad_edit.h"
 
 #include "modeler/alias/cpa_select_dialog.h"
@@ -50,6 +51,8 @@ using tes::plain::ask;
 
 CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui.lineEdit_shortName);
+  annotationField_ = new tes::long_text::AnnotationField(ui.textEdit_annotation);
   // The alias panels are narrow: an id must still be read whole.
   for (QLineEdit* id : {ui.lineEdit_srcCpxAliasOrvixId, ui.lineEdit_r1CpxAliasOrvixId, ui.lineEdit_r2CpxAliasOrvixId})
     id->setMinimumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("cpx-0000000")));
@@ -194,10 +197,10 @@ void CadEdit::clearPanel(const Panel& p) {
 void CadEdit::clearDissociationFields() {
   sdcCad->clearProperties();
   ui.lineEdit_cadOrvixId->clear();
-  ui.lineEdit_shortName->clear();
+  nameField_->show(QString());
   ui.lineEdit_fullName->clear();
   ui.lineEdit_dissocRate->clear();
-  ui.textEdit_annotation->clear();
+  annotationField_->show(QString());
   ui.checkBox_intraCpx->setChecked(false);
   ui.radioButton_noOrientation->setChecked(true);
   splitSbbc = nullptr;
@@ -303,11 +306,11 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
   for (const auto& [field, key] : fields) sdcCad->setProperty(key, row.value(field));
 
   tes::setTextAtStart(ui.lineEdit_cadOrvixId, sdcCad->getProperty(SdcKey::orvixId));
-  tes::setTextAtStart(ui.lineEdit_shortName, sdcCad->getProperty(SdcKey::shortName));
+  nameField_->show(sdcCad->getProperty(SdcKey::shortName));
   tes::setTextAtStart(ui.lineEdit_fullName, sdcCad->getProperty(SdcKey::fullName));
   tes::setTextAtStart(ui.lineEdit_dissocRate, sdcCad->getProperty(SdcKey::dissocRate));
   ui.checkBox_intraCpx->setChecked(sdcCad->getProperty(SdcKey::dissocType) == kIntraComplex);
-  ui.textEdit_annotation->setPlainText(sdcCad->getProperty(SdcKey::annotation));
+  annotationField_->show(sdcCad->getProperty(SdcKey::annotation));
   const QString orientation = sdcCad->getProperty(SdcKey::orientation);
   if (orientation == QLatin1String("trans"))
     ui.radioButton_transOrientation->setChecked(true);
@@ -998,6 +1001,7 @@ void CadEdit::on_lineEdit_dissocRate_textEdited(const QString& text) {
 }
 
 void CadEdit::on_textEdit_annotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the dissociation keeps its whole annotation
   sdcCad->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
   markChanged(true);
 }

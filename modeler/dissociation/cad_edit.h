@@ -12,6 +12,11 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
+
 class QStandardItem;
 class QStandardItemModel;
 class Sdc;
@@ -152,6 +157,8 @@ class CadEdit : public TesWidget {
   void markChanged(bool changed);
 
   Ui::CadEditClass ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
   TesGraphicsViewZoom* srcView = nullptr;
   TesGraphicsViewZoom* r1View = nullptr;
   TesGraphicsViewZoom* r2View = nullptr;

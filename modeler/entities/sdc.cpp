@@ -1,5 +1,6 @@
 #include "modeler/entities/sdc.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/scenes/tes_ellipse_item_bst.h"
@@ -107,7 +108,10 @@ void Sdc::updateItemText() {
     else
       number = QLatin1Char(' ') + QString::number(getIndexInParent() + 1);
   }
-  setText(getItemTitle() + number + QStringLiteral(": ") + name);
+  // A tree row is measured in its whole length: a long name is shown shortened.
+  const QString shown = tes::long_text::shortName(name);
+  setText(getItemTitle() + number + QStringLiteral(": ") + shown);
+  setToolTip(shown.size() == name.size() ? QString() : tes::long_text::shortenedNameFieldNote(name.size()));
 }
 
 Sdc* Sdc::getChildSdcAt(int index) {

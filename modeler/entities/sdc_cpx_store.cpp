@@ -57,6 +57,9 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
   setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
   setProperty(SdcKey::fullName, record.value(TesDbField::fullName));
   setProperty(SdcKey::states, record.value(TesDbField::states));
+  // Without it the complex page would show no annotation and its save would
+  // store the empty one over the stored text.
+  setProperty(SdcKey::annotation, record.value(TesDbField::annotation));
   const QHash<int, QString> reference = db->dbrHashInfo(QStringLiteral("cpx"), cpxOrvixId);
   if (reference.value(TesDbField::referenceType) == QLatin1String("Accession"))
     setProperty(SdcKey::reference, reference.value(TesDbField::referenceText));

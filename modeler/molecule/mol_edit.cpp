@@ -265,8 +265,10 @@ void MolEdit::loadMol(QString molOrvixId) {
                                              molOrvixId);
     // A stored molecule that cannot be drawn would open as a blank new
     // one: the user is told why, and the page keeps what it shows.
-    const bool stored = !Tes::dbModel->molHashInfo(molOrvixId).value(TesDbField::orvixId).isEmpty();
-    if (stored && !drawing.problem.isEmpty()) {
+    // (Asked only then: the row may hold megabytes of name and annotation.)
+    const bool stored = !drawing.problem.isEmpty() &&
+                        !Tes::dbModel->molHashInfo(molOrvixId).value(TesDbField::orvixId).isEmpty();
+    if (stored) {
       TesDrawingProblems::tellCannotOpen(tesSdcType::mol, molOrvixId, drawing.problem, Tes::dbModel, this);
       return;
     }

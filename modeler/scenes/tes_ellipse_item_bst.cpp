@@ -1,5 +1,6 @@
 #include "modeler/scenes/tes_ellipse_item_bst.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/entities/sdc_bst.h"
 
@@ -30,7 +31,9 @@ void TesEllipseItemBst::setSdcBst(SdcBst* site) {
 
 SdcBst* TesEllipseItemBst::getSdcBst() { return sdc ? sdc->toSdcBst() : nullptr; }
 
-void TesEllipseItemBst::setLabelText(const QString& text) {
+void TesEllipseItemBst::setLabelText(const QString& name) {
+  // Fitting measures the text at every size: a long name is fitted shortened.
+  const QString text = tes::long_text::shortName(name);
   QFont font = label->font();
   const int pointSize = tes::getFitFontPointSize(text, rect().width(), rect().height(), font);
   // Qt refuses a size of 0 (nothing fits): the label keeps its size then.

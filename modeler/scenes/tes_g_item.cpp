@@ -1,5 +1,6 @@
 #include "modeler/scenes/tes_g_item.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeler/entities/sdc.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -92,20 +93,21 @@ void TesGItem::slot_updateToolTips() {
   const int kind = TesModelerSettings::getMoleculeTootipsType();
   if (!sdc->isSdcBst() && !sdc->isSdcMcp()) return;
 
+  // A tool tip is laid out whole when shown: long names go in shortened.
+  const auto nameOf = [](Sdc* entity) { return tes::long_text::shortName(entity->getProperty(SdcKey::shortName)); };
   QString text;
   if (kind == 1) {
-    text = sdc->getProperty(SdcKey::shortName);
+    text = nameOf(sdc);
   } else if (kind == 2) {
     if (SdcBst* site = sdc->toSdcBst()) {
-      const QString componentName = site->getSdcMcp() ? site->getSdcMcp()->getProperty(SdcKey::shortName) : QString();
-      text = QStringLiteral("[MolComponent]") + componentName + QStringLiteral("::[BindingSite]") +
-             site->getProperty(SdcKey::shortName);
+      const QString componentName = site->getSdcMcp() ? nameOf(site->getSdcMcp()) : QString();
+      text = QStringLiteral("[MolComponent]") + componentName + QStringLiteral("::[BindingSite]") + nameOf(site);
     } else {
-      text = QStringLiteral("[MolComponent]") + sdc->getProperty(SdcKey::shortName);
+      text = QStringLiteral("[MolComponent]") + nameOf(sdc);
     }
     SdcMol* molecule = sdc->getSdcMol();
     if (molecule && !molecule->getProperty(SdcKey::shortName).isEmpty())
-      text = QStringLiteral("[Mol]") + molecule->getProperty(SdcKey::shortName) + QStringLiteral("::") + text;
+      text = QStringLiteral("[Mol]") + nameOf(molecule) + QStringLiteral("::") + text;
   }
   if (TesEllipseItem* ellipse = toTesEllipseItem()) ellipse->setToolTip(text);
 }

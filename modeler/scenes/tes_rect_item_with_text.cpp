@@ -1,5 +1,6 @@
 #include "modeler/scenes/tes_rect_item_with_text.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeldb/share/tes_widget_helpers.h"
 
 #include <QFont>
@@ -23,7 +24,8 @@ void TesRectItemWithText::setRectFromScene(const QRectF& sceneRect) {
 }
 
 void TesRectItemWithText::setText(const QString& text) {
-  textItem->setText(text);
+  // Fitting measures the text at every size: a long name is drawn shortened.
+  textItem->setText(tes::long_text::shortName(text));
   fitText();
 }
 

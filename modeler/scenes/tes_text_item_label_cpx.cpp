@@ -1,5 +1,6 @@
 #include "modeler/scenes/tes_text_item_label_cpx.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeler/entities/sdc.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
@@ -31,7 +32,7 @@ SdcCpx* TesTextItemLabelCpx::getSdcCpx() { return sdc->toSdcCpx(); }
 void TesTextItemLabelCpx::updateText() {
   if (!sdc) return;
   const QString name = sdc->getProperty(SdcKey::shortName);
-  setPlainText(name);
+  setPlainText(tes::long_text::shortName(name));
   if (name.isEmpty()) hide();
 }
 

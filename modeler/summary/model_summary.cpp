@@ -17,6 +17,7 @@
 #include "ui_model_summary.h"
 
 #include <QIcon>
+#include <QLocale>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -42,6 +43,9 @@ ModelSummary::ModelSummary(QWidget* parent)
   ui->splitter->setStretchFactor(0, 0);
   ui->splitter->setStretchFactor(1, 1);
   ui->widget->setEditable(false);
+  // The name is kept whole, whatever the line edit holds; one typed past
+  // the limit is refused at the save.
+  modelName_ = new tes::long_text::NameField(ui->lineEdit_ModelName);
   ui->treeView->setModel(&summaryModel_);
   ui->treeView->setIconSize(Tes::getIconSize());
   ui->toolButton_removeDisplayFilterCondition->hide();
@@ -75,7 +79,7 @@ void ModelSummary::clear() {
   groupRows_.clear();
   stateMap_.clear();
   stateModel_.reset();
-  ui->lineEdit_ModelName->clear();
+  modelName_->show(QString());
   ui->widget->clear();
   updateEditMode();
 }
@@ -84,9 +88,18 @@ bool ModelSummary::saveData(bool silent) {
   if (!Tes::dbModel) return false;
   // A read-only model keeps nothing; saying so lets the user keep the text.
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
+  if (modelName_->isTooLong()) {
+    // The field holds one character more than a name may have: whatever
+    // was typed or pasted past the limit, the save would cut it.
+    if (!silent)
+      tes::Prompter::current().warning(
+          QString(), QStringLiteral("The model name is longer than %1 characters. Shorten it and save again.")
+                         .arg(QLocale(QLocale::English).toString(modelName_->editableLength())));
+    return false;
+  }
   tes::db::forgetStorageRefusal(Tes::dbModel->connection());
   tes::db::Transaction transaction(Tes::dbModel->connection());
-  const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, ui->lineEdit_ModelName->text()) &&
+  const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, modelName_->text()) &&
                       Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) &&
                       transaction.commit();
   if (!stored && !silent) {
@@ -310,8 +323,9 @@ void ModelSummary::on_toolButton_clicked() {}
 void ModelSummary::updateEditMode() {
   const bool editing = ui->widget->isEditable();
   ui->lineEdit_ModelName->clearFocus();
-  ui->lineEdit_ModelName->setReadOnly(!editing);
-  tes::setReadOnlyPalette(ui->lineEdit_ModelName, !editing);
+  modelName_->setReadOnly(!editing);
+  // A name too long to edit stays read-only while editing, and looks it.
+  tes::setReadOnlyPalette(ui->lineEdit_ModelName, ui->lineEdit_ModelName->isReadOnly());
   // An annotation shown in part stays read-only (TesTextEdit keeps it whole).
   const bool annotationEditable = editing && !ui->widget->isShortened();
   ui->widget->textEdit()->setReadOnly(!annotationEditable);
@@ -329,8 +343,7 @@ void ModelSummary::updateEditMode() {
 void ModelSummary::loadModelInfo() {
   const QString name = Tes::dbModel ? Tes::dbModel->modGetInfo(kModelNameKey) : QString();
   const QString annotation = Tes::dbModel ? Tes::dbModel->modGetInfo(kModelAnnotationKey) : QString();
-  ui->lineEdit_ModelName->setText(name);
-  ui->lineEdit_ModelName->setCursorPosition(0);
+  modelName_->show(name);
   ui->widget->setHtml(annotation);
 }
 

@@ -13,6 +13,10 @@
 #include <functional>
 #include <memory>
 
+namespace tes::long_text {
+class NameField;
+}  // namespace tes::long_text
+
 class ModelSummarySeparatedDisplay;
 class QStandardItem;
 class TesItemIconDelegate;
@@ -99,6 +103,7 @@ class ModelSummary : public TesWidget {
   void updateDisplayedLists(bool reload);
 
   std::unique_ptr<Ui::ModelSummaryClass> ui;
+  tes::long_text::NameField* modelName_ = nullptr;
   std::unique_ptr<ModelSummarySeparatedDisplay> separatedDisplay_;
   QStandardItemModel summaryModel_;
   QList<QStandardItem*> groupRows_;

@@ -1,5 +1,6 @@
 #include "modeler/summary/summary_row.h"
 
+#include "modeler/browser/long_text.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -59,8 +60,11 @@ int iconType(const QString& kind) {
 }
 
 QString shortenedNameNote(int length) {
-  return QStringLiteral("The name has %1 characters; it is shown shortened here and whole in its editor page.")
-      .arg(QLocale(QLocale::English).toString(length));
+  // The editor pages hold what a line edit holds; a longer name is shortened there too.
+  const QString where = length > tes::long_text::kEditableNameLength ? QStringLiteral("here and in its editor page")
+                                                                      : QStringLiteral("here and whole in its editor page");
+  return QStringLiteral("The name has %1 characters; it is shown shortened %2.")
+      .arg(QLocale(QLocale::English).toString(length), where);
 }
 
 QString rowData(const QString& kind, const QString& orvixId) { return kind + QLatin1Char(';') + orvixId; }

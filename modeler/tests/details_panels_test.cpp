@@ -141,6 +141,80 @@ TEST_F(MoleculePanel, ShowsAStoredMoleculeWithoutWritingBack) {
   EXPECT_EQ(mol.getProperty(SdcKey::fullName), "Ras");
 }
 
+// The membrane choice is open exactly when the panel is editable and the
+// molecule is no receptor: after every show, read-only change and clear.
+TEST_F(MoleculePanel, TheMembraneChoiceFollowsTheCategoryAndTheReadOnlyState) {
+  struct Case {
+    const char* category;
+    const char* status;
+    bool open;  // on an editable panel
+  };
+  const Case cases[] = {
+      {"", "Freely Diffusing", true},
+      {"Kinase", "Membrane Associated", true},
+      {"Small Molecule", "Freely Diffusing", true},
+      {"Receptor", "Membrane Associated", false},
+      {"receptor", "Freely Diffusing", true},  // categories are exact texts
+  };
+  const auto expectChoice = [&](bool open, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(ui->radioButton_freelyDiffusing->isEnabled(), open);
+    EXPECT_EQ(ui->radioButton_membraneAssociated->isEnabled(), open);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    SdcMol entity;
+    entity.setProperty(SdcKey::category, QString::fromUtf8(c.category));
+    entity.setProperty(SdcKey::memAssocStatus, QString::fromUtf8(c.status));
+    panel->setReadOnly(false);
+    panel->setSdc(&entity);
+    expectChoice(c.open, "shown");
+    panel->setReadOnly(true);
+    expectChoice(false, "read-only");
+    panel->setReadOnly(false);
+    expectChoice(c.open, "editable again");
+    // A read-only panel that shows the molecule again keeps the choice closed.
+    panel->setReadOnly(true);
+    panel->showSdc();
+    expectChoice(false, "shown read-only");
+    panel->setReadOnly(false);
+    // A click on a closed choice changes nothing; on an open one it is taken.
+    ui->radioButton_freelyDiffusing->click();
+    EXPECT_EQ(entity.getProperty(SdcKey::memAssocStatus), c.open ? "Freely Diffusing" : "Membrane Associated");
+    EXPECT_EQ(entity.getProperty(SdcKey::category), QString::fromUtf8(c.category));
+    panel->setSdc(&mol);
+  }
+  // A read-only panel's clear leaves the choice closed; an editable one's opens it.
+  panel->setReadOnly(true);
+  panel->clear();
+  expectChoice(false, "cleared read-only");
+  panel->setReadOnly(false);
+  panel->clear();
+  expectChoice(true, "cleared editable");
+}
+
+TEST_F(MoleculePanel, AReceptorIsNeverMadeFreelyDiffusing) {
+  // Stored before the choice was locked: shown and kept as membrane associated.
+  mol.setProperty(SdcKey::category, QStringLiteral("Receptor"));
+  mol.setProperty(SdcKey::memAssocStatus, QStringLiteral("Freely Diffusing"));
+  mol.setProperty(SdcKey::diffCoeff, QStringLiteral("0.01"));
+  panel->setSdc(&mol);
+  EXPECT_TRUE(ui->radioButton_membraneAssociated->isChecked());
+  EXPECT_EQ(mol.getProperty(SdcKey::memAssocStatus), "Membrane Associated");
+  EXPECT_FALSE(ui->radioButton_freelyDiffusing->isEnabled());
+  // Asked directly (as for a new molecule), the panel keeps the receptor in the membrane.
+  panel->setFreelyDiffusing();
+  EXPECT_TRUE(ui->radioButton_membraneAssociated->isChecked());
+  EXPECT_EQ(mol.getProperty(SdcKey::memAssocStatus), "Membrane Associated");
+  EXPECT_EQ(mol.getProperty(SdcKey::diffCoeff), "0.01");
+  EXPECT_EQ(ui->comboBox_molCategory->currentText(), "Receptor");
+  // Another category opens the choice again.
+  ASSERT_TRUE(activateComboText(ui->comboBox_molCategory, QStringLiteral("GTPase")));
+  ui->radioButton_freelyDiffusing->click();
+  EXPECT_EQ(mol.getProperty(SdcKey::category), "GTPase");
+  EXPECT_EQ(mol.getProperty(SdcKey::memAssocStatus), "Freely Diffusing");
+}
+
 TEST_F(MoleculePanel, ReadOnlyLocksEveryField) {
   panel->setSdc(&mol);
   panel->setReadOnly(true);

@@ -2,16 +2,27 @@
 // molecule name of millions of characters. The pages show them in part and
 // at once, and the texts stay in the file exactly as they were.
 
+#include "modeler/alias/cpa_edit.h"
+#include "modeler/association/cai_edit.h"
 #include "modeler/browser/long_text.h"
 #include "modeler/browser/tes_text_edit.h"
+#include "modeler/complex/cpx_edit.h"
 #include "modeler/details/tes_details_mli.h"
+#include "modeler/dissociation/cad_edit.h"
+#include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mli.h"
+#include "modeler/entities/sdc_mol.h"
+#include "modeler/interaction/mli_edit.h"
+#include "modeler/molecule/mol_edit.h"
 #include "modeler/summary/model_summary.h"
 #include "modeler/tests/model_file_fixture.h"
+#include "modeler/transformation/trn_edit.h"
 
 #include "ui_tes_details_mli.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -27,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -216,7 +229,7 @@ TEST_F(LongTextModel, OpensAtOnceShowsTheTextsInPartAndSavesThemByteForByte) {
   const QStandardItem* row = molecules->child(0);
   EXPECT_EQ(row->text(), QString(tes::long_text::kShownNameLength, 'M') + QChar(0x2026) + " (TessID:mol-000001)");
   EXPECT_EQ(row->toolTip(),
-            "The name has 8,000,000 characters; it is shown shortened here and whole in its editor page.");
+            "The name has 8,000,000 characters; it is shown shortened here and in its editor page.");
   EXPECT_EQ(molecules->child(1)->text(), "B (TessID:mol-000002)");
   EXPECT_TRUE(molecules->child(1)->toolTip().isEmpty());
 
@@ -239,5 +252,233 @@ TEST_F(LongTextModel, OpensAtOnceShowsTheTextsInPartAndSavesThemByteForByte) {
   EXPECT_EQ(stored("1"), annotation);
   EXPECT_EQ(Tes::dbModel->molHashInfo("mol-000001").value(TesDbField::shortName), longName);
 }
+
+// --- the model name: kept whole whatever the field holds, refused when typed past the limit
+
+TEST_F(LongTextModel, AModelNameLongerThanTheFieldIsSavedUnchangedAndOneTypedPastTheLimitIsRefused) {
+  const QString path = modelFile("name.dbf");
+  const QString longName(40000, 'N');
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("longName"));
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.prepare("insert into modelMeta (keyName, valueContent) values ('0', ?)"));
+    query.addBindValue(longName);
+    ASSERT_TRUE(query.exec());
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("longName"));
+  makeWindow();
+  window->resize(1440, 900);
+  window->show();
+  openThroughDialog(path);
+  ASSERT_EQ(window->getCurrentPage(), summary());
+  auto* name = summary()->findChild<QLineEdit*>("lineEdit_ModelName");
+  auto* edit = summary()->findChild<QPushButton*>("pushButton_editControl");
+  EXPECT_EQ(name->text(), QString(tes::long_text::kShownNameLength, 'N') + QChar(0x2026));
+  EXPECT_EQ(name->toolTip(), "The name has 40,000 characters; only its beginning is shown. The whole name is kept in "
+                             "the model; it is too long to edit here.");
+
+  // Saved without a change: the whole name goes back.
+  edit->click();
+  ASSERT_EQ(edit->text(), "Save");
+  EXPECT_TRUE(name->isReadOnly());
+  edit->click();
+  EXPECT_EQ(edit->text(), "Edit");
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(stored("0"), longName);
+
+  // A name typed or pasted past the limit is refused, and the page keeps editing.
+  const int limit = tes::long_text::kEditableNameLength;
+  ASSERT_TRUE(Tes::dbModel->modSetInfo(0, "short"));
+  summary()->refresh();
+  edit->click();
+  ASSERT_FALSE(name->isReadOnly());
+  name->setText(QString(limit, 'x'));
+  name->end(false);
+  QTest::keyClick(name, Qt::Key_Y);
+  ASSERT_EQ(name->text().size(), limit + 1);
+  edit->click();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[0].text, "The model name is longer than 32,767 characters. Shorten it and save again.");
+  EXPECT_EQ(edit->text(), "Save");
+  EXPECT_EQ(stored("0"), "short");
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);  // nothing to paste: the field empties
+  QApplication::clipboard()->setText(QString(2 * limit, 'p'));
+  QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+  edit->click();
+  EXPECT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(stored("0"), "short");
+  // At the limit it is stored.
+  QTest::keyClick(name, Qt::Key_Backspace);
+  ASSERT_EQ(name->text().size(), limit);
+  edit->click();
+  EXPECT_EQ(edit->text(), "Edit");
+  EXPECT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(stored("0"), QString(limit, 'p'));
+}
+
+// --- every editor page, with a 10 MiB annotation and an 8 MB name in its entity
+
+struct PageCase {
+  const char* name;
+  const char* table;
+  const char* nameColumn;
+  const char* id;
+  std::function<TesWidget*(TesMainWindow&)> open;
+};
+
+MolEdit* openMolecule(TesMainWindow& window) {
+  MolEdit* page = window.showMolEdit();
+  page->loadMol(QStringLiteral("mol-000001"));
+  return page;
+}
+
+const PageCase kPages[] = {
+    {"molecule", "mol", "shortName", "mol-000001", [](TesMainWindow& w) -> TesWidget* { return openMolecule(w); }},
+    {"component", "mcp", "shortName", "mcp-000001",
+     [](TesMainWindow& w) -> TesWidget* {
+       MolEdit* page = openMolecule(w);
+       page->slot_highlightSdc(page->getSdcMol()->getListSdcMcp().value(0));
+       return page;
+     }},
+    {"site", "bst", "shortName", "bst-000001",
+     [](TesMainWindow& w) -> TesWidget* {
+       MolEdit* page = openMolecule(w);
+       page->slot_highlightSdc(page->getSdcMol()->getListSdcBst().value(0));
+       return page;
+     }},
+    {"interaction", "mli", "shortName", "mli-000001",
+     [](TesMainWindow& w) -> TesWidget* {
+       MliEdit* page = w.showMliEdit();
+       page->loadMli(QStringLiteral("mli-000001"), QStringLiteral("mol-000001"));
+       return page;
+     }},
+    {"complex", "cpx", "shortName", "cps-000003",
+     [](TesMainWindow& w) -> TesWidget* {
+       CpxEdit* page = w.showCpxEdit();
+       page->loadCpx(QStringLiteral("cps-000003"));
+       return page;
+     }},
+    {"alias", "cpxAlias", "alias", "cpx-000004",
+     [](TesMainWindow& w) -> TesWidget* {
+       CpaEdit* page = w.showCpaEdit();
+       page->loadCpa(QStringLiteral("cpx-000004"));
+       return page;
+     }},
+    {"association", "cxi", "shortName", "cpi-000001",
+     [](TesMainWindow& w) -> TesWidget* {
+       CaiEdit* page = w.showCaiEdit(true);
+       page->loadCai(QStringLiteral("cpi-000001"));
+       return page;
+     }},
+    {"dissociation", "cad", "shortName", "cpd-000001",
+     [](TesMainWindow& w) -> TesWidget* {
+       CadEdit* page = w.showCadEdit();
+       page->loadCad(QStringLiteral("cpd-000001"));
+       return page;
+     }},
+    {"transformation", "trn", "shortName", "trn-000001",
+     [](TesMainWindow& w) -> TesWidget* {
+       TRN_Edit* page = w.showTrnEdit();
+       page->loadTrn(QStringLiteral("trn-000001"));
+       return page;
+     }},
+};
+
+class LongTextPages : public tes::test::ModelFileTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The example model with the long texts in one entity.
+  QString writeModel(const PageCase& c) {
+    const QString path = dir.filePath(QStringLiteral("%1.dbf").arg(QLatin1String(c.name)));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    bool ok = false;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("longPage"));
+      db.setDatabaseName(path);
+      QSqlQuery query(db);
+      ok = db.open() && query.prepare(QStringLiteral("update %1 set %2 = ?, annotation = ? where orvixId = ?")
+                                          .arg(QLatin1String(c.table), QLatin1String(c.nameColumn)));
+      query.addBindValue(name);
+      query.addBindValue(annotation);
+      query.addBindValue(QLatin1String(c.id));
+      ok = ok && query.exec() && query.numRowsAffected() == 1;
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("longPage"));
+    EXPECT_TRUE(ok);
+    return path;
+  }
+  // The entity's name and annotation as the file holds them.
+  QStringList storedTexts(const PageCase& c) {
+    QSqlQuery query(Tes::dbModel->connection());
+    query.prepare(QStringLiteral("select %2, annotation from %1 where orvixId = ?")
+                      .arg(QLatin1String(c.table), QLatin1String(c.nameColumn)));
+    query.addBindValue(QLatin1String(c.id));
+    if (!query.exec() || !query.next()) return {};
+    return {query.value(0).toString(), query.value(1).toString()};
+  }
+
+  const QString name = QString(8000000, 'N');
+  const QString annotation = QString(10 * kMiB, 'a');
+};
+
+TEST_P(LongTextPages, OpensAtOnceShowsTheTextsShortenedAndSavesThemByteForByte) {
+  const QString note = "Only the first 20,000 of the annotation's 10,485,760 characters are shown. The whole "
+                       "annotation is kept in the model; it is too long to edit here.";
+  const QString shownName = QString(tes::long_text::kShownNameLength, 'N') + QChar(0x2026);
+  {
+    const PageCase& c = kPages[GetParam()];
+    const QString path = writeModel(c);
+    makeWindow();
+    window->resize(1440, 900);
+    window->show();
+    openThroughDialog(path);
+    TesWidget* page = nullptr;
+    EXPECT_LT(secondsOf([&] { page = c.open(*window); }), kGenerousSeconds);
+    ASSERT_NE(page, nullptr);
+
+    // The annotation: its beginning, read-only, with the note under it.
+    int annotations = 0;
+    for (QTextEdit* edit : page->findChildren<QTextEdit*>()) {
+      if (edit->toPlainText() != QString(kShown, 'a')) continue;
+      ++annotations;
+      EXPECT_TRUE(edit->isVisibleTo(page)) << edit->objectName().toStdString();
+      EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
+    }
+    EXPECT_EQ(annotations, 1);
+    int notes = 0;
+    for (QLabel* label : page->findChildren<QLabel*>())
+      if (label->text() == note && label->isVisibleTo(page)) ++notes;
+    EXPECT_EQ(notes, 1);
+    // The name: shortened, read-only, its length in the tool tip.
+    int names = 0;
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+      if (edit->text() != shownName) continue;
+      ++names;
+      EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
+      EXPECT_EQ(edit->toolTip(), "The name has 8,000,000 characters; only its beginning is shown. The whole name is "
+                                 "kept in the model; it is too long to edit here.");
+    }
+    EXPECT_EQ(names, 1);
+    // No field holds a cut copy of either text.
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+      EXPECT_LT(edit->text().size(), 1000) << edit->objectName().toStdString();
+
+    EXPECT_TRUE(page->saveData(false));
+    for (const tes::Prompter::Message& message : prompter.messages()) ADD_FAILURE() << message.text.toStdString();
+    const QStringList stored = storedTexts(c);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0] == name) << "name of " << stored[0].size() << " characters";
+    EXPECT_TRUE(stored[1] == annotation) << "annotation of " << stored[1].size() << " characters";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditorPage, LongTextPages, ::testing::Range(0, int(std::size(kPages))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QGraphicsEllipseItem>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -265,6 +266,35 @@ TEST_F(MolEditPage, RemovingAComponentRenumbersTheRowsAndKeepsTheIds) {
   EXPECT_EQ(model.rowCount("bst"), 2);
   // The removed middle component linked the other two; nothing links them now.
   EXPECT_EQ(model.rowCount("mcpmcp"), 0);
+}
+
+TEST_F(MolEditPage, AReloadedReceptorIsStoredMembraneAssociatedWhateverIsClicked) {
+  buildReceptor();
+  ASSERT_TRUE(activateComboText(molForm->comboBox_molCategory, QStringLiteral("Receptor")));
+  ASSERT_TRUE(page->saveData(false));
+  const QString id = mol()->getOrvixId();
+  const QString row = "select category, memAssocStatus, diffCoeff from mol where orvixId = '" + id + "'";
+  const QList<QStringList> receptor{{"Receptor", "Membrane Associated", "0.01"}};
+  ASSERT_EQ(rows(row), receptor);
+
+  page->slot_cancel();
+  page->loadMol(id);
+  page->show();
+  ASSERT_EQ(mol()->getOrvixId(), id);
+  EXPECT_TRUE(molForm->radioButton_membraneAssociated->isChecked());
+  EXPECT_FALSE(molForm->radioButton_freelyDiffusing->isEnabled());
+  EXPECT_FALSE(molForm->radioButton_membraneAssociated->isEnabled());
+  QTest::mouseClick(molForm->radioButton_freelyDiffusing, Qt::LeftButton);
+  // The page locked and unlocked again (as by a read-only model) keeps the choice closed.
+  page->setReadOnly(true);
+  page->setReadOnly(false);
+  EXPECT_FALSE(molForm->radioButton_freelyDiffusing->isEnabled());
+  QTest::mouseClick(molForm->radioButton_freelyDiffusing, Qt::LeftButton);
+  typeInto(molForm->lineEdit_molFullName, QStringLiteral("EGF receptor, reloaded"));
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(rows(row), receptor);
+  EXPECT_EQ(rows("select fullName from mol where orvixId = '" + id + "'"),
+            QList<QStringList>{{"EGF receptor, reloaded"}});
 }
 
 TEST_F(MolEditPage, ASaveThatFailsHalfWayLeavesTheFileAsItWasAndSaysSo) {

@@ -1,4 +1,5 @@
 #include "modeler/browser/tes_deletion_question.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/transformation/trn_edit.h"
 
 #include "modeler/app/tes.h"
@@ -41,6 +42,8 @@ TesWidget* createTrnEditPage(QWidget* parent) { return new TRN_Edit(parent); }
 
 TRN_Edit::TRN_Edit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
+  nameField_ = new tes::long_text::NameField(ui.lineEdit_shortName);
+  annotationField_ = new tes::long_text::AnnotationField(ui.textEdit_trnAnnotation);
 
   sdcTrn = std::make_unique<SdcTrn>(nullptr);
   fromCpx = std::make_unique<SdcCpx>(nullptr);
@@ -149,9 +152,9 @@ void TRN_Edit::markContentChanged(bool changed) {
 }
 
 void TRN_Edit::clear() {
-  for (QLineEdit* edit : {ui.lineEdit_trnOrvixId, ui.lineEdit_shortName, ui.lineEdit_fullName, ui.lineEdit_trnRate})
-    edit->setText(QString());
-  ui.textEdit_trnAnnotation->clear();
+  for (QLineEdit* edit : {ui.lineEdit_trnOrvixId, ui.lineEdit_fullName, ui.lineEdit_trnRate}) edit->setText(QString());
+  nameField_->show(QString());
+  annotationField_->show(QString());
   for (int key : {SdcKey::orvixId, SdcKey::annotation, SdcKey::shortName, SdcKey::fullName, SdcKey::transformationRate})
     sdcTrn->setProperty(key, QString());
 
@@ -205,6 +208,7 @@ void TRN_Edit::on_lineEdit_trnRate_textEdited(const QString& text) {
 }
 
 void TRN_Edit::on_textEdit_trnAnnotation_textChanged() {
+  if (annotationField_->isShortened()) return;  // the transformation keeps its whole annotation
   sdcTrn->setProperty(SdcKey::annotation, ui.textEdit_trnAnnotation->toPlainText());
   markContentChanged(true);
 }
@@ -246,7 +250,7 @@ void TRN_Edit::on_pushButton_delete_clicked() {
 void TRN_Edit::on_pushButton_createCopy_clicked() {
   for (int key : {SdcKey::orvixId, SdcKey::shortName, SdcKey::fullName}) sdcTrn->removeProperty(key);
   ui.lineEdit_trnOrvixId->clear();
-  ui.lineEdit_shortName->clear();
+  nameField_->show(QString());
   ui.lineEdit_fullName->clear();
   ui.pushButton_delete->setEnabled(false);
   ui.pushButton_createCopy->setEnabled(false);

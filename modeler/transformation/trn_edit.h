@@ -12,6 +12,11 @@
 
 #include <memory>
 
+namespace tes::long_text {
+class AnnotationField;
+class NameField;
+}  // namespace tes::long_text
+
 class QStandardItem;
 class QStandardItemModel;
 class Sdc;
@@ -183,6 +188,8 @@ class TRN_Edit : public TesWidget {
   bool identifyAndStore(bool silent);
 
   Ui_TRN_EditClass ui;
+  tes::long_text::NameField* nameField_ = nullptr;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
   std::unique_ptr<SdcTrn> sdcTrn;
   std::unique_ptr<SdcCpx> fromCpx;
   std::unique_ptr<SdcCpx> toCpx;

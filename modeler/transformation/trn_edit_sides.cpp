@@ -1,5 +1,6 @@
 // The transformation page's two sides, its loading operations, the
 // component-state trees and the molecule mapping.
+#include "modeler/browser/long_text.h"
 #include "modeler/transformation/trn_edit.h"
 
 #include "modeler/alias/cpa_select_dialog.h"
@@ -257,14 +258,14 @@ void TRN_Edit::showTrnProperties() {
   ui.pushButton_delete->setEnabled(!id.isEmpty());
   ui.pushButton_createCopy->setEnabled(!id.isEmpty());
   const std::pair<QLineEdit*, int> fields[] = {{ui.lineEdit_trnOrvixId, SdcKey::orvixId},
-                                               {ui.lineEdit_shortName, SdcKey::shortName},
                                                {ui.lineEdit_fullName, SdcKey::fullName},
                                                {ui.lineEdit_trnRate, SdcKey::transformationRate}};
   for (const auto& [edit, key] : fields) {
     edit->setText(sdcTrn->getProperty(key));
     edit->setCursorPosition(0);
   }
-  ui.textEdit_trnAnnotation->setPlainText(sdcTrn->getProperty(SdcKey::annotation));
+  nameField_->show(sdcTrn->getProperty(SdcKey::shortName));
+  annotationField_->show(sdcTrn->getProperty(SdcKey::annotation));
   loadOrientation(sdcTrn->getProperty(SdcKey::isSameCpxSpecies), sdcTrn->getProperty(SdcKey::orientation));
 }
 
@@ -278,16 +279,17 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
   const QHash<int, QString> toAlias = db.cpaHashInfo(row.value(TesDbField::toCpxAliasOrvixId));
 
   if (!trnOrvixId.isEmpty()) ui.lineEdit_trnOrvixId->setText(trnOrvixId);
-  const std::pair<QLineEdit*, int> fields[] = {{ui.lineEdit_shortName, SdcKey::shortName},
-                                               {ui.lineEdit_fullName, SdcKey::fullName},
+  const std::pair<QLineEdit*, int> fields[] = {{ui.lineEdit_fullName, SdcKey::fullName},
                                                {ui.lineEdit_trnRate, SdcKey::transformationRate}};
-  const int columns[] = {TesDbField::shortName, TesDbField::fullName, TesDbField::transformationRate};
-  for (int i = 0; i < 3; ++i) {
+  const int columns[] = {TesDbField::fullName, TesDbField::transformationRate};
+  for (int i = 0; i < 2; ++i) {
     fields[i].first->setText(row.value(columns[i]));
     fields[i].first->setCursorPosition(0);
     sdcTrn->setProperty(fields[i].second, row.value(columns[i]));
   }
-  ui.textEdit_trnAnnotation->setPlainText(row.value(TesDbField::annotation));
+  nameField_->show(row.value(TesDbField::shortName));
+  sdcTrn->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
+  annotationField_->show(row.value(TesDbField::annotation));
   sdcTrn->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
   sdcTrn->setProperty(SdcKey::orientation, row.value(TesDbField::orientation));
 
