@@ -33,7 +33,8 @@ class ModelFileWriter {
   bool commit();
   QString errorString() const { return file_.errorString(); }
 
-  // The rollback journal SQLite keeps beside a database file during a write.
+  // The rollback journal SQLite keeps beside a database file during a write
+  // (beside the file a link points to).
   static QString journalPath(const QString& databasePath);
   // Removes what a writer killed while replacing the file left beside it.
   static void removeLeftovers(const QString& path) { CompleteFileWriter::removeLeftovers(path); }
