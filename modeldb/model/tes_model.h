@@ -81,6 +81,11 @@ class TesModel {
   bool loadDataFromSqlite();
   // The failure of the last load; empty after a complete one.
   const std::optional<ModelLoadFailure>& loadFailure() const { return loadFailure_; }
+  // What keeps a model file from loading when loadFromFile answered check
+  // code 6, 7 or 8 (an interrupted save that cannot be completed here, or a
+  // journal that does not fit the file), as the user is told it; empty
+  // otherwise.
+  const QString& fileCheckText() const { return fileCheckText_; }
 
   // Queries for the network generator and the simulator. Every array is
   // null-terminated, made with new[] and released by the caller with delete[];
@@ -120,4 +125,5 @@ class TesModel {
  private:
   OwnedDb ownedDb{nullptr, nullptr};
   std::optional<ModelLoadFailure> loadFailure_;
+  QString fileCheckText_;
 };

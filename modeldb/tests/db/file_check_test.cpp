@@ -220,7 +220,16 @@ TEST_F(ModelFileCheck, AJournalThatIsNotTheFilesOwnIsNeverPlayedBackOntoIt) {
       EXPECT_EQ(fileBytes(path), before);
       EXPECT_EQ(fileBytes(journal), journalBefore);
     }
-    EXPECT_EQ(TesModel().loadFromFile(path), TesModelFileCheck::unfitJournal);
+    {
+      TesModel model;
+      EXPECT_EQ(model.loadFromFile(path), TesModelFileCheck::unfitJournal);
+      EXPECT_EQ(model.fileCheckText(),
+                "A save of this model file was interrupted, or so the journal beside it says, but the journal does "
+                "not fit the file: played back, it would damage the file. It may belong to another model, or the "
+                "file may have been put back from a copy. The file and the journal have been left as they are.");
+      EXPECT_EQ(fileBytes(path), before);
+      EXPECT_EQ(fileBytes(journal), journalBefore);
+    }
     TesDbSqliteModel().close();
 
     // Netwright's open: the file as it was, the journal under a telling name.
@@ -301,7 +310,10 @@ TEST_F(ModelFileCheck, AnInterruptedSaveThatCannotBeUndoneHereIsToldApartAndLeft
     EXPECT_EQ(TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement),
               TesModelFileCheck::interruptedCannotComplete);
     EXPECT_EQ(settlement.reason, "the file is larger than this program may write here");
-    EXPECT_EQ(TesModel().loadFromFile(path), TesModelFileCheck::interruptedCannotComplete);
+    TesModel model;
+    EXPECT_EQ(model.loadFromFile(path), TesModelFileCheck::interruptedCannotComplete);
+    EXPECT_EQ(model.fileCheckText(),
+              TesDbSqliteModel::interruptedCannotCompleteText("the file is larger than this program may write here"));
   }
   EXPECT_EQ(fileBytes(path), before);
   EXPECT_EQ(fileBytes(path + "-journal"), journalBefore);
