@@ -282,11 +282,11 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
                      QStringLiteral("the interrupted save could not be undone on a copy of the file"));
     case CopyResult::damaged: {
       if (unfit == UnfitJournal::leave) return settled(Outcome::unfit, journal);
-      JournalSettlement result = settled(Outcome::setAside, journal);
-      if (!setAside(journal, file, &result.setAsideAs))
+      JournalSettlement setAsideJournal = settled(Outcome::setAside, journal);
+      if (!setAside(journal, file, &setAsideJournal.setAsideAs))
         return settled(Outcome::cannotComplete, journal,
                        QStringLiteral("the journal could not be renamed: ") + systemError());
-      return result;
+      return setAsideJournal;
     }
     case CopyResult::sound:
       break;
