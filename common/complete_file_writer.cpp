@@ -42,13 +42,27 @@ QString systemError() {
 
 }  // namespace
 
-CompleteFileWriter::CompleteFileWriter(const QString& path) : path_(path) {}
+CompleteFileWriter::CompleteFileWriter(const QString& path) : path_(targetOf(path)) {}
+
+QString CompleteFileWriter::targetOf(const QString& path) {
+  // The kernel gives up after 40 links; so does this, leaving the last
+  // name, whose open then fails as a loop.
+  constexpr int kMaxLinks = 40;
+  QString current = path;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    const QFileInfo info(current);
+    if (!info.isSymLink()) return current;
+    current = QDir::cleanPath(info.symLinkTarget());
+  }
+  return current;
+}
 
 CompleteFileWriter::~CompleteFileWriter() { cancel(); }
 
 void CompleteFileWriter::removeLeftovers(const QString& path) {
-  const QString prefix = partialPrefix(path);
-  const QDir folder = QFileInfo(path).absoluteDir();
+  const QString target = targetOf(path);
+  const QString prefix = partialPrefix(target);
+  const QDir folder = QFileInfo(target).absoluteDir();
   for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
     if (name.size() == prefix.size() + kPartialSuffixLength && name.startsWith(prefix))
       QFile::remove(folder.filePath(name));

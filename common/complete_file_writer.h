@@ -11,7 +11,8 @@ namespace tes {
 // commit() then gives it the path. Where a file stands at the path already,
 // the new one takes a partial name (".<name>.partial-XXXXXX") for the moment
 // of the replacement; one that a killed program left there is removed by the
-// next commit to the path and by removeLeftovers.
+// next commit to the path and by removeLeftovers. A path that is a symbolic
+// link writes the file the link points to, and the link stays.
 //
 //   CompleteFileWriter file(path);
 //   if (!file.open() || !file.write(bytes) || !file.commit()) report(file.errorString());
@@ -36,10 +37,14 @@ class CompleteFileWriter {
   // The system's error number behind the last failure (ENOSPC, EFBIG, ...);
   // 0 when the failure had no such cause.
   int errorNumber() const { return errorNumber_; }
+  // The file written: the path, a link followed.
   const QString& path() const { return path_; }
 
   // Removes what a writer killed while replacing the file left beside it.
   static void removeLeftovers(const QString& path);
+  // The file a path names: symbolic links of its last part followed (to a
+  // file that need not exist yet); the path itself when it is no link.
+  static QString targetOf(const QString& path);
 
  private:
   bool fail(const QString& what);

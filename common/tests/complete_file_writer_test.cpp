@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,40 @@ TEST(CompleteFileWriter, ShowsNothingBeforeItsCommitAndReplacesKeepingThePermiss
   EXPECT_TRUE(kept.testFlag(QFileDevice::WriteOwner));
   EXPECT_FALSE(kept & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
   EXPECT_EQ(entries(dir), QStringList{"text.xml"});
+}
+
+TEST(CompleteFileWriter, WritesTheFileALinkPointsToAndKeepsTheLink) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  struct Case {
+    const char* link;
+    const char* target;  // relative to the link's folder
+    bool targetExists;
+  };
+  const Case cases[] = {{"to_file.xml", "real/file.xml", true},
+                        {"to_link.xml", "to_file.xml", true},  // a chain of links
+                        {"dangling.xml", "real/new.xml", false}};
+  {
+    QFile existing(dir.filePath("real/file.xml"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const QString link = dir.filePath(c.link);
+    ASSERT_TRUE(QFile::link(c.target, link));
+    CompleteFileWriter file(link);
+    ASSERT_TRUE(file.open() && file.write(c.link) && file.commit()) << file.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(dir.filePath(c.target)).absoluteFilePath());
+    EXPECT_EQ(bytesOf(link), QByteArray(c.link));
+    EXPECT_EQ(QFileInfo(dir.filePath(c.target)).exists(), true);
+    EXPECT_EQ(file.path(), dir.filePath(c.targetExists && QString(c.link) == "to_link.xml" ? "real/file.xml"
+                                                                                             : c.target));
+  }
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"file.xml", "new.xml"}));
+  EXPECT_EQ(CompleteFileWriter::targetOf(dir.filePath("real/file.xml")), dir.filePath("real/file.xml"));
 }
 
 TEST(CompleteFileWriter, SaysWhyWhereNoFileCanBeWritten) {

@@ -1,6 +1,7 @@
 #include "modeldb/db/model_file_writer.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/transaction.h"
@@ -44,23 +45,12 @@ QByteArray buildInMemory(const QStringList& statements) {
   return databaseImage(build.db());
 }
 
-// A journal beside the path belongs to the file about to be replaced: played
-// back onto the new file, it would damage it. SQLite first rolls the old
-// file back to its last commit (so a program dying before the replacement
-// leaves that file whole); a journal it does not need is removed.
-void settleJournalOfReplacedFile(const QString& path) {
-  const QString journal = ModelFileWriter::journalPath(path);
-  if (!QFileInfo::exists(journal)) return;
-  if (QFileInfo(path).isFile()) {
-    ScopedConnection replaced(QStringLiteral("tesReplacedDbFile"), path);
-    if (replaced.open()) Statement(replaced.db(), QStringLiteral("select count(*) from sqlite_master")).runQuietly();
-  }
-  if (QFileInfo::exists(journal)) QFile::remove(journal);
-}
-
 }  // namespace
 
-QString ModelFileWriter::journalPath(const QString& databasePath) { return databasePath + QStringLiteral("-journal"); }
+// SQLite names the journal after the file a link points to.
+QString ModelFileWriter::journalPath(const QString& databasePath) {
+  return CompleteFileWriter::targetOf(databasePath) + QStringLiteral("-journal");
+}
 
 bool ModelFileWriter::writeNewDatabase(const QStringList& statements) {
   const QByteArray image = buildInMemory(statements);
@@ -79,9 +69,38 @@ bool ModelFileWriter::writeCopyOf(const QString& source) {
   return true;
 }
 
+// A journal beside the path belongs to the file about to be replaced:
+// played back onto the new file, it would damage it. Until the replacement
+// the old file is settled by the rule of every journal (never played back
+// onto the only copy), so a program stopped before it leaves that file
+// whole; a journal the old file does not need goes before the replacement,
+// one it still needs after it.
 bool ModelFileWriter::commit() {
-  settleJournalOfReplacedFile(file_.path());
-  return file_.commit();
+  const QString journal = journalPath(file_.path());
+  bool removeAfterwards = false;
+  if (QFileInfo::exists(journal)) {
+    const JournalSettlement settlement =
+        QFileInfo(file_.path()).isFile()
+            ? settleRollbackJournal(file_.path(), UnfitJournal::leave, [](const QString&) { return true; })
+            : JournalSettlement{};
+    switch (settlement.outcome) {
+      case JournalSettlement::Outcome::none:
+      case JournalSettlement::Outcome::unfit:
+        QFile::remove(journal);
+        break;
+      case JournalSettlement::Outcome::readOnly:
+      case JournalSettlement::Outcome::cannotComplete:
+        removeAfterwards = true;
+        break;
+      case JournalSettlement::Outcome::inUse:  // another program's live write
+      case JournalSettlement::Outcome::rolledBack:
+      case JournalSettlement::Outcome::setAside:
+        break;
+    }
+  }
+  if (!file_.commit()) return false;
+  if (removeAfterwards) QFile::remove(journal);
+  return true;
 }
 
 }  // namespace tes::db

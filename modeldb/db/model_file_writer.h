@@ -35,7 +35,8 @@ class ModelFileWriter {
   // The system's error number behind a failed write or commit (ENOSPC, EFBIG, ...), or 0.
   int errorNumber() const { return file_.errorNumber(); }
 
-  // The rollback journal SQLite keeps beside a database file during a write.
+  // The rollback journal SQLite keeps beside a database file during a write
+  // (beside the file a link points to).
   static QString journalPath(const QString& databasePath);
   // Removes what a writer killed while replacing the file left beside it.
   static void removeLeftovers(const QString& path) { CompleteFileWriter::removeLeftovers(path); }

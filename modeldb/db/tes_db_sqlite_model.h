@@ -9,6 +9,10 @@
 class QPixmap;
 class QSize;
 
+namespace tes::db {
+struct JournalSettlement;
+}
+
 // Keys of the model metadata (table modelMeta, stored as decimal text).
 namespace TesDbModKey {
 enum : int {
@@ -28,6 +32,14 @@ enum : int {
   // A write to the file was interrupted and its journal cannot be played
   // back, because the file or its folder is read-only.
   interruptedReadOnly = 6,
+  // A write to the file was interrupted and its journal cannot be played
+  // back here (a file size limit, a full disk): nothing was changed.
+  interruptedCannotComplete = 7,
+  // A write to the file was interrupted, or so its journal claims, but
+  // played back the journal damages the file: it belongs to another
+  // database, or the file was put back from a copy. File and journal were
+  // left as they are (Runwright's load; Netwright sets the journal aside).
+  unfitJournal = 8,
 };
 }  // namespace TesModelFileCheck
 
@@ -45,15 +57,28 @@ class TesDbSqliteModel : public TesDbSqlite {
 
   // --- model file check and upgrade (tes_db_sqlite_model_file_check.cpp)
   // A file whose write was interrupted (a program killed or a machine
-  // stopped) is first rolled back by SQLite to its last commit, which needs
-  // the file and its folder writable; the Netwright caller holds the file's
-  // lock then (hasRollbackJournal tells it to take it first).
-  static int checkModelFile(const QString& fileName);
+  // stopped) is first rolled back to its last commit, on a copy that
+  // replaces the file only when it is a sound model (see
+  // tes::db::settleRollbackJournal), which needs the file and its folder
+  // writable; the Netwright caller holds the file's lock then
+  // (hasRollbackJournal tells it to take it first). A journal whose
+  // playback damages the file is set aside (Netwright, which tells the
+  // user what `settlement` holds, and then classifies the file as it is) or
+  // left with the file (Runwright's load: code 8).
+  enum class UnfitJournalPolicy { setAside, refuse };
+  static int checkModelFile(const QString& fileName, UnfitJournalPolicy policy = UnfitJournalPolicy::refuse,
+                            tes::db::JournalSettlement* settlement = nullptr);
   // Whether SQLite's rollback journal lies beside the file: a write to it was
   // interrupted, or runs in another program right now.
   static bool hasRollbackJournal(const QString& fileName);
   // What the programs tell the user about a file of check code 6.
   static QString interruptedReadOnlyText();
+  // ... of check code 7: `reason` says what failed.
+  static QString interruptedCannotCompleteText(const QString& reason);
+  // ... of check code 8.
+  static QString unfitJournalText();
+  // What Netwright tells when it set a journal aside as `setAsideAs`.
+  static QString journalSetAsideText(const QString& setAsideAs);
   // Creates the tables an older model file lacks, all or none: on any
   // failure the file is left as it was.
   static bool upgradeModelFile(const QString& fileName);

@@ -2,6 +2,7 @@
 // of an older file. Both work on the private connection "testDbFile", so the
 // model connection "sqlite_modeler" is never disturbed.
 #include "common/diagnostics.h"
+#include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 using tes::db::ScopedConnection;
 using tes::db::Statement;
@@ -60,11 +59,20 @@ QString createStatementOf(const QStringList& statements, const QString& table) {
   return QString();
 }
 
-// Playing a journal back rewrites the file and deletes the journal.
-bool isWritableWithItsFolder(const QString& fileName) {
-  const QFileInfo file(fileName);
-  return ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) == 0 &&
-         ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) == 0;
+// The classification of a file read as it is, without playing a journal back.
+int classify(const QString& fileName, const QStringList& schemaTables) {
+  QStringList fileTables;
+  {
+    ScopedConnection probe(probeConnectionName(), fileName, ScopedConnection::Mode::readOnly);
+    if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
+  }
+  // An empty file (SQLite reads it as a database without tables) is no model
+  // of any version, so nothing offers to upgrade it.
+  if (fileTables.isEmpty()) return TesModelFileCheck::unreadable;
+  if (fileTables == schemaTables) return TesModelFileCheck::current;
+  for (const QString& table : fileTables)
+    if (!schemaTables.contains(table)) return TesModelFileCheck::foreign;
+  return TesModelFileCheck::older;
 }
 
 }  // namespace
@@ -79,7 +87,32 @@ QString TesDbSqliteModel::interruptedReadOnlyText() {
       "its folder can be written, and they are read-only here.");
 }
 
-int TesDbSqliteModel::checkModelFile(const QString& fileName) {
+QString TesDbSqliteModel::interruptedCannotCompleteText(const QString& reason) {
+  return QStringLiteral(
+             "A save of this model file was interrupted, and it cannot be completed here: restoring the file's last "
+             "saved content failed (%1). The file and its journal have been left as they are.")
+      .arg(reason);
+}
+
+QString TesDbSqliteModel::unfitJournalText() {
+  return QStringLiteral(
+      "A save of this model file was interrupted, or so the journal beside it says, but the journal does not fit "
+      "the file: played back, it would damage the file. It may belong to another model, or the file may have been "
+      "put back from a copy. The file and the journal have been left as they are.");
+}
+
+QString TesDbSqliteModel::journalSetAsideText(const QString& setAsideAs) {
+  return QStringLiteral(
+             "The journal of an interrupted save beside this model file does not fit the file: played back, it "
+             "would damage the file. It may belong to another model, or the file may have been put back from a "
+             "copy. The file has been kept as it was, and the journal has been set aside as \"%1\".")
+      .arg(QFileInfo(setAsideAs).fileName());
+}
+
+int TesDbSqliteModel::checkModelFile(const QString& fileName, UnfitJournalPolicy policy,
+                                     tes::db::JournalSettlement* settlement) {
+  using Outcome = tes::db::JournalSettlement::Outcome;
+  if (settlement) *settlement = tes::db::JournalSettlement();
   if (!QFileInfo::exists(fileName)) return TesModelFileCheck::missing;
   const QStringList schemaTables = upperSorted(getTableNamesInSchema(getSchemaPath(TesDbType::model)));
   if (schemaTables.isEmpty()) {
@@ -87,27 +120,34 @@ int TesDbSqliteModel::checkModelFile(const QString& fileName) {
     return TesModelFileCheck::unreadable;
   }
 
-  QStringList fileTables;
-  {
-    // Classifying a file changes it only where a write to it was
-    // interrupted: SQLite then rolls it back to its last commit while it
-    // reads, which a read-only connection cannot do. Where the file or its
-    // folder is read-only, nothing is tried that would stop half-way.
-    const bool interrupted = hasRollbackJournal(fileName);
-    const bool mayRollBack = interrupted && isWritableWithItsFolder(fileName);
-    ScopedConnection probe(probeConnectionName(), fileName,
-                           mayRollBack ? ScopedConnection::Mode::readWrite : ScopedConnection::Mode::readOnly);
-    if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) {
-      return interrupted && !mayRollBack ? TesModelFileCheck::interruptedReadOnly : TesModelFileCheck::unreadable;
-    }
+  // Classifying a file changes it only where a write to it was
+  // interrupted, and then only by a copy rolled back and found a model.
+  const tes::db::JournalSettlement settled = tes::db::settleRollbackJournal(
+      fileName,
+      policy == UnfitJournalPolicy::setAside ? tes::db::UnfitJournal::setAside : tes::db::UnfitJournal::leave,
+      [&schemaTables](const QString& copy) {
+        const int code = classify(copy, schemaTables);
+        return code == TesModelFileCheck::current || code == TesModelFileCheck::older;
+      });
+  if (settlement) *settlement = settled;
+  switch (settled.outcome) {
+    case Outcome::readOnly:
+      return TesModelFileCheck::interruptedReadOnly;
+    case Outcome::cannotComplete:
+      tes::diag::line(QStringLiteral("The journal of %1 cannot be played back here: %2").arg(fileName, settled.reason));
+      return TesModelFileCheck::interruptedCannotComplete;
+    case Outcome::unfit:
+      return TesModelFileCheck::unfitJournal;
+    case Outcome::setAside:
+      tes::diag::line(QStringLiteral("The journal of %1 does not fit it and was set aside as %2")
+                          .arg(fileName, settled.setAsideAs));
+      break;
+    case Outcome::none:
+    case Outcome::inUse:
+    case Outcome::rolledBack:
+      break;
   }
-  // An empty file (SQLite reads it as a database without tables) is no model
-  // of any version, so nothing offers to upgrade it.
-  if (fileTables.isEmpty()) return TesModelFileCheck::unreadable;
-  if (fileTables == schemaTables) return TesModelFileCheck::current;
-  for (const QString& table : fileTables)
-    if (!schemaTables.contains(table)) return TesModelFileCheck::foreign;
-  return TesModelFileCheck::older;
+  return classify(fileName, schemaTables);
 }
 
 // Only missing tables are created, and all of them in one transaction: rows

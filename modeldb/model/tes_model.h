@@ -61,14 +61,16 @@ class TesModel {
   // --- loading (tes_model_loader.cpp)
   // Loads a current model file (TesDbSqliteModel::checkModelFile gives 1) on
   // a database object of the model's own and returns the check code; for any
-  // other code the model is left as it was. A current file whose content
+  // other code the model is left as it was (a journal beside the file that
+  // does not fit it gives code 8, and file and journal are left as they
+  // are). A current file whose content
   // stops the load answers LoadFailed (the model is then empty and
   // loadFailure() tells why), so that a caller checking for 1 does not go on.
   // Model database objects share one connection: when it was open on another
   // file before, it is put back on that file once the model is read, so the
   // program's other database objects keep their file.
   int loadFromFile(const QString& path);
-  static constexpr int LoadFailed = 6;  // none of the file-check codes
+  static constexpr int LoadFailed = 16;  // none of the file-check codes
   // Loads from a database object the caller keeps (the editor's
   // application-wide one): the model neither closes nor destroys it. False
   // when the load stopped; loadFailure() tells why.
@@ -79,6 +81,11 @@ class TesModel {
   bool loadDataFromSqlite();
   // The failure of the last load; empty after a complete one.
   const std::optional<ModelLoadFailure>& loadFailure() const { return loadFailure_; }
+  // What keeps a model file from loading when loadFromFile answered check
+  // code 6, 7 or 8 (an interrupted save that cannot be completed here, or a
+  // journal that does not fit the file), as the user is told it; empty
+  // otherwise.
+  const QString& fileCheckText() const { return fileCheckText_; }
 
   // Queries for the network generator and the simulator. Every array is
   // null-terminated, made with new[] and released by the caller with delete[];
@@ -118,4 +125,5 @@ class TesModel {
  private:
   OwnedDb ownedDb{nullptr, nullptr};
   std::optional<ModelLoadFailure> loadFailure_;
+  QString fileCheckText_;
 };

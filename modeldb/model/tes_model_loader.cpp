@@ -2,6 +2,7 @@
 // through the entity operations of TesDbSqliteModel, the stored texts turned
 // into the records' codes (model_text_codes.h), the records linked by pointer.
 #include "common/diagnostics.h"
+#include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 #include "modeldb/model/model_text_codes.h"
@@ -530,7 +531,13 @@ QString sharedConnectionFile() {
 }  // namespace
 
 int TesModel::loadFromFile(const QString& path) {
-  const int check = TesDbSqliteModel::checkModelFile(path);
+  tes::db::JournalSettlement settlement;
+  const int check = TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::refuse, &settlement);
+  fileCheckText_.clear();
+  if (check == TesModelFileCheck::interruptedReadOnly) fileCheckText_ = TesDbSqliteModel::interruptedReadOnlyText();
+  if (check == TesModelFileCheck::interruptedCannotComplete)
+    fileCheckText_ = TesDbSqliteModel::interruptedCannotCompleteText(settlement.reason);
+  if (check == TesModelFileCheck::unfitJournal) fileCheckText_ = TesDbSqliteModel::unfitJournalText();
   if (check != TesModelFileCheck::current) return check;
   const QString previousFile = sharedConnectionFile();
   OwnedDb own(new TesDbSqliteModel, [](TesDbSqliteModel* database) { delete database; });

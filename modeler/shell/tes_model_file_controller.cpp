@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -293,12 +294,22 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     locked = true;
   }
 
-  const int check = TesDbSqliteModel::checkModelFile(path);
+  tes::db::JournalSettlement settlement;
+  const int check =
+      TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement);
   if (check == TesModelFileCheck::interruptedReadOnly) {
     // A model all the same: it stays in the recent list.
     warn(TesDbSqliteModel::interruptedReadOnlyText(), quoted(path));
     return;
   }
+  if (check == TesModelFileCheck::interruptedCannotComplete) {
+    warn(TesDbSqliteModel::interruptedCannotCompleteText(settlement.reason), quoted(path));
+    return;
+  }
+  // The file is what it was before; what became of the journal is told
+  // before anything is said about the file.
+  if (settlement.outcome == tes::db::JournalSettlement::Outcome::setAside)
+    warn(TesDbSqliteModel::journalSetAsideText(settlement.setAsideAs), quoted(path));
   if (check != TesModelFileCheck::current && check != TesModelFileCheck::older) {
     warn(notAModelText());
     if (via == OpenVia::RecentList) window_.dropRecentFile(path);

@@ -1,5 +1,6 @@
 #include "modeler/shell/tes_model_file_controller.h"
 
+#include "common/testsupport/storage_limits.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
@@ -456,6 +457,117 @@ TEST_F(KilledSave, ItsFileInAReadOnlyFolderIsToldSoAndStaysListed) {
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
 }
 
+// A model file beside a hot journal that is not its own; the file is whole
+// as it is. Opening it sets the journal aside, keeps the file and says so.
+class UnfitJournal : public ModelFileTest {
+ protected:
+  QString modelWithOneMolecule() {
+    const QString path = modelFile("model.dbf");
+    EXPECT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+    return path;
+  }
+
+  void expectSetAsideOnOpen(const QString& path) {
+    const QByteArray before = bytes(path);
+    const QByteArray journal = bytes(path + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+    makeWindowWithSavingPages();
+    openThroughDialog(path);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const Prompter::Message& told = prompter.messages()[0];
+    EXPECT_EQ(told.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(told.text,
+              "The journal of an interrupted save beside this model file does not fit the file: played back, it "
+              "would damage the file. It may belong to another model, or the file may have been put back from a "
+              "copy. The file has been kept as it was, and the journal has been set aside as "
+              "\"model.dbf.unapplied-journal\".");
+    EXPECT_EQ(told.informativeText, "\"" + path + "\"");
+    EXPECT_EQ(bytes(path), before);
+    EXPECT_EQ(bytes(path + ".unapplied-journal"), journal);
+    EXPECT_EQ(folderEntries(), (QStringList{"model.dbf", "model.dbf.unapplied-journal"}));
+    // The model opens as the file holds it.
+    EXPECT_EQ(openPath(), path);
+    EXPECT_TRUE(isLocked(path));
+    EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+  }
+};
+
+TEST_F(UnfitJournal, AnotherModelsJournalIsSetAsideAndTheFileKeptAsItWas) {
+  const QString path = modelWithOneMolecule();
+  const QString other = modelFile("other.dbf");
+  {
+    TesDbSqliteModel writer;
+    writer.openDbFile(other);
+    ASSERT_TRUE(tes::test::writeReceptorModel(writer));
+    writer.close();
+  }
+  ASSERT_EQ(tes::test::leaveInterruptedWrite(other), "");
+  ASSERT_TRUE(QFile::rename(other + "-journal", path + "-journal"));
+  ASSERT_TRUE(QFile::remove(other));
+  expectSetAsideOnOpen(path);
+}
+
+TEST_F(UnfitJournal, AStaleJournalBesideARestoredBackupIsSetAsideAndTheBackupKept) {
+  const QString path = modelWithOneMolecule();
+  const QString backup = dir.filePath("backup");
+  ASSERT_TRUE(QFile::copy(path, backup));
+  for (int i = 2; i <= 6; ++i)
+    ASSERT_TRUE(execOnFile(path, QString("insert into mol (orvixId, shortName, annotation) values "
+                                         "('mol-00000%1', 'later', '%2')").arg(i).arg(QString(3000, 'x'))));
+  ASSERT_EQ(tes::test::leaveInterruptedWrite(path), "");
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(backup, path));
+  expectSetAsideOnOpen(path);
+}
+
+TEST_F(KilledSave, ThroughALinkItOpensWithTheLastCommitAndTheLinkStays) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  const QString real = modelFile("real/a.dbf");
+  ASSERT_TRUE(execOnFile(real, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+  const QString link = dir.filePath("a.dbf");
+  ASSERT_TRUE(QFile::link("real/a.dbf", link));
+  ASSERT_EQ(tes::test::leaveInterruptedWrite(link), "");
+  ASSERT_TRUE(QFileInfo::exists(real + "-journal"));
+  TesModelerSettings::setRecentDbFileList({link});
+  makeWindowWithSavingPages();
+  for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+    if (entry->data().toString() == link) entry->trigger();
+  EXPECT_TRUE(prompter.messages().isEmpty()) << messageTexts().join("\n").toStdString();
+  EXPECT_EQ(openPath(), link);
+  EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dbf"});
+  EXPECT_TRUE(isLocked(real));
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{link});
+}
+
+TEST_F(KilledSave, UnderAFileSizeLimitOpenSaysTheSaveCannotBeCompletedHere) {
+  const QString a = killedModelFile("a.dbf");
+  const QByteArray before = bytes(a);
+  const QByteArray journal = bytes(a + "-journal");
+  TesModelerSettings::setRecentDbFileList({a});
+  makeWindowWithSavingPages();
+  {
+    tes::test::FileSizeLimit limit(static_cast<rlim_t>(before.size() / 2));
+    if (!limit.isActive()) GTEST_SKIP() << "cannot limit the file size here";
+    for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+      if (entry->data().toString() == a) entry->trigger();
+  }
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[0].text,
+            "A save of this model file was interrupted, and it cannot be completed here: restoring the file's last "
+            "saved content failed (the file is larger than this program may write here). The file and its journal "
+            "have been left as they are.");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "\"" + a + "\"");
+  EXPECT_EQ(bytes(a), before);
+  EXPECT_EQ(bytes(a + "-journal"), journal);
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(a));
+  // A model all the same: it stays listed.
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
+}
+
 // ------------------------------------------------------------ save
 
 using SaveModel = ModelFileTest;
@@ -558,6 +670,30 @@ TEST_F(SaveModelAs, AddsTheExtensionBeforeAskingToReplaceAndNoKeepsBoth) {
   EXPECT_EQ(openPath(), a);
   EXPECT_TRUE(isLocked(a));
   EXPECT_FALSE(isLocked(b));
+}
+
+TEST_F(SaveModelAs, OntoALinkWritesTheFileItPointsToAndKeepsTheLink) {
+  const QString a = modelFile("a.dbf");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  const QString real = modelFile("real/b.dbf");
+  const QString link = dir.filePath("b.dbf");
+  ASSERT_TRUE(QFile::link("real/b.dbf", link));
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_TRUE(Tes::dbModel->execQuery("insert into mol (orvixId) values ('mol-000001')"));
+
+  prompter.answerFiles({link});
+  prompter.answerButtons({Prompter::Yes});
+  action(*window, "actionSave_As")->trigger();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].text, "\"b.dbf\" already exists.\nDo you want to replace it?");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+  EXPECT_EQ(tes::test::queryFile(real, "select orvixId from mol"), QList<QStringList>{QStringList{"mol-000001"}});
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"b.dbf"});
+  EXPECT_EQ(openPath(), link);
+  EXPECT_TRUE(isLocked(real));
+  EXPECT_FALSE(isLocked(a));
 }
 
 TEST_F(SaveModelAs, OntoTheOpenFileItOnlySavesAndKeepsTheLock) {

@@ -103,6 +103,7 @@ class Templates {
   bool fill(const QString& kind, const QDir& files) const {
     auto copy = [&](const QString& from, const QString& name) { return QFile::copy(from, files.filePath(name)); };
     if (kind == kMolecule) return copy(empty(), kModelFile);
+    if (kind == kLinked) return copy(empty(), kLinkTarget) && QFile::link(kLinkTarget, files.filePath(kModelFile));
     if (kind == kNew) return true;
     if (kind == kUpgrade) {
       for (int n = 1; n <= kOlderFiles; ++n)
@@ -221,8 +222,14 @@ class FolderCheck {
         problem(counts_.emptyFiles, QStringLiteral("empty file ") + name);
         continue;
       }
-      if (isModelName(name)) {
-        checkModel(entry.absoluteFilePath());
+      if (kind_ == kLinked && name == kModelFile) {
+        // The model as it was opened, through its link.
+        if (!entry.isSymLink() || entry.symLinkTarget() != files.filePath(kLinkTarget))
+          problem(counts_.wrongContent, name + QStringLiteral(" is no longer the link to ") + kLinkTarget);
+        else
+          checkModel(entry.absoluteFilePath());
+      } else if (isModelName(name)) {
+        if (kind_ != kLinked) checkModel(entry.absoluteFilePath());
       } else if (kind_ == kExport && name == kExportFile) {
         if (bytesOf(entry.absoluteFilePath()) != exportReference_)
           problem(counts_.wrongContent, QStringLiteral("incomplete export file"));
@@ -253,6 +260,7 @@ class FolderCheck {
     if (kind_ == kNew) return newModels.match(name).hasMatch();
     if (kind_ == kSaveAs) return copies.match(name).hasMatch();
     if (kind_ == kUpgrade) return older.match(name).hasMatch();
+    if (kind_ == kLinked) return name == kLinkTarget;
     return name == kModelFile;
   }
 
@@ -286,11 +294,12 @@ class FolderCheck {
       problem(counts_.notAModel, name + QStringLiteral(" refused, check code %1").arg(code));
       return;
     }
-    if (QFileInfo::exists(path + QStringLiteral("-journal"))) {
+    const QString journal = QFileInfo(path).canonicalFilePath() + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal)) {
       // SQLite writes a journal's header only when it first changes the
       // file; a journal without one is no write to undo, and SQLite leaves
       // it for the next write to reuse.
-      if (isHot(path + QStringLiteral("-journal"))) {
+      if (isHot(journal)) {
         problem(counts_.notAModel, name + QStringLiteral(" kept a journal to play back after the check"));
         return;
       }
@@ -315,7 +324,7 @@ class FolderCheck {
   }
 
   void checkContent(const QString& path, const QString& name) {
-    if (kind_ == kMolecule) {
+    if (kind_ == kMolecule || kind_ == kLinked) {
       const auto rows =
           readRows(path, QStringLiteral("select orvixId, fullName from mol where shortName = ?"), {kMoleculeName});
       // The last save that returned, or the one under way.

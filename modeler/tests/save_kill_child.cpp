@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
 
   Saver saver(prompter, *window, folder);
   std::function<bool(int)> save;
-  if (kind == kill::kMolecule) save = saver.moleculeSaves();
+  if (kind == kill::kMolecule || kind == kill::kLinked) save = saver.moleculeSaves();
   else if (kind == kill::kClose) save = saver.closeAndReopen();
   else if (kind == kill::kNew) save = saver.newModels();
   else if (kind == kill::kSaveAs) save = saver.copies();

@@ -13,10 +13,13 @@ inline const QString kNew = QStringLiteral("new");            // New, to a fresh
 inline const QString kSaveAs = QStringLiteral("saveas");      // Save As, to a fresh name and over a file
 inline const QString kUpgrade = QStringLiteral("upgrade");    // Open of an older file: copy aside, upgrade
 inline const QString kExport = QStringLiteral("export");      // the export dialog's SBML file
-inline QStringList allKinds() { return {kMolecule, kClose, kNew, kSaveAs, kUpgrade, kExport}; }
+inline const QString kLinked = QStringLiteral("linked");      // the molecule editor's save, the model opened through a link
+inline QStringList allKinds() { return {kMolecule, kClose, kNew, kSaveAs, kUpgrade, kExport, kLinked}; }
 
 inline const QString kModelFile = QStringLiteral("model.dbf");
 inline const QString kExportFile = QStringLiteral("export.sbml");
+// The file the link kModelFile points to, in the linked kind.
+inline const QString kLinkTarget = QStringLiteral("target.dbf");
 inline const QString kMoleculeName = QStringLiteral("KILL");
 constexpr int kOlderFiles = 40;
 

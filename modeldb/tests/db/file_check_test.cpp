@@ -1,9 +1,14 @@
 // Classification of model files and the upgrade of older ones.
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/model_file_writer.h"
+#include "modeldb/model/tes_model.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
+#include "common/testsupport/storage_limits.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/write_protection.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
@@ -148,6 +153,194 @@ TEST_F(ModelFileCheck, AnInterruptedFileThatCannotBeWrittenIsToldApartAndLeftAsI
     EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
   }
   EXPECT_FALSE(TesDbSqliteModel::interruptedReadOnlyText().isEmpty());
+}
+
+// Journals that are not the file's own: SQLite would play them back all the
+// same and damage the file.
+struct UnfitJournalCase {
+  const char* name;
+  // Leaves `path` a sound model beside a hot journal that does not belong to it.
+  std::function<void(const QString& path, const QString& scratch)> make;
+};
+
+std::vector<UnfitJournalCase> unfitJournalCases() {
+  return {
+      {"another model's journal",
+       [](const QString& path, const QString& scratch) {
+         modelFileWith(path, {"insert into mol (orvixId, shortName) values ('mol-000007', 'own')",
+                              "insert into cpx (orvixId, shortName) values ('cpx-000001', 'own complex')"});
+         // Another model, saved many times, then killed in a save.
+         const QString other = scratch + "/other.dbf";
+         ASSERT_TRUE(tes::test::createModelFile(other));
+         {
+           TesDbSqliteModel writer;
+           writer.openDbFile(other);
+           ASSERT_TRUE(tes::test::writeReceptorModel(writer));
+           writer.close();
+         }
+         ASSERT_TRUE(tes::test::leaveInterruptedWrite(other).isEmpty());
+         ASSERT_TRUE(QFile::copy(other + "-journal", path + "-journal"));
+       }},
+      {"stale journal beside a restored backup",
+       [](const QString& path, const QString& scratch) {
+         modelFileWith(path, {"insert into mol (orvixId, shortName) values ('mol-000001', 'backed up')"});
+         const QString backup = scratch + "/backup.dbf";
+         ASSERT_TRUE(QFile::copy(path, backup));
+         // Saved on after the backup, then a save killed half-way.
+         for (int i = 2; i <= 6; ++i)
+           queryFile(path, QString("insert into mol (orvixId, shortName, annotation) values ('mol-00000%1', "
+                                   "'later', '%2')").arg(i).arg(QString(3000, 'a' + i)));
+         ASSERT_TRUE(tes::test::leaveInterruptedWrite(path).isEmpty());
+         // The backup copied back over the file; the journal stays.
+         ASSERT_TRUE(QFile::remove(path));
+         ASSERT_TRUE(QFile::copy(backup, path));
+         ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(backup) | QFile::WriteOwner));
+       }},
+  };
+}
+
+TEST_F(ModelFileCheck, AJournalThatIsNotTheFilesOwnIsNeverPlayedBackOntoIt) {
+  for (const UnfitJournalCase& test : unfitJournalCases()) {
+    SCOPED_TRACE(test.name);
+    const QString folder = file(QString(test.name).replace(' ', '_').replace('\'', '_').toUtf8().constData());
+    ASSERT_TRUE(QDir().mkpath(folder + "/scratch"));
+    const QString path = folder + "/model.dbf";
+    const QString journal = path + "-journal";
+    test.make(path, folder + "/scratch");
+    ASSERT_TRUE(tes::db::isHotJournal(journal));
+    const QByteArray before = fileBytes(path);
+    const QByteArray journalBefore = fileBytes(journal);
+
+    // Runwright's load: refused, nothing touched, the same again and again.
+    for (int round = 0; round < 2; ++round) {
+      tes::db::JournalSettlement settlement;
+      EXPECT_EQ(TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::refuse, &settlement),
+                TesModelFileCheck::unfitJournal);
+      EXPECT_EQ(settlement.outcome, tes::db::JournalSettlement::Outcome::unfit);
+      EXPECT_EQ(fileBytes(path), before);
+      EXPECT_EQ(fileBytes(journal), journalBefore);
+    }
+    {
+      TesModel model;
+      EXPECT_EQ(model.loadFromFile(path), TesModelFileCheck::unfitJournal);
+      EXPECT_EQ(model.fileCheckText(),
+                "A save of this model file was interrupted, or so the journal beside it says, but the journal does "
+                "not fit the file: played back, it would damage the file. It may belong to another model, or the "
+                "file may have been put back from a copy. The file and the journal have been left as they are.");
+      EXPECT_EQ(fileBytes(path), before);
+      EXPECT_EQ(fileBytes(journal), journalBefore);
+    }
+    TesDbSqliteModel().close();
+
+    // Netwright's open: the file as it was, the journal under a telling name.
+    tes::db::JournalSettlement settlement;
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement),
+              TesModelFileCheck::current);
+    EXPECT_EQ(settlement.outcome, tes::db::JournalSettlement::Outcome::setAside);
+    EXPECT_EQ(settlement.setAsideAs, path + ".unapplied-journal");
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(fileBytes(path + ".unapplied-journal"), journalBefore);
+    EXPECT_EQ(queryFile(path, "pragma integrity_check"), QList<QStringList>{{"ok"}});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"model.dbf", "model.dbf.unapplied-journal"}));
+    EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
+    EXPECT_FALSE(QSqlDatabase::contains("tesJournalRollback"));
+
+    // A second one takes the next free name.
+    ASSERT_TRUE(QFile::copy(path + ".unapplied-journal", journal));
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement),
+              TesModelFileCheck::current);
+    EXPECT_EQ(settlement.setAsideAs, path + ".unapplied-journal-2");
+    EXPECT_EQ(fileBytes(path), before);
+  }
+  EXPECT_EQ(TesDbSqliteModel::journalSetAsideText("/x/model.dbf.unapplied-journal"),
+            "The journal of an interrupted save beside this model file does not fit the file: played back, it would "
+            "damage the file. It may belong to another model, or the file may have been put back from a copy. The "
+            "file has been kept as it was, and the journal has been set aside as \"model.dbf.unapplied-journal\".");
+}
+
+TEST_F(ModelFileCheck, TheFilesOwnJournalIsPlayedBackOnACopyThatThenReplacesTheFile) {
+  const QString path = interruptedModelFile(file("killed.dbf"));
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  tes::db::JournalSettlement settlement;
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement),
+            TesModelFileCheck::current);
+  EXPECT_EQ(settlement.outcome, tes::db::JournalSettlement::Outcome::rolledBack);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"killed.dbf"});
+  EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
+}
+
+TEST_F(ModelFileCheck, AJournalAnotherProgramWritesIsLeftToIt) {
+  const QString path = interruptedModelFile(file("busy.dbf"));
+  ASSERT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  {
+    // The lock SQLite holds tells a live journal from one left behind.
+    tes::test::WriteInProgress writer(path);
+    ASSERT_TRUE(writer.failure().isEmpty()) << writer.failure().toStdString();
+    ASSERT_TRUE(tes::db::isHotJournal(path + "-journal"));
+    const QByteArray before = fileBytes(path);
+    const QByteArray journalBefore = fileBytes(path + "-journal");
+    tes::db::JournalSettlement settlement;
+    // The file is read as any reader reads it while a write holds it.
+    TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement);
+    EXPECT_EQ(settlement.outcome, tes::db::JournalSettlement::Outcome::inUse);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(fileBytes(path + "-journal"), journalBefore);
+  }
+  // Killed, its journal is one left behind.
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+  EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
+}
+
+// A file size limit below the file's size: the interrupted save cannot be
+// undone here, and nothing is tried.
+TEST_F(ModelFileCheck, AnInterruptedSaveThatCannotBeUndoneHereIsToldApartAndLeftAsItIs) {
+  const QString path = interruptedModelFile(file("limited.dbf"));
+  const QByteArray before = fileBytes(path);
+  const QByteArray journalBefore = fileBytes(path + "-journal");
+  {
+    tes::test::FileSizeLimit limit(static_cast<rlim_t>(before.size() / 2));
+    if (!limit.isActive()) GTEST_SKIP() << "cannot limit the file size here";
+    DiagnosticCapture capture;
+    tes::db::JournalSettlement settlement;
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement),
+              TesModelFileCheck::interruptedCannotComplete);
+    EXPECT_EQ(settlement.reason, "the file is larger than this program may write here");
+    TesModel model;
+    EXPECT_EQ(model.loadFromFile(path), TesModelFileCheck::interruptedCannotComplete);
+    EXPECT_EQ(model.fileCheckText(),
+              TesDbSqliteModel::interruptedCannotCompleteText("the file is larger than this program may write here"));
+  }
+  EXPECT_EQ(fileBytes(path), before);
+  EXPECT_EQ(fileBytes(path + "-journal"), journalBefore);
+  EXPECT_EQ(TesDbSqliteModel::interruptedCannotCompleteText("the file is larger than this program may write here"),
+            "A save of this model file was interrupted, and it cannot be completed here: restoring the file's last "
+            "saved content failed (the file is larger than this program may write here). The file and its journal "
+            "have been left as they are.");
+  // Without the limit it comes back with its last commit.
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
+}
+
+TEST_F(ModelFileCheck, AModelReachedThroughALinkHasItsJournalBesideTheFileItPointsTo) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  const QString real = modelFileWith(file("real/model.dbf"),
+                                     {"insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"});
+  const QString link = file("link.dbf");
+  ASSERT_TRUE(QFile::link("real/model.dbf", link));
+  ASSERT_TRUE(tes::test::leaveInterruptedWrite(link).isEmpty());
+  ASSERT_TRUE(QFile::exists(real + "-journal"));
+  EXPECT_EQ(tes::db::ModelFileWriter::journalPath(link), real + "-journal");
+  EXPECT_TRUE(TesDbSqliteModel::hasRollbackJournal(link));
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(link), TesModelFileCheck::current);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_FALSE(TesDbSqliteModel::hasRollbackJournal(link));
+  EXPECT_EQ(QDir(file("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"model.dbf"});
+  EXPECT_EQ(queryFile(link, "select shortName from mol"), QList<QStringList>{{"committed"}});
 }
 
 TEST_F(ModelFileCheck, LeavesTheModelConnectionAlone) {

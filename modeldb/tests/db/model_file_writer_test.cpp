@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,27 @@ TEST_F(ModelFileWriting, ReplacingAFileLeftByAKilledSaveDropsItsJournalWithIt) {
   EXPECT_EQ(fileBytes(killed), fileBytes(source));
   EXPECT_EQ(queryFile(killed, "pragma integrity_check"), QList<QStringList>{{"ok"}});
   EXPECT_EQ(queryFile(killed, "select shortName from mol"), QList<QStringList>{{"source"}});
+}
+
+TEST_F(ModelFileWriting, ACommitThroughALinkWritesTheFileItPointsToAndSettlesTheJournalThere) {
+  const QString source = modelWithMolecule("source.dbf", "source");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  const QString real = modelWithMolecule("real/killed.dbf", "committed");
+  const QString link = dir.filePath("link.dbf");
+  ASSERT_TRUE(QFile::link("real/killed.dbf", link));
+  ASSERT_TRUE(tes::test::leaveInterruptedWrite(link).isEmpty());
+  ASSERT_TRUE(QFile::exists(real + "-journal"));
+  QFile(dir.filePath("real/.killed.dbf.partial-a1b2c3")).open(QIODevice::WriteOnly);
+
+  ModelFileWriter writer(link);
+  ASSERT_TRUE(writer.open());
+  ASSERT_TRUE(writer.writeCopyOf(source));
+  ASSERT_TRUE(writer.commit());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(entries(), (QStringList{"link.dbf", "source.dbf"}));
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"killed.dbf"});
+  EXPECT_EQ(fileBytes(real), fileBytes(source));
+  EXPECT_EQ(queryFile(link, "select shortName from mol"), QList<QStringList>{{"source"}});
 }
 
 TEST_F(ModelFileWriting, ThePartialFileAKilledReplacementLeftGoesWithTheNextCommitOrOpenAndNothingElse) {

@@ -1,14 +1,35 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 
 namespace tes::test {
 
+// A child process inside a save of a model file: it adds molecules to it
+// in one transaction and stops once SQLite has written part of them into
+// the file itself (its rollback journal beside it, its lock on the file
+// held). Killed when this object goes.
+class WriteInProgress {
+ public:
+  explicit WriteInProgress(const QString& modelFile);
+  ~WriteInProgress();
+  WriteInProgress(const WriteInProgress&) = delete;
+  WriteInProgress& operator=(const WriteInProgress&) = delete;
+
+  // Empty once the child is inside its write, otherwise what went wrong.
+  const QString& failure() const { return failure_; }
+  // Kills the child, as a program is killed in the middle of a save.
+  void kill();
+
+ private:
+  QProcess child_;
+  QString failure_;
+};
+
 // Leaves a model file as a program killed in the middle of a save leaves it:
-// a child process adds molecules to it in one transaction, and once SQLite
-// has written part of them into the file itself (its rollback journal beside
-// it), the child is killed. The file then holds half a write and a hot
-// journal. Answers an empty text on success, otherwise what went wrong.
+// the file then holds half a write and a hot journal (beside the file, a
+// link followed). Answers an empty text on success, otherwise what went
+// wrong.
 QString leaveInterruptedWrite(const QString& modelFile);
 
 }  // namespace tes::test

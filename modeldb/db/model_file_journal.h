@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tes::db {
+
+// What was done with the rollback journal beside a model file before the
+// file is read.
+struct JournalSettlement {
+  enum class Outcome {
+    none,            // no journal SQLite would play back
+    inUse,           // another program holds the file in SQLite: its journal is live, nothing was touched
+    rolledBack,      // played back on a copy, the copy was sound and replaced the file
+    unfit,           // played back on a copy, the copy was damaged: file and journal left as they are
+    setAside,        // the same, and the journal renamed so that nothing plays it back
+    readOnly,        // the file or its folder is read-only: nothing was tried
+    cannotComplete,  // the copy or the replacement cannot be made here: nothing was changed
+  };
+  Outcome outcome = Outcome::none;
+  QString journal;     // the journal's path (beside the file a link points to)
+  QString setAsideAs;  // setAside: the journal's new path
+  QString reason;      // cannotComplete: what failed
+};
+
+// What to do with a journal whose playback damages the file.
+enum class UnfitJournal { leave, setAside };
+
+// Whether SQLite would play the journal back: it exists and has a header.
+bool isHotJournal(const QString& journal);
+
+// SQLite cannot tell a journal of the file from one of another database, or
+// from a stale one beside a copy put back over the file; played back, those
+// damage the file. So a journal is never played back onto the only copy of
+// a model: the file and its journal are copied, the copy rolled back and
+// checked (SQLite's integrity check and `isModel`; a journal whose copy of
+// the first page the file's first page cannot have grown from is not even
+// tried), and only a sound copy
+// replaces the file (atomically; the journal is removed afterwards, and a
+// journal played back twice gives the same file). Otherwise the file stays
+// byte for byte as it was, and `unfit` says what becomes of the journal:
+// setAside renames it to "<file>.unapplied-journal" (numbered when taken).
+// A caller that may write the file holds its lock list entry.
+JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal unfit,
+                                       const std::function<bool(const QString&)>& isModel);
+
+}  // namespace tes::db
