@@ -344,10 +344,11 @@ std::optional<SimulationFailure> SimulationDriver::loadCompartment(tes::Compartm
 }
 
 std::optional<SimulationFailure> SimulationDriver::buildGrid(const tes::Compartment& compartment) {
-  // The species each kind of element can hold.
-  if (std::optional<SimulationFailure> failure =
-          checkMemory(compartment, speciesByElementKind(*network, *description)))
-    return failure;
+  // The species each kind of element can hold (without any, the box
+  // alone was checked already).
+  const tes::ElementSpecies species = speciesByElementKind(*network, *description);
+  if (species.total > 0)
+    if (std::optional<SimulationFailure> failure = checkMemory(compartment, species)) return failure;
   geometry = std::make_unique<CubicFileBasedGeometry>();
   geometry->initFromCompartment(compartment);
   geometry->getCubicGrid()->pottsParameters = &description->ThePottsParameters;

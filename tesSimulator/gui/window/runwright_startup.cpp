@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
-
 namespace Tessura {
 
 namespace {
