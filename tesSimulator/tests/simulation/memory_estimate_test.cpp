@@ -6,7 +6,11 @@
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_region.h"
 
+#include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/complex_pool.h"
@@ -100,6 +104,39 @@ TEST(MemoryEstimate, ABoxMostlyOutsideItsCellsIsEstimatedByItsKindsOfElement) {
   description.Protocol[EventTime(1.0, outside.getPriority())] = &outside;
   EXPECT_EQ(speciesByElementKind(*network, description).extracellular, 5);
   description.Protocol.clear();
+}
+
+// The elements counted from the compartment are those of the grid the
+// driver builds from it: cubes of the cells, of their nuclei and outside
+// them, and membrane elements of the cells and nuclei.
+TEST(MemoryEstimate, TheCountedElementsAreThoseOfTheBuiltGrid) {
+  for (const char* name : {"small_cell_abc.sdc", "nucleus_cell.sdc"}) {
+    SCOPED_TRACE(name);
+    TesDescription description;
+    ASSERT_TRUE(description.load((std::string(TES_SMALL_RUN_DIR) + "/" + name).c_str()));
+    tes::Compartment compartment(1, 1, 1);
+    ASSERT_TRUE(compartment.load(SimulationDriver::resolvePath(description, description.GeometryName)));
+    const tes::GridElementCounts counted = tes::countGridElements(compartment, false);
+    testing::internal::CaptureStdout();
+    const SimulationBuild build = SimulationDriver::build(&description);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(build.driver);
+    const CubicFileBasedGeometry& grid = *build.driver->getGeometry();
+    double cells = 0, nuclei = 0, membrane = 0;
+    for (int i = 0; i < grid.getNumberOfCells(); ++i) {
+      cells += static_cast<double>(grid.cellRegion(i)->volumeElements.size());
+      membrane += static_cast<double>(grid.cellRegion(i)->membraneElements.size());
+      if (const SpatialRegion* nucleus = grid.nucleusRegions[static_cast<std::size_t>(i)]) {
+        nuclei += static_cast<double>(nucleus->volumeElements.size());
+        membrane += static_cast<double>(nucleus->membraneElements.size());
+      }
+    }
+    EXPECT_EQ(counted.cytosol + counted.nucleus, cells);
+    EXPECT_EQ(counted.nucleus, nuclei);
+    EXPECT_EQ(counted.extracellular, static_cast<double>(grid.extraCellular->volumeElements.size()));
+    EXPECT_EQ(counted.membrane, membrane);
+    EXPECT_EQ(std::string(name) == "nucleus_cell.sdc", nuclei > 0);
+  }
 }
 
 // The driver counts the box of one filling cell as the table's estimate does.
