@@ -18,16 +18,17 @@
 // then the integrator alone on one and on the default threads, against the
 // driver's integration.
 // With "cells": a box of edge^3 (default 100) with five cells of the same
-// system, built and integrated over 1 s; printed: each step's time, the
-// memory, and the build (grid, chemistry, first assembly) in all.
+// system, built and integrated over `passes=P` passes of 1 s (default 1);
+// printed: each step's time, the memory, the build (grid, chemistry, first
+// assembly) in all, and the driver's estimates against the peak.
 // With "species=N" (1 to 20): the run's memory against the estimate the
 // driver checks before building. The system is grown to N species
 // (writeSpeciesChainModel), seeded as above (E with A): the first assembly
 // spreads every species into every cube, as the estimate assumes. The run is built
 // as the program builds it and integrated over `passes=P` passes (default
 // 10); printed: the peak after the build and after each pass, and the
-// estimate against the final peak.
-//   driver_bench [edge] [threads=N] [load | cells | species=N [passes=P]]
+// estimates against the final peak.
+//   driver_bench [edge] [threads=N] [load | cells [passes=P] | species=N [passes=P]]
 
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -229,8 +230,37 @@ double integrationOnThreads(const QDir& folder, int threads) {
   return seconds;
 }
 
-// The five-cell box: built step by step and integrated over one pass of 1 s.
-void fiveCells(const QDir& folder, int edge) {
+// The memory estimates the driver checks, of the run in `folder` with the
+// network the driver made: the grid alone (the box with its cells counted)
+// and with the species each kind of element can hold.
+struct RunEstimates {
+  double grid = 0;
+  double run = 0;
+  double species = 0;
+};
+
+RunEstimates estimatesOf(const QDir& folder, const SimulationDriver& driver) {
+  Tessura::TesDescription description;
+  description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
+  tes::Compartment compartment(1, 1, 1);
+  compartment.load(folder.filePath("box.geo").toStdString());
+  const tes::GridElementCounts counts = tes::countGridElements(
+      compartment, !compartment.hasNucleus() && description.ThePottsParameters.doPottsUpdate);
+  const tes::ElementSpecies species = Tessura::speciesByElementKind(*driver.getNetwork(), description);
+  return {tes::estimateRunMemory(counts, {}).bytes, tes::estimateRunMemory(counts, species).bytes, species.total};
+}
+
+void printEstimateRow(int edge, const RunEstimates& estimates, double peakBytes) {
+  std::printf("  row: edge %d, species %.0f, grid estimate %.0f MiB (%.2f of the peak), estimate %.0f MiB, peak %.0f "
+              "MiB, estimate / peak %.2f (load %s)\n",
+              edge, estimates.species, estimates.grid / 1048576.0, estimates.grid / peakBytes,
+              estimates.run / 1048576.0, peakBytes / 1048576.0, estimates.run / peakBytes, loadAverage().c_str());
+  std::fflush(stdout);
+}
+
+// The five-cell box: built step by step and integrated over `passes` passes
+// of 1 s (default one).
+void fiveCells(const QDir& folder, int edge, int passes) {
   const long cubes = static_cast<long>(edge) * edge * edge;
   std::printf("driver_bench cells: %d^3 grid (%ld cubes), five cells, t = 0..1 s, rtol 1e-4, atol 1e-14, up to %d "
               "threads (load %s)\n",
@@ -248,19 +278,21 @@ void fiveCells(const QDir& folder, int edge) {
   printTermBudget(driver, cubes);
   build += timed("first assembly: numbering, compiling", [&] { variables = Access::assemble(driver); });
   printCompiledBudget(driver, cubes);
-  const double integration = timed("integration over 1 s", [&] { driver.runUntilUiEvent(); });
+  const double integration = timed(passes == 1 ? "integration over 1 s" : "integration, passes of 1 s", [&] {
+    for (int pass = 0; pass < passes; ++pass) driver.runUntilUiEvent();
+  });
   const long peak = readKb("VmHWM:");
   std::printf("  %d variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
   std::printf("  build (grid, chemistry, first assembly) %.3f s (goal < 10 s), integration %.3f s\n", build,
               integration);
   std::printf("  peak memory %ld MB, %.0f bytes per cube (goal < 2.5 GB at 100^3)\n", peak / 1024,
               1024.0 * static_cast<double>(peak) / static_cast<double>(cubes));
+  printEstimateRow(edge, estimatesOf(folder, driver), 1024.0 * static_cast<double>(peak));
 }
 
 // The run as the program builds it, with every cube holding every species:
 // the peak memory against the estimate checked before building.
 int peakAgainstEstimate(const QDir& folder, int edge, int species, int passes) {
-  const double estimate = tes::estimateGridMemory(edge, edge, edge, species).bytes;
   std::printf("driver_bench species: %d^3 grid, %d species in every cube, %d pass(es) of 1 s, up to %d threads "
               "(load %s)\n",
               edge, species, passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
@@ -283,10 +315,8 @@ int peakAgainstEstimate(const QDir& folder, int edge, int species, int passes) {
   }
   const double peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
   const auto variables = static_cast<long>(driver.getGeometry()->structure->odeSystem()->variables.size());
-  std::printf("  row: edge %d, species %d, variables %ld, estimate %.0f MB, peak %.0f MB, estimate / peak %.2f "
-              "(load %s)\n",
-              edge, networkSpecies, variables, estimate / 1048576.0, peak / 1048576.0, estimate / peak,
-              loadAverage().c_str());
+  std::printf("  %ld variables\n", variables);
+  printEstimateRow(edge, estimatesOf(folder, driver), peak);
   return networkSpecies == species ? 0 : 1;
 }
 
@@ -318,7 +348,7 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
-  int edge = 0, species = 0, passes = 10;
+  int edge = 0, species = 0, passes = -1;
   bool underLoad = false, cells = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
@@ -336,9 +366,9 @@ int main(int argc, char** argv) {
     }
   }
   if (edge == 0) edge = cells ? 100 : 40;
-  if (edge < 4 || (cells && edge < 20) || species < 0 || species > 20 || passes < 0) {
+  if (edge < 4 || (cells && edge < 20) || species < 0 || species > 20 || passes < -1) {
     std::fprintf(stderr, "usage: driver_bench [edge of at least 4, with cells 20] [threads=N] "
-                         "[load | cells | species=1..20 [passes=P]]\n");
+                         "[load | cells [passes=P] | species=1..20 [passes=P]]\n");
     return 2;
   }
   openblas_set_num_threads(1);
@@ -382,13 +412,14 @@ int main(int argc, char** argv) {
     }
     description.save(folder.filePath("run.sdc").toLocal8Bit().constData());
   }
+  if (passes < 0) passes = cells ? 1 : 10;
   if (species > 0) return peakAgainstEstimate(folder, edge, species, passes);
   if (underLoad) {
     compareThreadsUnderLoad(folder, edge);
     return 0;
   }
   if (cells) {
-    fiveCells(folder, edge);
+    fiveCells(folder, edge, passes);
     return 0;
   }
 

@@ -1,22 +1,144 @@
 #include "geometry/grid_memory.h"
 
+#include "geometry/cell.h"
+#include "geometry/compartment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace tes {
 
-GridMemoryEstimate estimateGridMemory(int width, int length, int height, double species) {
+namespace {
+
+// A cell that changes shape keeps near its relaxed volume and surface: it
+// may grow this much beyond them.
+constexpr double kShapeSlack = 1.25;
+
+}  // namespace
+
+GridElementCounts countGridElements(const Compartment& compartment, bool cellsMayMove) {
+  const int width = compartment.getWidth();
+  const int length = compartment.getLength();
+  const int height = compartment.getHeight();
+  GridElementCounts counts;
+  if (width <= 0 || length <= 0 || height <= 0) return counts;
+  const std::size_t total = static_cast<std::size_t>(width) * static_cast<std::size_t>(length) *
+                            static_cast<std::size_t>(height);
+  const auto inside = [&](int x, int y, int z) {
+    return x >= 0 && x < width && y >= 0 && y < length && z >= 0 && z < height;
+  };
+  const auto index = [&](int x, int y, int z) {
+    return (static_cast<std::size_t>(x) * static_cast<std::size_t>(length) + static_cast<std::size_t>(y)) *
+               static_cast<std::size_t>(height) +
+           static_cast<std::size_t>(z);
+  };
+  // The owner of each voxel (-1 outside every cell) and the nucleus voxels.
+  std::vector<int> owner(total, -1);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < length; ++y)
+      for (int z = 0; z < height; ++z) owner[index(x, y, z)] = compartment.getOwner(x, y, z, false).first;
+  std::vector<char> nucleus;
+  const std::size_t cellCount = compartment.getCells().size();
+  for (const Cell* cell : compartment.getCells()) {
+    std::list<Vector3D<float>> voxels;
+    cell->getNucleusVoxels(voxels);
+    if (voxels.empty()) continue;
+    if (nucleus.empty()) nucleus.assign(total, 0);
+    for (const Vector3D<float>& voxel : voxels) {
+      const int x = static_cast<int>(voxel.x()), y = static_cast<int>(voxel.y()), z = static_cast<int>(voxel.z());
+      if (inside(x, y, z)) nucleus[index(x, y, z)] = 1;
+    }
+  }
+
+  // A region has a membrane element on every face of its cubes towards a
+  // cube outside it or the box's edge.
+  std::vector<double> cellCubes(cellCount, 0.0), cellFaces(cellCount, 0.0);
+  static const int kSides[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < length; ++y)
+      for (int z = 0; z < height; ++z) {
+        const std::size_t at = index(x, y, z);
+        const int own = owner[at];
+        const bool inNucleus = !nucleus.empty() && nucleus[at] != 0;
+        if (own < 0) {
+          counts.extracellular += 1;
+          continue;
+        }
+        if (inNucleus) counts.nucleus += 1;
+        else counts.cytosol += 1;
+        cellCubes[static_cast<std::size_t>(own)] += 1;
+        for (const auto& side : kSides) {
+          const int nx = x + side[0], ny = y + side[1], nz = z + side[2];
+          const bool inBox = inside(nx, ny, nz);
+          if (!inBox || owner[index(nx, ny, nz)] != own) cellFaces[static_cast<std::size_t>(own)] += 1;
+          if (inNucleus && (!inBox || nucleus[index(nx, ny, nz)] == 0)) counts.membrane += 1;
+        }
+      }
+  counts.cubes = static_cast<double>(total);
+
+  for (std::size_t i = 0; i < cellCount; ++i) {
+    double cubes = cellCubes[i], faces = cellFaces[i];
+    if (cellsMayMove && cubes > 0) {
+      const Cell* cell = compartment.getCells()[i];
+      // Never more than the box holds, whatever its relaxed volume.
+      const double grown = std::min(
+          counts.cubes, std::max(cubes, kShapeSlack * cubes * static_cast<double>(cell->getRelativeRelaxedVolume())));
+      // A grown cell's surface grows with its volume to the power 2/3.
+      faces = std::min(6.0 * counts.cubes,
+                       std::max({faces, kShapeSlack * faces * static_cast<double>(cell->getRelativeRelaxedSurface()),
+                                 kShapeSlack * faces * std::pow(grown / cubes, 2.0 / 3.0)}));
+      const double taken = std::min(grown - cubes, counts.extracellular);
+      counts.cytosol += taken;
+      counts.extracellular -= taken;
+    }
+    counts.membrane += faces;
+  }
+  return counts;
+}
+
+GridElementCounts filledBoxElements(int width, int length, int height) {
+  GridElementCounts counts;
+  const double w = width, l = length, h = height;
+  counts.cubes = w * l * h;
+  counts.cytosol = counts.cubes;
+  counts.membrane = 2.0 * (w * l + l * h + w * h);
+  return counts;
+}
+
+GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const ElementSpecies& species) {
+  const auto kind = [](double cubes, double held) {
+    return held > 0 ? cubes * (kChemistryBytesPerCube + held * kBytesPerElementSpecies) : 0.0;
+  };
+  GridMemoryEstimate estimate;
+  estimate.cubes = elements.cubes;
+  double bytes = kProcessBytes + elements.cubes * kGridBytesPerCube;
+  bytes += kind(elements.extracellular, species.extracellular);
+  bytes += kind(elements.cytosol, species.cytosol);
+  bytes += kind(elements.nucleus, species.nucleus);
+  bytes += elements.membrane * kBytesPerMembraneElement;
+  // Membrane species are held on the membrane, and the layers beside it
+  // hold what they meet there from both sides.
+  if (species.membrane > 0) {
+    const double sides = std::max({species.cytosol, species.nucleus}) + std::max(species.extracellular, species.cytosol);
+    bytes += elements.membrane * (species.membrane + sides) * kBytesPerElementSpecies;
+  }
+  estimate.bytes = bytes;
+  return estimate;
+}
+
+GridMemoryEstimate estimateBoxMemory(int width, int length, int height) {
   GridMemoryEstimate estimate;
   // In doubles: a box's cube count overflows every integer type long before
   // it could be built.
   estimate.cubes = static_cast<double>(width) * static_cast<double>(length) * static_cast<double>(height);
-  estimate.bytes =
-      kProcessBytes + estimate.cubes * (kGridBytesPerCube + std::max(0.0, species) * kBytesPerElementSpecies);
+  estimate.bytes = kProcessBytes + estimate.cubes * kGridBytesPerCube;
   return estimate;
 }
 
@@ -41,7 +163,7 @@ double memoryBoundBytes() {
   if (const char* setting = std::getenv("TES_MEMORY_LIMIT_MB")) {
     char* end = nullptr;
     const double megabytes = std::strtod(setting, &end);
-    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1048576.0;
+    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
   }
   double bound = physicalMemoryBytes();
   bound = std::min(bound, processLimitBytes(RLIMIT_AS));
@@ -61,8 +183,8 @@ std::string readableBytes(double bytes) {
   return text;
 }
 
-std::string findGridMemoryProblem(int width, int length, int height, double species, double boundBytes) {
-  const GridMemoryEstimate estimate = estimateGridMemory(width, length, height, species);
+std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate, double species,
+                              double boundBytes) {
   if (estimate.bytes <= boundBytes) return std::string();
   return "the grid of " + std::to_string(width) + " x " + std::to_string(length) + " x " + std::to_string(height) +
          " cubes" + (species > 0 ? " with " + std::to_string(static_cast<long long>(species)) + " species" : "") +

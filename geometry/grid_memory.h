@@ -1,51 +1,100 @@
 #pragma once
-// What the simulator's cubic grid of a box takes in memory, estimated from
-// the box alone before anything is built, and the memory a run may take.
-// The designer and the simulator both refuse boxes that cannot be built,
-// instead of failing half-way through building them.
+// What a simulator run of a box takes in memory, estimated before anything
+// is built, and the memory a run may take. The designer and the simulator
+// both refuse runs that cannot be held, instead of failing half-way through
+// building them.
+//
+// The estimate counts the box's elements by kind (cubes outside every cell,
+// cytosol and nucleus cubes, membrane elements) and, for each kind, the
+// species that can live there: a box mostly outside its cells costs its grid
+// there, not its chemistry.
 
 #include <cstdint>
 #include <string>
 
 namespace tes {
 
-// Fitted to the peaks of whole runs (driver_bench species=N: one cell filling
-// the box, every cube holding every species, ten passes of 1 s) in boxes of
-// 20^3 to 100^3 with 1 to 20 species: the estimate is 1.1 to 1.45 times each
-// peak (the table in memory_estimate_test.cpp).
+class Compartment;
+
+// Fitted to the peaks of whole runs measured by driver_bench: one cell
+// filling the box with 1 to 20 species in every cube (20^3 to 100^3), and
+// five small cells in a box mostly outside them (83^3 to 150^3). The
+// estimate is 1.0 to 1.5 times each peak (the tables in
+// memory_estimate_test.cpp).
 // The program itself: code, libraries, the model and the network.
 constexpr double kProcessBytes = 24.0 * 1048576.0;
-// One cube: its faces, layer elements, vertices and edges, the regions'
-// lists of them, and the chemistry, numbering and integrator entries that
-// any species brings (1.1 to 1.6 kB of it is the grid alone).
-constexpr double kGridBytesPerCube = 1800.0;
+// Every cube of the box: its faces with their layer elements, vertices and
+// edges and the regions' lists of them, whether or not it holds a species.
+constexpr double kGridBytesPerCube = 1150.0;
+// A cube whose kind holds species: its chemistry, numbering and integrator
+// entries that any species brings.
+constexpr double kChemistryBytesPerCube = 600.0;
 // Per species held by a cube: its concentration, terms and code tables, its
 // variable and the integrator's state, work and Krylov vectors. The Krylov
 // vectors a run uses grow with its species and its box: a species cost 0.3
 // to 0.9 kB more per cube in the runs measured; with all of them in use it
 // costs about 0.95 kB, which the estimate keeps for the largest runs.
 constexpr double kBytesPerElementSpecies = 930.0;
+// A membrane element: the element, its links to its neighbours and its two
+// layers. Where membrane species live, it holds them and its layers hold
+// the volume species of both sides, each at kBytesPerElementSpecies.
+constexpr double kBytesPerMembraneElement = 500.0;
+
+// The elements of a run's grid by kind.
+struct GridElementCounts {
+  double cubes = 0;          // every cube of the box
+  double extracellular = 0;  // cubes outside every cell
+  double cytosol = 0;        // cubes of the cells outside their nuclei
+  double nucleus = 0;        // cubes of the nuclei
+  double membrane = 0;       // faces of the cells and of their nuclei
+};
+
+// The species that can live in each kind of element.
+struct ElementSpecies {
+  double extracellular = 0;
+  double cytosol = 0;
+  double nucleus = 0;
+  double membrane = 0;
+  // Every species of the run, for messages.
+  double total = 0;
+};
 
 struct GridMemoryEstimate {
   double cubes = 0;
   double bytes = 0;
 };
 
-// The run of a box of width x length x height cubes, with `species` species
-// in every cube (0: the program and the grid alone).
-GridMemoryEstimate estimateGridMemory(int width, int length, int height, double species = 0);
+// The elements of the compartment's grid, as the simulator builds it from
+// the cells' voxels and nuclei. Where cells change shape during the run
+// (`cellsMayMove`), each cell is counted at the larger of its voxels and a
+// quarter above its relaxed volume, and its membrane likewise.
+GridElementCounts countGridElements(const Compartment& compartment, bool cellsMayMove);
+// One cell filling a box of width x length x height cubes: every cube
+// cytosol, the box's faces its membrane.
+GridElementCounts filledBoxElements(int width, int length, int height);
+
+// The whole run with these elements and species; with no species, the grid
+// and the program alone.
+GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const ElementSpecies& species);
+// The least any run of the box takes: the program and every cube's grid,
+// known before the box's cells are looked at.
+GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 
 // The memory a run may take, in bytes: the environment setting
-// TES_MEMORY_LIMIT_MB when it is a positive number, otherwise the
-// machine's physical memory, lowered to the process's address-space or
-// data-size limit when one is set.
+// TES_MEMORY_LIMIT_MB (in megabytes of 1,000,000 bytes, the unit the
+// messages name) when it is a positive number, otherwise the machine's
+// physical memory, lowered to the process's address-space or data-size
+// limit when one is set.
 double memoryBoundBytes();
 
-// "12.3 GB", "512 MB", "2.0 kB": a byte count for messages.
+// "12.3 GB", "512 MB", "2.0 kB": a byte count for messages, in units of
+// 1000 (a megabyte is 1,000,000 bytes).
 std::string readableBytes(double bytes);
 
-// Why the grid of that box cannot be built within boundBytes (naming the
-// estimate and the bound); empty when it fits.
-std::string findGridMemoryProblem(int width, int length, int height, double species, double boundBytes);
+// Why the run cannot be held within boundBytes: "the grid of W x L x H cubes
+// [with N species] needs about X, more than the Y this run may use (...)";
+// empty when it fits.
+std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate,
+                              double species, double boundBytes);
 
 }  // namespace tes

@@ -25,6 +25,8 @@ using ModelTable = QMap<QString, Record*>;
 struct ModelLoadFailure {
   QString message;
   int exitCode = 1;
+  // What is wrong with the file, in words for the user.
+  QString reason;
 };
 
 class TesModel {
@@ -70,7 +72,9 @@ class TesModel {
   // file before, it is put back on that file once the model is read, so the
   // program's other database objects keep their file.
   int loadFromFile(const QString& path);
-  static constexpr int LoadFailed = 16;  // none of the file-check codes
+  // Below every file-check code (they are all positive), so that no caller
+  // takes a damaged file for one the check found something else in.
+  static constexpr int LoadFailed = -1;
   // Loads from a database object the caller keeps (the editor's
   // application-wide one): the model neither closes nor destroys it. False
   // when the load stopped; loadFailure() tells why.

@@ -110,9 +110,9 @@ class ModelLoader {
     return list;
   }
 
-  static std::optional<ModelLoadFailure> stop(const QString& line) {
+  static std::optional<ModelLoadFailure> stop(const QString& line, const QString& reason) {
     tes::diag::line(line);
-    return ModelLoadFailure{line, 1};
+    return ModelLoadFailure{line, 1, reason};
   }
 
   void loadSites() {
@@ -184,7 +184,10 @@ class ModelLoader {
       molecule->mcp = componentIds.isEmpty() ? nullptr : new ModelMcp*[componentIds.size()]();
       for (const QString& componentId : componentIds) {
         ModelMcp* component = model_.mcpHash.value(componentId, nullptr);
-        if (!component) return stop(kMissingComponentLine);
+        if (!component)
+          return stop(kMissingComponentLine,
+                      QStringLiteral("molecule %1 lists the component %2, which is not in the file")
+                          .arg(id, quoted(componentId)));
         molecule->mcp[molecule->nMcp++] = component;
         component->mol = molecule;
       }
@@ -346,7 +349,10 @@ class ModelLoader {
         }
         const ModelMcp* component = molecule->mcp[r];
         if (!component || model_.mcpHash.value(idOf(component->orvixId), nullptr) != component)
-          return stop(kAliasComponentLine);
+          return stop(kAliasComponentLine,
+                      QStringLiteral("complex alias %1 gives states to a component that molecule %2 of its "
+                                     "complex does not have")
+                          .arg(idOf(alias->orvixId), idOf(molecule->orvixId)));
         applyComponentStates(alias->mcpStates[n][r], mcpElement.attribute(QStringLiteral("states")));
         ++r;
       }

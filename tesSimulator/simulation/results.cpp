@@ -36,7 +36,7 @@ double Results::defaultMemoryBudget() {
   if (const char* setting = std::getenv("TES_RESULTS_LIMIT_MB")) {
     char* end = nullptr;
     const double megabytes = std::strtod(setting, &end);
-    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1048576.0;
+    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
   }
   return tes::memoryBoundBytes() / 4.0;
 }

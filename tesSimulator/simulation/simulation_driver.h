@@ -6,6 +6,8 @@
 // event until the next screen update (simulation_driver_run.cpp); the work
 // that events hand to the run is in simulation_driver_event_work.cpp.
 
+#include "geometry/grid_memory.h"
+
 #include <QString>
 
 #include <memory>
@@ -45,6 +47,11 @@ struct SimulationBuild {
   std::optional<SimulationFailure> failure;
 };
 
+// The species each kind of element of the run can hold: volume species in
+// the cytosol and nuclei, membrane species on the membranes, and volume
+// species outside the cells only where something can bring them there.
+tes::ElementSpecies speciesByElementKind(const ReactionNetwork& network, const TesDescription& description);
+
 class SimulationDriver {
  public:
   // Builds the whole run from the description, which must outlive it: the
@@ -60,6 +67,16 @@ class SimulationDriver {
   // to the folder of the description file (filePath, or filePath itself when
   // it is a folder); unchanged when filePath is empty or name is absolute.
   static std::string resolvePath(const TesDescription& description, const std::string& name);
+
+  // The memory check of a run before anything of it is built, as the
+  // program's start-up makes it before its set-up dialogs: the box alone,
+  // then the box with the species of the network its initial conditions and
+  // protocol seed (the model is loaded and the network generated for the
+  // check, and released). A failure (exit code 1) when the run's estimate is
+  // above tes::memoryBoundBytes(); nothing is printed. Files that cannot be
+  // read and descriptions no run can do are left to build(), which names them.
+  static std::optional<SimulationFailure> checkRunMemory(const TesDescription& description,
+                                                         const tes::Compartment& compartment);
 
   // The first step of building a run, without files behind it (events and
   // tests use it): simulated time 0, the description (not owned), an empty
@@ -137,9 +154,11 @@ class SimulationDriver {
   // the grid and gives it the network.
   std::optional<SimulationFailure> buildGrid(const tes::Compartment& compartment);
   std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
-  // Refuses a grid (with `species` species per cube) that the memory bound
-  // cannot hold, before it is built.
-  std::optional<SimulationFailure> checkMemory(const tes::Compartment& compartment, double species) const;
+  // Refuses a run whose grid (with the species each kind of element can
+  // hold; none for the grid alone) the memory bound cannot hold, before it
+  // is built.
+  std::optional<SimulationFailure> checkMemory(const tes::Compartment& compartment,
+                                               const tes::ElementSpecies& species);
   // Refuses a protocol whose observations in one pass would take more than
   // the results' memory budget.
   std::optional<SimulationFailure> checkObservations() const;
@@ -153,6 +172,8 @@ class SimulationDriver {
 
   double simulatedTime = 0.0;
   std::unique_ptr<ReactionNetwork> network;
+  // The elements of the grid by kind, counted from the compartment before it is built.
+  tes::GridElementCounts gridElements;
   std::unique_ptr<TesModel> model;
   UiEvent* uiEvent = nullptr;  // owned by the event list
   std::unique_ptr<CubicFileBasedGeometry> geometry;

@@ -21,6 +21,7 @@
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
@@ -147,12 +148,113 @@ std::optional<SimulationFailure> SimulationDriver::checkCellTargets(const tes::C
   return std::nullopt;
 }
 
-std::optional<SimulationFailure> SimulationDriver::checkMemory(const tes::Compartment& compartment,
-                                                               double species) const {
-  const std::string problem = tes::findGridMemoryProblem(compartment.getWidth(), compartment.getLength(),
-                                                         compartment.getHeight(), species, tes::memoryBoundBytes());
+namespace {
+
+// Stage one, the box alone: first every cube's grid, which refuses a box
+// far beyond the bound before its cells are looked at, then the grid with
+// its cells and membranes counted.
+std::optional<std::string> cubeMemoryProblem(const tes::Compartment& compartment) {
+  const int width = compartment.getWidth(), length = compartment.getLength(), height = compartment.getHeight();
+  std::string problem = tes::findMemoryProblem(width, length, height, tes::estimateBoxMemory(width, length, height),
+                                               0, tes::memoryBoundBytes());
   if (problem.empty()) return std::nullopt;
-  return failWith(QStringLiteral("Cannot build the run: ") + QString::fromStdString(problem), 1);
+  return problem;
+}
+
+std::optional<std::string> countedMemoryProblem(const tes::Compartment& compartment, bool cellsMayMove,
+                                                tes::GridElementCounts* counted) {
+  *counted = tes::countGridElements(compartment, cellsMayMove);
+  std::string problem =
+      tes::findMemoryProblem(compartment.getWidth(), compartment.getLength(), compartment.getHeight(),
+                             tes::estimateRunMemory(*counted, {}), 0, tes::memoryBoundBytes());
+  if (problem.empty()) return std::nullopt;
+  return problem;
+}
+
+// Stage two: the grid with the species each kind of element can hold.
+std::optional<std::string> speciesMemoryProblem(const tes::Compartment& compartment,
+                                                const tes::GridElementCounts& counted,
+                                                const tes::ElementSpecies& species) {
+  std::string problem =
+      tes::findMemoryProblem(compartment.getWidth(), compartment.getLength(), compartment.getHeight(),
+                             tes::estimateRunMemory(counted, species), species.total, tes::memoryBoundBytes());
+  if (problem.empty()) return std::nullopt;
+  return problem;
+}
+
+QString memoryRefusal(const std::string& problem) {
+  return QStringLiteral("Cannot build the run: ") + QString::fromStdString(problem);
+}
+
+// Cells change shape during the run where the grid allows it (no nucleus)
+// and the description asks for it.
+bool cellsMayMove(const TesDescription& description, const tes::Compartment& compartment) {
+  return !compartment.hasNucleus() && description.ThePottsParameters.doPottsUpdate;
+}
+
+}  // namespace
+
+tes::ElementSpecies speciesByElementKind(const ReactionNetwork& network, const TesDescription& description) {
+  tes::ElementSpecies species;
+  double volume = 0, membrane = 0;
+  for (const MoleculeComplex* complex : network.pool->allSpecies) {
+    if (complex == nullptr) continue;
+    if (complex->outerMembrane || complex->transMembrane || complex->innerMembrane) membrane += 1;
+    else volume += 1;
+  }
+  species.total = volume + membrane;
+  species.cytosol = volume;
+  species.nucleus = volume;
+  species.membrane = membrane;
+  // Initial conditions place species in the cells only. The space outside
+  // them receives species only from membranes (a complex there may release
+  // its parts to the outside, a pore moves molecules across) or from a
+  // protocol event that sets a concentration there.
+  bool outside = membrane > 0;
+  for (const InitialBiochemistry& entry : description.InitialConditions) outside = outside || entry.pore;
+  for (const auto& [when, event] : description.Protocol) {
+    const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(event);
+    if (setting != nullptr && (setting->getRegionName().empty() || setting->getRegionName() == "ExtraCellular"))
+      outside = true;
+  }
+  species.extracellular = outside ? volume : 0;
+  return species;
+}
+
+std::optional<SimulationFailure> SimulationDriver::checkRunMemory(const TesDescription& description,
+                                                                  const tes::Compartment& compartment) {
+  if (!description.getLoadRefusal().empty() || !description.findUnrunnableContent().empty()) return std::nullopt;
+  tes::GridElementCounts counted;
+  std::optional<std::string> problem = cubeMemoryProblem(compartment);
+  if (!problem) problem = countedMemoryProblem(compartment, cellsMayMove(description, compartment), &counted);
+  if (problem) return SimulationFailure{memoryRefusal(*problem), 1};
+
+  TesModel model;
+  const std::string modelPath = resolvePath(description, description.ModelName);
+  if (model.loadFromFile(QString::fromLocal8Bit(modelPath.c_str())) != TesModelFileCheck::current) return std::nullopt;
+  // The protocol may bring complexes the initial conditions do not: they
+  // seed the network as well.
+  QStringList seeds;
+  for (const InitialBiochemistry& entry : description.InitialConditions)
+    seeds << QString::fromLocal8Bit(entry.Complex.c_str());
+  for (const auto& [when, event] : description.Protocol)
+    if (const auto* setting = dynamic_cast<const SetConcentrationEvent*>(event))
+      seeds << QString::fromStdString(aliasNameOfOrvixId(model, setting->getComplexName()));
+  const std::unique_ptr<ReactionNetwork> network =
+      ReactionNetwork::create(&model, description.maxComplexSize, seeds);
+  if (!network) return std::nullopt;
+  problem = speciesMemoryProblem(compartment, counted, speciesByElementKind(*network, description));
+  if (problem) return SimulationFailure{memoryRefusal(*problem), 1};
+  return std::nullopt;
+}
+
+std::optional<SimulationFailure> SimulationDriver::checkMemory(const tes::Compartment& compartment,
+                                                               const tes::ElementSpecies& species) {
+  const std::optional<std::string> problem =
+      species.total > 0 ? speciesMemoryProblem(compartment, gridElements, species)
+                        : countedMemoryProblem(compartment, cellsMayMove(*description, compartment), &gridElements);
+  if (!problem) return std::nullopt;
+  return failWith(memoryRefusal(*problem), 1);
 }
 
 std::optional<SimulationFailure> SimulationDriver::loadModel() {
@@ -234,15 +336,19 @@ std::optional<SimulationFailure> SimulationDriver::loadCompartment(tes::Compartm
                     255);
   }
   // The box alone, before the network's work: a box beyond the bound is
-  // refused whatever its species.
-  if (std::optional<SimulationFailure> failure = checkMemory(compartment, 0)) return failure;
-  return checkCellTargets(compartment);
+  // refused whatever its species, first for its cubes alone. Cell sizes no
+  // count holds are named as such before the cells are counted.
+  if (std::optional<std::string> problem = cubeMemoryProblem(compartment)) return failWith(memoryRefusal(*problem), 1);
+  if (std::optional<SimulationFailure> failure = checkCellTargets(compartment)) return failure;
+  return checkMemory(compartment, tes::ElementSpecies{});
 }
 
 std::optional<SimulationFailure> SimulationDriver::buildGrid(const tes::Compartment& compartment) {
-  // Every species the network holds, as if each cube held them all.
-  if (std::optional<SimulationFailure> failure = checkMemory(compartment, network->pool->allSpecies.top()))
-    return failure;
+  // The species each kind of element can hold (without any, the box
+  // alone was checked already).
+  const tes::ElementSpecies species = speciesByElementKind(*network, *description);
+  if (species.total > 0)
+    if (std::optional<SimulationFailure> failure = checkMemory(compartment, species)) return failure;
   geometry = std::make_unique<CubicFileBasedGeometry>();
   geometry->initFromCompartment(compartment);
   geometry->getCubicGrid()->pottsParameters = &description->ThePottsParameters;

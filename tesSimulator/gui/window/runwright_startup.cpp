@@ -14,12 +14,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProgressDialog>
-
-#include <iostream>
 
 namespace Tessura {
 
@@ -38,6 +37,43 @@ void showRefusedFile(const QString& title, const QString& path, const QString& k
   reason.replace(QLatin1Char('"') + path + QLatin1Char('"'), QStringLiteral("the file"));
   tes::Prompter::current().critical(title, QStringLiteral("The file\n") + path + QStringLiteral("\nis not a valid ") +
                                                kind + QStringLiteral(" file:\n") + reason);
+}
+
+// The first bytes of every SQLite database file.
+bool hasSqliteHeader(const QString& path) {
+  QFile file(path);
+  static const QByteArray header("SQLite format 3", 16);
+  return file.open(QIODevice::ReadOnly) && file.read(header.size()) == header;
+}
+
+// Why the model file at `path` was not loaded, from the load's code (a
+// model-file check code, or TesModel::LoadFailed with the model's reason).
+QString modelRefusalText(int code, const QString& path, const TesModel& model) {
+  switch (code) {
+    case TesModelFileCheck::missing:
+      return QStringLiteral("does not exist.");
+    case TesModelFileCheck::unreadable:
+      if (QFileInfo(path).size() == 0) return QStringLiteral("is empty: it holds no Tessura model.");
+      if (!hasSqliteHeader(path)) return QStringLiteral("is not a Tessura model file: it is no SQLite database.");
+      return QStringLiteral("is not a Tessura model file: it is an SQLite database without tables, or its list "
+                            "of tables cannot be read.");
+    case TesModelFileCheck::older:
+      return QStringLiteral("is a Tessura model file of an older version. Open it in Netwright, which offers to "
+                            "upgrade it, and save it there.");
+    case TesModelFileCheck::foreign:
+      return QStringLiteral("is not a Tessura model file: it is an SQLite database with tables that no Tessura "
+                            "model file has.");
+    case TesModelFileCheck::interruptedReadOnly:
+    case TesModelFileCheck::interruptedCannotComplete:
+    case TesModelFileCheck::unfitJournal:
+      return QStringLiteral("\n") + model.fileCheckText();
+    case TesModel::LoadFailed:
+      if (model.loadFailure() && !model.loadFailure()->reason.isEmpty())
+        return QStringLiteral("is a damaged Tessura model file: ") + model.loadFailure()->reason + QStringLiteral(".");
+      return QStringLiteral("is a damaged Tessura model file: its content cannot be read.");
+    default:
+      return QStringLiteral("is not a valid Tessura Model file.");
+  }
 }
 
 // Offers to save the description; names in it become relative to the folder it is saved in.
@@ -119,17 +155,18 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     prompter.critical(QStringLiteral("Model file does not exist."), missingFileText(paths.model));
     return 255;
   }
+  // A file that is no model, or whose model cannot be read, ends the start-up
+  // here: every set-up dialog needs the model's complexes.
   const int code = session.model->loadFromFile(paths.model);
-  if (code == TesModelFileCheck::interruptedReadOnly) {
-    // A model file all the same: say what keeps it from loading.
-    prompter.critical(QStringLiteral("Model file cannot be loaded."),
-                      QStringLiteral("The file\n") + paths.model + QStringLiteral("\n\n") +
-                          TesDbSqliteModel::interruptedReadOnlyText());
-    std::cout << code << std::endl;
-  } else if (code != 1) {
-    prompter.critical(QStringLiteral("Model file is invalid."),
-                      QStringLiteral("The file\n") + paths.model + QStringLiteral("\nis not a valid Tessura Model file."));
-    std::cout << code << std::endl;
+  if (code != TesModelFileCheck::current) {
+    // A model all the same where only its version or an interrupted save is in the way.
+    const bool aModel = code == TesModelFileCheck::older || code == TesModelFileCheck::interruptedReadOnly ||
+                        code == TesModelFileCheck::interruptedCannotComplete ||
+                        code == TesModelFileCheck::unfitJournal;
+    prompter.critical(aModel ? QStringLiteral("Model file cannot be loaded.") : QStringLiteral("Model file is invalid."),
+                      QStringLiteral("The file\n") + paths.model + QStringLiteral("\n") +
+                          modelRefusalText(code, paths.model, *session.model));
+    return 255;
   }
   if (!QFileInfo::exists(paths.geometry)) {
     prompter.critical(QStringLiteral("Model file does not exist."), missingFileText(paths.geometry));
@@ -140,6 +177,13 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     showRefusedFile(QStringLiteral("Geometry file is invalid."), paths.geometry, QStringLiteral("geometry"),
                     session.compartment.getLoadRefusal());
     return 255;
+  }
+  // A run the memory cannot hold is refused before any question is asked
+  // about it.
+  if (const std::optional<SimulationFailure> tooLarge =
+          SimulationDriver::checkRunMemory(session.description, session.compartment)) {
+    prompter.critical(QStringLiteral("Simulation is too large."), tooLarge->message);
+    return tooLarge->exitCode;
   }
 
   bool conditionsAccepted = false;

@@ -105,14 +105,36 @@ TEST(RunwrightProgram, AGeometryThatIsNoGeometryIsNamedAndExitsWith255) {
   EXPECT_EQ(run.output.count(QStringLiteral("box: ")), 1) << run.output.toStdString();
 }
 
-// A fatal exit after start-up (here the driver refusing a run above the
-// memory bound while the main window is set up) shows its message in a box.
-TEST(RunwrightProgram, ARunThatCannotBeBuiltSaysWhyInABoxAndExitsWithItsCode) {
-  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "0.01"}});
+// A run above the memory bound is refused in one box at start-up, before
+// the set-up dialogs (the probe would cancel them), with the bound in the
+// unit of the setting.
+TEST(RunwrightProgram, ARunAboveTheMemoryBoundIsRefusedInOneBoxAndExitsWithOne) {
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "10"}});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.output.contains(
-      QStringLiteral("box: Tessura Simulator|Cannot build the run: the grid of 6 x 6 x 6 cubes needs about ")))
+  EXPECT_TRUE(run.output.startsWith(
+      QStringLiteral("box: Simulation is too large.|Cannot build the run: the grid of 6 x 6 x 6 cubes needs about ")))
       << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("more than the 10.0 MB this run may use"))) << run.output.toStdString();
+  EXPECT_EQ(run.output.count(QStringLiteral("box: ")), 1) << run.output.toStdString();
+  // Nothing but the probe's own lines on standard output.
+  EXPECT_EQ(run.output.count(QLatin1Char('\n')), 2) << run.output.toStdString();
+}
+
+// A text file named as the model: one box, nothing else on standard output.
+TEST(RunwrightProgram, ATextFileNamedAsTheModelIsNamedInOneBoxAndExitsWith255) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("notes.dbf"));
+  QFile file(model);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("A model of the A, B and C binding.\n");
+  file.close();
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_MODEL", model},
+                                     {"TES_PROBE_GEOMETRY", test::exampleFolder() + "/small_cell.geo"}});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(run.output.startsWith(QStringLiteral("box: Model file is invalid.|The file\\n") + model +
+                                    QStringLiteral("\\nis not a Tessura model file: it is no SQLite database.\nended at ")))
+      << run.output.toStdString();
+  EXPECT_EQ(run.output.count(QLatin1Char('\n')), 2) << run.output.toStdString();
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {

@@ -1,6 +1,7 @@
 // Runwright's start-up: the argument check, the loading dialog, the file
 // checks with their texts and exit codes, relative names and saving the
 // description.
+#include "geometry/grid_memory.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/interrupted_write.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,23 +142,203 @@ INSTANTIATE_TEST_SUITE_P(Files, RunwrightStartupMissingFile,
                          testing::Values(MissingFileCase{"model", true}, MissingFileCase{"geometry", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunwrightStartup, AnInvalidModelFileIsReportedAndTheEmptyModelEndsWith255) {
-  QTemporaryDir folder;
-  const QString model = folder.filePath(QStringLiteral("junk.dbf"));
-  QFile junk(model);
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write("not a database");
-  junk.close();
-  const QString geometry = test::exampleFolder() + QStringLiteral("/small_cell.geo");
-  EXPECT_EXIT(
-      {
-        ScriptedPrompter prompter;
-        prompter.answerFiles({QString(), model, geometry});
-        prompter.setDialogHandler(pickBothAndAccept);
-        RunwrightSession session;
-        prepareSession(1, session);
-      },
-      testing::ExitedWithCode(255), "no complexes that can be instantiated");
+// A description naming a model file that holds no model: one box names the
+// file and what the model-file check found in it, before any set-up dialog;
+// nothing goes to standard output and start-up ends with 255.
+struct NotAModelCase {
+  const char* name;
+  // Writes the file at the path; false when it could not.
+  bool (*write)(const QString& path);
+  const char* reason;
+};
+
+bool writeText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write("A model of the A, B and C binding, to be drawn in Netwright.\n");
+  return true;
+}
+
+// An SQLite database made by the sqlite3 library, with these statements.
+bool writeDatabase(const QString& path, const QStringList& statements) {
+  bool written = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("notAModel"));
+    db.setDatabaseName(path);
+    written = db.open();
+    for (const QString& statement : statements) written = written && db.exec(statement).lastError().type() == QSqlError::NoError;
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("notAModel"));
+  return written;
+}
+
+// A database whose one table was dropped again: the file holds SQLite's
+// header and pages, and no table.
+bool writeEmptyDatabase(const QString& path) {
+  return writeDatabase(path, {QStringLiteral("create table t (x)"), QStringLiteral("drop table t")});
+}
+
+bool writeOtherDatabase(const QString& path) {
+  return writeDatabase(path, {QStringLiteral("create table invoices (id integer primary key, amount real)"),
+                              QStringLiteral("insert into invoices (amount) values (12.5)")});
+}
+
+class RunwrightStartupNotAModel : public testing::TestWithParam<NotAModelCase> {};
+
+TEST_P(RunwrightStartupNotAModel, OneBoxNamesTheFileAndTheReasonBeforeAnyDialog) {
+  const NotAModelCase& c = GetParam();
+  const QDir folder(test::exampleFolder());
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString kept = model + QStringLiteral(".kept");
+  ASSERT_TRUE(QFile::rename(model, kept));
+  ASSERT_TRUE(c.write(model));
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({folder.filePath(QStringLiteral("small_cell_abc.sdc"))});
+  prompter.setDialogHandler(test::answerDialog);
+  RunwrightSession session;
+  testing::internal::CaptureStdout();
+  const std::optional<int> exitCode = prepareSession(1, session);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  TesDbSqliteModel().close();
+  EXPECT_TRUE(QFile::remove(model));
+  EXPECT_TRUE(QFile::rename(kept, model));
+
+  EXPECT_EQ(exitCode, 255);
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const auto& box = prompter.messages()[0];
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Critical);
+  EXPECT_EQ(box.title, QStringLiteral("Model file is invalid."));
+  EXPECT_EQ(box.text, QStringLiteral("The file\n") + model + QStringLiteral("\n") + QString::fromLatin1(c.reason));
+  EXPECT_TRUE(prompter.dialogs().isEmpty()) << prompter.dialogs().join(' ').toStdString();
+  EXPECT_EQ(prompter.fileRequests().size(), 1) << "the save offer was made";
+  EXPECT_FALSE(session.window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunwrightStartupNotAModel,
+    testing::Values(
+        NotAModelCase{"textFile", writeText, "is not a Tessura model file: it is no SQLite database."},
+        NotAModelCase{"emptyDatabase", writeEmptyDatabase,
+                      "is not a Tessura model file: it is an SQLite database without tables, or its list of tables "
+                      "cannot be read."},
+        NotAModelCase{"databaseWithOtherTables", writeOtherDatabase,
+                      "is not a Tessura model file: it is an SQLite database with tables that no Tessura model file "
+                      "has."},
+        NotAModelCase{"emptyFile", [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); },
+                      "is empty: it holds no Tessura model."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A model file of the current schema whose content stops the load: the
+// damaged-file box with the loader's reason, never the text about an
+// interrupted save, and nothing after it.
+TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
+  static_assert(TesModel::LoadFailed != TesModelFileCheck::current &&
+                TesModel::LoadFailed != TesModelFileCheck::missing &&
+                TesModel::LoadFailed != TesModelFileCheck::unreadable &&
+                TesModel::LoadFailed != TesModelFileCheck::older &&
+                TesModel::LoadFailed != TesModelFileCheck::foreign &&
+                TesModel::LoadFailed != TesModelFileCheck::interruptedReadOnly &&
+                TesModel::LoadFailed != TesModelFileCheck::interruptedCannotComplete &&
+                TesModel::LoadFailed != TesModelFileCheck::unfitJournal,
+                "a failed load answers a code of its own");
+  const QDir folder(test::exampleFolder());
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString kept = model + QStringLiteral(".kept");
+  ASSERT_TRUE(QFile::copy(model, kept));
+  // A molecule that lists a component without a record stops the load.
+  ASSERT_TRUE(writeDatabase(model, {QStringLiteral("insert into mcp (orvixId, molOrvixId, posIndex, shortName) "
+                                                   "select '', orvixId, '9', 'ghost' from mol order by orvixId limit 1")}));
+  QString molecule;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
+    db.setDatabaseName(model);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(QStringLiteral("select orvixId from mol order by orvixId limit 1"), db);
+    ASSERT_TRUE(query.next());
+    molecule = query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+  {
+    TesModel probe;
+    ASSERT_EQ(probe.loadFromFile(model), TesModel::LoadFailed);
+  }
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({folder.filePath(QStringLiteral("small_cell_abc.sdc"))});
+  prompter.setDialogHandler(test::answerDialog);
+  RunwrightSession session;
+  testing::internal::CaptureStdout();
+  const std::optional<int> exitCode = prepareSession(1, session);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  TesDbSqliteModel().close();
+  EXPECT_TRUE(QFile::remove(model));
+  EXPECT_TRUE(QFile::rename(kept, model));
+
+  EXPECT_EQ(exitCode, 255);
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file is invalid."));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model +
+                                             QStringLiteral("\nis a damaged Tessura model file: molecule ") +
+                                             molecule + QStringLiteral(" lists the component \"\", which is not in "
+                                                                       "the file."));
+  EXPECT_TRUE(prompter.dialogs().isEmpty()) << prompter.dialogs().join(' ').toStdString();
+}
+
+// A run above the memory bound is refused right after its model and
+// geometry are read, before the set-up dialogs: for the box alone and for
+// the box with the species of its network. The bound is set and named in
+// megabytes of 1,000,000 bytes.
+TEST(RunwrightStartup, ARunAboveTheMemoryBoundIsRefusedBeforeTheFirstSetUpDialog) {
+  TesDescription description;
+  ASSERT_TRUE(description.load(test::exampleDescription().toLocal8Bit().constData()));
+  tes::Compartment compartment(1, 1, 1);
+  ASSERT_TRUE(compartment.load(resolveDescriptionPaths(description).geometry.toStdString()));
+  const tes::GridElementCounts counts = tes::countGridElements(compartment, !compartment.hasNucleus());
+  const double grid = tes::estimateRunMemory(counts, {}).bytes;
+  // The example network: A, B and C, all in the cytosol.
+  const double withSpecies = tes::estimateRunMemory(counts, {0, 3, 3, 0, 3}).bytes;
+  ASSERT_GT(withSpecies, grid + 2e4);
+  const QString between = QString::number((grid + withSpecies) / 2 / 1e6, 'f', 3);
+  const struct {
+    const char* name;
+    QString setting;
+    QString text;
+  } cases[] = {
+      {"the box alone", QStringLiteral("1"),
+       QStringLiteral("Cannot build the run: the grid of 6 x 6 x 6 cubes needs about %1, more than the 1.0 MB this "
+                      "run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)")
+           .arg(QString::fromStdString(tes::readableBytes(tes::estimateBoxMemory(6, 6, 6).bytes)))},
+      {"the box with its species", between,
+       QStringLiteral("Cannot build the run: the grid of 6 x 6 x 6 cubes with 3 species needs about %1, more than "
+                      "the %2 this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)")
+           .arg(QString::fromStdString(tes::readableBytes(withSpecies)),
+                QString::fromStdString(tes::readableBytes(between.toDouble() * 1e6)))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qputenv("TES_MEMORY_LIMIT_MB", c.setting.toLatin1());
+    ScriptedPrompter prompter;
+    prompter.answerFiles({test::exampleDescription()});
+    prompter.setDialogHandler(test::answerDialog);
+    RunwrightSession session;
+    testing::internal::CaptureStdout();
+    const std::optional<int> exitCode = prepareSession(1, session);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    qunsetenv("TES_MEMORY_LIMIT_MB");
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(printed, "");
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Critical);
+    EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Simulation is too large."));
+    EXPECT_EQ(prompter.messages()[0].text, c.text);
+    EXPECT_TRUE(prompter.dialogs().isEmpty()) << prompter.dialogs().join(' ').toStdString();
+    EXPECT_EQ(prompter.fileRequests().size(), 1) << "the save offer was made";
+    EXPECT_FALSE(session.window);
+  }
 }
 
 // A model file left by a save killed half-way (its journal hot beside it)
@@ -185,6 +368,41 @@ TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
   EXPECT_FALSE(committed.isEmpty());
   EXPECT_EQ(session.model->molHash.keys(), committed);
   EXPECT_FALSE(QFileInfo::exists(model + QStringLiteral("-journal")));
+}
+
+// A journal that belongs to another model is never played back: the model
+// is refused in one box that says why, before anything else is asked, and
+// both files stay as they were.
+TEST(RunwrightStartup, AModelBesideAnotherModelsJournalIsRefusedAndLeftAsItWas) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString other = folder.filePath(QStringLiteral("receptor_ligand.dbf"));
+  for (const QString& copy : {model, other}) {
+    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QLatin1Char('/') + QFileInfo(copy).fileName(), copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  }
+  TesDbSqliteModel().close();
+  const QString failure = tes::test::leaveInterruptedWrite(other);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  ASSERT_TRUE(QFile::copy(other + QStringLiteral("-journal"), model + QStringLiteral("-journal")));
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray modelBefore = bytes(model);
+  const QByteArray journalBefore = bytes(model + QStringLiteral("-journal"));
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({QString(), model, test::exampleFolder() + QStringLiteral("/small_cell.geo")});
+  prompter.setDialogHandler(pickBothAndAccept);
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(1, session), 255);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file cannot be loaded."));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model + QStringLiteral("\n\n") +
+                                             TesDbSqliteModel::unfitJournalText());
+  EXPECT_EQ(bytes(model), modelBefore);
+  EXPECT_EQ(bytes(model + QStringLiteral("-journal")), journalBefore);
 }
 
 // A damaged file is named with its loader's reason before anything else is

@@ -66,9 +66,10 @@ class ScopedSetting {
   std::optional<std::string> old_;
 };
 
+// The setting's unit: a megabyte of 1,000,000 bytes, as the messages name it.
 std::string megabytes(double bytes) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.17g", bytes / 1048576.0);
+  std::snprintf(text, sizeof text, "%.17g", bytes / 1e6);
   return text;
 }
 
@@ -198,7 +199,8 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
   const Outcome huge = loadAndBuild(hugeBox);
   EXPECT_TRUE(huge.loaded) << huge.diagnostics;
   ASSERT_TRUE(huge.build.failure);
-  const std::string estimate = tes::readableBytes(tes::estimateGridMemory(1200, 1200, 1200).bytes);
+  // Refused for its cubes alone, before its cells are looked at.
+  const std::string estimate = tes::readableBytes(tes::estimateBoxMemory(1200, 1200, 1200).bytes);
   EXPECT_EQ(failureOf(huge).rfind("Cannot build the run: the grid of 1200 x 1200 x 1200 cubes needs about " +
                                       estimate + ", more than the " + tes::readableBytes(tes::memoryBoundBytes()) +
                                       " this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)",
@@ -210,6 +212,9 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
   // The species of the example network, from a run that fits.
   const std::string small = examplePath("small_cell_abc.sdc");
   double species = 0;
+  tes::ElementSpecies kinds;
+  tes::Compartment box(1, 1, 1);
+  bool cellsMove = false;
   {
     TesDescription description;
     ASSERT_TRUE(description.load(small.c_str()));
@@ -219,11 +224,19 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
     ASSERT_TRUE(build.driver);
     // Every species of the network, named by an alias or not (C is not).
     species = build.driver->getNetwork()->pool->allSpecies.top();
+    kinds = speciesByElementKind(*build.driver->getNetwork(), description);
+    ASSERT_TRUE(box.load(SimulationDriver::resolvePath(description, description.GeometryName)));
+    cellsMove = !box.hasNucleus() && description.ThePottsParameters.doPottsUpdate;
   }
   EXPECT_EQ(species, 3);  // A, B and C; the alias R names no species of this run
   ASSERT_GT(species, 0);
-  const double grid = tes::estimateGridMemory(6, 6, 6).bytes;
-  const double withSpecies = tes::estimateGridMemory(6, 6, 6, species).bytes;
+  // All three in the cytosol; nothing brings them outside the cell.
+  EXPECT_EQ(kinds.total, species);
+  EXPECT_EQ(kinds.cytosol, 3);
+  EXPECT_EQ(kinds.extracellular, 0);
+  const tes::GridElementCounts counts = tes::countGridElements(box, cellsMove);
+  const double grid = tes::estimateRunMemory(counts, {}).bytes;
+  const double withSpecies = tes::estimateRunMemory(counts, kinds).bytes;
   const struct {
     const char* name;
     double bound;
@@ -260,20 +273,40 @@ long peakResidentKb() {
 // A run refused for its species is refused before its grid is built: with a
 // bound between the box alone and the box with the network's species, a
 // 100^3 box (a grid of about 1 GB) is refused without the process growing.
+// A protocol event sets B outside the cell, so the space there holds the
+// network's species too.
 TEST(BoundedDescriptions, ARunRefusedForItsSpeciesBuildsNoGridFirst) {
   RunFolder folder;
-  const std::string description = folder.editedDescription(
+  const std::string edited = folder.editedDescription(
       "small_cell_abc.sdc", kGeometry, "<GeometryName>" + folder.boxGeometry(100, 100, 100) + "</GeometryName>");
-  const double grid = tes::estimateGridMemory(100, 100, 100).bytes;
-  const double withSpecies = tes::estimateGridMemory(100, 100, 100, 3).bytes;
+  TesDescription made;
+  ASSERT_TRUE(made.load(edited.c_str()));
+  made.ThePottsParameters.doPottsUpdate = false;
+  SetConstantConcentrationEvent outside(nullptr, "B", 1e-6, nullptr, false);
+  made.Protocol[EventTime(0.5, outside.getPriority())] = &outside;
+  const std::string description = folder.path("outside.sdc");
+  ASSERT_TRUE(made.save(description.c_str()));
+  made.Protocol.clear();
+
+  tes::Compartment box(1, 1, 1);
+  ASSERT_TRUE(box.load(SimulationDriver::resolvePath(made, made.GeometryName)));
+  const tes::GridElementCounts counts = tes::countGridElements(box, false);
+  const double grid = tes::estimateRunMemory(counts, {}).bytes;
+  // A, B and C in every cube outside the cell as in it.
+  const double withSpecies = tes::estimateRunMemory(counts, {3, 3, 3, 0, 3}).bytes;
   ASSERT_GT(withSpecies - grid, 100e6);
   ScopedSetting bound("TES_MEMORY_LIMIT_MB", megabytes((grid + withSpecies) / 2));
   const long before = peakResidentKb();
   const Outcome outcome = loadAndBuild(description);
   const long grown = peakResidentKb() - before;
-  const std::string refusal = "Cannot build the run: the grid of 100 x 100 x 100 cubes with 3 species needs about ";
+  const std::string refusal = "Cannot build the run: the grid of 100 x 100 x 100 cubes with 3 species needs about " +
+                              tes::readableBytes(withSpecies) + ", more than the ";
   EXPECT_EQ(failureOf(outcome).rfind(refusal, 0), 0u) << failureOf(outcome);
   EXPECT_LT(grown, 100 * 1024) << "kB: the grid was built before the refusal";
+
+  // Without the event the space outside the cell holds no species: the
+  // same bound holds the run's estimate.
+  EXPECT_LT(tes::estimateRunMemory(counts, {0, 3, 3, 0, 3}).bytes, (grid + withSpecies) / 2);
 }
 
 // A cell's relative relaxed sizes become voxel and membrane element counts
@@ -318,7 +351,7 @@ TEST(BoundedDescriptions, TheMemorySettingMustBeAPositiveNumber) {
     EXPECT_EQ(tes::memoryBoundBytes(), machine) << text;
   }
   ScopedSetting setting("TES_MEMORY_LIMIT_MB", "65536");
-  EXPECT_EQ(tes::memoryBoundBytes(), 65536.0 * 1048576.0);
+  EXPECT_EQ(tes::memoryBoundBytes(), 65536e6);
 }
 
 // The example description with a periodic observation of the kind, every
@@ -425,7 +458,8 @@ TEST(BoundedDescriptions, ObservationsOfAPassMustFitTheResultsBudget) {
     ASSERT_TRUE(outcome.loaded) << outcome.diagnostics;
     EXPECT_EQ(failureOf(outcome).rfind("Cannot build the run: the protocol's observations need about ", 0), 0u)
         << failureOf(outcome);
-    EXPECT_NE(failureOf(outcome).find(" in a pass of 1 s, more than the 10.5 kB the results may hold (the setting "
+    // The setting's megabytes are the message's: 0.01 MB is 10.0 kB.
+    EXPECT_NE(failureOf(outcome).find(" in a pass of 1 s, more than the 10.0 kB the results may hold (the setting "
                                       "TES_RESULTS_LIMIT_MB raises it)"),
               std::string::npos)
         << failureOf(outcome);
@@ -438,7 +472,7 @@ TEST(BoundedDescriptions, ObservationsOfAPassMustFitTheResultsBudget) {
   ASSERT_TRUE(build.driver) << testing::internal::GetCapturedStdout();
   // Then a budget of a few values, for the second and third passes.
   Results& results = *build.driver->getResults();
-  ASSERT_EQ(results.getMemoryBudget(), 1024.0 * 1048576.0);
+  ASSERT_EQ(results.getMemoryBudget(), 1024e6);
   build.driver->runUntilUiEvent();
   ASSERT_FALSE(results.getObservedResults().empty());
   const double valueBytes = results.getStoredBytes() / static_cast<double>(results.getObservedResults().size());
