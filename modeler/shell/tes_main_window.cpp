@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/model/tes_model.h"
@@ -88,11 +89,18 @@ void TesMainWindow::applyStartGeometry() {
   const int type = TesModelerSettings::getStartScreenSizeType();
   if (type == 1) size = TesModelerSettings::getLastScreenSize();
   if (type == 2 || size.width() > desktop.width() || size.height() > desktop.height()) {
+    // Where no window manager maximises it, the window still fills the
+    // screen's free area rather than spreading past its edges.
+    const QRect area = tes::availableAreaFor(this);
+    tes::placeInsideScreen(this, area.size(), area.topLeft());
     setWindowState(windowState() | Qt::WindowMaximized);
     return;
   }
-  resize(size);
-  move((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2 - 50);
+  // Centred, a little above the middle; on a screen no larger than the
+  // window that would put the menu bar above the top edge, so the window
+  // is kept inside the screen's free area.
+  tes::placeInsideScreen(this, size,
+                         QPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2 - 50));
 }
 
 void TesMainWindow::openStartPage() {
@@ -544,7 +552,10 @@ void TesMainWindow::showHelpPage(const QString& pageName) {
                        false);
   helpDialog->show();
   const auto pos = windowProperties.constFind(QStringLiteral("helpWindowPos"));
-  if (pos != windowProperties.constEnd()) helpDialog->move(pos->toPoint());
+  if (pos != windowProperties.constEnd())
+    tes::placeInsideScreen(helpDialog, helpDialog->size(), pos->toPoint());
+  else
+    tes::keepInsideScreen(helpDialog);
 }
 
 void TesMainWindow::on_actionHelp_Content_triggered() {
