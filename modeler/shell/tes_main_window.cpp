@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSettings>
 
 #include <algorithm>
@@ -60,6 +61,7 @@ TesMainWindow::TesMainWindow(QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   registerNetwrightResources();
   ui->setupUi(this);
+  scrollLargePages();
   ui->actionRefresh_All_Icons->setVisible(false);
   currentPage = nullptr;
   showHome();
@@ -82,6 +84,18 @@ TesMainWindow::~TesMainWindow() { delete helpDialog; }
 void TesMainWindow::setPageFactory(std::unique_ptr<TesPageFactory> factory) { pageFactory = std::move(factory); }
 
 // ---------------------------------------------------------------- start
+
+// The association and dissociation pages ask for more room than a small
+// screen has: the page stack scrolls inside the window instead of pushing
+// the window past the screen's edges.
+void TesMainWindow::scrollLargePages() {
+  auto* scroller = new QScrollArea(ui->centralwidget);
+  scroller->setObjectName(QStringLiteral("scrollArea_pages"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  delete ui->gridLayout->replaceWidget(ui->stackedWidget, scroller);
+  scroller->setWidget(ui->stackedWidget);
+}
 
 void TesMainWindow::applyStartGeometry() {
   const QSize desktop = tes::desktopSize();

@@ -110,6 +110,33 @@ TEST_F(WindowsOnScreen, TheMainWindowOpensInsideAtEveryStartSize) {
   }
 }
 
+TEST_F(WindowsOnScreen, EveryPageFitsTheMainWindowOnTheScreen) {
+  if (!tes::test::smallestScreenHere()) GTEST_SKIP() << "needs a screen of at least 1280 x 800";
+  TesMainWindow& w = windowWithExample();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QList<std::pair<const char*, std::function<void()>>> pages = {
+      {"model summary", [&] { w.showModelSummary(); }},
+      {"molecules", [&] { w.showMolEdit(); }},
+      {"interactions", [&] { w.showMliEdit(); }},
+      {"complexes", [&] { w.showCpxEdit(); }},
+      {"aliases", [&] { w.showCpaEdit(); }},
+      {"transformations", [&] { w.showTrnEdit(); }},
+      {"associations", [&] { w.showCaiEdit(false); }},
+      {"dissociations", [&] { w.showCadEdit(); }},
+  };
+  const QRect area = w.screen()->availableGeometry();
+  for (const auto& [name, show] : pages) {
+    SCOPED_TRACE(name);
+    show();
+    QTest::qWait(50);
+    EXPECT_EQ(outsideOfScreen(w).toStdString(), "");
+    const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+    EXPECT_LE(least.width(), area.width());
+    EXPECT_LE(least.height(), area.height());
+  }
+}
+
 TEST_F(WindowsOnScreen, HelpAndEveryDialogOpenInside) {
   if (!tes::test::smallestScreenHere()) GTEST_SKIP() << "needs a screen of at least 1280 x 800";
   TesMainWindow& w = windowWithExample();
