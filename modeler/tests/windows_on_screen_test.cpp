@@ -103,7 +103,7 @@ TEST_F(WindowsOnScreen, TheMainWindowOpensInsideAtEveryStartSize) {
     w.setObjectName(QStringLiteral("main window"));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(outsideOfScreen(w), QString());
+    EXPECT_EQ(outsideOfScreen(w).toStdString(), "");
     const QRect area = w.screen()->availableGeometry();
     EXPECT_GE(w.menuBar()->mapToGlobal(QPoint(0, 0)).y(), area.top());
     window.reset();
@@ -152,12 +152,12 @@ TEST_F(WindowsOnScreen, HelpAndEveryDialogOpenInside) {
   ASSERT_NE(help, nullptr);
   help->setObjectName(QStringLiteral("help"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-  EXPECT_EQ(outsideOfScreen(*help), QString());
+  EXPECT_EQ(outsideOfScreen(*help).toStdString(), "");
   help->move(help->screen()->availableGeometry().bottomRight() - QPoint(100, 100));
   help->hide();
   w.findChild<QAction*>(QStringLiteral("actionHelp_Content"))->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-  EXPECT_EQ(outsideOfScreen(*help), QString());
+  EXPECT_EQ(outsideOfScreen(*help).toStdString(), "");
   help->hide();
 
   // Every dialog the pages open from an id of the model, with the page as parent.
@@ -190,7 +190,7 @@ TEST_F(WindowsOnScreen, HelpAndEveryDialogOpenInside) {
   tall.resize(900, 1000);
   runAndNote(tall, QStringLiteral("a tall form"));
   EXPECT_EQ(opened, dialogs.size() + 1);
-  EXPECT_EQ(misplaced, QStringList());
+  EXPECT_EQ(misplaced.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ TEST(ShapewrightWindowOnScreen, OpensInsideTheScreenEmptyAndWithALoadedDesign) {
   ShapewrightWidget window(nullptr);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(tes::test::outsideOfScreen(window), QString());
+  EXPECT_EQ(tes::test::outsideOfScreen(window).toStdString(), "");
   // Left at the size it asks for where that fits.
   EXPECT_EQ(window.size(), QSize(800, 600));
 
   prompter.answerFiles({QStringLiteral(TES_TEST_SOURCE_DIR "/../../examples/two_cells.geo")});
   QMetaObject::invokeMethod(&window, "loadModel");
   QCoreApplication::processEvents();
-  EXPECT_EQ(tes::test::outsideOfScreen(window), QString());
+  EXPECT_EQ(tes::test::outsideOfScreen(window).toStdString(), "");
 }
 
 }  // namespace

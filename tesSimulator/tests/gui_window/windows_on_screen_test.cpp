@@ -123,10 +123,11 @@ TEST(RunwrightWindowsOnScreen, EveryWindowAndDialogOpensInsideTheScreen) {
   slices.getPixWidget()->setGradient();
   QMetaObject::invokeMethod(&window, "setTimeStep");
 
-  EXPECT_EQ(dialogs.titles, (QStringList{"Tessura::LoadScreen", "Tessura::InitialConditionWidget",
-                                         "Tessura::PottsTermWidget", "Tessura::GradientWizard", "QInputDialog"}));
-  EXPECT_EQ(dialogs.misplaced, QStringList());
-  EXPECT_EQ(misplaced, QStringList());
+  EXPECT_EQ(dialogs.titles.join(QStringLiteral(", ")).toStdString(),
+            "Tessura::LoadScreen, Tessura::InitialConditionWidget, Tessura::PottsTermWidget, "
+            "Tessura::GradientWizard, QInputDialog");
+  EXPECT_EQ(dialogs.misplaced.join(QLatin1Char('\n')).toStdString(), "");
+  EXPECT_EQ(misplaced.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace
