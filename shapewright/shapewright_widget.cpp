@@ -1,6 +1,7 @@
 #include "shapewright/shapewright_widget.h"
 
 #include "common/prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "shapewright/compartment_widget.h"
 #include "shapewright/design_fingerprint.h"
 #include "shapewright/view_budget.h"
@@ -128,7 +129,7 @@ QString cellsWithoutVoxelsText(const tes::Compartment& compartment) {
 }  // namespace
 
 ShapewrightWidget::ShapewrightWidget(QWidget* parent) : QWidget(parent) {
-  resize(800, 600);
+  tes::resizeInsideScreen(this, QSize(800, 600));
 
   horizontalLayout = new QHBoxLayout(this);
   horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

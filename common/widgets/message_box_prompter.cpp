@@ -1,5 +1,7 @@
 #include "common/widgets/message_box_prompter.h"
 
+#include "common/widgets/screen_fit.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -30,7 +32,10 @@ int MessageBoxPrompter::ask(const Message& message) {
   return box.exec();
 }
 
-int MessageBoxPrompter::runDialog(QDialog& dialog) { return dialog.exec(); }
+int MessageBoxPrompter::runDialog(QDialog& dialog) {
+  keepInsideScreen(&dialog);
+  return dialog.exec();
+}
 
 std::optional<int> MessageBoxPrompter::askInt(const IntRequest& request) {
   bool ok = false;

@@ -1,5 +1,6 @@
 #include "modeler/browser/tes_mli_show_mol_related.h"
 
+#include "common/widgets/screen_fit.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
@@ -38,7 +39,7 @@ void fitWidthToColumns(QDialog& dialog, QTableView& view) {
   for (int column = 0; column < view.model()->columnCount(); ++column)
     columns += std::max(items.sizeHintForColumn(column), view.horizontalHeader()->sectionSizeHint(column));
   const int needed = columns + view.verticalHeader()->sizeHint().width() + 2 * view.frameWidth();
-  if (needed > view.width()) dialog.resize(dialog.width() + needed - view.width(), dialog.height());
+  if (needed > view.width()) tes::resizeInsideScreen(&dialog, QSize(dialog.width() + needed - view.width(), dialog.height()));
 }
 
 }  // namespace

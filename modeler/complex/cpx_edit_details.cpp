@@ -1,6 +1,7 @@
 #include "modeler/complex/cpx_edit_details.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/share/tes_property.h"
 #include "modeler/details/tes_details_bst.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/details/tes_details_mcp.h"
@@ -19,6 +20,10 @@ CpxEditDetails::CpxEditDetails(QWidget* parent) : QWidget(parent), ui(new Ui::Cp
   current = detailsCpx;
   ui->groupBox->setTitle(QStringLiteral("Details: Complex Species"));
   detailsMol = new TesDetailsMol(false, this);
+  // Read only, the molecule's type and category are still shown: the lists
+  // hold them, or the boxes stay empty.
+  detailsMol->setMolTypeList(tes::getPropertyList(QStringLiteral("molecule_types")));
+  detailsMol->setMolCategoryList(tes::getPropertyList(QStringLiteral("molecule_categories")));
   detailsMcp = new TesDetailsMcp(false, this);
   detailsBst = new TesDetailsBst(false, this);
   detailsMol->hide();

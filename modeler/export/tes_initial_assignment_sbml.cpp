@@ -4,6 +4,7 @@
 
 #include "common/complete_file_writer.h"
 #include "common/prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -76,10 +77,7 @@ TesInitialAssignmentSbml::TesInitialAssignmentSbml(QWidget* parent)
   ui->tableView->setIconSize(Tes::getIconSize());
   ui->tableView->setItemDelegate(new TesItemIconDelegate(Tes::getIconSize(), Tes::getLineSpace(), ui->tableView));
 
-  if (lastDialogSize != QSize(0, 0)) {
-    resize(lastDialogSize);
-    move(lastDialogPos);
-  }
+  if (lastDialogSize != QSize(0, 0)) tes::placeInsideScreen(this, lastDialogSize, lastDialogPos);
 }
 
 // A running export reads the network: its thread ends first.

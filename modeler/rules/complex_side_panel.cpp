@@ -104,15 +104,26 @@ QStandardItem* ComplexSidePanel::fixedItem(const QString& text) {
   return item;
 }
 
-// The panels are narrow: a state column that only got what the component
-// names left read "Don't ca", so the component names give way and keep the
-// name at their end.
+// The panels are narrow. A row without a state (the complex, a molecule, a
+// component) spans both columns, so its name has the panel's whole width;
+// the name column of the state rows gives way to the state column, which is
+// as wide as its texts.
 void ComplexSidePanel::fitColumnsToPanel(QTreeView* view) {
   QHeaderView* header = view->header();
   header->setStretchLastSection(false);
   header->setSectionResizeMode(0, QHeaderView::Stretch);
   header->setSectionResizeMode(kStateColumn, QHeaderView::ResizeToContents);
   view->setTextElideMode(Qt::ElideMiddle);
+  spanRowsWithoutState(view, QModelIndex());
+}
+
+void ComplexSidePanel::spanRowsWithoutState(QTreeView* view, const QModelIndex& parent) {
+  const QAbstractItemModel* model = view->model();
+  if (!model) return;
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    view->setFirstColumnSpanned(row, parent, !model->index(row, kStateColumn, parent).data().isValid());
+    spanRowsWithoutState(view, model->index(row, 0, parent));
+  }
 }
 
 // A cleared model brings its columns back with the header's default sizing,

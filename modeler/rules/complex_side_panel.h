@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
@@ -67,7 +68,8 @@ class ComplexSidePanel {
   static QStandardItem* fixedItem(const QString& text);
 
   // The state column always shows its texts; the component column takes the
-  // rest and shortens its texts in the middle.
+  // rest, and rows without a state span both columns. Texts shorten in the
+  // middle only where even that is too narrow.
   static void fitColumnsToPanel(QTreeView* view);
   void fitTree() const;
 
@@ -76,6 +78,8 @@ class ComplexSidePanel {
   static int modeOfText(const QString& text);
 
  private:
+  static void spanRowsWithoutState(QTreeView* view, const QModelIndex& parent);
+
   Parts parts;
   QString unnamedTitle;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/screen_fit.h"
 #include "modeler/rules/save_confirmation_mode.h"
 
 #include <QDialog>
@@ -82,7 +83,7 @@ inline void widenForSavedHeader(QDialog& dialog, QTableView& view) {
                          view.horizontalHeader()->sectionSizeHint(2) + 2 * view.frameWidth();
   const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
   const int dialogNeeds = tableNeeds + margins.left() + margins.right();
-  if (dialogNeeds > dialog.width()) dialog.resize(dialogNeeds, dialog.height());
+  if (dialogNeeds > dialog.width()) tes::resizeInsideScreen(&dialog, QSize(dialogNeeds, dialog.height()));
 }
 
 }  // namespace tes::rules

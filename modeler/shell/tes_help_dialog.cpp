@@ -10,6 +10,11 @@
 #include <QHelpEngine>
 #include <QMoveEvent>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSplitter>
+
+#include <algorithm>
+#include <numeric>
 
 TesHelpDialog::TesHelpDialog(QWidget* parent) : QDialog(parent), ui(new Ui::TesHelpDialogClass) { ui->setupUi(this); }
 
@@ -47,9 +52,26 @@ bool TesHelpDialog::setHelpCollection(const QString& collectionFile) {
   tree->show();
   contentWidget = tree;
   tree->expandAll();
+  fitContentTree();
   // The engine fills its tree in the background: expand it once it is there.
   connect(helpEngine->contentModel(), &QHelpContentModel::contentsCreated, tree, &QTreeView::expandAll);
+  connect(helpEngine->contentModel(), &QHelpContentModel::contentsCreated, this, &TesHelpDialog::fitContentTree);
   return true;
+}
+
+// The titles are read whole: the tree's pane gets the width of the longest
+// one (at the font in use), the page browser the rest.
+void TesHelpDialog::fitContentTree() {
+  auto* tree = qobject_cast<QTreeView*>(contentWidget);
+  if (!tree || !tree->model() || tree->model()->rowCount() == 0) return;
+  // The tree view hides its size hint; the item view's public one reaches it.
+  const QAbstractItemView& items = *tree;
+  const int needed =
+      items.sizeHintForColumn(0) + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+  const QList<int> sizes = ui->splitter->sizes();
+  if (sizes.size() != 2 || sizes.first() >= needed) return;
+  const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+  ui->splitter->setSizes({needed, std::max(total - needed, 1)});
 }
 
 QString TesHelpDialog::helpNamespace() const {

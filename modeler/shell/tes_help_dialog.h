@@ -49,6 +49,8 @@ class TesHelpDialog : public QDialog {
   // Deletes the engine after its content tree has left the panel; the
   // placeholder tree stands there again.
   void dropEngine();
+  // Widens the content tree's pane to its longest title.
+  void fitContentTree();
 
   std::unique_ptr<Ui::TesHelpDialogClass> ui;
   QHelpEngine* helpEngine = nullptr;

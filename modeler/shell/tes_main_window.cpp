@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/model/tes_model.h"
@@ -31,6 +32,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSettings>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ TesMainWindow::TesMainWindow(QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   registerNetwrightResources();
   ui->setupUi(this);
+  scrollLargePages();
   ui->actionRefresh_All_Icons->setVisible(false);
   currentPage = nullptr;
   showHome();
@@ -83,17 +86,36 @@ void TesMainWindow::setPageFactory(std::unique_ptr<TesPageFactory> factory) { pa
 
 // ---------------------------------------------------------------- start
 
+// The association and dissociation pages ask for more room than a small
+// screen has: the page stack scrolls inside the window instead of pushing
+// the window past the screen's edges.
+void TesMainWindow::scrollLargePages() {
+  auto* scroller = new QScrollArea(ui->centralwidget);
+  scroller->setObjectName(QStringLiteral("scrollArea_pages"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  delete ui->gridLayout->replaceWidget(ui->stackedWidget, scroller);
+  scroller->setWidget(ui->stackedWidget);
+}
+
 void TesMainWindow::applyStartGeometry() {
   const QSize desktop = tes::desktopSize();
   QSize size(1400, 900);
   const int type = TesModelerSettings::getStartScreenSizeType();
   if (type == 1) size = TesModelerSettings::getLastScreenSize();
   if (type == 2 || size.width() > desktop.width() || size.height() > desktop.height()) {
+    // Where no window manager maximises it, the window still fills the
+    // screen's free area rather than spreading past its edges.
+    const QRect area = tes::availableAreaFor(this);
+    tes::placeInsideScreen(this, area.size(), area.topLeft());
     setWindowState(windowState() | Qt::WindowMaximized);
     return;
   }
-  resize(size);
-  move((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2 - 50);
+  // Centred, a little above the middle; on a screen no larger than the
+  // window that would put the menu bar above the top edge, so the window
+  // is kept inside the screen's free area.
+  tes::placeInsideScreen(this, size,
+                         QPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2 - 50));
 }
 
 void TesMainWindow::openStartPage() {
@@ -549,7 +571,10 @@ void TesMainWindow::showHelpPage(const QString& pageName) {
                        false);
   helpDialog->show();
   const auto pos = windowProperties.constFind(QStringLiteral("helpWindowPos"));
-  if (pos != windowProperties.constEnd()) helpDialog->move(pos->toPoint());
+  if (pos != windowProperties.constEnd())
+    tes::placeInsideScreen(helpDialog, helpDialog->size(), pos->toPoint());
+  else
+    tes::keepInsideScreen(helpDialog);
 }
 
 void TesMainWindow::on_actionHelp_Content_triggered() {

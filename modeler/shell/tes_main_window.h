@@ -152,6 +152,7 @@ class TesMainWindow : public QMainWindow {
 
  private:
   void applyStartGeometry();
+  void scrollLargePages();
   void openStartPage();
   void createRecentFileActions();
   void applyRecentList(const QStringList& paths);

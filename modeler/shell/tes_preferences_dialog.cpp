@@ -1,6 +1,7 @@
 #include "modeler/shell/tes_preferences_dialog.h"
 
 #include "common/diagnostics.h"
+#include "common/widgets/screen_fit.h"
 #include "modeler/app/tes.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/shell/tes_modeler_settings.h"
@@ -9,7 +10,7 @@
 
 TesPreferencesDialog::TesPreferencesDialog(QWidget* parent) : QDialog(parent), ui(new Ui::TesPreferencesDialogClass) {
   ui->setupUi(this);
-  resize(width(), height() - 100);
+  tes::resizeInsideScreen(this, QSize(width(), height() - 100));
   loadPreferences();
 }
 

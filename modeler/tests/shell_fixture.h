@@ -2,6 +2,7 @@
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_share.h"
@@ -44,6 +45,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     tes::initPropertyResource();
     tes::setDesktopSizeSource([this] { return desktop; });
+    tes::setAvailableAreaSource([this] { return QRect(QPoint(0, 0), desktop); });
     previousDb = Tes::dbModel;
     Tes::dbModel = new TesDbSqliteModel();
     TesShare::setModelDb(Tes::dbModel);
@@ -54,6 +56,7 @@ class ShellTest : public ::testing::Test {
     Tes::dbModel = previousDb;
     TesShare::setModelDb(previousDb);
     tes::setDesktopSizeSource({});
+    tes::setAvailableAreaSource({});
   }
 
   TesMainWindow& makeWindow() {

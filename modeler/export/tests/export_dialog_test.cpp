@@ -6,6 +6,7 @@
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
 #include "modeldb/share/tes_property.h"
@@ -641,6 +642,8 @@ TEST_F(ExportDialogTest, ClickOnACheckedRowsConcentrationOpensItsEditor) {
 }
 
 TEST_F(ExportDialogTest, NextDialogOpensWithTheLastSize) {
+  // On a screen with room for it (the offscreen one is smaller).
+  tes::setAvailableAreaSource([] { return QRect(0, 0, 1920, 1200); });
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
   dialog->resize(1100, 640);
@@ -648,6 +651,7 @@ TEST_F(ExportDialogTest, NextDialogOpensWithTheLastSize) {
   dialog.reset();
   dialog = std::make_unique<TesInitialAssignmentSbml>();
   EXPECT_EQ(dialog->size(), QSize(1100, 640));
+  tes::setAvailableAreaSource({});
 }
 
 }  // namespace

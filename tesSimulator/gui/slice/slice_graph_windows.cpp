@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/slice/slice_graph_windows.h"
 
+#include "common/widgets/screen_fit.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 #include "tesSimulator/gui/plots/screen_grab_window.h"
 
@@ -44,7 +45,7 @@ void SliceGraphWindows::showProfileGraph(const SliceGraph& graph) {
   profilePlot_->setLogScale(graph.logScale);
   profilePlot_->setSimulationTime(graph.simulationTime);
   profilePlot_->setHeaderInfo(QString(), graph.viewMode, graph.simulationFile, QString());
-  profileWindow_->resize(kGraphWidth, kGraphHeight);
+  tes::resizeInsideScreen(profileWindow_.get(), QSize(kGraphWidth, kGraphHeight));
   profileWindow_->show();
 }
 
@@ -56,7 +57,7 @@ void SliceGraphWindows::showSeriesGraph(const SliceGraph& graph) {
   seriesPlot_->setAxisTitles(graph.xTitle, graph.yTitle);
   seriesPlot_->setLogScale(graph.logScale);
   seriesPlot_->setWindowTitle(graph.windowTitle);
-  seriesPlot_->resize(kGraphWidth, kGraphHeight);
+  tes::resizeInsideScreen(seriesPlot_.get(), QSize(kGraphWidth, kGraphHeight));
   seriesPlot_->show();
 }
 

@@ -3,6 +3,7 @@
 // information and the per-step update.
 #include "tesSimulator/gui/slice/slice_window.h"
 
+#include "common/widgets/screen_fit.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/gui/slice/slice_region.h"
@@ -39,7 +40,7 @@ void fitWindowToText(QMainWindow& window, const QTextEdit& edit) {
                    (lines.size() + 1) * metrics.lineSpacing() + margins);
   QSize wanted = window.size() + (text - edit.viewport()->size());
   if (const QScreen* screen = window.screen()) wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
-  window.resize(wanted.expandedTo(window.size()));
+  tes::resizeInsideScreen(&window, wanted.expandedTo(window.size()));
 }
 
 }  // namespace

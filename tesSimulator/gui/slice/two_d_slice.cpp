@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/slice/two_d_slice.h"
 
 #include "common/prompter.h"
+#include "common/widgets/screen_fit.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/color_frame.h"
@@ -73,7 +74,7 @@ TwoDSlice::TwoDSlice() : QMainWindow(nullptr) {
           &PixWidget::showRegionGraph);
   pixWidget->toggleLineSaving(false);
 
-  resize(1000, 1000);
+  tes::resizeInsideScreen(this, QSize(1000, 1000));
   menuBar()->setNativeMenuBar(false);
 }
 
