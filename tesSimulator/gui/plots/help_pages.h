@@ -37,9 +37,10 @@ constexpr QLatin1String kAlignXZ("node20.html");
 constexpr QLatin1String kAlignZY("node21.html");
 constexpr QLatin1String kTranslation("node22.html");
 constexpr QLatin1String kSliceKeepUpdated("node23.html");
+// The kind selector's page, which explains all its entries; the pages of the
+// entries "Complexes With Molecule" (node25) and "Molecules" (node26) are
+// reached from the contents.
 constexpr QLatin1String kComplexes("node24.html");
-constexpr QLatin1String kComplexesWithMolecule("node25.html");
-constexpr QLatin1String kMolecules("node26.html");
 constexpr QLatin1String kSliceSpeciesList("node27.html");
 constexpr QLatin1String kSurfaceConcentration("node28.html");
 constexpr QLatin1String kVolumeConcentration("node29.html");
@@ -65,13 +66,14 @@ constexpr QLatin1String kTraceKeepUpdated("node46.html");
 constexpr QLatin1String kGraphAll("node48.html");
 
 // Every page above: the pages a window can open.
-constexpr std::array<QLatin1String, 43> kOpenedByWindows = {
+constexpr std::array<QLatin1String, 41> kOpenedByWindows = {
     kContents,
-    kSimulate, kSimulateFor, kSimulatedTime, kTimeStep, kIntegratorSettings, kViewMode, kSpeciesList, kColourCoding, kAlternateScheme, kView3d,
+    kSimulate, kSimulateFor, kSimulatedTime, kTimeStep, kIntegratorSettings, kViewMode, kSpeciesList,
+    kColourCoding, kAlternateScheme, kView3d,
     kSliceOfCell, kSliceOfRegion, kImageSaving,
     kHelpMode,
     kSlicePreview, kAlignXY, kAlignXZ, kAlignZY, kTranslation, kSliceKeepUpdated, kComplexes,
-    kComplexesWithMolecule, kMolecules, kSliceSpeciesList, kSurfaceConcentration, kVolumeConcentration,
+    kSliceSpeciesList, kSurfaceConcentration, kVolumeConcentration,
     kProjection, kUpdateDisplay, kViewSlice,
     kSliceImage, kLegend, kStraightLineProfile, kThreshold, kFitSlice, kSaveSliceImage,
     kTimeTracePlot, kNowShowing, kDisplayInMolPerLitre, kWritePlotToFile, kNameList, kTraceKeepUpdated, kGraphAll};

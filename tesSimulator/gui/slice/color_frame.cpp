@@ -99,3 +99,5 @@ QString ColorFrame::valueText(int x) const {
 void ColorFrame::mousePressEvent(QMouseEvent* event) {
   QToolTip::showText(event->globalPos(), valueText(event->x()), this, QRect());
 }
+
+}  // namespace Tessura

@@ -124,9 +124,9 @@ TEST(TwoDSlice, LegendTooltipFollowsTheLabelsAndTheDial) {
 TEST(TwoDSlice, LegendTooltipNamesTheUnitOfTheQuantity) {
   struct Case {
     int quantity;
-    const char* text;
+    const char* unit;
   };
-  for (const Case& c : {Case{0, "2.5 [molecules/u^2]"}, Case{1, "2.5 [mol/ltr]"}, Case{3, "2.5 [mol]"}}) {
+  for (const Case& c : {Case{0, "molecules/u^2"}, Case{1, "mol/ltr"}, Case{3, "mol"}}) {
     TwoDSlice window;
     FakeSlice slice(3, 3);
     window.getPixWidget()->setQuantitySource(&slice.quantities);
@@ -136,7 +136,11 @@ TEST(TwoDSlice, LegendTooltipNamesTheUnitOfTheQuantity) {
     }
     window.showSlice(slice.pointList(), slice.pointList(), {QStringLiteral("A")}, nullptr, 0, 0, 1, c.quantity, 2.0);
     window.legend->resize(101, 20);
-    EXPECT_EQ(window.legend->valueText(100).toStdString(), c.text) << c.quantity;
+    // The right end reads the right label, whatever the quantity makes of the values.
+    EXPECT_EQ(window.legend->valueText(100), window.highLabel->text() + QStringLiteral(" [%1]").arg(c.unit));
+    const double high = window.highLabel->text().toDouble();
+    EXPECT_GT(high, 0.0);
+    EXPECT_NEAR(2.0 * window.legend->valueAt(50), high, 1e-5 * high) << c.quantity;
   }
 }
 

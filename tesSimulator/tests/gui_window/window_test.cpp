@@ -589,6 +589,7 @@ TEST_F(HelpTableTest, EveryControlInTheTableShowsItsPageInHelpModeAndDoesNotAct)
   testing::internal::CaptureStdout();
   const QList<std::pair<QObject*, QString>> table = HelpMode::entries();
   ASSERT_GT(table.size(), 50);
+  stateOf(windows());  // makes the children that some controls make on first use
   QStringList expected;
   for (const auto& [control, page] : table) {
     const std::string name = nameOf(control).toStdString();
@@ -603,24 +604,34 @@ TEST_F(HelpTableTest, EveryControlInTheTableShowsItsPageInHelpModeAndDoesNotAct)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name << ": the menus closed";
     EXPECT_EQ(promptsSoFar(), prompts) << name << ": nothing was asked";
     EXPECT_EQ(window->driver->getTimeStep(), timeStep) << name;
-    EXPECT_EQ(stateOf(windows()), before) << name;
+    QStringList gone = before, come = stateOf(windows());
+    for (const QString& line : before) come.removeOne(line);
+    for (const QString& line : stateOf(windows())) gone.removeOne(line);
+    EXPECT_TRUE(gone.isEmpty() && come.isEmpty())
+        << name << " changed: " << gone.join(QStringLiteral("; ")).toStdString() << " -> "
+        << come.join(QStringLiteral("; ")).toStdString();
     expected << page;
   }
   EXPECT_EQ(viewer.shownPages(), expected);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(messages.lines().isEmpty()) << messages.text().toStdString();
+  // The offscreen platform's own notices about popups and windows aside.
+  QStringList said;
+  for (const QString& line : messages.lines())
+    if (!line.startsWith(QStringLiteral("This plugin does not support"))) said << line;
+  EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(HelpTableTest, TimeStepInHelpModeShowsItsPageAndAsksNothing) {
   tes::test::StubAssistant viewer;
   window->show();
+  const int dialogs = prompter().dialogs().size();
   window->helpModeAction->trigger();
   QTest::mouseClick(window->timeStepButton, Qt::LeftButton);
-  EXPECT_TRUE(prompter().dialogs().isEmpty());
+  EXPECT_EQ(prompter().dialogs().size(), dialogs);
   EXPECT_EQ(window->timeStepButton->text(), QStringLiteral("Time Step: 1"));
   // Out of help mode the same press asks for the step.
   QTest::mouseClick(window->timeStepButton, Qt::LeftButton);
-  EXPECT_EQ(prompter().dialogs().size(), 1);
+  EXPECT_EQ(prompter().dialogs().size(), dialogs + 1);
   EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node6.html")});
 }
 
@@ -630,7 +641,7 @@ TEST_F(HelpTableTest, EveryPageIsOpenedByAControlOrLinkedFromTheContents) {
   QSet<QString> byControls;
   for (const auto& entry : HelpMode::entries()) byControls.insert(entry.second);
   for (const QLatin1String& page : HelpPage::kOpenedByWindows)
-    EXPECT_TRUE(byControls.contains(page)) << "no control opens " << page.data();
+    EXPECT_TRUE(byControls.contains(page)) << "no control opens " << std::string(page.data(), page.size());
 
   const QDir pages(QStringLiteral(TES_HELP_PAGES_DIR));
   QFile index(pages.filePath(QStringLiteral("index.html")));
