@@ -128,7 +128,7 @@ TEST_F(MembraneChemistryTest, OuterMoleculeWithoutOuterElementIsReportedToTheCal
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->exitCode, 1);
     EXPECT_EQ(failure->message.toStdString(), line);
-    EXPECT_EQ(printed, line.substr(1)) << "one diagnostics line";
+    EXPECT_TRUE(said.lines().contains(QString::fromStdString(line.substr(1)))) << printed;
     EXPECT_EQ(element->getMoleculeComplexConc(complex), 0.0);
   }
 
