@@ -68,8 +68,8 @@ TwoDSlice::TwoDSlice() : QMainWindow(nullptr) {
   connect(regionSavingAction, &QAction::triggered, this, &TwoDSlice::toggleRegionSaving);
   connect(regionsMenu->addAction(QStringLiteral("Show Area Region Graph")), &QAction::triggered, pixWidget,
           &PixWidget::showRegionGraph);
-  pixWidget->toggleLineSaving(false);
   addHelpPages();
+  pixWidget->toggleLineSaving(false);
 
   resize(1000, 1000);
   menuBar()->setNativeMenuBar(false);
