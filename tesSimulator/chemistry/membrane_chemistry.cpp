@@ -1,11 +1,12 @@
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 
+#include "common/diagnostics.h"
+
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_element.h"
 
-#include <cstdio>
 
 namespace Tessura {
 
@@ -81,8 +82,7 @@ int MembraneChemistry::addRowFromLocations(SpeciesNode* node, std::optional<Chem
         // Refused here: nothing is created, and the program ends on the failure.
         static const char kLine[] =
             "\nCannot create instance with extracellular component for membrane element without outer.";
-        std::printf("%s", kLine);
-        std::fflush(stdout);
+        tes::diag::warningLine(QString::fromLatin1(kLine).trimmed());
         if (failure != nullptr) *failure = ChemistryFailure{QString::fromLatin1(kLine), 1};
         return -1;
       }
@@ -129,8 +129,8 @@ std::optional<ChemistryFailure> setOrAdd(MembraneChemistry* chemistry, MoleculeC
   }
   MembraneInstance* instance = &chemistry->instances[static_cast<std::size_t>(index)];
   if (instance->rowCount() > 1) {
-    std::printf("\nError in AddMolComplexConc: cannot add concentration to degenerate complex. \n");
-    std::fflush(stdout);
+    tes::diag::warningLine(
+        QStringLiteral("Error in AddMolComplexConc: cannot add concentration to degenerate complex."));
     return std::nullopt;
   }
   if (instance->rowCount() == 0) {

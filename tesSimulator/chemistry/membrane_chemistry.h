@@ -26,7 +26,7 @@ class VolumeElement;
 struct SpeciesNode;
 
 // Why the chemistry refused a change that the program cannot go on without:
-// the line it printed and the exit code with which the program's start-up
+// the line it also wrote to the diagnostics and the exit code with which the program's start-up
 // ends (tes::fatalExit). The chemistry itself changed nothing.
 struct ChemistryFailure {
   QString message;
@@ -65,7 +65,7 @@ class MembraneChemistry {
   // row reused) with concentration 0.
   int findOrAddRow(SpeciesNode* node, const std::vector<int>& codes);
   // The first row of a species from its molecules' location codes; -1 (with
-  // the line on standard output, and nothing created) when a molecule sits
+  // a line in the diagnostics, and nothing created) when a molecule sits
   // in the outer volume and the owner has no outer element.
   int addRowFromLocations(SpeciesNode* node, std::optional<ChemistryFailure>* failure = nullptr);
   // Index of the instance's non-free row equal to `row` (exact), or equal up
@@ -294,7 +294,7 @@ int createOwnInstanceOf(MembraneChemistry& target, const MembraneChemistry& sour
 
 // Set or add the concentration (mol/m^2) of the complex's single row,
 // creating node, instance and row when missing. An instance with several
-// rows is refused with a line on standard output and changes nothing. A
+// rows is refused with a line in the diagnostics and changes nothing. A
 // changed value marks the chemistry changed, so that the next step takes it
 // instead of the integrated state. A complex that cannot get its first row
 // returns the failure for the program to end on.

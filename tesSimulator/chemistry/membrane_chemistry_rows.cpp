@@ -2,6 +2,8 @@
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 
+#include "common/diagnostics.h"
+
 #include "modeldb/network/molecule_complex.h"
 #include "modeldb/network/numeric_helpers.h"
 #include "tesSimulator/ode/species_node.h"
@@ -9,7 +11,6 @@
 #include "tesSimulator/spatial/volume_element.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace Tessura {
@@ -140,8 +141,7 @@ int ownRowOf(MembraneChemistry& target, const MembraneChemistry& source, int sou
     translated.push_back(value);
   }
   if (missingOuter) {
-    std::printf("%s", kNoOuterLine);
-    std::fflush(stdout);
+    tes::diag::warningLine(QString::fromLatin1(kNoOuterLine).trimmed());
   }
 
   MembraneInstance& instance = target.instances[static_cast<std::size_t>(target.findOrAddInstance(from.node))];

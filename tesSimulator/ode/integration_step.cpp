@@ -5,7 +5,6 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "common/diagnostics.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
@@ -54,14 +53,10 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   // A partition is left as it is only when no variable would change, over
   // the time not yet integrated, by more than the integrator's own error
   // weight; a test of the rate alone, without that time, would freeze every
-  // slow process for good. The skip is reported once per run of skipped steps.
+  // slow process for good.
   double& skipped = skippedTime_[static_cast<std::size_t>(p)];
   const double span = skipped + dt;
   if (steadyStateDetection_ && atRestOver(partition, rates, span)) {
-    if (skipped == 0.0) {
-      std::printf("\n change underflow \n");
-      std::fflush(stdout);
-    }
     skipped = span;
     return true;
   }
@@ -80,7 +75,6 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   rowmap_.ROWMAP(&partition.size, rhsCallback, &timeDependent, &t, partition.y.data(), &tEnd, &hs_, &rtol_, &atol_,
                  &vectorTolerances, jacvCallback, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout, work.data(),
                  &lworkValue, iwork.data(), &liwork, &realParam, &callbackContext_.partition, &status);
-  std::fflush(stdout);
   if (status < 0) {
     // The interval was not reached: the partition keeps its values from
     // before the step rather than a state at some earlier time.
@@ -131,9 +125,11 @@ void OdeSystem::copyStateIntoChemistries() {
         if (value < atol_) {
           value = 0.0;
         } else {
-          for (int line = 0; line < 5; ++line)
-            std::printf("\n ********************** negative ************************\n");
-          std::fflush(stdout);
+          tes::diag::warningAt(Q_FUNC_INFO, QStringLiteral("concentration %1 of row %2 is negative beyond the "
+                                                           "absolute tolerance %3")
+                                                .arg(value, 0, 'g', 6)
+                                                .arg(r)
+                                                .arg(atol_, 0, 'g', 6));
         }
       }
 }

@@ -1,5 +1,7 @@
 #include "tesSimulator/ode/membrane_representatives.h"
 
+#include "common/diagnostics.h"
+
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/species_node.h"
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <tuple>
 
 namespace Tessura {
@@ -74,8 +75,7 @@ std::vector<double> carryOver(const MembraneChemistry& chemistry, const Recorded
         for (std::size_t b = 0; b < result->relativeRows.size() && found < 0; ++b)
           if (result->relativeRows[b] == row) found = result->concIndex[b];
       if (found < 0) {
-        std::printf("\n Rep transfer error");
-        std::fflush(stdout);
+        tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("a row of the representative has no recorded concentration"));
         continue;
       }
       carried[at(found)] = chemistry.concentrations[at(instance.concIndex[at(r)])];

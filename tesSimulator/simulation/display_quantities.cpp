@@ -1,5 +1,7 @@
 #include "tesSimulator/simulation/display_quantities.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -7,7 +9,6 @@
 #include <QByteArray>
 
 #include <cstddef>
-#include <cstdio>
 #include <iterator>
 
 namespace Tessura {
@@ -31,8 +32,8 @@ const MembraneElement* faceElement(const VolumeElement* element, int face) {
 }
 
 void printLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(QString::fromLatin1(text).trimmed());
 }
 
 double volumeConcentration(const VolumeElement* element, const QByteArray& name, MoleculeComplex* complex,
@@ -164,8 +165,7 @@ double getVolumeElementQuantity(const VolumeElement* element, const QString& nam
 
   const double litres = element->volume * kLitresPerCubicMetre;
   if (!isKnownSpeciesType(speciesType)) {
-    std::printf("%d\n", speciesType);
-    std::fflush(stdout);
+    tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("unknown species type %1").arg(speciesType));
   }
   const double volumeAmount = volumeConcentration(element, latin, complex, speciesType) * litres;
 

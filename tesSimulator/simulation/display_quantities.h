@@ -91,7 +91,7 @@ double getRegionMembraneArea(const SpatialRegion* region, int orientation, int e
 // The text of each code; a code without a text leaves its string as it was.
 void getDisplayModeTexts(int speciesType, int orientation, int exclusionMode, int quantityKind, QString& speciesText,
                          QString& orientationText, QString& exclusionText, QString& quantityText);
-// The four texts, one per line, on the standard output.
+// The four texts, one diagnostics line each.
 void printDisplayMode(int speciesType, int orientation, int exclusionMode, int quantityKind);
 
 }  // namespace StandardCocentration

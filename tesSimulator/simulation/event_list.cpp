@@ -1,8 +1,9 @@
 #include "tesSimulator/simulation/event_list.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/simulation/event_kinds.h"
 
-#include <iostream>
 #include <iterator>
 #include <limits>
 
@@ -31,7 +32,8 @@ void EventList::registerEvent(Event* event, double time) {
     const double next = above != registredEvents.end() ? (*above)->getPriority() : 1.01 * event->getPriority();
     event->setPriority((event->getPriority() + next) * 0.5);
     if (!registredEvents.insert(event).second) {
-      std::cout << "too many events registered in priority interval. Event order will be undefined." << std::endl;
+      tes::diag::warningLine(
+          QStringLiteral("too many events registered in priority interval. Event order will be undefined."));
       unorderedEvents.emplace_back(event);
     }
   }

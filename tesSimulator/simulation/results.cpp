@@ -1,5 +1,7 @@
 #include "tesSimulator/simulation/results.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/simulation/results_archive.h"
 #include "tesSimulator/simulation/results_file_structure.h"
 #include "tesSimulator/simulation/results_xml_archive.h"
@@ -14,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -124,7 +125,7 @@ bool Results::save(const char* fileName) const {
     }
     text = stream.str();
   } catch (const std::exception& error) {
-    std::cout << error.what() << std::flush;
+    tes::diag::warningLine(QStringLiteral("the results cannot be written: %1").arg(QString::fromLocal8Bit(error.what())));
     return false;
   }
   // A folder that does not exist, or a file that cannot be written, only

@@ -49,7 +49,7 @@ class Results {
 
   // Writes the description, the event list and the values as one archive;
   // false when the file cannot be written (a failure while writing also
-  // prints its message, without a line end). The file is written only once
+  // goes to the diagnostics with its message). The file is written only once
   // the whole text is made.
   bool save(const char* fileName) const;
   // False when the file cannot be read. A damaged archive, or one of another

@@ -33,8 +33,8 @@ class TesDescription;
 class UiEvent;
 class SimulationDriver;
 
-// Why a run could not be built: the line already printed on standard output
-// and the code with which the program ends. The library never ends the
+// Why a run could not be built: the message for the user (shown by the
+// caller; nothing is printed) and the code with which the program ends. The library never ends the
 // process; the program's start-up hands this to tes::fatalExit.
 struct SimulationFailure {
   QString message;

@@ -42,11 +42,8 @@ namespace {
 // elements hold mol per square metre.
 constexpr double kSquareMicronsPerSquareMetre = 1e12;
 
-SimulationFailure failWith(const QString& message, int exitCode) {
-  std::printf("%s\n", message.toLocal8Bit().constData());
-  std::fflush(stdout);
-  return SimulationFailure{message, exitCode};
-}
+// The caller shows the message (the program's fatal box) and ends with the code.
+SimulationFailure failWith(const QString& message, int exitCode) { return SimulationFailure{message, exitCode}; }
 
 // Walks a null-terminated array that the model hands out and frees it.
 template <typename Record, typename Visit>
@@ -118,8 +115,8 @@ SimulationBuild SimulationDriver::build(TesDescription* description) {
     return {std::move(driver), std::nullopt};
   } catch (const std::bad_alloc&) {
     // What the estimates did not foresee; what was built is released on the way out.
-    std::fwrite(outOfMemoryLine.constData(), 1, static_cast<std::size_t>(outOfMemoryLine.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(outOfMemoryLine.constData(), 1, static_cast<std::size_t>(outOfMemoryLine.size()), stderr);
+    std::fflush(stderr);
     return {nullptr, outOfMemory};
   }
 }
@@ -389,8 +386,8 @@ std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const 
          ++candidate)
       if ((*candidate)->name != nullptr && entry.Complex == (*candidate)->name) alias = *candidate;
     if (alias == nullptr) {
-      std::printf("Complex %s in initial condition is not in the Model\n", entry.Complex.c_str());
-      std::fflush(stdout);
+      tes::diag::warningLine(QStringLiteral("Complex %1 in initial condition is not in the Model")
+                                 .arg(QString::fromStdString(entry.Complex)));
       continue;
     }
     MoleculeComplex* species = network->getComplex(alias->name);

@@ -1,17 +1,18 @@
 #include "tesSimulator/spatial/cube.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
-#include <cstdio>
 
 namespace Tessura {
 
 namespace {
 void printLine(const char* text) {
-  std::printf("%s", text);
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(QString::fromLatin1(text).trimmed());
 }
 }  // namespace
 

@@ -23,7 +23,7 @@ class Cube : public VolumeElement {
   Cube(double volume, double x, double y, double z, int id);
   ~Cube() override;
 
-  // A cube needs the side: these two refuse with a line on standard output.
+  // A cube needs the side: these two refuse with a line in the diagnostics.
   void addMembraneElement(MembraneElement* element) override;
   void addInterface(VolumeInterface* face) override;
   void removeMembraneElement(MembraneElement* element) override;

@@ -4,13 +4,14 @@
 
 #include "tesSimulator/spatial/cubic_grid.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/parallel_work.h"
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <cmath>
-#include <cstdio>
 #include <deque>
 
 namespace Tessura {
@@ -115,8 +116,6 @@ void CubicGrid::setGradedSpacing(double factor) {
   edge = 0.0;
   for (int j = nx / 2; j < nx; ++j) {
     const double s = h0 * std::pow(factor, j - nx / 2);
-    std::printf("\ngrid spacing: %e", s);
-    std::fflush(stdout);
     const double m = edge + s / 2;
     treatColumn(j, s, m, 0, m + s / 2);
     edge = m + s / 2;
@@ -146,6 +145,17 @@ void CubicGrid::compressX(double factor) {
   }
 }
 
+namespace {
+void reportLinkError(const Cube* cube, int side) {
+  tes::diag::errorAt("CubicGrid::checkDiffusionLinks",
+                     QStringLiteral("the diffusion link of cube (%1, %2, %3) across side %4 does not match its membrane")
+                         .arg(cube->gridX)
+                         .arg(cube->gridY)
+                         .arg(cube->gridZ)
+                         .arg(side));
+}
+}  // namespace
+
 void CubicGrid::checkDiffusionLinks() const {
   auto linked = [](const Cube* cube, const Cube* other) {
     for (const VolumeNeighbour& n : cube->neighbourList())
@@ -157,9 +167,9 @@ void CubicGrid::checkDiffusionLinks() const {
       const Cube* other = cube->neighbourCubes[static_cast<std::size_t>(side)];
       if (cube->membraneElementAt(side) != nullptr) {
         for (const VolumeNeighbour& n : cube->neighbourList())
-          if (other != nullptr && n.other == other) std::printf("\ndifferr\n");
+          if (other != nullptr && n.other == other) reportLinkError(cube, side);
       } else if (other != nullptr && other->membraneElementAt(oppositeSide(side)) == nullptr && !linked(cube, other)) {
-        std::printf("\ndifferr\n");
+        reportLinkError(cube, side);
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "tesSimulator/spatial/cubic_grid_region.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/membrane.h"
@@ -7,7 +9,6 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Tessura {
 
@@ -126,15 +127,16 @@ bool CubicGridRegion::listsElement(const VolumeElement* element) const {
 void CubicGridRegion::printNeighbourhood(const SpatialRegion* region, const Cube* cube) {
   const auto* grid = dynamic_cast<const CubicGrid*>(region->structure);
   if (grid == nullptr) return;
+  QString text;
   for (int x = cube->gridX - 1; x <= cube->gridX + 1; ++x) {
     for (int y = cube->gridY - 1; y <= cube->gridY + 1; ++y) {
       for (int z = cube->gridZ - 1; z <= cube->gridZ + 1; ++z)
-        if (const Cube* other = grid->getInnerCube(x, y, z)) std::printf(other->isInRegion(region) ? "X" : "O");
-      std::printf("\n");
+        if (const Cube* other = grid->getInnerCube(x, y, z)) text += other->isInRegion(region) ? 'X' : 'O';
+      text += '\n';
     }
-    std::printf("\n");
+    text += '\n';
   }
-  std::fflush(stdout);
+  tes::diag::line(text);
 }
 
 CubicGridCell::CubicGridCell(const QString& name_, const QString& typeName_, const QString& membraneName,

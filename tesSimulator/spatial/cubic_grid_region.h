@@ -66,7 +66,7 @@ class CubicGridRegion : public SpatialRegion {
   bool alwaysFalse() const { return false; }
   void releaseChemistries();
   bool listsElement(const VolumeElement* element) const;
-  // The 3 x 3 x 3 block around the cube: "X" in the region, "O" not.
+  // The 3 x 3 x 3 block around the cube, "X" in the region and "O" not, as one diagnostics line.
   static void printNeighbourhood(const SpatialRegion* region, const Cube* cube);
 
   int smoothingRange;

@@ -1,5 +1,7 @@
 #include "tesSimulator/spatial/membrane_element.h"
 
+#include "common/diagnostics.h"
+
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -7,15 +9,14 @@
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace Tessura {
 
 namespace {
 void printLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(QString::fromLatin1(text).trimmed());
 }
 }  // namespace
 

@@ -3,11 +3,12 @@
 // lateral diffusion.
 
 #include "tesSimulator/spatial/cube.h"
+
+#include "common/diagnostics.h"
 #include "tesSimulator/spatial/membrane_element.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Tessura {
 
@@ -26,8 +27,7 @@ double gridConstantOf(const VolumeElement* element) {
 
 void MembraneElement::computeCurvature(int d) {
   if (d > 1) {
-    std::printf("DIR MUST BE SMALLER THAN 2\n\n\n\n");
-    std::fflush(stdout);
+    tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("direction %1 is not 0 or 1").arg(d));
     return;
   }
   const std::size_t i = static_cast<std::size_t>(d);

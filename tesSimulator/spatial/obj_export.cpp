@@ -3,13 +3,14 @@
 // materials given to the cells in turn.
 
 #include "tesSimulator/spatial/cubic_grid_region.h"
+
+#include "common/diagnostics.h"
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 
 #include <QDir>
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 
@@ -52,8 +53,8 @@ bool CubicFileBasedGeometry::exportObj(const QString& folder, const QString& fil
                                        const QString& materialText) const {
   const QString path = pathInside(folder, fileName);
   if (path.isEmpty()) {
-    std::printf("\ncannot export OBJ file: the name must lead to a file inside the export folder\n");
-    std::fflush(stdout);
+    tes::diag::warningLine(
+        QStringLiteral("cannot export OBJ file: the name must lead to a file inside the export folder"));
     return false;
   }
   const bool withMaterials = materialText.isEmpty();
@@ -84,8 +85,7 @@ bool CubicFileBasedGeometry::exportObj(const QString& folder, const QString& fil
     }
     obj.close();
   } catch (const std::exception& error) {
-    std::printf("%s", error.what());
-    std::fflush(stdout);
+    tes::diag::warningLine(QStringLiteral("cannot write the OBJ file %1: %2").arg(path, QString::fromLocal8Bit(error.what())));
     return false;
   }
   if (!withMaterials) return true;
@@ -97,8 +97,8 @@ bool CubicFileBasedGeometry::exportObj(const QString& folder, const QString& fil
     writeMaterials(mtl);
     mtl.close();
   } catch (const std::exception& error) {
-    std::printf("%s", error.what());
-    std::fflush(stdout);
+    tes::diag::warningLine(
+        QStringLiteral("cannot write the material file %1.mtl: %2").arg(path, QString::fromLocal8Bit(error.what())));
     return false;
   }
   return true;

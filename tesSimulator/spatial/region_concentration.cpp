@@ -3,6 +3,8 @@
 // later) and region-level amounts.
 
 #include "modeldb/network/molecule_complex.h"
+
+#include "common/diagnostics.h"
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -16,14 +18,13 @@
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace Tessura {
 
 namespace {
 void printLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(QString::fromLatin1(text).trimmed());
 }
 
 bool isMembraneBound(const MoleculeComplex* complex) { return complex->outerMembrane || complex->innerMembrane; }

@@ -1,11 +1,12 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
 #include "tesSimulator/spatial/membrane.h"
 
 #include <cmath>
-#include <cstdio>
 #include <list>
 
 namespace Tessura {
@@ -28,8 +29,7 @@ CubicFileBasedGeometry::~CubicFileBasedGeometry() = default;
 void CubicFileBasedGeometry::initFromCompartment(const tes::Compartment& source) {
   compartment = source;
   if (built) {
-    std::printf("Attempting to reinitialize SimmulationGeometry. Please report this as a bug.\n");
-    std::fflush(stdout);
+    tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("the geometry is already built; a second initialisation is refused"));
     return;
   }
   buildStructure();

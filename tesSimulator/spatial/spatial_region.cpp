@@ -1,5 +1,7 @@
 #include "tesSimulator/spatial/spatial_region.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/spatial/concentration_rule.h"
@@ -9,14 +11,13 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Tessura {
 
 namespace {
 void printLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(QString::fromLatin1(text).trimmed());
 }
 
 template <typename T>

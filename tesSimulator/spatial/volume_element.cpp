@@ -1,5 +1,7 @@
 #include "tesSimulator/spatial/volume_element.h"
 
+#include "common/diagnostics.h"
+
 #include "modeldb/network/molecule_complex.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/avogadro.h"
@@ -18,8 +20,8 @@ namespace Tessura {
 
 namespace {
 void printLine(const char* text) {
-  std::printf("%s\n", text);
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(QString::fromLatin1(text).trimmed());
 }
 
 bool isMembraneBound(const MoleculeComplex* complex) {

@@ -38,10 +38,11 @@ struct Rowmap::Call {
 };
 
 void Rowmap::message(const std::string& line, int /*unit*/) const {
-  // Every message unit writes to standard output, the program's only output.
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Every message unit writes to standard error: the messages report
+  // failures, and standard output stays free of them.
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 void Rowmap::evaluate(const Call& call, double time, const double* y, double* f) {

@@ -7,8 +7,6 @@
 #include <QLibraryInfo>
 #include <QProcess>
 
-#include <iostream>
-
 bool helpMode = false;
 
 namespace {
@@ -65,7 +63,6 @@ bool AssistantLauncher::launch() {
 }
 
 void AssistantLauncher::showPage(const QString& page) {
-  std::cout << "showing" << std::endl;
   process_->write(pageCommand(page));
 }
 

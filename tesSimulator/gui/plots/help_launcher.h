@@ -7,8 +7,9 @@
 
 class QProcess;
 
-// Process-wide help mode shared by the help-aware windows: while it is on, the
-// next mouse press on such a window's control shows that control's help page.
+// Process-wide help mode shared by all of Runwright's windows: while it is on,
+// the next mouse press on a control shows that control's help page. Set and
+// cleared through HelpMode (help_mode.h).
 extern bool helpMode;
 
 // Starts the help viewer (Qt Assistant) as a child process on the first

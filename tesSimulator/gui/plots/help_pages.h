@@ -1,6 +1,7 @@
 #pragma once
 // The pages of Runwright's help collection that the windows open in help
-// mode, named once so that the windows and the test of the collection agree.
+// mode, named once so that the windows' help tables and the test of the
+// collection agree.
 
 #include <QLatin1String>
 
@@ -15,6 +16,9 @@ constexpr QLatin1String kContents("index.html");
 constexpr QLatin1String kSimulate("node3.html");
 constexpr QLatin1String kSimulateFor("node4.html");
 constexpr QLatin1String kSimulatedTime("node5.html");
+constexpr QLatin1String kTimeStep("node6.html");
+constexpr QLatin1String kIntegratorSettings("node7.html");
+constexpr QLatin1String kViewMode("node8.html");
 constexpr QLatin1String kSpeciesList("node9.html");
 constexpr QLatin1String kColourCoding("node10.html");
 constexpr QLatin1String kAlternateScheme("node11.html");
@@ -33,9 +37,10 @@ constexpr QLatin1String kAlignXZ("node20.html");
 constexpr QLatin1String kAlignZY("node21.html");
 constexpr QLatin1String kTranslation("node22.html");
 constexpr QLatin1String kSliceKeepUpdated("node23.html");
+// The kind selector's page, which explains all its entries; the pages of the
+// entries "Complexes With Molecule" (node25) and "Molecules" (node26) are
+// reached from the contents.
 constexpr QLatin1String kComplexes("node24.html");
-constexpr QLatin1String kComplexesWithMolecule("node25.html");
-constexpr QLatin1String kMolecules("node26.html");
 constexpr QLatin1String kSliceSpeciesList("node27.html");
 constexpr QLatin1String kSurfaceConcentration("node28.html");
 constexpr QLatin1String kVolumeConcentration("node29.html");
@@ -53,20 +58,24 @@ constexpr QLatin1String kSaveSliceImage("node39.html");
 
 // Time-trace window.
 constexpr QLatin1String kTimeTracePlot("node41.html");
+constexpr QLatin1String kNowShowing("node42.html");
+constexpr QLatin1String kDisplayInMolPerLitre("node43.html");
+constexpr QLatin1String kWritePlotToFile("node44.html");
 constexpr QLatin1String kNameList("node45.html");
 constexpr QLatin1String kTraceKeepUpdated("node46.html");
 constexpr QLatin1String kGraphAll("node48.html");
 
 // Every page above: the pages a window can open.
-constexpr std::array<QLatin1String, 37> kOpenedByWindows = {
+constexpr std::array<QLatin1String, 41> kOpenedByWindows = {
     kContents,
-    kSimulate, kSimulateFor, kSimulatedTime, kSpeciesList, kColourCoding, kAlternateScheme, kView3d,
+    kSimulate, kSimulateFor, kSimulatedTime, kTimeStep, kIntegratorSettings, kViewMode, kSpeciesList,
+    kColourCoding, kAlternateScheme, kView3d,
     kSliceOfCell, kSliceOfRegion, kImageSaving,
     kHelpMode,
     kSlicePreview, kAlignXY, kAlignXZ, kAlignZY, kTranslation, kSliceKeepUpdated, kComplexes,
-    kComplexesWithMolecule, kMolecules, kSliceSpeciesList, kSurfaceConcentration, kVolumeConcentration,
+    kSliceSpeciesList, kSurfaceConcentration, kVolumeConcentration,
     kProjection, kUpdateDisplay, kViewSlice,
     kSliceImage, kLegend, kStraightLineProfile, kThreshold, kFitSlice, kSaveSliceImage,
-    kTimeTracePlot, kNameList, kTraceKeepUpdated, kGraphAll};
+    kTimeTracePlot, kNowShowing, kDisplayInMolPerLitre, kWritePlotToFile, kNameList, kTraceKeepUpdated, kGraphAll};
 
 }  // namespace HelpPage

@@ -1,6 +1,6 @@
 #include "tesSimulator/gui/plots/mdi_window.h"
 
-#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 
 #include <QAction>
@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 
 MdiWindow::MdiWindow() : QMainWindow(nullptr) {
   area_ = new QMdiArea;
@@ -24,6 +23,8 @@ MdiWindow::MdiWindow() : QMainWindow(nullptr) {
   helpAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   connect(helpAction_, &QAction::triggered, this, &MdiWindow::enterHelpMode);
   menuBar()->addAction(helpAction_);
+
+  HelpMode::addPages({{helpAction_, HelpPage::kHelpMode}});
 }
 
 QMdiSubWindow* MdiWindow::addSubWindow(QWidget* widget, bool keep) {
@@ -62,15 +63,7 @@ void MdiWindow::buildShowMenu() {
   }
 }
 
-void MdiWindow::enterHelpMode() {
-  // Offering the press to the filter first makes a second "&Help" show the
-  // help about help instead of entering help mode again.
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  if (!eventFilter(helpAction_, &press)) {
-    helpMode = true;
-    QApplication::setOverrideCursor(Qt::WhatsThisCursor);
-  }
-}
+void MdiWindow::enterHelpMode() { HelpMode::enter(); }
 
 void MdiWindow::openAllSubWindows() {
   for (QMdiSubWindow* subWindow : area_->subWindowList(QMdiArea::CreationOrder)) {
@@ -83,18 +76,4 @@ void MdiWindow::openMainWindow() {
   if (!mainSubWindow_) return;
   mainSubWindow_->show();
   if (QWidget* widget = mainSubWindow_->widget()) widget->show();
-}
-
-bool MdiWindow::eventFilter(QObject* object, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && helpMode) {
-    showHelp(object);
-    helpMode = false;
-    QApplication::restoreOverrideCursor();
-    return true;
-  }
-  return QObject::eventFilter(object, event);
-}
-
-void MdiWindow::showHelp(QObject* object) {
-  if (object == helpAction_) showHelpPage(HelpPage::kHelpMode);
 }

@@ -29,8 +29,6 @@ class MdiWindow : public QMainWindow {
   void enterHelpMode();
   void openAllSubWindows();
   void openMainWindow();
-  bool eventFilter(QObject* object, QEvent* event) override;
-  void showHelp(QObject* object);
 
  private:
   QMdiSubWindow* mainSubWindow_ = nullptr;

@@ -1,13 +1,12 @@
 #include "tesSimulator/gui/plots/time_trace_window.h"
 
 #include "common/prompter.h"
-#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -18,7 +17,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -52,18 +50,26 @@ TimeTraceWindow::TimeTraceWindow(const QStringList& molecules, const QStringList
                                  const QStringList& patterns, const QString& trackingFile)
     : QMainWindow(nullptr), molecules(molecules), complexes(complexes), patterns(patterns), trackingFile(trackingFile) {
   plotHolder = new QMainWindow;
-  plotHolder->installEventFilter(this);
   plot = new QwtPlotter(QString());
-  plot->installEventFilter(this);
   setCentralWidget(plotHolder);
 
   QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
-  QAction* write = fileMenu->addAction(QStringLiteral("Write Plot to File"));
-  connect(write, &QAction::triggered, this, &TimeTraceWindow::writeDataToFile);
+  writeAction = fileMenu->addAction(QStringLiteral("Write Plot to File"));
+  connect(writeAction, &QAction::triggered, this, &TimeTraceWindow::writeDataToFile);
   menuBar()->setNativeMenuBar(false);
 
   buildControls();
   viewModeChanged(kindSelector->currentText());
+
+  // The plot is replaced at every redraw, always inside the holder.
+  HelpMode::addPages({{plotHolder, HelpPage::kTimeTracePlot},
+                      {nowShowingLabel, HelpPage::kNowShowing},
+                      {kindSelector, HelpPage::kNowShowing},
+                      {graphAllButton, HelpPage::kGraphAll},
+                      {keepUpdatedBox, HelpPage::kTraceKeepUpdated},
+                      {concentrationBox, HelpPage::kDisplayInMolPerLitre},
+                      {nameList, HelpPage::kNameList},
+                      {writeAction, HelpPage::kWritePlotToFile}});
 }
 
 // The first plot is not placed in the holder until the first redraw.
@@ -74,15 +80,12 @@ TimeTraceWindow::~TimeTraceWindow() {
 void TimeTraceWindow::buildControls() {
   nameList = new QListWidget;
   nameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  nameList->viewport()->installEventFilter(this);
   connectCurrentItem();
 
   keepUpdatedBox = new QCheckBox(QStringLiteral("Keep Window Updated"));
-  keepUpdatedBox->installEventFilter(this);
   connect(keepUpdatedBox, &QCheckBox::stateChanged, this, &TimeTraceWindow::toggleKeepUpdated);
 
   graphAllButton = new QPushButton(QStringLiteral("Graph ALL selected Items"));
-  graphAllButton->installEventFilter(this);
   connect(graphAllButton, &QPushButton::pressed, this, &TimeTraceWindow::viewComplexAlt);
 
   kindSelector = new QComboBox;
@@ -96,7 +99,8 @@ void TimeTraceWindow::buildControls() {
   connect(concentrationBox, &QCheckBox::stateChanged, this, &TimeTraceWindow::setUsingConcentrations);
 
   auto* layout = new QGridLayout;
-  layout->addWidget(new QLabel(QStringLiteral("Now Showing: ")), 1, 0, Qt::AlignLeft);
+  nowShowingLabel = new QLabel(QStringLiteral("Now Showing: "));
+  layout->addWidget(nowShowingLabel, 1, 0, Qt::AlignLeft);
   layout->addWidget(kindSelector, 1, 1, 1, -1, Qt::AlignLeft);
   layout->addWidget(graphAllButton, 2, 0, Qt::AlignLeft);
   layout->addWidget(keepUpdatedBox, 3, 0, Qt::AlignLeft);
@@ -105,11 +109,11 @@ void TimeTraceWindow::buildControls() {
 
   auto* group = new QGroupBox(QStringLiteral("Time Traces"));
   group->setLayout(layout);
-  auto* dock = new QDockWidget;
-  dock->setWidget(group);
-  dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  dock->setAllowedAreas(Qt::RightDockWidgetArea);
-  addDockWidget(Qt::RightDockWidgetArea, dock);
+  controlsDock = new QDockWidget;
+  controlsDock->setWidget(group);
+  controlsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  controlsDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  addDockWidget(Qt::RightDockWidgetArea, controlsDock);
 }
 
 void TimeTraceWindow::connectCurrentItem() {
@@ -212,7 +216,6 @@ void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
   plotHolder->setCentralWidget(placeholder);  // deletes a plot that the holder showed
   if (plot && plot->parent() == nullptr) delete plot;
   plot = new QwtPlotter(QString());
-  plot->installEventFilter(this);
   plot->setAxisTitles(xAxisTitle, yAxisTitle);
 
   const std::string kindName = kind.toStdString();
@@ -269,28 +272,11 @@ void TimeTraceWindow::writeDataToFile() {
   plot->writePlotData();
 }
 
-void TimeTraceWindow::enterHelpMode() {
-  helpMode = true;
-  QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+void TimeTraceWindow::setTracesEnabled(bool enabled) {
+  // The menu bar stays usable: its Help menu works before a cell is picked.
+  centralWidget()->setEnabled(enabled);
+  controlsDock->setEnabled(enabled);
+  writeAction->setEnabled(enabled);
 }
 
-bool TimeTraceWindow::eventFilter(QObject* object, QEvent* event) {
-  if (helpMode && event->type() == QEvent::MouseButtonPress) {
-    showHelp(object);
-    helpMode = false;
-    QApplication::restoreOverrideCursor();
-    return true;
-  }
-  return QMainWindow::eventFilter(object, event);
-}
-
-void TimeTraceWindow::showHelp(QObject* object) {
-  if (object == plotHolder || object == plot)
-    showHelpPage(HelpPage::kTimeTracePlot);
-  else if (object == nameList->viewport())
-    showHelpPage(HelpPage::kNameList);
-  else if (object == graphAllButton)
-    showHelpPage(HelpPage::kGraphAll);
-  else if (object == keepUpdatedBox)
-    showHelpPage(HelpPage::kTraceKeepUpdated);
-}
+bool TimeTraceWindow::tracesEnabled() const { return controlsDock->isEnabled(); }

@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QVector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -28,8 +31,11 @@ class TimeTraceWindow : public QMainWindow {
   void selectCell(int index);
   void releaseKeepUpdated();
   void refreshCurrentItem();
+  // The plot and the controls, greyed out until a cell is picked; the menus stay usable.
+  void setTracesEnabled(bool enabled);
+  bool tracesEnabled() const;
 
-  // For tests and the help mode.
+  // For tests.
   QwtPlotter* currentPlot() const { return plot; }
   QMainWindow* holder() const { return plotHolder; }
   QListWidget* names() const { return nameList; }
@@ -37,6 +43,7 @@ class TimeTraceWindow : public QMainWindow {
   QCheckBox* keepUpdated() const { return keepUpdatedBox; }
   QCheckBox* concentrationsBox() const { return concentrationBox; }
   QPushButton* graphAll() const { return graphAllButton; }
+  QAction* writePlotAction() const { return writeAction; }
   const QString& currentKind() const { return kind; }
   const QString& yTitle() const { return yAxisTitle; }
 
@@ -46,10 +53,7 @@ class TimeTraceWindow : public QMainWindow {
   void stopUpdatingMe(QWidget*);
 
  public slots:
-  void enterHelpMode();
   void writeDataToFile();
-  bool eventFilter(QObject* object, QEvent* event) override;
-  void showHelp(QObject* object);
   void currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
   void viewComplexAlt();
   void setUsingConcentrations(int state);
@@ -80,4 +84,7 @@ class TimeTraceWindow : public QMainWindow {
   QMainWindow* plotHolder = nullptr;
   QComboBox* kindSelector = nullptr;
   QCheckBox* concentrationBox = nullptr;
+  QLabel* nowShowingLabel = nullptr;
+  QAction* writeAction = nullptr;
+  QDockWidget* controlsDock = nullptr;
 };

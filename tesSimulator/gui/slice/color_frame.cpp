@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tessura {
@@ -39,11 +40,6 @@ void ColorFrame::setColorRange(double start, double finish, double minimum, doub
   maximumValue = maximum;
   colorStep = step;
   unitText = unit;
-}
-
-void ColorFrame::setValueScale(double v) {
-  if (v >= 0.0) valueScale = v;
-  update();
 }
 
 QSize ColorFrame::minimumSizeHint() const { return QSize(800, 80); }
@@ -82,12 +78,26 @@ void ColorFrame::paintEvent(QPaintEvent*) {
   if (i == 0) showSliceMessage(this, QStringLiteral("ColorFrame \n No Drawing was done."));
 }
 
+// The colour at the position, as a fraction of the range, stands for that
+// fraction of the maximum (the colour threshold); with the nonlinear gradient
+// the slice squares the fraction before colouring, so the position stands for
+// its square root.
+double ColorFrame::valueAt(int x) const {
+  const int last = width() - 1;
+  if (last <= 0 || !(colorFinish > 0.0)) return 0.0;
+  const double f = std::clamp(static_cast<double>(x) / last, 0.0, 1.0);
+  const double colour = colorStart + f * (colorFinish - colorStart);
+  const double fraction = colour / colorFinish;
+  return maximumValue * (nonLinear ? std::sqrt(fraction) : fraction);
+}
+
+QString ColorFrame::valueText(int x) const {
+  const QString value = QStringLiteral("%1").arg(valueAt(x), 0, 'g', 6);
+  return unitText.isEmpty() ? value : QStringLiteral("%1 [%2]").arg(value, unitText);
+}
+
 void ColorFrame::mousePressEvent(QMouseEvent* event) {
-  if (width() <= 0) return;
-  const double f = static_cast<double>(event->x()) / width();
-  const double value = nonLinear ? valueScale * std::sqrt(f) : valueScale * f;
-  const QString text = QStringLiteral("%1 ").arg(value, 0, 'g', -1, QLatin1Char(' ')) + unitText;
-  QToolTip::showText(event->globalPos(), text, this, QRect());
+  QToolTip::showText(event->globalPos(), valueText(event->x()), this, QRect());
 }
 
 }  // namespace Tessura

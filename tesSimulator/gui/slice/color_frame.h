@@ -1,7 +1,9 @@
 #pragma once
 // The colour legend of the two-dimensional slice: the slice colour scale from
 // a start to a finish position painted as equally wide bars; a press shows
-// the value that belongs to the pressed horizontal position.
+// the value that belongs to the pressed horizontal position, in the scale and
+// unit of the range last set: the left edge stands for 0 and the right edge
+// for the maximum.
 
 #include <QFrame>
 #include <QString>
@@ -18,8 +20,10 @@ class ColorFrame : public QFrame {
   // Accepted only when 0 <= colorStart < colorFinish <= 1; the caller repaints.
   void setColorRange(double colorStart, double colorFinish, double minimum, double maximum, double colorStep,
                      QString unit);
-  // Negative scales are ignored; the frame repaints in either case.
-  void setValueScale(double v);
+  // The value that a horizontal position of the frame stands for.
+  double valueAt(int x) const;
+  // The tooltip text for a position: the value and the unit in brackets.
+  QString valueText(int x) const;
   QSize minimumSizeHint() const override;
 
   double minimumValue = 0.0;
@@ -29,7 +33,6 @@ class ColorFrame : public QFrame {
   double colorStep = 0.001;
   QString unitText;
   bool nonLinear = false;
-  double valueScale = 0.0;
 
  public slots:
   void paintEvent(QPaintEvent* event) override;

@@ -383,6 +383,12 @@ QRect PixWidget::paintedBounds() const {
   return bounds;
 }
 
+QString PixWidget::valueUnit() const {
+  return quantityMode == 1   ? QStringLiteral("mol/ltr")
+         : quantityMode == 0 ? QStringLiteral("molecules/u^2")
+                             : QStringLiteral("mol");
+}
+
 void PixWidget::mousePressEvent(QMouseEvent* event) {
   const bool wizardIdle = gradientWizard == nullptr || gradientWizard->mode() == GradientWizard::Idle;
   if (!straightLineMode && !freehandMode && wizardIdle) {
@@ -390,11 +396,8 @@ void PixWidget::mousePressEvent(QMouseEvent* event) {
     if (p && event->button() == Qt::LeftButton && event->modifiers() == Qt::ShiftModifier)
       emit pointFrom2DSliceSignal(p);
     if (p) {
-      const QString unit = quantityMode == 1   ? QStringLiteral("mol/ltr")
-                           : quantityMode == 0 ? QStringLiteral("molecules/u^2")
-                                               : QStringLiteral("mol");
       QToolTip::showText(event->globalPos(),
-                         QStringLiteral("%1 [%2]").arg(p->rawValue, 0, 'g', 6).arg(unit), this);
+                         QStringLiteral("%1 [%2]").arg(p->rawValue, 0, 'g', 6).arg(valueUnit()), this);
     }
     emit mousePressSignal(event);
     return;

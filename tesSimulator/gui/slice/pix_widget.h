@@ -41,6 +41,8 @@ class PixWidget : public QFrame {
   void setSliceData(QVector<Point*> points, QStringList names, MoleculeComplex* complex, int speciesType,
                     int orientation, int exclusion, int quantityMode);
   void updateColors();
+  // The unit of the values shown, by the quantity: "mol/ltr", "molecules/u^2" or "mol".
+  QString valueUnit() const;
   void setVectorOrigin(int x, int y);
   void setVectorEnd(int x, int y);
   void setAxisTitles(QString x, QString y);

@@ -3,6 +3,8 @@
 // region values and their graphs.
 #include "tesSimulator/gui/slice/pix_widget.h"
 
+#include "common/diagnostics.h"
+
 #include "common/prompter.h"
 #include "tesSimulator/gui/slice/slice_files.h"
 #include "tesSimulator/gui/slice/slice_message.h"
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Tessura {
 
@@ -29,8 +30,8 @@ namespace {
 constexpr double kSurfaceToMolecules = 6.02214179e11;
 
 void printLine(const QString& text) {
-  std::printf("%s\n", text.toLocal8Bit().constData());
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(text.trimmed());
 }
 
 double minimumOf(const QVector<double>& v) { return v.isEmpty() ? 0.0 : *std::min_element(v.begin(), v.end()); }

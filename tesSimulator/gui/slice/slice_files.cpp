@@ -1,16 +1,17 @@
 #include "tesSimulator/gui/slice/slice_files.h"
 
+#include "common/diagnostics.h"
+
 #include <QIODevice>
 
-#include <cstdio>
 
 namespace Tessura::SliceFiles {
 
 namespace {
 
 void printLine(const QString& text) {
-  std::printf("%s\n", text.toLocal8Bit().constData());
-  std::fflush(stdout);
+  // A problem with the input or the calls, for the diagnostics; never on standard output.
+  tes::diag::warningLine(text.trimmed());
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "tesSimulator/gui/slice/slice_window.h"
 
-#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
-#include "tesSimulator/gui/slice/slice_help.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/gui/slice/slice_preview.h"
 #include "tesSimulator/gui/slice/slice_region.h"
@@ -27,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace Tessura {
 namespace {
@@ -72,11 +70,26 @@ SliceWindow::SliceWindow(SlicePreviewSink* previewSink, QWidget* parent) : QMain
   menuBar()->setNativeMenuBar(false);
   connectControls();
 
-  for (QObject* watched : std::initializer_list<QObject*>{
-           previewWidget, translationSlider, alignXYButton, alignXZButton, alignZYButton, keepUpdatedBox, surfaceBox,
-           volumeBox, projectionBox, excludeBox, complexesBox, complexesWithMoleculeBox, moleculesBox, updateButton,
-           viewSliceButton, speciesList->viewport()})
-    watched->installEventFilter(this);
+  addHelpPages();
+}
+
+// Where each control of the window meets its help page. The kind selector's
+// page explains its entries, each of which has a page of its own in the contents.
+void SliceWindow::addHelpPages() {
+  HelpMode::addPages({{previewWidget, HelpPage::kSlicePreview},
+                      {translationSlider, HelpPage::kTranslation},
+                      {alignXYButton, HelpPage::kAlignXY},
+                      {alignXZButton, HelpPage::kAlignXZ},
+                      {alignZYButton, HelpPage::kAlignZY},
+                      {keepUpdatedBox, HelpPage::kSliceKeepUpdated},
+                      {surfaceBox, HelpPage::kSurfaceConcentration},
+                      {volumeBox, HelpPage::kVolumeConcentration},
+                      {projectionBox, HelpPage::kProjection},
+                      {excludeBox, HelpPage::kSurfaceConcentration},
+                      {viewModeBox, HelpPage::kComplexes},
+                      {speciesList, HelpPage::kSliceSpeciesList},
+                      {updateButton, HelpPage::kUpdateDisplay},
+                      {viewSliceButton, HelpPage::kViewSlice}});
 }
 
 SliceWindow::~SliceWindow() {
@@ -493,22 +506,11 @@ void SliceWindow::forceDraw() {
 void SliceWindow::view2DSlice() {
   if (speciesList->currentItem() == nullptr) {
     showSliceMessage(this, QStringLiteral("Please select something to display."));
-    std::cout << "returning(1)..." << std::endl;
     return;
   }
   const QList<QListWidgetItem*> selected = speciesList->selectedItems();
-  if (selected.isEmpty()) {
-    std::cout << "returning(2)..." << std::endl;
-    return;
-  }
-  if (cell == nullptr) {
-    std::cout << "returning(3)..." << std::endl;
-    return;
-  }
-  if (slicePoints.empty()) {
-    std::cout << "MY SLICE.SIZE() < 1 - RETURNING" << std::endl << "returning(4)..." << std::endl;
-    return;
-  }
+  // Nothing picked, no region yet, or a plane that cuts no element: there is nothing to show.
+  if (selected.isEmpty() || cell == nullptr || slicePoints.empty()) return;
   const QString kindText = speciesType == 0   ? QStringLiteral("molecule")
                            : speciesType == 1 ? QStringLiteral("complex")
                                               : QStringLiteral("complex_containing_molecule");
@@ -526,40 +528,6 @@ void SliceWindow::view2DSlice() {
   twoDSlice->setPlane(planeA, planeB, planeC, planeD);
   twoDSlice->show();
   getPixWidget()->sizeToFit();
-}
-
-// --- help ---
-
-void SliceWindow::enterHelpMode() { SliceHelp::enter(); }
-
-bool SliceWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (SliceHelp::isHelpPress(event)) {
-    showHelp(watched);
-    SliceHelp::leave();
-    return true;
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
-void SliceWindow::showHelp(QObject* object) {
-  const std::pair<QObject*, QLatin1String> pages[] = {
-      {translationSlider, HelpPage::kTranslation},
-      {alignXYButton, HelpPage::kAlignXY},
-      {alignXZButton, HelpPage::kAlignXZ},
-      {alignZYButton, HelpPage::kAlignZY},
-      {previewWidget, HelpPage::kSlicePreview},
-      {speciesList->viewport(), HelpPage::kSliceSpeciesList},
-      {keepUpdatedBox, HelpPage::kSliceKeepUpdated},
-      {surfaceBox, HelpPage::kSurfaceConcentration},
-      {volumeBox, HelpPage::kVolumeConcentration},
-      {projectionBox, HelpPage::kProjection},
-      {complexesBox, HelpPage::kComplexes},
-      {complexesWithMoleculeBox, HelpPage::kComplexesWithMolecule},
-      {moleculesBox, HelpPage::kMolecules},
-      {updateButton, HelpPage::kUpdateDisplay},
-      {viewSliceButton, HelpPage::kViewSlice}};
-  for (const auto& [widget, page] : pages)
-    if (object == widget) showHelpPage(page);
 }
 
 }  // namespace Tessura

@@ -113,9 +113,6 @@ class SliceWindow : public QMainWindow {
   void stopUpdatingMe(QWidget*);
 
  public slots:
-  void enterHelpMode();
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showHelp(QObject* object);
   void toggleExclusionMode(int state);
   void toggleExclusionMode(QString text);
   void setA(double v);
@@ -153,6 +150,7 @@ class SliceWindow : public QMainWindow {
   void buildLowerDock();
   void buildRightDock();
   void buildHiddenControls();
+  void addHelpPages();
   void connectControls();
   void resetPlaneRange();
   void showCell(bool faceColors);

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace Tessura {
 
@@ -58,7 +57,6 @@ void SliceWindow::viewModeChanged(QString text) {
   else if (text == QLatin1String("Complexes")) speciesType = 1;
   else if (text == QLatin1String("Complexes With Molecule")) speciesType = 2;
   else if (text == QLatin1String("Molecules")) speciesType = 0;
-  else std::cout << text.toStdString() << std::endl;
   displayNamedTypes();
 }
 

@@ -2,12 +2,11 @@
 
 #include "common/prompter.h"
 #include "common/widgets/screen_fit.h"
-#include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/slice/color_frame.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
-#include "tesSimulator/gui/slice/slice_help.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/simulation/display_quantities.h"
 
@@ -34,7 +33,6 @@ namespace Tessura {
 TwoDSlice::TwoDSlice() : QMainWindow(nullptr) {
   pixWidget = new PixWidget(this, windowTitle());
   pixWidget->setThreshold(1.0);
-  pixWidget->installEventFilter(this);
   speciesName = speciesTypeText = quantityText = QStringLiteral("**BLANK**");
   legendGrid = new QGridLayout;
   legend = new ColorFrame(this);
@@ -47,14 +45,13 @@ TwoDSlice::TwoDSlice() : QMainWindow(nullptr) {
   createThresholdDock();
 
   saveImageAction = new QAction(QStringLiteral("Save Image"), this);
-  saveImageAction->installEventFilter(this);
   connect(saveImageAction, &QAction::triggered, this, &TwoDSlice::saveImageOnce);
   autoSaveAction = new QAction(QStringLiteral("automatic image saving is ... off"), this);
   connect(autoSaveAction, &QAction::triggered, this, &TwoDSlice::toggleAutoSaving);
   QMenu* imageMenu = menuBar()->addMenu(QStringLiteral("Image Saving"));
   imageMenu->addAction(saveImageAction);
   imageMenu->addSeparator();
-  QAction* locationAction = imageMenu->addAction(QStringLiteral("Set Automatic Image Saving Location"));
+  locationAction = imageMenu->addAction(QStringLiteral("Set Automatic Image Saving Location"));
   connect(locationAction, &QAction::triggered, this, &TwoDSlice::setImageAutoSaveLocation);
   imageMenu->addAction(autoSaveAction);
 
@@ -72,10 +69,31 @@ TwoDSlice::TwoDSlice() : QMainWindow(nullptr) {
   connect(regionSavingAction, &QAction::triggered, this, &TwoDSlice::toggleRegionSaving);
   connect(regionsMenu->addAction(QStringLiteral("Show Area Region Graph")), &QAction::triggered, pixWidget,
           &PixWidget::showRegionGraph);
+  addHelpPages();
   pixWidget->toggleLineSaving(false);
 
   tes::resizeInsideScreen(this, QSize(1000, 1000));
   menuBar()->setNativeMenuBar(false);
+}
+
+// Where each control of the window meets its help page; the entries of the
+// regions menu are all about the line and area profiles.
+void TwoDSlice::addHelpPages() {
+  HelpMode::addPages({{pixWidget, HelpPage::kSliceImage},
+                      {gradientButton, HelpPage::kSliceImage},
+                      {legend, HelpPage::kLegend},
+                      {lowLabel, HelpPage::kLegend},
+                      {highLabel, HelpPage::kLegend},
+                      {straightLineButton, HelpPage::kStraightLineProfile},
+                      {lineProfileButton, HelpPage::kStraightLineProfile},
+                      {regionsMenu, HelpPage::kStraightLineProfile},
+                      {thresholdDial, HelpPage::kThreshold},
+                      {lcd, HelpPage::kThreshold},
+                      {nonLinearBox, HelpPage::kThreshold},
+                      {fitAction, HelpPage::kFitSlice},
+                      {saveImageAction, HelpPage::kSaveSliceImage},
+                      {locationAction, HelpPage::kSaveSliceImage},
+                      {autoSaveAction, HelpPage::kSaveSliceImage}});
 }
 
 TwoDSlice::~TwoDSlice() {
@@ -94,13 +112,12 @@ void TwoDSlice::createLegendDock() {
   auto* projectionButton = new QPushButton(QStringLiteral("Orthogonal projection onto line"), this);
   projectionButton->hide();
   straightLineButton = new QPushButton(QStringLiteral("Draw New Straight Line Profile"));
-  straightLineButton->installEventFilter(this);
   auto* hiddenLineButton = new QPushButton(QStringLiteral("Draw New Line Profile"), this);
   hiddenLineButton->hide();
-  auto* lineProfileButton = new QPushButton(QStringLiteral("Draw New Line Profile"));
+  lineProfileButton = new QPushButton(QStringLiteral("Draw New Line Profile"));
   auto* saveCrossedButton = new QPushButton(QStringLiteral("Save All VolumeElements intersected by line to file"), this);
   saveCrossedButton->hide();
-  auto* gradientButton = new QPushButton(QStringLiteral("Add A Concentration Profile"));
+  gradientButton = new QPushButton(QStringLiteral("Add A Concentration Profile"));
 
   lowLabel = new QLabel;
   highLabel = new QLabel;
@@ -139,13 +156,12 @@ void TwoDSlice::createLegendDock() {
   auto* traceAction = new QAction(QStringLiteral("View Time Trace Profile"), this);
   connect(traceAction, &QAction::triggered, pixWidget, &PixWidget::showTimeTraceProfile);
   fitAction = new QAction(QStringLiteral("Fit Slice To Window"), this);
-  connect(fitAction, &QAction::triggered, this, &TwoDSlice::fitHackFilter);
+  connect(fitAction, &QAction::triggered, pixWidget, &PixWidget::sizeToFit);
   menuBar()->addMenu(QStringLiteral("Resize"))->addAction(fitAction);
 }
 
 void TwoDSlice::createThresholdDock() {
   thresholdDial = new QDial;
-  thresholdDial->installEventFilter(this);
   thresholdDial->setRange(1, 1000);
   thresholdDial->setValue(500);
   dialMinimumBox = new QSpinBox;
@@ -158,12 +174,11 @@ void TwoDSlice::createThresholdDock() {
   auto* keepUpdated = new QCheckBox(QStringLiteral("Keep updated"), this);
   keepUpdated->hide();
   connect(keepUpdated, &QCheckBox::stateChanged, pixWidget, &PixWidget::toggleKeepUpdated);
-  auto* nonLinearBox = new QCheckBox(QStringLiteral("Use Nonlinear Color Gradient"));
+  nonLinearBox = new QCheckBox(QStringLiteral("Use Nonlinear Color Gradient"));
   connect(nonLinearBox, &QCheckBox::stateChanged, this, &TwoDSlice::toggleNonLinearColorGradient);
 
   lcd = new QLCDNumber(5);
   lcd->display(0.5);
-  lcd->installEventFilter(this);
   // The digits take the height and fill the width when that is short: a
   // read-out three times as wide as high keeps all five (three decimals)
   // clear of the frame, at a size that reads well.
@@ -239,11 +254,11 @@ void TwoDSlice::manageUpdateDialRequest(QList<Point*> slice) {
 void TwoDSlice::setThreshold(int t) {
   double low = 0.0, high = 0.0;
   if (sliceWeight >= 1.9999999 && sliceWeight <= 2.00000001) {
-    legend->setColorRange(0.0, 0.001, 0.0, 0.0, 0.001, QString());
+    legend->setColorRange(0.0, 0.001, 0.0, 0.0, 0.001, pixWidget->valueUnit());
   } else {
     low = t * 0.001 * 0.001 * sliceWeight;
     high = t * 0.001 * sliceWeight;
-    legend->setColorRange(0.0, 1.0, low, high, 0.001, QString());
+    legend->setColorRange(0.0, 1.0, low, high, 0.001, pixWidget->valueUnit());
   }
   lowLabel->setText(QStringLiteral("%1").arg(low, 0, 'g', -1, QLatin1Char(' ')));
   highLabel->setText(QStringLiteral("%1").arg(high, 0, 'g', -1, QLatin1Char(' ')));
@@ -260,9 +275,7 @@ void TwoDSlice::showSlice(QVector<Point*> all, QVector<Point*> slice, QStringLis
   allPoints = all;
   slicePoints = slice;
   computeSliceWeight();
-  const double scaleValue = thresholdDial->value() * 0.001 * sliceWeight;
-  legend->setValueScale(scaleValue);
-  pixWidget->setThreshold(scaleValue);
+  pixWidget->setThreshold(thresholdDial->value() * 0.001 * sliceWeight);
   pixWidget->setSliceData(slicePoints, species, pattern, speciesType, orientation, exclusion, quantity);
   pixWidget->updateColors();
   legend->update();
@@ -431,36 +444,6 @@ void TwoDSlice::mouseClick(QMouseEvent* event) {
     pixWidget->setVectorEnd(endX, endY);
     pixWidget->update();
   }
-}
-
-void TwoDSlice::enterHelpMode() { SliceHelp::enter(); }
-
-bool TwoDSlice::eventFilter(QObject* object, QEvent* event) {
-  if (SliceHelp::isHelpPress(event)) {
-    showHelp(object);
-    SliceHelp::leave();
-    return true;
-  }
-  return QObject::eventFilter(object, event);
-}
-
-void TwoDSlice::showHelp(QObject* object) {
-  if (object == pixWidget) showHelpPage(HelpPage::kSliceImage);
-  else if (object == legend) showHelpPage(HelpPage::kLegend);
-  else if (object == straightLineButton) showHelpPage(HelpPage::kStraightLineProfile);
-  else if (object == thresholdDial || object == lcd) showHelpPage(HelpPage::kThreshold);
-  else if (object == fitAction) showHelpPage(HelpPage::kFitSlice);
-  else if (object == saveImageAction) showHelpPage(HelpPage::kSaveSliceImage);
-}
-
-void TwoDSlice::fitHackFilter() {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  if (!eventFilter(fitAction, &press)) pixWidget->sizeToFit();
-}
-
-void TwoDSlice::imageHackFilter() {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  eventFilter(saveImageAction, &press);
 }
 
 }  // namespace Tessura

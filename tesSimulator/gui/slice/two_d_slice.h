@@ -2,7 +2,7 @@
 // The two-dimensional slice window: the slice pixel widget in the centre, the
 // colour legend with its value labels and profile buttons below, the colour
 // threshold dial on the right, image saving (once or at every step), the
-// regions-of-interest menu, the "Slice Parameters" toolbar and help mode.
+// regions-of-interest menu and the "Slice Parameters" toolbar.
 
 #include "tesSimulator/gui/slice/point.h"
 
@@ -14,6 +14,7 @@
 #include <QVector>
 
 class QAction;
+class QCheckBox;
 class QDial;
 class QGridLayout;
 class QLCDNumber;
@@ -83,6 +84,10 @@ class TwoDSlice : public QMainWindow {
   QToolBar* parameterBar = nullptr;
   QLabel* lowLabel = nullptr;   // lowest displayed value, row 0 column 0 of the legend grid
   QLabel* highLabel = nullptr;  // highest displayed value, row 0 column 3
+  QPushButton* lineProfileButton = nullptr;
+  QPushButton* gradientButton = nullptr;
+  QCheckBox* nonLinearBox = nullptr;
+  QAction* locationAction = nullptr;
 
  signals:
   void requestForUpdate();
@@ -98,11 +103,6 @@ class TwoDSlice : public QMainWindow {
   void lcdNormalize(int v);
 
  private slots:
-  void enterHelpMode();
-  bool eventFilter(QObject* object, QEvent* event) override;
-  void showHelp(QObject* object);
-  void imageHackFilter();
-  void fitHackFilter();
   void toggleNonLinearColorGradient(int state);
   void setDialMin(int v);
   void setDialMax(int v);
@@ -117,6 +117,7 @@ class TwoDSlice : public QMainWindow {
 
  private:
   void createLegendDock();
+  void addHelpPages();
   void createThresholdDock();
   void computeSliceWeight();
   void makeSliceParameterBar(QString name, int speciesType, int orientation, int exclusion, int quantity);

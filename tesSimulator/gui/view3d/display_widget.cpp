@@ -1,5 +1,7 @@
 #include "tesSimulator/gui/view3d/display_widget.h"
 
+#include "common/diagnostics.h"
+
 #include "tesSimulator/gui/view3d/point_cubes.h"
 
 #include <QFile>
@@ -18,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Tessura {
 
@@ -426,9 +427,7 @@ void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& f
   const int r1 = showDrawObject(drawName);
   const int r2 = showObject(listName);
   if (r2 <= 0 && r1 <= 0) {
-    std::printf("error in saveImageOfObjet: object (%s | %s) not drawn\n", listName.toLocal8Bit().constData(),
-                drawName.toLocal8Bit().constData());
-    std::fflush(stdout);
+    tes::diag::warningLine(QStringLiteral("error in saveImageOfObjet: object (%1 | %2) not drawn").arg(listName, drawName));
   }
   saveFrame(fileName, counter);
   hideObject(listName);

@@ -109,8 +109,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   // The same under pixmapFileName(name, counter).
   void saveRenderedPixmap(QString name, int counter);
   // An image in which only the named object is drawn; the shown objects
-  // are shown again afterwards. A name the view does not hold prints a
-  // line and the image is written all the same.
+  // are shown again afterwards. A name the view does not hold gives a
+  // diagnostics line and the image is written all the same.
   void saveImageOfObjet(const QString& objectName, const QString& fileName, int counter);
 
   // Repaints the view (skipped without a valid context).

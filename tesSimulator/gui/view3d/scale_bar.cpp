@@ -1,5 +1,7 @@
 #include "tesSimulator/gui/view3d/scale_bar.h"
 
+#include "common/diagnostics.h"
+
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
 #include <vtkCoordinate.h>
@@ -11,7 +13,6 @@
 #include <vtkTransform.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace Tessura {
 
@@ -59,8 +60,7 @@ std::optional<WindowPoint> ScaleBarProjection::project(double x, double y, doubl
 float ScaleBarProjection::projectedLength(double x1, double y1, double z1, double x2, double y2, double z2) const {
   const std::optional<WindowPoint> first = project(x1, y1, z1);
   if (!first) {
-    std::printf("***\n   failure gluProject(1)\n");
-    std::fflush(stdout);
+    tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("the first end of the scale bar cannot be projected"));
   }
   const WindowPoint a = first.value_or(WindowPoint{});
   const WindowPoint b = project(x2, y2, z2).value_or(WindowPoint{});

@@ -33,9 +33,9 @@ class ScaleBarProjection {
   std::optional<WindowPoint> project(double x, double y, double z) const;
 
   // Distance between the two projected window-space points. When the first
-  // point has no window position, two lines ("***" and "   failure
-  // gluProject(1)") go to standard output and the measure goes on from the
-  // window origin; a second point without one counts as the origin too.
+  // point has no window position, an error line goes to the diagnostics and
+  // the measure goes on from the window origin; a second point without one
+  // counts as the origin too.
   float projectedLength(double x1, double y1, double z1, double x2, double y2, double z2) const;
 
  private:

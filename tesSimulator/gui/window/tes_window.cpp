@@ -6,6 +6,7 @@
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/gui/plots/cell_plotter.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
@@ -48,7 +49,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 
 namespace Tessura {
@@ -78,7 +78,7 @@ TesWindow::TesWindow(TesDescription* description_, QMutex* readyMutex_, const QS
   sdcName = sdcPath;
   if (sdcName.isEmpty() && description != nullptr) sdcName = QString::fromStdString(description->ModelName);
   if (!sdcName.isEmpty()) sdcName = QFileInfo(sdcName).fileName();
-  helpMode = false;
+  HelpMode::leave();
 
   QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
   menuBar()->setNativeMenuBar(false);
@@ -111,7 +111,6 @@ void TesWindow::setup() {
   cellPlotter = new CellPlotter;
 
   displayWidget = new DisplayWidget(this);
-  displayWidget->installEventFilter(this);
 
   slicePreview = std::make_unique<ViewSlicePreview>();
   sliceWindow = new SliceWindow(slicePreview.get());
@@ -125,7 +124,6 @@ void TesWindow::setup() {
 
   sliceAction = new QAction(QStringLiteral("View a slice of a cell"), this);
   sliceAction->setObjectName(QStringLiteral("getSliceButton"));
-  sliceAction->installEventFilter(this);
   connect(sliceAction, &QAction::triggered, this, &TesWindow::slicePrompt);
   sliceGridAction = new QAction(QStringLiteral("Slice View of Entire Region"), this);
   connect(sliceGridAction, &QAction::triggered, this, &TesWindow::slicePromptWithGrid);
@@ -168,11 +166,36 @@ void TesWindow::setup() {
   timeTraceWindow = new TimeTraceWindow(QStringList(), QStringList(), QStringList(), trackingFile);
   connect(timeTraceWindow, &TimeTraceWindow::keepMeUpdated, this, &TesWindow::keepUpdated);
   connect(timeTraceWindow, &TimeTraceWindow::stopUpdatingMe, this, &TesWindow::stopUpdating);
-  timeTraceWindow->setEnabled(false);
+  timeTraceWindow->setTracesEnabled(false);
   refreshSpeciesLists();
 
   buildWindowMenus();
   buildHelpMenus();
+  addHelpPages();
+}
+
+// Where each control of this window meets its help page. The slice and
+// time-trace windows have tables of their own.
+void TesWindow::addHelpPages() {
+  HelpMode::addPages({{displayWidget, HelpPage::kView3d},
+                      {controlWidget->simulateButton, HelpPage::kSimulate},
+                      {controlWidget->simulateForButton, HelpPage::kSimulateFor},
+                      {timeDisplay, HelpPage::kSimulatedTime},
+                      {timeStepButton, HelpPage::kTimeStep},
+                      {integratorBox, HelpPage::kIntegratorSettings},
+                      {viewModeSelector, HelpPage::kViewMode},
+                      {speciesList, HelpPage::kSpeciesList},
+                      {colourCodingBox, HelpPage::kColourCoding},
+                      {alternateSchemeBox, HelpPage::kAlternateScheme},
+                      {sliceAction, HelpPage::kSliceOfCell},
+                      {sliceGridAction, HelpPage::kSliceOfRegion},
+                      {snapshotAction, HelpPage::kImageSaving},
+                      {autoSavingAction, HelpPage::kImageSaving},
+                      {saveLocationAction, HelpPage::kImageSaving},
+                      {selectedCellSavingAction, HelpPage::kImageSaving},
+                      {selectedCellLocationAction, HelpPage::kImageSaving},
+                      {contentsAction, HelpPage::kContents},
+                      {helpModeAction, HelpPage::kHelpMode}});
 }
 
 // Help mode is the one way to reach a control's page, so every window with a
@@ -221,8 +244,6 @@ void TesWindow::makeTes() {
   driver = build.driver.release();
 
   controlWidget = new ControlWidget(driver);
-  controlWidget->simulateForButton->installEventFilter(this);
-  controlWidget->simulateButton->installEventFilter(this);
 
   auto* bottomDock = new QDockWidget(this);
   bottomDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -271,7 +292,6 @@ double TesWindow::computeDrawScale() const {
 
 void TesWindow::buildOptionsDock() {
   speciesList = new QListWidget(this);
-  speciesList->viewport()->installEventFilter(this);
   speciesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(speciesList, &QListWidget::currentItemChanged, this, &TesWindow::listWidgetSelectionChanged);
 
@@ -283,17 +303,14 @@ void TesWindow::buildOptionsDock() {
   usingConcentrations = false;
 
   timeDisplay = new QLCDNumber;
-  timeDisplay->installEventFilter(this);
   timeDisplay->display(0);
   // Large enough to read the simulated time at a glance.
   timeDisplay->setMinimumSize(110, 36);
 
   colourCodingBox = new QCheckBox(QStringLiteral("Enable Color Coding"));
-  colourCodingBox->installEventFilter(this);
   connect(colourCodingBox, &QCheckBox::stateChanged, this, qOverload<int>(&TesWindow::toggleColorCoding));
 
   alternateSchemeBox = new QCheckBox(QStringLiteral("Use Alternate Draw Scheme"));
-  alternateSchemeBox->installEventFilter(this);
   connect(alternateSchemeBox, &QCheckBox::stateChanged, this, qOverload<int>(&TesWindow::toggleDrawScheme));
 
   auto* group = new QGroupBox(QString());
@@ -335,49 +352,7 @@ void TesWindow::setTitles(MdiWindow* mdiWindow) {
 
 // --- help mode ---
 
-bool TesWindow::eventFilter(QObject* object, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && helpMode) {
-    showHelp(object);
-    helpMode = false;
-    QApplication::restoreOverrideCursor();
-    return true;
-  }
-  return QObject::eventFilter(object, event);
-}
-
-void TesWindow::showHelp(QObject* object) {
-  QString page;
-  if (object == displayWidget) page = HelpPage::kView3d;
-  else if (object == sliceAction) page = HelpPage::kSliceOfCell;
-  else if (controlWidget && object == controlWidget->simulateButton) page = HelpPage::kSimulate;
-  else if (controlWidget && object == controlWidget->simulateForButton) page = HelpPage::kSimulateFor;
-  else if (object == sliceGridAction) page = HelpPage::kSliceOfRegion;
-  else if (object == timeDisplay) page = HelpPage::kSimulatedTime;
-  else if (speciesList && object == speciesList->viewport()) page = HelpPage::kSpeciesList;
-  else if (object == colourCodingBox) page = HelpPage::kColourCoding;
-  else if (object == alternateSchemeBox) page = HelpPage::kAlternateScheme;
-  else if (object == saveLocationAction || object == autoSavingAction) page = HelpPage::kImageSaving;
-  if (!page.isEmpty()) {
-    showHelpPage(page);
-    return;
-  }
-  if (object == menuBar()) {
-    std::cout << "menuBar" << std::endl;
-    return;
-  }
-  std::cout << "no object found" << std::endl;
-  std::cout << (object ? object->objectName().toStdString() : std::string()) << std::endl;
-}
-
-void TesWindow::enterHelpMode() {
-  helpMode = true;
-  QApplication::setOverrideCursor(QCursor(Qt::WhatsThisCursor));
-}
-
-bool TesWindow::helpModeTook(QAction* action) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  return eventFilter(action, &press);
-}
+void TesWindow::enterHelpMode() { HelpMode::enter(); }
 
 // --- closing ---
 

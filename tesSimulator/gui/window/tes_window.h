@@ -77,8 +77,6 @@ class TesWindow : public QMainWindow {
   // 1 / (10 x the smallest cube edge of all cells).
   double computeDrawScale() const;
 
-  bool eventFilter(QObject* object, QEvent* event) override;
-
   // --- state, read by tests and the run control ---
   TesDescription* description;
   QMutex* readyMutex;
@@ -135,7 +133,6 @@ class TesWindow : public QMainWindow {
  public slots:
   void saveImage();
   void saveImage(QString name);
-  void showHelp(QObject* object);
   void enterHelpMode();
   void listWidgetSelectionChanged(QListWidgetItem* current, QListWidgetItem* previous);
   bool startSavingSelectedCellImage();
@@ -186,6 +183,7 @@ class TesWindow : public QMainWindow {
   void buildEntireRegion();
   void buildWindowMenus();
   void buildHelpMenus();
+  void addHelpPages();
   void appendTrackingRecord();
   void saveSelectedCellImage();
   void showCellInSliceWindow(CubicGridCell* region);
@@ -193,8 +191,6 @@ class TesWindow : public QMainWindow {
   static void bringForward(QWidget* window);
   // The cell's display points, each coloured from value 0 (blue).
   QList<SurfacePoint*> uncolouredPoints(CubicGridCell* cell) const;
-  // A synthetic press on the action through the help filter: true when help mode took it.
-  bool helpModeTook(QAction* action);
   // Waits, still delivering the thread's queued calls, until the simulation thread has ended.
   void waitForSimulationThread();
 

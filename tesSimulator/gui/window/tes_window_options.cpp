@@ -47,10 +47,10 @@ void TesWindow::processSelection(int hits, unsigned int* allHits) {
   selectedCell = -1;
   if (hits >= 1 && allHits != nullptr && allHits[hits - 1] < cells.size()) {
     selectedCell = static_cast<int>(allHits[hits - 1]);
-    timeTraceWindow->setEnabled(true);
+    timeTraceWindow->setTracesEnabled(true);
   } else {
     timeTraceWindow->releaseKeepUpdated();
-    timeTraceWindow->setEnabled(false);
+    timeTraceWindow->setTracesEnabled(false);
   }
   refreshSpeciesLists();
   timeTraceWindow->selectCell(selectedCell);
@@ -103,12 +103,10 @@ void TesWindow::bringForward(QWidget* window) {
 }
 
 void TesWindow::slicePrompt() {
-  if (helpModeTook(sliceAction)) return;
   if (selectedCell >= 0) showCellInSliceWindow(cells[static_cast<std::size_t>(selectedCell)]);
 }
 
 void TesWindow::slicePromptWithGrid() {
-  if (helpModeTook(sliceGridAction)) return;
   if (entireRegion) showRegionInSliceWindow(entireRegion.get());
 }
 
@@ -125,7 +123,6 @@ void TesWindow::showRegionInSliceWindow(SliceRegion* region) {
 // --- image-saving options ---
 
 void TesWindow::toggleImageSaving() {
-  if (helpModeTook(autoSavingAction)) return;
   autoImageSaving = !autoImageSaving;
   autoSavingAction->setText(QStringLiteral("Automatic Image Saving is ... ") +
                             (autoImageSaving ? QStringLiteral("on") : QStringLiteral("off")));
@@ -136,7 +133,6 @@ void TesWindow::toggleImageSaving() {
 }
 
 void TesWindow::promptForImageSaveLocation() {
-  if (helpModeTook(saveLocationAction)) return;
   tes::Prompter::FileRequest request;
   request.caption = tr("Please enter ");
   request.directory = QStringLiteral("Images/");

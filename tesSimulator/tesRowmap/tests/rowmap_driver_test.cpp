@@ -47,10 +47,14 @@ void oscillatorJacv(const int*, const double*, const double*, const double* v, d
   z[1] = -v[0];
 }
 
+// The messages of a call, which go to standard error and never to standard output.
 std::string capture(RowmapCall& call) {
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   call.run();
-  return testing::internal::GetCapturedStdout();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  return messages;
 }
 
 TEST(RowmapFormat, TimesAndIntegersInTheirFixedFormats) {
@@ -261,9 +265,9 @@ TEST(RowmapFailures, NonFiniteStepSizeIsNotCarriedOn) {
   // A state that is not a number makes every step size NaN; the call fails and
   // hands back 0 (automatic), not NaN, for the next call.
   RowmapCall broken(decayRhs, decayJacv, {std::numeric_limits<double>::quiet_NaN()});
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   broken.run();
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(broken.status, kRowmapTooManySteps);
   EXPECT_EQ(broken.h, 0.0);
 }

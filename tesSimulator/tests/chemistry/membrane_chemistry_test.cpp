@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -71,21 +72,20 @@ TEST_F(MembraneChemistryTest, DegenerateComplexIsRefused) {
   SpeciesNode* dimer = node(net.dimer);
   chemistry().findOrAddRow(dimer, {element->id, 50});
   chemistry().findOrAddRow(dimer, {element->id, 60});
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   element->setMoleculeComplexConc(net.dimer, 1e-9);
   element->addMoleculeComplexConc(net.dimer, 1e-9);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\nError in AddMolComplexConc: cannot add concentration to degenerate complex. \n"
-                "\nError in AddMolComplexConc: cannot add concentration to degenerate complex. \n");
+  const QString line = QStringLiteral("Error in AddMolComplexConc: cannot add concentration to degenerate complex.");
+  EXPECT_EQ(said.lines(), QStringList({line, line}));
   EXPECT_EQ(element->getMoleculeComplexConc(net.dimer), 0.0);
 }
 
 TEST_F(MembraneChemistryTest, OuterMoleculeNeedsAnOuterElement) {
   element->outerElement = nullptr;
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   element->setMoleculeComplexConc(net.receptorLigand, 1e-9);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\nCannot create instance with extracellular component for membrane element without outer.");
+  EXPECT_EQ(said.lines(),
+            QStringList{"Cannot create instance with extracellular component for membrane element without outer."});
   EXPECT_EQ(element->getMoleculeComplexConc(net.receptorLigand), 0.0);
 }
 
@@ -122,13 +122,13 @@ TEST_F(MembraneChemistryTest, OuterMoleculeWithoutOuterElementIsReportedToTheCal
   };
   for (const EntryPoint& entry : entryPoints) {
     SCOPED_TRACE(entry.name);
-    testing::internal::CaptureStdout();
+    tes::test::DiagnosticCapture said;
     const std::optional<ChemistryFailure> failure = entry.set();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = said.text().toStdString();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->exitCode, 1);
     EXPECT_EQ(failure->message.toStdString(), line);
-    EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    EXPECT_TRUE(said.lines().contains(QString::fromStdString(line.substr(1)))) << printed;
     EXPECT_EQ(element->getMoleculeComplexConc(complex), 0.0);
   }
 

@@ -3,6 +3,7 @@
 // Areas and volumes are chosen so that every factor differs:
 // A = 2e-12, A_c = 4e-12, V_in = 1e-18 (cube), V_out = 3e-20 (layer), t = 3e-8.
 
+#include "common/testsupport/diagnostic_capture.h"
 #include "common/fatal.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
@@ -371,10 +372,9 @@ TEST_F(MembraneTermsTest, ChangedValueMarksTheChemistryAndADegenerateComplexChan
   chem().concentrations[static_cast<std::size_t>(second)] = 2.0;
   chem().dirty = false;
   const std::vector<double> before = chem().concentrations;
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   EXPECT_FALSE(SetMolComplexConc(&chem(), net.dimer, 5.0).has_value());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\nError in AddMolComplexConc: cannot add concentration to degenerate complex. \n");
+  EXPECT_EQ(said.lines(), QStringList{"Error in AddMolComplexConc: cannot add concentration to degenerate complex."});
   EXPECT_EQ(chem().concentrations, before);
   EXPECT_FALSE(chem().dirty);
 }
@@ -426,10 +426,9 @@ TEST_F(MembraneTermsTest, OwnRowOfANeighbourWithOuterElementOnAnElementWithoutOn
   chem().findOrAddRow(tl, {own->id, own->outerElement->id});
   MembraneElement* border = grid->addMembrane(grid->cubeAt(1, 0, 0), 0);
   border->outerElement = nullptr;
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   const int slot = createOwnInstanceOf(*border->chemistry(), chem(), chem().findInstance(tl), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\n error in createOwnInstanceOf...: no outer found while neighbor does have outer.");
+  EXPECT_EQ(said.lines(), QStringList{"error in createOwnInstanceOf...: no outer found while neighbor does have outer."});
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(border->chemistry()->instances[0].positionRows[0][0], border->id) << "the own code is translated";
 }
@@ -439,10 +438,10 @@ using MembraneTermsDeathTest = MembraneTermsTest;
 TEST_F(MembraneTermsDeathTest, OuterComplexOnABorderElementEndsTheProgramThroughTheFatalHook) {
   // An element on the border of the grid keeps no outer volume element.
   own->outerElement = nullptr;
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   const std::optional<ChemistryFailure> failure = SetMolComplexConc(&chem(), net.receptorLigand, 1e-9);
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed, "\nCannot create instance with extracellular component for membrane element without outer.");
+  EXPECT_EQ(said.lines(),
+            QStringList{"Cannot create instance with extracellular component for membrane element without outer."});
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->exitCode, 1);
   EXPECT_EQ(chem().concentrationCount(), 0) << "no row was made";

@@ -51,7 +51,7 @@ TEST(HelpLauncher, TwoRequestsStartTheViewerOnceAndSendOneCommandEach) {
   EXPECT_EQ(viewer.starts(), QStringList{stubArguments()});
   EXPECT_EQ(viewer.received(), AssistantLauncher::pageCommand(QStringLiteral("node41.html")) +
                                    AssistantLauncher::pageCommand(QStringLiteral("node45.html")));
-  EXPECT_EQ(out.text(), "showing\nshowing\n");
+  EXPECT_EQ(out.text(), "") << "nothing on standard output";
 }
 
 TEST(HelpLauncher, ViewerClosedByTheUserIsStartedAgain) {

@@ -1,4 +1,5 @@
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/mdi_window.h"
 
 #include "plot_test_support.h"
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,11 +27,12 @@ QStringList menuBarTexts(QMainWindow& window) {
   return texts;
 }
 
-TEST(MdiWindow, HelpTwiceShowsTheHelpAboutHelp) {
+TEST(MdiWindow, HelpThenAPressOnHelpShowsTheHelpAboutHelp) {
   tes::test::StubAssistant viewer;
   tes::test::StdoutCapture out;
-  helpMode = false;
+  HelpMode::leave();
   MdiWindow window;
+  window.show();
   EXPECT_EQ(window.helpAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
   EXPECT_EQ(window.helpAction()->shortcutContext(), Qt::ApplicationShortcut);
 
@@ -36,31 +40,40 @@ TEST(MdiWindow, HelpTwiceShowsTheHelpAboutHelp) {
   EXPECT_TRUE(helpMode);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
+  window.helpAction()->trigger();  // already on: no second cursor
   EXPECT_TRUE(viewer.starts().isEmpty());
 
-  window.helpAction()->trigger();
+  // "&Help" sits on the menu bar itself: pressed in help mode it is explained.
+  QMenuBar* bar = window.menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(window.helpAction()).center());
   EXPECT_FALSE(helpMode);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   viewer.finishViewer();
   EXPECT_EQ(viewer.received(), AssistantLauncher::pageCommand(QStringLiteral("node16.html")));
-  EXPECT_EQ(out.text(), "showing\n");
+  EXPECT_EQ(out.text(), "");
 }
 
-TEST(MdiWindow, FilterConsumesAPressOnlyInHelpMode) {
+TEST(MdiWindow, HelpModeTakesOnlyAPress) {
   tes::test::StubAssistant viewer;
   MdiWindow window;
-  QLabel other;
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  helpMode = false;
-  EXPECT_FALSE(window.eventFilter(&other, &press));
+  auto* other = new QPushButton(QStringLiteral("other"));
+  window.area()->addSubWindow(other);
+  window.show();
+  QSignalSpy clicked(other, &QPushButton::clicked);
+  HelpMode::leave();
+  QTest::mouseClick(other, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 1) << "outside help mode the press goes on";
 
   window.enterHelpMode();
-  QEvent keyPress(QEvent::KeyPress);
-  EXPECT_FALSE(window.eventFilter(&other, &keyPress));
-  EXPECT_TRUE(helpMode);
-  EXPECT_TRUE(window.eventFilter(&other, &press));  // ends help mode, no page for other objects
+  QTest::keyClick(other, Qt::Key_Space);
+  EXPECT_TRUE(helpMode) << "a key is no press";
+  EXPECT_EQ(clicked.count(), 2);
+  QTest::mouseClick(other, Qt::LeftButton);  // no page: only ends help mode
   EXPECT_FALSE(helpMode);
+  EXPECT_EQ(clicked.count(), 2);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  QTest::mouseClick(other, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 3);
   EXPECT_TRUE(viewer.starts().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/plots/time_trace_window.h"
 
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 
@@ -287,6 +288,7 @@ TEST(TimeTraceWindow, WritePlotToFileNamesTheDescriptionAndKind) {
 
 TEST(TimeTraceWindow, HelpModeShowsThePageOfThePressedControl) {
   tes::test::StubAssistant viewer;
+  tes::test::ScriptedPrompter prompter;
   TimeTraceWindow window({}, kComplexes, {}, QString());
   window.resize(700, 500);
   window.show();
@@ -301,10 +303,12 @@ TEST(TimeTraceWindow, HelpModeShowsThePageOfThePressedControl) {
   const Case cases[] = {{window.graphAll(), "node48.html"},
                         {window.keepUpdated(), "node46.html"},
                         {window.names()->viewport(), "node45.html"},
-                        {window.holder(), "node41.html"}};
+                        {window.holder(), "node41.html"},
+                        {window.kinds(), "node42.html"},
+                        {window.concentrationsBox(), "node43.html"}};
   QByteArray expected;
   for (const Case& c : cases) {
-    window.enterHelpMode();
+    HelpMode::enter();
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
     QTest::mousePress(c.control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseRelease(c.control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -312,10 +316,22 @@ TEST(TimeTraceWindow, HelpModeShowsThePageOfThePressedControl) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.page;
     expected += AssistantLauncher::pageCommand(QString::fromLatin1(c.page));
   }
+  // File › "Write Plot to File", chosen in help mode, asks for no file.
+  HelpMode::enter();
+  QMenu* file = window.menuBar()->actions().first()->menu();
+  file->popup(window.mapToGlobal(QPoint(0, 0)));
+  QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(window.writePlotAction()).center());
+  expected += AssistantLauncher::pageCommand(QStringLiteral("node44.html"));
+  EXPECT_TRUE(prompter.fileRequests().isEmpty());
+  EXPECT_FALSE(file->isVisible());
+
   EXPECT_EQ(pressed.count(), 0);  // the press went to the help, not to the button
   EXPECT_FALSE(window.keepUpdated()->isChecked());
+  EXPECT_TRUE(window.concentrationsBox()->isChecked());
+  EXPECT_EQ(window.kinds()->currentIndex(), 0);
   viewer.finishViewer();
   EXPECT_EQ(viewer.received(), expected);
+  EXPECT_EQ(quiet.text(), "");
 }
 
 // A real run: the example description, one record per GUI step written by the

@@ -109,26 +109,31 @@ TEST(ColorFrame, FinishBelowStartSaysNoDrawing) {
   EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("ColorFrame \n No Drawing was done."));
 }
 
-TEST(ColorFrame, TooltipGivesTheValueOfThePressedPosition) {
+// The left edge stands for 0 and the right edge for the maximum of the range;
+// a frame 401 wide puts x = 100 at a quarter.
+TEST(ColorFrame, TooltipGivesTheValueOfThePressedPositionInTheRangesUnit) {
   struct Case {
     bool nonLinear;
-    double scale;
+    double finish, maximum;
+    QString unit;
     int x;
     QString text;
   };
-  const Case cases[] = {{false, 2.0, 100, QStringLiteral("0.5 uM")},
-                        {true, 2.0, 100, QStringLiteral("1 uM")},
-                        {false, 3.0, 400, QStringLiteral("3 uM")},
-                        {false, 1.0, 133, QStringLiteral("0.3325 uM")},
-                        {false, 1.0 / 3.0, 400, QStringLiteral("0.333333 uM")}};
+  const Case cases[] = {{false, 1.0, 2.0, QStringLiteral("uM"), 100, QStringLiteral("0.5 [uM]")},
+                        {true, 1.0, 2.0, QStringLiteral("uM"), 100, QStringLiteral("1 [uM]")},  // sqrt(1/4) x 2
+                        {false, 1.0, 3.0, QStringLiteral("uM"), 400, QStringLiteral("3 [uM]")},
+                        {false, 1.0, 3.0, QStringLiteral("uM"), 0, QStringLiteral("0 [uM]")},
+                        {false, 1.0, 1.0, QStringLiteral("uM"), 133, QStringLiteral("0.3325 [uM]")},
+                        {false, 1.0, 1.0 / 3.0, QStringLiteral("mol"), 400, QStringLiteral("0.333333 [mol]")},
+                        {false, 0.001, 0.0, QStringLiteral("mol"), 400, QStringLiteral("0 [mol]")},  // nothing to show
+                        {false, 1.0, 2.0, QString(), 100, QStringLiteral("0.5")}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
     ColorFrame frame;
-    frame.setColorRange(0.0, 1.0, 0.0, 1.0, 0.001, QStringLiteral("uM"));
-    frame.resize(400, 40);
+    frame.setColorRange(0.0, c.finish, 0.0, c.maximum, 0.001, c.unit);
+    frame.resize(401, 40);
     frame.nonLinear = c.nonLinear;
-    frame.setValueScale(c.scale);
-    frame.setValueScale(-1.0);  // ignored
-    EXPECT_EQ(frame.valueScale, c.scale);
+    EXPECT_EQ(frame.valueText(c.x), c.text);
     QTest::mousePress(&frame, Qt::LeftButton, Qt::NoModifier, QPoint(c.x, 20));
     EXPECT_EQ(QToolTip::text(), c.text);
     QToolTip::hideText();

@@ -1,5 +1,6 @@
 // Lines and regions of interest: straight-line profiles (box and Gaussian),
 // oblique lines, freehand regions, the series files and graphs.
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
 
 #include "common/testsupport/scripted_prompter.h"
@@ -255,9 +256,9 @@ TEST_F(RoiTest, TriangleRegionMarksItsCornersAndInsideAndEmitsItsValue) {
 
 TEST_F(RoiTest, OutlineOfTwoVerticesIsIllFormed) {
   QList<Point*> two{widget.pointAt(centre(1, 1)), widget.pointAt(centre(5, 5))};
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   widget.fillRegion(two);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ill Formed\nnum vertices: 2\n");
+  EXPECT_EQ(said.lines(), (QStringList{"Ill Formed", "num vertices: 2"}));
   EXPECT_TRUE(widget.regionElements.isEmpty());
   EXPECT_TRUE(widget.regionInside.keys(true).isEmpty());
   EXPECT_EQ(widget.regionInside.size(), 100);
@@ -330,14 +331,12 @@ TEST_F(RoiTest, LineSeriesIsSavedAndGraphed) {
 TEST_F(RoiTest, SavingBeforeAnyLineWritesNothingAndSaysSo) {
   widget.toggleLineSaving(true);
   widget.toggleRegionSaving(true);
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   widget.saveLineAndRegionData(1.0);
   widget.saveLineAndRegionData(2.0);  // said once per file
-  const std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(said, ("No line or region of interest has been set; nothing saved to " + widget.lineSeriesFile +
-                   "\nNo line or region of interest has been set; nothing saved to " + widget.regionSeriesFile +
-                   "\n")
-                      .toStdString());
+  EXPECT_EQ(said.lines(),
+            (QStringList{"No line or region of interest has been set; nothing saved to " + widget.lineSeriesFile,
+                         "No line or region of interest has been set; nothing saved to " + widget.regionSeriesFile}));
   EXPECT_FALSE(QFile::exists(widget.lineSeriesFile));
   EXPECT_FALSE(QFile::exists(widget.regionSeriesFile));
   widget.showRegionGraph();  // no file: an empty curve

@@ -1,5 +1,6 @@
 // The slice, series and line-trace files: round trips, the bytes of one
 // small record of each kind built by hand, and damaged files.
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/gui/slice/slice_files.h"
 
 #include "common/testsupport/scripted_prompter.h"
@@ -64,12 +65,11 @@ TEST(SliceFileCodes, TextsAndTheirDecoding) {
   EXPECT_EQ(SliceFiles::orientationText(5), QStringLiteral("ZY"));
   EXPECT_EQ(SliceFiles::dimensionText(3), QStringLiteral("none"));
   EXPECT_TRUE(SliceFiles::exclusionText(4).isNull());
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   EXPECT_EQ(SliceFiles::decodeOrientation(QString()), 0);
   EXPECT_EQ(SliceFiles::decodeExclusion(QStringLiteral("both")), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "error in writeTraceProfileData - orientationString not recognized: \n"
-            "error in writeTraceProfileData - exclusionString not recognized: both\n");
+  EXPECT_EQ(said.lines(), (QStringList{"error in writeTraceProfileData - orientationString not recognized:",
+                                       "error in writeTraceProfileData - exclusionString not recognized: both"}));
 }
 
 class SliceFileTest : public ::testing::Test {

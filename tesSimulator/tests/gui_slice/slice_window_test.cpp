@@ -3,6 +3,8 @@
 // the element information and help mode.
 #include "tesSimulator/gui/slice/slice_window.h"
 
+#include "tesSimulator/gui/plots/help_mode.h"
+
 #include "common/testsupport/scripted_prompter.h"
 #include "fake_region.h"
 #include "shot.h"
@@ -327,14 +329,18 @@ TEST_F(SliceWindowTest, HelpModePressShowsThePageAndIsConsumed) {
   show();
   window.show();
   const int value = window.translationSlider->value();
-  window.enterHelpMode();
+  HelpMode::enter();
   QTest::mouseClick(window.translationSlider, Qt::LeftButton);
-  window.enterHelpMode();
+  HelpMode::enter();
   QTest::mouseClick(window.updateButton, Qt::LeftButton);
-  window.enterHelpMode();
-  QTest::mouseClick(window.excludeBox, Qt::LeftButton);  // no page: only ends help mode
-  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node22.html"), QStringLiteral("node31.html")}));
+  HelpMode::enter();
+  QTest::mouseClick(window.excludeBox, Qt::LeftButton);  // explained with the surface concentration
+  HelpMode::enter();
+  QTest::mouseClick(window.iconLabel, Qt::LeftButton);  // no page: only ends help mode
   EXPECT_FALSE(helpMode);
+  QTest::mouseClick(window.speciesList->viewport(), Qt::LeftButton);  // acts again
+  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node22.html"), QStringLiteral("node31.html"),
+                                            QStringLiteral("node28.html")}));
   EXPECT_EQ(window.translationSlider->value(), value);
   EXPECT_TRUE(prompter.messages().isEmpty());  // "Update Display" never ran
   EXPECT_FALSE(window.excludeBox->isChecked());

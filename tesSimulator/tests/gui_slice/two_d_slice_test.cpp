@@ -9,6 +9,7 @@
 #include "tesSimulator/gui/slice/pix_widget.h"
 #include "stub_assistant.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -20,10 +21,13 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QCheckBox>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace Tessura {
 namespace {
@@ -67,6 +71,76 @@ TEST(TwoDSlice, DialAndWeightSetTheLegendLabels) {
     EXPECT_DOUBLE_EQ(window.sliceWeight, weight);
     EXPECT_DOUBLE_EQ(window.getPixWidget()->threshold, c.dial * 0.001 * weight);
     EXPECT_DOUBLE_EQ(window.legend->colorFinish, weight == 2.0 ? 0.001 : 1.0);
+  }
+}
+
+// The legend's tooltip reads in the scale of its labels: the right end is the
+// threshold (the right label), a point half way half of it, in the unit of the
+// quantity; it follows the dial and a new weighing of the slice.
+TEST(TwoDSlice, LegendTooltipFollowsTheLabelsAndTheDial) {
+  TwoDSlice window;
+  FakeSlice slice(3, 3);
+  showWithLargest(window, slice, 2.5);  // quantity 3: amounts in mol
+  window.show();
+  window.legend->setFixedWidth(801);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.legend->width(), 801);
+  auto tipAt = [&window](int x) {
+    QTest::mousePress(window.legend, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text.toStdString();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char *high, *end, *half, *quarter;
+  };
+  const Step steps[] = {
+      {"as shown", [] {}, "2.5", "2.5 [mol]", "1.25 [mol]", "0.625 [mol]"},
+      {"dial at 1", [&window] { window.thresholdDial->setValue(1000); }, "5", "5 [mol]", "2.5 [mol]", "1.25 [mol]"},
+      {"dial at 0.2", [&window] { window.thresholdDial->setValue(200); }, "1", "1 [mol]", "0.5 [mol]", "0.25 [mol]"},
+      // The pixel widget weighs its own values anew: largest 50, threshold 0.2 x 100.
+      {"weighed anew",
+       [&window, &slice] {
+         slice.points[4]->rawValue = 50.0;
+         emit window.getPixWidget()->updateDialRequest(slice.pointList().toList());
+       },
+       "20", "20 [mol]", "10 [mol]", "5 [mol]"},
+      {"nonlinear", [&window] { window.nonLinearBox->setChecked(true); }, "20", "20 [mol]",
+       "14.1421 [mol]", "10 [mol]"},  // sqrt(1/2) x 20, sqrt(1/4) x 20
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(window.highLabel->text(), QString::fromLatin1(step.high));
+    EXPECT_EQ(tipAt(800), step.end);
+    EXPECT_EQ(tipAt(400), step.half);
+    EXPECT_EQ(tipAt(200), step.quarter);
+    EXPECT_EQ(tipAt(0), "0 [mol]");
+  }
+}
+
+TEST(TwoDSlice, LegendTooltipNamesTheUnitOfTheQuantity) {
+  struct Case {
+    int quantity;
+    const char* unit;
+  };
+  for (const Case& c : {Case{0, "molecules/u^2"}, Case{1, "mol/ltr"}, Case{3, "mol"}}) {
+    TwoDSlice window;
+    FakeSlice slice(3, 3);
+    window.getPixWidget()->setQuantitySource(&slice.quantities);
+    for (std::size_t k = 0; k < slice.points.size(); ++k) {
+      slice.points[k]->rawValue = k == 4 ? 2.5 : 0.0;
+      slice.quantities.value.insert(slice.elements[k].get(), slice.points[k]->rawValue);
+    }
+    window.showSlice(slice.pointList(), slice.pointList(), {QStringLiteral("A")}, nullptr, 0, 0, 1, c.quantity, 2.0);
+    window.legend->resize(101, 20);
+    // The right end reads the right label, whatever the quantity makes of the values.
+    EXPECT_EQ(window.legend->valueText(100), window.highLabel->text() + QStringLiteral(" [%1]").arg(c.unit));
+    const double high = window.highLabel->text().toDouble();
+    EXPECT_GT(high, 0.0);
+    EXPECT_NEAR(2.0 * window.legend->valueAt(50), high, 1e-5 * high) << c.quantity;
   }
 }
 
@@ -215,23 +289,23 @@ TEST(TwoDSlice, DialLimitsAreClampedWithAMessage) {
             QStringLiteral("Setting the maximum to be < to the minimum is not allowed. =( "));
 }
 
-TEST(TwoDSlice, HelpPressOnTheLcdShowsItsPageAndIsConsumed) {
+TEST(TwoDSlice, HelpPressOnTheDialShowsItsPageAndIsConsumed) {
   tes::test::StubAssistant viewer;
   TwoDSlice window;
   window.show();
-  QMetaObject::invokeMethod(&window, "enterHelpMode");
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  EXPECT_TRUE(static_cast<QObject&>(window).eventFilter(window.lcd, &press));
+  HelpMode::enter();
+  QTest::mouseClick(window.lcd, Qt::LeftButton);
   EXPECT_FALSE(helpMode);
-  // Outside help mode the press goes on to the widget.
-  EXPECT_FALSE(static_cast<QObject&>(window).eventFilter(window.lcd, &press));
-  QMetaObject::invokeMethod(&window, "enterHelpMode");
+  HelpMode::enter();
   QTest::mousePress(window.thresholdDial, Qt::LeftButton);
+  EXPECT_FALSE(helpMode);
   EXPECT_EQ(window.thresholdDial->value(), 500);  // the press never reached the dial
-  QMetaObject::invokeMethod(&window, "enterHelpMode");
-  QMetaObject::invokeMethod(&window, "fitHackFilter");
-  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node37.html"), QStringLiteral("node37.html"),
-                                            QStringLiteral("node38.html")}));
+  QTest::mouseRelease(window.thresholdDial, Qt::LeftButton);
+  // Out of help mode the dial takes the press again.
+  QTest::mousePress(window.thresholdDial, Qt::LeftButton, Qt::NoModifier, QPoint(1, window.thresholdDial->height() / 2));
+  EXPECT_NE(window.thresholdDial->value(), 500);
+  QTest::mouseRelease(window.thresholdDial, Qt::LeftButton);
+  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node37.html"), QStringLiteral("node37.html")}));
 }
 
 TEST(TwoDSlice, ScreenshotOfAGradientSlice) {

@@ -1,6 +1,7 @@
 // The 3-D view drawn for real: these tests need an X server (Xvfb) with
 // OpenGL; without a display they are skipped. Images are also copied to
 // the build folder for a look by eye.
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/gui/view3d/cell_do_normals.h"
 #include "tesSimulator/gui/view3d/cell_draw_object.h"
 #include "tesSimulator/gui/view3d/display_widget.h"
@@ -248,16 +249,16 @@ TEST_F(RenderTest, ImageOfAnUnknownObjectPrintsItsLineAndIsStillWritten) {
   object.scale = 1.0 / (10 * kH);
   view->addObject(&object, "cell0");
   view->showObject("cell0");
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   view->saveImageOfObjet("cell7", dir.filePath("single"), 7);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error in saveImageOfObjet: object (cell7 | ) not drawn\n");
+  EXPECT_EQ(said.lines(), QStringList{"error in saveImageOfObjet: object (cell7 | ) not drawn"});
   EXPECT_TRUE(QFile::exists(dir.filePath("single0007.png")));
   EXPECT_EQ(view->shownObjectCount(), 1);  // shown again afterwards
 
   // A known object: only it in the image, under the exact name.
-  testing::internal::CaptureStdout();
+  said.clear();
   view->saveImageOfObjet("cell0", dir.filePath("only.png"), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(said.lines().isEmpty());
   const QImage image = keep("only.png");
   ASSERT_FALSE(image.isNull());
   EXPECT_NEAR(hueOf(image.pixel(image.width() / 2, image.height() / 2)), QColor::fromRgbF(0.35, 0.5, 0.35).hueF(),

@@ -4,6 +4,7 @@
 // The measuring camera sees a point at eye depth d = 15 - z - zTranslation
 // at window x = W/2 (1 + x/d), y = H/2 (1 + y/d) (the frustum is 0.2 wide
 // at the near plane 0.1), depth (1 + 200.1/199.9 - 40/(199.9 d)) / 2.
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/gui/view3d/display_widget.h"
 #include "tesSimulator/gui/view3d/scale_bar.h"
 
@@ -73,16 +74,18 @@ TEST(ScaleBarProjectionTest, LengthFollowsDepthAndViewportButNotTheSegmentsPlace
 
 TEST(ScaleBarProjectionTest, FirstPointInTheEyesPlanePrintsAndMeasuresFromTheOrigin) {
   const ScaleBarProjection projection(0.0, 400, 300);
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   const float length = projection.projectedLength(0, 0, 15, 1, 0, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "***\n   failure gluProject(1)\n");
+  ASSERT_EQ(said.lines().size(), 1);
+  EXPECT_TRUE(said.lines().first().startsWith(QStringLiteral("Error found at ")));
+  EXPECT_TRUE(said.lines().first().endsWith(QStringLiteral(": the first end of the scale bar cannot be projected")));
   // From (0, 0, 0) to (213.33, 150, 0.9938).
   EXPECT_NEAR(length, 260.79129F, 1e-3);
 
   // Only the first point is checked.
-  testing::internal::CaptureStdout();
+  said.clear();
   EXPECT_NEAR(projection.projectedLength(1, 0, 0, 0, 0, 15), 260.79129F, 1e-3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(said.lines().isEmpty());
 }
 
 // The ends of the bar in viewport pixels: its lower edge.

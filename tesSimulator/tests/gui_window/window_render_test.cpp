@@ -122,12 +122,12 @@ TEST(RunwrightOnScreen, TheCellsShowAsSoonAsTheWindowDoes) {
   const QImage frame = window.displayWidget->grabFramebuffer();
   EXPECT_NE(frame.pixelColor(frame.width() / 2, frame.height() / 2), frame.pixelColor(2, 2));
 
-  ASSERT_FALSE(window.timeTraceWindow->isEnabled());
+  ASSERT_FALSE(window.timeTraceWindow->tracesEnabled());
   const double ratio = window.displayWidget->devicePixelRatioF();
   QTest::mouseClick(window.displayWidget, Qt::LeftButton, Qt::ShiftModifier,
                     QPoint(static_cast<int>(centre.x() / ratio), static_cast<int>(centre.y() / ratio)));
   EXPECT_EQ(window.selectedCell, 0);
-  EXPECT_TRUE(window.timeTraceWindow->isEnabled());
+  EXPECT_TRUE(window.timeTraceWindow->tracesEnabled());
 }
 
 // The slice selection window is shown from the start, behind the main window

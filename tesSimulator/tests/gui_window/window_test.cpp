@@ -3,6 +3,8 @@
 // work driven step by step.
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
+#include "tesSimulator/gui/plots/help_mode.h"
+#include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
@@ -19,30 +21,40 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
+#include "common/testsupport/diagnostic_capture.h"
 #include "stub_assistant.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QStatusBar>
 #include <QMutex>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace Tessura {
@@ -117,7 +129,12 @@ TEST_F(TesWindowTest, TitlesAndMenusReadAsTheUserSeesThem) {
   EXPECT_EQ(menuTitles(window->getSliceWindow()->menuBar()).last(), QStringLiteral("Window"));
   EXPECT_EQ(window->timeStepButton->text(), QStringLiteral("Time Step: 1"));
   EXPECT_FALSE(window->getSliceWindow()->isEnabled());
-  EXPECT_FALSE(window->timeTraceWindow->isEnabled());
+  // Until a cell is picked the traces are greyed out, but the menus work.
+  EXPECT_FALSE(window->timeTraceWindow->tracesEnabled());
+  EXPECT_FALSE(window->timeTraceWindow->names()->isEnabled());
+  EXPECT_FALSE(window->timeTraceWindow->writePlotAction()->isEnabled());
+  EXPECT_TRUE(window->timeTraceWindow->menuBar()->isEnabled());
+  EXPECT_TRUE(window->timeTraceWindow->isEnabled());
   EXPECT_EQ(window->cells.size(), 1u);
 }
 
@@ -197,13 +214,15 @@ TEST_F(TesWindowTest, SelectingACellEnablesItsTimeTracesAndEmptySpaceDisablesThe
   unsigned int names[] = {0};
   TesWindowTestAccess::processSelection(*window, 1, names);
   EXPECT_EQ(window->selectedCell, 0);
-  EXPECT_TRUE(window->timeTraceWindow->isEnabled());
+  EXPECT_TRUE(window->timeTraceWindow->tracesEnabled());
+  EXPECT_TRUE(window->timeTraceWindow->names()->isEnabled());
+  EXPECT_TRUE(window->timeTraceWindow->writePlotAction()->isEnabled());
   EXPECT_GT(window->timeTraceWindow->names()->count(), 0);
 
   window->colourCoding = true;
   TesWindowTestAccess::processSelection(*window, 0, nullptr);
   EXPECT_EQ(window->selectedCell, -1);
-  EXPECT_FALSE(window->timeTraceWindow->isEnabled());
+  EXPECT_FALSE(window->timeTraceWindow->tracesEnabled());
   EXPECT_FALSE(window->timeTraceWindow->keepUpdated()->isChecked());
   EXPECT_TRUE(window->colourCodingBox->isChecked());
   EXPECT_EQ(window->timeTraceWindow->names()->count(), 0);
@@ -349,23 +368,6 @@ TEST_F(TesWindowTest, TheDrawScaleDrawsTheSmallestCubeOneTenthOfASceneUnitWide) 
 namespace Tessura {
 namespace {
 
-TEST_F(TesWindowTest, AHelpModePressIsConsumedAndEndsHelpMode) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  EXPECT_FALSE(window->eventFilter(window->menuBar(), &press)) << "outside help mode the press goes on";
-  ASSERT_TRUE(QMetaObject::invokeMethod(window, "enterHelpMode"));
-  EXPECT_TRUE(helpMode);
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(window->eventFilter(window->menuBar(), &press));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "menuBar\n");
-  EXPECT_FALSE(helpMode);
-
-  QMetaObject::invokeMethod(window, "enterHelpMode");
-  window->statusBar()->setObjectName(QStringLiteral("status"));
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(window->eventFilter(window->statusBar(), &press));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "no object found\nstatus\n");
-}
-
 TEST_F(TesWindowTest, TheAlternateSchemeRegistersOneShadedSurfacePerCellAndBack) {
   EXPECT_EQ(window->displayWidget->objectCount(), 1) << "the compiled cell";
   window->alternateSchemeBox->setChecked(true);
@@ -418,6 +420,15 @@ QMenu* helpMenuOf(QMainWindow* owner) {
   return menus.isEmpty() || menus.last()->text() != QStringLiteral("Help") ? nullptr : menus.last()->menu();
 }
 
+// Help › Help Mode of a window's own menu bar, chosen with the mouse.
+void pressHelpModeEntry(QMainWindow* owner) {
+  QMenu* help = helpMenuOf(owner);
+  ASSERT_NE(help, nullptr) << owner->windowTitle().toStdString();
+  help->popup(owner->mapToGlobal(QPoint(0, 0)));
+  const QPoint at = help->actionGeometry(help->actions().first()).center();
+  QTest::mouseClick(help, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 bool whatsThisCursorIsOn() {
   return QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WhatsThisCursor;
 }
@@ -454,7 +465,7 @@ TEST_F(TesWindowTest, HelpModeFromTheMainWindowEndsWithAPressInTheSliceSelection
   EXPECT_TRUE(helpMode);
   EXPECT_TRUE(whatsThisCursorIsOn());
 
-  // Still disabled, as before the first slice: the press reaches the window's filter all the same.
+  // Still disabled, as before the first slice: the press reaches help mode all the same.
   QTest::mouseClick(slice->alignXYButton, Qt::LeftButton);
   EXPECT_FALSE(helpMode);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -471,9 +482,9 @@ TEST_F(TesWindowTest, HelpModeFromASliceWindowEndsWithAPressInTheMainWindow) {
     std::function<void()> enter;
   };
   const Case cases[] = {
-      {"slice selection", [this] { window->getSliceWindow()->enterHelpMode(); }},
-      {"2-D slice", [this] { QMetaObject::invokeMethod(window->getSliceWindow()->twoDSlice, "enterHelpMode"); }},
-      {"time trace", [this] { QMetaObject::invokeMethod(window->timeTraceWindow, "enterHelpMode"); }},
+      {"Shift+F1", [] { HelpMode::enter(); }},
+      {"2-D slice", [this] { pressHelpModeEntry(window->getSliceWindow()->twoDSlice); }},
+      {"time trace", [this] { pressHelpModeEntry(window->timeTraceWindow); }},
   };
   window->show();
   for (const Case& c : cases) {
@@ -489,6 +500,166 @@ TEST_F(TesWindowTest, HelpModeFromASliceWindowEndsWithAPressInTheMainWindow) {
     QTest::mouseClick(window->getSliceWindow()->alignZYButton, Qt::LeftButton);
     EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node10.html")}) << c.window;
   }
+}
+
+// --- the help table: every control with a page, pressed in help mode ---
+
+// What a press could change, read from every control of the windows: checks,
+// values, current entries, texts, open popups, window states. Focus is left
+// out: Qt moves it on a press before anyone sees the press.
+QStringList stateOf(const QList<QWidget*>& windows) {
+  QStringList state;
+  for (QWidget* top : windows) {
+    QList<QObject*> all{top};
+    all += top->findChildren<QObject*>();
+    for (QObject* o : all) {
+      const QString kind = QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ');
+      if (auto* button = qobject_cast<QAbstractButton*>(o))
+        state << kind + button->text() + (button->isChecked() ? " on" : " off") + (button->isDown() ? " down" : "");
+      else if (auto* slider = qobject_cast<QAbstractSlider*>(o))
+        state << kind + QString::number(slider->value());
+      else if (auto* combo = qobject_cast<QComboBox*>(o))
+        state << kind + QString::number(combo->currentIndex()) + (combo->view()->isVisible() ? " open" : "");
+      else if (auto* view = qobject_cast<QAbstractItemView*>(o))
+        state << kind + QString::number(view->currentIndex().row()) + QLatin1Char('/') +
+                     QString::number(view->selectionModel() ? view->selectionModel()->selectedIndexes().size() : 0);
+      else if (auto* edit = qobject_cast<QLineEdit*>(o))
+        state << kind + edit->text();
+      else if (auto* action = qobject_cast<QAction*>(o))
+        state << kind + action->text() + (action->isChecked() ? " on" : " off");
+      else if (auto* group = qobject_cast<QGroupBox*>(o))
+        state << kind + group->title() + (group->isChecked() ? " on" : " off");
+      else if (auto* widget = qobject_cast<QWidget*>(o); widget != nullptr && widget->isWindow())
+        state << kind + (widget->isVisible() ? "shown" : "hidden") + (widget->isEnabled() ? " enabled" : " disabled");
+    }
+  }
+  return state;
+}
+
+// Opens the menu and presses the entry with the mouse.
+void pressInMenu(QMenu* menu, QAction* action) {
+  menu->popup(QPoint(0, 0));
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+}
+
+// A press as the user makes it: on the widget, or on the action's entry in its menu.
+void pressControl(QObject* control) {
+  if (auto* menu = qobject_cast<QMenu*>(control)) {
+    const QList<QAction*> entries = menu->actions();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return !a->isSeparator(); });
+    ASSERT_NE(entry, entries.end()) << menu->title().toStdString();
+    pressInMenu(menu, *entry);
+  } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  } else if (auto* action = qobject_cast<QAction*>(control)) {
+    for (QWidget* holder : action->associatedWidgets()) {
+      if (auto* menu = qobject_cast<QMenu*>(holder)) return pressInMenu(menu, action);
+      if (auto* bar = qobject_cast<QMenuBar*>(holder))
+        return QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+    }
+    ADD_FAILURE() << "in no menu: " << action->text().toStdString();
+  }
+}
+
+QString nameOf(const QObject* control) {
+  if (auto* action = qobject_cast<const QAction*>(control)) return QStringLiteral("action ") + action->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return QStringLiteral("button ") + button->text();
+  return QString::fromLatin1(control->metaObject()->className()) + QLatin1Char(' ') + control->objectName();
+}
+
+class HelpTableTest : public TesWindowTest {
+ protected:
+  QList<QWidget*> windows() const {
+    return {window, window->getSliceWindow(), window->getSliceWindow()->twoDSlice, window->timeTraceWindow};
+  }
+  int promptsSoFar() {
+    return prompter().messages().size() + prompter().fileRequests().size() + prompter().dialogs().size() +
+           prompter().intRequests().size();
+  }
+  bool inOneOfTheWindows(QObject* control) const {
+    for (QObject* o = control; o != nullptr; o = o->parent())
+      if (windows().contains(qobject_cast<QWidget*>(o))) return true;
+    return false;
+  }
+};
+
+TEST_F(HelpTableTest, EveryControlInTheTableShowsItsPageInHelpModeAndDoesNotAct) {
+  tes::test::StubAssistant viewer;
+  tes::test::DiagnosticCapture messages;
+  testing::internal::CaptureStdout();
+  const QList<std::pair<QObject*, QString>> table = HelpMode::entries();
+  ASSERT_GT(table.size(), 50);
+  stateOf(windows());  // makes the children that some controls make on first use
+  QStringList expected;
+  for (const auto& [control, page] : table) {
+    const std::string name = nameOf(control).toStdString();
+    ASSERT_TRUE(inOneOfTheWindows(control)) << name;
+    const QStringList before = stateOf(windows());
+    const int prompts = promptsSoFar();
+    const double timeStep = window->driver->getTimeStep();
+    HelpMode::enter();
+    pressControl(control);
+    EXPECT_FALSE(helpMode) << name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << name;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name << ": the menus closed";
+    EXPECT_EQ(promptsSoFar(), prompts) << name << ": nothing was asked";
+    EXPECT_EQ(window->driver->getTimeStep(), timeStep) << name;
+    QStringList gone = before, come = stateOf(windows());
+    for (const QString& line : before) come.removeOne(line);
+    for (const QString& line : stateOf(windows())) gone.removeOne(line);
+    EXPECT_TRUE(gone.isEmpty() && come.isEmpty())
+        << name << " changed: " << gone.join(QStringLiteral("; ")).toStdString() << " -> "
+        << come.join(QStringLiteral("; ")).toStdString();
+    expected << page;
+  }
+  EXPECT_EQ(viewer.shownPages(), expected);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // The offscreen platform's own notices about popups and windows aside.
+  QStringList said;
+  for (const QString& line : messages.lines())
+    if (!line.startsWith(QStringLiteral("This plugin does not support"))) said << line;
+  EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HelpTableTest, TimeStepInHelpModeShowsItsPageAndAsksNothing) {
+  tes::test::StubAssistant viewer;
+  window->show();
+  const int dialogs = prompter().dialogs().size();
+  window->helpModeAction->trigger();
+  QTest::mouseClick(window->timeStepButton, Qt::LeftButton);
+  EXPECT_EQ(prompter().dialogs().size(), dialogs);
+  EXPECT_EQ(window->timeStepButton->text(), QStringLiteral("Time Step: 1"));
+  // Out of help mode the same press asks for the step.
+  QTest::mouseClick(window->timeStepButton, Qt::LeftButton);
+  EXPECT_EQ(prompter().dialogs().size(), dialogs + 1);
+  EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node6.html")});
+}
+
+// Every page of the collection is reached: from a control in help mode, or
+// from the contents (the index page links it).
+TEST_F(HelpTableTest, EveryPageIsOpenedByAControlOrLinkedFromTheContents) {
+  QSet<QString> byControls;
+  for (const auto& entry : HelpMode::entries()) byControls.insert(entry.second);
+  for (const QLatin1String& page : HelpPage::kOpenedByWindows)
+    EXPECT_TRUE(byControls.contains(page)) << "no control opens " << std::string(page.data(), page.size());
+
+  const QDir pages(QStringLiteral(TES_HELP_PAGES_DIR));
+  QFile index(pages.filePath(QStringLiteral("index.html")));
+  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+  const QString contents = QString::fromUtf8(index.readAll());
+  QSet<QString> linked;
+  for (auto it = QRegularExpression(QStringLiteral("href=\"([^\"#]+)")).globalMatch(contents); it.hasNext();)
+    linked.insert(it.next().captured(1));
+  const QStringList all = pages.entryList({QStringLiteral("*.html")}, QDir::Files);
+  ASSERT_GT(all.size(), 40);
+  for (const QString& page : all)
+    EXPECT_TRUE(byControls.contains(page) || linked.contains(page) || page == QLatin1String("index.html"))
+        << page.toStdString() << " is reached neither by a control nor from the contents";
+  // The pages no control opens are those about a whole subject.
+  QStringList onlyFromContents;
+  for (const QString& page : all)
+    if (!byControls.contains(page)) onlyFromContents << page;
+  EXPECT_EQ(onlyFromContents, (QStringList{"cell_shapes.html", "node25.html", "node26.html", "walkthrough.html"}));
 }
 
 }  // namespace

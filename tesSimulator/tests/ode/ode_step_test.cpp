@@ -347,13 +347,17 @@ TEST_F(OdeStepTest, SteadyStateDetectionSkipsOnlyWhatDoesNotChange) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_NEAR(get(0, net.receptorLigand), c0 * std::exp(-kOff), 1e-3 * c0);
 
-  // At rest (rates 0): not integrated, reported.
+  // At rest (rates 0): not integrated, and nothing said about it.
   setRates(0, 0);
   ode().dirty = true;
   cube(0)->chemistry()->setDirty();
+  const double atRest = get(0, net.receptorLigand);
+  const double initialStep = ode().initialStepSize();
   testing::internal::CaptureStdout();
   ASSERT_TRUE(step(1.0));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ode().initialStepSize(), initialStep) << "the integrator never ran";
+  EXPECT_EQ(get(0, net.receptorLigand), atRest);
 }
 
 // The default settings (rtol 1e-4, detection on) with a decay TL -> T + L:
@@ -438,7 +442,7 @@ TEST_F(OdeStepTest, SystemAtRestIsSkippedWithoutChange) {
     const double initialStep = ode().initialStepSize();
     testing::internal::CaptureStdout();
     for (int s = 0; s < 5; ++s) ASSERT_TRUE(step(1.0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n") << "once for the run of skipped steps";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "skipping is a normal event";
     const double after[] = {get(0, net.receptor), get(0, net.ligand), get(0, net.receptorLigand)};
     for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k], before[k]) << "species " << k << " bit-identical";
     EXPECT_EQ(ode().initialStepSize(), initialStep) << "the integrator never ran";
@@ -463,7 +467,7 @@ TEST_F(OdeStepTest, OutsideChangeEndsTheSkippedTimeItWouldOtherwiseBeIntegratedW
   setRates(on, off);
   testing::internal::CaptureStdout();
   for (int s = 0; s < 1000; ++s) ASSERT_TRUE(step(1.0));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n change underflow \n") << "the whole run was skipped";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(get(0, net.receptorLigand), x);
 
   const double ligand = c0 - x + 1e-4;

@@ -180,10 +180,11 @@ TEST(BoundedDescriptions, LargestComplexSizesAboveTheBoundAreRefusedAtLoad) {
   made.maxComplexSize = 1000000000;
   testing::internal::CaptureStdout();
   const SimulationBuild build = SimulationDriver::build(&made);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Cannot run the simulation description: the largest complex size is 1000000000, above the bound of 100 "
-            "(the network generator's work and every element's species grow with it)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller shows the failure";
   ASSERT_TRUE(build.failure);
+  EXPECT_EQ(build.failure->message.toStdString(),
+            "Cannot run the simulation description: the largest complex size is 1000000000, above the bound of 100 "
+            "(the network generator's work and every element's species grow with it)");
   EXPECT_EQ(build.failure->exitCode, 1);
 }
 

@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/simulation/display_quantities.h"
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
@@ -74,12 +75,11 @@ TEST(DisplayModeTexts, EveryCodeHasItsTextAndUnknownCodesLeaveTheStringAlone) {
 }
 
 TEST(DisplayModeTexts, PrintedOnePerLine) {
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   SC::printDisplayMode(SpeciesComplexWithMolecule, SliceXZ, ExcludeNone, VolumeAmount);
   SC::printDisplayMode(SpeciesPattern, 7, ExcludeOrtho, SurfaceConcentration);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Complex with molecule\nXZ\nExclude None\nVolume Amount\n"
-            "Pattern\n\nExclude Ortho\nSurface Concentration\n");
+  EXPECT_EQ(said.lines(), (QStringList{"Complex with molecule", "XZ", "Exclude None", "Volume Amount", "Pattern", "",
+                                       "Exclude Ortho", "Surface Concentration"}));
 }
 
 // One cube of edge 1 um with membrane elements on chosen faces. Face i has
@@ -179,22 +179,23 @@ TEST_F(OneCubeTest, TotalCountsEveryFaceWithoutExclusion) {
 TEST_F(OneCubeTest, InvalidSpeciesTypeAndKindGiveZero) {
   addFaces({0, 3});
   for (int type : {4, -1}) {
-    testing::internal::CaptureStdout();
+    tes::test::DiagnosticCapture said;
     for (int kind = 0; kind < 4; ++kind)
       EXPECT_EQ(SC::getVolumeElementQuantity(cube, "L", net.ligand, type, SliceXY, ExcludeNone, kind), 0.0);
-    // No contact face: only the type number, once per call.
-    const std::string number = std::to_string(type) + "\n";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), number + number + number + number);
+    // No contact face: only the unknown type, once per call.
+    ASSERT_EQ(said.lines().size(), 4);
+    for (const QString& line : said.lines())
+      EXPECT_TRUE(line.endsWith(QStringLiteral(": unknown species type %1").arg(type))) << line.toStdString();
     EXPECT_EQ(SC::getMembraneElementAmount(cube->membraneElementAt(0), "L", net.ligand, type), 0.0);
     EXPECT_EQ(SC::getVolumeElementTotal(cube, "L", net.ligand, type, false, false), 0.0);
   }
   // Any type but 0, 1 and 3 reads the complexes with the molecule on a face.
   expectNear(SC::getMembraneFaceQuantity(cube, 3, "L", nullptr, 9), 4e-9, "face of type 9");
 
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture quiet;
   for (int kind : {4, -1})
     EXPECT_EQ(SC::getVolumeElementQuantity(cube, "L", nullptr, SpeciesMolecules, SliceXY, ExcludeNone, kind), 0.0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "an unknown kind is silent";
+  EXPECT_TRUE(quiet.lines().isEmpty()) << "an unknown kind is silent";
 }
 
 // Two cubes side by side: membrane element `own` on the +x face of cube 0
@@ -306,10 +307,11 @@ TEST_F(ContactFaceTest, TypeMappingOnAFace) {
 }
 
 TEST_F(ContactFaceTest, InvalidTypeOnAContactFaceNamesTheLoop) {
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   EXPECT_EQ(SC::getVolumeElementQuantity(cube0, "T", net.dimer, 4, SliceXY, ExcludeNone, VolumeAmount), 0.0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "StandardCocentration: unknown species type in membrane for loop\n4\n");
+  ASSERT_EQ(said.lines().size(), 2);
+  EXPECT_EQ(said.lines()[0], QStringLiteral("StandardCocentration: unknown species type in membrane for loop"));
+  EXPECT_TRUE(said.lines()[1].endsWith(QStringLiteral(": unknown species type 4")));
 }
 
 TEST_F(ContactFaceTest, TotalsAndRegionSums) {

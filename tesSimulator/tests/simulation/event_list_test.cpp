@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/simulation/event_list.h"
 
 #include "tesSimulator/simulation/event_kinds.h"
@@ -16,7 +17,7 @@
 namespace Tessura {
 namespace {
 
-const std::string kTooMany = "too many events registered in priority interval. Event order will be undefined.\n";
+const QString kTooMany = QStringLiteral("too many events registered in priority interval. Event order will be undefined.");
 const double kInf = std::numeric_limits<double>::infinity();
 
 // An event that counts how many of its kind are alive.
@@ -87,18 +88,18 @@ TEST_F(EventListTest, ATakenPriorityMovesHalfwayToTheNextHigherOne) {
     SimulationDriver run(&own, SimulationDriver::LinksOnly{});
     if (c.initialized) run.getEventList()->initialize(&run);
     std::vector<Event*> events;
-    testing::internal::CaptureStdout();
+    tes::test::DiagnosticCapture said;
     for (double priority : c.priorities) {
       events.push_back(new CountedEvent(&run, priority));
       run.getEventList()->registerEvent(events.back(), 5.0);
     }
-    std::string printed = testing::internal::GetCapturedStdout();
+    const QStringList printed = said.lines();
     std::vector<double> actual;
     for (const Event* event : events) actual.push_back(event->getPriority());
     EXPECT_EQ(actual, c.expected);
-    std::string expectedText;
-    for (int i = 0; i < c.messages; ++i) expectedText += kTooMany;
-    EXPECT_EQ(printed, expectedText);
+    QStringList expectedLines;
+    for (int i = 0; i < c.messages; ++i) expectedLines << kTooMany;
+    EXPECT_EQ(printed, expectedLines);
   }
   // The event that kept a taken priority was kept too, and deleted with its list.
   EXPECT_EQ(CountedEvent::alive, 0);
@@ -107,11 +108,11 @@ TEST_F(EventListTest, ATakenPriorityMovesHalfwayToTheNextHigherOne) {
 TEST_F(EventListTest, AnUnresolvableClashKeepsTheEventAndDropsOnlyTheDuplicateOccurrence) {
   auto* first = new CountedEvent(&driver, 0.0);
   auto* second = new CountedEvent(&driver, 0.0);
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   list().registerEvent(first, 2.0);
   list().registerEvent(second, 2.0);
   list().registerEvent(second, 3.0);  // a second registration only schedules
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), kTooMany);
+  EXPECT_EQ(said.lines(), QStringList{kTooMany});
   EXPECT_EQ(CountedEvent::alive, 2);
   EXPECT_EQ(list().getRegistredEvents().size(), 1u);
   // Same time and priority as the first: the second's occurrence at 2 is dropped.

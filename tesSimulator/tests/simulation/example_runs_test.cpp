@@ -14,6 +14,7 @@
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include "common/random_source.h"
+#include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/network/reaction_network.h"
 
 #include <QDir>
@@ -203,6 +204,35 @@ TEST(ExampleCellShapes, TheDefaultWeightsKeepEveryCellWithinAFewPercent) {
           << "cell " << i << ": " << start[static_cast<std::size_t>(i)] << " -> " << now << " cubes";
     }
   }
+}
+
+// A normal run says nothing: neither on standard output nor through Qt's
+// messages, over 60 simulated seconds in which the cells change their shapes
+// at every second; nor does building it print anything.
+TEST(ExampleCellShapes, ARunWithShapeChangesPrintsNothing) {
+  constexpr double kRunTime = 60.0;
+  TesDescription description;
+  ASSERT_TRUE(description.load(examplePath("receptor_ligand.sdc").c_str()));
+  description.ThePottsParameters.morphologyStepSize = 1.0;
+  tes::RandomSource::global().seed(1);
+  testing::internal::CaptureStdout();
+  SimulationBuild build = SimulationDriver::build(&description);
+  const std::string built = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(build.driver);
+  EXPECT_EQ(built, "");
+  SimulationDriver& driver = *build.driver;
+  tes::test::DiagnosticCapture messages;
+  testing::internal::CaptureStdout();
+  const CubicFileBasedGeometry& geometry = *driver.getGeometry();
+  std::vector<std::size_t> start;
+  for (int i = 0; i < geometry.getNumberOfCells(); ++i) start.push_back(geometry.cellRegion(i)->volumeElements.size());
+  while (driver.getSimulatedTime() < kRunTime - 1e-9) driver.runUntilUiEvent();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(messages.lines().isEmpty()) << "said: " << messages.text().toStdString();
+  int changed = 0;
+  for (int i = 0; i < geometry.getNumberOfCells(); ++i)
+    if (geometry.cellRegion(i)->volumeElements.size() != start[static_cast<std::size_t>(i)]) ++changed;
+  EXPECT_GT(changed, 0) << "no cell changed its shape";
 }
 
 // What the help says about the weights, on the small run's cell of 8 cubes

@@ -196,7 +196,7 @@ TEST(SimulationDriverFailures, AMissingModelOrGeometryIsReportedNotExited) {
     tes::test::DiagnosticCapture diagnostics;
     testing::internal::CaptureStdout();
     SimulationBuild build = SimulationDriver::build(&description);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller shows the failure";
     EXPECT_EQ(build.driver, nullptr);
     ASSERT_TRUE(build.failure.has_value());
     EXPECT_EQ(build.failure->message.toStdString(), c.line);
@@ -434,7 +434,8 @@ TEST(SimulationDriverSetUp, EntriesOfUnknownComplexesAndCellsAreSkipped) {
   tes::test::DiagnosticCapture diagnostics;
   testing::internal::CaptureStdout();
   const auto driver = buildRun(description);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Complex Z in initial condition is not in the Model\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(diagnostics.lines(QtWarningMsg).count(QStringLiteral("Complex Z in initial condition is not in the Model")), 1);
   ASSERT_NE(driver, nullptr);
   QStringList warnings;
   for (const QString& line : diagnostics.lines(QtWarningMsg))

@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
@@ -195,9 +196,9 @@ TEST(CubicGridRegionTest, AddRemoveAndClaimCubes) {
   EXPECT_EQ(region->smoothingRange, 2);
   Cube* cube = grid.getCube(0, 0, 0);
   region->addCube(cube);
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   region->addCube(cube);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nattempt to add already listed volume element to spatial region.\n");
+  EXPECT_EQ(said.lines(), QStringList{"attempt to add already listed volume element to spatial region."});
   EXPECT_EQ(region->volumeElements.size(), 1u);
   region->claimCubes();
   EXPECT_EQ(cube->ownerCell, region);
@@ -214,10 +215,12 @@ TEST(CubicGridRegionTest, NeighbourhoodPrintout) {
   CubicGrid grid(h, 2, 2, 1);
   CubicGridRegion* region = grid.createRegion(QStringLiteral("r"));
   region->addCube(grid.getCube(1, 0, 0));
+  tes::test::DiagnosticCapture said;
   testing::internal::CaptureStdout();
   CubicGridRegion::printNeighbourhood(region, grid.getCube(0, 0, 0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   // x = -1 gives nothing but line ends; x = 0: y = 0, 1; x = 1: y = 0 in the region.
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\n\n\n\nO\nO\n\n\nX\nO\n\n");
+  EXPECT_EQ(said.lines(), QStringList{"\n\n\n\n\nO\nO\n\n\nX\nO\n\n"});
 }
 
 TEST(FloodFillTest, ExtracellularPiecesThroughFaces) {

@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/grid_vertex.h"
@@ -410,13 +411,12 @@ TEST(CubicGridTest, GradedSpacingFromTheLeftBorder) {
   }
 }
 
-TEST(CubicGridTest, GradedSpacingOnACentredGridPrintsTheRightHalf) {
+TEST(CubicGridTest, GradedSpacingOnACentredGridIsSilent) {
   CubicGrid grid(h, 5, 1, 1);
   grid.center();
   testing::internal::CaptureStdout();
   grid.setGradedSpacing(1.0);
-  const std::string line = "\ngrid spacing: 1.000000e-06";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line + line);  // columns 2, 3, 4
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   // The middle plane is the left face of column nx/2, so an odd grid ends
   // up half a cube to the right of where centring put it.
   for (int i = 0; i < 5; ++i) {
@@ -440,13 +440,17 @@ TEST(CubicGridTest, CompressXHalvesVolumesAndXFaces) {
 
 TEST(CubicGridTest, DiffusionLinkCheckReportsAMissingLink) {
   CubicGrid grid(h, 2, 2, 2);
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   grid.checkDiffusionLinks();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(said.lines().isEmpty());
   grid.disconnectNeighbours(grid.getCube(0, 0, 0), grid.getCube(1, 0, 0));
-  testing::internal::CaptureStdout();
   grid.checkDiffusionLinks();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\ndifferr\n\ndifferr\n");  // seen from both cubes
+  // Seen from both cubes.
+  EXPECT_EQ(said.lines(), (QStringList{
+                              "Error found at CubicGrid::checkDiffusionLinks: the diffusion link of cube (0, 0, 0) "
+                              "across side 0 does not match its membrane",
+                              "Error found at CubicGrid::checkDiffusionLinks: the diffusion link of cube (1, 0, 0) "
+                              "across side 1 does not match its membrane"}));
 }
 
 // A cube's membrane-element slots come with its first membrane element and

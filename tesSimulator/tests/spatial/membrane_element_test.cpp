@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/membrane_element.h"
@@ -135,9 +136,10 @@ TEST_F(CurvatureTest, CircleGivesRadiusSignAndArcs) {
 
 TEST_F(CurvatureTest, DirectionAboveOneIsRefused) {
   place({0, 0, 0}, {-1e-6, 0, 0}, {1e-6, 0, 0}, {0, -5e-7, 0});
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   element.computeCurvature(2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "DIR MUST BE SMALLER THAN 2\n\n\n\n");
+  ASSERT_EQ(said.lines().size(), 1);
+  EXPECT_TRUE(said.lines().first().endsWith(QStringLiteral(": direction 2 is not 0 or 1"))) << said.text().toStdString();
   EXPECT_EQ(element.curvatureRadius[0], 0.0);
   EXPECT_EQ(element.curvatureRadius[1], 0.0);
 }

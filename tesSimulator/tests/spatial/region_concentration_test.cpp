@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
 #include "tesSimulator/spatial/cubic_grid.h"
@@ -82,11 +83,11 @@ TEST_F(RegionConcentrationTest, ConstantRuleReachesCubesThatJoinLater) {
 
 TEST_F(RegionConcentrationTest, UnknownComplexChangesNothing) {
   build(2, 2);
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   region->setConcentration("nosuch", 1.0, true);
   region->setLinearGradient("nosuch", 1.0, 2.0, grid->getCube(0, 0, 0), grid->getCube(1, 0, 0));
   region->removeConcentrationRule("nosuch", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(said.lines().isEmpty());
   EXPECT_TRUE(region->rules.empty());
 }
 
@@ -122,9 +123,10 @@ TEST_F(RegionConcentrationTest, DiffusionGradientWithoutAFrontAgeIsRefused) {
   net.ligand->diffusionCoefficient = 1.0;
   region->setConcentration("L", 7e-6, true);
   for (const auto& [low, other] : {std::pair<double, int>{0.0, 4}, std::pair<double, int>{0.5, 0}}) {
-    testing::internal::CaptureStdout();
+    tes::test::DiagnosticCapture said;
     region->setDiffusionGradient("L", 1.0, low, grid->getCube(0, 0, 0), grid->getCube(other, 0, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 7), "\ncannot");
+    ASSERT_EQ(said.lines().size(), 1);
+    EXPECT_TRUE(said.lines().first().startsWith(QStringLiteral("cannot"))) << said.text().toStdString();
   }
   ASSERT_EQ(region->rules.size(), 1u);
   EXPECT_EQ(region->rules[0]->valueAt, &constantProfile);

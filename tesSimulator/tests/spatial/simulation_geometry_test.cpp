@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
@@ -195,10 +196,12 @@ TEST(SimulationGeometryTest, SecondInitialisationKeepsTheFirstGrid) {
   CubicFileBasedGeometry geometry;
   geometry.initFromCompartment(exampleCompartment());
   const SpatialStructure* first = geometry.structure.get();
-  testing::internal::CaptureStdout();
+  tes::test::DiagnosticCapture said;
   geometry.initFromCompartment(tes::Compartment(4, 4, 4));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Attempting to reinitialize SimmulationGeometry. Please report this as a bug.\n");
+  ASSERT_EQ(said.lines().size(), 1);
+  EXPECT_TRUE(said.lines().first().endsWith(
+      QStringLiteral(": the geometry is already built; a second initialisation is refused")))
+      << said.text().toStdString();
   EXPECT_EQ(geometry.structure.get(), first);
   EXPECT_EQ(geometry.compartment.getWidth(), 4);  // the copy still takes place
 }
@@ -275,9 +278,10 @@ TEST(ObjExportTest, MaterialTextCellsInTurnAndRefusedNames) {
   for (const QString& name : {QString("../escape.obj"), QString("a/../../escape.obj"),
                               outside.filePath("escape.obj")}) {
     SCOPED_TRACE(name.toStdString());
-    testing::internal::CaptureStdout();
+    tes::test::DiagnosticCapture said;
     EXPECT_FALSE(geometry.exportObj(dir.filePath("inner"), name, ""));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("inside the export folder"), std::string::npos);
+    EXPECT_EQ(said.lines(),
+              QStringList{"cannot export OBJ file: the name must lead to a file inside the export folder"});
   }
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("escape.obj")));
   EXPECT_FALSE(QFileInfo::exists(outside.filePath("escape.obj")));

@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
@@ -223,15 +224,14 @@ TEST_F(RegionTest, DuplicatesArePrintedOnceAndChangeNothing) {
     std::string line;
   };
   const Case cases[] = {
-      {[&] { cell->addVolumeElement(cube); }, "\nattempt to add already listed volume element to spatial region.\n"},
-      {[&] { cell->addMembraneElement(element); },
-       "\nattempt to add already listed membrane element to spatial region.\n"},
-      {[&] { cell->addChildRegion(child); }, "\nattempt to add already listed ChildRegion to spatial region.\n"},
+      {[&] { cell->addVolumeElement(cube); }, "attempt to add already listed volume element to spatial region."},
+      {[&] { cell->addMembraneElement(element); }, "attempt to add already listed membrane element to spatial region."},
+      {[&] { cell->addChildRegion(child); }, "attempt to add already listed ChildRegion to spatial region."},
   };
   for (const Case& c : cases) {
-    testing::internal::CaptureStdout();
+    tes::test::DiagnosticCapture said;
     c.call();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    EXPECT_EQ(said.lines(), QStringList{QString::fromStdString(c.line)});
   }
   EXPECT_EQ(cell->volumeElements.size(), 1u);
   EXPECT_DOUBLE_EQ(cell->getVolume(), 1e-18);

@@ -1,3 +1,4 @@
+#include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
@@ -19,10 +20,11 @@ using test::MembraneNetwork;
 using test::rowOfCubes;
 using test::TestGrid;
 
-std::string capturedStdout(const std::function<void()>& action) {
-  testing::internal::CaptureStdout();
+// The diagnostics lines the action writes, joined by newlines.
+std::string printedLines(const std::function<void()>& action) {
+  tes::test::DiagnosticCapture said;
   action();
-  return testing::internal::GetCapturedStdout();
+  return said.text().toStdString();
 }
 
 class VolumeElementTest : public testing::Test {
@@ -64,19 +66,19 @@ TEST_F(VolumeElementTest, AmountsConvertWithTheElementConstant) {
 
 TEST_F(VolumeElementTest, MembraneBoundAdditionsAreSharedByTheSideElements) {
   MembraneElement* sides[] = {grid->addMembrane(cube, 1), grid->addMembrane(cube, 2), grid->addMembrane(cube, 4)};
-  const std::string message = "VolumeElement::addMoleculeComplexConc specified Complex is Membrane bound\n";
+  const std::string message = "VolumeElement::addMoleculeComplexConc specified Complex is Membrane bound";
 
-  EXPECT_EQ(capturedStdout([&] { cube->addMoleculeComplexAmount(net.receptor, 900.0); }), message);
+  EXPECT_EQ(printedLines([&] { cube->addMoleculeComplexAmount(net.receptor, 900.0); }), message);
   for (MembraneElement* side : sides) EXPECT_NEAR(side->getMoleculeComplexAmount(net.receptor), 300.0, 1e-9);
 
   // 1e-6 mol/l in a cube of 1e-18 m^3 is 1e-21 mol; each of the three faces
   // of 1e-12 m^2 gets a third of it: 3.333e-10 mol/m^2.
-  EXPECT_EQ(capturedStdout([&] { cube->addMoleculeComplexConc(net.receptor, 1e-6); }), message);
+  EXPECT_EQ(printedLines([&] { cube->addMoleculeComplexConc(net.receptor, 1e-6); }), message);
   for (MembraneElement* side : sides)
     EXPECT_NEAR(side->getMoleculeComplexConc(net.receptor), 300.0 / (1e-12 * 6.023e23) + 1e-21 / 3 / 1e-12, 1e-22);
   EXPECT_EQ(cube->getMoleculeComplexConc(net.receptor), 0.0);
 
-  EXPECT_EQ(capturedStdout([&] { next->addMoleculeComplexAmount(net.receptor, 900.0); }), message);
+  EXPECT_EQ(printedLines([&] { next->addMoleculeComplexAmount(net.receptor, 900.0); }), message);
   EXPECT_EQ(next->getMoleculeComplexConc(net.receptor), 0.0);
 }
 
@@ -86,12 +88,12 @@ TEST_F(VolumeElementTest, NullComplexIsRefusedWithItsLine) {
     std::string line;
   };
   const Case cases[] = {
-      {[&] { cube->setMoleculeComplexConc(nullptr, 1.0); }, "\ncannot set molecule concentration: no such complex\n"},
-      {[&] { cube->setMoleculeComplexAmount(nullptr, 1.0); }, "\ncannot set molecule amount: no such complex\n"},
-      {[&] { cube->addMoleculeComplexConc(nullptr, 1.0); }, "\ncannot add molecule concentration: no such complex\n"},
-      {[&] { cube->addMoleculeComplexAmount(nullptr, 1.0); }, "\ncannot add molecule amount: no such complex\n"},
+      {[&] { cube->setMoleculeComplexConc(nullptr, 1.0); }, "cannot set molecule concentration: no such complex"},
+      {[&] { cube->setMoleculeComplexAmount(nullptr, 1.0); }, "cannot set molecule amount: no such complex"},
+      {[&] { cube->addMoleculeComplexConc(nullptr, 1.0); }, "cannot add molecule concentration: no such complex"},
+      {[&] { cube->addMoleculeComplexAmount(nullptr, 1.0); }, "cannot add molecule amount: no such complex"},
   };
-  for (const Case& c : cases) EXPECT_EQ(capturedStdout(c.call), c.line);
+  for (const Case& c : cases) EXPECT_EQ(printedLines(c.call), c.line);
   EXPECT_TRUE(cube->chemistry()->instances.empty());
   EXPECT_EQ(cube->getMoleculeComplexConc(nullptr), 0.0);
   EXPECT_EQ(cube->getMoleculeComplexAmount(nullptr), 0.0);
@@ -100,11 +102,11 @@ TEST_F(VolumeElementTest, NullComplexIsRefusedWithItsLine) {
 TEST_F(VolumeElementTest, CubeRefusesListsWithoutSide) {
   MembraneElement* first = grid->addMembrane(cube, 0);
   MembraneElement* second = grid->createMembraneElement(cube->interfaceAt(0), next);
-  EXPECT_EQ(capturedStdout([&] { cube->addMembraneElement(second, 0); }), "\nCube already has membrane at this side.");
-  EXPECT_EQ(capturedStdout([&] { cube->addMembraneElement(second); }),
-            "\n********* No membrane element added to Cube without information on which side.********");
-  EXPECT_EQ(capturedStdout([&] { cube->addInterface(cube->interfaceAt(1)); }),
-            "\n********* No interface added to Cube without information on which side.********");
+  EXPECT_EQ(printedLines([&] { cube->addMembraneElement(second, 0); }), "Cube already has membrane at this side.");
+  EXPECT_EQ(printedLines([&] { cube->addMembraneElement(second); }),
+            "********* No membrane element added to Cube without information on which side.********");
+  EXPECT_EQ(printedLines([&] { cube->addInterface(cube->interfaceAt(1)); }),
+            "********* No interface added to Cube without information on which side.********");
   EXPECT_EQ(cube->membraneElementAt(0), first);
   EXPECT_EQ(cube->membraneElementCount(), 1);
   next->addMembraneElement(second, 1);
