@@ -14,8 +14,8 @@
 // are printed with their range, of the elapsed and of the processor time (on
 // a machine shared with other work the elapsed time mostly measures waiting).
 // Every ratio is against the CVODE this bench runs: Debian's build, compiled
-// without optimisation. What an optimised build would give is printed only as
-// an estimate, with where its factor was measured.
+// without optimisation. Nothing is printed for an optimised build: this bench
+// does not run one, and a factor carried over from elsewhere did not hold.
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
@@ -43,16 +43,6 @@
 namespace {
 
 using tes::test::CubeGridReaction;
-
-// Not measured by this bench: the same CVODE release (6.4.1) built at -O2
-// ran this many times faster than Debian's build on this system at 40³, with
-// the same functions, in paired rounds on the project's 8-core development
-// machine. Used only for the estimate line, and only at that edge.
-struct OptimisedCvodeEstimate {
-  int edge = 40;
-  double lowFactor = 2.30, highFactor = 2.44;
-};
-constexpr OptimisedCvodeEstimate kOptimisedCvodeEstimate;
 
 // The one system both solvers integrate. The callbacks carry no user pointer,
 // so the counts are kept here; the grid is the one made current.
@@ -320,26 +310,6 @@ void survey(const CubeGridReaction& grid, const std::vector<double>& reference, 
   }
 }
 
-// What the processor-time ratios against Debian's build would be against an
-// optimised build, scaled by a factor this bench does not measure: printed
-// as an estimate, at the edge where the factor was measured only. An
-// optimised build's errors differ from Debian's too, so its equal-accuracy
-// setting need not be the one found here.
-void printOptimisedEstimate(int edge, const std::vector<double>& defaultRatios, const std::vector<double>& bestRatios) {
-  const OptimisedCvodeEstimate& estimate = kOptimisedCvodeEstimate;
-  if (edge != estimate.edge) return;
-  std::printf("  estimate, not measured by this bench: an -O2 build of CVODE 6.4.1 ran %.2f-%.2fx faster than Debian's "
-              "at %d^3 (same functions, paired rounds, on the project's 8-core development machine); scaled by it, "
-              "the defaults would take %.2f-%.2fx",
-              estimate.lowFactor, estimate.highFactor, estimate.edge, median(defaultRatios) * estimate.lowFactor,
-              median(defaultRatios) * estimate.highFactor);
-  if (!bestRatios.empty()) {
-    std::printf(" and the fastest setting %.2f-%.2fx", median(bestRatios) * estimate.lowFactor,
-                median(bestRatios) * estimate.highFactor);
-  }
-  std::printf(" an -O2 CVODE's processor time (goal <= 0.5 for the fastest setting)\n");
-}
-
 EdgeResult compare(int edge, const Options& options) {
   const CubeGridReaction grid(edge);
   grid.makeCurrent();
@@ -464,8 +434,6 @@ EdgeResult compare(int edge, const Options& options) {
   } else {
     std::printf("  no searched setting is as accurate as CVODE in all three errors\n");
   }
-  printOptimisedEstimate(edge, ratios(result.defaults, result.cvode).cpu,
-                         bestSeconds > 0.0 ? ratios(result.best, result.cvode).cpu : std::vector<double>{});
   std::printf("  (load %s)\n", loadAverage().c_str());
   std::fflush(stdout);
   tes::rowmapkernels::setThreadLimit(threads);

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -143,9 +144,15 @@ void CompartmentWidget::sync() {
     const QSignalBlocker blockWidth(widthSpinBox);
     const QSignalBlocker blockHeight(heightSpinBox);
     const QSignalBlocker blockLength(lengthSpinBox);
-    widthSpinBox->setValue(compartment->getWidth());
-    heightSpinBox->setValue(compartment->getLength());
-    lengthSpinBox->setValue(compartment->getHeight());
+    // A loaded box larger than a new design may be keeps its own size in the
+    // fields; otherwise they would show 90 for a box of, say, 120.
+    const auto showSize = [](QSpinBox* box, int size) {
+      box->setMaximum(std::max(kLargestBoxSize, size));
+      box->setValue(size);
+    };
+    showSize(widthSpinBox, compartment->getWidth());
+    showSize(heightSpinBox, compartment->getLength());
+    showSize(lengthSpinBox, compartment->getHeight());
   }
   showGridConstant();
   requiresUpdate();

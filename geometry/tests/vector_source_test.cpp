@@ -1,4 +1,5 @@
 #include "common/random_source.h"
+#include "geometry/compartment.h"
 #include "geometry/source_term.h"
 #include "geometry/tests/geometry_test_support.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
                     KernelCase{"long range unit distance", 2.0f, 1.0f, false, 4.0f / 1.001f},
                     KernelCase{"long range far", 2.0f, 100.0f, false, 4.0f / 10000.001f},
                     KernelCase{"long range negative centre", -2.0f, 0.0f, false, -4000.0f}));
+
+// A lone protrusion's kernel (1 - q^2)^2 passes the owner threshold of 1/2
+// where q < sqrt(1 - sqrt(1/2)): the cell is a ball of that fraction of Size,
+// which is what the designer's guide tells users about Size.
+TEST(SourceTerm, ALoneProtrusionFillsABallOfAboutHalfItsSize) {
+  const double reach = std::sqrt(1.0 - std::sqrt(0.5));
+  ASSERT_NEAR(reach, 0.5412, 1e-4);
+  for (const float size : {4.0f, 8.0f, 16.0f}) {
+    SCOPED_TRACE(size);
+    const int edge = 2 * static_cast<int>(size) + 3;
+    Compartment box(edge, edge, edge);
+    const float centre = static_cast<float>(edge / 2);
+    box.addCell(test::point(centre, centre, centre))->addProtrusion(test::point(0, 0, 0))->setRadius(size);
+    const double ball = 4.0 / 3.0 * M_PI * std::pow(reach * size, 3.0);
+    const int cubes = box.getVoxelCounts().at(0);
+    // Counting grid points inside a small ball is coarse; at Size 16 it is close.
+    EXPECT_NEAR(cubes, ball, size < 8.0f ? 0.25 * ball : 0.05 * ball) << cubes << " cubes";
+  }
+}
 
 TEST(Vector3D, RoundsHalvesAwayFromZeroAndDividesThroughTheReciprocal) {
   Vector3D<float> v(0.5f, -0.5f, 1.49f);

@@ -443,6 +443,34 @@ TEST_F(DesignerInUse, RefusedFileSaysWhyAndKeepsTheDesign) {
   }
 }
 
+TEST_F(DesignerInUse, ALoadedBoxLargerThanANewDesignShowsItsOwnSize) {
+  // Neither design holds a cell, so Load asks only for the file.
+  const auto load = [this](const QString& file) {
+    prompter.answerFiles({file});
+    QTest::mouseClick(window.loadButton(), Qt::LeftButton);
+  };
+  const QString large = path(QStringLiteral("large.geo"));
+  ASSERT_TRUE(tes::Compartment(120, 100, 95).save(QFile::encodeName(large).toStdString()));
+  load(large);
+  ASSERT_EQ(compartment().getWidth(), 120);
+  EXPECT_EQ(panel().widthBox()->value(), 120);
+  EXPECT_EQ(panel().heightBox()->value(), 100);
+  EXPECT_EQ(panel().lengthBox()->value(), 95);
+  EXPECT_EQ(compartment().getLength(), 100);
+  EXPECT_EQ(compartment().getHeight(), 95);
+
+  // One step down resizes the box by one, not to the new-design limit.
+  panel().widthBox()->stepDown();
+  EXPECT_EQ(compartment().getWidth(), 119);
+
+  // A later, smaller file brings the fields back to the usual limit.
+  const QString small = path(QStringLiteral("small.geo"));
+  ASSERT_TRUE(tes::Compartment(30, 30, 30).save(QFile::encodeName(small).toStdString()));
+  load(small);
+  EXPECT_EQ(panel().widthBox()->value(), 30);
+  EXPECT_EQ(panel().widthBox()->maximum(), 90);
+}
+
 TEST(ViewBudget, RefusesBoxesWhoseViewWouldNotFitItsMemory) {
   struct Case {
     int width, length, height;
