@@ -193,7 +193,7 @@ class WalkthroughUser {
       selectInTree(*tree, previous);
       TesDetailsMcp* panel = page->getWidgetDetails()->getDetailsMcp();
       typeInto(panel->form()->lineEdit_mcpShortName, component.name);
-      if (!activate(panel->form()->comboBox_location, component.location))
+      if (!component.location.isEmpty() && !activate(panel->form()->comboBox_location, component.location))
         return fail("no Location " + component.location);
       if (!component.states.isEmpty()) {
         dialogAnswers_.enqueue([this, component](QDialog& dialog) {
@@ -320,7 +320,7 @@ class WalkthroughUser {
     typeInto(page->findChild<QLineEdit*>(QStringLiteral("lineEdit_aliasResultName")), QStringLiteral("LR"));
     typeInto(page->findChild<QLineEdit*>(QStringLiteral("lineEdit_assocName")), QStringLiteral("binding"));
     typeInto(page->findChild<QLineEdit*>(QStringLiteral("lineEdit_assocRate")), QStringLiteral("1e6"));
-    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("radioButton_3D"))->isChecked())
+    EXPECT_TRUE(page->findChild<QRadioButton*>(QStringLiteral("radioButton_rateUnit3D"))->isChecked())
         << "the Rate Unit is not 3D";
     page->findChild<QPushButton*>(QStringLiteral("pushButton_save"))->click();
     if (page->findChild<QLineEdit*>(QStringLiteral("lineEdit_assocID"))->text().isEmpty())
@@ -526,7 +526,7 @@ class WalkthroughUser {
     rotate->click();
     rotate->click();
     const QPointF rCentre = centre(siteR->getSdcMcp()->getTesEllipseItemMcp());
-    const QPointF towardsR = centre(siteL->getTesEllipseItemBst()) - rCentre;
+    const QPointF towardsR = centre(siteR->getTesEllipseItemBst()) - rCentre;
     if (towardsR.x() <= 0 || towardsR.y() <= 0) {
       fail("step 8: after two turns L's site r does not point down and to the right, towards R");
       return false;
@@ -547,11 +547,16 @@ class WalkthroughUser {
       tes::test::SceneMouse mouse(*page.getScene());
       mouse.press(grip);
       for (int i = 1; i <= 20; ++i) mouse.move(grip + (above - grip) * (i / 20.0));
-      for (int i = 1; i <= 20; ++i) mouse.move(above + (past - above) * (i / 20.0));
+      // Slowly onto the site: a move that would overlap the sites is taken
+      // back, and the bond needs them within a unit of touching.
+      for (int i = 1; i <= 60; ++i) mouse.move(above + (past - above) * (i / 60.0));
       mouse.release(past);
     }
     if (page.getSdcCpx()->getListSdcBstBstCpx().size() != 1) {
-      fail("step 8: the drag made no bond under Binding Site Interactions");
+      const QPointF a = centre(siteR->getTesEllipseItemBst()), b = centre(siteL->getTesEllipseItemBst());
+      fail(QStringLiteral("step 8: the drag made no bond under Binding Site Interactions (r at %1,%2, l at %3,%4; "
+                          "grip %5,%6)")
+               .arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()).arg(grip.x()).arg(grip.y()));
       return false;
     }
     return true;
@@ -586,7 +591,7 @@ TEST(Walkthrough, FollowedStepByStepItBuildsTheExampleModel) {
        {QStringLiteral("e"), 70, 44, QStringLiteral("Outside-membrane"), {}, QStringLiteral("l")}},
       QColor(QStringLiteral("#8fbcef")));
   ASSERT_FALSE(r.isEmpty());
-  user.interaction(l, QStringLiteral("R"));
+  user.interaction(l, r);
   const QString speciesL = user.species(l, QStringLiteral("L"));
   const QString speciesR = user.species(r, QStringLiteral("R"));
   ASSERT_FALSE(speciesL.isEmpty() || speciesR.isEmpty());
@@ -613,8 +618,8 @@ TEST(Walkthrough, FollowedStepByStepItBuildsTheExampleModel) {
   ASSERT_FALSE(theirs.summary.isEmpty());
   EXPECT_TRUE(theirs.odes.contains(QLatin1String("phosphorylation")) || theirs.odes.contains(QLatin1String("0.5")))
       << theirs.odes.toStdString();
-  EXPECT_EQ(ours.summary, theirs.summary);
-  EXPECT_EQ(ours.odes, theirs.odes);
+  EXPECT_EQ(ours.summary.toStdString(), theirs.summary.toStdString());
+  EXPECT_EQ(ours.odes.toStdString(), theirs.odes.toStdString());
 }
 
 // --- the values the page tells the user to type
