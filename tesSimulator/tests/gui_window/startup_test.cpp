@@ -5,6 +5,8 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/receptor_model_db.h"
+#include "modeldb/tests/support/temp_model_db.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
@@ -376,12 +378,17 @@ TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
 TEST(RunwrightStartup, AModelBesideAnotherModelsJournalIsRefusedAndLeftAsItWas) {
   QTemporaryDir folder;
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
-  const QString other = folder.filePath(QStringLiteral("receptor_ligand.dbf"));
-  for (const QString& copy : {model, other}) {
-    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QLatin1Char('/') + QFileInfo(copy).fileName(), copy));
-    ASSERT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+  ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  // Another model, killed in a save: its journal is copied beside the first.
+  const QString other = folder.filePath(QStringLiteral("other.dbf"));
+  ASSERT_TRUE(tes::test::createModelFile(other));
+  {
+    TesDbSqliteModel writer;
+    writer.openDbFile(other);
+    ASSERT_TRUE(tes::test::writeReceptorModel(writer));
+    writer.close();
   }
-  TesDbSqliteModel().close();
   const QString failure = tes::test::leaveInterruptedWrite(other);
   ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
   ASSERT_TRUE(QFile::copy(other + QStringLiteral("-journal"), model + QStringLiteral("-journal")));
