@@ -142,6 +142,15 @@ QString TesDrawingProblems::describe(int sdcType, const QString& orvixId, TesDbS
   } else if (sdcType == tesSdcType::mli) {
     kind = QStringLiteral("molecule interaction");
     if (db) name = db->mliHashInfo(orvixId).value(TesDbField::shortName);
+  } else if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
+    kind = QStringLiteral("association");
+    if (db) name = db->caiHashInfo(orvixId).value(TesDbField::shortName);
+  } else if (sdcType == tesSdcType::cad) {
+    kind = QStringLiteral("dissociation");
+    if (db) name = db->cadHashInfo(orvixId).value(TesDbField::shortName);
+  } else if (sdcType == tesSdcType::trn) {
+    kind = QStringLiteral("transformation");
+    if (db) name = db->trnHashInfo(orvixId).value(TesDbField::shortName);
   } else {
     kind = QStringLiteral("molecule");
     if (db) name = db->molHashInfo(orvixId).value(TesDbField::shortName);
@@ -172,6 +181,17 @@ void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
   }
 }
 
+QString TesDrawingProblems::unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db) {
+  if (!db) return QString();
+  for (const QString& id : cpaOrvixIds) {
+    if (id.isEmpty()) continue;
+    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    if (!problem.isEmpty())
+      return QStringLiteral("its %1 cannot be used: %2").arg(describe(tesSdcType::cpxAlias, id, db), problem);
+  }
+  return QString();
+}
+
 void TesDrawingProblems::forget() {
   notes().told.clear();
   notes().pending.clear();
@@ -184,7 +204,9 @@ void TesDrawingProblems::tellCannotOpen(int sdcType, const QString& orvixId, con
   tes::Prompter::Message message;
   message.icon = tes::Prompter::Icon::Warning;
   message.text = QStringLiteral("The %1 cannot be %2.").arg(entity, action);
-  const bool alias = sdcType == tesSdcType::cpxAlias;
+  // A rule refused for one of its aliases gets the alias's advice.
+  const bool alias = sdcType == tesSdcType::cpxAlias || sdcType == tesSdcType::cxiRule ||
+                     sdcType == tesSdcType::cxi || sdcType == tesSdcType::cad || sdcType == tesSdcType::trn;
   message.informativeText = QStringLiteral("The reason: %1.\n\n").arg(problem) + advice(!alias, alias);
   message.plainText = true;
   message.parent = parent;

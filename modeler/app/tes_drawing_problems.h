@@ -31,6 +31,10 @@ class TesDrawingProblems {
   static void tellCannotOpen(int sdcType, const QString& orvixId, const QString& problem, TesDbSqliteModel* db,
                              QWidget* parent, const QString& action = QStringLiteral("opened for editing"));
 
+  // Why a rule naming these aliases cannot be opened: the first alias whose
+  // state code cannot be read, named with the reason; empty when all can be.
+  static QString unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db);
+
   // A model was closed: its entities may be named again when it is opened
   // again, and nothing of it is told any more.
   static void forget();

@@ -5,6 +5,7 @@
 
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
@@ -220,6 +221,17 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   clear();
   if (!Tes::dbModel) return;
   const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
+  // Shown with an alias read as "don't care" everywhere, the rule would not
+  // be the one the model uses: the user is told why it is not opened.
+  const QString unusable = TesDrawingProblems::unusableAliasAmong(
+      {row.value(TesDbField::cpxAlias1OrvixId), row.value(TesDbField::cpxAlias2OrvixId),
+       row.value(TesDbField::cpxAliasResultOrvixId)},
+      Tes::dbModel);
+  if (!unusable.isEmpty()) {
+    updateContentChanged(false);
+    TesDrawingProblems::tellCannotOpen(tesSdcType::cxiRule, caiOrvixId, unusable, Tes::dbModel, this);
+    return;
+  }
   const bool cpxLoaded = !row.value(TesDbField::graphicsInfo).isEmpty();
   if (cpxLoaded) loadCpxesFromCai(caiOrvixId);
   loadCpa(One, row.value(TesDbField::cpxAlias1OrvixId), cpxLoaded);

@@ -4,6 +4,7 @@
 
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
@@ -288,6 +289,17 @@ void CadEdit::loadFromAlias(const Panel& p, const QString& cpaOrvixId) {
 void CadEdit::loadCad(const QString& cadOrvixId) {
   clear();
   const QHash<int, QString> row = Tes::dbModel ? Tes::dbModel->cadHashInfo(cadOrvixId) : QHash<int, QString>();
+  // Shown with an alias read as "don't care" everywhere, the rule would not
+  // be the one the model uses: the user is told why it is not opened.
+  const QString unusable = TesDrawingProblems::unusableAliasAmong(
+      {row.value(TesDbField::cpxAliasSrcOrvixId), row.value(TesDbField::cpxAliasR1OrvixId),
+       row.value(TesDbField::cpxAliasR2OrvixId)},
+      Tes::dbModel);
+  if (!unusable.isEmpty()) {
+    markChanged(false);
+    TesDrawingProblems::tellCannotOpen(tesSdcType::cad, cadOrvixId, unusable, Tes::dbModel, this);
+    return;
+  }
   const std::pair<int, int> fields[] = {
       {TesDbField::orvixId, SdcKey::orvixId},
       {TesDbField::shortName, SdcKey::shortName},

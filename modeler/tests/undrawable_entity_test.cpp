@@ -5,6 +5,9 @@
 // saying why.
 #include "modeldb/tests/support/hostile_xml.h"
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/association/cai_edit.h"
+#include "modeler/dissociation/cad_edit.h"
+#include "modeler/transformation/trn_edit.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/tes_scene_side_window.h"
@@ -27,6 +30,7 @@
 #include "ui_mli_edit_widget_control.h"
 
 #include <QPushButton>
+#include <functional>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -283,6 +287,50 @@ TEST_F(UndrawableEntity, TheAliasPageSaysWhyItCannotOpenAnAliasAndShowsNoOther) 
   EXPECT_TRUE(page.getSdcCpx()->getListSdcMol().isEmpty());
   EXPECT_EQ(page.getTreeModel()->rowCount(), 0);
   EXPECT_TRUE(page.getScene()->items().isEmpty());
+}
+
+// A rule naming an alias whose state code cannot be read is not shown with
+// that alias read as all "don't care": its page names the alias and why.
+TEST_F(UndrawableEntity, RulePagesSayWhichAliasOfTheRuleCannotBeUsed) {
+  addAliases(tes::test::deeplyNestedStateCode());
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into cxi (orvixId, shortName, cpxAlias1OrvixId, cpxAlias2OrvixId, "
+                                        "cpxAliasResultOrvixId) values ('cxi-1', 'bind', '%1', '%1', '%2')")
+                             .arg(aliasOk, aliasBroken)));
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into cad (orvixId, shortName, cpxAliasSrcOrvixId, cpxAliasR1OrvixId, "
+                                        "cpxAliasR2OrvixId) values ('cad-1', 'release', '%2', '%1', '%1')")
+                             .arg(aliasOk, aliasBroken)));
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId) "
+                                        "values ('trn-1', 'phos', '%1', '%2')")
+                             .arg(aliasOk, aliasBroken)));
+  const QString because =
+      "The reason: its complex alias 'A p' (TessID: cpa-000002) cannot be used: its stored state code is refused "
+      "(the elements nest deeper than 64 levels).";
+  struct Case {
+    const char* what;
+    std::function<void()> load;
+    QString text;
+  };
+  CaiEdit association;
+  CadEdit dissociation;
+  TRN_Edit transformation;
+  const Case cases[] = {
+      {"association", [&] { association.loadCai(QStringLiteral("cxi-1")); },
+       "The association 'bind' (TessID: cxi-1) cannot be opened for editing."},
+      {"dissociation", [&] { dissociation.loadCad(QStringLiteral("cad-1")); },
+       "The dissociation 'release' (TessID: cad-1) cannot be opened for editing."},
+      {"transformation", [&] { transformation.loadTrn(QStringLiteral("trn-1")); },
+       "The transformation 'phos' (TessID: trn-1) cannot be opened for editing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = prompter.messages().size();
+    c.load();
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    const Prompter::Message box = prompter.messages().last();
+    EXPECT_EQ(box.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_TRUE(box.informativeText.startsWith(because)) << box.informativeText.toStdString();
+  }
 }
 
 // An interaction one of whose molecules cannot be drawn, from its own

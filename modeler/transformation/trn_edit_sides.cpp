@@ -5,6 +5,7 @@
 
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
+#include "modeler/app/tes_drawing_problems.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -275,6 +276,16 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
   if (!Tes::dbModel) return;
   TesDbSqliteModel& db = *Tes::dbModel;
   const QHash<int, QString> row = db.trnHashInfo(trnOrvixId);
+  // Shown with an alias read as "don't care" everywhere, the rule would not
+  // be the one the model uses: the user is told why it is not opened.
+  const QString unusable = TesDrawingProblems::unusableAliasAmong(
+      {row.value(TesDbField::fromCpxAliasOrvixId), row.value(TesDbField::toCpxAliasOrvixId)}, &db);
+  if (!unusable.isEmpty()) {
+    sdcTrn->setProperty(SdcKey::orvixId, QString());
+    markContentChanged(false);
+    TesDrawingProblems::tellCannotOpen(tesSdcType::trn, trnOrvixId, unusable, &db, this);
+    return;
+  }
   const QHash<int, QString> fromAlias = db.cpaHashInfo(row.value(TesDbField::fromCpxAliasOrvixId));
   const QHash<int, QString> toAlias = db.cpaHashInfo(row.value(TesDbField::toCpxAliasOrvixId));
 
