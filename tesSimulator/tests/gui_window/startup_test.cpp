@@ -188,6 +188,24 @@ bool writeOtherDatabase(const QString& path) {
 
 class RunwrightStartupNotAModel : public testing::TestWithParam<NotAModelCase> {};
 
+// Starts on the example description whose model file was replaced, with
+// `kept` holding the original, and puts the original back afterwards: the
+// start-up's exit code and what it printed on stdout.
+std::pair<std::optional<int>, std::string> startOnTheExampleAndPutItsModelBack(ScriptedPrompter& prompter,
+                                                                               RunwrightSession& session,
+                                                                               const QString& model,
+                                                                               const QString& kept) {
+  prompter.answerFiles({QDir(test::exampleFolder()).filePath(QStringLiteral("small_cell_abc.sdc"))});
+  prompter.setDialogHandler(test::answerDialog);
+  testing::internal::CaptureStdout();
+  const std::optional<int> exitCode = prepareSession(1, session);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  TesDbSqliteModel().close();
+  EXPECT_TRUE(QFile::remove(model));
+  EXPECT_TRUE(QFile::rename(kept, model));
+  return {exitCode, printed};
+}
+
 TEST_P(RunwrightStartupNotAModel, OneBoxNamesTheFileAndTheReasonBeforeAnyDialog) {
   const NotAModelCase& c = GetParam();
   const QDir folder(test::exampleFolder());
@@ -197,15 +215,8 @@ TEST_P(RunwrightStartupNotAModel, OneBoxNamesTheFileAndTheReasonBeforeAnyDialog)
   ASSERT_TRUE(c.write(model));
 
   ScriptedPrompter prompter;
-  prompter.answerFiles({folder.filePath(QStringLiteral("small_cell_abc.sdc"))});
-  prompter.setDialogHandler(test::answerDialog);
   RunwrightSession session;
-  testing::internal::CaptureStdout();
-  const std::optional<int> exitCode = prepareSession(1, session);
-  const std::string printed = testing::internal::GetCapturedStdout();
-  TesDbSqliteModel().close();
-  EXPECT_TRUE(QFile::remove(model));
-  EXPECT_TRUE(QFile::rename(kept, model));
+  const auto [exitCode, printed] = startOnTheExampleAndPutItsModelBack(prompter, session, model, kept);
 
   EXPECT_EQ(exitCode, 255);
   EXPECT_EQ(printed, "");
@@ -269,15 +280,8 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
   }
 
   ScriptedPrompter prompter;
-  prompter.answerFiles({folder.filePath(QStringLiteral("small_cell_abc.sdc"))});
-  prompter.setDialogHandler(test::answerDialog);
   RunwrightSession session;
-  testing::internal::CaptureStdout();
-  const std::optional<int> exitCode = prepareSession(1, session);
-  const std::string printed = testing::internal::GetCapturedStdout();
-  TesDbSqliteModel().close();
-  EXPECT_TRUE(QFile::remove(model));
-  EXPECT_TRUE(QFile::rename(kept, model));
+  const auto [exitCode, printed] = startOnTheExampleAndPutItsModelBack(prompter, session, model, kept);
 
   EXPECT_EQ(exitCode, 255);
   EXPECT_EQ(printed, "");
