@@ -109,10 +109,10 @@ QString disconnectedText(std::size_t disconnected, int cells) {
   return QStringLiteral("One of the Cells is not connected.") + hideOthers;
 }
 
-// The warning after a load that names every cell owning no voxel and why;
-// empty when every cell owns one.
-QString cellsWithoutVoxelsText(const tes::Compartment& compartment) {
-  const std::vector<tes::Compartment::CellWithoutVoxels> found = compartment.findCellsWithoutVoxels();
+// Names every cell that owns no voxel and why, for the warning after a load
+// and the refusal of a save; empty when every cell owns one.
+QString cellsWithoutVoxelsText(const tes::Compartment& compartment,
+                               const std::vector<tes::Compartment::CellWithoutVoxels>& found) {
   if (found.empty()) return QString();
   const bool one = found.size() == 1;
   QString text;
@@ -215,7 +215,8 @@ ShapewrightWidget::~ShapewrightWidget() = default;
 
 void ShapewrightWidget::loadModel() {
   tes::Prompter& prompter = tes::Prompter::current();
-  if (compartmentWidget->compartment->getNumberOfCells() > 0) {
+  // Only an edit that no load or save has taken in would be lost.
+  if (compartmentWidget->compartment->getNumberOfCells() > 0 && hasUnsavedChanges()) {
     const int answer = prompter.question(QStringLiteral("Continue Loading ?"),
                                          QStringLiteral("The geometry currently edited will be lost"),
                                          tes::Prompter::Open | tes::Prompter::Cancel);
@@ -254,7 +255,8 @@ void ShapewrightWidget::loadModel() {
   // Building the panels may complete the model (an unnamed region gets its
   // name): the loaded design is what the panels show.
   rememberSavedDesign();
-  const QString withoutVoxels = cellsWithoutVoxelsText(*compartmentWidget->compartment);
+  const tes::Compartment& loaded = *compartmentWidget->compartment;
+  const QString withoutVoxels = cellsWithoutVoxelsText(loaded, loaded.findCellsWithoutVoxels());
   if (!withoutVoxels.isEmpty()) prompter.warning(QStringLiteral("Cells without voxels"), withoutVoxels);
 }
 
@@ -268,12 +270,38 @@ void ShapewrightWidget::saveModel() {
     return;
   }
 
+  // A cell that owns no voxel counts as not connected too, but hiding the
+  // other cells would only leave an empty view: it is named with the reason
+  // instead, and the view stays as it is.
+  const std::vector<tes::Compartment::CellWithoutVoxels> withoutVoxels = compartment.findCellsWithoutVoxels();
+  if (!withoutVoxels.empty()) {
+    tes::Prompter::Message refusal;
+    refusal.icon = tes::Prompter::Icon::Critical;
+    refusal.title = QStringLiteral("Unable to save.");
+    refusal.text = cellsWithoutVoxelsText(compartment, withoutVoxels);
+    refusal.informativeText =
+        withoutVoxels.size() == 1
+            ? QStringLiteral("Nothing was saved. Move the cell into the box and off the cells that cover it, or "
+                             "make its protrusions larger, then save again.")
+            : QStringLiteral("Nothing was saved. Move the cells into the box and off the cells that cover them, or "
+                             "make their protrusions larger, then save again.");
+    refusal.plainText = true;
+    prompter.ask(refusal);
+  }
+
   const std::vector<bool> connected = compartment.getConnectivity();
   std::vector<bool> disconnected(connected.size());
   std::size_t disconnectedCount = 0;
   for (std::size_t i = 0; i < connected.size(); ++i) {
     disconnected[i] = !connected[i];
     if (disconnected[i]) ++disconnectedCount;
+  }
+  // Those named above are left out: the box below is for cells in pieces.
+  for (const auto& empty : withoutVoxels) {
+    const auto index = static_cast<std::size_t>(empty.cell);
+    if (!disconnected[index]) continue;
+    disconnected[index] = false;
+    --disconnectedCount;
   }
   if (disconnectedCount > 0) {
     tes::Prompter::Message refusal;
@@ -286,13 +314,20 @@ void ShapewrightWidget::saveModel() {
     if (answer == tes::Prompter::Ok) compartmentWidget->setCellWidgetCheckBoxes(disconnected);
     return;
   }
+  if (!withoutVoxels.empty()) return;
 
   int regions = 0;
   for (const tes::Cell* cell : compartment.getCells()) regions += cell->getNumberOfRegions();
   if (regions == 0) {
-    prompter.warning(QStringLiteral("No regions defined."),
-                     QStringLiteral("The compartment has no cells containing regions, you will not be able to "
-                                    "specify the cell's biochemistry."));
+    tes::Prompter::Message warning;
+    warning.icon = tes::Prompter::Icon::Warning;
+    warning.title = QStringLiteral("No regions defined.");
+    warning.text = QStringLiteral(
+        "The compartment has no cells containing regions, you will not be able to specify the cell's biochemistry.");
+    warning.informativeText = QStringLiteral(
+        "Runwright gives starting concentrations only to regions, so no cell of this geometry can be given one. "
+        "Add a region to each cell (Edit Mode: Regions, New Region) before you use the geometry in a simulation.");
+    prompter.ask(warning);
   }
 
   std::set<std::string> seen;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -75,6 +78,70 @@ TEST(SourceTerm, ALoneProtrusionFillsABallOfAboutHalfItsSize) {
     // Counting grid points inside a small ball is coarse; at Size 16 it is close.
     EXPECT_NEAR(cubes, ball, size < 8.0f ? 0.25 * ball : 0.05 * ball) << cubes << " cubes";
   }
+}
+
+// The cubes of a lone protrusion of the given Size whose cell sits `offset`
+// away from a grid point, in a box it does not touch.
+int loneProtrusionCubes(float size, const Vector3D<float>& offset = point(0, 0, 0)) {
+  const int edge = 2 * static_cast<int>(size) + 5;
+  Compartment box(edge, edge, edge);
+  const float centre = static_cast<float>(edge / 2);
+  box.addCell(point(centre, centre, centre) + offset)->addProtrusion(point(0, 0, 0))->setRadius(size);
+  return box.getVoxelCounts().at(0);
+}
+
+// Only whole cubes count: a cell on a grid point owns the grid points that lie
+// closer than reach x Size, so the count grows in steps and a small
+// protrusion strays far from the ball. The figures are the guide's.
+TEST(SourceTerm, ALoneProtrusionOwnsTheGridPointsWithinItsReach) {
+  const double reachSquared = 1.0 - std::sqrt(0.5);
+  const double ballPerCube = 4.0 / 3.0 * M_PI * std::pow(reachSquared, 1.5);
+  std::map<float, int> cubes;
+  for (float size = 2.0f; size <= 16.0f; size += 0.25f) {
+    SCOPED_TRACE(size);
+    const double reach2 = reachSquared * double(size) * double(size);
+    const int within = static_cast<int>(std::ceil(std::sqrt(reach2)));
+    int latticePoints = 0;
+    for (int x = -within; x <= within; ++x) {
+      for (int y = -within; y <= within; ++y) {
+        for (int z = -within; z <= within; ++z) latticePoints += x * x + y * y + z * z < reach2 ? 1 : 0;
+      }
+    }
+    cubes[size] = loneProtrusionCubes(size);
+    EXPECT_EQ(cubes[size], latticePoints);
+    // From Size 6 up the count stays within about a tenth of the ball.
+    if (size >= 6.0f) {
+      EXPECT_NEAR(cubes[size] / (ballPerCube * std::pow(size, 3.0)), 1.0, 0.11);
+    }
+  }
+  // Size 2: the centre and its six neighbours; Size 4: the shells at squared
+  // distances 0 to 4 (1 + 6 + 12 + 8 + 6), where the ball would hold 42.5.
+  EXPECT_EQ(cubes[2.0f], 7);
+  EXPECT_EQ(cubes[4.0f], 33);
+  EXPECT_EQ(cubes[6.0f], 147);
+  EXPECT_EQ(cubes[8.0f], 341);
+  EXPECT_EQ(cubes[16.0f], 2721);
+  // Doubling Size: far from eight below Size 6, seven to nine times from there.
+  EXPECT_NEAR(double(cubes[4.0f]) / cubes[2.0f], 4.7, 0.05);
+  EXPECT_NEAR(double(cubes[8.0f]) / cubes[4.0f], 10.3, 0.05);
+  for (float size = 6.0f; size <= 8.0f; size += 0.25f) {
+    const double factor = double(cubes[2.0f * size]) / cubes[size];
+    EXPECT_GT(factor, 7.0) << size;
+    EXPECT_LT(factor, 9.0) << size;
+  }
+
+  // A cell from a file may sit between grid points: at Size 4 that gives
+  // 32 to 48 cubes.
+  int fewest = std::numeric_limits<int>::max();
+  int most = 0;
+  for (int i = 0; i < 64; ++i) {
+    const Vector3D<float> offset(0.25f * float(i % 4), 0.25f * float(i / 4 % 4), 0.25f * float(i / 16));
+    const int count = loneProtrusionCubes(4.0f, offset);
+    fewest = std::min(fewest, count);
+    most = std::max(most, count);
+  }
+  EXPECT_EQ(fewest, 32);
+  EXPECT_EQ(most, 48);
 }
 
 TEST(Vector3D, RoundsHalvesAwayFromZeroAndDividesThroughTheReciprocal) {

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -134,6 +135,95 @@ TEST_F(ShapewrightWindow, DisconnectedCellsAreShownAndNothingIsSaved) {
   }
 }
 
+// A cell that owns no voxel is not in pieces: the save names it and why, as
+// the load does, and leaves every cell in sight.
+TEST_F(ShapewrightWindow, SavingACellThatOwnsNoVoxelNamesItAndKeepsTheView) {
+  const QString notDrawn = QStringLiteral("It is not drawn, and Runwright refuses the geometry until it owns a voxel.");
+  const QString whatToDo = QStringLiteral(
+      "Nothing was saved. Move the cell into the box and off the cells that cover it, or make its protrusions "
+      "larger, then save again.");
+  struct Case {
+    const char* what;
+    std::function<void(tes::Cell&)> spoil;
+    QString line;
+  };
+  const Case cases[] = {
+      {"moved out of the box", [](tes::Cell& cell) { cell.setPosition(Vector3D<float>(30, 2, 2)); },
+       QStringLiteral("Cell \"Away\" (number 2 of 3) owns no voxel: it lies outside the box")},
+      {"Size 0", [](tes::Cell& cell) { cell.getProtrusions().front()->setRadius(0.0f); },
+       QStringLiteral("Cell \"Away\" (number 2 of 3) owns no voxel: it has no protrusion with a positive radius")},
+      {"on the first cell", [](tes::Cell& cell) { cell.setPosition(Vector3D<float>(1, 1, 1)); },
+       QStringLiteral("Cell \"Away\" (number 2 of 3) owns no voxel: it is covered entirely by cell \"Home\" "
+                      "(number 1 of 3)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPrompter answers;
+    ShapewrightWidget fresh;
+    CompartmentWidget& freshPanel = *fresh.compartmentPanel();
+    tes::Compartment& design = *freshPanel.compartment;
+    addVoxelCell(design, {{1, 1, 1}})->setName("Home");
+    tes::Cell* away = addVoxelCell(design, {{0, 0, 0}});
+    away->setName("Away");
+    away->setPosition(Vector3D<float>(3, 3, 3));
+    addVoxelCell(design, {{5, 5, 5}})->setName("Corner");
+    c.spoil(*away);
+    freshPanel.sync();
+    fresh.cellView()->update();
+
+    QTest::mouseClick(fresh.saveButton(), Qt::LeftButton);
+    ASSERT_EQ(answers.messages().size(), 1);
+    const Prompter::Message& refusal = answers.messages()[0];
+    EXPECT_EQ(refusal.icon, Prompter::Icon::Critical);
+    EXPECT_EQ(refusal.title, QStringLiteral("Unable to save."));
+    EXPECT_EQ(refusal.text, c.line + QLatin1Char('\n') + notDrawn);
+    EXPECT_EQ(refusal.informativeText, whatToDo);
+    EXPECT_EQ(refusal.buttons, Prompter::Ok);
+    EXPECT_TRUE(refusal.plainText);
+    EXPECT_TRUE(answers.fileRequests().isEmpty());
+    // The view still draws the two cells that own voxels: the six faces of
+    // each one's cube.
+    for (const CellWidget* cellPanel : freshPanel.cellWidgets) EXPECT_TRUE(cellPanel->isChecked());
+    fresh.cellView()->update();
+    const auto& surfaces = fresh.cellView()->scene().cellSurfaces();
+    ASSERT_EQ(surfaces.size(), 3u);
+    EXPECT_EQ(surfaces[0]->GetNumberOfCells(), 6);
+    EXPECT_EQ(surfaces[1]->GetNumberOfCells(), 0);
+    EXPECT_EQ(surfaces[2]->GetNumberOfCells(), 6);
+  }
+}
+
+// Cells without voxels and a cell in pieces: both are named, each in its own
+// box, and Ok on the second leaves only the cell in pieces in sight.
+TEST_F(ShapewrightWindow, SavingCellsWithoutVoxelsBesideACellInPieces) {
+  tes::Compartment& design = compartment();
+  addVoxelCell(design, {{1, 1, 1}})->setName("Home");
+  addVoxelCell(design, {{1, 1, 1}})->setName("Shadow");
+  addVoxelCell(design, {{5, 1, 1}, {5, 3, 1}})->setName("Split");
+  tes::Cell* away = addVoxelCell(design, {{0, 0, 0}});
+  away->setName("Away");
+  away->setPosition(Vector3D<float>(-9, 0, 0));
+  showModelCells();
+
+  prompter.answerButtons({Prompter::Ok, Prompter::Ok});
+  clickSave();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(prompter.messages()[0].text,
+            QStringLiteral("Cell \"Shadow\" (number 2 of 4) owns no voxel: it is covered entirely by cell \"Home\" "
+                           "(number 1 of 4)\n"
+                           "Cell \"Away\" (number 4 of 4) owns no voxel: it lies outside the box\n"
+                           "They are not drawn, and Runwright refuses the geometry until each owns a voxel."));
+  EXPECT_EQ(prompter.messages()[0].informativeText,
+            QStringLiteral("Nothing was saved. Move the cells into the box and off the cells that cover them, or "
+                           "make their protrusions larger, then save again."));
+  EXPECT_EQ(prompter.messages()[1].title, QStringLiteral("Unable to save."));
+  EXPECT_EQ(prompter.messages()[1].text,
+            QStringLiteral("One of the Cells is not connected.Click Ok to hide the other Cells."));
+  EXPECT_TRUE(prompter.fileRequests().isEmpty());
+  const bool checkedAfter[] = {false, false, true, false};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(panel().cellWidgets[i]->isChecked(), checkedAfter[i]) << "panel " << i;
+}
+
 TEST_F(ShapewrightWindow, WarningsComeInOrderOnceEachThenTheSaveDialog) {
   tes::Cell* ring = addVoxelCell(compartment(), tes::test::ring(0, 0, 0));
   tes::Cell* plain = addVoxelCell(compartment(), {{0, 0, 4}});
@@ -152,6 +242,12 @@ TEST_F(ShapewrightWindow, WarningsComeInOrderOnceEachThenTheSaveDialog) {
   EXPECT_EQ(prompter.messages()[0].text,
             QStringLiteral("The compartment has no cells containing regions, you will not be able to specify the "
                            "cell's biochemistry."));
+  // Saving goes on, but the user learns what the missing regions cost.
+  EXPECT_EQ(prompter.messages()[0].informativeText,
+            QStringLiteral("Runwright gives starting concentrations only to regions, so no cell of this geometry can "
+                           "be given one. Add a region to each cell (Edit Mode: Regions, New Region) before you use "
+                           "the geometry in a simulation."));
+  EXPECT_EQ(prompter.messages()[0].buttons, Prompter::Ok);
   EXPECT_EQ(prompter.messages()[1].title, QStringLiteral("Duplicate Cell Names"));
   EXPECT_EQ(prompter.messages()[1].text,
             QStringLiteral("The following cell names are duplicate: \nA\nCell\nThis may lead to confusion when "
@@ -215,6 +311,61 @@ TEST_F(ShapewrightWindow, LoadingIntoAnEmptyDesignAsksNoQuestion) {
   EXPECT_EQ(panel().lengthBox()->value(), 6);
   EXPECT_EQ(panel().cellWidgets[0]->volumeDisplay()->text(), QStringLiteral("1"));
   EXPECT_EQ(window.cellView()->scene().cellSurfaces().size(), 3u);
+}
+
+// The question before a load comes only when an edit would be lost: a load
+// or a save leaves the design with nothing to lose.
+TEST_F(ShapewrightWindow, LoadAsksOnlyWhenAnEditWouldBeLost) {
+  const QString three = savedFile(QStringLiteral("three.geo"), 3);
+  const QString one = savedFile(QStringLiteral("one.geo"), 1);
+  const auto questions = [this] {
+    int asked = 0;
+    for (const Prompter::Message& message : prompter.messages()) {
+      if (message.title == QStringLiteral("Continue Loading ?")) ++asked;
+    }
+    return asked;
+  };
+
+  prompter.answerFiles({three, one});
+  clickLoad();
+  clickLoad();
+  EXPECT_EQ(questions(), 0);
+  EXPECT_EQ(prompter.fileRequests().size(), 2);
+  ASSERT_EQ(panel().cellWidgets.size(), 1);
+
+  // Looking is no edit: hiding a cell, another edit mode.
+  panel().cellWidgets[0]->setChecked(false);
+  prompter.answerFiles({three});
+  clickLoad();
+  EXPECT_EQ(questions(), 0);
+  ASSERT_EQ(panel().cellWidgets.size(), 3);
+
+  // An edit: the question, with its exact text; Cancel keeps the edit.
+  panel().cellWidgets[2]->nameEdit()->setText(QStringLiteral("Renamed"));
+  prompter.answerButtons({Prompter::Cancel});
+  clickLoad();
+  ASSERT_EQ(questions(), 1);
+  const Prompter::Message& question = prompter.messages().last();
+  EXPECT_EQ(question.icon, Prompter::Icon::Question);
+  EXPECT_EQ(question.text, QStringLiteral("The geometry currently edited will be lost"));
+  EXPECT_EQ(question.buttons, Prompter::Open | Prompter::Cancel);
+  EXPECT_EQ(compartment().getCell(2)->getName(), "Renamed");
+
+  // Saved, the edit is safe in its file: no question again.
+  prompter.answerFiles({path(QStringLiteral("renamed.geo")), one});
+  clickSave();
+  ASSERT_TRUE(QFile::exists(path(QStringLiteral("renamed.geo"))));
+  clickLoad();
+  EXPECT_EQ(questions(), 1);
+  EXPECT_EQ(panel().cellWidgets.size(), 1);
+
+  // New Cell is an edit too.
+  QTest::mouseClick(panel().newCellButton(), Qt::LeftButton);
+  prompter.answerButtons({Prompter::Open});
+  prompter.answerFiles({three});
+  clickLoad();
+  EXPECT_EQ(questions(), 2);
+  EXPECT_EQ(panel().cellWidgets.size(), 3);
 }
 
 TEST_F(ShapewrightWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {

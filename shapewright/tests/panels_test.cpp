@@ -18,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 using tes::Vector3D;
+
+float component(const Vector3D<float>& v, int axis) { return axis == 0 ? v.x() : axis == 1 ? v.y() : v.z(); }
 
 void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -79,6 +83,38 @@ TEST_F(CompartmentPanel, NewCellHasOneAnchoredProtrusionAndItsVolume) {
   SourceWidget* second = cellPanel->protrusionRows().last();
   EXPECT_FALSE(second->positionSlider(0)->isHidden());
   EXPECT_FALSE(second->removeButton()->isHidden());
+}
+
+// A further cell goes where the protrusions already there reach least: the
+// grid point farthest from them, which beside a single cell is the box corner
+// farthest from it, whether or not the corner (0, 0, 0) is free.
+TEST_F(CompartmentPanel, NewCellGoesToThePointFarthestFromTheCells) {
+  const struct {
+    const char* what;
+    int width, height, length;
+    std::array<int, 3> firstAt;
+    Vector3D<float> secondAt;
+  } cases[] = {
+      {"first cell left in its corner", 20, 20, 20, {0, 0, 0}, Vector3D<float>(19, 19, 19)},
+      {"first cell moved off the corner", 34, 18, 18, {8, 9, 9}, Vector3D<float>(33, 0, 0)},
+      {"first cell near the far side", 34, 18, 18, {30, 2, 2}, Vector3D<float>(0, 17, 17)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompartmentWidget fresh;
+    fresh.widthBox()->setValue(c.width);
+    fresh.heightBox()->setValue(c.height);
+    fresh.lengthBox()->setValue(c.length);
+    QTest::mouseClick(fresh.newCellButton(), Qt::LeftButton);
+    CellWidget* first = fresh.cellWidgets.last();
+    for (int axis = 0; axis < 3; ++axis) first->positionSlider(axis)->setValue(c.firstAt[axis]);
+    QTest::mouseClick(fresh.newCellButton(), Qt::LeftButton);
+    ASSERT_EQ(fresh.cellWidgets.size(), 2);
+    EXPECT_EQ(fresh.compartment->getCell(1)->getPosition(), c.secondAt);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_EQ(fresh.cellWidgets[1]->positionSlider(axis)->value(), static_cast<int>(component(c.secondAt, axis)));
+    }
+  }
 }
 
 TEST_F(CompartmentPanel, HeightAndLengthBoxesEditTheSecondAndThirdExtent) {
