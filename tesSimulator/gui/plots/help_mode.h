@@ -1,21 +1,27 @@
 #pragma once
 // Help mode of Runwright's windows. Help › Help Mode (Shift+F1) turns it on;
-// the next mouse press on a control of any of the windows then opens that
-// control's help page instead of acting, and ends help mode.
+// the next mouse press on a control of any of the windows, or the next key
+// that would act on the focused control (Space, Return, arrows, typing),
+// then opens that control's help page instead of acting, and ends help mode.
 //
 // One application-wide event filter does the work for every window. Each
 // window hands over one table of its controls (widgets or menu actions) and
-// their pages; a press on a part of a control (a list's viewport, a spin box's
-// editor, a label inside a panel) finds the page of the nearest enclosing
-// control in a table. A press on a menu bar still opens its menu, so that the
-// entries of the menus can be pressed; a press on anything else without a page
-// only ends help mode.
+// their pages, the window itself among them; a press on a part of a control
+// (a list's viewport, a spin box's editor, a label inside a panel) finds the
+// page of the nearest enclosing control in a table, and anything else in the
+// window its window's page. Menus still open with the mouse and the keyboard,
+// so that their entries can be chosen; Tab still moves the focus, so that a
+// control can be reached from the keyboard. The wheel acts on nothing while
+// help mode is on. A press outside the windows only ends help mode.
 
 #include <QLatin1String>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+class QKeyEvent;
+class QMouseEvent;
 
 #include <initializer_list>
 #include <utility>
@@ -50,12 +56,18 @@ class HelpMode : public QObject {
  private:
   HelpMode() = default;
   static HelpMode& instance();
-  // The help press on a widget (or the action under it in a menu): shows the page, ends help mode.
-  bool takePress(QWidget* widget, QObject* control);
+  bool takeMousePress(QWidget* widget, const QMouseEvent& event);
+  // A key event in help mode or the release of the key taken for help: true when it is not passed on.
+  bool takeKey(QWidget* widget, const QKeyEvent& event);
+  // Shows the page of the control (a widget, or an action chosen in a menu) and ends help mode.
+  void showPageOf(QObject* control);
 
   QList<std::pair<QObject*, QLatin1String>> table_;
   // The widget of the last help press: its release and a double click's
   // second press are not passed on either.
   QPointer<QWidget> pressed_;
+  // The key of the last help key press: its repeats and its release are not
+  // passed on either, or a key held down would act once help mode has ended.
+  int heldKey_ = 0;
   bool filterInstalled_ = false;
 };

@@ -61,8 +61,10 @@ TimeTraceWindow::TimeTraceWindow(const QStringList& molecules, const QStringList
   buildControls();
   viewModeChanged(kindSelector->currentText());
 
-  // The plot is replaced at every redraw, always inside the holder.
-  HelpMode::addPages({{plotHolder, HelpPage::kTimeTracePlot},
+  // The plot is replaced at every redraw, always inside the holder. The page
+  // of the plot describes the whole window, and is the page of the rest of it.
+  HelpMode::addPages({{this, HelpPage::kTimeTracePlot},
+                      {plotHolder, HelpPage::kTimeTracePlot},
                       {nowShowingLabel, HelpPage::kNowShowing},
                       {kindSelector, HelpPage::kNowShowing},
                       {graphAllButton, HelpPage::kGraphAll},

@@ -75,8 +75,10 @@ SliceWindow::SliceWindow(SlicePreviewSink* previewSink, QWidget* parent) : QMain
 
 // Where each control of the window meets its help page. The kind selector's
 // page explains its entries, each of which has a page of its own in the contents.
+// The rest of the window has the page of the preview, which it is built around.
 void SliceWindow::addHelpPages() {
-  HelpMode::addPages({{previewWidget, HelpPage::kSlicePreview},
+  HelpMode::addPages({{this, HelpPage::kSlicePreview},
+                      {previewWidget, HelpPage::kSlicePreview},
                       {translationSlider, HelpPage::kTranslation},
                       {alignXYButton, HelpPage::kAlignXY},
                       {alignXZButton, HelpPage::kAlignXZ},

@@ -77,9 +77,14 @@ TwoDSlice::TwoDSlice() : QMainWindow(nullptr) {
 }
 
 // Where each control of the window meets its help page; the entries of the
-// regions menu are all about the line and area profiles.
+// regions menu and the "Region Info" box, which shows the area region's value,
+// are all about the line and area profiles. The rest of the window (the
+// "Slice Parameters" bar, made anew for every slice) has the page of the slice
+// image, which describes the whole window.
 void TwoDSlice::addHelpPages() {
-  HelpMode::addPages({{pixWidget, HelpPage::kSliceImage},
+  HelpMode::addPages({{this, HelpPage::kSliceImage},
+                      {regionInfoBox, HelpPage::kStraightLineProfile},
+                      {pixWidget, HelpPage::kSliceImage},
                       {gradientButton, HelpPage::kSliceImage},
                       {legend, HelpPage::kLegend},
                       {lowLabel, HelpPage::kLegend},
@@ -131,14 +136,14 @@ void TwoDSlice::createLegendDock() {
   regionConcentrationLabel = new QLabel(QStringLiteral("Region Concentration: "));
   setRegionConcentration(0.0, QStringLiteral("-/-"));
 
-  auto* regionBox = new QGroupBox(QStringLiteral("Region Info"));
-  auto* regionLayout = new QVBoxLayout(regionBox);
+  regionInfoBox = new QGroupBox(QStringLiteral("Region Info"));
+  auto* regionLayout = new QVBoxLayout(regionInfoBox);
   regionLayout->addWidget(regionConcentrationLabel);
   auto* legendBox = new QGroupBox(QStringLiteral("Legend"));
   legendBox->setLayout(legendGrid);
   auto* outerBox = new QGroupBox;
   auto* outerLayout = new QVBoxLayout(outerBox);
-  outerLayout->addWidget(regionBox);
+  outerLayout->addWidget(regionInfoBox);
   outerLayout->addWidget(legendBox);
   auto* dock = new QDockWidget(this);
   dock->setFeatures(QDockWidget::NoDockWidgetFeatures);

@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QDial;
 class QGridLayout;
+class QGroupBox;
 class QLCDNumber;
 class QMenu;
 class QPushButton;
@@ -63,6 +64,7 @@ class TwoDSlice : public QMainWindow {
   QAction* autoSaveAction = nullptr;
   QAction* regionConcentrationAction = nullptr;
   QLabel* regionConcentrationLabel = nullptr;
+  QGroupBox* regionInfoBox = nullptr;  // the "Region Info" box around regionConcentrationLabel
   QSpinBox* dialMinimumBox = nullptr;
   QSpinBox* dialMaximumBox = nullptr;
   QLabel originXLabel, endXLabel, originYLabel, endYLabel;

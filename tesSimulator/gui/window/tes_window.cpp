@@ -61,6 +61,7 @@ double edgeOf(const VolumeElement* element) {
 }
 
 // One "Window" menu with its "Show Window..." entries on a window's menu bar.
+// Its help page is the contents, which introduce the windows and this menu.
 void addWindowMenu(QMainWindow* owner, const QList<QPair<QString, QWidget*>>& targets) {
   auto* menu = new QMenu(QStringLiteral("Window"), owner);
   QMenu* show = menu->addMenu(QStringLiteral("Show Window..."));
@@ -69,6 +70,7 @@ void addWindowMenu(QMainWindow* owner, const QList<QPair<QString, QWidget*>>& ta
     QObject::connect(action, &QAction::triggered, target, &QWidget::show);
   }
   owner->menuBar()->addMenu(menu);
+  HelpMode::addPages({{menu, HelpPage::kContents}});
 }
 
 }  // namespace
@@ -82,7 +84,7 @@ TesWindow::TesWindow(TesDescription* description_, QMutex* readyMutex_, const QS
 
   QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
   menuBar()->setNativeMenuBar(false);
-  QAction* exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+  exitAction = fileMenu->addAction(QStringLiteral("Exit"));
   connect(exitAction, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -175,9 +177,13 @@ void TesWindow::setup() {
 }
 
 // Where each control of this window meets its help page. The slice and
-// time-trace windows have tables of their own.
+// time-trace windows have tables of their own. The rest of the window (Help ›
+// About, the docks' frames, the status bar) has the contents, which introduce
+// the windows; the page of "Simulate" says what File › Exit asks.
 void TesWindow::addHelpPages() {
-  HelpMode::addPages({{displayWidget, HelpPage::kView3d},
+  HelpMode::addPages({{this, HelpPage::kContents},
+                      {exitAction, HelpPage::kSimulate},
+                      {displayWidget, HelpPage::kView3d},
                       {controlWidget->simulateButton, HelpPage::kSimulate},
                       {controlWidget->simulateForButton, HelpPage::kSimulateFor},
                       {timeDisplay, HelpPage::kSimulatedTime},

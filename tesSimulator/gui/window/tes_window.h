@@ -123,6 +123,7 @@ class TesWindow : public QMainWindow {
   QAction* saveLocationAction = nullptr;
   QAction* selectedCellSavingAction = nullptr;
   QAction* selectedCellLocationAction = nullptr;
+  QAction* exitAction = nullptr;
   QAction* contentsAction = nullptr;
   QAction* helpModeAction = nullptr;
   QAction* aboutAction = nullptr;

@@ -53,7 +53,7 @@ TEST(MdiWindow, HelpThenAPressOnHelpShowsTheHelpAboutHelp) {
   EXPECT_EQ(out.text(), "");
 }
 
-TEST(MdiWindow, HelpModeTakesOnlyAPress) {
+TEST(MdiWindow, HelpModeTakesAPressOrAKeyWithoutActing) {
   tes::test::StubAssistant viewer;
   MdiWindow window;
   auto* other = new QPushButton(QStringLiteral("other"));
@@ -64,15 +64,18 @@ TEST(MdiWindow, HelpModeTakesOnlyAPress) {
   QTest::mouseClick(other, Qt::LeftButton);
   EXPECT_EQ(clicked.count(), 1) << "outside help mode the press goes on";
 
+  // Space on the focused button is taken like a press: no page, help mode ends, no click.
   window.enterHelpMode();
   QTest::keyClick(other, Qt::Key_Space);
-  EXPECT_TRUE(helpMode) << "a key is no press";
-  EXPECT_EQ(clicked.count(), 2);
+  EXPECT_FALSE(helpMode);
+  EXPECT_EQ(clicked.count(), 1);
+  window.enterHelpMode();
   QTest::mouseClick(other, Qt::LeftButton);  // no page: only ends help mode
   EXPECT_FALSE(helpMode);
-  EXPECT_EQ(clicked.count(), 2);
+  EXPECT_EQ(clicked.count(), 1);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   QTest::mouseClick(other, Qt::LeftButton);
+  QTest::keyClick(other, Qt::Key_Space);
   EXPECT_EQ(clicked.count(), 3);
   EXPECT_TRUE(viewer.starts().isEmpty());
 }

@@ -336,11 +336,11 @@ TEST_F(SliceWindowTest, HelpModePressShowsThePageAndIsConsumed) {
   HelpMode::enter();
   QTest::mouseClick(window.excludeBox, Qt::LeftButton);  // explained with the surface concentration
   HelpMode::enter();
-  QTest::mouseClick(window.iconLabel, Qt::LeftButton);  // no page: only ends help mode
+  QTest::mouseClick(window.iconLabel, Qt::LeftButton);  // no page of its own: its window's
   EXPECT_FALSE(helpMode);
   QTest::mouseClick(window.speciesList->viewport(), Qt::LeftButton);  // acts again
   EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node22.html"), QStringLiteral("node31.html"),
-                                            QStringLiteral("node28.html")}));
+                                            QStringLiteral("node28.html"), QStringLiteral("node18.html")}));
   EXPECT_EQ(window.translationSlider->value(), value);
   EXPECT_TRUE(prompter.messages().isEmpty());  // "Update Display" never ran
   EXPECT_FALSE(window.excludeBox->isChecked());

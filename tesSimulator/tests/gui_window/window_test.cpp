@@ -8,6 +8,7 @@
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
+#include "tesSimulator/gui/run/integrator_group_box.h"
 #include "tesSimulator/gui/run/simulation_thread.h"
 #include "tesSimulator/gui/slice/slice_window.h"
 #include "tesSimulator/gui/slice/two_d_slice.h"
@@ -38,6 +39,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,12 +52,17 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWaitCondition>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
 
 namespace Tessura {
 
@@ -545,10 +552,14 @@ void pressInMenu(QMenu* menu, QAction* action) {
 // A press as the user makes it: on the widget, or on the action's entry in its menu.
 void pressControl(QObject* control) {
   if (auto* menu = qobject_cast<QMenu*>(control)) {
-    const QList<QAction*> entries = menu->actions();
-    const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return !a->isSeparator(); });
-    ASSERT_NE(entry, entries.end()) << menu->title().toStdString();
-    pressInMenu(menu, *entry);
+    // Its first entry, in the submenu when that entry opens one.
+    for (;;) {
+      const QList<QAction*> entries = menu->actions();
+      const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return !a->isSeparator(); });
+      ASSERT_NE(entry, entries.end()) << menu->title().toStdString();
+      if ((*entry)->menu() == nullptr) return pressInMenu(menu, *entry);
+      menu = (*entry)->menu();
+    }
   } else if (auto* widget = qobject_cast<QWidget*>(control)) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
   } else if (auto* action = qobject_cast<QAction*>(control)) {
@@ -567,8 +578,107 @@ QString nameOf(const QObject* control) {
   return QString::fromLatin1(control->metaObject()->className()) + QLatin1Char(' ') + control->objectName();
 }
 
+// The focus target of a widget: a key the user types goes there.
+QWidget* focusTarget(QWidget* widget) {
+  while (widget->focusProxy() != nullptr) widget = widget->focusProxy();
+  return widget;
+}
+
+// A key pressed and released on a widget. QTest knows no text for Select,
+// which some keyboards have: that one is sent as the window system would.
+void keyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+  if (key != Qt::Key_Select) return QTest::keyClick(widget, Qt::Key(key), modifiers);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(widget, &release);
+}
+
+// A key as the user chooses with it: on the focused widget, or on the
+// highlighted entry of an open menu.
+void keyOnControl(QObject* control, int key, Qt::KeyboardModifiers modifiers) {
+  if (auto* widget = qobject_cast<QWidget*>(control)) {
+    keyClick(focusTarget(widget), key, modifiers);
+  } else if (auto* action = qobject_cast<QAction*>(control)) {
+    for (QWidget* holder : action->associatedWidgets()) {
+      if (auto* menu = qobject_cast<QMenu*>(holder)) {
+        menu->popup(QPoint(0, 0));
+        menu->setActiveAction(action);
+        return keyClick(menu, key, modifiers);
+      }
+    }
+    ADD_FAILURE() << "in no menu: " << action->text().toStdString();
+  }
+}
+
+// The ways to choose a control in help mode: the mouse, and every key that
+// acts on some control when it is not (buttons, check boxes, drop-down lists,
+// spin boxes, sliders, lists, fields, the 3-D view and the plot).
+struct Way {
+  const char* name;
+  std::function<void(QObject*)> choose;
+};
+
+std::vector<Way> waysToChoose() {
+  std::vector<Way> ways{{"mouse", pressControl}};
+  const std::pair<const char*, std::pair<int, Qt::KeyboardModifiers>> keys[] = {
+      {"Space", {Qt::Key_Space, Qt::NoModifier}},       {"Return", {Qt::Key_Return, Qt::NoModifier}},
+      {"Enter", {Qt::Key_Enter, Qt::KeypadModifier}},   {"Select", {Qt::Key_Select, Qt::NoModifier}},
+      {"Up", {Qt::Key_Up, Qt::NoModifier}},             {"Down", {Qt::Key_Down, Qt::NoModifier}},
+      {"Right", {Qt::Key_Right, Qt::NoModifier}},       {"PageDown", {Qt::Key_PageDown, Qt::NoModifier}},
+      {"End", {Qt::Key_End, Qt::NoModifier}},           {"F4", {Qt::Key_F4, Qt::NoModifier}},
+      {"Alt+Down", {Qt::Key_Down, Qt::AltModifier}},    {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+      {"Backspace", {Qt::Key_Backspace, Qt::NoModifier}}, {"typed L", {Qt::Key_L, Qt::NoModifier}},
+      {"typed z", {Qt::Key_Z, Qt::NoModifier}},         {"typed 5", {Qt::Key_5, Qt::NoModifier}},
+      {"typed -", {Qt::Key_Minus, Qt::NoModifier}},     {"Escape", {Qt::Key_Escape, Qt::NoModifier}}};
+  for (const auto& [name, key] : keys) {
+    const auto [code, modifiers] = key;
+    ways.push_back({name, [code = code, modifiers = modifiers](QObject* c) { keyOnControl(c, code, modifiers); }});
+  }
+  ways.push_back({"input method", [](QObject* c) {
+                    QInputMethodEvent typed;
+                    typed.setCommitString(QStringLiteral("5"));
+                    QApplication::sendEvent(focusTarget(qobject_cast<QWidget*>(c)), &typed);
+                  }});
+  return ways;
+}
+
+// The keys that choose the highlighted entry of a menu.
+bool choosesInMenus(const Way& way) {
+  for (const char* name : {"mouse", "Space", "Return", "Enter", "Select", "typed L"})
+    if (std::string(way.name) == name) return true;
+  return false;
+}
+
 class HelpTableTest : public TesWindowTest {
  protected:
+  void SetUp() override {
+    TesWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A picked cell and a slice on view: every window is in use, with all its
+    // controls enabled, and the slice's "Slice Parameters" bar is there.
+    unsigned int names[] = {0};
+    TesWindowTestAccess::processSelection(*window, 1, names);
+    window->integratorBox->setChecked(true);
+    TesWindowTestAccess::slicePrompt(*window);
+    SliceWindow* slices = window->getSliceWindow();
+    ASSERT_TRUE(slices->isEnabled());
+    ASSERT_GT(slices->speciesList->count(), 0);
+    slices->speciesList->setCurrentRow(0);
+    QTest::mouseClick(slices->viewSliceButton, Qt::LeftButton);
+    ASSERT_NE(slices->twoDSlice->parameterBar, nullptr);
+    ASSERT_TRUE(window->timeTraceWindow->tracesEnabled());
+    stateOf(windows());  // makes the children that some controls make on first use
+    testing::internal::CaptureStdout();
+    capturingStdout_ = true;
+  }
+  void TearDown() override {
+    // The failures said while standard output was caught are shown all the same.
+    if (!capturingStdout_) return;
+    const std::string caught = testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::cout << caught;
+  }
+
   QList<QWidget*> windows() const {
     return {window, window->getSliceWindow(), window->getSliceWindow()->twoDSlice, window->timeTraceWindow};
   }
@@ -581,44 +691,245 @@ class HelpTableTest : public TesWindowTest {
       if (windows().contains(qobject_cast<QWidget*>(o))) return true;
     return false;
   }
-};
 
-TEST_F(HelpTableTest, EveryControlInTheTableShowsItsPageInHelpModeAndDoesNotAct) {
-  tes::test::StubAssistant viewer;
-  tes::test::DiagnosticCapture messages;
-  testing::internal::CaptureStdout();
-  const QList<std::pair<QObject*, QString>> table = HelpMode::entries();
-  ASSERT_GT(table.size(), 50);
-  stateOf(windows());  // makes the children that some controls make on first use
-  QStringList expected;
-  for (const auto& [control, page] : table) {
-    const std::string name = nameOf(control).toStdString();
-    ASSERT_TRUE(inOneOfTheWindows(control)) << name;
+  // Every widget of the windows that the keyboard can reach (by Tab or a
+  // press), and the windows themselves, which take the keys when nothing in
+  // them has the focus. The menus are chosen from by their entries.
+  QList<QWidget*> focusableControls() const {
+    QList<QWidget*> controls;
+    for (QWidget* top : windows()) {
+      controls << top;
+      for (QWidget* widget : top->findChildren<QWidget*>()) {
+        if (qobject_cast<QMenu*>(widget) != nullptr || qobject_cast<QMenuBar*>(widget) != nullptr) continue;
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(top) || !widget->isEnabled()) continue;
+        if (!controls.contains(focusTarget(widget))) controls << focusTarget(widget);
+      }
+    }
+    return controls;
+  }
+
+  // Every entry of every menu of the windows' menu bars, submenus included.
+  QList<QAction*> menuEntries() const {
+    QList<QAction*> entries;
+    std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        if (action->menu() != nullptr) collect(action->menu());
+        else entries << action;
+      }
+    };
+    for (QWidget* top : windows())
+      for (QAction* title : static_cast<QMainWindow*>(top)->menuBar()->actions())
+        if (title->menu() != nullptr) collect(title->menu());
+    return entries;
+  }
+
+  // Chooses a control in help mode and checks what the user sees: help mode
+  // over, the pointer back, the menus closed, nothing asked, nothing in the
+  // windows changed. The page asked for is checked at the end (expectPagesShown).
+  void expectHelpWithoutAction(const std::string& name, const QString& page, const std::function<void()>& choose) {
+    ASSERT_FALSE(page.isEmpty()) << name << " has no page";
     const QStringList before = stateOf(windows());
     const int prompts = promptsSoFar();
     const double timeStep = window->driver->getTimeStep();
     HelpMode::enter();
-    pressControl(control);
+    choose();
     EXPECT_FALSE(helpMode) << name;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << name;
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name << ": the menus closed";
     EXPECT_EQ(promptsSoFar(), prompts) << name << ": nothing was asked";
     EXPECT_EQ(window->driver->getTimeStep(), timeStep) << name;
-    QStringList gone = before, come = stateOf(windows());
+    const QStringList after = stateOf(windows());
+    QStringList gone = before, come = after;
     for (const QString& line : before) come.removeOne(line);
-    for (const QString& line : stateOf(windows())) gone.removeOne(line);
+    for (const QString& line : after) gone.removeOne(line);
     EXPECT_TRUE(gone.isEmpty() && come.isEmpty())
         << name << " changed: " << gone.join(QStringLiteral("; ")).toStdString() << " -> "
         << come.join(QStringLiteral("; ")).toStdString();
-    expected << page;
+    names_.push_back(name);
+    pages_ << page;
   }
-  EXPECT_EQ(viewer.shownPages(), expected);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  // The offscreen platform's own notices about popups and windows aside.
-  QStringList said;
-  for (const QString& line : messages.lines())
-    if (!line.startsWith(QStringLiteral("This plugin does not support"))) said << line;
-  EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+
+  // The pages the viewer was asked for are those expected, one per choice,
+  // and nothing was written on standard output or said as a diagnostic.
+  void expectPagesShown(tes::test::StubAssistant& viewer, const tes::test::DiagnosticCapture& messages) {
+    const QStringList shown = viewer.shownPages();
+    EXPECT_EQ(shown.size(), pages_.size());
+    for (int i = 0; i < std::min(shown.size(), pages_.size()); ++i)
+      EXPECT_EQ(shown[i], pages_[i]) << names_[i];
+    capturingStdout_ = false;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // The offscreen platform's own notices about popups and windows aside.
+    QStringList said;
+    for (const QString& line : messages.lines())
+      if (!line.startsWith(QStringLiteral("This plugin does not support"))) said << line;
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+  }
+
+  std::vector<std::string> names_;
+  QStringList pages_;
+  bool capturingStdout_ = false;
+};
+
+TEST_F(HelpTableTest, EveryControlInTheTableShowsItsPageInHelpModeAndDoesNotAct) {
+  tes::test::StubAssistant viewer;
+  tes::test::DiagnosticCapture messages;
+  const QList<std::pair<QObject*, QString>> table = HelpMode::entries();
+  ASSERT_GT(table.size(), 50);
+  for (const auto& [control, page] : table) {
+    const std::string name = nameOf(control).toStdString();
+    ASSERT_TRUE(inOneOfTheWindows(control)) << name;
+    expectHelpWithoutAction(name, page, [control = control] { pressControl(control); });
+  }
+  expectPagesShown(viewer, messages);
+}
+
+// Space on a focused button, check box or drop-down list, an arrow on a list,
+// slider or spin box, a letter in a field or the 3-D view: in help mode none
+// of them acts, each shows the page of the focused control or of its window.
+TEST_F(HelpTableTest, EveryFocusableControlShowsItsPageForAMouseOrKeyPressAndDoesNotAct) {
+  tes::test::StubAssistant viewer;
+  tes::test::DiagnosticCapture messages;
+  const QList<QWidget*> controls = focusableControls();
+  ASSERT_GT(controls.size(), 25);
+  for (QWidget* control : controls) {
+    for (const Way& way : waysToChoose()) {
+      const std::string name = nameOf(control).toStdString() + " by " + way.name;
+      expectHelpWithoutAction(name, HelpMode::pageOf(control), [&] { way.choose(control); });
+      // A key that acted may have started the run: the first is enough.
+      if (HasFailure()) return;
+    }
+  }
+  expectPagesShown(viewer, messages);
+}
+
+// Every entry of every menu, pressed or chosen with the keyboard, shows its
+// page (or its window's) and does not run: no window shown or closed, no box.
+TEST_F(HelpTableTest, EveryMenuEntryShowsItsPageWhenPressedOrChosenWithTheKeyboard) {
+  tes::test::StubAssistant viewer;
+  tes::test::DiagnosticCapture messages;
+  const QList<QAction*> entries = menuEntries();
+  ASSERT_GT(entries.size(), 20);
+  for (QAction* entry : entries) {
+    for (const Way& way : waysToChoose()) {
+      if (!choosesInMenus(way)) continue;
+      const std::string name = nameOf(entry).toStdString() + " by " + way.name;
+      expectHelpWithoutAction(name, HelpMode::pageOf(entry), [&] { way.choose(entry); });
+      if (HasFailure()) return;
+    }
+  }
+  expectPagesShown(viewer, messages);
+}
+
+// What has no page of its own shows the page that explains it, or its window's.
+TEST_F(HelpTableTest, EntriesAndFieldsWithoutAPageOfTheirOwnShowTheRightPage) {
+  tes::test::StubAssistant viewer;
+  tes::test::DiagnosticCapture messages;
+  SliceWindow* slices = window->getSliceWindow();
+  TwoDSlice* slice = slices->twoDSlice;
+  const auto entryOf = [](QMainWindow* owner, const QStringList& path) -> QAction* {
+    QList<QAction*> actions = owner->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& text : path) {
+      const auto it = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
+      if (it == actions.end()) return nullptr;
+      found = *it;
+      if (found->menu() != nullptr) actions = found->menu()->actions();
+    }
+    return found;
+  };
+  struct Case {
+    std::string name;
+    QObject* control;
+    const char* page;
+  };
+  std::vector<Case> cases = {
+      {"File > Exit", entryOf(window, {"File", "Exit"}), "node3.html"},
+      {"Help > About", entryOf(window, {"Help", "About"}), "index.html"},
+      {"Region Info", slice->regionInfoBox, "node36.html"},
+      {"Region Info's value", slice->regionConcentrationLabel, "node36.html"},
+  };
+  const std::pair<QMainWindow*, QStringList> showWindow[] = {
+      {window, {"Slice Selection Window", "Slice Window", "Time Trace Window"}},
+      {slices, {"Tes Window", "Slice Window", "Time Trace Window"}},
+      {slice, {"Tes Window", "Slice Selection Window", "Time Trace Window"}},
+      {window->timeTraceWindow, {"Tes Window", "Slice Selection Window", "Slice Window"}}};
+  for (const auto& [owner, targets] : showWindow)
+    for (const QString& target : targets)
+      cases.push_back({owner->windowTitle().toStdString() + ": Show Window > " + target.toStdString(),
+                       entryOf(owner, {"Window", "Show Window...", target}), "index.html"});
+  // The five greyed fields of the "Slice Parameters" bar.
+  const QList<QAction*> fields = slice->parameterBar->actions();
+  int fieldCount = 0;
+  for (QAction* field : fields) {
+    if (field->isSeparator()) continue;
+    ++fieldCount;
+    EXPECT_FALSE(field->isEnabled()) << field->text().toStdString();
+    cases.push_back({"field " + field->text().toStdString(), slice->parameterBar->widgetForAction(field), "node34.html"});
+  }
+  EXPECT_EQ(fieldCount, 5);
+
+  for (const Case& c : cases) {
+    ASSERT_NE(c.control, nullptr) << c.name;
+    expectHelpWithoutAction(c.name, QString::fromLatin1(c.page), [&] { pressControl(c.control); });
+    if (auto* entry = qobject_cast<QAction*>(c.control))
+      expectHelpWithoutAction(c.name + " by Return", QString::fromLatin1(c.page),
+                              [&] { keyOnControl(entry, Qt::Key_Return, Qt::NoModifier); });
+  }
+  expectPagesShown(viewer, messages);
+}
+
+// Keys that only move (Tab, through an open menu), modifiers and the wheel
+// leave help mode on and act on nothing; the menus still open.
+TEST_F(HelpTableTest, MovingThroughTheWindowsAndMenusKeepsHelpModeOn) {
+  tes::test::StubAssistant viewer;
+  SliceWindow* slices = window->getSliceWindow();
+  const int slider = slices->translationSlider->value();
+  const int messages = prompter().messages().size();
+  HelpMode::enter();
+  QTest::keyClick(slices->alignXYButton, Qt::Key_Shift);
+  QTest::keyClick(slices->alignXYButton, Qt::Key_Tab);
+  QWheelEvent wheel(QPointF(5, 5), slices->translationSlider->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(slices->translationSlider, &wheel);
+  EXPECT_EQ(slices->translationSlider->value(), slider);
+  EXPECT_TRUE(helpMode);
+
+  // File › Exit reached with the keyboard in an open menu: Down moves to it, Return shows its page.
+  QMenu* file = window->menuBar()->actions().first()->menu();
+  ASSERT_NE(file, nullptr);
+  file->popup(QPoint(0, 0));
+  QTest::keyClick(file, Qt::Key_Down);
+  EXPECT_TRUE(helpMode);
+  ASSERT_EQ(file->activeAction(), window->exitAction);
+  QTest::keyClick(file, Qt::Key_Return);
+  EXPECT_FALSE(helpMode);
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_EQ(prompter().messages().size(), messages) << "Really Quit? was not asked";
+  EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node3.html")});
+}
+
+// A right press, through the window as the user makes it, opens no field's own menu.
+TEST_F(HelpTableTest, ARightPressOnAFieldOpensNoMenu) {
+  tes::test::StubAssistant viewer;
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto* field = window->integratorBox->findChild<QLineEdit*>(QStringLiteral("RtolEdit"));
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->isVisible());
+  const QPoint at = field->mapTo(window, field->rect().center());
+  HelpMode::enter();
+  QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_FALSE(helpMode);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // Out of help mode the same press opens the field's menu.
+  QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QApplication::activePopupWidget()->close();
+  // The press gave the field the focus; it gives it up while the run is still
+  // there, as closing the window would.
+  field->clearFocus();
+  EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node7.html")});
 }
 
 TEST_F(HelpTableTest, TimeStepInHelpModeShowsItsPageAndAsksNothing) {
@@ -632,7 +943,25 @@ TEST_F(HelpTableTest, TimeStepInHelpModeShowsItsPageAndAsksNothing) {
   // Out of help mode the same press asks for the step.
   QTest::mouseClick(window->timeStepButton, Qt::LeftButton);
   EXPECT_EQ(prompter().dialogs().size(), dialogs + 1);
-  EXPECT_EQ(viewer.shownPages(), QStringList{QStringLiteral("node6.html")});
+
+  // Space held down on the focused button: the first press shows the page;
+  // its repeats, which come after help mode has ended, and its release do not
+  // press the button either.
+  window->helpModeAction->trigger();
+  QTest::keyPress(window->timeStepButton, Qt::Key_Space);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(window->timeStepButton, &release);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(window->timeStepButton, &press);
+  }
+  QTest::keyRelease(window->timeStepButton, Qt::Key_Space);
+  EXPECT_FALSE(window->timeStepButton->isDown());
+  EXPECT_EQ(prompter().dialogs().size(), dialogs + 1);
+  // The next Space, out of help mode, asks for the step again.
+  QTest::keyClick(window->timeStepButton, Qt::Key_Space);
+  EXPECT_EQ(prompter().dialogs().size(), dialogs + 2);
+  EXPECT_EQ(viewer.shownPages(), (QStringList{QStringLiteral("node6.html"), QStringLiteral("node6.html")}));
 }
 
 // Every page of the collection is reached: from a control in help mode, or
