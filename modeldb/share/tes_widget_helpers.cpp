@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPalette>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 
@@ -82,6 +83,16 @@ void setReadOnlyPalette(QWidget* widget, bool readOnly) {
 void setLineEditReadOnly(QLineEdit* lineEdit, bool readOnly) {
   lineEdit->setReadOnly(readOnly);
   setReadOnlyPalette(lineEdit, readOnly);
+}
+
+void keepTextWhole(QLineEdit* lineEdit) {
+  // QLineEdit keeps this margin on each side of its text, inside the frame.
+  constexpr int kTextMargin = 2;
+  const int frame =
+      lineEdit->hasFrame() ? lineEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, lineEdit) : 0;
+  const QMargins margins = lineEdit->textMargins();
+  lineEdit->setMinimumWidth(lineEdit->fontMetrics().horizontalAdvance(lineEdit->text()) + 2 * frame +
+                            2 * kTextMargin + margins.left() + margins.right());
 }
 
 int getFitFontPointSize(const QString& text, double maxWidth, double maxHeight, const QFont& font) {

@@ -31,6 +31,9 @@ void setEqualColumnWidths(QTableView* view);
 // colour when read-only, in its Light colour otherwise.
 void setReadOnlyPalette(QWidget* widget, bool readOnly);
 void setLineEditReadOnly(QLineEdit* lineEdit, bool readOnly);
+// Keeps the field at least as wide as its text needs in its font, so that a
+// note shown in a line edit reads whole at any font size.
+void keepTextWhole(QLineEdit* lineEdit);
 
 // The largest point size at which `text` in `font` fits the width and the
 // font's height fits the height; 0 when even size 1 does not fit.

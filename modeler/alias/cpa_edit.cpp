@@ -129,14 +129,10 @@ CpaEdit::~CpaEdit() {
 void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   clear();
   if (!Tes::dbModel) return;
-  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
   // Without its code the page would show (and find) another alias of the
-  // complex: the user is told why, and the page stays empty.
-  const QString codeProblem = TesModelXml::stateCodeProblem(row.value(TesDbField::mcpStateCode));
-  if (!codeProblem.isEmpty()) {
-    TesDrawingProblems::tellCannotOpen(tesSdcType::cpxAlias, cpaOrvixId, codeProblem, Tes::dbModel, this);
-    return;
-  }
+  // complex: the page stays empty.
+  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cpxAlias, cpaOrvixId, Tes::dbModel, this)) return;
+  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
   drawSpecies(row.value(TesDbField::cpxOrvixId));
   // The code names only the components with a state that is not open.
   openStateTexts();

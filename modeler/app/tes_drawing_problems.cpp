@@ -9,6 +9,7 @@
 #include "modeler/entities/sdc.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -128,6 +129,19 @@ void note(const QString& orvixId, const QString& entity, const QString& problem,
   }
 }
 
+// Why a rule naming these aliases cannot be opened: the first alias whose
+// state code cannot be read, named with the reason; empty when all can be.
+QString unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db) {
+  for (const QString& id : cpaOrvixIds) {
+    if (id.isEmpty()) continue;
+    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    if (!problem.isEmpty())
+      return QStringLiteral("its %1 cannot be used: %2")
+          .arg(TesDrawingProblems::describe(tesSdcType::cpxAlias, id, db), problem);
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString TesDrawingProblems::describe(int sdcType, const QString& orvixId, TesDbSqliteModel* db) {
@@ -181,15 +195,30 @@ void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
   }
 }
 
-QString TesDrawingProblems::unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db) {
-  if (!db) return QString();
-  for (const QString& id : cpaOrvixIds) {
-    if (id.isEmpty()) continue;
-    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
-    if (!problem.isEmpty())
-      return QStringLiteral("its %1 cannot be used: %2").arg(describe(tesSdcType::cpxAlias, id, db), problem);
+bool TesDrawingProblems::mayShowOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel* db,
+                                       QWidget* parent) {
+  if (!db || orvixId.isEmpty()) return true;
+  QString problem;
+  if (sdcType == tesSdcType::cpxAlias) {
+    problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(orvixId).value(TesDbField::mcpStateCode));
+  } else if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
+    const QHash<int, QString> row = db->caiHashInfo(orvixId);
+    problem = unusableAliasAmong({row.value(TesDbField::cpxAlias1OrvixId), row.value(TesDbField::cpxAlias2OrvixId),
+                                  row.value(TesDbField::cpxAliasResultOrvixId)},
+                                 db);
+  } else if (sdcType == tesSdcType::cad) {
+    const QHash<int, QString> row = db->cadHashInfo(orvixId);
+    problem = unusableAliasAmong({row.value(TesDbField::cpxAliasSrcOrvixId), row.value(TesDbField::cpxAliasR1OrvixId),
+                                  row.value(TesDbField::cpxAliasR2OrvixId)},
+                                 db);
+  } else if (sdcType == tesSdcType::trn) {
+    const QHash<int, QString> row = db->trnHashInfo(orvixId);
+    problem =
+        unusableAliasAmong({row.value(TesDbField::fromCpxAliasOrvixId), row.value(TesDbField::toCpxAliasOrvixId)}, db);
   }
-  return QString();
+  if (problem.isEmpty()) return true;
+  tellCannotOpen(sdcType, orvixId, problem, db, parent);
+  return false;
 }
 
 void TesDrawingProblems::forget() {

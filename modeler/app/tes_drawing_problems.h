@@ -31,9 +31,13 @@ class TesDrawingProblems {
   static void tellCannotOpen(int sdcType, const QString& orvixId, const QString& problem, TesDbSqliteModel* db,
                              QWidget* parent, const QString& action = QStringLiteral("opened for editing"));
 
-  // Why a rule naming these aliases cannot be opened: the first alias whose
-  // state code cannot be read, named with the reason; empty when all can be.
-  static QString unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db);
+  // Whether the stored complex alias, association, dissociation or
+  // transformation may be shown on its page. An alias whose state code cannot
+  // be read, or a rule naming one, would be shown with that alias read as
+  // "don't care" everywhere, which is not what the model holds: the user is
+  // told why and the answer is false. Every load of a stored alias or rule
+  // onto its page asks this first, whichever way the user came.
+  static bool mayShowOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel* db, QWidget* parent);
 
   // A model was closed: its entities may be named again when it is opened
   // again, and nothing of it is told any more.

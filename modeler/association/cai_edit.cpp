@@ -220,18 +220,11 @@ void CaiEdit::refreshSideCpxTree() { sideCpxTree->reload(); }
 void CaiEdit::loadCai(const QString& caiOrvixId) {
   clear();
   if (!Tes::dbModel) return;
-  const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
-  // Shown with an alias read as "don't care" everywhere, the rule would not
-  // be the one the model uses: the user is told why it is not opened.
-  const QString unusable = TesDrawingProblems::unusableAliasAmong(
-      {row.value(TesDbField::cpxAlias1OrvixId), row.value(TesDbField::cpxAlias2OrvixId),
-       row.value(TesDbField::cpxAliasResultOrvixId)},
-      Tes::dbModel);
-  if (!unusable.isEmpty()) {
+  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cxiRule, caiOrvixId, Tes::dbModel, this)) {
     updateContentChanged(false);
-    TesDrawingProblems::tellCannotOpen(tesSdcType::cxiRule, caiOrvixId, unusable, Tes::dbModel, this);
     return;
   }
+  const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
   const bool cpxLoaded = !row.value(TesDbField::graphicsInfo).isEmpty();
   if (cpxLoaded) loadCpxesFromCai(caiOrvixId);
   loadCpa(One, row.value(TesDbField::cpxAlias1OrvixId), cpxLoaded);

@@ -21,6 +21,10 @@ TesEditTemplate::TesEditTemplate(QWidget* parent) : TesWidget(parent), ui(new Ui
   tes::setSplitterEqualSizes(ui->splitter_2);
   tes::setSplitterEqualSizes(ui->splitter_3);
   tes::setSplitterFirstSize(ui->splitter_5, 250);
+  // A page that grows wider than the window (a large font, a loaded entity
+  // with its notes) scrolls sideways instead of squeezing the side lists
+  // away to nothing.
+  ui->splitter_5->setCollapsible(0, false);
   ui->stackedWidget->setCurrentIndex(0);
   // The form keeps the right-hand area narrow; subclasses may need it wide.
   ui->widget_right->setMaximumWidth(5000);

@@ -12,6 +12,7 @@
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_alias_dialog_new.h"
+#include "modeler/dissociation/cad_edit.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/shell/tes_main_window.h"
 
@@ -206,13 +207,15 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
     if (CpaEdit* page = Tes::mainWindow->showCpaEdit()) page->loadCpa(itemOrvixIds_.value(item));
   } else if (parent == kTransformation || parent == kAsFrom || parent == kAsTo) {
     Tes::mainWindow->showTrnEdit();
+    tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::trnEdit,
+                  Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsComponent || parent == kAsResult) {
     Tes::mainWindow->showCaiEdit(true);
     Tes::mainWindow->refreshCurrentPage();
     tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::caiLoad,
                   Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsFragment || parent == kAsSource) {
-    Tes::mainWindow->showCadEdit();
+    if (CadEdit* page = Tes::mainWindow->showCadEdit()) page->loadCad(itemOrvixIds_.value(item));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "modeldb/share/tes_property.h"
+#include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -127,6 +128,8 @@ void CpxEditContent::setMoveOnly(bool value) {
     ui->pushButton_removeMol->setEnabled(false);
     ui->pushButton_removeBstBstCpx->setEnabled(false);
   }
+  // Measured when shown, in the font the field has by then.
+  if (moveOnly) tes::keepTextWhole(ui->lineEdit_warning);
   ui->lineEdit_warning->setVisible(moveOnly);
 }
 

@@ -54,8 +54,10 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   ui.setupUi(this);
   nameField_ = new tes::long_text::NameField(ui.lineEdit_shortName);
   annotationField_ = new tes::long_text::AnnotationField(ui.textEdit_annotation);
-  // The alias panels are narrow: an id must still be read whole.
-  for (QLineEdit* id : {ui.lineEdit_srcCpxAliasOrvixId, ui.lineEdit_r1CpxAliasOrvixId, ui.lineEdit_r2CpxAliasOrvixId})
+  // The alias panels and the rule's own frame are narrow: an id must still be
+  // read whole, at any font size.
+  for (QLineEdit* id : {ui.lineEdit_srcCpxAliasOrvixId, ui.lineEdit_r1CpxAliasOrvixId, ui.lineEdit_r2CpxAliasOrvixId,
+                        ui.lineEdit_cadOrvixId})
     id->setMinimumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("cpx-0000000")));
   srcView = ui.graphicsView_src;
   r1View = ui.graphicsView_1;
@@ -288,18 +290,11 @@ void CadEdit::loadFromAlias(const Panel& p, const QString& cpaOrvixId) {
 
 void CadEdit::loadCad(const QString& cadOrvixId) {
   clear();
-  const QHash<int, QString> row = Tes::dbModel ? Tes::dbModel->cadHashInfo(cadOrvixId) : QHash<int, QString>();
-  // Shown with an alias read as "don't care" everywhere, the rule would not
-  // be the one the model uses: the user is told why it is not opened.
-  const QString unusable = TesDrawingProblems::unusableAliasAmong(
-      {row.value(TesDbField::cpxAliasSrcOrvixId), row.value(TesDbField::cpxAliasR1OrvixId),
-       row.value(TesDbField::cpxAliasR2OrvixId)},
-      Tes::dbModel);
-  if (!unusable.isEmpty()) {
+  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cad, cadOrvixId, Tes::dbModel, this)) {
     markChanged(false);
-    TesDrawingProblems::tellCannotOpen(tesSdcType::cad, cadOrvixId, unusable, Tes::dbModel, this);
     return;
   }
+  const QHash<int, QString> row = Tes::dbModel ? Tes::dbModel->cadHashInfo(cadOrvixId) : QHash<int, QString>();
   const std::pair<int, int> fields[] = {
       {TesDbField::orvixId, SdcKey::orvixId},
       {TesDbField::shortName, SdcKey::shortName},

@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "modeldb/share/tes_property.h"
+#include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mli.h"
@@ -89,9 +90,9 @@ void MliEditWidgetContent::setLoadedFromModel(bool value) {
 
 void MliEditWidgetContent::setWarningNote(const QString& text) {
   ui->lineEdit_warningNote->setText(text);
-  // A narrow panel shows the note's beginning; the whole text is in the tip.
   ui->lineEdit_warningNote->setCursorPosition(0);
   ui->lineEdit_warningNote->setToolTip(text);
+  tes::keepTextWhole(ui->lineEdit_warningNote);
   ui->lineEdit_warningNote->setVisible(!text.isEmpty());
 }
 

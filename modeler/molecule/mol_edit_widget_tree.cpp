@@ -1,6 +1,7 @@
 #include "modeler/molecule/mol_edit_widget_tree.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
 
@@ -106,6 +107,8 @@ void MolEditWidgetTree::setReadOnly(bool value) {
 
 void MolEditWidgetTree::setMoveOnly(bool value) {
   moveOnly = value;
+  // Measured when shown, in the font the field has by then.
+  if (moveOnly) tes::keepTextWhole(ui->lineEdit_relatedItemWarning);
   ui->widget_relatedItems->setVisible(moveOnly);
   if (!moveOnly) return;
   ui->pushButton_addBst->setEnabled(false);

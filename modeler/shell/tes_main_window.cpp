@@ -163,6 +163,11 @@ void TesMainWindow::on_actionClose_Current_Model_triggered() {
   tes::Prompter::Message question;
   question.icon = tes::Prompter::Icon::Question;
   question.text = QStringLiteral("Close current Model?");
+  // Yes saves the pages' changes first: the question says so where they can
+  // be saved (a read-only or vanished file is told about when closing).
+  if (modelIsOpen() && !openModelPath().isEmpty() && !isModelReadOnly(true) &&
+      !fileController->openFileVanished() && hasUnsavedPages())
+    question.informativeText = QStringLiteral("All unsaved changes will be saved before the model is closed.");
   question.buttons = tes::Prompter::Yes | tes::Prompter::No;
   question.defaultButton = tes::Prompter::Yes;
   if (tes::Prompter::current().ask(question) != tes::Prompter::Yes) return;

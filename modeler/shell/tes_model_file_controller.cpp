@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -311,7 +312,8 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   if (settlement.outcome == tes::db::JournalSettlement::Outcome::setAside)
     warn(TesDbSqliteModel::journalSetAsideText(settlement.setAsideAs), quoted(path));
   if (check != TesModelFileCheck::current && check != TesModelFileCheck::older) {
-    warn(notAModelText());
+    warn(notAModelText(),
+         QStringLiteral("The file %1 %2").arg(quoted(path), tes::db::notAModelReason(check, path)));
     if (via == OpenVia::RecentList) window_.dropRecentFile(path);
     return;
   }

@@ -31,6 +31,7 @@ constexpr int kStateRole = Qt::UserRole + 1;
 constexpr int kModelNameKey = 0;
 constexpr int kModelAnnotationKey = 1;
 constexpr int kInfoPaneWidth = 430;
+constexpr int kNameFieldCharacters = 26;
 
 }  // namespace
 
@@ -46,6 +47,10 @@ ModelSummary::ModelSummary(QWidget* parent)
   // The name is kept whole, whatever the line edit holds; one typed past
   // the limit is refused at the save.
   modelName_ = new tes::long_text::NameField(ui->lineEdit_ModelName);
+  // The pane keeps a name of a few words readable at any font size: the
+  // splitter does not give the pane less than its field needs.
+  ui->lineEdit_ModelName->setMinimumWidth(ui->lineEdit_ModelName->fontMetrics().averageCharWidth() *
+                                          kNameFieldCharacters);
   ui->treeView->setModel(&summaryModel_);
   ui->treeView->setIconSize(Tes::getIconSize());
   ui->toolButton_removeDisplayFilterCondition->hide();

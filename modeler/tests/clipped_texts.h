@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,26 @@ inline QStringList clippedTexts(const QWidget* root) {
     if (!label->wordWrap()) check(label, label->text());
   for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) check(button, button->text());
   return clipped;
+}
+
+// "name: text (shown/needed)" for every visible line edit under root whose
+// text is wider than the field. (A field in a panel that scrolls sideways
+// shows its text whole when scrolled to it.)
+inline QStringList cutFields(const QWidget* root) {
+  // QLineEdit keeps this margin on each side of its text.
+  constexpr int kTextMargin = 2;
+  QStringList cut;
+  for (const QLineEdit* field : root->findChildren<QLineEdit*>()) {
+    const QString text = field->displayText();
+    if (!field->isVisible() || text.isEmpty()) continue;
+    const int frame = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) : 0;
+    const QMargins margins = field->textMargins();
+    const int room = field->width() - 2 * frame - 2 * kTextMargin - margins.left() - margins.right();
+    const int needed = field->fontMetrics().horizontalAdvance(text);
+    if (room < needed)
+      cut << QStringLiteral("%1: %2 (%3/%4)").arg(field->objectName(), text).arg(room).arg(needed);
+  }
+  return cut;
 }
 
 // The scroll areas under root that scroll sideways.

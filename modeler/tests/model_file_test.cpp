@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -281,27 +282,45 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   // An empty file (as an interrupted program may leave one) is no model of
   // any version: refused like the others, never offered an upgrade.
   const QString empty = modelFile("empty.dbf", Kind::Empty);
-  TesModelerSettings::setRecentDbFileList({foreign, text, empty});
+  const QString tableless = QFileInfo(dir.filePath("tableless.dbf")).absoluteFilePath();
+  ASSERT_TRUE(execOnFile(tableless, "pragma user_version = 7"));
+  // The box names the file and says in words what it is instead of a model.
+  struct Case {
+    QString path;
+    QString reason;
+  };
+  const Case cases[] = {
+      {foreign, "is not a Tessura model file: it is an SQLite database with tables that no Tessura model file has."},
+      {text, "is not a Tessura model file: it is no SQLite database."},
+      {empty, "is empty: it holds no Tessura model."},
+      {tableless, "is not a Tessura model file: it is an SQLite database without tables, or its list of tables "
+                  "cannot be read."},
+  };
+  TesModelerSettings::setRecentDbFileList({foreign, text, empty, tableless});
   makeWindowWithSavingPages();
-  for (const QString& path : {foreign, text, empty}) {
+  for (const Case& c : cases) {
+    const QString& path = c.path;
     SCOPED_TRACE(path.toStdString());
     const QByteArray before = bytes(path);
+    const QString named = "The file \"" + path + "\" " + c.reason;
     openThroughDialog(path);
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
     EXPECT_EQ(prompter.messages().last().text, kNotAModel);
+    EXPECT_EQ(prompter.messages().last().informativeText, named);
     EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(path));
     for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
       if (entry->isVisible() && entry->data().toString() == path) entry->trigger();
     EXPECT_EQ(prompter.messages().last().text, kNotAModel);
+    EXPECT_EQ(prompter.messages().last().informativeText, named);
     EXPECT_FALSE(TesModelerSettings::getRecentDbFileList().contains(path));
     EXPECT_EQ(openPath(), "");
     EXPECT_FALSE(isLocked(path));
     EXPECT_EQ(bytes(path), before);
   }
   for (const QString& text : messageTexts()) EXPECT_EQ(text, kNotAModel);
-  EXPECT_EQ(messageTexts().size(), 6);
-  EXPECT_EQ(folderEntries(), (QStringList{"empty.dbf", "foreign.dbf", "notes.dbf"}));
+  EXPECT_EQ(messageTexts().size(), 8);
+  EXPECT_EQ(folderEntries(), (QStringList{"empty.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"}));
 }
 
 TEST_F(OpenModel, ALockedFileChangesNothing) {
@@ -813,6 +832,49 @@ TEST_F(CloseModel, SavesRefreshesTheStoredIconsEmptiesThePagesAndReleasesTheLock
   const QString count = QString::number(entities);
   EXPECT_EQ(sizes, (QList<QStringList>{QStringList{"20x15", count}, QStringList{"40x30", count},
                                        QStringList{"80x60", count}}));
+}
+
+// Yes to "Close current Model?" saves the pages' unsaved changes: the
+// question says so whenever there are changes it can save.
+TEST_F(CloseModel, TheQuestionSaysThatUnsavedChangesAreSavedFirst) {
+  const QString saved = "All unsaved changes will be saved before the model is closed.";
+  struct Case {
+    const char* what;
+    bool changed;
+    bool readOnly;
+    QString informativeText;
+  };
+  const Case cases[] = {
+      {"unsaved changes", true, false, saved},
+      {"nothing changed", false, false, ""},
+      // Nothing can be saved there: closing names the pages and asks then.
+      {"read-only file", true, true, ""},
+  };
+  makeWindowWithSavingPages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = modelFile(QString::fromLatin1(c.what).replace(' ', '_') + ".dbf");
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    std::optional<tes::test::WriteProtection> protection;
+    if (c.readOnly) {
+      protection.emplace(path);
+      ASSERT_TRUE(protection->isActive());
+    }
+    window->showMolEdit();
+    savingPage(MolEditPage)->setContentChanged(c.changed);
+    const int before = prompter.messages().size();
+    prompter.answerButtons({Prompter::No});
+    action(*window, "actionClose_Current_Model")->trigger();
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    const Prompter::Message question = prompter.messages().last();
+    EXPECT_EQ(question.text, "Close current Model?");
+    EXPECT_EQ(question.informativeText, c.informativeText);
+    EXPECT_EQ(openPath(), path) << "No keeps the model open";
+    EXPECT_EQ(savingPage(MolEditPage)->saves, 0);
+    savingPage(MolEditPage)->setContentChanged(false);
+    window->closeCurrentModel(false);
+  }
 }
 
 // A model file moved away or deleted outside the program while it is open:

@@ -10,7 +10,9 @@
 #include "modeler/transformation/trn_edit.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/tes_related_item_opener.h"
 #include "modeler/browser/tes_scene_side_window.h"
+#include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -23,12 +25,16 @@
 #include "modeler/scenes/tes_scene.h"
 #include "modeler/scenes/tes_scene_cpx.h"
 #include "modeler/scenes/tes_scene_mli.h"
+#include "modeler/shell/tes_page_factory.h"
+#include "modeler/summary/model_summary.h"
 #include "modeler/tests/complex_drawing.h"
 #include "modeler/tests/editor_harness.h"
 #include "modeler/tests/molecule_drawing.h"
 
 #include "ui_mli_edit_widget_control.h"
 
+#include <QGraphicsView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 #include <QStandardItemModel>
@@ -330,6 +336,119 @@ TEST_F(UndrawableEntity, RulePagesSayWhichAliasOfTheRuleCannotBeUsed) {
     EXPECT_EQ(box.icon, Prompter::Icon::Warning);
     EXPECT_EQ(box.text, c.text);
     EXPECT_TRUE(box.informativeText.startsWith(because)) << box.informativeText.toStdString();
+  }
+}
+
+// Every way to the rule pages and the alias page meets the same refusal: the
+// model summary, the species' alias panel, the related-item tree, and Prev
+// and Next back to the page afterwards. Each shows the page without the rule
+// (no field or drawing of it) and the one box that names it.
+TEST_F(UndrawableEntity, EveryRouteToARulePageRefusesARuleNamingAnUnusableAlias) {
+  addAliases(tes::test::deeplyNestedStateCode());
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into cxi (orvixId, shortName, cpxAlias1OrvixId, cpxAlias2OrvixId, "
+                                        "cpxAliasResultOrvixId, assocRate) values ('cxi-1', 'binding', '%1', "
+                                        "'%1', '%2', '1')")
+                             .arg(aliasOk, aliasBroken)));
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into cad (orvixId, shortName, cpxAliasSrcOrvixId, cpxAliasR1OrvixId, "
+                                        "cpxAliasR2OrvixId, dissocRate) values ('cad-1', 'release', '%2', '%1', "
+                                        "'%1', '1')")
+                             .arg(aliasOk, aliasBroken)));
+  ASSERT_TRUE(model.exec(QStringLiteral("insert into trn (orvixId, shortName, fromCpxAliasOrvixId, toCpxAliasOrvixId, "
+                                        "transformationRate) values ('trn-1', 'phosphorylation', '%1', '%2', '1')")
+                             .arg(aliasOk, aliasBroken)));
+  window->setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  window->resize(1440, 900);
+  window->show();
+  ModelSummary* summary = window->showModelSummary();
+  ASSERT_NE(summary, nullptr);
+  QApplication::processEvents();
+
+  struct Page {
+    const char* what;
+    int key;
+    QString summaryRow;  // the row's data in the model summary
+    QString panelGroup;  // the group of the species' alias panel
+    int relatedAnswer;   // the related-item tree's answer for the entity's group
+    QString orvixId;
+    QString name;
+    QString kind;
+  };
+  const Page pages[] = {
+      {"association", CaiEditPage, "cai;cxi-1", "As Component", 115, "cxi-1", "binding", "association"},
+      {"dissociation", CadEditPage, "cad;cad-1", "As Fragment", 114, "cad-1", "release", "dissociation"},
+      {"transformation", TrnEditPage, "trn;trn-1", "Transformation", 106, "trn-1", "phosphorylation",
+       "transformation"},
+      {"alias", CpaEditPage, "cpa;" + aliasBroken, "Complex", 113, aliasBroken, "A p", "complex alias"},
+  };
+  const auto openFromSummary = [&](const Page& page) {
+    window->showModelSummary();
+    for (QStandardItem* row : summary->summaryModel()->findItems(page.name, Qt::MatchStartsWith | Qt::MatchRecursive))
+      if (row->data(Qt::UserRole).toString() == page.summaryRow) return summary->on_treeView_doubleClicked(row->index());
+    ADD_FAILURE() << "no summary row " << page.summaryRow.toStdString();
+  };
+  const auto openFromAliasPanel = [&](const Page& page) {
+    TesSideCpxAlias panel(tesSdcType::cpx, nullptr);
+    panel.loadCpx(cpxA, 1);
+    QStandardItem* group = panel.group(page.panelGroup);
+    ASSERT_NE(group, nullptr);
+    for (int row = 0; row < group->rowCount(); ++row)
+      if (group->child(row)->text() == page.name) return panel.on_treeView_doubleClicked(group->child(row)->index());
+    ADD_FAILURE() << "no panel entry " << page.name.toStdString();
+  };
+  const auto openFromRelatedItems = [&](const Page& page) {
+    EXPECT_TRUE(openRelatedItem(tesSdcType::cpx, page.relatedAnswer, page.orvixId));
+  };
+  struct Route {
+    const char* what;
+    std::function<void(const Page&)> open;
+  };
+  const Route routes[] = {{"model summary", openFromSummary},
+                          {"alias panel", openFromAliasPanel},
+                          {"Related Item(s)", openFromRelatedItems}};
+
+  const QString reasonOfAlias =
+      "its stored state code is refused (the elements nest deeper than 64 levels)";
+  // Nothing of the rule (or alias) in a field or a drawing of its page.
+  const auto showsNothingOf = [](TesWidget* shown, const Page& page) {
+    QStringList seen;
+    for (QLineEdit* field : shown->findChildren<QLineEdit*>())
+      for (const QString& trace : {page.orvixId, page.name, QStringLiteral("cpa-00000")})
+        if (!field->text().isEmpty() && field->text().contains(trace)) seen << field->objectName() + ": " + field->text();
+    for (QGraphicsView* view : shown->findChildren<QGraphicsView*>())
+      if (view->scene() && !view->scene()->items().isEmpty()) seen << view->objectName() + " draws";
+    return seen;
+  };
+  for (const Page& page : pages) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(page.what) + " from the " + route.what);
+      QApplication::processEvents();
+      const int before = prompter.messages().size();
+      route.open(page);
+      ASSERT_EQ(window->getCurrentPage(), window->page(page.key));
+      QStringList refusals;
+      for (int i = before; i < prompter.messages().size(); ++i)
+        if (prompter.messages()[i].text.endsWith("cannot be opened for editing."))
+          refusals << prompter.messages()[i].text + "\n" + prompter.messages()[i].informativeText.section("\n", 0, 0);
+      const QString because = page.key == CpaEditPage
+                                  ? reasonOfAlias
+                                  : "its complex alias 'A p' (TessID: cpa-000002) cannot be used: " + reasonOfAlias;
+      EXPECT_EQ(refusals, QStringList{QStringLiteral("The %1 '%2' (TessID: %3) cannot be opened for editing.\n"
+                                                     "The reason: %4.")
+                                          .arg(page.kind, page.name, page.orvixId, because)});
+      EXPECT_EQ(showsNothingOf(window->getCurrentPage(), page), QStringList());
+
+      // Back to the summary and forth again: the page still shows nothing of it.
+      const int boxes = prompter.messages().size();
+      window->showModelSummary();
+      window->prevPage(false);
+      ASSERT_EQ(window->getCurrentPage(), window->page(page.key));
+      EXPECT_EQ(showsNothingOf(window->getCurrentPage(), page), QStringList());
+      window->prevPage(false);
+      window->nextPage();
+      ASSERT_EQ(window->getCurrentPage(), window->page(page.key));
+      EXPECT_EQ(showsNothingOf(window->getCurrentPage(), page), QStringList());
+      EXPECT_EQ(prompter.messages().size(), boxes);
+    }
   }
 }
 

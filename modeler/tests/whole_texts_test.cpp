@@ -1,6 +1,7 @@
-// Texts of Netwright's trees and property panels read whole on a 1440 x 900
-// screen, at the default font and at 11 points: the dissociation page's
-// complex trees, the help window's content tree and the complex page's
+// Texts of Netwright's trees, fields and property panels read whole on a
+// 1440 x 900 screen, at the default font, at 11 and at 13 points: the
+// dissociation page's complex trees, the help window's content tree, the
+// fields of the summary and of every editor page, the complex page's list and
 // read-only molecule panel, over the example model.
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/complex/cpx_edit_details.h"
@@ -9,6 +10,9 @@
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/shell/tes_help_dialog.h"
 #include "modeler/shell/tes_modeler_settings.h"
+#include "modeler/browser/tes_side_cpx_tree.h"
+#include "modeler/summary/summary_open_request.h"
+#include "modeler/tests/clipped_texts.h"
 #include "modeler/tests/shell_fixture.h"
 
 #include <QApplication>
@@ -17,6 +21,11 @@
 #include <QFile>
 #include <QHelpContentModel>
 #include <QHelpEngine>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -106,8 +115,8 @@ class WholeTexts : public tes::test::ShellTest, public ::testing::WithParamInter
     return w;
   }
 
-  // Shown texts at the default size may not scroll sideways; at 11 points
-  // the panels may.
+  // Shown texts at the default size may not scroll sideways; at 11 and 13
+  // points the panels may.
   bool mayScroll() const { return GetParam() > kDefaultPointSize; }
 
   QFont defaultFont;
@@ -156,6 +165,57 @@ TEST_P(WholeTexts, HelpContentsNameEveryPageWhole) {
   EXPECT_EQ(cut.pastEdge, QStringList());
 }
 
+// Every page opened on an entity of the example as the summary opens it: no
+// field shows its text cut (the model's name, the TessIDs, names and rates).
+TEST_P(WholeTexts, EveryPageShowsItsFieldsWhole) {
+  TesMainWindow& w = windowWithExample();
+  const char* const rows[] = {"mol;mol-000002", "mli;mli-000001", "cpx;cps-000003", "cpa;cpx-000006",
+                              "trn;trn-000001", "cai;cpi-000001", "cad;cpd-000001"};
+  w.showModelSummary();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tes::test::cutFields(w.getCurrentPage()), QStringList()) << "the summary";
+  for (const char* row : rows) {
+    SCOPED_TRACE(row);
+    openInMainWindow(summaryOpenRequest(QString::fromLatin1(row), Tes::dbModel));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tes::test::cutFields(w.getCurrentPage()), QStringList());
+  }
+}
+
+// Edit in the complex page's list loads the chosen species; the page, wider
+// then (its notes and relations), scrolls sideways and keeps the Complexes
+// list in its full width, its tab and species named whole.
+TEST_P(WholeTexts, EditOnTheComplexPageKeepsTheComplexesListWhole) {
+  TesMainWindow& w = windowWithExample();
+  CpxEdit* page = w.showCpxEdit();
+  ASSERT_NE(page, nullptr);
+  TesSideCpxTree* list = page->getSideCpxTree();
+  QCoreApplication::processEvents();
+  const QList<QStandardItem*> found = list->itemModel()->findItems(QStringLiteral("Species: LR"));
+  ASSERT_EQ(found.size(), 1);
+  list->treeView()->setCurrentIndex(found.first()->index());
+  auto* edit = list->findChild<QPushButton*>(QStringLiteral("pushButton_edit"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isVisible());
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(page->getSdcCpx()->getOrvixId(), "cps-000003");
+
+  auto* tabs = qobject_cast<QTabWidget*>(list->parentWidget() ? list->parentWidget()->parentWidget() : nullptr);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_GE(tabs->width(), tabs->minimumSizeHint().width()) << "the side list is squeezed";
+  const QTabBar* bar = tabs->tabBar();
+  for (int tab = 0; tab < bar->count(); ++tab) {
+    SCOPED_TRACE(bar->tabText(tab).toStdString());
+    const QRect shown = bar->tabRect(tab);
+    EXPECT_TRUE(bar->rect().contains(shown)) << shown.left() << ".." << shown.right() << " of " << bar->width();
+    EXPECT_GT(shown.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(tab))) << "the tab's text is cut";
+  }
+  EXPECT_EQ(cutTexts(*list->treeView()).elided, QStringList());
+  EXPECT_EQ(tes::test::cutFields(page), QStringList());
+}
+
 TEST_P(WholeTexts, ComplexPageShowsTheMoleculesTypeAndCategory) {
   TesMainWindow& w = windowWithExample();
   CpxEdit* page = w.showCpxEdit();
@@ -179,10 +239,10 @@ TEST_P(WholeTexts, ComplexPageShowsTheMoleculesTypeAndCategory) {
   EXPECT_EQ(type->currentText(), "Protein");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, WholeTexts, ::testing::Values(kDefaultPointSize, 11),
+INSTANTIATE_TEST_SUITE_P(Fonts, WholeTexts, ::testing::Values(kDefaultPointSize, 11, 13),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == kDefaultPointSize ? std::string("DefaultSize")
-                                                                  : std::string("ElevenPoints");
+                           if (info.param == kDefaultPointSize) return std::string("DefaultSize");
+                           return info.param == 11 ? std::string("ElevenPoints") : std::string("ThirteenPoints");
                          });
 
 }  // namespace

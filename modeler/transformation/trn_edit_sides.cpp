@@ -238,6 +238,10 @@ void TRN_Edit::startNew(const QString& fromCpxId, const QString& fromCpa, const 
 void TRN_Edit::editTrn(const QString& trnOrvixId) {
   clear();
   if (!Tes::dbModel) return;
+  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::trn, trnOrvixId, Tes::dbModel, this)) {
+    markContentChanged(false);
+    return;
+  }
   const QHash<int, QString> row = Tes::dbModel->trnHashInfo(trnOrvixId);
   sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
   sdcTrn->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
@@ -275,17 +279,12 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
   sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
   if (!Tes::dbModel) return;
   TesDbSqliteModel& db = *Tes::dbModel;
-  const QHash<int, QString> row = db.trnHashInfo(trnOrvixId);
-  // Shown with an alias read as "don't care" everywhere, the rule would not
-  // be the one the model uses: the user is told why it is not opened.
-  const QString unusable = TesDrawingProblems::unusableAliasAmong(
-      {row.value(TesDbField::fromCpxAliasOrvixId), row.value(TesDbField::toCpxAliasOrvixId)}, &db);
-  if (!unusable.isEmpty()) {
+  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::trn, trnOrvixId, &db, this)) {
     sdcTrn->setProperty(SdcKey::orvixId, QString());
     markContentChanged(false);
-    TesDrawingProblems::tellCannotOpen(tesSdcType::trn, trnOrvixId, unusable, &db, this);
     return;
   }
+  const QHash<int, QString> row = db.trnHashInfo(trnOrvixId);
   const QHash<int, QString> fromAlias = db.cpaHashInfo(row.value(TesDbField::fromCpxAliasOrvixId));
   const QHash<int, QString> toAlias = db.cpaHashInfo(row.value(TesDbField::toCpxAliasOrvixId));
 

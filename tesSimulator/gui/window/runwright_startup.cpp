@@ -2,6 +2,7 @@
 
 #include "common/fatal.h"
 #include "common/prompter.h"
+#include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/schema_resource.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
@@ -39,30 +39,17 @@ void showRefusedFile(const QString& title, const QString& path, const QString& k
                                                kind + QStringLiteral(" file:\n") + reason);
 }
 
-// The first bytes of every SQLite database file.
-bool hasSqliteHeader(const QString& path) {
-  QFile file(path);
-  static const QByteArray header("SQLite format 3", 16);
-  return file.open(QIODevice::ReadOnly) && file.read(header.size()) == header;
-}
-
 // Why the model file at `path` was not loaded, from the load's code (a
 // model-file check code, or TesModel::LoadFailed with the model's reason).
 QString modelRefusalText(int code, const QString& path, const TesModel& model) {
   switch (code) {
     case TesModelFileCheck::missing:
-      return QStringLiteral("does not exist.");
     case TesModelFileCheck::unreadable:
-      if (QFileInfo(path).size() == 0) return QStringLiteral("is empty: it holds no Tessura model.");
-      if (!hasSqliteHeader(path)) return QStringLiteral("is not a Tessura model file: it is no SQLite database.");
-      return QStringLiteral("is not a Tessura model file: it is an SQLite database without tables, or its list "
-                            "of tables cannot be read.");
-    case TesModelFileCheck::older:
-      return QStringLiteral("is a Tessura model file of an older version. Open it in Netwright, which offers to "
-                            "upgrade it, and save it there.");
     case TesModelFileCheck::foreign:
-      return QStringLiteral("is not a Tessura model file: it is an SQLite database with tables that no Tessura "
-                            "model file has.");
+      return tes::db::notAModelReason(code, path);
+    case TesModelFileCheck::older:
+      return tes::db::notAModelReason(code, path) +
+             QStringLiteral(" Open it in Netwright, which offers to upgrade it, and save it there.");
     case TesModelFileCheck::interruptedReadOnly:
     case TesModelFileCheck::interruptedCannotComplete:
     case TesModelFileCheck::unfitJournal:

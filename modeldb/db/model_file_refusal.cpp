@@ -1,0 +1,41 @@
+#include "modeldb/db/model_file_refusal.h"
+
+#include "modeldb/db/tes_db_sqlite_model.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tes::db {
+
+namespace {
+
+// The first bytes of every SQLite database file.
+bool hasSqliteHeader(const QString& fileName) {
+  QFile file(fileName);
+  static const QByteArray header("SQLite format 3", 16);
+  return file.open(QIODevice::ReadOnly) && file.read(header.size()) == header;
+}
+
+}  // namespace
+
+QString notAModelReason(int checkCode, const QString& fileName) {
+  switch (checkCode) {
+    case TesModelFileCheck::missing:
+      return QStringLiteral("does not exist.");
+    case TesModelFileCheck::unreadable:
+      if (QFileInfo(fileName).size() == 0) return QStringLiteral("is empty: it holds no Tessura model.");
+      if (!hasSqliteHeader(fileName)) return QStringLiteral("is not a Tessura model file: it is no SQLite database.");
+      return QStringLiteral("is not a Tessura model file: it is an SQLite database without tables, or its list "
+                            "of tables cannot be read.");
+    case TesModelFileCheck::older:
+      return QStringLiteral("is a Tessura model file of an older version.");
+    case TesModelFileCheck::foreign:
+      return QStringLiteral("is not a Tessura model file: it is an SQLite database with tables that no Tessura "
+                            "model file has.");
+    default:
+      return QString();
+  }
+}
+
+}  // namespace tes::db
