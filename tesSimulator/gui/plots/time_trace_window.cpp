@@ -48,7 +48,12 @@ std::pair<double, double> extent(const QVector<double>& values) {
 
 TimeTraceWindow::TimeTraceWindow(const QStringList& molecules, const QStringList& complexes,
                                  const QStringList& patterns, const QString& trackingFile)
-    : QMainWindow(nullptr), molecules(molecules), complexes(complexes), patterns(patterns), trackingFile(trackingFile) {
+    : QMainWindow(nullptr),
+      molecules(molecules),
+      complexes(complexes),
+      patterns(patterns),
+      trackingFile(trackingFile),
+      tracking(std::make_unique<TrackingArchiveFollower>(trackingFile)) {
   plotHolder = new QMainWindow;
   plot = new QwtPlotter(QString());
   setCentralWidget(plotHolder);
@@ -131,6 +136,8 @@ void TimeTraceWindow::viewModeChanged(QString text) {
     kind = QStringLiteral("molecules");
     if (yAxisTitle == kAmountOfComplexes) yAxisTitle = kAmountOfMolecules;
   }
+  // The names are those of another kind now: the plot stops following until one is chosen.
+  drawnNames.clear();
   refillNameList();
 }
 
@@ -147,14 +154,36 @@ void TimeTraceWindow::refillNameList() {
 
 void TimeTraceWindow::setSpeciesLists(const QStringList& newMolecules, const QStringList& newComplexes,
                                       const QStringList& newPatterns) {
-  QString remembered;
-  if (keepUpdatedBox->isChecked() && nameList->currentItem()) remembered = nameList->currentItem()->text();
+  QString current;
+  QStringList selected;
+  if (keepUpdatedBox->isChecked()) {
+    if (nameList->currentItem()) current = nameList->currentItem()->text();
+    for (const QListWidgetItem* item : nameList->selectedItems()) selected << item->text();
+  }
   molecules = newMolecules;
   complexes = newComplexes;
   patterns = newPatterns;
   refillNameList();
-  const QList<QListWidgetItem*> found = nameList->findItems(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (!remembered.isEmpty() && !found.isEmpty()) nameList->setCurrentItem(found.first());
+  restoreNames(current, selected);
+  QStringList listed;
+  for (int i = 0; i < nameList->count(); ++i) listed << nameList->item(i)->text();
+  drawnNames.erase(std::remove_if(drawnNames.begin(), drawnNames.end(),
+                                  [&listed](const QString& name) { return !listed.contains(name); }),
+                   drawnNames.end());
+}
+
+void TimeTraceWindow::restoreNames(const QString& current, const QStringList& selected) {
+  const auto find = [this](const QString& name) -> QListWidgetItem* {
+    if (name.isEmpty()) return nullptr;
+    const QList<QListWidgetItem*> found = nameList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  // The plot already shows these names, drawn by this step's refresh: no redraw.
+  nameList->disconnect(this);
+  if (QListWidgetItem* item = find(current)) nameList->setCurrentItem(item);
+  for (const QString& name : selected)
+    if (QListWidgetItem* item = find(name)) item->setSelected(true);
+  connectCurrentItem();
 }
 
 void TimeTraceWindow::setUsingConcentrations(int state) {
@@ -187,7 +216,11 @@ void TimeTraceWindow::currentItemChanged(QListWidgetItem* current, QListWidgetIt
 }
 
 void TimeTraceWindow::refreshCurrentItem() {
-  if (QListWidgetItem* item = nameList->currentItem()) showItem(item);
+  // Every curve shown goes on, not only the current name's.
+  if (!drawnNames.isEmpty() && cellIndex >= 0)
+    redraw(QStringList(drawnNames));
+  else if (QListWidgetItem* item = nameList->currentItem())
+    showItem(item);
 }
 
 void TimeTraceWindow::viewComplexAlt() {
@@ -205,7 +238,8 @@ void TimeTraceWindow::showItem(QListWidgetItem* item) {
 }
 
 void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
-  const TrackingArchiveReading reading = readTrackingArchive(trackingFile);
+  drawnNames = namesToDraw;
+  const TrackingArchiveReading& reading = tracking->read();
   if (!reading.problem.isEmpty())
     tes::Prompter::current().warning(QStringLiteral("Warning"),
                                      QStringLiteral("The tracking data cannot be read: %1").arg(reading.problem), this);
@@ -221,13 +255,16 @@ void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
   const std::string kindName = kind.toStdString();
   Range xRange;
   Range yRange;
+  const Cell_tTrace noTrace;
   for (const QString& name : namesToDraw) {
     const std::string species = name.toStdString();
     QVector<double> x;
     QVector<double> y;
+    x.reserve(static_cast<int>(reading.records.size()));
+    y.reserve(static_cast<int>(reading.records.size()));
     for (const TrackingRecord& record : reading.records) {
       const auto entry = record.find(cellIndex);
-      const Cell_tTrace trace = entry == record.end() ? Cell_tTrace() : entry->second;
+      const Cell_tTrace& trace = entry == record.end() ? noTrace : entry->second;
       x.append(trace.getTime());
       y.append(showConcentrations ? trace.getConcentration(kindName, species) : trace.getAmount(kindName, species));
     }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -14,11 +16,12 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QwtPlotter;
+class TrackingArchiveFollower;
 
 // Plots, for the cell picked in the 3-D view, the amounts or concentrations
 // over simulated time of species chosen from a list, read from the tracking
-// archive; can follow the simulation ("Keep Window Updated") and export its
-// curves as plot data files.
+// archive; can follow the simulation ("Keep Window Updated": every curve
+// shown goes on with the run) and export its curves as plot data files.
 class TimeTraceWindow : public QMainWindow {
   Q_OBJECT
 
@@ -46,6 +49,7 @@ class TimeTraceWindow : public QMainWindow {
   QAction* writePlotAction() const { return writeAction; }
   const QString& currentKind() const { return kind; }
   const QString& yTitle() const { return yAxisTitle; }
+  const TrackingArchiveFollower& trackingReader() const { return *tracking; }
 
  signals:
   void requestUpdate(QWidget*);
@@ -67,6 +71,7 @@ class TimeTraceWindow : public QMainWindow {
   void connectCurrentItem();
   void showItem(QListWidgetItem* item);
   void redraw(const QStringList& namesToDraw);
+  void restoreNames(const QString& current, const QStringList& selected);
 
   QwtPlotter* plot = nullptr;
   QPushButton* graphAllButton = nullptr;
@@ -78,6 +83,9 @@ class TimeTraceWindow : public QMainWindow {
   bool showConcentrations = true;
   int cellIndex = -1;
   QString trackingFile;
+  std::unique_ptr<TrackingArchiveFollower> tracking;
+  // The names of the curves drawn last, which follow the run while "Keep Window Updated" is ticked.
+  QStringList drawnNames;
   QString kind = QStringLiteral("complex");
   QString yAxisTitle = QStringLiteral("Concentration [mol/ltr]");
   QString xAxisTitle = QStringLiteral("Time [s]");
