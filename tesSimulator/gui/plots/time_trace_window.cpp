@@ -20,7 +20,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -252,29 +256,47 @@ void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
   plot = new QwtPlotter(QString());
   plot->setAxisTitles(xAxisTitle, yAxisTitle);
 
-  const std::string kindName = kind.toStdString();
+  // Values of curves not drawn now are let go; those of the records read whole again are taken anew.
+  if (drawnValuesReading != tracking->replacements()) drawnValues.clear();
+  drawnValuesReading = tracking->replacements();
+  std::map<std::tuple<int, QString, QString>, TraceValues> taken;
   Range xRange;
   Range yRange;
-  const Cell_tTrace noTrace;
   for (const QString& name : namesToDraw) {
-    const std::string species = name.toStdString();
-    QVector<double> x;
-    QVector<double> y;
-    x.reserve(static_cast<int>(reading.records.size()));
-    y.reserve(static_cast<int>(reading.records.size()));
-    for (const TrackingRecord& record : reading.records) {
-      const auto entry = record.find(cellIndex);
-      const Cell_tTrace& trace = entry == record.end() ? noTrace : entry->second;
-      x.append(trace.getTime());
-      y.append(showConcentrations ? trace.getConcentration(kindName, species) : trace.getAmount(kindName, species));
-    }
+    const TraceValues& values = valuesOf(name, reading.records, taken);
+    const QVector<double>& x = values.times;
+    const QVector<double>& y = showConcentrations ? values.concentrations : values.amounts;
     plot->addCurve(x, y, name);
     const auto [xLow, xHigh] = extent(x);
     const auto [yLow, yHigh] = extent(y);
     xRange.add(xLow, xHigh);
     yRange.add(yLow, yHigh);
   }
+  drawnValues = std::move(taken);
   adjustPlotAxis(yRange.min, yRange.max, xRange.min, xRange.max);
+}
+
+const TimeTraceWindow::TraceValues& TimeTraceWindow::valuesOf(
+    const QString& name, const TrackingRecords& records, std::map<std::tuple<int, QString, QString>, TraceValues>& taken) {
+  const auto key = std::make_tuple(cellIndex, kind, name);
+  TraceValues& values = taken[key];
+  if (const auto kept = drawnValues.find(key); kept != drawnValues.end()) values = std::move(kept->second);
+  const auto have = static_cast<std::size_t>(values.times.size());
+  if (have > records.size()) values = {};
+  // The records only grow at their end: the values of the new ones are taken from the back.
+  auto record = records.end();
+  std::advance(record, -static_cast<std::ptrdiff_t>(records.size() - static_cast<std::size_t>(values.times.size())));
+  const std::string kindName = kind.toStdString();
+  const std::string species = name.toStdString();
+  const Cell_tTrace noTrace;
+  for (; record != records.end(); ++record) {
+    const auto entry = record->find(cellIndex);
+    const Cell_tTrace& trace = entry == record->end() ? noTrace : entry->second;
+    values.times.append(trace.getTime());
+    values.amounts.append(trace.getAmount(kindName, species));
+    values.concentrations.append(trace.getConcentration(kindName, species));
+  }
+  return values;
 }
 
 void TimeTraceWindow::adjustPlotAxis(double yAxisMin, double yAxisMax, double xAxisMin, double xAxisMax) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "tesSimulator/gui/plots/cell_trace.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 
 class QAction;
 class QCheckBox;
@@ -17,6 +22,7 @@ class QListWidgetItem;
 class QPushButton;
 class QwtPlotter;
 class TrackingArchiveFollower;
+
 
 // Plots, for the cell picked in the 3-D view, the amounts or concentrations
 // over simulated time of species chosen from a list, read from the tracking
@@ -86,6 +92,19 @@ class TimeTraceWindow : public QMainWindow {
   std::unique_ptr<TrackingArchiveFollower> tracking;
   // The names of the curves drawn last, which follow the run while "Keep Window Updated" is ticked.
   QStringList drawnNames;
+  // The values of the curves drawn last, taken from the records read so far,
+  // so that a redraw takes only those of the new records.
+  struct TraceValues {
+    QVector<double> times;
+    QVector<double> amounts;
+    QVector<double> concentrations;
+  };
+  std::map<std::tuple<int, QString, QString>, TraceValues> drawnValues;
+  std::uint64_t drawnValuesReading = 0;
+  // The values of a curve of the picked cell and the kind, kept from the
+  // last redraw (moved into `taken`) and extended by the new records.
+  const TraceValues& valuesOf(const QString& name, const TrackingRecords& records,
+                              std::map<std::tuple<int, QString, QString>, TraceValues>& taken);
   QString kind = QStringLiteral("complex");
   QString yAxisTitle = QStringLiteral("Concentration [mol/ltr]");
   QString xAxisTitle = QStringLiteral("Time [s]");

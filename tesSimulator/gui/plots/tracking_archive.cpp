@@ -301,6 +301,7 @@ const TrackingArchiveReading& TrackingArchiveFollower::read() {
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     forget();
     reading_ = {};
+    ++replacements_;
     return reading_;
   }
   if (!readAppended(file)) {
@@ -313,6 +314,7 @@ const TrackingArchiveReading& TrackingArchiveFollower::read() {
 void TrackingArchiveFollower::readWhole(const QByteArray& bytes) {
   forget();
   reading_ = {};
+  ++replacements_;
   if (bytes.trimmed().isEmpty()) return;
   auto parser = std::make_unique<Parser>();
   const std::string text = bytes.toStdString();

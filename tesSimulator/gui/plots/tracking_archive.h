@@ -50,6 +50,9 @@ class TrackingArchiveFollower {
   const TrackingArchiveReading& read();
   // Records parsed since the follower was made: the measure of its cost.
   std::uint64_t recordsParsed() const { return recordsParsed_; }
+  // How often the records were replaced rather than extended: a reader that
+  // keeps values taken from them starts again when this changes.
+  std::uint64_t replacements() const { return replacements_; }
 
  private:
   struct Parser;
@@ -61,6 +64,7 @@ class TrackingArchiveFollower {
   TrackingArchiveReading reading_;
   std::unique_ptr<Parser> parser_;
   std::uint64_t recordsParsed_ = 0;
+  std::uint64_t replacements_ = 0;
 };
 
 // The tracking file of one run: created exclusively, under a random name, in

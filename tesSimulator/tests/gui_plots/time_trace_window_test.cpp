@@ -247,6 +247,26 @@ TEST(TimeTraceWindow, KeepWindowUpdatedKeepsEveryCurveGoing) {
   EXPECT_EQ(tes::test::readBytes(folder.file(QStringLiteral("trace_A"))), header + "0\t1\n1\t2\n2\t3\n3\t4\n4\t5\n");
   EXPECT_EQ(tes::test::readBytes(folder.file(QStringLiteral("trace_C"))), header + "0\t3\n1\t6\n2\t9\n3\t12\n4\t15\n");
   EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("trace_B"))));
+
+  // The file written anew from outside with as many records and more: the
+  // curves hold the new values only.
+  TrackingRecords replaced;
+  for (int i = 0; i < 6; ++i) {
+    Cell_tTrace trace;
+    trace.setTime(10 + i);
+    trace.setAmount("complex", "A", 100 + i);
+    replaced.push_back({{0, trace}});
+  }
+  QFile rewritten(archive.file.path());
+  ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  rewritten.write(QByteArray::fromStdString(trackingArchiveText(replaced)));
+  rewritten.close();
+  window.refreshCurrentItem();
+  plot = window.currentPlot();
+  ASSERT_EQ(plot->curves().size(), 2);
+  ASSERT_EQ(plot->curves()[0]->dataSize(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(plot->curves()[0]->sample(i), QPointF(10 + i, 100 + i));
+  EXPECT_EQ(plot->curves()[1]->sample(5), QPointF(15, 0));
 }
 
 TEST(TimeTraceWindow, GraphAllDrawsEverySelectedNameInTheColourCycle) {
