@@ -14,7 +14,7 @@
 # fresh folder that it names.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$here/build/tesSimulator/runwright}
+program=$(readlink -f "${1:-$here/build/tesSimulator/runwright}")
 mode=${2:-plain}
 work=$(mktemp -d /tmp/runwright-step-probe-XXXXXX)
 cp "$here"/examples/receptor_ligand.sdc "$here"/examples/receptor_ligand.dbf "$here"/examples/two_cells.geo "$work"/
