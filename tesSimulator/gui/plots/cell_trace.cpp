@@ -5,7 +5,15 @@
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <atomic>
+
+namespace {
+std::atomic<std::uint64_t> writtenTraces{0};
+}  // namespace
+
 Cell_tTrace::~Cell_tTrace() = default;
+
+std::uint64_t Cell_tTrace::tracesWritten() { return writtenTraces.load(); }
 
 void Cell_tTrace::setAmount(const std::string& kind, const std::string& species, double value) {
   amounts[kind][species] = value;
@@ -25,6 +33,7 @@ double Cell_tTrace::getConcentration(const std::string& kind, const std::string&
 
 template <class Archive>
 void Cell_tTrace::serialize(Archive& archive, unsigned int /*version*/) {
+  if constexpr (Archive::is_saving::value) ++writtenTraces;
   archive & amounts;
   archive & timePoint;
   archive & cellVolume;

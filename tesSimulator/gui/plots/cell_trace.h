@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -31,6 +32,9 @@ class Cell_tTrace {
   std::map<std::string, std::map<std::string, double>> getAmounts() const { return amounts; }
   double getTime() const { return timePoint; }
   double getVolume() const { return cellVolume; }
+  // Traces written into archives by this process so far: what writing the
+  // tracking data costs, counted where the text is made.
+  static std::uint64_t tracesWritten();
 
  private:
   friend class boost::serialization::access;

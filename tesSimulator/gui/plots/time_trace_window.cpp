@@ -20,7 +20,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -48,7 +52,12 @@ std::pair<double, double> extent(const QVector<double>& values) {
 
 TimeTraceWindow::TimeTraceWindow(const QStringList& molecules, const QStringList& complexes,
                                  const QStringList& patterns, const QString& trackingFile)
-    : QMainWindow(nullptr), molecules(molecules), complexes(complexes), patterns(patterns), trackingFile(trackingFile) {
+    : QMainWindow(nullptr),
+      molecules(molecules),
+      complexes(complexes),
+      patterns(patterns),
+      trackingFile(trackingFile),
+      tracking(std::make_unique<TrackingArchiveFollower>(trackingFile)) {
   plotHolder = new QMainWindow;
   plot = new QwtPlotter(QString());
   setCentralWidget(plotHolder);
@@ -133,6 +142,8 @@ void TimeTraceWindow::viewModeChanged(QString text) {
     kind = QStringLiteral("molecules");
     if (yAxisTitle == kAmountOfComplexes) yAxisTitle = kAmountOfMolecules;
   }
+  // The names are those of another kind now: the plot stops following until one is chosen.
+  drawnNames.clear();
   refillNameList();
 }
 
@@ -149,14 +160,36 @@ void TimeTraceWindow::refillNameList() {
 
 void TimeTraceWindow::setSpeciesLists(const QStringList& newMolecules, const QStringList& newComplexes,
                                       const QStringList& newPatterns) {
-  QString remembered;
-  if (keepUpdatedBox->isChecked() && nameList->currentItem()) remembered = nameList->currentItem()->text();
+  QString current;
+  QStringList selected;
+  if (keepUpdatedBox->isChecked()) {
+    if (nameList->currentItem()) current = nameList->currentItem()->text();
+    for (const QListWidgetItem* item : nameList->selectedItems()) selected << item->text();
+  }
   molecules = newMolecules;
   complexes = newComplexes;
   patterns = newPatterns;
   refillNameList();
-  const QList<QListWidgetItem*> found = nameList->findItems(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (!remembered.isEmpty() && !found.isEmpty()) nameList->setCurrentItem(found.first());
+  restoreNames(current, selected);
+  QStringList listed;
+  for (int i = 0; i < nameList->count(); ++i) listed << nameList->item(i)->text();
+  drawnNames.erase(std::remove_if(drawnNames.begin(), drawnNames.end(),
+                                  [&listed](const QString& name) { return !listed.contains(name); }),
+                   drawnNames.end());
+}
+
+void TimeTraceWindow::restoreNames(const QString& current, const QStringList& selected) {
+  const auto find = [this](const QString& name) -> QListWidgetItem* {
+    if (name.isEmpty()) return nullptr;
+    const QList<QListWidgetItem*> found = nameList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  // The plot already shows these names, drawn by this step's refresh: no redraw.
+  nameList->disconnect(this);
+  if (QListWidgetItem* item = find(current)) nameList->setCurrentItem(item);
+  for (const QString& name : selected)
+    if (QListWidgetItem* item = find(name)) item->setSelected(true);
+  connectCurrentItem();
 }
 
 void TimeTraceWindow::setUsingConcentrations(int state) {
@@ -189,7 +222,11 @@ void TimeTraceWindow::currentItemChanged(QListWidgetItem* current, QListWidgetIt
 }
 
 void TimeTraceWindow::refreshCurrentItem() {
-  if (QListWidgetItem* item = nameList->currentItem()) showItem(item);
+  // Every curve shown goes on, not only the current name's.
+  if (!drawnNames.isEmpty() && cellIndex >= 0)
+    redraw(QStringList(drawnNames));
+  else if (QListWidgetItem* item = nameList->currentItem())
+    showItem(item);
 }
 
 void TimeTraceWindow::viewComplexAlt() {
@@ -207,7 +244,8 @@ void TimeTraceWindow::showItem(QListWidgetItem* item) {
 }
 
 void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
-  const TrackingArchiveReading reading = readTrackingArchive(trackingFile);
+  drawnNames = namesToDraw;
+  const TrackingArchiveReading& reading = tracking->read();
   if (!reading.problem.isEmpty())
     tes::Prompter::current().warning(QStringLiteral("Warning"),
                                      QStringLiteral("The tracking data cannot be read: %1").arg(reading.problem), this);
@@ -220,26 +258,47 @@ void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
   plot = new QwtPlotter(QString());
   plot->setAxisTitles(xAxisTitle, yAxisTitle);
 
-  const std::string kindName = kind.toStdString();
+  // Values of curves not drawn now are let go; those of the records read whole again are taken anew.
+  if (drawnValuesReading != tracking->replacements()) drawnValues.clear();
+  drawnValuesReading = tracking->replacements();
+  std::map<std::tuple<int, QString, QString>, TraceValues> taken;
   Range xRange;
   Range yRange;
   for (const QString& name : namesToDraw) {
-    const std::string species = name.toStdString();
-    QVector<double> x;
-    QVector<double> y;
-    for (const TrackingRecord& record : reading.records) {
-      const auto entry = record.find(cellIndex);
-      const Cell_tTrace trace = entry == record.end() ? Cell_tTrace() : entry->second;
-      x.append(trace.getTime());
-      y.append(showConcentrations ? trace.getConcentration(kindName, species) : trace.getAmount(kindName, species));
-    }
+    const TraceValues& values = valuesOf(name, reading.records, taken);
+    const QVector<double>& x = values.times;
+    const QVector<double>& y = showConcentrations ? values.concentrations : values.amounts;
     plot->addCurve(x, y, name);
     const auto [xLow, xHigh] = extent(x);
     const auto [yLow, yHigh] = extent(y);
     xRange.add(xLow, xHigh);
     yRange.add(yLow, yHigh);
   }
+  drawnValues = std::move(taken);
   adjustPlotAxis(yRange.min, yRange.max, xRange.min, xRange.max);
+}
+
+const TimeTraceWindow::TraceValues& TimeTraceWindow::valuesOf(
+    const QString& name, const TrackingRecords& records, std::map<std::tuple<int, QString, QString>, TraceValues>& taken) {
+  const auto key = std::make_tuple(cellIndex, kind, name);
+  TraceValues& values = taken[key];
+  if (const auto kept = drawnValues.find(key); kept != drawnValues.end()) values = std::move(kept->second);
+  const auto have = static_cast<std::size_t>(values.times.size());
+  if (have > records.size()) values = {};
+  // The records only grow at their end: the values of the new ones are taken from the back.
+  auto record = records.end();
+  std::advance(record, -static_cast<std::ptrdiff_t>(records.size() - static_cast<std::size_t>(values.times.size())));
+  const std::string kindName = kind.toStdString();
+  const std::string species = name.toStdString();
+  const Cell_tTrace noTrace;
+  for (; record != records.end(); ++record) {
+    const auto entry = record->find(cellIndex);
+    const Cell_tTrace& trace = entry == record->end() ? noTrace : entry->second;
+    values.times.append(trace.getTime());
+    values.amounts.append(trace.getAmount(kindName, species));
+    values.concentrations.append(trace.getConcentration(kindName, species));
+  }
+  return values;
 }
 
 void TimeTraceWindow::adjustPlotAxis(double yAxisMin, double yAxisMax, double xAxisMin, double xAxisMax) {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "tesSimulator/gui/plots/cell_trace.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
 
 class QAction;
 class QCheckBox;
@@ -14,11 +21,13 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QwtPlotter;
+class TrackingArchiveFollower;
+
 
 // Plots, for the cell picked in the 3-D view, the amounts or concentrations
 // over simulated time of species chosen from a list, read from the tracking
-// archive; can follow the simulation ("Keep Window Updated") and export its
-// curves as plot data files.
+// archive; can follow the simulation ("Keep Window Updated": every curve
+// shown goes on with the run) and export its curves as plot data files.
 class TimeTraceWindow : public QMainWindow {
   Q_OBJECT
 
@@ -46,6 +55,7 @@ class TimeTraceWindow : public QMainWindow {
   QAction* writePlotAction() const { return writeAction; }
   const QString& currentKind() const { return kind; }
   const QString& yTitle() const { return yAxisTitle; }
+  const TrackingArchiveFollower& trackingReader() const { return *tracking; }
 
  signals:
   void requestUpdate(QWidget*);
@@ -67,6 +77,7 @@ class TimeTraceWindow : public QMainWindow {
   void connectCurrentItem();
   void showItem(QListWidgetItem* item);
   void redraw(const QStringList& namesToDraw);
+  void restoreNames(const QString& current, const QStringList& selected);
 
   QwtPlotter* plot = nullptr;
   QPushButton* graphAllButton = nullptr;
@@ -78,6 +89,22 @@ class TimeTraceWindow : public QMainWindow {
   bool showConcentrations = true;
   int cellIndex = -1;
   QString trackingFile;
+  std::unique_ptr<TrackingArchiveFollower> tracking;
+  // The names of the curves drawn last, which follow the run while "Keep Window Updated" is ticked.
+  QStringList drawnNames;
+  // The values of the curves drawn last, taken from the records read so far,
+  // so that a redraw takes only those of the new records.
+  struct TraceValues {
+    QVector<double> times;
+    QVector<double> amounts;
+    QVector<double> concentrations;
+  };
+  std::map<std::tuple<int, QString, QString>, TraceValues> drawnValues;
+  std::uint64_t drawnValuesReading = 0;
+  // The values of a curve of the picked cell and the kind, kept from the
+  // last redraw (moved into `taken`) and extended by the new records.
+  const TraceValues& valuesOf(const QString& name, const TrackingRecords& records,
+                              std::map<std::tuple<int, QString, QString>, TraceValues>& taken);
   QString kind = QStringLiteral("complex");
   QString yAxisTitle = QStringLiteral("Concentration [mol/ltr]");
   QString xAxisTitle = QStringLiteral("Time [s]");

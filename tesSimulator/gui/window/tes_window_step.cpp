@@ -224,8 +224,8 @@ void TesWindow::appendTrackingRecord() {
   if (!tracking) return;
   TrackingRecord record;
   for (std::size_t i = 0; i < cells.size(); ++i) record[static_cast<int>(i)] = makeCellTrace(cells[i]);
-  // The records are kept here and the file rewritten whole, so it is never
-  // read back: a file damaged from outside is replaced, not parsed.
+  // The tracking file keeps the records and only writes: a file damaged from
+  // outside is written anew, never parsed.
   if (tracking->append(record) || trackingProblemShown) return;
   trackingProblemShown = true;
   tes::Prompter::current().warning(

@@ -201,6 +201,74 @@ TEST(TimeTraceWindow, KeepWindowUpdatedKeepsTheCurrentName) {
   EXPECT_EQ(window.names()->currentItem(), nullptr);
 }
 
+// Several curves with "Keep Window Updated" ticked: at each step (a record
+// appended, the refresh, the new name lists, as the main window does them)
+// every curve goes on with the run, and the exported files hold them all.
+TEST(TimeTraceWindow, KeepWindowUpdatedKeepsEveryCurveGoing) {
+  Archive archive({{0, 1}, {1, 2}});
+  tes::test::WorkingFolder folder;
+  tes::test::ScriptedPrompter prompter;
+  TimeTraceWindow window({}, kComplexes, {}, archive.file.path());
+  window.setWindowTitle(QStringLiteral("Tessura: Time Trace Window. run.sdc"));
+  window.concentrationsBox()->setChecked(false);
+  window.selectCell(0);
+  selectNames(*window.names(), {"A", "C"});
+  window.graphAll()->click();
+  ASSERT_EQ(window.currentPlot()->curves().size(), 2);
+  window.keepUpdated()->setChecked(true);
+
+  for (int step = 2; step < 5; ++step) {
+    Cell_tTrace trace;
+    trace.setTime(step);
+    trace.setVolume(1e-15);
+    trace.setAmount("complex", "A", step + 1.0);
+    trace.setAmount("complex", "B", 2 * (step + 1.0));
+    trace.setAmount("complex", "C", 3 * (step + 1.0));
+    ASSERT_TRUE(archive.file.append({{0, trace}}));
+    const std::uint64_t parsed = window.trackingReader().recordsParsed();
+    window.refreshCurrentItem();
+    EXPECT_EQ(window.trackingReader().recordsParsed(), parsed + 1) << "only the new record is read";
+    window.setSpeciesLists({}, kComplexes, {});
+    QStringList selected;
+    for (const QListWidgetItem* item : window.names()->selectedItems()) selected << item->text();
+    selected.sort();
+    EXPECT_EQ(selected, QStringList({"A", "C"})) << "step " << step;
+  }
+  QwtPlotter* plot = window.currentPlot();
+  ASSERT_EQ(plot->curves().size(), 2);
+  EXPECT_EQ(plot->curveName(plot->curves()[0]), QStringLiteral("A"));
+  EXPECT_EQ(plot->curveName(plot->curves()[1]), QStringLiteral("C"));
+  EXPECT_EQ(plot->curves()[1]->sample(4), QPointF(4, 15));
+  expectBounds(*plot, {0, 4, 1, 15}, "both curves to the last step");
+
+  prompter.answerFiles({folder.file(QStringLiteral("trace_"))});
+  window.writePlotAction()->trigger();
+  const QByteArray header("#Simulation file = run.sdc\n#View Mode = complex\nTime [s]\tAmount [complexes]\n");
+  EXPECT_EQ(tes::test::readBytes(folder.file(QStringLiteral("trace_A"))), header + "0\t1\n1\t2\n2\t3\n3\t4\n4\t5\n");
+  EXPECT_EQ(tes::test::readBytes(folder.file(QStringLiteral("trace_C"))), header + "0\t3\n1\t6\n2\t9\n3\t12\n4\t15\n");
+  EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("trace_B"))));
+
+  // The file written anew from outside with as many records and more: the
+  // curves hold the new values only.
+  TrackingRecords replaced;
+  for (int i = 0; i < 6; ++i) {
+    Cell_tTrace trace;
+    trace.setTime(10 + i);
+    trace.setAmount("complex", "A", 100 + i);
+    replaced.push_back({{0, trace}});
+  }
+  QFile rewritten(archive.file.path());
+  ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  rewritten.write(QByteArray::fromStdString(trackingArchiveText(replaced)));
+  rewritten.close();
+  window.refreshCurrentItem();
+  plot = window.currentPlot();
+  ASSERT_EQ(plot->curves().size(), 2);
+  ASSERT_EQ(plot->curves()[0]->dataSize(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(plot->curves()[0]->sample(i), QPointF(10 + i, 100 + i));
+  EXPECT_EQ(plot->curves()[1]->sample(5), QPointF(15, 0));
+}
+
 TEST(TimeTraceWindow, GraphAllDrawsEverySelectedNameInTheColourCycle) {
   Archive archive({{0, 1}, {1, 2}, {2, 4}});
   TimeTraceWindow window(kMolecules, kComplexes, {}, archive.file.path());

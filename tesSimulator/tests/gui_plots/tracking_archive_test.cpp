@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/plots/tracking_archive.h"
 
 #include "common/random_source.h"
+#include "common/testsupport/storage_limits.h"
 #include "plot_test_support.h"
 
 #include <QDir>
@@ -10,13 +11,19 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <gtest/gtest.h>
+#include <boost/archive/basic_archive.hpp>
 
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,10 +60,51 @@ TrackingRecords sampleRecords() {
   return records;
 }
 
+// The words of an archive text: what its reader takes from it, whatever the spaces between.
+std::vector<std::string> tokens(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// Gives the file the text without truncating it to nothing first, which on
+// some file systems makes the close wait for the disk: for loops that write
+// a file thousands of times.
+void writeInPlace(const QString& path, const std::string& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.resize(static_cast<qint64>(text.size())));
+  ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+}
+
 void writeText(const QString& path, const std::string& text) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// Bytes this process has written and read through system calls so far.
+struct IoCounts {
+  long long written = 0;
+  long long read = 0;
+};
+
+IoCounts ioCounts() {
+  std::ifstream io("/proc/self/io");
+  IoCounts counts;
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "wchar:") counts.written = value;
+    if (key == "rchar:") counts.read = value;
+  }
+  return counts;
+}
+
+void expectSameReading(const TrackingArchiveReading& got, const TrackingArchiveReading& expected,
+                       const std::string& what) {
+  EXPECT_EQ(got.problem, expected.problem) << what;
+  EXPECT_EQ(got.records.size(), expected.records.size()) << what;
+  EXPECT_TRUE(sameRecords(got.records, expected.records)) << what;
 }
 
 TEST(CellTrace, AmountsAndConcentrations) {
@@ -159,7 +207,8 @@ TEST(TrackingArchive, DamagedTextsAreRefusedBeforeTheLibraryReadsThem) {
 }
 
 // Random damage to real archives never crashes the reader (run it under the
-// sanitizers): it answers the records or a problem and no records.
+// sanitizers): it answers the records or a problem and no records. A follower
+// that has read the undamaged file answers the same.
 TEST(TrackingArchive, SeededDamageLoop) {
   const int iterations = qEnvironmentVariableIsSet("TES_TRACKING_FUZZ_ITERATIONS")
                              ? qEnvironmentVariableIntValue("TES_TRACKING_FUZZ_ITERATIONS")
@@ -170,11 +219,7 @@ TEST(TrackingArchive, SeededDamageLoop) {
   tes::RandomSource random(seed);
   const std::string good = trackingArchiveText(sampleRecords());
   const char alphabet[] = "0123456789 -e.+\nxA";
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("damaged"));
-  int refused = 0;
-  for (int i = 0; i < iterations; ++i) {
-    std::string text = good;
+  const auto damaged = [&random, &alphabet](std::string text) {
     const int edits = static_cast<int>(random.uniformInt(1, 4));
     for (int e = 0; e < edits && !text.empty(); ++e) {
       const size_t at = static_cast<size_t>(random.uniformInt(0, static_cast<std::int64_t>(text.size()) - 1));
@@ -186,17 +231,41 @@ TEST(TrackingArchive, SeededDamageLoop) {
         default: text.insert(at, text.substr(at, static_cast<size_t>(random.uniformInt(1, 40))));  // repeat a run
       }
     }
-    writeText(path, text);
+    return text;
+  };
+  // A file as its writer leaves it before and after one more record, whose text is damaged below.
+  TrackingFile writer;
+  for (const TrackingRecord& record : sampleRecords()) ASSERT_TRUE(writer.append(record));
+  const std::string before = tes::test::readBytes(writer.path()).toStdString();
+  ASSERT_TRUE(writer.append({{1, trace(3.0, 2e-15, {{"molecules", "R with space", 6.0}})}}));
+  const std::string after = tes::test::readBytes(writer.path()).toStdString();
+  const size_t headerLength = after.find('\n') + 1;
+  const std::string nextRecord = after.substr(before.size());
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("damaged"));
+  TrackingArchiveFollower follower(path);
+  int refused = 0;
+  for (int i = 0; i < iterations; ++i) {
+    writeInPlace(path, damaged(good));
     const TrackingArchiveReading reading = readTrackingArchive(path);
+    expectSameReading(TrackingArchiveFollower(path).read(), reading,
+                      "a damaged archive, seed " + std::to_string(seed) + " iteration " + std::to_string(i));
     if (!reading.problem.isEmpty()) {
       ++refused;
       EXPECT_TRUE(reading.records.empty()) << "seed " << seed << " iteration " << i;
     }
+    // A follower that has read the file before meets a damaged record after it.
+    writeInPlace(path, before);
+    follower.read();
+    writeInPlace(path, after.substr(0, headerLength) + before.substr(headerLength) + damaged(nextRecord));
+    expectSameReading(follower.read(), readTrackingArchive(path),
+                      "a damaged last record, seed " + std::to_string(seed) + " iteration " + std::to_string(i));
   }
   EXPECT_GT(refused, iterations / 2);
 }
 
-TEST(TrackingFile, LivesInAPrivateFolderAndIsReplacedWholeAtEachAppend) {
+TEST(TrackingFile, LivesInAPrivateFolderAndHoldsAWholeArchiveAfterEachAppend) {
   QString folder;
   QString path;
   {
@@ -223,12 +292,12 @@ TEST(TrackingFile, LivesInAPrivateFolderAndIsReplacedWholeAtEachAppend) {
       const TrackingArchiveReading reading = readTrackingArchive(path);
       EXPECT_TRUE(reading.problem.isEmpty());
       EXPECT_TRUE(sameRecords(reading.records, expected));
-      // A reader that opened the file before the append still reads the old
-      // file whole: the new one was renamed over it, not written into it.
+      // A reader that opened the file before the append reads a whole
+      // archive of every record so far, never a part of one.
       if (previous) {
-        const std::string old = previous->readAll().toStdString();
-        TrackingRecords one{expected.front()};
-        EXPECT_EQ(old, trackingArchiveText(one));
+        const std::string seen = previous->readAll().toStdString();
+        EXPECT_EQ(findTrackingArchiveProblem(seen, boost::archive::BOOST_ARCHIVE_VERSION()), "");
+        EXPECT_EQ(tokens(seen), tokens(trackingArchiveText(expected)));
       }
       previous = std::make_unique<QFile>(path);
       ASSERT_TRUE(previous->open(QIODevice::ReadOnly));
@@ -237,6 +306,191 @@ TEST(TrackingFile, LivesInAPrivateFolderAndIsReplacedWholeAtEachAppend) {
   }
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(QDir(folder).exists());
+}
+
+// Records whose types first appear one by one, so that the library's class
+// records fall into later records: a record without cells, a cell without
+// amounts, a kind without species, then full ones.
+TrackingRecords recordsWithLateClasses() {
+  TrackingRecords records;
+  records.push_back({});
+  records.push_back({{0, trace(0.5, 1e-15, {})}});
+  TrackingRecord kindOnly{{0, trace(1.0, 1e-15, {})}};
+  records.push_back(kindOnly);
+  for (const TrackingRecord& record : sampleRecords()) records.push_back(record);
+  records.push_back({{3, trace(7.25, 3e-15, {{"pattern", "R(k~p)", 1e-300}})}});
+  return records;
+}
+
+// The file read after each append is the archive of the whole list, word for
+// word, and both readers give the records back.
+TEST(TrackingFile, AppendsTheArchiveOfTheWholeList) {
+  TrackingFile file;
+  ASSERT_TRUE(file.isValid()) << file.error().toStdString();
+  TrackingArchiveFollower follower(file.path());
+  TrackingRecords expected;
+  for (const TrackingRecord& record : recordsWithLateClasses()) {
+    ASSERT_TRUE(file.append(record)) << file.error().toStdString();
+    expected.push_back(record);
+    const std::string text = tes::test::readBytes(file.path()).toStdString();
+    EXPECT_EQ(tokens(text), tokens(trackingArchiveText(expected))) << expected.size() << " records";
+    const TrackingArchiveReading whole = readTrackingArchive(file.path());
+    EXPECT_TRUE(whole.problem.isEmpty()) << whole.problem.toStdString();
+    EXPECT_TRUE(sameRecords(whole.records, expected));
+    expectSameReading(follower.read(), whole, "follower");
+  }
+  EXPECT_TRUE(sameRecords(file.records(), expected));
+  // One reading of the whole file, then each record once.
+  EXPECT_EQ(follower.recordsParsed(), expected.size());
+}
+
+// The cost of an append does not grow with the file: the same bytes written
+// and the same traces serialised for the thousandth record as for the
+// second, and a follower reads only what is new.
+TEST(TrackingFile, AnAppendCostsTheSameHoweverLongTheFile) {
+  TrackingFile file;
+  ASSERT_TRUE(file.isValid());
+  TrackingArchiveFollower follower(file.path());
+  struct StepCost {
+    long long written, read;
+    std::uint64_t traces, parsed;
+  };
+  std::vector<StepCost> costs;
+  for (int step = 0; step < 1000; ++step) {
+    TrackingRecord record;
+    // Two cells; the numbers keep their width in the text at every step.
+    for (int cell = 0; cell < 2; ++cell)
+      record[cell] = trace(0.1 * (step + 1), 1.0e-15, {{"complex", "L", 1000.0 + step}, {"molecules", "R", 2.5e4 - step}});
+    const IoCounts before = ioCounts();
+    const std::uint64_t tracesBefore = Cell_tTrace::tracesWritten();
+    const std::uint64_t parsedBefore = follower.recordsParsed();
+    ASSERT_TRUE(file.append(record)) << file.error().toStdString();
+    const std::uint64_t traces = Cell_tTrace::tracesWritten() - tracesBefore;
+    const IoCounts between = ioCounts();
+    ASSERT_EQ(follower.read().records.size(), static_cast<size_t>(step + 1));
+    const IoCounts after = ioCounts();
+    costs.push_back({between.written - before.written, after.read - between.read, traces,
+                     follower.recordsParsed() - parsedBefore});
+  }
+  for (size_t step = 1; step < costs.size(); ++step) {
+    EXPECT_EQ(costs[step].traces, 2u) << "step " << step;
+    EXPECT_EQ(costs[step].parsed, 1u) << "step " << step;
+  }
+  const auto mean = [&costs](size_t from, size_t to, long long StepCost::*field) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(costs[i].*field);
+    return sum / static_cast<double>(to - from);
+  };
+  const double writtenEarly = mean(1, 100, &StepCost::written);
+  const double writtenLate = mean(900, 1000, &StepCost::written);
+  const double readEarly = mean(1, 100, &StepCost::read);
+  const double readLate = mean(900, 1000, &StepCost::read);
+  // A record and the header: a few hundred bytes, not the file.
+  EXPECT_GT(writtenEarly, 100.0);
+  EXPECT_LT(writtenLate, 1.05 * writtenEarly) << writtenEarly << " bytes early, " << writtenLate << " late";
+  EXPECT_LT(readLate, 1.05 * readEarly + 64) << readEarly << " bytes early, " << readLate << " late";
+  EXPECT_LT(writtenLate, 0.01 * static_cast<double>(QFileInfo(file.path()).size()));
+}
+
+// An append that cannot be written leaves the file as it was; the next one
+// that can goes on as if the failed one had never been tried, class records
+// included.
+TEST(TrackingFile, AFailedAppendLeavesTheFileAsItWas) {
+  TrackingFile file;
+  ASSERT_TRUE(file.isValid());
+  const TrackingRecords records = recordsWithLateClasses();
+  auto next = records.begin();
+  ASSERT_TRUE(file.append(*next++));  // no cells yet: the cells' class records are still to come
+  const QByteArray before = tes::test::readBytes(file.path());
+  {
+    tes::test::FileSizeLimit limit(before.size() + 8);
+    if (!limit.isActive()) GTEST_SKIP() << "the file size limit cannot be lowered";
+    EXPECT_FALSE(file.append(*next));
+    EXPECT_FALSE(file.error().isEmpty());
+  }
+  EXPECT_EQ(tes::test::readBytes(file.path()), before);
+  EXPECT_EQ(file.records().size(), 1u);
+  TrackingRecords expected{records.front()};
+  for (; next != records.end(); ++next) {
+    ASSERT_TRUE(file.append(*next)) << file.error().toStdString();
+    expected.push_back(*next);
+  }
+  const TrackingArchiveReading reading = readTrackingArchive(file.path());
+  EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  EXPECT_TRUE(sameRecords(reading.records, expected));
+}
+
+// A file shortened, damaged or removed from outside is written anew, whole, at the next append.
+TEST(TrackingFile, AFileChangedFromOutsideIsWrittenAnew) {
+  const std::function<void(const QString&)> changes[] = {
+      [](const QString& path) { QFile::resize(path, 10); },
+      [](const QString& path) { writeText(path, "damaged"); },
+      [](const QString& path) { QFile::remove(path); },
+  };
+  for (const auto& change : changes) {
+    TrackingFile file;
+    ASSERT_TRUE(file.isValid());
+    TrackingRecords expected;
+    for (const TrackingRecord& record : sampleRecords()) {
+      ASSERT_TRUE(file.append(record));
+      expected.push_back(record);
+    }
+    change(file.path());
+    const TrackingRecord last{{0, trace(9.0, 1e-15, {{"complex", "A", 4.0}})}};
+    ASSERT_TRUE(file.append(last)) << file.error().toStdString();
+    expected.push_back(last);
+    const TrackingArchiveReading reading = readTrackingArchive(file.path());
+    EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+    EXPECT_TRUE(sameRecords(reading.records, expected));
+  }
+}
+
+// Whatever happens to the file between two readings, the follower answers
+// what a reader of the whole file answers.
+TEST(TrackingArchiveFollower, AnswersWhatAWholeReadingAnswers) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tracking"));
+  const std::string good = trackingArchiveText(sampleRecords());
+  TrackingRecords more = sampleRecords();
+  more.push_back({{0, trace(2.0, 1e-15, {{"complex", "A", 8.0}})}});
+  struct Case {
+    const char* what;
+    std::string text;  // "-": the file is removed
+  };
+  const Case cases[] = {
+      {"the library's own archive", good},
+      {"the same again", good},
+      {"rewritten whole with one more record", trackingArchiveText(more)},
+      {"shortened to its first records", good},
+      {"text after the end", good + " 7"},
+      {"mended", good},
+      {"cut inside the last record", good.substr(0, good.size() - 30)},
+      {"empty", ""},
+      {"back", good},
+      {"removed", "-"},
+      {"back again", trackingArchiveText(more)},
+  };
+  TrackingArchiveFollower follower(path);
+  for (const Case& c : cases) {
+    if (c.text == "-")
+      QFile::remove(path);
+    else
+      writeText(path, c.text);
+    expectSameReading(follower.read(), readTrackingArchive(path), c.what);
+  }
+
+  // A file appended to by its writer, with text added after its last record and then taken away.
+  TrackingFile file;
+  TrackingArchiveFollower following(file.path());
+  for (const TrackingRecord& record : sampleRecords()) ASSERT_TRUE(file.append(record));
+  expectSameReading(following.read(), readTrackingArchive(file.path()), "appended");
+  const QByteArray whole = tes::test::readBytes(file.path());
+  writeText(file.path(), whole.toStdString() + "0 0 1 0");
+  const TrackingArchiveReading damaged = readTrackingArchive(file.path());
+  EXPECT_FALSE(damaged.problem.isEmpty());
+  expectSameReading(following.read(), damaged, "text after the last record");
+  writeText(file.path(), whole.toStdString());
+  expectSameReading(following.read(), readTrackingArchive(file.path()), "mended");
 }
 
 TEST(TrackingFile, IsRemovedWhenTheProgramEndsThroughExit) {

@@ -5,6 +5,7 @@
 #include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
+#include "tesSimulator/gui/plots/qwt_plotter.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
@@ -56,9 +57,13 @@
 #include <QWaitCondition>
 #include <QWheelEvent>
 
+#include <qwt_plot_curve.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -347,6 +352,64 @@ TEST_F(TesWindowTest, EachStepAddsOneTrackingRecordAfterTheFirstAtTimeZero) {
   EXPECT_EQ(times, (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
   EXPECT_EQ(window->stepCounter, 4);
   EXPECT_DOUBLE_EQ(window->currentTime, 3.0);
+}
+
+// Bytes this process has written through system calls so far.
+long long bytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
+}
+
+// A long run with a time trace of every complex kept updated: a late step
+// writes as much and serialises and reads as many records as an early one,
+// and every curve follows the run to its last step.
+TEST_F(TesWindowTest, ALateStepCostsWhatAnEarlyOneDoesWithEveryCurveKeptUpdated) {
+  unsigned int picked[] = {0};
+  TesWindowTestAccess::processSelection(*window, 1, picked);
+  TimeTraceWindow& traces = *window->timeTraceWindow;
+  traces.concentrationsBox()->setChecked(false);
+  traces.names()->selectAll();
+  const int curves = traces.names()->count();
+  ASSERT_GT(curves, 1);
+  traces.graphAll()->click();
+  traces.keepUpdated()->setChecked(true);
+
+  struct StepCost {
+    long long written;
+    std::uint64_t traces, parsed;
+  };
+  std::vector<StepCost> costs;
+  for (int step = 0; step < 300; ++step) {
+    const long long written = bytesWritten();
+    const std::uint64_t tracesBefore = Cell_tTrace::tracesWritten();
+    const std::uint64_t parsed = traces.trackingReader().recordsParsed();
+    TesWindowTestAccess::step(*window);
+    costs.push_back({bytesWritten() - written, Cell_tTrace::tracesWritten() - tracesBefore,
+                     traces.trackingReader().recordsParsed() - parsed});
+  }
+  for (size_t step = 0; step < costs.size(); ++step) {
+    EXPECT_EQ(costs[step].traces, window->cells.size()) << "step " << step;
+    EXPECT_EQ(costs[step].parsed, 1u) << "step " << step;
+  }
+  const auto meanWritten = [&costs](size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(costs[i].written);
+    return sum / static_cast<double>(to - from);
+  };
+  EXPECT_LT(meanWritten(250, 300), 1.05 * meanWritten(1, 51))
+      << meanWritten(1, 51) << " bytes per early step, " << meanWritten(250, 300) << " late";
+
+  QwtPlotter* plot = traces.currentPlot();
+  ASSERT_EQ(plot->curves().size(), curves);
+  for (QwtPlotCurve* curve : plot->curves()) {
+    ASSERT_EQ(curve->dataSize(), 301u);
+    EXPECT_DOUBLE_EQ(curve->sample(300).x(), window->currentTime);
+  }
+  EXPECT_EQ(traces.names()->selectedItems().size(), curves);
 }
 
 TEST_F(TesWindowTest, ColourValuesAreNormalisedPerCellSoTheLargestIsOneOverOnePointTwo) {
