@@ -37,7 +37,12 @@ void fatalExit(const QString& title, const QString& message, int exitCode) {
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
   if (reporter()) reporter()(title, message);
-  std::exit(exitCode);
+  std::fflush(nullptr);
+  // Static destructors and library finalizers are skipped: a library whose
+  // threads wait for memory that will not come (the BLAS thread pool under a
+  // data limit) would hold the exit for ever, and nothing of a program that
+  // cannot go on needs tearing down. at_quick_exit handlers still run.
+  std::quick_exit(exitCode);
 }
 
 void reportFatalExitsInBoxes(const QString& defaultTitle) {

@@ -8,7 +8,9 @@ namespace tes {
 // Ends the process where the program cannot go on (a missing model file at
 // start, exhausted memory for concentrations, ...): prints the message on the
 // error output, lets an installed reporter show it (a GUI message box), and
-// exits with the given code. Library code that meets bad outside input returns
+// exits with the given code through std::quick_exit (standard streams
+// flushed; at_quick_exit handlers run, atexit handlers and static destructors
+// do not). Library code that meets bad outside input returns
 // an error instead; programs call this from their start-up code.
 [[noreturn]] void fatalExit(const QString& message, int exitCode);
 // The same, with the title of the box in which the reporter shows it.

@@ -89,7 +89,7 @@ TEST(XmlArchiveText, AFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(readWholeFile(path, content), "");
   EXPECT_EQ(content, "second");
   const std::string nowhere = dir.filePath(QStringLiteral("no/folder/file.txt")).toStdString();
-  EXPECT_EQ(writeWholeFile(nowhere, "x"), "cannot open \"" + nowhere + "\" for writing");
+  EXPECT_EQ(writeWholeFile(nowhere, "x"), "cannot open \"" + nowhere + "\" for writing: No such file or directory");
   EXPECT_EQ(readWholeFile(nowhere, content), "cannot open \"" + nowhere + "\"");
   EXPECT_EQ(content, "second");
 }

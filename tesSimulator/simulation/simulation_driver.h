@@ -41,6 +41,12 @@ struct SimulationFailure {
   int exitCode = 1;
 };
 
+// Running out of memory while a run is built or while it runs: the failure
+// that names the memory bound (exit code 1). Made before the memory runs out,
+// since making a message may fail then too.
+SimulationFailure outOfMemoryWhileBuilding();
+SimulationFailure outOfMemoryWhileRunning();
+
 // A built run, or why there is none.
 struct SimulationBuild {
   std::unique_ptr<SimulationDriver> driver;
@@ -116,7 +122,9 @@ class SimulationDriver {
   // Advances from event to event until the screen-update event has fired,
   // stepping the chemistry up to each event's time before it fires. A run
   // whose protocol replaced the screen update advances one interval
-  // (getTimeStep) instead, firing every event due within it.
+  // (getTimeStep) instead, firing every event due within it. Running out of
+  // memory throws std::bad_alloc (from this thread, whatever threads share
+  // the work); the run cannot go on after it (outOfMemoryWhileRunning).
   void runUntilUiEvent();
   // The screen update recurs every timeStep seconds from the current time
   // on; its pending occurrence is replaced. Values that are not above 0 are

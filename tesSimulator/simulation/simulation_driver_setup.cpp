@@ -80,6 +80,19 @@ tes::Vector3D<float> gridPoint(const Cube& cube) {
 
 }  // namespace
 
+namespace {
+
+SimulationFailure outOfMemoryWhile(const QString& what) {
+  return {QStringLiteral("Out of memory while ") + what + QStringLiteral("; the memory bound is ") +
+              QString::fromStdString(tes::readableBytes(tes::memoryBoundBytes())),
+          1};
+}
+
+}  // namespace
+
+SimulationFailure outOfMemoryWhileBuilding() { return outOfMemoryWhile(QStringLiteral("building the run")); }
+SimulationFailure outOfMemoryWhileRunning() { return outOfMemoryWhile(QStringLiteral("running the simulation")); }
+
 std::string SimulationDriver::resolvePath(const TesDescription& description, const std::string& name) {
   if (description.filePath.empty()) return name;
   const QFileInfo base(QString::fromLocal8Bit(description.filePath.c_str()));
@@ -103,10 +116,7 @@ SimulationBuild SimulationDriver::build(TesDescription* description) {
   }
   // Made before anything is built: when memory runs out, making a message
   // may fail too.
-  const SimulationFailure outOfMemory{QStringLiteral("Out of memory while building the run; the memory bound is ") +
-                                          QString::fromStdString(tes::readableBytes(tes::memoryBoundBytes())),
-                                      1};
-  const QByteArray outOfMemoryLine = outOfMemory.message.toLocal8Bit() + '\n';
+  const SimulationFailure outOfMemory = outOfMemoryWhileBuilding();
   try {
     std::unique_ptr<SimulationDriver> driver(new SimulationDriver(description, LinksOnly{}));
     if (std::optional<SimulationFailure> failure = driver->loadModel()) return {nullptr, std::move(failure)};
@@ -114,9 +124,8 @@ SimulationBuild SimulationDriver::build(TesDescription* description) {
     if (std::optional<SimulationFailure> failure = driver->setUp()) return {nullptr, std::move(failure)};
     return {std::move(driver), std::nullopt};
   } catch (const std::bad_alloc&) {
-    // What the estimates did not foresee; what was built is released on the way out.
-    std::fwrite(outOfMemoryLine.constData(), 1, static_cast<std::size_t>(outOfMemoryLine.size()), stderr);
-    std::fflush(stderr);
+    // What the estimates did not foresee; what was built is released on the
+    // way out, which leaves room for the caller to show the message.
     return {nullptr, outOfMemory};
   }
 }

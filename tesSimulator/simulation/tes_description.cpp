@@ -146,15 +146,16 @@ void copyArchivedFields(const TesDescription& from, TesDescription& to) {
 
 }  // namespace
 
-bool TesDescription::save(const char* fileName) const {
+bool TesDescription::save(const char* fileName, std::string* failure) const {
   const std::string path = fileName ? fileName : "";
   // A protocol event of a kind the file cannot hold fails half-way through
   // the text; the file is written only once the text is complete.
-  const std::string failure =
+  const std::string problem =
       tes::saveXmlArchiveFile(path, "TesDescription", *this, findInvalidContent(),
                               tes::ArchiveFileEnd::AsTheLibraryWrites);
-  if (!failure.empty()) {
-    TES_ERROR_AT(QString::fromStdString(failure));
+  if (failure != nullptr) *failure = problem;
+  if (!problem.empty()) {
+    TES_ERROR_AT(QString::fromStdString(problem));
     return false;
   }
   return true;

@@ -53,9 +53,9 @@ class TesDescription {
   TesDescription(const TesDescription&) = delete;
   TesDescription& operator=(const TesDescription&) = delete;
 
-  // Writes the archive; false (with a diagnostic) when it cannot, and then an
-  // existing file stays as it was.
-  bool save(const char* fileName) const;
+  // Writes the archive; false (with a diagnostic, and why in `failure` when
+  // given) when it cannot, and then an existing file stays as it was.
+  bool save(const char* fileName, std::string* failure = nullptr) const;
   // Reads the archive and sets filePath to fileName in every case. A file
   // that cannot be read completely, or that holds values no run can use,
   // gives false with a diagnostic and changes nothing else.

@@ -144,15 +144,24 @@ CubicGridCell::CubicGridCell(const QString& name_, const QString& typeName_, con
                              int smoothingRange_)
     : CubicGridRegion(name_, structure_, smoothingRange_), relaxedVolume(relaxedVolume_) {
   typeName = typeName_;
-  for (Cube* const* cube = cubes; cube != nullptr && *cube != nullptr; ++cube) addCube(*cube);
-  if (smoothingRange != 0) {
-    buildMembrane(membraneName);
-    linkLateralNeighbours();
-  } else {
-    buildFacetedMembrane(membraneName);
+  try {
+    for (Cube* const* cube = cubes; cube != nullptr && *cube != nullptr; ++cube) addCube(*cube);
+    if (smoothingRange != 0) {
+      buildMembrane(membraneName);
+      linkLateralNeighbours();
+    } else {
+      buildFacetedMembrane(membraneName);
+    }
+    updateMembraneGeometry();
+    updateCentre();
+  } catch (...) {
+    // Running out of memory half-way: the failed new-expression frees this
+    // cell, so nothing that outlives it may point at it. The membrane
+    // elements made so far belong to their cubes and the structure.
+    for (VolumeElement* element : volumeElements) element->removeRegion(this);
+    structure->forgetRegion(this);
+    throw;
   }
-  updateMembraneGeometry();
-  updateCentre();
 }
 
 CubicGridCell::~CubicGridCell() = default;

@@ -11,6 +11,7 @@
 #include "tesSimulator/spatial/volume_interface.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Tessura {
 
@@ -85,6 +86,15 @@ SpatialRegion* SpatialStructure::createRegion(const QString& name) {
 }
 
 void SpatialStructure::addRegion(SpatialRegion* region) { regions_.emplace_back(region); }
+
+void SpatialStructure::forgetRegion(const SpatialRegion* region) {
+  // The region being built is the last one added.
+  const auto found = std::find_if(regions_.rbegin(), regions_.rend(),
+                                  [region](const std::unique_ptr<SpatialRegion>& owned) { return owned.get() == region; });
+  if (found == regions_.rend()) return;
+  (void)found->release();
+  regions_.erase(std::next(found).base());
+}
 
 SpatialRegion* SpatialStructure::createComplementRegion(const QString& name, SpatialRegion* const* excluded) {
   SpatialRegion* region = createRegion(name);

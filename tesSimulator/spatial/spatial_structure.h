@@ -53,6 +53,9 @@ class SpatialStructure {
   virtual SpatialRegion* createComplementRegion(const QString& name, SpatialRegion* const* excluded);
   // Takes ownership.
   void addRegion(SpatialRegion* region);
+  // Gives the region up without deleting it: a region whose construction
+  // failed after it was added is freed by its failed new-expression.
+  void forgetRegion(const SpatialRegion* region);
 
   VolumeElement* addVolumeElement(double volume, double x, double y, double z);
   VolumeElement* addInterfaceVolumeElement(double volume, double x, double y, double z);

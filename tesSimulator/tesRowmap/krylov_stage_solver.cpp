@@ -130,9 +130,20 @@ int KrylovStageSolver::rowmapStageSolve(int stage, double* r, double* k, double 
     if (stop) break;
   }
   m_ = j;
-  cblas_dtrsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, j, projected_, l_, z, 1);
+  solveProjected(j, z);
   rowmapkernels::combine(n_, j, basis_, n_, z, earlierCount, earlier, coefficients, k);
   return 0;
+}
+
+void KrylovStageSolver::solveProjected(int j, double* z) const {
+  // At most the Krylov dimension, so solved here by back substitution: the
+  // BLAS triangular solve takes a work buffer of its own (128 MiB) on first
+  // use and, when memory has run out, retries for ever instead of failing.
+  for (int i = j; i >= 1; --i) {
+    z[i - 1] /= H(i, i);
+    const double zi = z[i - 1];
+    for (int row = 1; row < i; ++row) z[row - 1] -= zi * H(row, i);
+  }
 }
 
 void KrylovStageSolver::rowmapArnoldiStep(int j, double* z, double hgi, const double* w,

@@ -83,6 +83,8 @@ class KrylovStageSolver {
   int firstReaching(int j, int last, bool strictlyBeyond) const;
 
   void rowmapArnoldiStep(int j, double* z, double hgi, const double* w, const RowmapPoint& point);
+  // z := the solution of the upper triangular projected system of order j.
+  void solveProjected(int j, double* z) const;
   void rowmapFinishVector(int j, const double* w);
   // Returns the norms of the reduced vector (weighted by weights unless null).
   // firstDot, when given, is v(1)·w, already taken.

@@ -56,6 +56,15 @@ void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, doubl
                     const int* useDfdt, RowmapSolout solout, const int* callSolout, double* work,
                     const int* lwork, int* iwork, const int* liwork, const double* realParam, const int* intParam,
                     int* status) {
+  // The long vector passes run on the integrator's own workers; the BLAS is
+  // kept on the calling thread. Its own threads each take a work buffer
+  // (128 MiB) when the library starts, and one that did not get it, memory
+  // being short, waits for it for ever: work handed to it would never end.
+  static const bool blasOnCallingThread = [] {
+    openblas_set_num_threads(1);
+    return true;
+  }();
+  (void)blasOnCallingThread;
   // iwork entries are read and written only where the given array has them.
   auto iworkEntry = [&](int entry) { return *liwork >= entry ? iwork[entry - 1] : 0; };
   l_ = iworkEntry(3) > 19 ? iworkEntry(3) : 70;

@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/run/control_widget.h"
 
+#include "common/fatal.h"
 #include "common/prompter.h"
 #include "tesSimulator/gui/run/simulation_thread.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -41,6 +42,8 @@ ControlWidget::ControlWidget(SimulationDriver* driver) : QWidget(nullptr), drive
   connect(thread, &SimulationThread::FINISHED, waitingBox.get(), &QMessageBox::accept,
           Qt::BlockingQueuedConnection);
   connect(thread, &SimulationThread::stepFailed, this, &ControlWidget::endRunAfterFailedStep);
+  outOfMemoryMessage = outOfMemoryWhileRunning().message;
+  connect(thread, &SimulationThread::ranOutOfMemory, this, &ControlWidget::endProgramOutOfMemory);
   runFlag = false;
   thread->start();
 
@@ -144,6 +147,12 @@ void ControlWidget::endRunAfterFailedStep(const QString& message) {
   runningBox->accept();
   resetCountdown();
   simulateForButton->setText(QString::fromLatin1(kSimulateForText));
+}
+
+void ControlWidget::endProgramOutOfMemory() {
+  // In the GUI thread, so the program ends while no widget is in use
+  // elsewhere; the simulation thread has left its step.
+  tes::fatalExit(outOfMemoryMessage, 1);
 }
 
 void ControlWidget::resetCountdown() {

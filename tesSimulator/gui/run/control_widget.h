@@ -54,6 +54,8 @@ class ControlWidget : public QWidget {
 
  private slots:
   void endRunAfterFailedStep(const QString& message);
+  // Ends the program with the out-of-memory message in a box (exit code 1).
+  void endProgramOutOfMemory();
 
  private:
   void resetCountdown();
@@ -64,6 +66,8 @@ class ControlWidget : public QWidget {
   // run by itself and no waitingBox follows.
   bool countdownEnded = false;
   QString failedStepMessage;
+  // Made with the panel: when memory has run out, making it may fail too.
+  QString outOfMemoryMessage;
   std::unique_ptr<QMessageBox> runningBox;
   std::unique_ptr<QMessageBox> waitingBox;
 };

@@ -9,6 +9,7 @@
 #include <QWaitCondition>
 
 #include <exception>
+#include <new>
 
 namespace Tessura {
 namespace {
@@ -73,6 +74,10 @@ bool SimulationThread::advanceOneStep() {
       driver->runUntilUiEvent();
     ++stepCount;
     return true;
+  } catch (const std::bad_alloc&) {
+    // Nothing is made here: memory is what is missing.
+    emit ranOutOfMemory();
+    return false;
   } catch (const std::exception& e) {
     failure = QString::fromLocal8Bit(e.what());
     if (failure.isEmpty()) failure = QStringLiteral("unknown failure");

@@ -52,12 +52,15 @@ class SimulationThread : public QThread {
   // A step threw instead of returning: its text. No hand-shake follows for
   // that step and the thread ends after the pass; the run is over.
   void stepFailed(const QString& message);
+  // A step ran out of memory: the run cannot go on (nor, sensibly, the
+  // program). The thread ends after the pass, as after stepFailed.
+  void ranOutOfMemory();
 
  protected:
   void run() override;
 
  private:
-  // False, after stepFailed, when the step threw.
+  // False, after stepFailed or ranOutOfMemory, when the step threw.
   bool advanceOneStep();
   bool waitUntilReady();
 

@@ -1,7 +1,8 @@
 #pragma once
 // The loading dialog of Runwright's start-up: a model database file and a
-// geometry file, each picked in a file dialog. "Accept" closes it only when
-// both have been picked.
+// geometry file, each picked in a file dialog or typed. "Accept" is enabled
+// only when both name a file; until then a line under the buttons (and the
+// button's tooltip) says what is missing.
 
 #include <QDialog>
 #include <QString>
@@ -25,6 +26,8 @@ class LoadScreen : public QDialog {
   QString geometryFileName() const;
   bool isModelChosen() const { return modelChosen; }
   bool isGeometryChosen() const { return geometryChosen; }
+  // What is still missing before "Accept" closes the dialog; empty when nothing.
+  QString missingText() const;
 
  public slots:
   void accept() override;
@@ -33,6 +36,11 @@ class LoadScreen : public QDialog {
   void selectDBFFile();
 
  private:
+  // A typed path counts as chosen when a file is there, as a picked one would be.
+  void modelTyped(const QString& path);
+  void geometryTyped(const QString& path);
+  void showWhatIsMissing();
+
   std::unique_ptr<Ui::LoadScreen> ui;
   bool geometryChosen = false;
   bool modelChosen = false;

@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/prompter.h"
 #include "modeldb/db/model_file_refusal.h"
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/schema_resource.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -19,6 +20,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QProgressDialog>
+
+#include <new>
 
 namespace Tessura {
 
@@ -52,8 +55,12 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
              QStringLiteral(" Open it in Netwright, which offers to upgrade it, and save it there.");
     case TesModelFileCheck::interruptedReadOnly:
     case TesModelFileCheck::interruptedCannotComplete:
-    case TesModelFileCheck::unfitJournal:
       return QStringLiteral("\n") + model.fileCheckText();
+    case TesModelFileCheck::unfitJournal:
+      return QStringLiteral("\n") + model.fileCheckText() +
+             QStringLiteral("\n\nTo use the model, open it in Netwright, which sets the journal aside and keeps the "
+                            "file as it is, or move the journal file\n") +
+             tes::db::ModelFileWriter::journalPath(path) + QStringLiteral("\nout of this folder.");
     case TesModel::LoadFailed:
       if (model.loadFailure() && !model.loadFailure()->reason.isEmpty())
         return QStringLiteral("is a damaged Tessura model file: ") + model.loadFailure()->reason + QStringLiteral(".");
@@ -63,14 +70,24 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
   }
 }
 
-// Offers to save the description; names in it become relative to the folder it is saved in.
-void offerToSave(RunwrightSession& session, const ResolvedPaths& paths, const QString& lastFolder) {
-  tes::Prompter::FileRequest request;
-  request.caption = QStringLiteral("Save Simulation Description");
-  request.directory = lastFolder;
-  request.filter = kDescriptionFilter;
-  const QString chosen = tes::Prompter::current().saveFileName(request);
-  if (chosen.isEmpty()) return;
+// Why a save failed, in the words of the file system; the box names the
+// file, so the reason says "the file" where it quoted the path.
+QString saveFailureReason(const std::string& failure, const QString& target) {
+  QString reason = QString::fromStdString(failure);
+  reason.replace(QLatin1Char('"') + target + QLatin1Char('"'), QStringLiteral("the file"));
+  if (reason.isEmpty()) return QStringLiteral("the file could not be written");
+  return reason;
+}
+
+// Writes the description to the chosen name; names in it become relative to
+// the folder it is saved in. False, with the system's reason, when it cannot;
+// the session then names the files as before, not a file that was never written.
+bool saveDescriptionAs(RunwrightSession& session, const ResolvedPaths& paths, const QString& chosen, QString* target,
+                       QString* reason) {
+  const QString sdcPathBefore = session.sdcPath;
+  const std::string filePathBefore = session.description.filePath;
+  const std::string modelNameBefore = session.description.ModelName;
+  const std::string geometryNameBefore = session.description.GeometryName;
   session.sdcPath = chosen;
   session.description.filePath = chosen.toLocal8Bit().toStdString();
   const QDir folder(QFileInfo(chosen).absolutePath());
@@ -78,13 +95,48 @@ void offerToSave(RunwrightSession& session, const ResolvedPaths& paths, const QS
       folder.relativeFilePath(QFileInfo(paths.model).absoluteFilePath()).toLocal8Bit().toStdString();
   session.description.GeometryName =
       folder.relativeFilePath(QFileInfo(paths.geometry).absoluteFilePath()).toLocal8Bit().toStdString();
-  QString target = chosen;
-  if (!target.endsWith(QLatin1String(".sdc"), Qt::CaseInsensitive)) target += QStringLiteral(".sdc");
-  if (!session.description.save(target.toLocal8Bit().constData())) {
-    tes::Prompter::current().critical(
-        QStringLiteral("Unable to save ") + target,
-        QStringLiteral("Saving ") + target +
-            QStringLiteral(" failed. You will not be able to reload your simulation settings a a later time."));
+  *target = chosen;
+  if (!target->endsWith(QLatin1String(".sdc"), Qt::CaseInsensitive)) *target += QStringLiteral(".sdc");
+  std::string failure;
+  if (session.description.save(target->toLocal8Bit().constData(), &failure)) return true;
+  *reason = saveFailureReason(failure, *target);
+  session.sdcPath = sdcPathBefore;
+  session.description.filePath = filePathBefore;
+  session.description.ModelName = modelNameBefore;
+  session.description.GeometryName = geometryNameBefore;
+  return false;
+}
+
+// Offers to save the description, and another place as long as a save
+// fails and the user asks for one. `loadedFile` is the description file the
+// settings were read from (empty after the loading dialog): while it is
+// there, the settings as loaded are not lost with a failed save.
+void offerToSave(RunwrightSession& session, const ResolvedPaths& paths, const QString& lastFolder,
+                 const QString& loadedFile) {
+  tes::Prompter::FileRequest request;
+  request.caption = QStringLiteral("Save Simulation Description");
+  request.directory = lastFolder;
+  request.filter = kDescriptionFilter;
+  for (;;) {
+    const QString chosen = tes::Prompter::current().saveFileName(request);
+    if (chosen.isEmpty()) return;
+    QString target, reason;
+    if (saveDescriptionAs(session, paths, chosen, &target, &reason)) return;
+    const QString consequence =
+        !loadedFile.isEmpty() && QFileInfo(loadedFile).isFile()
+            ? QStringLiteral("The settings as loaded are still in\n") + loadedFile +
+                  QStringLiteral("\nbut changes made since are not saved.")
+            : QStringLiteral("You will not be able to reload your simulation settings a a later time.");
+    tes::Prompter::Message box;
+    box.icon = tes::Prompter::Icon::Critical;
+    box.title = QStringLiteral("Unable to save ") + target;
+    box.text = QStringLiteral("Saving ") + target + QStringLiteral(" failed: ") + reason + QStringLiteral(".\n") +
+               consequence + QStringLiteral("\n\nSave the description in another place?");
+    box.plainText = true;
+    box.buttons = tes::Prompter::Yes | tes::Prompter::No;
+    box.defaultButton = tes::Prompter::Yes;
+    if (tes::Prompter::current().ask(box) != tes::Prompter::Yes) return;
+    request.directory = QDir::homePath();
   }
 }
 
@@ -156,7 +208,7 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     return 255;
   }
   if (!QFileInfo::exists(paths.geometry)) {
-    prompter.critical(QStringLiteral("Model file does not exist."), missingFileText(paths.geometry));
+    prompter.critical(QStringLiteral("Geometry file does not exist."), missingFileText(paths.geometry));
     return 255;
   }
   // Before the set-up dialogs, which would only find a geometry without cells.
@@ -188,7 +240,8 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     prompter.runDialog(potts);
   }
 
-  offerToSave(session, paths, loadAccepted ? QFileInfo(loadedFile).absolutePath() : QString());
+  offerToSave(session, paths, loadAccepted ? QFileInfo(loadedFile).absolutePath() : QString(),
+              loadAccepted ? loadedFile : QString());
 
   session.progress = std::make_unique<QProgressDialog>(QStringLiteral("Loading Simulation ..."),
                                                        QStringLiteral("Quit"), 0, 1);
@@ -209,10 +262,24 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
 }
 
 int runRunwright(int argc) {
+  // Made before memory can run out: making a message may fail then too. The
+  // driver's build and the simulation thread say so themselves; these catch
+  // what the windows around them allocate.
+  const QString outOfMemoryBuilding = outOfMemoryWhileBuilding().message;
+  const QString outOfMemoryRunning = outOfMemoryWhileRunning().message;
   RunwrightSession session;
-  if (const std::optional<int> early = prepareSession(argc, session)) return *early;
+  try {
+    if (const std::optional<int> early = prepareSession(argc, session)) return *early;
+  } catch (const std::bad_alloc&) {
+    tes::fatalExit(outOfMemoryBuilding, 1);
+  }
   session.window->show();
-  const int result = QApplication::exec();
+  int result = 0;
+  try {
+    result = QApplication::exec();
+  } catch (const std::bad_alloc&) {
+    tes::fatalExit(outOfMemoryRunning, 1);
+  }
   session.window.reset();
   return result;
 }

@@ -2,6 +2,8 @@
 // main window run in a child process with scripted answers (runwright_probe).
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/write_protection.h"
+#include "tesSimulator/tests/simulation/driver_examples.h"
+#include "tesSimulator/tests/support/data_limited_process.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include <QDir>
@@ -51,6 +53,15 @@ TEST(RunwrightProgram, ThreeArgumentsShowTheBoxAndExitWithZero) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: tessura modeler error|Too many arguments for tessura.")))
       << run.output.toStdString();
+}
+
+// Cancelling the description dialog and then the loading dialog ends the
+// program without a box, with the code of a missing file (-1 as a process's
+// exit status).
+TEST(RunwrightProgram, CancellingTheStartUpDialogsEndsWith255AndNoBox) {
+  const ProbeRun run = runProbe({}, {});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
 }
 
 TEST(RunwrightProgram, AMissingModelFileExitsWith255) {
@@ -135,6 +146,62 @@ TEST(RunwrightProgram, ATextFileNamedAsTheModelIsNamedInOneBoxAndExitsWith255) {
                                     QStringLiteral("\\nis not a Tessura model file: it is no SQLite database.\nended at ")))
       << run.output.toStdString();
   EXPECT_EQ(run.output.count(QLatin1Char('\n')), 2) << run.output.toStdString();
+}
+
+// Memory running out while the run is built or while it runs: the box
+// with the message, exit code 1, within the guard time. The receptor–ligand
+// run on a lattice of 27 small cells; the memory check lifted, so the build
+// meets the data limit itself; the BLAS on one thread, so that what the
+// program maps is the same in every run. The limits are set from a run
+// without one: in the build (half of what start-up maps), and between the
+// window's set-up and the end of a timed run of two passes.
+TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
+  QTemporaryDir folder;
+  QString error;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
+  ASSERT_TRUE(test::writeReceptorLatticeRun(folder.path(), 24, 3, &error)) << error.toStdString();
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"OPENBLAS_NUM_THREADS", "1"},
+                                        {"TES_MEMORY_LIMIT_MB", "1000000"},
+                                        {"TES_PROBE_SDC", folder.filePath(QStringLiteral("lattice.sdc"))},
+                                        {"TES_PROBE_CLOSE", "timed"},
+                                        {"TES_PROBE_SECONDS", "2"},
+                                        {"TES_PROBE_CLOSE_MS", "6000"},
+                                        {"TES_PROBE_DATA", "1"}};
+  const auto dataAt = [](const QString& output, const char* point) {
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^data %1 (\\d+)$").arg(point),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(output);
+    return match.hasMatch() ? match.captured(1).toLong() : -1L;
+  };
+  const test::LimitedRun free = test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, 0);
+  ASSERT_TRUE(free.ended && free.exitCode == 0) << free.output.toStdString();
+  const long start = dataAt(free.output, "start");
+  const long ready = dataAt(free.output, "ready");
+  const long closing = dataAt(free.output, "closing");
+  ASSERT_GT(ready - start, 8000) << free.output.toStdString();
+  ASSERT_GT(closing - ready, 8000) << free.output.toStdString();
+
+  const struct {
+    const char* name;
+    long limitKb;
+    QString box;
+  } cases[] = {
+      {"while building", start + (ready - start) / 2,
+       QStringLiteral("box: Tessura Simulator|Out of memory while building the run; the memory bound is ")},
+      {"while running", (ready + closing) / 2,
+       QStringLiteral("box: Tessura Simulator|Out of memory while running the simulation; the memory bound is ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::LimitedRun limited = test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, c.limitKb);
+    ASSERT_TRUE(limited.ended) << "no end within the guard time";
+    EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
+    EXPECT_EQ(limited.exitCode, 1) << limited.output.toStdString();
+    EXPECT_EQ(limited.output.count(QStringLiteral("box: ")), 1) << limited.output.toStdString();
+    EXPECT_TRUE(limited.output.contains(c.box)) << limited.output.toStdString();
+  }
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {

@@ -6,11 +6,15 @@
 //   TES_PROBE_CLOSE     "idle": close the window at once and answer Yes;
 //                       "timed": start a timed run of TES_PROBE_SECONDS and
 //                       close while it runs (after TES_PROBE_CLOSE_MS)
+//   TES_PROBE_DATA      "1": print "data <point> <kB>", the data mapped when
+//                       main begins ("start"), once the window is set up
+//                       ("ready") and when it is closed ("closing")
 #include "common/testsupport/scripted_prompter.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
+#include "tesSimulator/tests/support/data_limited_process.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -55,14 +59,23 @@ int answer(QDialog& dialog) {
 
 QString env(const char* name) { return qEnvironmentVariable(name); }
 
+void printData(const char* point) {
+  if (env("TES_PROBE_DATA") != QLatin1String("1")) return;
+  std::printf("data %s %ld\n", point, Tessura::test::mappedDataKb());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  printData("start");
   QApplication app(argc, argv);
   Tessura::prepareApplication();
   tes::test::ScriptedPrompter prompter;
   reported = &prompter;
+  // Fatal exits end through quick_exit.
   std::atexit(printBoxes);
+  std::at_quick_exit(printBoxes);
   if (!env("TES_PROBE_SDC").isEmpty()) prompter.answerFiles({env("TES_PROBE_SDC"), QString()});
   else prompter.answerFiles({QString(), env("TES_PROBE_MODEL"), env("TES_PROBE_GEOMETRY"), QString()});
   prompter.setDialogHandler(answer);
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
     printBoxes();
     return *early;
   }
+  printData("ready");
   Tessura::TesWindow& window = *session.window;
   window.show();
   prompter.answerButtons({tes::Prompter::Yes});
@@ -82,6 +96,7 @@ int main(int argc, char** argv) {
     prompter.answerInts({env("TES_PROBE_SECONDS").toInt()});
     QTimer::singleShot(0, &window, [&window] { window.controlWidget->simulateForButton->click(); });
     QTimer::singleShot(env("TES_PROBE_CLOSE_MS").toInt(), &window, [&window] {
+      printData("closing");
       std::printf("closing at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
       window.close();
     });

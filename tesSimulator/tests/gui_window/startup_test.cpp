@@ -7,6 +7,7 @@
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
+#include "modeldb/tests/support/write_protection.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
@@ -27,6 +28,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
 
 namespace Tessura {
 namespace {
@@ -104,10 +109,85 @@ TEST(LoadScreen, ShowsItsLabelsAndButtons) {
   EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("geometryLabel"))->text(), QStringLiteral(".geo file: "));
   EXPECT_EQ(screen.findChild<QPushButton*>(QStringLiteral("modelButton"))->text(), QStringLiteral("set model file"));
   EXPECT_EQ(screen.findChild<QPushButton*>(QStringLiteral("geometryButton"))->text(), QStringLiteral("set geometry file"));
-  EXPECT_TRUE(screen.findChild<QLineEdit*>(QStringLiteral("modelField"))->isReadOnly());
   EXPECT_TRUE(screen.windowTitle().isEmpty());
   QDir().mkpath(QStringLiteral(TES_SCREENSHOT_DIR));
   EXPECT_TRUE(screen.grab().save(QStringLiteral(TES_SCREENSHOT_DIR "/load_screen.png")));
+}
+
+// Until both files are given, "Accept" is disabled and a line under the
+// buttons (also its tooltip) says what is missing; a typed path counts when
+// a file is there, as a picked one.
+TEST(LoadScreen, SaysWhatIsMissingAndTakesTypedPathsThatNameAFile) {
+  const QString model = test::exampleFolder() + QStringLiteral("/abc_model.dbf");
+  const QString geometry = test::exampleFolder() + QStringLiteral("/small_cell.geo");
+  const QString nowhere = test::exampleFolder() + QStringLiteral("/nowhere.geo");
+  ScriptedPrompter prompter;
+  LoadScreen screen;
+  screen.show();
+  auto* modelField = screen.findChild<QLineEdit*>(QStringLiteral("modelField"));
+  auto* geometryField = screen.findChild<QLineEdit*>(QStringLiteral("geometryField"));
+  auto* acceptButton = screen.findChild<QPushButton*>(QStringLiteral("acceptButton"));
+  auto* hint = screen.findChild<QLabel*>(QStringLiteral("hintLabel"));
+  const auto type = [](QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+  };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    QString missing;
+  } steps[] = {
+      {"nothing given", [] {}, QStringLiteral("Choose a model file (.dbf) and a geometry file (.geo).")},
+      {"model typed", [&] { type(modelField, model); }, QStringLiteral("Choose a geometry file (.geo).")},
+      {"geometry typed where there is no file", [&] { type(geometryField, nowhere); },
+       QStringLiteral("There is no geometry file at ") + nowhere + QStringLiteral(".")},
+      {"model field emptied", [&] { type(modelField, QString()); },
+       QStringLiteral("Choose a model file (.dbf).\nThere is no geometry file at ") + nowhere + QStringLiteral(".")},
+      {"model picked", [&] {
+         prompter.answerFiles({model});
+         press(screen.findChild<QPushButton*>(QStringLiteral("modelButton")));
+       },
+       QStringLiteral("There is no geometry file at ") + nowhere + QStringLiteral(".")},
+      {"geometry typed", [&] { type(geometryField, geometry); }, QString()},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    step.act();
+    EXPECT_EQ(screen.missingText(), step.missing);
+    EXPECT_EQ(hint->text(), step.missing);
+    EXPECT_EQ(hint->isVisible(), !step.missing.isEmpty());
+    EXPECT_EQ(acceptButton->toolTip(), step.missing);
+    EXPECT_EQ(acceptButton->isEnabled(), step.missing.isEmpty());
+  }
+  press(acceptButton);
+  EXPECT_FALSE(screen.isVisible());
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  EXPECT_EQ(screen.modelFileName(), model);
+  EXPECT_EQ(screen.geometryFileName(), geometry);
+}
+
+// Paths typed in the loading dialog are the files the start-up reads: it
+// goes on to the initial conditions (cancelled here, which ends it with -1,
+// as a cancelled loading dialog does, without a box).
+TEST(RunwrightStartup, TypedPathsInTheLoadingDialogAreTheFilesItReads) {
+  ScriptedPrompter prompter;
+  prompter.setDialogHandler([](QDialog& dialog) {
+    auto* screen = qobject_cast<LoadScreen*>(&dialog);
+    if (screen == nullptr) return int{QDialog::Rejected};
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("modelField")),
+                     test::exampleFolder() + QStringLiteral("/abc_model.dbf"));
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("geometryField")),
+                     test::exampleFolder() + QStringLiteral("/small_cell.geo"));
+    press(screen->findChild<QPushButton*>(QStringLiteral("acceptButton")));
+    return screen->result();
+  });
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(1, session), -1);
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).title.toStdString();
+  EXPECT_EQ(prompter.dialogs(),
+            (QStringList{QStringLiteral("Tessura::LoadScreen"), QStringLiteral("Tessura::InitialConditionWidget")}));
+  EXPECT_FALSE(session.model->molHash.isEmpty());
 }
 
 // A missing file ends start-up with 255 and names the missing path.
@@ -132,7 +212,8 @@ TEST_P(RunwrightStartupMissingFile, EndsWithCode255AndTheBoxNamesThePath) {
   const QString missing = GetParam().modelMissing ? model : geometry;
   ASSERT_FALSE(prompter.messages().isEmpty());
   const auto& box = prompter.messages().last();
-  EXPECT_EQ(box.title, QStringLiteral("Model file does not exist."));
+  EXPECT_EQ(box.title, GetParam().modelMissing ? QStringLiteral("Model file does not exist.")
+                                               : QStringLiteral("Geometry file does not exist."));
   EXPECT_EQ(box.text, QStringLiteral("The file\n") + missing +
                           QStringLiteral("\ndoes not exist.\nMaybe it was moved relative to the .sdc"));
   // The model database is never created by looking for it.
@@ -410,8 +491,11 @@ TEST(RunwrightStartup, AModelBesideAnotherModelsJournalIsRefusedAndLeftAsItWas) 
   EXPECT_EQ(prepareSession(1, session), 255);
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file cannot be loaded."));
-  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model + QStringLiteral("\n\n") +
-                                             TesDbSqliteModel::unfitJournalText());
+  EXPECT_EQ(prompter.messages()[0].text,
+            QStringLiteral("The file\n") + model + QStringLiteral("\n\n") + TesDbSqliteModel::unfitJournalText() +
+                QStringLiteral("\n\nTo use the model, open it in Netwright, which sets the journal aside and keeps "
+                               "the file as it is, or move the journal file\n") +
+                model + QStringLiteral("-journal\nout of this folder."));
   EXPECT_EQ(bytes(model), modelBefore);
   EXPECT_EQ(bytes(model + QStringLiteral("-journal")), journalBefore);
 }
@@ -539,6 +623,95 @@ TEST_P(RunwrightStartupSave, WritesTheFileWithNamesRelativeToItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RunwrightStartupSave,
                          testing::Values(SaveCase{"run1", "run1.sdc"}, SaveCase{"run1.SDC", "run1.SDC"}));
+
+// A description that cannot be saved: the box names the file and the
+// system's reason, says whether the settings are lost (not while the loaded
+// description file holds them) and offers another place; declined, the
+// session keeps the name it had, not that of a file never written.
+struct SaveFailureCase {
+  const char* name;
+  bool fromDescriptionFile;
+  bool anotherPlace;
+};
+
+class RunwrightStartupSaveFailure : public testing::TestWithParam<SaveFailureCase> {};
+
+TEST_P(RunwrightStartupSaveFailure, NamesTheReasonAndOffersAnotherPlace) {
+  const SaveFailureCase& c = GetParam();
+  test::DriverAllocationsIgnored driverAllocations;
+  QTemporaryDir target;
+  const QString shelf = target.filePath(QStringLiteral("shelf"));
+  ASSERT_TRUE(QDir().mkpath(shelf));
+  tes::test::WriteProtection protection(shelf);
+  if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
+  // What the system answers a new file in a protected folder: root is kept
+  // out by the immutable flag, others by the permissions.
+  const QString reason = geteuid() == 0 ? QStringLiteral("Operation not permitted")
+                                        : QStringLiteral("Permission denied");
+
+  ScriptedPrompter prompter;
+  const QString refused = shelf + QStringLiteral("/run1.sdc");
+  const QString elsewhere = target.filePath(QStringLiteral("run2.sdc"));
+  if (c.fromDescriptionFile) {
+    prompter.answerFiles({test::exampleDescription(), refused, elsewhere});
+  } else {
+    prompter.answerFiles({QString(), test::exampleFolder() + QStringLiteral("/abc_model.dbf"),
+                          test::exampleFolder() + QStringLiteral("/small_cell.geo"), refused, elsewhere});
+  }
+  prompter.answerButtons({c.anotherPlace ? tes::Prompter::Yes : tes::Prompter::No});
+  prompter.setDialogHandler([](QDialog& dialog) {
+    // The initial conditions are accepted as they are, so that a run made
+    // from the loading dialog goes on to the save offer.
+    if (qobject_cast<LoadScreen*>(&dialog) != nullptr) return pickBothAndAccept(dialog);
+    if (QByteArray(dialog.metaObject()->className()) == "Tessura::InitialConditionWidget")
+      return int{QDialog::Accepted};
+    return test::answerDialog(dialog);
+  });
+  RunwrightSession session;
+  ASSERT_EQ(prepareSession(1, session), std::nullopt);
+
+  ASSERT_EQ(prompter.messages().size(), 1);
+  const auto& box = prompter.messages()[0];
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Critical);
+  EXPECT_EQ(box.title, QStringLiteral("Unable to save ") + refused);
+  const QString consequence =
+      c.fromDescriptionFile
+          ? QStringLiteral("The settings as loaded are still in\n") + test::exampleDescription() +
+                QStringLiteral("\nbut changes made since are not saved.")
+          : QStringLiteral("You will not be able to reload your simulation settings a a later time.");
+  EXPECT_EQ(box.text, QStringLiteral("Saving ") + refused + QStringLiteral(" failed: cannot open the file for writing: ") +
+                          reason + QStringLiteral(".\n") + consequence +
+                          QStringLiteral("\n\nSave the description in another place?"));
+  EXPECT_EQ(box.buttons, tes::Prompter::Yes | tes::Prompter::No);
+  EXPECT_FALSE(QFileInfo::exists(refused));
+
+  const QString loaded = c.fromDescriptionFile ? test::exampleDescription() : QString();
+  if (c.anotherPlace) {
+    // A second save dialog, opening in the home folder.
+    ASSERT_EQ(prompter.fileRequests().size(), c.fromDescriptionFile ? 3 : 5);
+    EXPECT_EQ(prompter.fileRequests().last().caption, QStringLiteral("Save Simulation Description"));
+    EXPECT_EQ(prompter.fileRequests().last().directory, QDir::homePath());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    EXPECT_EQ(session.sdcPath, elsewhere);
+    TesDescription reloaded;
+    ASSERT_TRUE(reloaded.load(elsewhere.toLocal8Bit().constData()));
+    EXPECT_EQ(QFileInfo(resolveDescriptionPaths(reloaded).model).canonicalFilePath(),
+              QFileInfo(test::exampleFolder() + QStringLiteral("/abc_model.dbf")).canonicalFilePath());
+  } else {
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_EQ(session.sdcPath, loaded);
+    EXPECT_FALSE(session.window->windowTitle().contains(QStringLiteral("run1"))) << "named after no file";
+    EXPECT_EQ(resolveDescriptionPaths(session.description).model,
+              QFileInfo(test::exampleFolder() + QStringLiteral("/abc_model.dbf")).absoluteFilePath());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, RunwrightStartupSaveFailure,
+                         testing::Values(SaveFailureCase{"loadedDescriptionDeclined", true, false},
+                                         SaveFailureCase{"loadedDescriptionAnotherPlace", true, true},
+                                         SaveFailureCase{"loadingDialogDeclined", false, false},
+                                         SaveFailureCase{"loadingDialogAnotherPlace", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunwrightStartup, ALoadedDescriptionGoesOnWithCancelledDialogsAndKeepsItsName) {
   test::ScriptedSession run(test::exampleDescription());

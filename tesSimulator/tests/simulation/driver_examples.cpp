@@ -454,3 +454,39 @@ bool writeExampleRunFiles(const QString& folderPath, QString* error) {
 }
 
 }  // namespace Tessura::test
+
+namespace Tessura::test {
+
+bool writeReceptorLatticeRun(const QString& folderPath, int edge, int perSide, QString* error) {
+  const QDir folder(folderPath);
+  CountedIds ids;
+  tes::Compartment compartment(edge, edge, edge);
+  const float spacing = static_cast<float>(edge) / static_cast<float>(perSide);
+  // Owned voxels lie within 0.54 radii of a cell's centre: cells a third of
+  // the spacing across, so that neighbours never touch.
+  const float radius = spacing / 3.0f / 0.54f;
+  for (int i = 0; i < perSide; ++i)
+    for (int j = 0; j < perSide; ++j)
+      for (int k = 0; k < perSide; ++k) {
+        const auto centre = [spacing](int n) { return spacing * (static_cast<float>(n) + 0.5f) - 0.5f; };
+        tes::Cell* cell = addCell(compartment, tes::Vector3D<float>(centre(i), centre(j), centre(k)), radius,
+                                  "Cell " + std::to_string((i * perSide + j) * perSide + k + 1));
+        cell->addRegion(tes::Vector3D<float>(0, 0, 0), 4.0f * radius)->setLabel("whole");
+      }
+  if (!saveGeometry(compartment, folder, QStringLiteral("lattice.geo"), error)) return false;
+
+  TesDescription description;
+  description.ModelName = "receptor_ligand.dbf";
+  description.GeometryName = "lattice.geo";
+  for (const tes::Cell* cell : compartment.getCells())
+    description.InitialConditions.push_back(entry("R u", *cell, "whole", kReceptorDensity));
+  // Named with a concentration of 0 so that the network has the ligand.
+  description.InitialConditions.push_back(entry("L", *compartment.getCell(0), "whole", 0.0));
+  auto ligand = std::make_unique<SetConstantConcentrationEvent>(nullptr, "L", kLigandOutside, nullptr, true);
+  description.Protocol[EventTime(kLigandFrom, ligand->getPriority())] = ligand.get();
+  const bool saved = saveDescription(description, folder, QStringLiteral("lattice.sdc"), error);
+  description.Protocol.clear();
+  return saved;
+}
+
+}  // namespace Tessura::test

@@ -104,3 +104,17 @@ tes::Compartment wholeBoxCompartment(int edge);
 tes::Compartment fiveCellCompartment(int edge);
 
 }  // namespace Tessura::test
+
+namespace Tessura::test {
+
+// The receptor–ligand run on a lattice of small round cells, where membranes
+// are a large share of the grid: an edge^3 box with perSide^3 cells on a
+// regular lattice, each with one labelled region "whole", "R u" on every
+// membrane (kReceptorDensity), and L held outside the cells at kLigandOutside
+// from kLigandFrom on. Writes "lattice.geo" and "lattice.sdc" into the folder;
+// the description names "receptor_ligand.dbf" beside them (the example model,
+// copied there by the caller). False (and why, in `error`) when a file cannot
+// be written.
+bool writeReceptorLatticeRun(const QString& folder, int edge, int perSide, QString* error);
+
+}  // namespace Tessura::test

@@ -1,0 +1,117 @@
+// Running out of memory while a run is built or runs, in a child process
+// held to a data limit: the run ends with the message and exit code 1 within
+// the guard time, never with a signal or a hang. The run is the
+// receptor–ligand model on a lattice of small cells (membranes a large share
+// of the grid); the memory check is lifted, so the build meets the limit
+// itself. The limits are set from a run without one: half of what the build
+// maps, just under it, and between the build and the end of two passes.
+#include "tesSimulator/tests/simulation/driver_examples.h"
+#include "tesSimulator/tests/support/data_limited_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Tessura {
+namespace {
+
+// The data mapped at a point the child names ("start", "built", "pass 2"); -1 when not printed.
+long dataAt(const QString& output, const QString& point) {
+  const QRegularExpressionMatch match =
+      QRegularExpression(QStringLiteral("^data ") + point + QStringLiteral(" (\\d+)$"),
+                         QRegularExpression::MultilineOption)
+          .match(output);
+  return match.hasMatch() ? match.captured(1).toLong() : -1;
+}
+
+class OutOfMemory : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new QTemporaryDir;
+    QString error;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                            folder->filePath(QStringLiteral("receptor_ligand.dbf"))));
+    ASSERT_TRUE(test::writeReceptorLatticeRun(folder->path(), 24, 3, &error)) << error.toStdString();
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    folder = nullptr;
+  }
+
+  // BLAS on the calling thread only, so that what the child maps does not
+  // depend on when the BLAS threads take their buffers; the memory check
+  // lifted.
+  static QMap<QString, QString> settings() {
+    return {{QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("1")},
+            {QStringLiteral("TES_MEMORY_LIMIT_MB"), QStringLiteral("1000000")}};
+  }
+  static test::LimitedRun run(long limitKb, const QMap<QString, QString>& environment = settings()) {
+    return test::runDataLimited(QStringLiteral(TES_OUT_OF_MEMORY_CHILD),
+                                {folder->filePath(QStringLiteral("lattice.sdc")), QStringLiteral("2")}, environment,
+                                limitKb);
+  }
+
+  static QTemporaryDir* folder;
+};
+
+QTemporaryDir* OutOfMemory::folder = nullptr;
+
+const QString kWhileBuilding = QStringLiteral("Out of memory while building the run; the memory bound is ");
+const QString kWhileRunning = QStringLiteral("Out of memory while running the simulation; the memory bound is ");
+
+TEST_F(OutOfMemory, ALimitBelowTheRunEndsWithTheMessageAndExitCodeOne) {
+  const test::LimitedRun free = run(0);
+  ASSERT_TRUE(free.ended && !free.crashed && free.exitCode == 0) << free.errors.toStdString();
+  const long start = dataAt(free.output, QStringLiteral("start"));
+  const long built = dataAt(free.output, QStringLiteral("built"));
+  const long passed = dataAt(free.output, QStringLiteral("pass 2"));
+  ASSERT_GT(start, 0) << free.output.toStdString();
+  // The passes must map much more than the build for a limit between them.
+  ASSERT_GT(built - start, 8000) << free.output.toStdString();
+  ASSERT_GT(passed - built, 8000) << free.output.toStdString();
+
+  const struct {
+    const char* name;
+    long limitKb;
+    const QString& message;
+  } cases[] = {
+      {"early in the build", start + (built - start) / 2, kWhileBuilding},
+      {"late in the build", built - 1000, kWhileBuilding},
+      {"in the passes", (built + passed) / 2, kWhileRunning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::LimitedRun limited = run(c.limitKb);
+    ASSERT_TRUE(limited.ended) << "no end within the guard time";
+    EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
+    EXPECT_EQ(limited.exitCode, 1) << limited.errors.toStdString();
+    EXPECT_TRUE(limited.errors.contains(c.message)) << limited.errors.toStdString();
+    EXPECT_EQ(dataAt(limited.output, QStringLiteral("built")) > 0, &c.message == &kWhileRunning)
+        << limited.output.toStdString();
+  }
+}
+
+// With the BLAS threads on, each takes a work buffer of 128 MiB as the
+// library starts; under a limit that leaves room for one of three, the others
+// never get theirs and keep asking. The run still ends with the message.
+TEST_F(OutOfMemory, BlasThreadsWaitingForMemoryHoldNeitherTheRunNorTheEnd) {
+  const test::LimitedRun free = run(0);
+  ASSERT_TRUE(free.ended && free.exitCode == 0) << free.errors.toStdString();
+  const long start = dataAt(free.output, QStringLiteral("start"));
+  const long passed = dataAt(free.output, QStringLiteral("pass 2"));
+  QMap<QString, QString> environment = settings();
+  environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("4"));
+  const long blasBufferKb = 128 * 1024;
+  const test::LimitedRun limited = run(start + blasBufferKb + (passed - start) / 2, environment);
+  ASSERT_TRUE(limited.ended) << "no end within the guard time";
+  EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
+  EXPECT_EQ(limited.exitCode, 1) << limited.errors.toStdString();
+  EXPECT_TRUE(limited.errors.contains(kWhileBuilding) || limited.errors.contains(kWhileRunning))
+      << limited.errors.toStdString();
+}
+
+}  // namespace
+}  // namespace Tessura

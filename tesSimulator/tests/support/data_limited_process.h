@@ -1,0 +1,78 @@
+#pragma once
+// Child processes held to a data limit, for the tests of running out of
+// memory: the limit (RLIMIT_DATA, which counts the heap and private
+// mappings) is set between fork and exec, so it holds from the child's first
+// allocation on, libraries' start-up included, as `ulimit -d` would. A child
+// that has not ended within the guard time is killed and reported as hung.
+
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <fstream>
+#include <string>
+
+namespace Tessura::test {
+
+// The data size the calling process has mapped now (VmData), in kB.
+inline long mappedDataKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmData:", 0) == 0) return std::stol(line.substr(7));
+  return 0;
+}
+
+struct LimitedRun {
+  bool ended = false;   // false: killed after the guard time
+  bool crashed = false;  // ended by a signal
+  int exitCode = -1;
+  QString output;  // standard output
+  QString errors;  // standard error
+};
+
+class DataLimitedProcess : public QProcess {
+ public:
+  // No limit when limitKb is 0.
+  explicit DataLimitedProcess(long limitKb) : limitBytes_(static_cast<rlim_t>(limitKb) * 1024) {}
+
+ protected:
+  // In the child, between fork and exec: only async-signal-safe calls.
+  void setupChildProcess() override {
+    if (limitBytes_ == 0) return;
+    const rlimit limit{limitBytes_, limitBytes_};
+    setrlimit(RLIMIT_DATA, &limit);
+  }
+
+ private:
+  rlim_t limitBytes_;
+};
+
+// Runs the program with the settings added to the environment and the data
+// limit (kB; 0 for none); waits at most guardMs.
+inline LimitedRun runDataLimited(const QString& program, const QStringList& arguments,
+                                 const QMap<QString, QString>& settings, long limitKb, int guardMs = 60000) {
+  DataLimitedProcess process(limitKb);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  LimitedRun run;
+  if (!process.waitForFinished(guardMs)) {
+    process.kill();
+    process.waitForFinished();
+  } else {
+    run.ended = true;
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+  }
+  run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+}  // namespace Tessura::test
