@@ -1,5 +1,8 @@
 #include "modeler/shell/tes_model_file_access.h"
 
+#include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/model_file_writer.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,5 +17,9 @@ QString modelFileWriteProblem(const QString& path) {
     return QStringLiteral("The folder \"%1\" does not allow new files, and every save of a model needs one beside the "
                           "model file for a moment.")
         .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+  if (tes::db::isJournalInTheWay(path))
+    return QStringLiteral("The file \"%1\" beside it is not the journal of its interrupted save and could not be set "
+                          "aside; until it is moved, the model file is read as it stands and cannot be written.")
+        .arg(QDir::toNativeSeparators(tes::db::ModelFileWriter::journalPath(file.absoluteFilePath())));
   return QString();
 }

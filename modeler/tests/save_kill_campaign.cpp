@@ -214,6 +214,8 @@ class FolderCheck {
     for (const QFileInfo& entry : entries) {
       const QString name = entry.fileName();
       if (isJournalOfAModel(name)) continue;
+      // The note of which save a journal belongs to; it goes with the journal.
+      if (isSaveMarkOfAModel(name)) continue;
       if (isPartialOfAModel(name)) {
         partial = true;
         continue;
@@ -266,6 +268,10 @@ class FolderCheck {
 
   bool isJournalOfAModel(const QString& name) const {
     return name.endsWith(QLatin1String("-journal")) && isModelName(name.chopped(8));
+  }
+
+  bool isSaveMarkOfAModel(const QString& name) const {
+    return name.endsWith(QLatin1String("-savemark")) && isModelName(name.chopped(9));
   }
 
   // The files the kind writes: the models, and the export's text.

@@ -66,6 +66,7 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
     case TesModelFileCheck::interruptedReadOnly:
     case TesModelFileCheck::interruptedCannotComplete:
     case TesModelFileCheck::unfitJournal:
+    case TesModelFileCheck::damagedBesideJournal:
       return QStringLiteral("\n") + model.fileCheckText();
     case TesModel::LoadFailed:
       if (model.loadFailure() && !model.loadFailure()->reason.isEmpty())
