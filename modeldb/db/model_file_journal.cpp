@@ -302,6 +302,12 @@ bool isIntactAsItStands(const QString& file) {
   return rows == QList<QStringList>{{QStringLiteral("ok")}};
 }
 
+bool isDatabaseFile(int fileFd) {
+  static const QByteArray kHeader("SQLite format 3", 16);
+  QByteArray start(kHeader.size(), '\0');
+  return ::pread(fileFd, start.data(), static_cast<size_t>(start.size()), 0) == start.size() && start == kHeader;
+}
+
 // The copies a settle works on lie beside the file, in a folder of this
 // name, so that a full temporary folder does not stop it; a settle holds
 // the file exclusively, so every such folder it finds was left by a
@@ -379,8 +385,9 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   // a journal whose header was lost, bytes of no journal) is never played
   // back and never deleted.
   if (kind == JournalKind::notOwn) {
-    // Without its own journal, a half-written file stays damaged.
-    if (!isIntactAsItStands(file)) return settled(Outcome::damaged, journal);
+    // Without its own journal, a half-written file stays damaged. (A file
+    // that is no database at all is left to the check that follows.)
+    if (isDatabaseFile(hold.fd()) && !isIntactAsItStands(file)) return settled(Outcome::damaged, journal);
     if (unfit == UnfitJournal::leave) return settled(Outcome::unfit, journal);
     JournalSettlement setAsideJournal = settled(Outcome::setAside, journal);
     if (!writable || !setAside(journal, file, &setAsideJournal.setAsideAs))

@@ -248,7 +248,10 @@ class FolderCheck {
       // file again.
       ++counts_.partialFiles;
       for (const QFileInfo& entry : entries)
-        if (isWrittenFile(entry.fileName())) tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath());
+        if (isWrittenFile(entry.fileName())) {
+          tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath());
+          tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath() + QStringLiteral("-savemark"));
+        }
       for (const QString& name : files.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         if (isPartialOfAModel(name)) problem(counts_.temporaryFiles, QStringLiteral("stays: ") + name);
     }
@@ -284,7 +287,7 @@ class FolderCheck {
   bool isPartialOfAModel(const QString& name) const {
     static const QRegularExpression partial(QStringLiteral("^\\.(.+)\\.partial-[A-Za-z0-9]{6}$"));
     const QRegularExpressionMatch match = partial.match(name);
-    return match.hasMatch() && isWrittenFile(match.captured(1));
+    return match.hasMatch() && (isWrittenFile(match.captured(1)) || isSaveMarkOfAModel(match.captured(1)));
   }
 
   void checkModel(const QString& path) {
