@@ -206,7 +206,7 @@ quint32 bigEndian32(const QByteArray& bytes, qint64 at) {
 // ignores the journal), but the rest.
 struct JournalIdentity {
   bool hasHeader = false;
-  bool headerOnly = false;  // a header and no record
+  bool noRecord = false;  // a header, and no whole record after it
   quint32 nonce = 0;
   QByteArray firstPage;
 };
@@ -228,8 +228,8 @@ JournalIdentity readJournalIdentity(const QString& journal) {
     return identity;
   identity.hasHeader = true;
   identity.nonce = bigEndian32(bytes, 12);
-  identity.headerOnly = bytes.size() <= qint64(bigEndian32(bytes, 20));
   const qint64 recordSize = qint64(pageSize) + 8;
+  identity.noRecord = bytes.size() < qint64(bigEndian32(bytes, 20)) + recordSize;
   qint64 segment = 0;
   while (segment + 28 <= bytes.size() && (segment == 0 || bytes.mid(segment, 8) == kMagic)) {
     const quint32 records = bigEndian32(bytes, segment + 8);
@@ -259,7 +259,7 @@ JournalIdentity readJournalIdentity(const QString& journal) {
 // journal's first page. A journal without a first page, or of another copy
 // of the model, whose saves have tokens of their own, fits neither.
 enum class JournalKind {
-  nothing,  // a journal header alone, SQLite's leftover of a write that changed nothing
+  nothing,  // a header without a whole record, never synced: SQLite's leftover of a write that changed nothing
   own,
   ownCold,  // the file's own, of a save stopped before it changed the file
   notOwn,
@@ -268,7 +268,10 @@ enum class JournalKind {
 JournalKind kindOfJournal(int fileFd, const QString& file, const QString& journal) {
   const JournalIdentity identity = readJournalIdentity(journal);
   const bool hot = isHotJournal(journal);
-  if (identity.hasHeader && identity.headerOnly && !hot) return JournalKind::nothing;
+  // SQLite writes a record in parts; stopped before the first was whole
+  // (and before the journal was synced, which a change of the file needs),
+  // a write leaves this.
+  if (identity.hasHeader && identity.noRecord && !hot) return JournalKind::nothing;
   if (!identity.hasHeader || identity.firstPage.isEmpty()) return JournalKind::notOwn;
   const QByteArray& before = identity.firstPage;
   QByteArray now(before.size(), '\0');

@@ -302,6 +302,23 @@ TEST_F(JournalOwnership, WhatIsNoJournalOfTheFileIsKeptAndADamagedFileRefused) {
             "problem.");
   EXPECT_EQ(bytesOf(half + "-journal"), journal);
 
+  // A save stopped while SQLite wrote the first record of its journal in
+  // parts, before the journal was ever synced: nothing to play back, and
+  // SQLite ignores it; the file is read as it is.
+  const QString stopped = path("stopped.dbf");
+  ASSERT_TRUE(tes::test::createModelFile(stopped));
+  save(stopped, "committed");
+  const QByteArray committed = bytesOf(stopped);
+  ASSERT_EQ(tes::test::leaveInterruptedWrite(stopped), "");
+  QByteArray partial = bytesOf(stopped + "-journal");
+  partial.truncate(int(read32(partial, 20)) + 4 + 1000);
+  partial.replace(0, 12, QByteArray(12, '\0'));
+  writeBytes(stopped + "-journal", partial);
+  writeBytes(stopped, committed);
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(stopped, TesDbSqliteModel::UnfitJournalPolicy::refuse),
+            TesModelFileCheck::current);
+  EXPECT_EQ(bytesOf(stopped + "-journal"), partial);
+
   // An empty journal holds nothing: SQLite's own leftover, not kept.
   const QString empty = path("empty-journal.dbf");
   ASSERT_TRUE(tes::test::createModelFile(empty));
