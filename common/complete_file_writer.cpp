@@ -32,6 +32,15 @@ QString partialName(const QString& path) {
   return QFileInfo(path).absolutePath() + QLatin1Char('/') + partialPrefix(path) + suffix;
 }
 
+CompleteFileWriter::StorageWatcher& storageWatcher() {
+  static CompleteFileWriter::StorageWatcher watcher;
+  return watcher;
+}
+
+void report(CompleteFileWriter::StorageStep step, const QString& path) {
+  if (storageWatcher()) storageWatcher()(step, path);
+}
+
 // The error of the failing call, kept until fail() takes it.
 thread_local int failedCallError = 0;
 
@@ -58,6 +67,22 @@ QString CompleteFileWriter::targetOf(const QString& path) {
 }
 
 CompleteFileWriter::~CompleteFileWriter() { cancel(); }
+
+void CompleteFileWriter::watchStorageSteps(StorageWatcher watcher) { storageWatcher() = std::move(watcher); }
+
+bool CompleteFileWriter::syncFolder(const QString& folder) {
+  const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  const int syncError = errno;
+  ::close(fd);
+  if (!synced) {
+    errno = syncError;
+    return false;
+  }
+  report(StorageStep::folderSynced, folder);
+  return true;
+}
 
 void CompleteFileWriter::removeLeftovers(const QString& path) {
   const QString target = targetOf(path);
@@ -105,13 +130,16 @@ bool CompleteFileWriter::write(const QByteArray& bytes) {
 bool CompleteFileWriter::commit() {
   if (fd_ < 0) return false;
   if (::fdatasync(fd_) != 0) return fail(systemError());
+  report(StorageStep::dataSynced, path_);
   removeLeftovers(path_);
   const QByteArray target = nativePath(path_);
+  const QString folder = QFileInfo(path_).absolutePath();
   if (partial_.isEmpty()) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0) {
       cancel();
-      return true;
+      report(StorageStep::named, path_);
+      return syncFolder(folder) || fail(systemError());
     }
     if (errno != EEXIST) return fail(systemError());
     // A file stands at the path: the new one takes a partial name for the
@@ -128,7 +156,8 @@ bool CompleteFileWriter::commit() {
   if (::rename(nativePath(partial_).constData(), target.constData()) != 0) return fail(systemError());
   partial_.clear();
   cancel();
-  return true;
+  report(StorageStep::named, path_);
+  return syncFolder(folder) || fail(systemError());
 }
 
 void CompleteFileWriter::cancel() {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace tes {
 
 // Writes a file so that its path only ever shows a complete file. The
@@ -29,7 +31,8 @@ class CompleteFileWriter {
   // replaces.
   bool open();
   bool write(const QByteArray& bytes);
-  // Gives the written file the path, replacing any file there.
+  // Gives the written file the path, replacing any file there, and syncs
+  // the folder: without that a power cut may undo the new name.
   bool commit();
   // Drops what was written.
   void cancel();
@@ -45,6 +48,16 @@ class CompleteFileWriter {
   // The file a path names: symbolic links of its last part followed (to a
   // file that need not exist yet); the path itself when it is no link.
   static QString targetOf(const QString& path);
+
+  // Syncs a folder's entries (a name given, replaced or removed in it)
+  // to the storage; false when that failed.
+  static bool syncFolder(const QString& folder);
+
+  // What reaches the storage, in order; a test watches it through
+  // watchStorageSteps (an empty function stops watching).
+  enum class StorageStep { dataSynced, named, folderSynced };
+  using StorageWatcher = std::function<void(StorageStep, const QString& path)>;
+  static void watchStorageSteps(StorageWatcher watcher);
 
  private:
   bool fail(const QString& what);

@@ -1,6 +1,7 @@
 #include "common/xml_archive_text.h"
 
-#include <QSaveFile>
+#include "common/complete_file_writer.h"
+
 #include <QStringRef>
 
 #include <algorithm>
@@ -246,15 +247,12 @@ std::string readWholeFile(const std::string& path, std::string& content) {
 }
 
 std::string writeWholeFile(const std::string& path, const std::string& text) {
-  // Written beside the old file and put in its place only when complete.
-  QSaveFile file(QString::fromStdString(path));
+  // Put in the old file's place only when complete, and synced with its folder.
+  CompleteFileWriter file(QString::fromStdString(path));
   // The system's reason (a folder that cannot be written, a full disk) is what the user can act on.
-  if (!file.open(QIODevice::WriteOnly))
-    return "cannot open \"" + path + "\" for writing: " + file.errorString().toStdString();
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit()) {
+  if (!file.open()) return "cannot open \"" + path + "\" for writing: " + file.errorString().toStdString();
+  if (!file.write(QByteArray(text.data(), static_cast<int>(text.size()))) || !file.commit())
     return "cannot write \"" + path + "\": " + file.errorString().toStdString();
-  }
   return std::string();
 }
 

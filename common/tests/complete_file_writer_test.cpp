@@ -2,6 +2,7 @@
 // the replaced file's permissions kept, and what cannot be written said.
 #include "common/complete_file_writer.h"
 #include "common/testsupport/storage_limits.h"
+#include "common/xml_archive_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,37 @@ TEST(CompleteFileWriter, WritesTheFileALinkPointsToAndKeepsTheLink) {
   EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList{"file.xml", "new.xml"}));
   EXPECT_EQ(CompleteFileWriter::targetOf(dir.filePath("real/file.xml")), dir.filePath("real/file.xml"));
+}
+
+// A new name is lost in a power cut until the folder holding it is synced:
+// data, then name, then folder, for a new file and a replacement alike, and
+// for the texts of geometries and descriptions.
+TEST(CompleteFileWriter, SyncsTheDataThenNamesTheFileThenSyncsItsFolder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("saved.txt");
+  QStringList steps;
+  CompleteFileWriter::watchStorageSteps([&](CompleteFileWriter::StorageStep step, const QString& where) {
+    const QString name = where == dir.path() ? QString("folder") : QFileInfo(where).fileName();
+    switch (step) {
+      case CompleteFileWriter::StorageStep::dataSynced: steps << "data " + name; break;
+      case CompleteFileWriter::StorageStep::named: steps << "named " + name; break;
+      case CompleteFileWriter::StorageStep::folderSynced: steps << "synced " + name; break;
+    }
+  });
+  for (const char* round : {"new", "replacement"}) {
+    SCOPED_TRACE(round);
+    steps.clear();
+    CompleteFileWriter file(path);
+    ASSERT_TRUE(file.open() && file.write(round) && file.commit());
+    EXPECT_EQ(steps, (QStringList{"data saved.txt", "named saved.txt", "synced folder"}));
+  }
+  steps.clear();
+  EXPECT_EQ(tes::writeWholeFile(path.toStdString(), "<text/>"), "");
+  EXPECT_EQ(steps, (QStringList{"data saved.txt", "named saved.txt", "synced folder"}));
+  CompleteFileWriter::watchStorageSteps({});
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "<text/>");
 }
 
 TEST(CompleteFileWriter, SaysWhyWhereNoFileCanBeWritten) {

@@ -2,13 +2,16 @@
 
 #include "common/complete_file_writer.h"
 #include "modeldb/db/model_file_writer.h"
+#include "modeldb/db/save_mark.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QThread>
 
 #include <cerrno>
@@ -80,34 +83,40 @@ class FileHold {
 
 // The bytes of a file as they are; reads through the descriptor given, so
 // that no other descriptor of the model file is opened and closed (closing
-// one would drop every POSIX lock this program holds on it).
+// one would drop every POSIX lock this program holds on it). A refused
+// write is named by its cause ("no space left on the device").
 bool copyBytes(int fromFd, const QString& to, QString* error) {
-  QFile target(to);
-  if (!target.open(QIODevice::WriteOnly)) {
-    *error = target.errorString();
+  const int target = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (target < 0) {
+    *error = writeRefusalText(errno);
     return false;
   }
   QByteArray chunk(1 << 20, Qt::Uninitialized);
   off_t offset = 0;
-  for (;;) {
+  bool copied = true;
+  while (copied) {
     const ssize_t got = ::pread(fromFd, chunk.data(), static_cast<size_t>(chunk.size()), offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       *error = systemError();
-      return false;
+      copied = false;
+      break;
     }
     if (got == 0) break;
-    if (target.write(chunk.constData(), got) != got) {
-      *error = target.errorString();
-      return false;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t written = ::write(target, chunk.constData() + done, static_cast<size_t>(got - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        *error = writeRefusalText(written < 0 ? errno : ENOSPC);
+        copied = false;
+        break;
+      }
+      done += written;
     }
     offset += got;
   }
-  if (!target.flush()) {
-    *error = target.errorString();
-    return false;
-  }
-  return true;
+  ::close(target);
+  return copied;
 }
 
 bool copyFile(const QString& from, const QString& to, QString* error) {
@@ -172,6 +181,7 @@ bool setAside(const QString& journal, const QString& modelFile, QString* newName
     const QString candidate = freeSetAsideName(modelFile);
     if (::link(nativePath(journal).constData(), nativePath(candidate).constData()) == 0) {
       ::unlink(nativePath(journal).constData());
+      CompleteFileWriter::syncFolder(QFileInfo(modelFile).absolutePath());
       *newName = candidate;
       return true;
     }
@@ -186,48 +196,135 @@ quint32 bigEndian32(const QByteArray& bytes, qint64 at) {
   return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
 }
 
-// The first page of the database as a journal holds it, the state before
-// the interrupted write; empty when the journal holds no copy of it. The
-// journal is read in SQLite's format: segments of a header (magic, record
-// count, nonce, initial page count, sector size, page size) padded to a
-// sector, then records of a page number, the page and a checksum.
-QByteArray journalFirstPage(const QString& journal) {
+// What identifies a journal: the nonce of its first header and its copy of
+// the database's first page, the state before the interrupted write (empty
+// when it holds none). The journal is read in SQLite's format: segments of
+// a header (magic, record count, nonce, initial page count, sector size,
+// page size) padded to a sector, then records of a page number, the page
+// and a checksum. Until SQLite syncs the journal, before it changes the
+// file, the first header has neither magic nor count ("cold": SQLite
+// ignores the journal), but the rest.
+struct JournalIdentity {
+  bool hasHeader = false;
+  bool noRecord = false;  // a header, and no whole record after it
+  quint32 nonce = 0;
+  QByteArray firstPage;
+};
+
+bool isPowerOfTwoIn(quint32 value, quint32 lowest, quint32 highest) {
+  return value >= lowest && value <= highest && (value & (value - 1)) == 0;
+}
+
+JournalIdentity readJournalIdentity(const QString& journal) {
   static const QByteArray kMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  JournalIdentity identity;
   QFile file(journal);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly)) return identity;
   const QByteArray bytes = file.readAll();
+  const quint32 pageSize = bigEndian32(bytes, 24);
+  const bool cold = bytes.left(12) == QByteArray(12, '\0');
+  if (bytes.size() < 28 || !(cold || bytes.startsWith(kMagic)) || !isPowerOfTwoIn(bigEndian32(bytes, 20), 32, 65536) ||
+      !isPowerOfTwoIn(pageSize, 512, 65536))
+    return identity;
+  identity.hasHeader = true;
+  identity.nonce = bigEndian32(bytes, 12);
+  const qint64 recordSize = qint64(pageSize) + 8;
+  identity.noRecord = bytes.size() < qint64(bigEndian32(bytes, 20)) + recordSize;
   qint64 segment = 0;
-  quint32 pageSize = 0;
-  while (segment + 28 <= bytes.size() && bytes.mid(segment, 8) == kMagic) {
+  while (segment + 28 <= bytes.size() && (segment == 0 || bytes.mid(segment, 8) == kMagic)) {
     const quint32 records = bigEndian32(bytes, segment + 8);
     const quint32 sectorSize = bigEndian32(bytes, segment + 20);
-    if (pageSize == 0) pageSize = bigEndian32(bytes, segment + 24);
-    if (sectorSize < 32 || sectorSize > 65536 || pageSize < 512 || pageSize > 65536) return {};
-    const qint64 recordSize = qint64(pageSize) + 8;
+    if (!isPowerOfTwoIn(sectorSize, 32, 65536)) return identity;
     qint64 at = segment + sectorSize;
     // A segment whose count was never written runs to the end.
     const bool toTheEnd = records == 0 || records == 0xffffffffu;
     const qint64 count = toTheEnd ? (bytes.size() - at) / recordSize : records;
-    for (qint64 n = 0; n < count && at + recordSize <= bytes.size(); ++n, at += recordSize)
-      if (bigEndian32(bytes, at) == 1) return bytes.mid(at + 4, pageSize);
+    for (qint64 n = 0; n < count && at + recordSize <= bytes.size(); ++n, at += recordSize) {
+      if (bigEndian32(bytes, at) != 1) continue;
+      identity.firstPage = bytes.mid(at + 4, pageSize);
+      return identity;
+    }
     if (toTheEnd) break;
     segment = (at + sectorSize - 1) / sectorSize * sectorSize;
   }
-  return {};
+  return identity;
 }
 
-// Until a write puts the first page into the file, the file's first page
-// is the one its journal holds; the write that puts it there increments
-// the change counter (offset 24) by one. A first page of another kind says
-// the journal was made for another database, or for the file before a copy
-// was put back over it.
-bool firstPageFits(int fileFd, const QString& journal) {
-  const QByteArray before = journalFirstPage(journal);
-  if (before.isEmpty()) return true;
+// A journal belongs to the file's own interrupted save only when that is
+// proven. Either the file's first page is still the one the journal holds:
+// the file has the token of the save the journal started from, and nothing
+// the journal restores changes a file at that save. Or the file already
+// holds the first page of the save the mark beside it names, the mark is
+// the one of this journal (its nonce) and that save started from the
+// journal's first page. A journal without a first page, or of another copy
+// of the model, whose saves have tokens of their own, fits neither.
+enum class JournalKind {
+  nothing,  // a header without a whole record, never synced: SQLite's leftover of a write that changed nothing
+  own,
+  ownCold,  // the file's own, of a save stopped before it changed the file
+  notOwn,
+};
+
+JournalKind kindOfJournal(int fileFd, const QString& file, const QString& journal) {
+  const JournalIdentity identity = readJournalIdentity(journal);
+  const bool hot = isHotJournal(journal);
+  // SQLite writes a record in parts; stopped before the first was whole
+  // (and before the journal was synced, which a change of the file needs),
+  // a write leaves this.
+  if (identity.hasHeader && identity.noRecord && !hot) return JournalKind::nothing;
+  if (!identity.hasHeader || identity.firstPage.isEmpty()) return JournalKind::notOwn;
+  const QByteArray& before = identity.firstPage;
   QByteArray now(before.size(), '\0');
   if (::pread(fileFd, now.data(), static_cast<size_t>(now.size()), 0) != static_cast<ssize_t>(now.size()))
-    return false;
-  return now == before || bigEndian32(now, 24) == bigEndian32(before, 24) + 1;
+    return JournalKind::notOwn;
+  if (now == before) return hot ? JournalKind::own : JournalKind::ownCold;
+  if (!hot) return JournalKind::notOwn;
+  const std::optional<SaveMark> mark = readSaveMark(file);
+  if (!mark || mark->journalNonce != identity.nonce || mark->tokenBefore != fileTokenOf(before))
+    return JournalKind::notOwn;
+  // A page cache that spilled may have written the first page before the
+  // commit counted the change.
+  const quint32 counter = changeCounterOf(now);
+  const bool counted = counter == changeCounterOf(before) || counter == changeCounterOf(before) + 1;
+  return fileTokenOf(now) == mark->tokenAfter && counted ? JournalKind::own : JournalKind::notOwn;
+}
+
+// Whether the file as it stands passes SQLite's integrity check; the
+// journal beside it is not looked at (the file is opened as immutable).
+bool isIntactAsItStands(const QString& file) {
+  static int serial = 0;
+  const QString name = QStringLiteral("tesFileAsItStands%1").arg(++serial);
+  ScopedConnection connection(name, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
+                                        QStringLiteral("?immutable=1"),
+                              ScopedConnection::Mode::readOnlyUri);
+  if (!connection.open()) return false;
+  Statement integrity(connection.db(), QStringLiteral("PRAGMA integrity_check"));
+  if (!integrity.runQuietly()) return false;
+  QList<QStringList> rows;
+  while (integrity.next()) rows << integrity.row();
+  return rows == QList<QStringList>{{QStringLiteral("ok")}};
+}
+
+bool isDatabaseFile(int fileFd) {
+  static const QByteArray kHeader("SQLite format 3", 16);
+  QByteArray start(kHeader.size(), '\0');
+  return ::pread(fileFd, start.data(), static_cast<size_t>(start.size()), 0) == start.size() && start == kHeader;
+}
+
+// The copies a settle works on lie beside the file, in a folder of this
+// name, so that a full temporary folder does not stop it; a settle holds
+// the file exclusively, so every such folder it finds was left by a
+// settle that was stopped.
+QString settleFolderPrefix(const QString& file) {
+  return QStringLiteral(".") + QFileInfo(file).fileName() + QStringLiteral(".settle-");
+}
+
+void removeStoppedSettleCopies(const QString& file) {
+  const QString prefix = settleFolderPrefix(file);
+  QDir folder = QFileInfo(file).absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    if (name.size() == prefix.size() + 6 && name.startsWith(prefix)) QDir(folder.filePath(name)).removeRecursively();
+  }
 }
 
 JournalSettlement settled(Outcome outcome, const QString& journal, const QString& reason = QString()) {
@@ -247,36 +344,80 @@ bool isHotJournal(const QString& journal) {
   return file.read(&first, 1) == 1 && first != 0;
 }
 
+bool setJournalAside(const QString& modelFile, QString* newName) {
+  const QString file = QFileInfo(CompleteFileWriter::targetOf(modelFile)).absoluteFilePath();
+  return setAside(ModelFileWriter::journalPath(file), file, newName);
+}
+
+bool isJournalInTheWay(const QString& modelFile) {
+  const QString file = QFileInfo(CompleteFileWriter::targetOf(modelFile)).absoluteFilePath();
+  const QString journal = ModelFileWriter::journalPath(file);
+  if (QFileInfo(journal).size() == 0 || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile()) return false;
+  FileHold hold(file);
+  if (!hold.isOpen() || hold.heldInSqliteElsewhere()) return false;
+  return kindOfJournal(hold.fd(), file, journal) == JournalKind::notOwn;
+}
+
+void removeStoppedSettles(const QString& modelFile) {
+  const QString file = QFileInfo(CompleteFileWriter::targetOf(modelFile)).absoluteFilePath();
+  FileHold hold(file);
+  if (hold.isOpen() && ::flock(hold.fd(), LOCK_EX | LOCK_NB) == 0) removeStoppedSettleCopies(file);
+}
+
 JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal unfit,
                                         const std::function<bool(const QString&)>& isModel) {
   const QString file = QFileInfo(CompleteFileWriter::targetOf(modelFile)).absoluteFilePath();
   const QString journal = ModelFileWriter::journalPath(file);
-  // SQLite ignores a journal without a header, or beside an empty file.
-  if (!isHotJournal(journal) || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile())
+  // An empty journal holds nothing (SQLite leaves one when stopped right
+  // after creating it); beside an empty file SQLite ignores any journal.
+  if (QFileInfo(journal).size() == 0 || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile())
     return settled(Outcome::none, journal);
-  if (!isWritableWithItsFolder(file)) return settled(Outcome::readOnly, journal);
 
   FileHold hold(file);
   if (!hold.isOpen()) return settled(Outcome::cannotComplete, journal, systemError());
   if (!hold.takeExclusively() || hold.heldInSqliteElsewhere()) return settled(Outcome::inUse, journal);
   // Another program may have settled it while this one waited.
-  if (!isHotJournal(journal)) return settled(Outcome::none, journal);
+  if (QFileInfo(journal).size() == 0) return settled(Outcome::none, journal);
+  const bool writable = isWritableWithItsFolder(file);
+  if (writable) removeStoppedSettleCopies(file);
+
+  const JournalKind kind = kindOfJournal(hold.fd(), file, journal);
+  // SQLite ignores these, and the file's next write reuses them.
+  if (kind == JournalKind::nothing || kind == JournalKind::ownCold) return settled(Outcome::none, journal);
+  // Whatever else lies under the journal's name (another copy's journal,
+  // a journal whose header was lost, bytes of no journal) is never played
+  // back and never deleted.
+  if (kind == JournalKind::notOwn) {
+    // Without its own journal, a half-written file stays damaged. (A file
+    // that is no database at all is left to the check that follows.)
+    if (isDatabaseFile(hold.fd()) && !isIntactAsItStands(file)) return settled(Outcome::damaged, journal);
+    if (unfit == UnfitJournal::leave) return settled(Outcome::unfit, journal);
+    JournalSettlement setAsideJournal = settled(Outcome::setAside, journal);
+    if (!writable || !setAside(journal, file, &setAsideJournal.setAsideAs))
+      return settled(Outcome::cannotSetAside, journal,
+                     writable ? systemError() : QStringLiteral("the folder is read-only"));
+    // A mark serves only the journal under the journal's name.
+    QFile::remove(saveMarkPath(file));
+    return setAsideJournal;
+  }
+  if (!writable) return settled(Outcome::readOnly, journal);
 
   const qint64 fileSize = QFileInfo(file).size();
   if (!withinFileSizeLimit(fileSize) || !withinFileSizeLimit(QFileInfo(journal).size()))
     return settled(Outcome::cannotComplete, journal,
                    QStringLiteral("the file is larger than this program may write here"));
 
-  QTemporaryDir work;
-  if (!work.isValid()) return settled(Outcome::cannotComplete, journal, work.errorString());
+  QTemporaryDir work(QFileInfo(file).absolutePath() + QLatin1Char('/') + settleFolderPrefix(file) +
+                     QStringLiteral("XXXXXX"));
+  if (!work.isValid())
+    return settled(Outcome::cannotComplete, journal,
+                   QStringLiteral("no folder for a copy beside the file: ") + work.errorString());
   const QString copy = work.filePath(QStringLiteral("rollback.dbf"));
   QString error;
   if (!copyBytes(hold.fd(), copy, &error) || !copyFile(journal, ModelFileWriter::journalPath(copy), &error))
-    return settled(Outcome::cannotComplete, journal, error);
+    return settled(Outcome::cannotComplete, journal, QStringLiteral("copying it beside the file: ") + error);
 
-  const CopyResult result =
-      firstPageFits(hold.fd(), journal) ? rollBackAndCheck(copy, isModel) : CopyResult::damaged;
-  switch (result) {
+  switch (rollBackAndCheck(copy, isModel)) {
     case CopyResult::notRolledBack:
       return settled(Outcome::cannotComplete, journal,
                      QStringLiteral("the interrupted save could not be undone on a copy of the file"));
@@ -292,9 +433,10 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
       break;
   }
 
-  // The file is replaced first: a program stopped before the journal is
-  // removed leaves the journal beside the file it restores, which playing
-  // it back changes no more.
+  // The file is replaced first, and the replacement reaches the storage
+  // with its folder before the journal goes: a program or machine stopped
+  // in between leaves the journal beside the file it restores, which
+  // playing it back changes no more.
   CompleteFileWriter replacement(file);
   if (!replacement.open()) return settled(Outcome::cannotComplete, journal, replacement.errorString());
   QFile rolledBack(copy);
@@ -308,6 +450,8 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   }
   if (!replacement.commit()) return settled(Outcome::cannotComplete, journal, replacement.errorString());
   QFile::remove(journal);
+  CompleteFileWriter::syncFolder(QFileInfo(file).absolutePath());
+  QFile::remove(saveMarkPath(file));
   return settled(Outcome::rolledBack, journal);
 }
 

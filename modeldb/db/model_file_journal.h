@@ -13,15 +13,17 @@ struct JournalSettlement {
     none,            // no journal SQLite would play back
     inUse,           // another program holds the file in SQLite: its journal is live, nothing was touched
     rolledBack,      // played back on a copy, the copy was sound and replaced the file
-    unfit,           // played back on a copy, the copy was damaged: file and journal left as they are
+    unfit,           // not the file's own, or its playback damages the file: both left as they are
     setAside,        // the same, and the journal renamed so that nothing plays it back
-    readOnly,        // the file or its folder is read-only: nothing was tried
+    readOnly,        // the file's own, but the file or its folder is read-only: nothing was tried
     cannotComplete,  // the copy or the replacement cannot be made here: nothing was changed
+    damaged,         // not the file's own, and the file fails the integrity check: both left as they are
+    cannotSetAside,  // not the file's own, the file is sound, but the journal cannot be renamed
   };
   Outcome outcome = Outcome::none;
   QString journal;     // the journal's path (beside the file a link points to)
   QString setAsideAs;  // setAside: the journal's new path
-  QString reason;      // cannotComplete: what failed
+  QString reason;      // cannotComplete, cannotSetAside: what failed
 };
 
 // What to do with a journal whose playback damages the file.
@@ -44,5 +46,18 @@ bool isHotJournal(const QString& journal);
 // A caller that may write the file holds its lock list entry.
 JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal unfit,
                                        const std::function<bool(const QString&)>& isModel);
+
+// Renames the journal beside the file to "<file>.unapplied-journal"
+// (numbered when taken); false when it cannot be renamed.
+bool setJournalAside(const QString& modelFile, QString* newName);
+
+// Whether something that is not the file's own journal lies under the
+// journal's name (and no program writes the file right now): SQLite would
+// play it back on the first read, so the file is read only as it stands.
+bool isJournalInTheWay(const QString& modelFile);
+
+// Removes the copies a settle of the file left when it was stopped, unless
+// a settle of the file runs right now.
+void removeStoppedSettles(const QString& modelFile);
 
 }  // namespace tes::db

@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/save_mark.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/transaction.h"
@@ -52,6 +53,14 @@ QString ModelFileWriter::journalPath(const QString& databasePath) {
   return CompleteFileWriter::targetOf(databasePath) + QStringLiteral("-journal");
 }
 
+void ModelFileWriter::removeLeftovers(const QString& path) {
+  CompleteFileWriter::removeLeftovers(path);
+  CompleteFileWriter::removeLeftovers(saveMarkPath(path));
+  // A mark serves only a journal to play back.
+  if (!isHotJournal(journalPath(path))) QFile::remove(saveMarkPath(path));
+  removeStoppedSettles(path);
+}
+
 bool ModelFileWriter::writeNewDatabase(const QStringList& statements) {
   const QByteArray image = buildInMemory(statements);
   return !image.isEmpty() && file_.write(image);
@@ -69,27 +78,34 @@ bool ModelFileWriter::writeCopyOf(const QString& source) {
   return true;
 }
 
-// A journal beside the path belongs to the file about to be replaced:
-// played back onto the new file, it would damage it. Until the replacement
-// the old file is settled by the rule of every journal (never played back
-// onto the only copy), so a program stopped before it leaves that file
-// whole; a journal the old file does not need goes before the replacement,
-// one it still needs after it.
+// A journal beside the path belongs to the file about to be replaced, or
+// to nothing here: played back onto the new file, it would damage it. The
+// old file is settled first by the rule of every journal (played back only
+// when it is the file's own, never onto the only copy), so a program
+// stopped before the replacement leaves that file whole. What the old file
+// does not take is set aside, never deleted; only an own journal that
+// cannot be played back here goes, once the new file stands.
 bool ModelFileWriter::commit() {
   const QString journal = journalPath(file_.path());
   bool removeAfterwards = false;
   if (QFileInfo::exists(journal)) {
     const JournalSettlement settlement =
         QFileInfo(file_.path()).isFile()
-            ? settleRollbackJournal(file_.path(), UnfitJournal::leave, [](const QString&) { return true; })
+            ? settleRollbackJournal(file_.path(), UnfitJournal::setAside, [](const QString&) { return true; })
             : JournalSettlement{};
+    QString setAsideAs;
     switch (settlement.outcome) {
       case JournalSettlement::Outcome::none:
-      case JournalSettlement::Outcome::unfit:
+        // Empty, or a journal SQLite ignores that changed nothing of the file.
         QFile::remove(journal);
+        break;
+      case JournalSettlement::Outcome::unfit:
+      case JournalSettlement::Outcome::damaged:
+        if (!setJournalAside(file_.path(), &setAsideAs)) removeAfterwards = true;
         break;
       case JournalSettlement::Outcome::readOnly:
       case JournalSettlement::Outcome::cannotComplete:
+      case JournalSettlement::Outcome::cannotSetAside:
         removeAfterwards = true;
         break;
       case JournalSettlement::Outcome::inUse:  // another program's live write

@@ -38,8 +38,9 @@ class ModelFileWriter {
   // The rollback journal SQLite keeps beside a database file during a write
   // (beside the file a link points to).
   static QString journalPath(const QString& databasePath);
-  // Removes what a writer killed while replacing the file left beside it.
-  static void removeLeftovers(const QString& path) { CompleteFileWriter::removeLeftovers(path); }
+  // Removes what a writer killed while replacing the file, or while marking
+  // a save of it, and a settle of its journal stopped half-way left beside it.
+  static void removeLeftovers(const QString& path);
 
  private:
   CompleteFileWriter file_;

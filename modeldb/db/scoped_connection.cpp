@@ -6,6 +6,7 @@ ScopedConnection::ScopedConnection(const QString& name, const QString& fileName,
     : name_(name), db_(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)) {
   db_.setDatabaseName(fileName);
   if (mode == Mode::readOnly) db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+  if (mode == Mode::readOnlyUri) db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
 }
 
 ScopedConnection::~ScopedConnection() {

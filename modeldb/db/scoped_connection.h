@@ -10,7 +10,8 @@ namespace tes::db {
 // and transactions on it must end before it does: declare them after it.
 class ScopedConnection {
  public:
-  enum class Mode { readWrite, readOnly };
+  // readOnlyUri: the file name is an SQLite URI ("file:...?immutable=1").
+  enum class Mode { readWrite, readOnly, readOnlyUri };
 
   ScopedConnection(const QString& name, const QString& fileName, Mode mode = Mode::readWrite);
   ~ScopedConnection();

@@ -1,6 +1,7 @@
 #include "modeldb/db/statement.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/save_mark.h"
 #include "modeldb/db/storage_refusal.h"
 
 #include <QSqlError>
@@ -14,6 +15,7 @@ Statement::Statement(const QSqlDatabase& connection, const QString& sql)
   // connection; without an open connection nothing is prepared and the
   // failure is reported when the statement runs.
   if (!connected_) return;
+  connectionName_ = connection.connectionName();
   query_ = QSqlQuery(connection);
   query_.setForwardOnly(true);
   prepared_ = query_.prepare(sql_);
@@ -41,6 +43,28 @@ Statement& Statement::bindAll(const QStringList& texts) {
 
 bool Statement::runQuietly() {
   if (!prepared_) return false;
+  if (!statementWrites(query_)) return execute();
+  // A write outside a transaction gets one of its own, so that its save
+  // is marked like every other (see tes::db::SaveMark).
+  const QSqlDatabase connection = QSqlDatabase::database(connectionName_, false);
+  const bool ownTransaction = !isInTransaction(connection);
+  if (ownTransaction && !QSqlQuery(connection).exec(QStringLiteral("BEGIN"))) return execute();
+  if (!markSaveBeforeWrite(connection) || !execute()) {
+    if (ownTransaction) QSqlQuery(connection).exec(QStringLiteral("ROLLBACK"));
+    return false;
+  }
+  if (!ownTransaction) return true;
+  QSqlQuery commit(connection);
+  if (!commit.exec(QStringLiteral("COMMIT"))) {
+    noteStorageRefusal(commit);
+    QSqlQuery(connection).exec(QStringLiteral("ROLLBACK"));
+    return false;
+  }
+  dropSaveMark(connection);
+  return true;
+}
+
+bool Statement::execute() {
   if (query_.exec()) return true;
   noteStorageRefusal(query_);
   return false;

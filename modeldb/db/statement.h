@@ -69,7 +69,10 @@ class Statement {
   QSqlQuery& query() { return query_; }
 
  private:
+  bool execute();
+
   QString sql_;
+  QString connectionName_;
   QSqlQuery query_;
   bool connected_ = false;
   bool prepared_ = false;

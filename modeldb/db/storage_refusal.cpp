@@ -42,6 +42,11 @@ void noteStorageRefusal(const QSqlQuery& failed) {
   if (refusal != 0) const_cast<QSqlDriver*>(driver)->setProperty(kRefusalProperty, refusal);
 }
 
+void noteStorageRefusal(const QSqlDatabase& connection, int errorNumber) {
+  if (QSqlDriver* driver = connection.isValid() ? connection.driver() : nullptr)
+    driver->setProperty(kRefusalProperty, errorNumber);
+}
+
 int storageRefusal(const QSqlDatabase& connection) {
   const QSqlDriver* driver = connection.isValid() ? connection.driver() : nullptr;
   return driver ? driver->property(kRefusalProperty).toInt() : 0;

@@ -17,6 +17,8 @@ namespace tes::db {
 
 // Notes the refusal behind a failed statement, when it was one.
 void noteStorageRefusal(const QSqlQuery& failed);
+// Notes a refusal met by a write of the program's own beside the database.
+void noteStorageRefusal(const QSqlDatabase& connection, int errorNumber);
 // The system error number of the last refusal noted on the connection since
 // forgetStorageRefusal: ENOSPC for a full disk, EFBIG for the size limit,
 // another number for another I/O error; 0 when none.

@@ -1,10 +1,14 @@
 #include "modeldb/db/tes_db_sqlite.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/save_mark.h"
 #include "modeldb/db/schema_resource.h"
 #include "modeldb/db/storage_refusal.h"
 
+#include <QFileInfo>
 #include <QSqlError>
+#include <QUrl>
 
 namespace {
 
@@ -72,7 +76,15 @@ void TesDbSqlite::open(const QString& fileName) {
   close();
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), getConnectionName());
-    db.setDatabaseName(fileName);
+    if (tes::db::isJournalInTheWay(fileName)) {
+      // SQLite would play back what lies under the journal's name on the
+      // first read: the file is read as it stands, and never written.
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+      db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                         QStringLiteral("?immutable=1"));
+    } else {
+      db.setDatabaseName(fileName);
+    }
   }
   properties_.insert(TesDbProperty::dbFile, fileName);
   setForeignKeys(true);
@@ -111,7 +123,11 @@ void TesDbSqlite::setForeignKeys(bool on) {
 
 bool TesDbSqlite::transaction() { return connection().transaction(); }
 
-bool TesDbSqlite::commit() { return connection().commit(); }
+bool TesDbSqlite::commit() {
+  if (!connection().commit()) return false;
+  tes::db::dropSaveMark(connection());
+  return true;
+}
 
 bool TesDbSqlite::rollback() { return connection().rollback(); }
 

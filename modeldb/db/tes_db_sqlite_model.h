@@ -40,6 +40,13 @@ enum : int {
   // database, or the file was put back from a copy. File and journal were
   // left as they are (Runwright's load; Netwright sets the journal aside).
   unfitJournal = 8,
+  // Something lies under the journal's name that is not the journal of the
+  // file's own interrupted save, and the file fails SQLite's integrity
+  // check: damaged. File and journal were left as they are.
+  damagedBesideJournal = 9,
+  // A sound file beside a journal that is not its own, which cannot be set
+  // aside (a read-only folder, a name that cannot be changed).
+  journalInTheWay = 10,
 };
 }  // namespace TesModelFileCheck
 
@@ -77,6 +84,10 @@ class TesDbSqliteModel : public TesDbSqlite {
   static QString interruptedCannotCompleteText(const QString& reason);
   // ... of check code 8.
   static QString unfitJournalText();
+  // ... of check code 9; `journal` is the path of what lies under the journal's name.
+  static QString damagedBesideJournalText(const QString& journal);
+  // ... of check code 10: `reason` says why the journal could not be set aside.
+  static QString journalInTheWayText(const QString& journal, const QString& reason);
   // What Netwright tells when it set a journal aside as `setAsideAs`.
   static QString journalSetAsideText(const QString& setAsideAs);
   // Creates the tables an older model file lacks, all or none: on any

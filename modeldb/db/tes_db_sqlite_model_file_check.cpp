@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -59,11 +60,17 @@ QString createStatementOf(const QStringList& statements, const QString& table) {
   return QString();
 }
 
-// The classification of a file read as it is, without playing a journal back.
-int classify(const QString& fileName, const QStringList& schemaTables) {
+// The classification of a file read as it is, without playing a journal
+// back; `asItStands` does not even look at a journal beside it.
+int classify(const QString& fileName, const QStringList& schemaTables, bool asItStands = false) {
   QStringList fileTables;
   {
-    ScopedConnection probe(probeConnectionName(), fileName, ScopedConnection::Mode::readOnly);
+    ScopedConnection probe(probeConnectionName(),
+                           asItStands ? QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())
+                                                .toString(QUrl::FullyEncoded) +
+                                            QStringLiteral("?immutable=1")
+                                      : fileName,
+                           asItStands ? ScopedConnection::Mode::readOnlyUri : ScopedConnection::Mode::readOnly);
     if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
   }
   // An empty file (SQLite reads it as a database without tables) is no model
@@ -109,6 +116,25 @@ QString TesDbSqliteModel::journalSetAsideText(const QString& setAsideAs) {
       .arg(QFileInfo(setAsideAs).fileName());
 }
 
+QString TesDbSqliteModel::damagedBesideJournalText(const QString& journal) {
+  return QStringLiteral(
+             "This model file is damaged: its integrity check fails. The file \"%1\" beside it is not the journal of "
+             "this file's interrupted save, so it cannot restore the file and has not been applied. The model file and "
+             "\"%1\" have been left as they are; keep both if you report the problem.")
+      .arg(QFileInfo(journal).fileName());
+}
+
+QString TesDbSqliteModel::journalInTheWayText(const QString& journal, const QString& reason) {
+  const QString name = QFileInfo(journal).fileName();
+  return QStringLiteral(
+             "The file \"%1\" beside this model file is not the journal of this file's interrupted save, and it "
+             "could not be set aside (%2). The model file is sound and has been left as it was, but while \"%1\" "
+             "is beside it, the model can only be looked at. To change the model, move \"%1\" out of the folder "
+             "\"%3\" (or rename it, for example to \"%4\"), then open the model again.")
+      .arg(name, reason, QFileInfo(journal).absolutePath(),
+           name.left(name.size() - int(qstrlen("-journal"))) + QStringLiteral(".unapplied-journal"));
+}
+
 int TesDbSqliteModel::checkModelFile(const QString& fileName, UnfitJournalPolicy policy,
                                      tes::db::JournalSettlement* settlement) {
   using Outcome = tes::db::JournalSettlement::Outcome;
@@ -138,6 +164,16 @@ int TesDbSqliteModel::checkModelFile(const QString& fileName, UnfitJournalPolicy
       return TesModelFileCheck::interruptedCannotComplete;
     case Outcome::unfit:
       return TesModelFileCheck::unfitJournal;
+    case Outcome::damaged:
+      tes::diag::line(QStringLiteral("%1 fails the integrity check beside %2, which is not its own journal")
+                          .arg(fileName, settled.journal));
+      return TesModelFileCheck::damagedBesideJournal;
+    case Outcome::cannotSetAside: {
+      tes::diag::line(QStringLiteral("%1 is not the journal of %2 and cannot be set aside: %3")
+                          .arg(settled.journal, fileName, settled.reason));
+      const int code = classify(fileName, schemaTables, true);
+      return code == TesModelFileCheck::current ? TesModelFileCheck::journalInTheWay : code;
+    }
     case Outcome::setAside:
       tes::diag::line(QStringLiteral("The journal of %1 does not fit it and was set aside as %2")
                           .arg(fileName, settled.setAsideAs));

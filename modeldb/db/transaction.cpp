@@ -1,6 +1,7 @@
 #include "modeldb/db/transaction.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/save_mark.h"
 #include "modeldb/db/storage_refusal.h"
 
 #include <QSqlError>
@@ -36,6 +37,7 @@ bool Transaction::commit() {
   if (!active_) return false;
   if (execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + name_)) {
     active_ = false;
+    if (name_.isEmpty()) dropSaveMark(connection_);
     return true;
   }
   rollback();

@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QSqlDatabase>
+#include <QUrl>
 
 #include <algorithm>
 #include <initializer_list>
@@ -531,7 +532,9 @@ class ModelLoader {
 QString sharedConnectionFile() {
   const QString name = TesDbSqliteModel().getConnectionName();
   if (!QSqlDatabase::contains(name)) return QString();
-  return QSqlDatabase::database(name, false).databaseName();
+  const QString file = QSqlDatabase::database(name, false).databaseName();
+  // A file read as it stands is named by an SQLite URI.
+  return file.startsWith(QLatin1String("file:")) ? QUrl(file).toLocalFile() : file;
 }
 
 }  // namespace
@@ -544,6 +547,8 @@ int TesModel::loadFromFile(const QString& path) {
   if (check == TesModelFileCheck::interruptedCannotComplete)
     fileCheckText_ = TesDbSqliteModel::interruptedCannotCompleteText(settlement.reason);
   if (check == TesModelFileCheck::unfitJournal) fileCheckText_ = TesDbSqliteModel::unfitJournalText();
+  if (check == TesModelFileCheck::damagedBesideJournal)
+    fileCheckText_ = TesDbSqliteModel::damagedBesideJournalText(settlement.journal);
   if (check != TesModelFileCheck::current) return check;
   const QString previousFile = sharedConnectionFile();
   OwnedDb own(new TesDbSqliteModel, [](TesDbSqliteModel* database) { delete database; });

@@ -307,11 +307,19 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     warn(TesDbSqliteModel::interruptedCannotCompleteText(settlement.reason), quoted(path));
     return;
   }
+  if (check == TesModelFileCheck::damagedBesideJournal) {
+    warn(TesDbSqliteModel::damagedBesideJournalText(settlement.journal), quoted(path));
+    return;
+  }
+  // The model opens as the file stands, read-only.
+  if (check == TesModelFileCheck::journalInTheWay)
+    warn(TesDbSqliteModel::journalInTheWayText(settlement.journal, settlement.reason), quoted(path));
   // The file is what it was before; what became of the journal is told
   // before anything is said about the file.
   if (settlement.outcome == tes::db::JournalSettlement::Outcome::setAside)
     warn(TesDbSqliteModel::journalSetAsideText(settlement.setAsideAs), quoted(path));
-  if (check != TesModelFileCheck::current && check != TesModelFileCheck::older) {
+  if (check != TesModelFileCheck::current && check != TesModelFileCheck::older &&
+      check != TesModelFileCheck::journalInTheWay) {
     warn(notAModelText(),
          QStringLiteral("The file %1 %2").arg(quoted(path), tes::db::notAModelReason(check, path)));
     if (via == OpenVia::RecentList) window_.dropRecentFile(path);

@@ -486,7 +486,7 @@ class UnfitJournal : public ModelFileTest {
     return path;
   }
 
-  void expectSetAsideOnOpen(const QString& path) {
+  void expectSetAsideOnOpen(const QString& path, const QString& molecule = "kept") {
     const QByteArray before = bytes(path);
     const QByteArray journal = bytes(path + "-journal");
     ASSERT_FALSE(journal.isEmpty());
@@ -508,6 +508,7 @@ class UnfitJournal : public ModelFileTest {
     EXPECT_EQ(openPath(), path);
     EXPECT_TRUE(isLocked(path));
     EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+    EXPECT_EQ(Tes::dbModel->statement("select shortName from mol").firstColumn(), QStringList{molecule});
   }
 };
 
@@ -523,6 +524,7 @@ TEST_F(UnfitJournal, AnotherModelsJournalIsSetAsideAndTheFileKeptAsItWas) {
   ASSERT_EQ(tes::test::leaveInterruptedWrite(other), "");
   ASSERT_TRUE(QFile::rename(other + "-journal", path + "-journal"));
   ASSERT_TRUE(QFile::remove(other));
+  ASSERT_TRUE(QFile::remove(other + "-savemark"));
   expectSetAsideOnOpen(path);
 }
 
@@ -537,6 +539,69 @@ TEST_F(UnfitJournal, AStaleJournalBesideARestoredBackupIsSetAsideAndTheBackupKep
   ASSERT_TRUE(QFile::remove(path));
   ASSERT_TRUE(QFile::rename(backup, path));
   expectSetAsideOnOpen(path);
+}
+
+TEST_F(UnfitJournal, BytesOfNoJournalUnderTheJournalsNameAreSetAsideAndTheModelOpens) {
+  const QString path = modelWithOneMolecule();
+  QByteArray noise(2048, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251 + 1);
+  QFile journal(path + "-journal");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  ASSERT_EQ(journal.write(noise), noise.size());
+  journal.close();
+  expectSetAsideOnOpen(path);
+}
+
+// Two copies of a model saved apart; the first's killed save left its
+// journal, which lands beside the second (a synced folder).
+TEST_F(UnfitJournal, AnotherCopysJournalIsSetAsideAndTheCopysLastSaveKept) {
+  const QString path = modelWithOneMolecule();
+  const QString copy = modelFile("copy.dbf");
+  ASSERT_TRUE(QFile::remove(copy));
+  ASSERT_TRUE(QFile::copy(path, copy));
+  {
+    TesDbSqliteModel writer;
+    writer.openDbFile(path);
+    ASSERT_TRUE(writer.statement("update mol set shortName = 'B_b'").run());
+    writer.close();
+  }
+  ASSERT_EQ(tes::test::leaveInterruptedWrite(copy), "");
+  ASSERT_TRUE(QFile::rename(copy + "-journal", path + "-journal"));
+  ASSERT_TRUE(QFile::rename(copy + "-savemark", path + "-savemark"));
+  ASSERT_TRUE(QFile::remove(copy));
+  expectSetAsideOnOpen(path, "B_b");
+}
+
+// Not the file's own journal, in a folder that takes no new names: the model
+// opens read-only as the file stands, and the box names what is in the way.
+TEST_F(UnfitJournal, AJournalThatCannotBeMovedNamesItselfAndTheModelOpensReadOnly) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shelf"));
+  const QString path = modelFile("shelf/model.dbf");
+  ASSERT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+  QFile journal(path + "-journal");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  ASSERT_EQ(journal.write(QByteArray(2048, char(0x42))), 2048);
+  journal.close();
+  const QByteArray before = bytes(path);
+  makeWindowWithSavingPages();
+  tes::test::WriteProtection protection(dir.filePath("shelf"));
+  if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
+  openThroughDialog(path);
+  ASSERT_EQ(prompter.messages().size(), 2) << messageTexts().join("\n").toStdString();
+  EXPECT_EQ(prompter.messages()[0].text,
+            "The file \"model.dbf-journal\" beside this model file is not the journal of this file's interrupted "
+            "save, and it could not be set aside (the folder is read-only). The model file is sound and has been "
+            "left as it was, but while \"model.dbf-journal\" is beside it, the model can only be looked at. To "
+            "change the model, move \"model.dbf-journal\" out of the folder \"" +
+                dir.filePath("shelf") +
+                "\" (or rename it, for example to \"model.dbf.unapplied-journal\"), then open the model again.");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "\"" + path + "\"");
+  EXPECT_EQ(prompter.messages()[1].text, "The model to open is readonly.");
+  EXPECT_EQ(openPath(), path);
+  EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+  EXPECT_FALSE(Tes::dbModel->statement("delete from mol").runQuietly());
+  EXPECT_EQ(bytes(path), before);
+  EXPECT_EQ(bytes(path + "-journal"), QByteArray(2048, char(0x42)));
 }
 
 TEST_F(KilledSave, ThroughALinkItOpensWithTheLastCommitAndTheLinkStays) {

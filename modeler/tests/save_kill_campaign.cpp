@@ -214,6 +214,8 @@ class FolderCheck {
     for (const QFileInfo& entry : entries) {
       const QString name = entry.fileName();
       if (isJournalOfAModel(name)) continue;
+      // The note of which save a journal belongs to; it goes with the journal.
+      if (isSaveMarkOfAModel(name)) continue;
       if (isPartialOfAModel(name)) {
         partial = true;
         continue;
@@ -246,7 +248,10 @@ class FolderCheck {
       // file again.
       ++counts_.partialFiles;
       for (const QFileInfo& entry : entries)
-        if (isWrittenFile(entry.fileName())) tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath());
+        if (isWrittenFile(entry.fileName())) {
+          tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath());
+          tes::CompleteFileWriter::removeLeftovers(entry.absoluteFilePath() + QStringLiteral("-savemark"));
+        }
       for (const QString& name : files.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         if (isPartialOfAModel(name)) problem(counts_.temporaryFiles, QStringLiteral("stays: ") + name);
     }
@@ -268,6 +273,10 @@ class FolderCheck {
     return name.endsWith(QLatin1String("-journal")) && isModelName(name.chopped(8));
   }
 
+  bool isSaveMarkOfAModel(const QString& name) const {
+    return name.endsWith(QLatin1String("-savemark")) && isModelName(name.chopped(9));
+  }
+
   // The files the kind writes: the models, and the export's text.
   bool isWrittenFile(const QString& name) const {
     return isModelName(name) || (kind_ == kExport && name == kExportFile);
@@ -278,7 +287,7 @@ class FolderCheck {
   bool isPartialOfAModel(const QString& name) const {
     static const QRegularExpression partial(QStringLiteral("^\\.(.+)\\.partial-[A-Za-z0-9]{6}$"));
     const QRegularExpressionMatch match = partial.match(name);
-    return match.hasMatch() && isWrittenFile(match.captured(1));
+    return match.hasMatch() && (isWrittenFile(match.captured(1)) || isSaveMarkOfAModel(match.captured(1)));
   }
 
   void checkModel(const QString& path) {

@@ -55,6 +55,7 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
              QStringLiteral(" Open it in Netwright, which offers to upgrade it, and save it there.");
     case TesModelFileCheck::interruptedReadOnly:
     case TesModelFileCheck::interruptedCannotComplete:
+    case TesModelFileCheck::damagedBesideJournal:
       return QStringLiteral("\n") + model.fileCheckText();
     case TesModelFileCheck::unfitJournal:
       return QStringLiteral("\n") + model.fileCheckText() +

@@ -500,6 +500,41 @@ TEST(RunwrightStartup, AModelBesideAnotherModelsJournalIsRefusedAndLeftAsItWas) 
   EXPECT_EQ(bytes(model + QStringLiteral("-journal")), journalBefore);
 }
 
+// Bytes that are no journal under the journal's name are kept for a report:
+// the model is refused as beside another model's journal, nothing deleted.
+TEST(RunwrightStartup, BytesOfNoJournalBesideAModelAreKeptAndTheModelRefused) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+  ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  QByteArray noise(2048, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251 + 1);
+  {
+    QFile journal(model + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    ASSERT_EQ(journal.write(noise), noise.size());
+  }
+  QFile original(model);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray modelBefore = original.readAll();
+  original.close();
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({QString(), model, test::exampleFolder() + QStringLiteral("/small_cell.geo")});
+  prompter.setDialogHandler(pickBothAndAccept);
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(1, session), 255);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file cannot be loaded."));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model + QStringLiteral("\n\n") +
+                                             TesDbSqliteModel::unfitJournalText());
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), modelBefore);
+  QFile journal(model + QStringLiteral("-journal"));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  EXPECT_EQ(journal.readAll(), noise);
+}
+
 // A damaged file is named with its loader's reason before anything else is
 // asked: no set-up dialog, no save offer, no main window.
 struct DamagedFileCase {
