@@ -145,6 +145,75 @@ PointRange weighedVoxels(const Cell& cell, int width, int length, int height) {
   return reachOf(cell, false).clippedTo(width, length, height);
 }
 
+// The owner of single voxels by the same weighing as VoxelOwnership, without
+// a table of the whole box: a file's box is checked for cells that own
+// nothing before the run's memory is, and the box may be far too large to
+// hold. A voxel is weighed by the cells whose weighed voxels hold it, among
+// those near the cell being looked at.
+class LocalOwnership {
+ public:
+  LocalOwnership(const Compartment& compartment, const std::vector<Cell*>& cells) : cells_(cells) {
+    threshold_ = compartment.getThreshold();
+    for (const Cell* cell : cells)
+      ranges_.push_back(
+          weighedVoxels(*cell, compartment.getWidth(), compartment.getLength(), compartment.getHeight()));
+  }
+
+  // The cells whose weighed voxels meet the range, in index order.
+  std::vector<int> cellsMeeting(const PointRange& range) const {
+    std::vector<int> near;
+    for (std::size_t n = 0; n < ranges_.size(); ++n) {
+      const PointRange& other = ranges_[n];
+      bool meets = !other.empty() && !range.empty();
+      for (int axis = 0; axis < 3 && meets; ++axis)
+        meets = other.from[axis] <= range.to[axis] && range.from[axis] <= other.to[axis];
+      if (meets) near.push_back(static_cast<int>(n));
+    }
+    return near;
+  }
+
+  // The owner of a voxel that only the `near` cells can weigh, or -1.
+  int ownerAt(int x, int y, int z, const std::vector<int>& near) const {
+    const auto holds = [&](int n) {
+      const PointRange& range = ranges_[static_cast<std::size_t>(n)];
+      return x >= range.from[0] && x <= range.to[0] && y >= range.from[1] && y <= range.to[1] &&
+             z >= range.from[2] && z <= range.to[2];
+    };
+    const int total = static_cast<int>(cells_.size());
+    int owner = -1;
+    float ownerSum = 0.0f;
+    // The first cell that does not weigh the voxel sums 0 there: the first
+    // cell not near, or a near one whose weighed voxels miss it.
+    int unweighed = total;
+    int notSeen = 0;
+    for (int n : near) {
+      if (n > notSeen) unweighed = std::min(unweighed, notSeen);
+      notSeen = n + 1;
+      if (!holds(n)) {
+        unweighed = std::min(unweighed, n);
+        continue;
+      }
+      const float sum = compactSum(*cells_[static_cast<std::size_t>(n)], voxelPoint(x, y, z)).first;
+      if (owner < 0 || sum > ownerSum) {
+        owner = n;
+        ownerSum = sum;
+      }
+    }
+    if (notSeen < total) unweighed = std::min(unweighed, notSeen);
+    if (unweighed < total &&
+        (owner < 0 || ownerSum < 0.0f || (ownerSum == 0.0f && unweighed < owner))) {
+      owner = unweighed;
+      ownerSum = 0.0f;
+    }
+    return ownerSum > threshold_ ? owner : -1;
+  }
+
+ private:
+  const std::vector<Cell*>& cells_;
+  std::vector<PointRange> ranges_;
+  float threshold_ = 0.5f;
+};
+
 }  // namespace
 
 VoxelOwnership::VoxelOwnership(const Compartment& compartment)
@@ -406,12 +475,14 @@ std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels(
                           static_cast<double>(width) * static_cast<double>(length) * static_cast<double>(height);
   }
 
-  const VoxelOwnership ownership(*this);
+  const LocalOwnership ownership(*this, Cells);
   std::vector<CellWithoutVoxels> found;
   for (int n = 0; n < cellCount; ++n) {
-    if (ownership.voxelCounts()[static_cast<std::size_t>(n)] > 0) continue;
     const Cell& cell = *Cells[static_cast<std::size_t>(n)];
     const PointRange inBox = negativeThreshold ? sourcesInBox : reachOf(cell, true).clippedTo(width, length, height);
+    const std::vector<int> near = ownership.cellsMeeting(inBox);
+    if (n == 0 && voxelsBeyondSources) continue;
+    if (inBox.any([&](int x, int y, int z) { return ownership.ownerAt(x, y, z, near) == n; })) continue;
 
     const auto reaches = [&](const Vector3D<float>& point) { return compactSum(cell, point).first > threshold; };
     CellWithoutVoxels empty;
@@ -419,7 +490,7 @@ std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels(
     std::set<int> covering;
     if (voxelsBeyondSources) covering.insert(0);
     inBox.any([&](int x, int y, int z) {
-      if (reaches(voxelPoint(x, y, z))) covering.insert(ownership.ownerAt(x, y, z));
+      if (reaches(voxelPoint(x, y, z))) covering.insert(ownership.ownerAt(x, y, z, near));
       return false;
     });
     if (!covering.empty()) {

@@ -126,7 +126,8 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
   // hold what they meet there from both sides.
   if (species.membrane > 0) {
     const double sides = std::max({species.cytosol, species.nucleus}) + std::max(species.extracellular, species.cytosol);
-    bytes += elements.membrane * (species.membrane + sides) * kBytesPerElementSpecies;
+    bytes += elements.membrane *
+             (species.membrane * kBytesPerMembraneSpecies + sides * kBytesPerElementSpecies);
   }
   estimate.bytes = bytes;
   return estimate;

@@ -76,6 +76,18 @@ TEST_P(OwnershipOfRandomDesigns, IsTheRuleAskedVoxelByVoxel) {
     EXPECT_GT(std::count(expected.begin(), expected.end(), -1), 0);
   }
 
+  // The load's check for cells that own nothing, which looks only near each
+  // cell, finds the same cells (far cells excepted: their reach is only
+  // known to within the float rounding of their places).
+  if (!GetParam().farCells) {
+    std::vector<int> withoutVoxels;
+    for (const Compartment::CellWithoutVoxels& found : box.findCellsWithoutVoxels()) withoutVoxels.push_back(found.cell);
+    std::vector<int> expectedWithout;
+    for (std::size_t n = 0; n < counts.size(); ++n)
+      if (counts[n] == 0) expectedWithout.push_back(static_cast<int>(n));
+    EXPECT_EQ(withoutVoxels, expectedWithout);
+  }
+
   for (int cell = 0; cell < box.getNumberOfCells(); ++cell) {
     SCOPED_TRACE(cell);
     const VoxelOwnership::Voxels voxels = ownership.voxelsOf(cell);
