@@ -28,7 +28,20 @@
 // as the program builds it and integrated over `passes=P` passes (default
 // 10); printed: the peak after the build and after each pass, and the
 // estimates against the final peak.
+// With "lattice E K": many small cells, the receptor-ligand example's run
+// (examples/receptor_ligand.dbf, R u on every membrane, L held outside the
+// cells from 1 s) over K^3 round cells on a lattice in an E^3 box
+// (writeLatticeRunFiles), cell-shape updates on unless "shapes=off". The
+// steps Runwright takes, each in processor time: reading the geometry file
+// (with its check that every cell owns voxels), the memory check made before
+// the first dialog, the build, and `passes=P` passes of 1 s (default 3: the
+// ligand reaches the membranes in the second); printed: the processor time
+// of check, build and first pass together, and the estimate against the
+// peak. "lattice" alone runs the membrane-heavy rows of docs/limits.md, each
+// in a process of its own, skipping those that would not fit in the memory
+// free at the time.
 //   driver_bench [edge] [threads=N] [load | cells [passes=P] | species=N [passes=P]]
+//   driver_bench lattice [E K [shapes=off]] [passes=P] [threads=N]
 
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -58,12 +71,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cblas.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -239,11 +255,12 @@ struct RunEstimates {
   double species = 0;
 };
 
-RunEstimates estimatesOf(const QDir& folder, const SimulationDriver& driver) {
+RunEstimates estimatesOf(const QDir& folder, const SimulationDriver& driver, const QString& runName = "run.sdc",
+                         const QString& geometryName = "box.geo") {
   Tessura::TesDescription description;
-  description.load(folder.filePath("run.sdc").toLocal8Bit().constData());
+  description.load(folder.filePath(runName).toLocal8Bit().constData());
   tes::Compartment compartment(1, 1, 1);
-  compartment.load(folder.filePath("box.geo").toStdString());
+  compartment.load(folder.filePath(geometryName).toStdString());
   const tes::GridElementCounts counts = tes::countGridElements(
       compartment, !compartment.hasNucleus() && description.ThePottsParameters.doPottsUpdate);
   const tes::ElementSpecies species = Tessura::speciesByElementKind(*driver.getNetwork(), description);
@@ -320,6 +337,96 @@ int peakAgainstEstimate(const QDir& folder, int edge, int species, int passes) {
   return networkSpecies == species ? 0 : 1;
 }
 
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The processor time of one step, printed with the peak so far.
+double onProcessor(const char* phase, const std::function<void()>& work) {
+  const double start = processorSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
+  work();
+  const double seconds = processorSeconds() - start;
+  std::printf("  %-44s cpu %8.3f s, elapsed %8.3f s (peak %ld MB; load %s)\n", phase, seconds,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+              readKb("VmHWM:") / 1024, loadAverage().c_str());
+  std::fflush(stdout);
+  return seconds;
+}
+
+// One membrane-heavy row: the lattice run taken through Runwright's steps.
+int latticeRow(int edge, int perSide, bool cellShapes, int passes) {
+  const int cells = perSide * perSide * perSide;
+  std::printf("driver_bench lattice: %d^3 box, %d cells (%d per side, owned radius %.2f), cell shapes %s, %d pass(es) "
+              "of 1 s, up to %d threads (load %s)\n",
+              edge, cells, perSide, static_cast<double>(Tessura::test::latticeVoxelRadius(edge, perSide)),
+              cellShapes ? "on" : "off", passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
+  QTemporaryDir dir;
+  const QDir folder(dir.path());
+  QString error;
+  if (!QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), folder.filePath("receptor_ligand.dbf")) ||
+      !Tessura::test::writeLatticeRunFiles(folder.path(), edge, perSide, cellShapes, &error)) {
+    std::fprintf(stderr, "driver_bench: cannot write the input files %s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+  Tessura::TesDescription description;
+  description.load(folder.filePath("lattice.sdc").toLocal8Bit().constData());
+  tes::Compartment compartment(1, 1, 1);
+  double cpu = onProcessor("geometry file read and checked",
+                           [&] { compartment.load(folder.filePath("lattice.geo").toStdString()); });
+  cpu += onProcessor("memory check before the dialogs",
+                     [&] { fail(SimulationDriver::checkRunMemory(description, compartment)); });
+  Tessura::SimulationBuild build;
+  cpu += onProcessor("build", [&] { build = SimulationDriver::build(&description); });
+  fail(build.failure);
+  SimulationDriver& driver = *build.driver;
+  for (int pass = 1; pass <= passes; ++pass) {
+    const std::string phase = "pass " + std::to_string(pass);
+    const double seconds = onProcessor(phase.c_str(), [&] { driver.runUntilUiEvent(); });
+    if (pass == 1) {
+      cpu += seconds;
+      std::printf("  read, checked, built and one pass: cpu %.3f s (goal < 60 s for 3375 cells in 60^3)\n", cpu);
+    }
+  }
+  const auto variables = static_cast<long>(driver.getGeometry()->structure->odeSystem()->variables.size());
+  std::printf("  %ld variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
+  const double peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
+  const RunEstimates estimates = estimatesOf(folder, driver, "lattice.sdc", "lattice.geo");
+  std::printf("  lattice row: %d^3, %d cells, shapes %s: estimate %.0f MiB, peak %.0f MiB, estimate / peak %.2f "
+              "(grid alone %.2f; load %s)\n",
+              edge, cells, cellShapes ? "on" : "off", estimates.run / 1048576.0, peak / 1048576.0,
+              estimates.run / peak, estimates.grid / peak, loadAverage().c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+// The membrane-heavy rows, each in a process of its own so that one row's
+// freed memory does not hide the next one's peak.
+int latticeRows(const char* program, int passes) {
+  struct Row {
+    int edge, perSide;
+    bool cellShapes;
+  };
+  const Row rows[] = {{40, 5, true}, {60, 8, true}, {60, 8, false}, {80, 10, true}, {60, 15, true}, {100, 14, true}};
+  for (const Row& row : rows) {
+    QStringList arguments{"lattice", QString::number(row.edge), QString::number(row.perSide)};
+    if (!row.cellShapes) arguments << "shapes=off";
+    if (passes >= 0) arguments << QStringLiteral("passes=%1").arg(passes);
+    arguments << QStringLiteral("threads=%1").arg(tes::rowmapkernels::threadLimit());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QString::fromLocal8Bit(program), arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+      std::printf("  %d^3, %d cells: the row failed (exit %d)\n", row.edge, row.perSide * row.perSide * row.perSide,
+                  child.exitCode());
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 void compareThreadsUnderLoad(const QDir& folder, int edge) {
   const int busy = tes::usableCoreCount();
   std::printf("driver_bench load: %d^3 grid, default %d threads, %d busy processes\n", edge,
@@ -349,7 +456,8 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
   int edge = 0, species = 0, passes = -1;
-  bool underLoad = false, cells = false;
+  bool underLoad = false, cells = false, lattice = false, cellShapes = true;
+  std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
       tes::rowmapkernels::setThreadLimit(std::atoi(argv[i] + 8));
@@ -357,14 +465,33 @@ int main(int argc, char** argv) {
       underLoad = true;
     } else if (std::strcmp(argv[i], "cells") == 0) {
       cells = true;
+    } else if (std::strcmp(argv[i], "lattice") == 0) {
+      lattice = true;
+    } else if (std::strcmp(argv[i], "shapes=off") == 0) {
+      cellShapes = false;
     } else if (std::strncmp(argv[i], "species=", 8) == 0) {
       species = std::atoi(argv[i] + 8);
     } else if (std::strncmp(argv[i], "passes=", 7) == 0) {
       passes = std::atoi(argv[i] + 7);
     } else {
-      edge = std::atoi(argv[i]);
+      sizes.push_back(std::atoi(argv[i]));
     }
   }
+  if (lattice) {
+    openblas_set_num_threads(1);
+    if (sizes.empty()) return latticeRows(argv[0], passes);
+    if (sizes.size() != 2 || sizes[0] < 4 || sizes[1] < 1 || sizes[1] > sizes[0] / 2 || passes == 0) {
+      std::fprintf(stderr, "usage: driver_bench lattice [edge cells-per-side (at most edge/2) [shapes=off]] "
+                           "[passes=P, at least 1] [threads=N]\n");
+      return 2;
+    }
+    return latticeRow(sizes[0], sizes[1], cellShapes, passes < 0 ? 3 : passes);
+  }
+  if (sizes.size() > 1) {
+    std::fprintf(stderr, "driver_bench: one edge only\n");
+    return 2;
+  }
+  if (!sizes.empty()) edge = sizes[0];
   if (edge == 0) edge = cells ? 100 : 40;
   if (edge < 4 || (cells && edge < 20) || species < 0 || species > 20 || passes < -1) {
     std::fprintf(stderr, "usage: driver_bench [edge of at least 4, with cells 20] [threads=N] "

@@ -1,6 +1,7 @@
 #include "geometry/cell.h"
 
 #include "geometry/compartment.h"
+#include "geometry/voxel_ownership.h"
 
 #include <algorithm>
 
@@ -104,9 +105,14 @@ float Cell::getNucleusDensity(const Vector3D<float>& point) const {
 
 void Cell::getNucleusVoxels(std::list<Vector3D<float>>& out) const {
   if (NucleusSource.empty() || theCompartment == nullptr) return;
+  getNucleusVoxels(VoxelOwnership(*theCompartment), out);
+}
+
+void Cell::getNucleusVoxels(const VoxelOwnership& ownership, std::list<Vector3D<float>>& out) const {
+  if (NucleusSource.empty() || theCompartment == nullptr) return;
   std::list<Vector3D<float>> interior;
   std::list<Vector3D<float>> boundary;
-  theCompartment->splitCellVoxels(theCompartment->getCellIndex(this), interior, boundary);
+  theCompartment->splitCellVoxels(ownership, theCompartment->getCellIndex(this), interior, boundary);
   // Boundary voxels never join the nucleus: it keeps a layer of cytoplasm.
   for (const Vector3D<float>& voxel : interior) {
     if (getNucleusDensity(voxel) > nuclearThreshold) out.push_back(voxel);

@@ -10,6 +10,7 @@
 namespace tes {
 
 class Compartment;
+class VoxelOwnership;
 
 // One cell: a position in the compartment's grid and three lists of source
 // terms placed relative to it. Protrusions decide the voxels the cell owns,
@@ -65,6 +66,8 @@ class Cell {
   // ownership of the point is not tested here.
   float getNucleusDensity(const Vector3D<float>& point) const;
   void getNucleusVoxels(std::list<Vector3D<float>>& out) const;
+  // The same with its compartment's ownership worked out once.
+  void getNucleusVoxels(const VoxelOwnership& ownership, std::list<Vector3D<float>>& out) const;
   int getRegionIndexAt(const Vector3D<float>& point) const;
   bool isInRegion(const Vector3D<float>& point, const GeometryId& id) const;
 

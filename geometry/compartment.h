@@ -11,6 +11,8 @@
 
 namespace tes {
 
+class VoxelOwnership;
+
 // A box of width x length x height cubic voxels holding any number of cells.
 // Voxel (i, j, k) is the point (i, j, k) in grid units; which cell owns it is
 // computed from the cells' sources whenever it is asked. The compartment owns
@@ -72,7 +74,13 @@ class Compartment {
   std::vector<bool> getConnectivity() const;
   std::vector<int> getEulerCharacteristics() const;
   void countCellVoxels(std::vector<int>& counts, std::vector<Vector3D<float>>& seeds) const;
+  void countCellVoxels(const VoxelOwnership& ownership, std::vector<int>& counts,
+                       std::vector<Vector3D<float>>& seeds) const;
   void splitCellVoxels(int owner, std::list<Vector3D<float>>& interior,
+                       std::list<Vector3D<float>>& boundary) const;
+  // The same with the ownership of this compartment worked out once, for
+  // callers that split many cells.
+  void splitCellVoxels(const VoxelOwnership& ownership, int owner, std::list<Vector3D<float>>& interior,
                        std::list<Vector3D<float>>& boundary) const;
   int getVoxelIndex(const Vector3D<float>& voxel) const;
 

@@ -1,5 +1,6 @@
 // Voxel ownership and the shape checks over the compartment's grid.
 #include "geometry/compartment.h"
+#include "geometry/voxel_ownership.h"
 
 #include <algorithm>
 #include <array>
@@ -115,7 +116,175 @@ constexpr double kLargestOutsideSearch = 1 << 24;
 // Grid coordinates up to here are exact in float.
 constexpr double kLargestExactCoordinate = 1 << 24;
 
+// Sources and cells within this distance of the origin, with radii up to
+// it, are weighed exactly by reachOf's margin of one voxel: the float
+// rounding of the kernel's distance stays well below it. Beyond it a cell is
+// weighed at every voxel of the box.
+constexpr double kLargestReachedCoordinate = 1 << 20;
+
+bool withinReachedCoordinates(const Vector3D<float>& point) {
+  return std::fabs(point.x()) <= kLargestReachedCoordinate && std::fabs(point.y()) <= kLargestReachedCoordinate &&
+         std::fabs(point.z()) <= kLargestReachedCoordinate;
+}
+
+// The voxels of the box where any of the cell's protrusions, of either sign,
+// can be non-zero; the whole box where rounding could carry a kernel beyond
+// reachOf's margin.
+PointRange weighedVoxels(const Cell& cell, int width, int length, int height) {
+  bool exact = withinReachedCoordinates(cell.getPosition());
+  for (const SourceTerm* protrusion : cell.getProtrusions()) {
+    exact = exact && withinReachedCoordinates(protrusion->getPosition()) &&
+            std::fabs(protrusion->getRadius()) <= kLargestReachedCoordinate;
+  }
+  if (!exact) {
+    PointRange box;
+    box.from.fill(0.0);
+    box.to = {static_cast<double>(width - 1), static_cast<double>(length - 1), static_cast<double>(height - 1)};
+    return box;
+  }
+  return reachOf(cell, false).clippedTo(width, length, height);
+}
+
+// The owner of single voxels by the same weighing as VoxelOwnership, without
+// a table of the whole box: a file's box is checked for cells that own
+// nothing before the run's memory is, and the box may be far too large to
+// hold. A voxel is weighed by the cells whose weighed voxels hold it, among
+// those near the cell being looked at.
+class LocalOwnership {
+ public:
+  LocalOwnership(const Compartment& compartment, const std::vector<Cell*>& cells) : cells_(cells) {
+    threshold_ = compartment.getThreshold();
+    for (const Cell* cell : cells)
+      ranges_.push_back(
+          weighedVoxels(*cell, compartment.getWidth(), compartment.getLength(), compartment.getHeight()));
+  }
+
+  // The cells whose weighed voxels meet the range, in index order.
+  std::vector<int> cellsMeeting(const PointRange& range) const {
+    std::vector<int> near;
+    for (std::size_t n = 0; n < ranges_.size(); ++n) {
+      const PointRange& other = ranges_[n];
+      bool meets = !other.empty() && !range.empty();
+      for (int axis = 0; axis < 3 && meets; ++axis)
+        meets = other.from[axis] <= range.to[axis] && range.from[axis] <= other.to[axis];
+      if (meets) near.push_back(static_cast<int>(n));
+    }
+    return near;
+  }
+
+  // The owner of a voxel that only the `near` cells can weigh, or -1.
+  int ownerAt(int x, int y, int z, const std::vector<int>& near) const {
+    const auto holds = [&](int n) {
+      const PointRange& range = ranges_[static_cast<std::size_t>(n)];
+      return x >= range.from[0] && x <= range.to[0] && y >= range.from[1] && y <= range.to[1] &&
+             z >= range.from[2] && z <= range.to[2];
+    };
+    const int total = static_cast<int>(cells_.size());
+    int owner = -1;
+    float ownerSum = 0.0f;
+    // The first cell that does not weigh the voxel sums 0 there: the first
+    // cell not near, or a near one whose weighed voxels miss it.
+    int unweighed = total;
+    int notSeen = 0;
+    for (int n : near) {
+      if (n > notSeen) unweighed = std::min(unweighed, notSeen);
+      notSeen = n + 1;
+      if (!holds(n)) {
+        unweighed = std::min(unweighed, n);
+        continue;
+      }
+      const float sum = compactSum(*cells_[static_cast<std::size_t>(n)], voxelPoint(x, y, z)).first;
+      if (owner < 0 || sum > ownerSum) {
+        owner = n;
+        ownerSum = sum;
+      }
+    }
+    if (notSeen < total) unweighed = std::min(unweighed, notSeen);
+    if (unweighed < total &&
+        (owner < 0 || ownerSum < 0.0f || (ownerSum == 0.0f && unweighed < owner))) {
+      owner = unweighed;
+      ownerSum = 0.0f;
+    }
+    return ownerSum > threshold_ ? owner : -1;
+  }
+
+ private:
+  const std::vector<Cell*>& cells_;
+  std::vector<PointRange> ranges_;
+  float threshold_ = 0.5f;
+};
+
 }  // namespace
+
+VoxelOwnership::VoxelOwnership(const Compartment& compartment)
+    : width_(compartment.getWidth()), length_(compartment.getLength()), height_(compartment.getHeight()) {
+  const std::size_t total =
+      static_cast<std::size_t>(width_) * static_cast<std::size_t>(length_) * static_cast<std::size_t>(height_);
+  const std::vector<Cell*>& cells = compartment.getCells();
+  const int cellTotal = static_cast<int>(cells.size());
+  owners_.assign(total, -1);
+  voxelCounts_.assign(cells.size(), 0);
+  cellStarts_.assign(cells.size() + 1, 0);
+  if (cells.empty()) return;
+
+  // Per voxel, the largest sum of the cells weighed there (the lowest index
+  // on ties, as findOwner keeps the first of equal sums) and how many cells
+  // from the first on were all weighed there: the first cell not weighed
+  // there sums 0, the largest sum of all the unweighed cells.
+  std::vector<float> bestSum(total, 0.0f);
+  std::vector<int> bestCell(total, -1);
+  std::vector<int> weighedFromFirst(total, 0);
+  for (int n = 0; n < cellTotal; ++n) {
+    const Cell& cell = *cells[static_cast<std::size_t>(n)];
+    weighedVoxels(cell, width_, length_, height_).any([&](int x, int y, int z) {
+      const std::size_t at = indexOf(x, y, z);
+      const float sum = compactSum(cell, voxelPoint(x, y, z)).first;
+      if (bestCell[at] < 0 || sum > bestSum[at]) {
+        bestSum[at] = sum;
+        bestCell[at] = n;
+      }
+      if (weighedFromFirst[at] == n) weighedFromFirst[at] = n + 1;
+      return false;
+    });
+  }
+
+  const float threshold = compartment.getThreshold();
+  for (std::size_t at = 0; at < total; ++at) {
+    int owner = bestCell[at];
+    float sum = bestSum[at];
+    const int unweighed = weighedFromFirst[at];
+    if (unweighed < cellTotal && (owner < 0 || sum < 0.0f || (sum == 0.0f && unweighed < owner))) {
+      owner = unweighed;
+      sum = 0.0f;
+    }
+    if (sum > threshold) {
+      owners_[at] = owner;
+      ++voxelCounts_[static_cast<std::size_t>(owner)];
+    }
+  }
+  for (std::size_t n = 0; n < cells.size(); ++n)
+    cellStarts_[n + 1] = cellStarts_[n] + static_cast<std::size_t>(voxelCounts_[n]);
+  voxelsByCell_.resize(cellStarts_.back());
+  std::vector<std::size_t> next(cellStarts_.begin(), cellStarts_.end() - 1);
+  for (std::size_t at = 0; at < total; ++at) {
+    const int owner = owners_[at];
+    if (owner >= 0) voxelsByCell_[next[static_cast<std::size_t>(owner)]++] = at;
+  }
+}
+
+VoxelOwnership::Voxels VoxelOwnership::voxelsOf(int cell) const {
+  if (cell < 0 || cell >= cellCount()) return {};
+  const std::size_t* data = voxelsByCell_.data();
+  return {data + cellStarts_[static_cast<std::size_t>(cell)], data + cellStarts_[static_cast<std::size_t>(cell) + 1]};
+}
+
+void VoxelOwnership::coordinatesOf(std::size_t index, int& x, int& y, int& z) const {
+  const std::size_t column = static_cast<std::size_t>(height_);
+  const std::size_t plane = static_cast<std::size_t>(length_) * column;
+  x = static_cast<int>(index / plane);
+  y = static_cast<int>((index % plane) / column);
+  z = static_cast<int>(index % column);
+}
 
 bool Compartment::isInside(int x, int y, int z) const {
   return x >= 0 && x < width && y >= 0 && y < length && z >= 0 && z < height;
@@ -167,37 +336,31 @@ std::pair<int, float> Compartment::findOwnerWeighted(int x, int y, int z, bool c
   return {owner, ownerSum};
 }
 
-std::vector<int> Compartment::getVoxelCounts() const {
-  std::vector<int> counts(Cells.size(), 0);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < length; ++y) {
-      for (int z = 0; z < height; ++z) {
-        const int owner = getOwner(x, y, z, false).first;
-        if (owner >= 0) ++counts[static_cast<std::size_t>(owner)];
-      }
-    }
-  }
-  return counts;
-}
+std::vector<int> Compartment::getVoxelCounts() const { return VoxelOwnership(*this).voxelCounts(); }
 
 void Compartment::countCellVoxels(std::vector<int>& counts, std::vector<Vector3D<float>>& seeds) const {
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < length; ++y) {
-      for (int z = 0; z < height; ++z) {
-        const int owner = getOwner(x, y, z, false).first;
-        if (owner < 0 || static_cast<std::size_t>(owner) >= counts.size()) continue;
-        ++counts[static_cast<std::size_t>(owner)];
-        if (static_cast<std::size_t>(owner) < seeds.size()) seeds[static_cast<std::size_t>(owner)] = voxelPoint(x, y, z);
-      }
-    }
+  countCellVoxels(VoxelOwnership(*this), counts, seeds);
+}
+
+void Compartment::countCellVoxels(const VoxelOwnership& ownership, std::vector<int>& counts,
+                                  std::vector<Vector3D<float>>& seeds) const {
+  const std::size_t cells = std::min(counts.size(), static_cast<std::size_t>(ownership.cellCount()));
+  for (std::size_t n = 0; n < cells; ++n) {
+    const VoxelOwnership::Voxels voxels = ownership.voxelsOf(static_cast<int>(n));
+    counts[n] += static_cast<int>(voxels.size());
+    if (n >= seeds.size() || voxels.size() == 0) continue;
+    int x = 0, y = 0, z = 0;
+    ownership.coordinatesOf(*(voxels.end() - 1), x, y, z);
+    seeds[n] = voxelPoint(x, y, z);
   }
 }
 
 std::vector<bool> Compartment::getConnectivity() const {
   const std::size_t cellCount = Cells.size();
+  const VoxelOwnership ownership(*this);
   std::vector<int> counts(cellCount, 0);
   std::vector<Vector3D<float>> seeds(cellCount);
-  countCellVoxels(counts, seeds);
+  countCellVoxels(ownership, counts, seeds);
 
   // One visited mark per voxel holding the cell that reached it, so the flood
   // of one cell never sees the marks left by another.
@@ -216,7 +379,7 @@ std::vector<bool> Compartment::getConnectivity() const {
         const int x = static_cast<int>(p.x()) + step[0];
         const int y = static_cast<int>(p.y()) + step[1];
         const int z = static_cast<int>(p.z()) + step[2];
-        if (getOwner(x, y, z, true).first != cell) continue;
+        if (ownership.ownerAt(x, y, z) != cell) continue;
         const std::size_t index = static_cast<std::size_t>(getVoxelIndex(voxelPoint(x, y, z)));
         if (visitedBy[index] == cell) continue;
         visitedBy[index] = cell;
@@ -238,10 +401,11 @@ std::vector<int> Compartment::getEulerCharacteristics() const {
   const auto at = [&](int i, int j, int k) {
     return (static_cast<std::size_t>(i) * paddedLength + j) * paddedHeight + k;
   };
+  const VoxelOwnership ownership(*this);
   std::vector<int> owners(static_cast<std::size_t>(paddedWidth) * paddedLength * paddedHeight, -1);
   for (int i = 1; i <= width; ++i) {
     for (int j = 1; j <= length; ++j) {
-      for (int k = 1; k <= height; ++k) owners[at(i, j, k)] = getOwner(i - 1, j - 1, k - 1, false).first;
+      for (int k = 1; k <= height; ++k) owners[at(i, j, k)] = ownership.ownerAt(i - 1, j - 1, k - 1);
     }
   }
 
@@ -274,38 +438,29 @@ std::vector<int> Compartment::getEulerCharacteristics() const {
 
 void Compartment::splitCellVoxels(int owner, std::list<Vector3D<float>>& interior,
                                   std::list<Vector3D<float>>& boundary) const {
-  std::vector<bool> marked(static_cast<std::size_t>(width) * length * height, false);
-  std::list<Vector3D<float>> found;
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < length; ++y) {
-      for (int z = 0; z < height; ++z) {
-        if (getOwner(x, y, z, false).first != owner) continue;
-        marked[static_cast<std::size_t>(getVoxelIndex(voxelPoint(x, y, z)))] = true;
-        found.push_back(voxelPoint(x, y, z));
-      }
-    }
-  }
-  const auto isMarked = [&](int x, int y, int z) {
-    return isInside(x, y, z) && marked[static_cast<std::size_t>(getVoxelIndex(voxelPoint(x, y, z)))];
-  };
-  for (const Vector3D<float>& voxel : found) {
-    const int x = static_cast<int>(voxel.x());
-    const int y = static_cast<int>(voxel.y());
-    const int z = static_cast<int>(voxel.z());
+  splitCellVoxels(VoxelOwnership(*this), owner, interior, boundary);
+}
+
+void Compartment::splitCellVoxels(const VoxelOwnership& ownership, int owner, std::list<Vector3D<float>>& interior,
+                                  std::list<Vector3D<float>>& boundary) const {
+  for (const std::size_t at : ownership.voxelsOf(owner)) {
+    int x = 0, y = 0, z = 0;
+    ownership.coordinatesOf(at, x, y, z);
     bool onBoundary = x == 0 || x == width - 1 || y == 0 || y == length - 1 || z == 0 || z == height - 1;
     for (int dx = -1; dx <= 1 && !onBoundary; ++dx) {
       for (int dy = -1; dy <= 1 && !onBoundary; ++dy) {
-        for (int dz = -1; dz <= 1 && !onBoundary; ++dz) onBoundary = !isMarked(x + dx, y + dy, z + dz);
+        for (int dz = -1; dz <= 1 && !onBoundary; ++dz) onBoundary = ownership.ownerAt(x + dx, y + dy, z + dz) != owner;
       }
     }
-    (onBoundary ? boundary : interior).push_back(voxel);
+    (onBoundary ? boundary : interior).push_back(voxelPoint(x, y, z));
   }
 }
 
 std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels() const {
   const int cellCount = getNumberOfCells();
-  // With a threshold of 0 or more a cell's sum exceeds it only within reach
-  // of its positive protrusions. Below 0 every sum exceeds it where no source
+  // Why a cell owns nothing is looked for where it could own a voxel. With a
+  // threshold of 0 or more its sum exceeds it only within reach of its
+  // positive protrusions. Below 0 every sum exceeds it where no source
   // reaches, and there the first cell owns the voxel: only the voxels within
   // reach of some source need a look.
   const bool negativeThreshold = threshold < 0.0f;
@@ -320,12 +475,14 @@ std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels(
                           static_cast<double>(width) * static_cast<double>(length) * static_cast<double>(height);
   }
 
+  const LocalOwnership ownership(*this, Cells);
   std::vector<CellWithoutVoxels> found;
   for (int n = 0; n < cellCount; ++n) {
     const Cell& cell = *Cells[static_cast<std::size_t>(n)];
     const PointRange inBox = negativeThreshold ? sourcesInBox : reachOf(cell, true).clippedTo(width, length, height);
+    const std::vector<int> near = ownership.cellsMeeting(inBox);
     if (n == 0 && voxelsBeyondSources) continue;
-    if (inBox.any([&](int x, int y, int z) { return getOwner(x, y, z, false).first == n; })) continue;
+    if (inBox.any([&](int x, int y, int z) { return ownership.ownerAt(x, y, z, near) == n; })) continue;
 
     const auto reaches = [&](const Vector3D<float>& point) { return compactSum(cell, point).first > threshold; };
     CellWithoutVoxels empty;
@@ -333,7 +490,7 @@ std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels(
     std::set<int> covering;
     if (voxelsBeyondSources) covering.insert(0);
     inBox.any([&](int x, int y, int z) {
-      if (reaches(voxelPoint(x, y, z))) covering.insert(getOwner(x, y, z, false).first);
+      if (reaches(voxelPoint(x, y, z))) covering.insert(ownership.ownerAt(x, y, z, near));
       return false;
     });
     if (!covering.empty()) {

@@ -2,6 +2,7 @@
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
+#include "geometry/voxel_ownership.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,15 +41,13 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
            static_cast<std::size_t>(z);
   };
   // The owner of each voxel (-1 outside every cell) and the nucleus voxels.
-  std::vector<int> owner(total, -1);
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < length; ++y)
-      for (int z = 0; z < height; ++z) owner[index(x, y, z)] = compartment.getOwner(x, y, z, false).first;
+  const VoxelOwnership ownership(compartment);
+  const auto owner = [&](std::size_t at) { return ownership.ownerAtIndex(at); };
   std::vector<char> nucleus;
   const std::size_t cellCount = compartment.getCells().size();
   for (const Cell* cell : compartment.getCells()) {
     std::list<Vector3D<float>> voxels;
-    cell->getNucleusVoxels(voxels);
+    cell->getNucleusVoxels(ownership, voxels);
     if (voxels.empty()) continue;
     if (nucleus.empty()) nucleus.assign(total, 0);
     for (const Vector3D<float>& voxel : voxels) {
@@ -65,7 +64,7 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
     for (int y = 0; y < length; ++y)
       for (int z = 0; z < height; ++z) {
         const std::size_t at = index(x, y, z);
-        const int own = owner[at];
+        const int own = owner(at);
         const bool inNucleus = !nucleus.empty() && nucleus[at] != 0;
         if (own < 0) {
           counts.extracellular += 1;
@@ -77,7 +76,7 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
         for (const auto& side : kSides) {
           const int nx = x + side[0], ny = y + side[1], nz = z + side[2];
           const bool inBox = inside(nx, ny, nz);
-          if (!inBox || owner[index(nx, ny, nz)] != own) cellFaces[static_cast<std::size_t>(own)] += 1;
+          if (!inBox || owner(index(nx, ny, nz)) != own) cellFaces[static_cast<std::size_t>(own)] += 1;
           if (inNucleus && (!inBox || nucleus[index(nx, ny, nz)] == 0)) counts.membrane += 1;
         }
       }
@@ -127,7 +126,8 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
   // hold what they meet there from both sides.
   if (species.membrane > 0) {
     const double sides = std::max({species.cytosol, species.nucleus}) + std::max(species.extracellular, species.cytosol);
-    bytes += elements.membrane * (species.membrane + sides) * kBytesPerElementSpecies;
+    bytes += elements.membrane *
+             (species.membrane * kBytesPerMembraneSpecies + sides * kBytesPerElementSpecies);
   }
   estimate.bytes = bytes;
   return estimate;

@@ -17,9 +17,10 @@ namespace tes {
 class Compartment;
 
 // Fitted to the peaks of whole runs measured by driver_bench: one cell
-// filling the box with 1 to 20 species in every cube (20^3 to 100^3), and
-// five small cells in a box mostly outside them (83^3 to 150^3). The
-// estimate is 1.0 to 1.5 times each peak (the tables in
+// filling the box with 1 to 20 species in every cube (20^3 to 100^3), five
+// small cells in a box mostly outside them (83^3 to 150^3), and lattices of
+// 125 to 3,375 small cells with a species on every membrane (40^3 to
+// 100^3). The estimate is 1.0 to 1.5 times each peak (the tables in
 // memory_estimate_test.cpp).
 // The program itself: code, libraries, the model and the network.
 constexpr double kProcessBytes = 24.0 * 1048576.0;
@@ -36,9 +37,16 @@ constexpr double kChemistryBytesPerCube = 600.0;
 // costs about 0.95 kB, which the estimate keeps for the largest runs.
 constexpr double kBytesPerElementSpecies = 930.0;
 // A membrane element: the element, its links to its neighbours and its two
-// layers. Where membrane species live, it holds them and its layers hold
-// the volume species of both sides, each at kBytesPerElementSpecies.
+// layers. Where membrane species live, its layers hold the volume species
+// of both sides, each at kBytesPerElementSpecies.
 constexpr double kBytesPerMembraneElement = 500.0;
+// Per membrane species held by a membrane element: more than a volume
+// species in a cube, as it reacts with the layers of both sides and moves
+// to four neighbours in the membrane (its terms, code tables and the
+// integrator's vectors). Fitted to the lattices of small cells, where the
+// membranes hold most of the run: at 930 bytes the estimate was 0.76 to
+// 0.93 times their peaks.
+constexpr double kBytesPerMembraneSpecies = 2300.0;
 
 // The elements of a run's grid by kind.
 struct GridElementCounts {

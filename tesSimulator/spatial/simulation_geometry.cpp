@@ -6,6 +6,8 @@
 #include "tesSimulator/spatial/cubic_grid_region.h"
 #include "tesSimulator/spatial/membrane.h"
 
+#include "geometry/voxel_ownership.h"
+
 #include <cmath>
 #include <list>
 
@@ -62,7 +64,9 @@ void CubicFileBasedGeometry::buildStructure() {
   // Room for every entry up front: region group 0 points into this list.
   cellRegions.reserve(static_cast<std::size_t>(2 * n + 2));
 
-  const std::vector<int> counts = compartment.getVoxelCounts();
+  // Worked out once: asking voxel by voxel weighs every cell at every voxel.
+  const tes::VoxelOwnership ownership(compartment);
+  const std::vector<int>& counts = ownership.voxelCounts();
   int range = 1;
   if (n > 0) {
     float total = 0.0f;
@@ -70,18 +74,16 @@ void CubicFileBasedGeometry::buildStructure() {
     range = membraneSmoothingRange(total / static_cast<float>(n));
   }
 
-  std::vector<std::vector<Cube*>> cubesOfCell(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) cubesOfCell[static_cast<std::size_t>(i)].reserve(static_cast<std::size_t>(counts[i]) + 1);
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < length; ++y)
-      for (int z = 0; z < height; ++z) {
-        const int owner = compartment.getOwner(x, y, z, false).first;
-        if (owner >= 0) cubesOfCell[static_cast<std::size_t>(owner)].push_back(grid->getCube(x, y, z));
-      }
-
   for (int i = 0; i < n; ++i) {
     const tes::Cell* cell = compartment.getCell(i);
-    std::vector<Cube*>& cubes = cubesOfCell[static_cast<std::size_t>(i)];
+    // The cell's cubes in the order of the box's voxels, null-terminated.
+    std::vector<Cube*> cubes;
+    cubes.reserve(static_cast<std::size_t>(counts[static_cast<std::size_t>(i)]) + 1);
+    for (const std::size_t voxel : ownership.voxelsOf(i)) {
+      int x = 0, y = 0, z = 0;
+      ownership.coordinatesOf(voxel, x, y, z);
+      cubes.push_back(grid->getCube(x, y, z));
+    }
     cubes.push_back(nullptr);
     const int relaxedVolume = static_cast<int>(static_cast<double>(counts[static_cast<std::size_t>(i)]) *
                                                static_cast<double>(cell->getRelativeRelaxedVolume()));
@@ -107,7 +109,7 @@ void CubicFileBasedGeometry::buildStructure() {
     const tes::Cell* cell = compartment.getCell(i);
     SpatialRegion* cellRegion = cellRegions[static_cast<std::size_t>(i)];
     std::list<tes::Vector3D<float>> voxels;
-    cell->getNucleusVoxels(voxels);
+    cell->getNucleusVoxels(ownership, voxels);
     CubicGridCell* nucleus = nullptr;
     if (!voxels.empty()) {
       std::vector<Cube*> cubes;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 namespace Tessura {
 
@@ -98,10 +99,14 @@ void SpatialStructure::forgetRegion(const SpatialRegion* region) {
 
 SpatialRegion* SpatialStructure::createComplementRegion(const QString& name, SpatialRegion* const* excluded) {
   SpatialRegion* region = createRegion(name);
+  // The excluded regions may be many (every cell of the grid), an element's
+  // own regions are few: look each of those up among the excluded.
+  std::unordered_set<const SpatialRegion*> excludedSet;
+  for (SpatialRegion* const* r = excluded; r != nullptr && *r != nullptr; ++r) excludedSet.insert(*r);
   for (auto& element : volumeElements_) {
-    bool isExcluded = false;
-    for (SpatialRegion* const* r = excluded; r != nullptr && *r != nullptr && !isExcluded; ++r)
-      isExcluded = element->isInRegion(*r);
+    const VolumeElement::RegionList& own = element->regionList();
+    const bool isExcluded =
+        std::any_of(own.begin(), own.end(), [&](const SpatialRegion* r) { return excludedSet.count(r) > 0; });
     if (!isExcluded) region->addVolumeElement(element.get());
   }
   for (VolumeElement* layer : layerElements()) layer->addRegion(region);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Tessura::test {
 
@@ -451,6 +452,48 @@ bool writeExampleRunFiles(const QString& folderPath, QString* error) {
     if (!saved) return false;
   }
   return true;
+}
+
+// --- many small cells
+
+float latticeVoxelRadius(int edge, int perSide) {
+  return 0.4f * static_cast<float>(edge) / static_cast<float>(perSide);
+}
+
+tes::Compartment cellLatticeCompartment(int edge, int perSide, float voxelRadius) {
+  tes::Compartment compartment(edge, edge, edge);
+  const float spacing = static_cast<float>(edge) / static_cast<float>(perSide);
+  // Owned voxels lie within 0.54 radii of a cell's centre.
+  const float radius = voxelRadius / 0.54f;
+  int number = 0;
+  for (int i = 0; i < perSide; ++i)
+    for (int j = 0; j < perSide; ++j)
+      for (int k = 0; k < perSide; ++k) {
+        const auto centre = [&](int n) { return spacing * (static_cast<float>(n) + 0.5f) - 0.5f; };
+        tes::Cell* cell = addCell(compartment, tes::Vector3D<float>(centre(i), centre(j), centre(k)), radius,
+                                  "Cell " + std::to_string(++number));
+        cell->addRegion(tes::Vector3D<float>(0, 0, 0), 4.0f * radius)->setLabel("whole");
+      }
+  return compartment;
+}
+
+bool writeLatticeRunFiles(const QString& folderPath, int edge, int perSide, bool cellShapes, QString* error) {
+  const QDir folder(folderPath);
+  CountedIds ids;
+  const tes::Compartment lattice = cellLatticeCompartment(edge, perSide, latticeVoxelRadius(edge, perSide));
+  if (!saveGeometry(lattice, folder, QStringLiteral("lattice.geo"), error)) return false;
+  TesDescription description;
+  description.ModelName = "receptor_ligand.dbf";
+  description.GeometryName = "lattice.geo";
+  description.ThePottsParameters.doPottsUpdate = cellShapes;
+  for (const tes::Cell* cell : lattice.getCells())
+    description.InitialConditions.push_back(entry("R u", *cell, "whole", kReceptorDensity));
+  description.InitialConditions.push_back(entry("L", *lattice.getCell(0), "whole", 0.0));
+  auto ligand = std::make_unique<SetConstantConcentrationEvent>(nullptr, "L", kLigandOutside, nullptr, true);
+  description.Protocol[EventTime(kLigandFrom, ligand->getPriority())] = ligand.get();
+  const bool saved = saveDescription(description, folder, QStringLiteral("lattice.sdc"), error);
+  description.Protocol.clear();
+  return saved;
 }
 
 }  // namespace Tessura::test

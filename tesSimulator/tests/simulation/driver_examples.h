@@ -103,6 +103,25 @@ tes::Compartment wholeBoxCompartment(int edge);
 // wholeBoxCompartment; the rest of the box is extracellular.
 tes::Compartment fiveCellCompartment(int edge);
 
+// --- many small cells
+
+// An edge^3 compartment with perSide^3 equal round cells "Cell 1", "Cell 2",
+// ... on a cubic lattice (perSide along each axis, evenly spaced, the outer
+// ones half a spacing from the box's walls), each owning the voxels within
+// `voxelRadius` grid units of its centre (at most a little under half the
+// spacing, so no two touch), with one labelled region "whole".
+tes::Compartment cellLatticeCompartment(int edge, int perSide, float voxelRadius);
+// The owned radius of the lattice runs: 0.4 of the spacing, a gap of about
+// a fifth of the spacing between neighbours.
+float latticeVoxelRadius(int edge, int perSide);
+// Writes "lattice.geo" (cellLatticeCompartment with latticeVoxelRadius) and
+// "lattice.sdc" into the folder: the receptor-ligand example's run over it,
+// "R u" on every cell's membrane, the ligand L held outside the cells from
+// kLigandFrom on, cell-shape updates on or off. The description names
+// "receptor_ligand.dbf", which the caller puts beside it. False (and why,
+// in `error`) when a file cannot be written.
+bool writeLatticeRunFiles(const QString& folder, int edge, int perSide, bool cellShapes, QString* error);
+
 }  // namespace Tessura::test
 
 namespace Tessura::test {

@@ -16,6 +16,7 @@
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,23 @@ constexpr MeasuredPeak kMeasuredPeaks[] = {
 // Peaks of "driver_bench <edge> cells passes=10" (five small cells of the
 // five species, the rest of the box outside them, ten passes of 1 s), in MiB.
 constexpr MeasuredPeak kFiveCellPeaks[] = {{83, 5, 657}, {100, 5, 1127}, {150, 5, 3614}};
+
+// Peaks of "driver_bench lattice <edge> <cells per side> [shapes=off]" (the
+// receptor-ligand example's run over a lattice of small round cells, R u on
+// every membrane, L held outside the cells from 1 s; three passes of 1 s),
+// in MiB.
+struct LatticePeak {
+  int edge;
+  int perSide;
+  bool cellShapes;
+  double peakMiB;
+};
+
+constexpr LatticePeak kLatticePeaks[] = {
+    {40, 5, true, 422},   {40, 5, false, 422},  {60, 8, true, 1410},   {60, 8, false, 1409},
+    {80, 10, true, 3162}, {80, 10, false, 3163}, {60, 15, true, 1400}, {60, 15, false, 1399},
+    {100, 14, true, 6605},
+};
 
 // Never below a measured peak, and at most half as much again.
 void expectWithinTheBounds(double estimate, double peakMiB, const std::string& run) {
@@ -104,6 +122,39 @@ TEST(MemoryEstimate, ABoxMostlyOutsideItsCellsIsEstimatedByItsKindsOfElement) {
   description.Protocol[EventTime(1.0, outside.getPriority())] = &outside;
   EXPECT_EQ(speciesByElementKind(*network, description).extracellular, 5);
   description.Protocol.clear();
+}
+
+// Membranes holding most of the run: many small cells with a species on
+// every membrane, with and without cell-shape updates.
+TEST(MemoryEstimate, LatticesOfSmallCellsWithSpeciesOnEveryMembraneLieWithinTheBounds) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
+  TesModel model;
+  ASSERT_EQ(model.loadFromFile(folder.filePath(QStringLiteral("receptor_ligand.dbf"))), 1);
+  for (const LatticePeak& run : kLatticePeaks) {
+    const std::string name = std::to_string(run.edge) + "^3, " + std::to_string(run.perSide) + "^3 cells, shapes " +
+                             (run.cellShapes ? "on" : "off");
+    SCOPED_TRACE(name);
+    QString error;
+    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), run.edge, run.perSide, run.cellShapes, &error))
+        << error.toStdString();
+    TesDescription description;
+    ASSERT_TRUE(description.load(folder.filePath(QStringLiteral("lattice.sdc")).toLocal8Bit().constData()));
+    tes::Compartment compartment(1, 1, 1);
+    ASSERT_TRUE(compartment.load(folder.filePath(QStringLiteral("lattice.geo")).toStdString()));
+    ASSERT_EQ(compartment.getNumberOfCells(), run.perSide * run.perSide * run.perSide);
+    const std::unique_ptr<ReactionNetwork> network =
+        ReactionNetwork::create(&model, description.maxComplexSize, {"R u", "L"});
+    ASSERT_TRUE(network);
+    const tes::ElementSpecies species = speciesByElementKind(*network, description);
+    // L, held outside; R and L:R, each with k u or p, on the membranes.
+    EXPECT_EQ(species.cytosol, 1);
+    EXPECT_EQ(species.extracellular, 1);
+    EXPECT_EQ(species.membrane, 4);
+    const tes::GridElementCounts counts = tes::countGridElements(compartment, run.cellShapes);
+    expectWithinTheBounds(tes::estimateRunMemory(counts, species).bytes, run.peakMiB, name);
+  }
 }
 
 // The elements counted from the compartment are those of the grid the

@@ -1,12 +1,18 @@
 #include "common/testsupport/diagnostic_capture.h"
+#include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/cubic_grid_region.h"
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 
+#include "geometry/tests/random_design.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -140,6 +146,78 @@ TEST(SimulationGeometryTest, CellWithANucleus) {
   EXPECT_FALSE(geometry.allowsMorphology());
   EXPECT_EQ(geometry.getCellRegions(), (std::vector<SpatialRegion*>{geometry.cellRegions[0], geometry.nucleusRegions[0],
                                                                    geometry.extraCellular, nullptr}));
+}
+
+// The cubes of a region as grid coordinates, in the region's order.
+std::vector<std::array<int, 3>> cubesOf(const SpatialRegion* region) {
+  std::vector<std::array<int, 3>> cubes;
+  if (region == nullptr) return cubes;
+  for (const VolumeElement* element : region->volumeElements) {
+    const auto* cube = static_cast<const Cube*>(element);
+    cubes.push_back({cube->gridX, cube->gridY, cube->gridZ});
+  }
+  return cubes;
+}
+
+// Random designs (overlapping cells, ties, thresholds of either sign, far
+// cells, nuclei) without their cells that own nothing, which a run refuses:
+// each region of the grid holds the cubes the per-voxel ownership rule
+// gives it, in the box's voxel order, and each cell's membrane lies on the
+// faces between its cubes and the rest.
+TEST(SimulationGeometryTest, TheGridOfRandomDesignsHoldsTheCubesTheOwnershipRuleGives) {
+  using tes::test::RandomDesign;
+  for (const RandomDesign& design :
+       {RandomDesign{"many small cells", 12, 12, 10, 9, 40, 0.5f},
+        RandomDesign{"a negative threshold", 14, 8, 8, 8, 12, -0.3f},
+        RandomDesign{"equal cells at equal places", 16, 9, 9, 9, 16, 0.5f, true},
+        RandomDesign{"far cells", 17, 7, 8, 9, 10, 0.5f, false, true},
+        RandomDesign{"nuclei", 19, 14, 14, 14, 6, 0.5f, false, false, true}}) {
+    SCOPED_TRACE(design.what);
+    tes::Compartment compartment = tes::test::makeRandomDesign(design);
+    for (int n = compartment.getNumberOfCells() - 1; n >= 0; --n)
+      if (compartment.getVoxelCounts()[static_cast<std::size_t>(n)] == 0)
+        compartment.removeCell(compartment.getCell(n));
+    ASSERT_GT(compartment.getNumberOfCells(), 1);
+
+    std::vector<std::vector<std::array<int, 3>>> expected(static_cast<std::size_t>(compartment.getNumberOfCells()) +
+                                                          1);
+    for (int x = 0; x < compartment.getWidth(); ++x)
+      for (int y = 0; y < compartment.getLength(); ++y)
+        for (int z = 0; z < compartment.getHeight(); ++z) {
+          const int owner = compartment.findOwner(x, y, z, false).first;
+          expected[static_cast<std::size_t>(owner < 0 ? compartment.getNumberOfCells() : owner)].push_back({x, y, z});
+        }
+    CubicFileBasedGeometry geometry;
+    geometry.initFromCompartment(compartment);
+    ASSERT_TRUE(geometry.built);
+    int nuclei = 0;
+    for (int n = 0; n < compartment.getNumberOfCells(); ++n) {
+      SCOPED_TRACE(n);
+      const CubicGridCell* cell = geometry.cellRegion(n);
+      EXPECT_EQ(cubesOf(cell), expected[static_cast<std::size_t>(n)]);
+      EXPECT_EQ(static_cast<int>(cell->membraneElements.size()), boundaryFaces(compartment, n));
+      // The nucleus: the cell's voxels with all 26 neighbours in the cell,
+      // where the nucleus sources exceed the cell's nuclear threshold.
+      const tes::Cell& source = *compartment.getCell(n);
+      std::vector<std::array<int, 3>> nucleus;
+      for (const auto& [x, y, z] : expected[static_cast<std::size_t>(n)]) {
+        bool inner = !source.getNucleusSources().empty();
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz)
+              inner = inner && compartment.findOwner(x + dx, y + dy, z + dz, true).first == n;
+        const tes::Vector3D<float> at(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        if (inner && source.getNucleusDensity(at) > source.getNuclearThreshold()) nucleus.push_back({x, y, z});
+      }
+      EXPECT_EQ(cubesOf(geometry.nucleusRegions[static_cast<std::size_t>(n)]), nucleus);
+      nuclei += nucleus.empty() ? 0 : 1;
+    }
+    // The space outside the cells lists its cubes in the grid's order.
+    std::vector<std::array<int, 3>> outside = cubesOf(geometry.extraCellular);
+    std::sort(outside.begin(), outside.end());
+    EXPECT_EQ(outside, expected.back());
+    EXPECT_EQ(nuclei > 0, design.nuclei);
+  }
 }
 
 TEST(SimulationGeometryTest, ExampleFileBuildsWithCountsFromTheCompartment) {
