@@ -6,11 +6,13 @@
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -129,7 +131,8 @@ CpaEdit::~CpaEdit() {
 void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   clear();
   if (!Tes::dbModel) return;
-  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  // The annotation is read once, when the alias is shown.
+  const QHash<int, QString> row = tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
   // Without its code the page would show (and find) another alias of the
   // complex: the user is told why, and the page stays empty.
   const QString codeProblem = TesModelXml::stateCodeProblem(row.value(TesDbField::mcpStateCode));
@@ -364,12 +367,15 @@ bool CpaEdit::saveData(bool silent) {
                     QLatin1Char(' ') + stateCode);
     return false;
   }
+  tes::page_save::beginWrite(silent);
   const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, cpxState, stateCode, annotation);
   loadSideAlias(aliasId);
   if (stored) {
     updateContentChanged(false);
     TesWidget::saveData(false);
     Tes::getIconPixmap(aliasId, kAliasType, true, QSize());
+  } else {
+    tes::page_save::tellNotWritten(QStringLiteral("complex alias"), silent);
   }
   return stored;
 }

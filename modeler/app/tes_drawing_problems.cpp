@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_model_xml.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc.h"
 
 #include <QApplication>
@@ -176,7 +177,8 @@ void TesDrawingProblems::noteUnusableAlias(const QString& cpaOrvixId, const QStr
 void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
   if (!db || !db->isOpen()) return;
   for (const QString& id : db->cpaGetOrvixIds()) {
-    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    const QString problem = TesModelXml::stateCodeProblem(
+        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
     if (!problem.isEmpty()) noteUnusableAlias(id, problem, db);
   }
 }
@@ -185,7 +187,8 @@ QString TesDrawingProblems::unusableAliasAmong(const QStringList& cpaOrvixIds, T
   if (!db) return QString();
   for (const QString& id : cpaOrvixIds) {
     if (id.isEmpty()) continue;
-    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    const QString problem = TesModelXml::stateCodeProblem(
+        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
     if (!problem.isEmpty())
       return QStringLiteral("its %1 cannot be used: %2").arg(describe(tesSdcType::cpxAlias, id, db), problem);
   }

@@ -12,6 +12,7 @@
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_alias_dialog_new.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/shell/tes_main_window.h"
 
@@ -135,7 +136,7 @@ void TesSideCpxAlias::loadTree(int listBy) {
   TesDbSqliteModel* db = Tes::dbModel;
   if (!db) return;
   const bool species = sdcType_ == kComplexSpecies;
-  if (!species) cpaInfo_ = db->cpaHashInfo(orvixId_);
+  if (!species) cpaInfo_ = tes::entity_texts::cpaRecord(*db, orvixId_, EntityTexts::NoAnnotation);
 
   if (species) {
     fill(group(kComplex), db->cpxGetCpaList(orvixId_), listBy, false);

@@ -14,6 +14,7 @@
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
@@ -557,10 +558,14 @@ bool CpxEdit::saveData(bool silent) {
     sdcCpx->setProperty(SdcKey::fullName, fullName);
   }
 
+  tes::page_save::beginWrite(silent);
   const bool saved = writeComplex(id, shortName, fullName, fingerPrint);
   refresh();
   highlight(sdcCpx.get());
-  if (!saved) return false;
+  if (!saved) {
+    tes::page_save::tellNotWritten(QStringLiteral("complex"), silent);
+    return false;
+  }
   setPageContentChanged(false);
   TesWidget::saveData(false);
   Tes::getIconPixmap(id, tesSdcType::cpx, true, QSize());
