@@ -132,7 +132,8 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   clear();
   if (!Tes::dbModel) return;
   // The annotation is read once, when the alias is shown.
-  const QHash<int, QString> row = tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
+  const QHash<int, QString> row =
+      tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
   // Without its code the page would show (and find) another alias of the
   // complex: the user is told why, and the page stays empty.
   const QString codeProblem = TesModelXml::stateCodeProblem(row.value(TesDbField::mcpStateCode));

@@ -27,6 +27,7 @@
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
@@ -298,9 +299,13 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   if (!orvixId.isEmpty() && Tes::dbModel) {
     drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, orvixId);
     // A stored species that cannot be drawn would open without molecules:
-    // the user is told why, and the page keeps what it shows.
-    const bool stored = !Tes::dbModel->cpxHashInfo(orvixId).value(TesDbField::orvixId).isEmpty();
-    if (stored && !drawing.problem.isEmpty()) {
+    // the user is told why, and the page keeps what it shows. (Asked only
+    // then, and without the annotation, which the page reads once below.)
+    const bool stored = !drawing.problem.isEmpty() &&
+                        !tes::entity_texts::cpxRecord(*Tes::dbModel, orvixId, EntityTexts::NoAnnotation)
+                             .value(TesDbField::orvixId)
+                             .isEmpty();
+    if (stored) {
       TesDrawingProblems::tellCannotOpen(tesSdcType::cpx, orvixId, drawing.problem, Tes::dbModel, this);
       return;
     }

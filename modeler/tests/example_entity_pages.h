@@ -39,7 +39,8 @@ inline MolEdit* openExampleMolecule(TesMainWindow& window) {
 }
 
 inline const ExampleEntityPage kExampleEntityPages[] = {
-    {"molecule", "mol", "shortName", "mol-000001", [](TesMainWindow& w) -> TesWidget* { return openExampleMolecule(w); }},
+    {"molecule", "mol", "shortName", "mol-000001",
+     [](TesMainWindow& w) -> TesWidget* { return openExampleMolecule(w); }},
     {"component", "mcp", "shortName", "mcp-000001",
      [](TesMainWindow& w) -> TesWidget* {
        MolEdit* page = openExampleMolecule(w);
