@@ -21,7 +21,18 @@ QHash<int, QString> TesDbSqliteModel::modHashInfo() {
   return info;
 }
 
-QString TesDbSqliteModel::modGetInfo(int key) { return modHashInfo().value(key); }
+QString TesDbSqliteModel::modGetInfo(int key) {
+  // Only the row asked for: the annotation may hold megabytes, which a look
+  // at the model's name should not read. A table with a repeated key is read
+  // whole, so that it is reported as before.
+  if (!statement(QStringLiteral("select keyName from modelMeta group by keyName having count(*) > 1"))
+           .firstColumn()
+           .isEmpty())
+    return modHashInfo().value(key);
+  Statement select = statement(QStringLiteral("select valueContent from modelMeta where keyName = ?"));
+  select.bind(QString::number(key));
+  return select.run() && select.next() ? select.text(0) : QString();
+}
 
 bool TesDbSqliteModel::modSetInfo(int key, const QString& value) {
   tes::db::Transaction transaction(connection());

@@ -6,11 +6,13 @@
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -132,7 +134,9 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   // Without its code the page would show (and find) another alias of the
   // complex: the page stays empty.
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cpxAlias, cpaOrvixId, Tes::dbModel, this)) return;
-  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  // The annotation is read once, when the alias is shown.
+  const QHash<int, QString> row =
+      tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
   drawSpecies(row.value(TesDbField::cpxOrvixId));
   // The code names only the components with a state that is not open.
   openStateTexts();
@@ -360,12 +364,15 @@ bool CpaEdit::saveData(bool silent) {
                     QLatin1Char(' ') + stateCode);
     return false;
   }
+  tes::page_save::beginWrite(silent);
   const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, cpxState, stateCode, annotation);
   loadSideAlias(aliasId);
   if (stored) {
     updateContentChanged(false);
     TesWidget::saveData(false);
     Tes::getIconPixmap(aliasId, kAliasType, true, QSize());
+  } else {
+    tes::page_save::tellNotWritten(QStringLiteral("complex alias"), silent);
   }
   return stored;
 }

@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/share/tes_model_xml.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc.h"
 
 #include <QApplication>
@@ -134,7 +135,8 @@ void note(const QString& orvixId, const QString& entity, const QString& problem,
 QString unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db) {
   for (const QString& id : cpaOrvixIds) {
     if (id.isEmpty()) continue;
-    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    const QString problem = TesModelXml::stateCodeProblem(
+        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
     if (!problem.isEmpty())
       return QStringLiteral("its %1 cannot be used: %2")
           .arg(TesDrawingProblems::describe(tesSdcType::cpxAlias, id, db), problem);
@@ -190,7 +192,8 @@ void TesDrawingProblems::noteUnusableAlias(const QString& cpaOrvixId, const QStr
 void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
   if (!db || !db->isOpen()) return;
   for (const QString& id : db->cpaGetOrvixIds()) {
-    const QString problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(id).value(TesDbField::mcpStateCode));
+    const QString problem = TesModelXml::stateCodeProblem(
+        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
     if (!problem.isEmpty()) noteUnusableAlias(id, problem, db);
   }
 }
@@ -200,7 +203,8 @@ bool TesDrawingProblems::mayShowOnPage(int sdcType, const QString& orvixId, TesD
   if (!db || orvixId.isEmpty()) return true;
   QString problem;
   if (sdcType == tesSdcType::cpxAlias) {
-    problem = TesModelXml::stateCodeProblem(db->cpaHashInfo(orvixId).value(TesDbField::mcpStateCode));
+    problem = TesModelXml::stateCodeProblem(
+        tes::entity_texts::cpaRecord(*db, orvixId, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
   } else if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
     const QHash<int, QString> row = db->caiHashInfo(orvixId);
     problem = unusableAliasAmong({row.value(TesDbField::cpxAlias1OrvixId), row.value(TesDbField::cpxAlias2OrvixId),

@@ -6,6 +6,7 @@
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
@@ -1293,6 +1294,7 @@ bool CaiEdit::saveData(bool silent) {
   if (fullName.isEmpty()) fullName = shortName;
   auto property = [this](int key) { return sbbc->getProperty(key); };
   // The rule the user gave up goes only together with this write.
+  tes::page_save::beginWrite(silent);
   const bool stored = tes::rules::storeConfirmedRule(
       *Tes::dbModel, idToRemove == finalId ? QString() : idToRemove,
       [](const QString& removed) { return Tes::dbModel->caiDelete(removed); },
@@ -1304,7 +1306,10 @@ bool CaiEdit::saveData(bool silent) {
             property(SdcKey::assocRate), property(SdcKey::assocType), property(SdcKey::cpxAliasResultOrvixId),
             property(SdcKey::orientation), property(SdcKey::annotation), property(SdcKey::cxiGraphicsInfo));
       });
-  if (!stored) return false;
+  if (!stored) {
+    tes::page_save::tellNotWritten(QStringLiteral("association"), silent);
+    return false;
+  }
   TesWidget::saveData(silent);
   loadCai(finalId);
   return true;

@@ -3,6 +3,7 @@
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/entities/tes_share_xml.h"
 
@@ -38,7 +39,7 @@ void TesSceneSideWindow::loadMol(const QString& molOrvixId, TesDbSqliteModel* db
       usableElement(tesSdcType::mol, molOrvixId, db->getGraphicsInfo(QStringLiteral("mol"), molOrvixId), db);
   if (molElt.isNull()) return;
   auto mol = std::make_unique<SdcMol>();
-  mol->loadDom(molOrvixId, molElt, this, centringPos(molElt), true, db);
+  mol->loadDom(molOrvixId, molElt, this, centringPos(molElt), true, db, EntityTexts::NoAnnotation);
   drawn = std::move(mol);
 }
 
@@ -65,11 +66,11 @@ void TesSceneSideWindow::loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db
 
 bool TesSceneSideWindow::drawCpx(const QString& cpxOrvixId, TesDbSqliteModel* db) {
   if (!db || cpxOrvixId.isEmpty()) return false;
-  const QHash<int, QString> record = db->cpxHashInfo(cpxOrvixId);
+  const QHash<int, QString> record = tes::entity_texts::cpxRecord(*db, cpxOrvixId, EntityTexts::NoAnnotation);
   if (record.value(TesDbField::orvixId).isEmpty()) return false;  // no such row
   auto complex = std::make_unique<SdcCpx>(nullptr);
   const QDomElement cpxElt = usableElement(tesSdcType::cpx, cpxOrvixId, record.value(TesDbField::graphicsInfo), db);
-  complex->loadFromDb(cpxOrvixId, cpxElt, this, centringPos(cpxElt), true, db);
+  complex->loadFromDb(cpxOrvixId, cpxElt, this, centringPos(cpxElt), true, db, EntityTexts::NoAnnotation);
   // Without drawn molecules there are no sites for the bonds to join.
   const bool hasMolecules = !complex->getListSdcMol().isEmpty();
   if (hasMolecules) complex->updateBstBstCpx(this, db);

@@ -13,6 +13,7 @@
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_alias_dialog_new.h"
 #include "modeler/dissociation/cad_edit.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/shell/tes_main_window.h"
 
@@ -136,7 +137,7 @@ void TesSideCpxAlias::loadTree(int listBy) {
   TesDbSqliteModel* db = Tes::dbModel;
   if (!db) return;
   const bool species = sdcType_ == kComplexSpecies;
-  if (!species) cpaInfo_ = db->cpaHashInfo(orvixId_);
+  if (!species) cpaInfo_ = tes::entity_texts::cpaRecord(*db, orvixId_, EntityTexts::NoAnnotation);
 
   if (species) {
     fill(group(kComplex), db->cpxGetCpaList(orvixId_), listBy, false);

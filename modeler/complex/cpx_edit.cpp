@@ -14,6 +14,7 @@
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
@@ -26,6 +27,7 @@
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
@@ -297,9 +299,13 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   if (!orvixId.isEmpty() && Tes::dbModel) {
     drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, orvixId);
     // A stored species that cannot be drawn would open without molecules:
-    // the user is told why, and the page keeps what it shows.
-    const bool stored = !Tes::dbModel->cpxHashInfo(orvixId).value(TesDbField::orvixId).isEmpty();
-    if (stored && !drawing.problem.isEmpty()) {
+    // the user is told why, and the page keeps what it shows. (Asked only
+    // then, and without the annotation, which the page reads once below.)
+    const bool stored = !drawing.problem.isEmpty() &&
+                        !tes::entity_texts::cpxRecord(*Tes::dbModel, orvixId, EntityTexts::NoAnnotation)
+                             .value(TesDbField::orvixId)
+                             .isEmpty();
+    if (stored) {
       TesDrawingProblems::tellCannotOpen(tesSdcType::cpx, orvixId, drawing.problem, Tes::dbModel, this);
       return;
     }
@@ -557,10 +563,14 @@ bool CpxEdit::saveData(bool silent) {
     sdcCpx->setProperty(SdcKey::fullName, fullName);
   }
 
+  tes::page_save::beginWrite(silent);
   const bool saved = writeComplex(id, shortName, fullName, fingerPrint);
   refresh();
   highlight(sdcCpx.get());
-  if (!saved) return false;
+  if (!saved) {
+    tes::page_save::tellNotWritten(QStringLiteral("complex"), silent);
+    return false;
+  }
   setPageContentChanged(false);
   TesWidget::saveData(false);
   Tes::getIconPixmap(id, tesSdcType::cpx, true, QSize());

@@ -5,6 +5,7 @@
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
@@ -862,6 +863,7 @@ bool CadEdit::saveData(bool silent) {
 
   const auto prop = [this](int key) { return sdcCad->getProperty(key); };
   TesDbSqliteModel& db = *Tes::dbModel;
+  tes::page_save::beginWrite(silent);
   const bool stored = tes::rules::storeConfirmedRule(
       db, idToRemove, [&db](const QString& removed) { return db.cadDelete(removed); },
       [&] {
@@ -874,6 +876,8 @@ bool CadEdit::saveData(bool silent) {
   if (stored) {
     TesWidget::saveData(silent);
     loadCad(cadId);
+  } else {
+    tes::page_save::tellNotWritten(QStringLiteral("dissociation"), silent);
   }
   return stored;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc.h"
 
 #include <QList>
@@ -93,7 +94,7 @@ class SdcCpx : public Sdc {
   // --- storage and alias codes
   static SdcCpx* loadSdcCpxFromDb(const QString& cpxOrvixId);
   void loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, TesScene* scene, const QPointF& refPos,
-                  bool atRefPos, TesDbSqliteModel* db);
+                  bool atRefPos, TesDbSqliteModel* db, EntityTexts texts = EntityTexts::Whole);
   void updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db);
   SdcBst* getSdcBstByMolIndex(const QString& molPosIndex, const QString& bstOrvixId);
   void loadMcpStatesFromDb();

@@ -4,6 +4,7 @@
 
 #include "modeler/app/tes.h"
 #include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
@@ -51,8 +52,8 @@ SdcCpx* SdcCpx::loadSdcCpxFromDb(const QString& cpxOrvixId) {
 }
 
 void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, TesScene* scene, const QPointF& refPos,
-                        bool atRefPos, TesDbSqliteModel* db) {
-  const QHash<int, QString> record = db->cpxHashInfo(cpxOrvixId);
+                        bool atRefPos, TesDbSqliteModel* db, EntityTexts texts) {
+  const QHash<int, QString> record = tes::entity_texts::cpxRecord(*db, cpxOrvixId, texts);
   setProperty(SdcKey::orvixId, record.value(TesDbField::orvixId));
   setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
   setProperty(SdcKey::fullName, record.value(TesDbField::fullName));
@@ -76,7 +77,7 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
   for (int j = 0; j < byPosition.size(); ++j) {
     const QDomElement e = byPosition.value(j);
     auto* mol = new SdcMol();
-    mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, pos, false, db);
+    mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, pos, false, db, texts);
     addChildSdc(mol, true);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/tes_share_xml.h"
 #include "modeler/scenes/tes_ellipse_item_bst.h"
@@ -50,7 +51,7 @@ SdcBst* SdcMol::getSdcBstByOrvixId(const QString& orvixId) {
 }
 
 void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene,
-                     const QPointF& refPos, bool atRefPos, TesDbSqliteModel* db) {
+                     const QPointF& refPos, bool atRefPos, TesDbSqliteModel* db, EntityTexts texts) {
   const QString storedId = domEltMol.attribute(QStringLiteral("orvixId"));
   if (!molOrvixId.isEmpty() && molOrvixId != storedId) {
     tes::diag::line(QStringLiteral("Error found at void SdcMol::loadDom(const QDomElement & domEltMol, TesScene * "
@@ -59,7 +60,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     return;
   }
 
-  const QHash<int, QString> m = db->molHashInfo(molOrvixId);
+  const QHash<int, QString> m = tes::entity_texts::molRecord(*db, molOrvixId, texts);
   setProperty(SdcKey::orvixId, m.value(TesDbField::orvixId));
   setProperty(SdcKey::shortName, m.value(TesDbField::shortName));
   setProperty(SdcKey::fullName, m.value(TesDbField::fullName));
@@ -81,7 +82,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   const QPointF molTopLeft = atRefPos ? refPos : stored.topLeft() + refPos;
 
   for (const QString& mcpId : db->molGetMcpOrvixIdsByIndex(molOrvixId)) {
-    const QHash<int, QString> row = db->mcpHashInfo(mcpId);
+    const QHash<int, QString> row = tes::entity_texts::mcpRecord(*db, mcpId, texts);
     const QString p = row.value(TesDbField::posIndex);
     const QDomElement e = TesShareXml::getEltChildSdcAtPosIndex(domEltMol, QStringLiteral("mcp"), p);
     const QRectF r = tgs::getBoundingRectFromElt(e.firstChildElement(QStringLiteral("boundingRect")));
@@ -105,7 +106,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     mcp->setProperty(SdcKey::states, stateNames.join(QLatin1Char(';')));
 
     for (const QString& bstId : db->bstGetOrvixIdsOfMcpIndex(molOrvixId, p)) {
-      const QHash<int, QString> b = db->bstHashInfo(bstId);
+      const QHash<int, QString> b = tes::entity_texts::bstRecord(*db, bstId, texts);
       const QDomElement s =
           TesShareXml::getEltChildSdcAtPosIndex(e, QStringLiteral("bst"), b.value(TesDbField::posIndex));
       if (s.isNull()) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc.h"
 
 #include <QColor>
@@ -33,7 +34,7 @@ class SdcMol : public Sdc {
   // links. Nothing is loaded (a debug line instead) when a non-empty id
   // differs from the element's "orvixId".
   void loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene, const QPointF& refPos,
-               bool atRefPos, TesDbSqliteModel* db);
+               bool atRefPos, TesDbSqliteModel* db, EntityTexts texts = EntityTexts::Whole);
   void addSdcMcp(SdcMcp* mcp);
   SdcMcp* getSdcMcpAt(int index);
   SdcBst* getSdcBstByOrvixId(const QString& orvixId);

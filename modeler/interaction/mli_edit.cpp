@@ -9,6 +9,7 @@
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_related_item_check.h"
@@ -457,6 +458,7 @@ bool MliEdit::saveData(bool silent) {
   QString orientation = sdcMli->getProperty(SdcKey::orientation);
   if (orientation.isEmpty()) orientation = QStringLiteral("no");
 
+  tes::page_save::beginWrite(silent);
   const bool written = Tes::dbModel->mliInsert(id, shortName, fullName, mol1->getOrvixId(), bst1, mol2->getOrvixId(),
                                                bst2, orientation, kNoRate, kNoRate,
                                                sdcMli->getProperty(SdcKey::annotation), sdcMli->getGraphicsInfo());
@@ -466,6 +468,8 @@ bool MliEdit::saveData(bool silent) {
   if (written) {
     TesWidget::saveData(silent);
     setPageContentChanged(false);
+  } else {
+    tes::page_save::tellNotWritten(QStringLiteral("molecule interaction"), silent);
   }
   return written;
 }

@@ -9,6 +9,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/browser/tes_side_mli.h"
@@ -486,6 +487,7 @@ bool MolEdit::saveData(bool silent) {
   // that a copy never takes over the rows of the molecule it came from.
   const bool freshPartIds = sdcMol->getOrvixId().isEmpty();
   const QList<NameSnapshot> names = snapshotNames(sdcMol.get());
+  tes::page_save::beginWrite(silent);
   const bool saved = writeMolecule(freshPartIds);
   if (!saved) restoreNames(names);
 
@@ -496,9 +498,7 @@ bool MolEdit::saveData(bool silent) {
   highlightSdc(sdcMol.get(), false);
 
   if (!saved) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Warning, QStringLiteral("The molecule could not be saved."),
-          QStringLiteral("Nothing of it was written; the model file is as it was before."));
+    tes::page_save::tellNotWritten(QStringLiteral("molecule"), silent);
     return false;
   }
   setPageContentChanged(false);

@@ -11,6 +11,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/shell/tes_main_window.h"
@@ -93,12 +94,6 @@ bool copyModelFile(const QString& from, const QString& to, const std::function<b
 QString refusalSuffix(int errorNumber) {
   const QString refusal = tes::writeRefusalText(errorNumber);
   return refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal;
-}
-
-// What the storage refused the last writes of the open model, in words for
-// the user; empty when it refused nothing.
-QString openModelRefusal() {
-  return Tes::dbModel ? tes::writeRefusalText(tes::db::storageRefusal(Tes::dbModel->connection())) : QString();
 }
 
 // The file of the open model has gone from its path: writes to it fail
@@ -401,7 +396,7 @@ QString TesModelFileController::saveOutcomeText(const SaveOutcome& outcome) cons
   const QString problem = modelFileWriteProblem(openPath());
   if (!outcome.failed.isEmpty() && !problem.isEmpty())
     lines << QStringLiteral("\nThe current model is readonly. ") + problem;
-  const QString refusal = openModelRefusal();
+  const QString refusal = tes::page_save::openModelRefusal();
   if (!outcome.failed.isEmpty() && problem.isEmpty() && !refusal.isEmpty())
     lines << QStringLiteral("\nThe model file could not be written: ") + refusal + QLatin1Char('.');
   return lines.join(QLatin1Char('\n'));

@@ -1,13 +1,12 @@
 #include "modeler/summary/model_summary.h"
 
-#include "common/complete_file_writer.h"
 #include "common/prompter.h"
-#include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 #include "modeldb/share/tes_widget_helpers.h"
 #include "modeler/browser/long_text.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
 #include "modeler/shell/tes_main_window.h"
@@ -102,14 +101,14 @@ bool ModelSummary::saveData(bool silent) {
                          .arg(QLocale(QLocale::English).toString(modelName_->editableLength())));
     return false;
   }
-  tes::db::forgetStorageRefusal(Tes::dbModel->connection());
+  tes::page_save::beginWrite(silent);
   tes::db::Transaction transaction(Tes::dbModel->connection());
   const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, modelName_->text()) &&
                       Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) &&
                       transaction.commit();
   if (!stored && !silent) {
     // A full disk or the file-size limit is named; the text stays to be saved again.
-    const QString refusal = tes::writeRefusalText(tes::db::storageRefusal(Tes::dbModel->connection()));
+    const QString refusal = tes::page_save::openModelRefusal();
     tes::Prompter::current().warning(QString(), QStringLiteral("The model name and annotation could not be saved") +
                                                     (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal) +
                                                     QLatin1Char('.'));

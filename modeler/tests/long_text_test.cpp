@@ -16,6 +16,7 @@
 #include "modeler/interaction/mli_edit.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/summary/model_summary.h"
+#include "modeler/tests/example_entity_pages.h"
 #include "modeler/tests/model_file_fixture.h"
 #include "modeler/transformation/trn_edit.h"
 
@@ -323,71 +324,8 @@ TEST_F(LongTextModel, AModelNameLongerThanTheFieldIsSavedUnchangedAndOneTypedPas
 
 // --- every editor page, with a 10 MiB annotation and an 8 MB name in its entity
 
-struct PageCase {
-  const char* name;
-  const char* table;
-  const char* nameColumn;
-  const char* id;
-  std::function<TesWidget*(TesMainWindow&)> open;
-};
-
-MolEdit* openMolecule(TesMainWindow& window) {
-  MolEdit* page = window.showMolEdit();
-  page->loadMol(QStringLiteral("mol-000001"));
-  return page;
-}
-
-const PageCase kPages[] = {
-    {"molecule", "mol", "shortName", "mol-000001", [](TesMainWindow& w) -> TesWidget* { return openMolecule(w); }},
-    {"component", "mcp", "shortName", "mcp-000001",
-     [](TesMainWindow& w) -> TesWidget* {
-       MolEdit* page = openMolecule(w);
-       page->slot_highlightSdc(page->getSdcMol()->getListSdcMcp().value(0));
-       return page;
-     }},
-    {"site", "bst", "shortName", "bst-000001",
-     [](TesMainWindow& w) -> TesWidget* {
-       MolEdit* page = openMolecule(w);
-       page->slot_highlightSdc(page->getSdcMol()->getListSdcBst().value(0));
-       return page;
-     }},
-    {"interaction", "mli", "shortName", "mli-000001",
-     [](TesMainWindow& w) -> TesWidget* {
-       MliEdit* page = w.showMliEdit();
-       page->loadMli(QStringLiteral("mli-000001"), QStringLiteral("mol-000001"));
-       return page;
-     }},
-    {"complex", "cpx", "shortName", "cps-000003",
-     [](TesMainWindow& w) -> TesWidget* {
-       CpxEdit* page = w.showCpxEdit();
-       page->loadCpx(QStringLiteral("cps-000003"));
-       return page;
-     }},
-    {"alias", "cpxAlias", "alias", "cpx-000004",
-     [](TesMainWindow& w) -> TesWidget* {
-       CpaEdit* page = w.showCpaEdit();
-       page->loadCpa(QStringLiteral("cpx-000004"));
-       return page;
-     }},
-    {"association", "cxi", "shortName", "cpi-000001",
-     [](TesMainWindow& w) -> TesWidget* {
-       CaiEdit* page = w.showCaiEdit(true);
-       page->loadCai(QStringLiteral("cpi-000001"));
-       return page;
-     }},
-    {"dissociation", "cad", "shortName", "cpd-000001",
-     [](TesMainWindow& w) -> TesWidget* {
-       CadEdit* page = w.showCadEdit();
-       page->loadCad(QStringLiteral("cpd-000001"));
-       return page;
-     }},
-    {"transformation", "trn", "shortName", "trn-000001",
-     [](TesMainWindow& w) -> TesWidget* {
-       TRN_Edit* page = w.showTrnEdit();
-       page->loadTrn(QStringLiteral("trn-000001"));
-       return page;
-     }},
-};
+using PageCase = tes::test::ExampleEntityPage;
+const auto& kPages = tes::test::kExampleEntityPages;
 
 class LongTextPages : public tes::test::ModelFileTest, public ::testing::WithParamInterface<int> {
  protected:

@@ -1,19 +1,24 @@
 // Saving where the storage says no: on a full disk and past the user's
-// file-size limit, New, Save As, the model's Save and the summary's Save
-// name the cause, and the open model stays open and usable.
+// file-size limit, New, Save As, the model's Save, the summary's Save and
+// each editor page's own Save name the cause, and the open model stays open
+// and usable.
 #include "common/testsupport/storage_limits.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary.h"
+#include "modeler/tests/example_entity_pages.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -259,5 +264,109 @@ TEST_F(RefusedSave, TheSummarysSaveNamesTheCauseAndKeepsTheTexts) {
   }
   skipIfNeeded();
 }
+
+// Each editor page's own Save: the cause is named and nothing is written;
+// once the storage takes writes again, the same Save stores the page.
+class RefusedPageSave : public RefusedSave, public ::testing::WithParamInterface<int> {
+ protected:
+  static const tes::test::ExampleEntityPage& pageCase() { return tes::test::kExampleEntityPages[GetParam()]; }
+
+  // What the page calls the entity it saves.
+  static QString entityOf(const QString& page) {
+    static const QHash<QString, QString> entities{
+        {"molecule", "molecule"},         {"interaction", "molecule interaction"},
+        {"complex", "complex"},           {"alias", "complex alias"},
+        {"association", "association"},   {"dissociation", "dissociation"},
+        {"transformation", "transformation"}};
+    return entities.value(page);
+  }
+
+  QString storedName() const {
+    const tes::test::ExampleEntityPage& c = pageCase();
+    const QList<QStringList> rows = tes::test::queryFile(
+        openPath(), QStringLiteral("select %2 from %1 where orvixId = '%3'").arg(c.table, c.nameColumn, c.id));
+    return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : QStringLiteral("(no row)");
+  }
+};
+
+TEST_P(RefusedPageSave, NamesTheCauseAndWritesNothing) {
+  const tes::test::ExampleEntityPage& c = pageCase();
+  const QString entity = entityOf(c.name);
+  ASSERT_FALSE(entity.isEmpty()) << c.name;
+  makeWindow();
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    const QString path = folder + "/" + c.name + ".dbf";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    lockedHere << path;
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    TesWidget* page = c.open(*window);
+    ASSERT_NE(page, nullptr);
+    // Renamed in the file after the page read it, so that the page's Save
+    // has something to write.
+    ASSERT_TRUE(Tes::dbModel->execQuery(QStringLiteral("update %1 set %2 = 'changed meanwhile' where orvixId = '%3'")
+                                            .arg(c.table, c.nameColumn, c.id)));
+    const QByteArray before = bytes(path);
+    const int messages = prompter.messages().size();
+
+    refuse(refusal);
+    EXPECT_FALSE(page->saveData(false));
+    allow();
+    ASSERT_EQ(prompter.messages().size(), messages + 1);
+    const Prompter::Message& told = prompter.messages().last();
+    EXPECT_EQ(told.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(told.text, "The " + entity + " could not be saved: " + refusal.cause + ".");
+    EXPECT_EQ(told.informativeText, "Nothing of it was written; the model file is as it was before.");
+    EXPECT_TRUE(bytes(path) == before) << "the model file changed";
+    EXPECT_EQ(storedName(), "changed meanwhile");
+
+    EXPECT_TRUE(page->saveData(false));
+    EXPECT_EQ(prompter.messages().size(), messages + 1);
+    EXPECT_NE(storedName(), "changed meanwhile");
+    window->closeCurrentModel(false);
+  }
+  skipIfNeeded();
+}
+
+// A refusal told by an earlier save is no cause of a later one that fails
+// for another reason.
+TEST_F(RefusedSave, APagesSaveNamesNoCauseOfAnEarlierRefusal) {
+  makeWindow();
+  const QString path = dir.filePath("molecule.dbf");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  lockedHere << path;
+  openThroughDialog(path);
+  TesWidget* page = tes::test::openExampleMolecule(*window);
+  ASSERT_TRUE(Tes::dbModel->execQuery("update mol set annotation = 'changed meanwhile' where orvixId = 'mol-000001'"));
+  refuse(kRefusals[1]);
+  EXPECT_FALSE(page->saveData(false));
+  allow();
+  ASSERT_FALSE(prompter.messages().isEmpty());
+  EXPECT_EQ(prompter.messages().last().text, "The molecule could not be saved: the file would exceed the size limit.");
+  // A table the save needs is gone: the write fails with the storage willing.
+  ASSERT_TRUE(Tes::dbModel->execQuery("drop table mcpState"));
+  const int messages = prompter.messages().size();
+  EXPECT_FALSE(page->saveData(false));
+  ASSERT_EQ(prompter.messages().size(), messages + 1);
+  EXPECT_EQ(prompter.messages().last().text, "The molecule could not be saved.");
+  window->closeCurrentModel(false);
+}
+
+std::vector<int> pagesWithOwnSave() {
+  std::vector<int> pages;
+  for (int i = 0; i < int(std::size(tes::test::kExampleEntityPages)); ++i)
+    if (tes::test::kExampleEntityPages[i].ownSave) pages.push_back(i);
+  return pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditorPage, RefusedPageSave, ::testing::ValuesIn(pagesWithOwnSave()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(tes::test::kExampleEntityPages[info.param].name);
+                         });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "modeler/transformation/trn_edit.h"
 
 #include "modeler/app/tes.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -390,12 +391,19 @@ bool TRN_Edit::identifyAndStore(bool silent) {
   const QString fromCpxId = from->getProperty(SdcKey::orvixId);
   const QString sameSpecies =
       !fromCpxId.isEmpty() && fromCpxId == to->getProperty(SdcKey::orvixId) ? QStringLiteral("Y") : QStringLiteral("N");
-  if (!removedId.isEmpty() && removedId != id) db.trnDelete(removedId);
-  if (!db.trnInsert(id, shortName, fullName, fromAlias, toAlias, mappingList.at(mappingIndex),
-                    sdcTrn->getProperty(SdcKey::transformationRate), sameSpecies,
-                    sdcTrn->getProperty(SdcKey::orientation), sdcTrn->getProperty(SdcKey::annotation)))
+  tes::page_save::beginWrite(silent);
+  const bool written =
+      (removedId.isEmpty() || removedId == id || db.trnDelete(removedId)) &&
+      db.trnInsert(id, shortName, fullName, fromAlias, toAlias, mappingList.at(mappingIndex),
+                   sdcTrn->getProperty(SdcKey::transformationRate), sameSpecies,
+                   sdcTrn->getProperty(SdcKey::orientation), sdcTrn->getProperty(SdcKey::annotation)) &&
+      transaction.commit();
+  if (!written) {
+    // Undone before the box: the file is not kept locked while the user reads it.
+    transaction.rollback();
+    tes::page_save::tellNotWritten(QStringLiteral("transformation"), silent);
     return false;
-  if (!transaction.commit()) return false;
+  }
   sdcTrn->setProperty(SdcKey::orvixId, id);
   ui.lineEdit_trnOrvixId->setText(id);
   ui.lineEdit_trnOrvixId->setCursorPosition(0);

@@ -1,0 +1,29 @@
+#include "modeler/browser/page_save_refusal.h"
+
+#include "common/complete_file_writer.h"
+#include "modeldb/db/storage_refusal.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeler/app/tes.h"
+#include "modeler/browser/tes_plain_message.h"
+
+namespace tes::page_save {
+
+QString openModelRefusal() {
+  return Tes::dbModel ? tes::writeRefusalText(tes::db::storageRefusal(Tes::dbModel->connection())) : QString();
+}
+
+void beginWrite(bool silent) {
+  if (!silent && Tes::dbModel) tes::db::forgetStorageRefusal(Tes::dbModel->connection());
+}
+
+void tellNotWritten(const QString& entity, bool silent) {
+  if (silent) return;
+  const QString refusal = openModelRefusal();
+  // The page's writes run in one transaction: a refused one leaves the file as it was.
+  tes::plain::ask(tes::Prompter::Icon::Warning,
+                  QStringLiteral("The %1 could not be saved").arg(entity) +
+                      (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal) + QLatin1Char('.'),
+                  QStringLiteral("Nothing of it was written; the model file is as it was before."));
+}
+
+}  // namespace tes::page_save

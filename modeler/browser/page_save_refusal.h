@@ -1,0 +1,24 @@
+#pragma once
+// The write of an editor page's own Save that the model file did not take.
+// A full disk or the file-size limit is named in the words New, Save As and
+// the model's Save use, so the user knows what to free or raise.
+
+#include <QString>
+
+namespace tes::page_save {
+
+// What the storage refused the open model's writes since the last
+// forgetRefusal(), in words to follow a colon; empty when it refused nothing.
+QString openModelRefusal();
+
+// Starts the write of a page's Save. A refusal noted by an earlier write is
+// forgotten so that it is not named as this one's cause; a silent save (one
+// page of the model's Save, which names the refusals of all its pages once)
+// leaves them noted.
+void beginWrite(bool silent);
+
+// Tells that the page's `entity` ("molecule", "transformation", ...) was not
+// written, with the storage's refusal when there was one. Nothing when silent.
+void tellNotWritten(const QString& entity, bool silent);
+
+}  // namespace tes::page_save

@@ -1,0 +1,63 @@
+#include "modeler/entities/entity_texts.h"
+
+#include "modeldb/db/entity_statement_helpers.h"
+#include "modeldb/db/tes_db_field.h"
+#include "modeldb/db/tes_db_sqlite_model.h"
+
+namespace tes::entity_texts {
+namespace {
+
+// The annotation is not selected: SQLite hands over only the columns
+// asked for, so a long one is never converted or copied.
+QHash<int, QString> recordWithoutAnnotation(TesDbSqliteModel& db, const QString& orvixId, const QString& columns,
+                                  const QString& table, const QVector<int>& keys) {
+  tes::db::Statement select = db.statement(QStringLiteral("select %1 from %2 where orvixId = ?").arg(columns, table));
+  select.bind(orvixId);
+  return tes::db::entity::entityRecord(select, orvixId, keys);
+}
+
+}  // namespace
+
+QHash<int, QString> molRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
+  if (texts == EntityTexts::Whole) return db.molHashInfo(orvixId);
+  return recordWithoutAnnotation(
+      db, orvixId,
+      QStringLiteral("shortName, fullName, category, diffCoeff, type, memAssocStatus, color, graphicsInfo"),
+      QStringLiteral("mol"),
+      {TesDbField::shortName, TesDbField::fullName, TesDbField::category, TesDbField::diffCoeff, TesDbField::type,
+       TesDbField::memAssocStatus, TesDbField::color, TesDbField::graphicsInfo});
+}
+
+QHash<int, QString> mcpRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
+  if (texts == EntityTexts::Whole) return db.mcpHashInfo(orvixId);
+  return recordWithoutAnnotation(
+      db, orvixId, QStringLiteral("molOrvixId, posIndex, shortName, fullName, location"), QStringLiteral("mcp"),
+      {TesDbField::molOrvixId, TesDbField::posIndex, TesDbField::shortName, TesDbField::fullName,
+       TesDbField::location});
+}
+
+QHash<int, QString> bstRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
+  if (texts == EntityTexts::Whole) return db.bstHashInfo(orvixId);
+  return recordWithoutAnnotation(
+      db, orvixId, QStringLiteral("molOrvixId, mcpPosIndex, posIndex, shortName, fullName"), QStringLiteral("bst"),
+      {TesDbField::molOrvixId, TesDbField::mcpPosIndex, TesDbField::posIndex, TesDbField::shortName,
+       TesDbField::fullName});
+}
+
+QHash<int, QString> cpxRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
+  if (texts == EntityTexts::Whole) return db.cpxHashInfo(orvixId);
+  return recordWithoutAnnotation(
+      db, orvixId, QStringLiteral("shortName, fullName, states, graphicsInfo, molCode, ringType"),
+      QStringLiteral("cpx"),
+      {TesDbField::shortName, TesDbField::fullName, TesDbField::states, TesDbField::graphicsInfo,
+       TesDbField::molCode, TesDbField::ringType});
+}
+
+QHash<int, QString> cpaRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
+  if (texts == EntityTexts::Whole) return db.cpaHashInfo(orvixId);
+  return recordWithoutAnnotation(
+      db, orvixId, QStringLiteral("alias, cpxOrvixId, cpxState, mcpStateCode"), QStringLiteral("cpxAlias"),
+      {TesDbField::alias, TesDbField::cpxOrvixId, TesDbField::cpxState, TesDbField::mcpStateCode});
+}
+
+}  // namespace tes::entity_texts

@@ -1,0 +1,26 @@
+#pragma once
+// How much of an entity's texts a load reads from its rows. A row may hold
+// an annotation of megabytes; icons, previews, side trees and checks never
+// show it, and reading it for each of them would stall the page.
+
+#include <QHash>
+#include <QString>
+
+class TesDbSqliteModel;
+
+enum class EntityTexts {
+  Whole,       // what a page edits and stores back
+  NoAnnotation,  // everything but the annotation
+};
+
+namespace tes::entity_texts {
+
+// The rows of molHashInfo, mcpHashInfo, bstHashInfo, cpxHashInfo and
+// cpaHashInfo, read as `texts` says.
+QHash<int, QString> molRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
+QHash<int, QString> mcpRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
+QHash<int, QString> bstRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
+QHash<int, QString> cpxRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
+QHash<int, QString> cpaRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
+
+}  // namespace tes::entity_texts
