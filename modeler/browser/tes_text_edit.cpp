@@ -17,6 +17,8 @@
 #include <QTextList>
 #include <QTextListFormat>
 
+#include <algorithm>
+
 // The editor's button images live in this static library.
 static void registerTextEditResources() { Q_INIT_RESOURCE(tes_text_edit); }
 
@@ -33,6 +35,54 @@ QIcon swatch(const QColor& color) {
   QPixmap pixmap(12, 12);
   pixmap.fill(color);
   return QIcon(pixmap);
+}
+
+// A character that reading a text without tags or entities as HTML keeps as
+// it is, whatever surrounds it: not white space (which is collapsed), not
+// half of a surrogate pair, not a control or format character.
+bool isKeptAsIs(QChar c) {
+  const ushort u = c.unicode();
+  if (u < 0x80) return u > 0x20 && u < 0x7f;
+  return !c.isSpace() && !c.isSurrogate() && c.isPrint();
+}
+
+// Reads `html` as a QTextDocument would, far enough into `beginning` that it
+// holds the text's first `limit` characters when the text has that many, and
+// answers the number of characters of the whole text. A text without tags or
+// entities is read in pieces cut between two characters kept as they are
+// (white space is collapsed only within a piece, as it would be in the whole),
+// and a piece of such characters alone is counted without being read: a
+// text of megabytes would otherwise be converted and copied whole only to be
+// counted.
+int readHtml(const QString& html, int limit, QTextDocument* beginning) {
+  if (html.contains(QLatin1Char('<')) || html.contains(QLatin1Char('&'))) {
+    beginning->setHtml(html);
+    return beginning->characterCount() - 1;  // without the closing paragraph separator
+  }
+  constexpr int kPiece = 1 << 16;
+  const int size = html.size();
+  const QChar* text = html.constData();
+  QTextDocument piece;
+  piece.setUndoRedoEnabled(false);
+  int length = 0;
+  bool begun = false;
+  for (int start = 0; start < size;) {
+    int end = std::min(size, start + kPiece);
+    while (end < size && !(isKeptAsIs(text[end - 1]) && isKeptAsIs(text[end]))) ++end;
+    const bool keptAsIs = std::all_of(text + start, text + end, isKeptAsIs);
+    if (keptAsIs) {
+      length += end - start;
+    } else {
+      piece.setHtml(html.mid(start, end - start));
+      length += piece.characterCount() - 1;
+    }
+    if (!begun && length >= limit) {
+      beginning->setHtml(html.left(end));
+      begun = true;
+    }
+    start = end;
+  }
+  return length;
 }
 
 }  // namespace
@@ -91,8 +141,7 @@ void TesTextEdit::setHtml(const QString& html) {
   // Read without a layout (linear time); only what is shown is laid out.
   QTextDocument whole;
   whole.setUndoRedoEnabled(false);
-  whole.setHtml(html);
-  const int length = whole.characterCount() - 1;  // without the closing paragraph separator
+  const int length = readHtml(html, limit, &whole);
   if (length <= limit) {
     showShortened(false, QString());
     ui->textEdit->setHtml(html);

@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItem>
@@ -38,6 +39,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -138,6 +140,55 @@ TEST(LongTextEditor, KeepsTheFormatOfThePartShownAndShowsTenMebibytesAtOnce) {
   EXPECT_LT(secondsOf([&] { editor.setHtml(tenMebibytes); }), kGenerousSeconds);
   EXPECT_TRUE(editor.isShortened());
   EXPECT_EQ(editor.html(), tenMebibytes);
+}
+
+TEST(LongTextEditor, CountsAndShowsATextWithoutTagsAsReadingItWholeDoes) {
+  // Such a text is read in pieces; white space, surrogate pairs and control
+  // characters around where a piece would end must come out as they do when
+  // the whole text is read.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString nbsp(QChar(0xA0));
+  struct Case {
+    const char* what;
+    QString html;
+  };
+  const Case cases[] = {
+      {"one word", QString(70000, 'a')},
+      {"words", wordsOf(200000)},
+      {"runs of white space across every piece end",
+       QStringLiteral("ab \n\t  \r cd").repeated(20000) + QStringLiteral("   ")},
+      {"leading white space and no two plain characters together",
+       QStringLiteral("  ") + QStringLiteral("a ").repeated(60000)},
+      {"white space that collapses under the bound", "x" + QString(70000, ' ') + "y"},
+      {"surrogate pairs, no-break spaces and separators",
+       (emoji + "z" + nbsp + QChar(0x2029) + "q" + QChar(0x2028) + QChar(0xFEFF) + QChar(0x7f)).repeated(12000)},
+      {"a pair split at the piece length", QString(65535, 'a') + emoji.repeated(5000)},
+  };
+  TesTextEdit editor;
+  editor.resize(430, 600);
+  editor.show();
+  auto* note = editor.findChild<QLabel*>("label_shortened");
+  ASSERT_NE(note, nullptr);
+  const QLocale english(QLocale::English);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTextDocument whole;
+    whole.setHtml(c.html);
+    const int length = whole.characterCount() - 1;
+    editor.setHtml(c.html);
+    EXPECT_EQ(editor.isShortened(), length > kShown);
+    EXPECT_EQ(editor.html(), length > kShown ? c.html : editor.textEdit()->document()->toHtml());
+    if (length > kShown) {
+      EXPECT_EQ(note->text(), QStringLiteral("Only the first 20,000 of the annotation's %1 characters are shown. The "
+                                             "whole annotation is kept in the model; it is too long to edit here.")
+                                  .arg(english.toString(length)));
+    }
+    QTextCursor expected(&whole);
+    expected.setPosition(std::min(length, kShown), QTextCursor::KeepAnchor);
+    QTextCursor shown(editor.textEdit()->document());
+    shown.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    EXPECT_EQ(shown.selectedText(), expected.selectedText());
+  }
 }
 
 // --- the interaction's property panel
