@@ -1,5 +1,6 @@
 #include "common/fatal.h"
 
+#include "common/memory_reserve.h"
 #include "common/prompter.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ void setFatalReporter(FatalReporter newReporter) { reporter() = std::move(newRep
 void fatalExit(const QString& message, int exitCode) { fatalExit(QString(), message, exitCode); }
 
 void fatalExit(const QString& title, const QString& message, int exitCode) {
+  // The program ends here: what was put aside lets the message be made when
+  // memory is what ran out.
+  releaseMemoryReserve();
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
   if (reporter()) reporter()(title, message);

@@ -1,6 +1,7 @@
 // Building a run: the model and its scaled rates, the geometry file, the
 // network, the grid, the initial concentrations per region, cell and
 // membrane, the events and the results.
+#include "common/memory_reserve.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 
 #include "tesSimulator/simulation/event_kinds.h"
@@ -126,6 +127,7 @@ SimulationBuild SimulationDriver::build(TesDescription* description) {
   } catch (const std::bad_alloc&) {
     // What the estimates did not foresee; what was built is released on the
     // way out, which leaves room for the caller to show the message.
+    tes::releaseMemoryReserve();
     return {nullptr, outOfMemory};
   }
 }

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/run/simulation_thread.h"
 
 #include "common/diagnostics.h"
+#include "common/memory_reserve.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 
@@ -75,7 +76,9 @@ bool SimulationThread::advanceOneStep() {
     ++stepCount;
     return true;
   } catch (const std::bad_alloc&) {
-    // Nothing is made here: memory is what is missing.
+    // Nothing is made here: memory is what is missing. The run may still hold
+    // all there was, so the reserve goes now, for the message the window makes.
+    tes::releaseMemoryReserve();
     emit ranOutOfMemory();
     return false;
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/window/runwright_startup.h"
 
 #include "common/fatal.h"
+#include "common/memory_reserve.h"
 #include "common/prompter.h"
 #include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
@@ -161,6 +162,8 @@ ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {
 }
 
 std::optional<int> prepareSession(int argc, RunwrightSession& session) {
+  // Before anything large is made: should memory run out, its box can still be shown.
+  tes::keepMemoryReserve();
   tes::Prompter& prompter = tes::Prompter::current();
   if (argc > 3) {
     prompter.information(QStringLiteral("tessura modeler error"), QStringLiteral("Too many arguments for tessura."));

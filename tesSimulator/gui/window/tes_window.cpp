@@ -99,6 +99,11 @@ TesWindow::~TesWindow() {
   delete cellPlotter;
   // The run control's thread has ended before a window is deleted (see closeEvent).
   delete controlWidget;
+  // A tolerance being typed is handed to the run when its field loses the
+  // focus, which the teardown of a shown window takes away: the fields go
+  // before the run does.
+  delete integratorBox;
+  integratorBox = nullptr;
   delete driver;
 }
 

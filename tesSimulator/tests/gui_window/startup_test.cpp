@@ -526,8 +526,11 @@ TEST(RunwrightStartup, BytesOfNoJournalBesideAModelAreKeptAndTheModelRefused) {
   EXPECT_EQ(prepareSession(1, session), 255);
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file cannot be loaded."));
-  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model + QStringLiteral("\n\n") +
-                                             TesDbSqliteModel::unfitJournalText());
+  EXPECT_EQ(prompter.messages()[0].text,
+            QStringLiteral("The file\n") + model + QStringLiteral("\n\n") + TesDbSqliteModel::unfitJournalText() +
+                QStringLiteral("\n\nTo use the model, open it in Netwright, which sets the journal aside and keeps "
+                               "the file as it is, or move the journal file\n") +
+                model + QStringLiteral("-journal\nout of this folder."));
   ASSERT_TRUE(original.open(QIODevice::ReadOnly));
   EXPECT_EQ(original.readAll(), modelBefore);
   QFile journal(model + QStringLiteral("-journal"));

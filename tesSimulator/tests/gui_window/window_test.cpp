@@ -520,6 +520,25 @@ TEST_F(TesWindowTest, TheHelpMenuOffersContentsHelpModeAndAbout) {
   }
 }
 
+// A tolerance typed but not yet confirmed is handed to the run when its
+// field loses the focus; a window torn down while shown takes that focus away
+// after its run would be gone.
+TEST_F(TesWindowTest, AWindowTornDownWhileAToleranceIsBeingTypedEndsCleanly) {
+  window->integratorBox->setChecked(true);
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* rtol = window->integratorBox->findChild<QLineEdit*>(QStringLiteral("RtolEdit"));
+  ASSERT_NE(rtol, nullptr);
+  rtol->setFocus();
+  ASSERT_TRUE(rtol->hasFocus());
+  QTest::keyClick(rtol, Qt::Key_5);
+  run->session.window.reset();
+  window = nullptr;
+  QApplication::processEvents();
+  SUCCEED();
+}
+
 TEST_F(TesWindowTest, ContentsShowsTheIndexPageOfTheCollection) {
   tes::test::StubAssistant viewer;
   window->contentsAction->trigger();
