@@ -161,7 +161,11 @@ TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
                           folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
   ASSERT_TRUE(test::writeReceptorLatticeRun(folder.path(), 24, 3, &error)) << error.toStdString();
+  // Without a display: with one, the offscreen platform makes its GL contexts
+  // through the system's GL library, which does not survive a failed
+  // allocation, and the test is about the program's own.
   const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"DISPLAY", QString()},
                                         {"OPENBLAS_NUM_THREADS", "1"},
                                         {"TES_MEMORY_LIMIT_MB", "1000000"},
                                         {"TES_PROBE_SDC", folder.filePath(QStringLiteral("lattice.sdc"))},

@@ -52,13 +52,19 @@ class DataLimitedProcess : public QProcess {
   rlim_t limitBytes_;
 };
 
-// Runs the program with the settings added to the environment and the data
+// Runs the program with the settings added to (or, null, taken from) the environment and the data
 // limit (kB; 0 for none); waits at most guardMs.
 inline LimitedRun runDataLimited(const QString& program, const QStringList& arguments,
                                  const QMap<QString, QString>& settings, long limitKb, int guardMs = 60000) {
   DataLimitedProcess process(limitKb);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
+  for (auto it = settings.begin(); it != settings.end(); ++it) {
+    // A null value takes the setting away.
+    if (it.value().isNull())
+      environment.remove(it.key());
+    else
+      environment.insert(it.key(), it.value());
+  }
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
   LimitedRun run;
