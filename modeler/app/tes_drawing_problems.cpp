@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
@@ -144,6 +145,21 @@ QString unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db)
   return QString();
 }
 
+// The aliases a rule names, read alone: the rule's annotation may be long,
+// and the page reads the whole rule right after this check.
+QStringList aliasIdsOfRule(TesDbSqliteModel& db, const QString& table, const QStringList& columns,
+                           const QString& orvixId) {
+  tes::db::Statement select =
+      db.statement(QStringLiteral("select %1 from %2 where orvixId = ?").arg(columns.join(QStringLiteral(", ")), table));
+  select.bind(orvixId);
+  QVector<int> keys;
+  for (int i = 0; i < columns.size(); ++i) keys << i + 1;
+  const QHash<int, QString> row = select.record(keys);
+  QStringList ids;
+  for (int key : keys) ids << row.value(key);
+  return ids;
+}
+
 }  // namespace
 
 QString TesDrawingProblems::describe(int sdcType, const QString& orvixId, TesDbSqliteModel* db) {
@@ -206,19 +222,24 @@ bool TesDrawingProblems::mayShowOnPage(int sdcType, const QString& orvixId, TesD
     problem = TesModelXml::stateCodeProblem(
         tes::entity_texts::cpaRecord(*db, orvixId, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
   } else if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
-    const QHash<int, QString> row = db->caiHashInfo(orvixId);
-    problem = unusableAliasAmong({row.value(TesDbField::cpxAlias1OrvixId), row.value(TesDbField::cpxAlias2OrvixId),
-                                  row.value(TesDbField::cpxAliasResultOrvixId)},
-                                 db);
+    problem = unusableAliasAmong(
+        aliasIdsOfRule(*db, QStringLiteral("cxi"),
+                       {QStringLiteral("cpxAlias1OrvixId"), QStringLiteral("cpxAlias2OrvixId"),
+                        QStringLiteral("cpxAliasResultOrvixId")},
+                       orvixId),
+        db);
   } else if (sdcType == tesSdcType::cad) {
-    const QHash<int, QString> row = db->cadHashInfo(orvixId);
-    problem = unusableAliasAmong({row.value(TesDbField::cpxAliasSrcOrvixId), row.value(TesDbField::cpxAliasR1OrvixId),
-                                  row.value(TesDbField::cpxAliasR2OrvixId)},
-                                 db);
+    problem = unusableAliasAmong(
+        aliasIdsOfRule(*db, QStringLiteral("cad"),
+                       {QStringLiteral("cpxAliasSrcOrvixId"), QStringLiteral("cpxAliasR1OrvixId"),
+                        QStringLiteral("cpxAliasR2OrvixId")},
+                       orvixId),
+        db);
   } else if (sdcType == tesSdcType::trn) {
-    const QHash<int, QString> row = db->trnHashInfo(orvixId);
-    problem =
-        unusableAliasAmong({row.value(TesDbField::fromCpxAliasOrvixId), row.value(TesDbField::toCpxAliasOrvixId)}, db);
+    problem = unusableAliasAmong(
+        aliasIdsOfRule(*db, QStringLiteral("trn"),
+                       {QStringLiteral("fromCpxAliasOrvixId"), QStringLiteral("toCpxAliasOrvixId")}, orvixId),
+        db);
   }
   if (problem.isEmpty()) return true;
   tellCannotOpen(sdcType, orvixId, problem, db, parent);
