@@ -128,28 +128,6 @@ Vector3D<float> Compartment::getEmptiestPoint() const {
   return result;
 }
 
-Vector3D<float> Compartment::getDensityWeightedCenter() const {
-  Vector3D<float> weightedSum;
-  float total = 0.0f;
-  // The box and one box size of margin on every side: cells may reach out.
-  for (int x = -width; x < 2 * width; ++x) {
-    for (int y = -length; y < 2 * length; ++y) {
-      for (int z = -height; z < 2 * height; ++z) {
-        const float density = getDensity(x, y, z, true);
-        total += density;
-        weightedSum += Vector3D<float>(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * density;
-      }
-    }
-  }
-  // Without any density there is no centre of mass; the box centre then
-  // leaves the cells where they are when they are centred.
-  if (total == 0.0f) {
-    return Vector3D<float>(static_cast<float>(width) / 2.0f, static_cast<float>(length) / 2.0f,
-                           static_cast<float>(height) / 2.0f);
-  }
-  return weightedSum / total;
-}
-
 void Compartment::centerCells() {
   const Vector3D<float> target(static_cast<float>(width) / 2.0f, static_cast<float>(length) / 2.0f,
                                static_cast<float>(height) / 2.0f);

@@ -456,6 +456,81 @@ void Compartment::splitCellVoxels(const VoxelOwnership& ownership, int owner, st
   }
 }
 
+Vector3D<float> Compartment::getDensityWeightedCenter() const {
+  // The box and one box size of margin on every side: cells may reach out.
+  const std::array<int, 3> first{-width, -length, -height};
+  const std::array<int, 3> last{2 * width - 1, 2 * length - 1, 2 * height - 1};
+  // Each cell is weighed only where its kernels can be non-zero. The sums are
+  // those of getDensity all the same: a cell out of reach adds an exact 0 in
+  // the same order, and a point out of every cell's reach adds 0 to both
+  // totals. Weighing every cell at every point of the 27 boxes froze the
+  // designer for half a minute with 150 cells in a 90-cube box.
+  std::vector<std::array<int, 3>> from;
+  std::vector<std::array<int, 3>> to;
+  std::vector<const Cell*> weighed;
+  for (const Cell* cell : Cells) {
+    bool exact = withinReachedCoordinates(cell->getPosition());
+    for (const SourceTerm* protrusion : cell->getProtrusions()) {
+      exact = exact && withinReachedCoordinates(protrusion->getPosition()) &&
+              std::fabs(protrusion->getRadius()) <= kLargestReachedCoordinate;
+    }
+    const PointRange reach = reachOf(*cell, false);
+    if (exact && reach.empty()) continue;
+    std::array<int, 3> low = first;
+    std::array<int, 3> high = last;
+    if (exact) {
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = static_cast<int>(std::max(reach.from[axis], static_cast<double>(first[axis])));
+        high[axis] = static_cast<int>(std::min(reach.to[axis], static_cast<double>(last[axis])));
+      }
+      if (low[0] > high[0] || low[1] > high[1] || low[2] > high[2]) continue;
+    }
+    from.push_back(low);
+    to.push_back(high);
+    weighed.push_back(cell);
+  }
+
+  Vector3D<float> weightedSum;
+  float total = 0.0f;
+  std::vector<std::size_t> alongX;
+  std::vector<std::size_t> alongXY;
+  for (int x = first[0]; x <= last[0]; ++x) {
+    alongX.clear();
+    for (std::size_t c = 0; c < weighed.size(); ++c) {
+      if (from[c][0] <= x && x <= to[c][0]) alongX.push_back(c);
+    }
+    if (alongX.empty()) continue;
+    for (int y = first[1]; y <= last[1]; ++y) {
+      alongXY.clear();
+      for (const std::size_t c : alongX) {
+        if (from[c][1] <= y && y <= to[c][1]) alongXY.push_back(c);
+      }
+      if (alongXY.empty()) continue;
+      for (int z = first[2]; z <= last[2]; ++z) {
+        const Vector3D<float> point = voxelPoint(x, y, z);
+        float density = 0.0f;
+        bool reached = false;
+        for (const std::size_t c : alongXY) {
+          if (z < from[c][2] || z > to[c][2]) continue;
+          reached = true;
+          const Vector3D<float> relative = point - weighed[c]->getPosition();
+          for (const SourceTerm* protrusion : weighed[c]->getProtrusions()) density += protrusion->valueAt(relative, true);
+        }
+        if (!reached) continue;
+        total += density;
+        weightedSum += point * density;
+      }
+    }
+  }
+  // Without any density there is no centre of mass; the box centre then
+  // leaves the cells where they are when they are centred.
+  if (total == 0.0f) {
+    return Vector3D<float>(static_cast<float>(width) / 2.0f, static_cast<float>(length) / 2.0f,
+                           static_cast<float>(height) / 2.0f);
+  }
+  return weightedSum / total;
+}
+
 std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels() const {
   const int cellCount = getNumberOfCells();
   // Why a cell owns nothing is looked for where it could own a voxel. With a
