@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -144,6 +145,48 @@ TEST(Compartment, CenteringMovesCellsByWholeVoxelsToTheMiddle) {
   wide.centerCells();
   EXPECT_EQ(other->getPosition(), point(10, 10, 10));
   EXPECT_EQ(other->getProtrusions().front()->getPosition(), point(1, 0, 0));
+}
+
+TEST(Compartment, EmptiestPointIsTheFirstOfLeastLongRangeDensity) {
+  struct Case {
+    const char* what;
+    int cells;
+    unsigned seed;
+  };
+  const Case cases[] = {{"one cell", 1, 3}, {"a few cells", 4, 5}, {"a crowd with negative protrusions", 40, 87}};
+  for (const Case& c : cases) {
+    Compartment box(14, 11, 9);
+    std::mt19937 random(c.seed);
+    std::uniform_real_distribution<float> place(-3.0f, 16.0f);
+    std::uniform_int_distribution<int> quarters(-8, 24);
+    for (int n = 0; n < c.cells; ++n) {
+      Cell* cell = box.addCell(point(place(random), place(random), place(random)));
+      for (int p = 0; p <= n % 3; ++p) {
+        cell->addProtrusion(point(0.5f * p, -1.25f * p, 0.75f * p))->setRadius(quarters(random) / 4.0f);
+      }
+    }
+    // The plain definition: the first voxel, x outermost, of the least
+    // getDensity.
+    Vector3D<float> expected(-1, -1, -1);
+    float least = std::numeric_limits<float>::max();
+    for (int x = 0; x < 14; ++x) {
+      for (int y = 0; y < 11; ++y) {
+        for (int z = 0; z < 9; ++z) {
+          const float density = box.getDensity(x, y, z, false);
+          if (density < least) {
+            least = density;
+            expected = point(x, y, z);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(box.getEmptiestPoint(), expected) << c.what;
+  }
+  // A cell in the middle leaves the eight corners tied: the first one wins.
+  Compartment tied(10, 10, 10);
+  tied.addCell(point(4.5f, 4.5f, 4.5f))->addProtrusion(point(0, 0, 0))->setRadius(3.0f);
+  EXPECT_EQ(tied.getDensity(0, 0, 0, false), tied.getDensity(9, 9, 9, false));
+  EXPECT_EQ(tied.getEmptiestPoint(), point(0, 0, 0));
 }
 
 // The density-weighted centre by its plain definition: every cell's compact
