@@ -227,49 +227,96 @@ VoxelOwnership::VoxelOwnership(const Compartment& compartment)
   cellStarts_.assign(cells.size() + 1, 0);
   if (cells.empty()) return;
 
-  // Per voxel, the largest sum of the cells weighed there (the lowest index
-  // on ties, as findOwner keeps the first of equal sums) and how many cells
-  // from the first on were all weighed there: the first cell not weighed
-  // there sums 0, the largest sum of all the unweighed cells.
-  std::vector<float> bestSum(total, 0.0f);
-  std::vector<int> bestCell(total, -1);
-  std::vector<int> weighedFromFirst(total, 0);
-  for (int n = 0; n < cellTotal; ++n) {
-    const Cell& cell = *cells[static_cast<std::size_t>(n)];
-    weighedVoxels(cell, width_, length_, height_).any([&](int x, int y, int z) {
-      const std::size_t at = indexOf(x, y, z);
-      const float sum = compactSum(cell, voxelPoint(x, y, z)).first;
-      if (bestCell[at] < 0 || sum > bestSum[at]) {
-        bestSum[at] = sum;
-        bestCell[at] = n;
+  // The per-voxel scratch of the weighing covers only the voxels some cell
+  // is weighed at: a large box with a few cells would otherwise fill and
+  // fault in four tables of the whole box at every redraw of the designer.
+  std::vector<PointRange> weighed;
+  weighed.reserve(cells.size());
+  PointRange reached;
+  reached.from.fill(1.0);
+  reached.to.fill(0.0);
+  for (const Cell* cell : cells) {
+    weighed.push_back(weighedVoxels(*cell, width_, length_, height_));
+    reached = joined(reached, weighed.back());
+  }
+  const float threshold = compartment.getThreshold();
+  // Where no cell is weighed every sum is 0: the first cell owns the voxel
+  // when 0 passes the threshold.
+  const bool unweighedOwned = 0.0f > threshold;
+  if (unweighedOwned) std::fill(owners_.begin(), owners_.end(), 0);
+
+  if (!reached.empty()) {
+    const std::array<int, 3> first{static_cast<int>(reached.from[0]), static_cast<int>(reached.from[1]),
+                                   static_cast<int>(reached.from[2])};
+    const std::array<int, 3> extent{static_cast<int>(reached.to[0]) - first[0] + 1,
+                                    static_cast<int>(reached.to[1]) - first[1] + 1,
+                                    static_cast<int>(reached.to[2]) - first[2] + 1};
+    const auto local = [&first, &extent](int x, int y, int z) {
+      return (static_cast<std::size_t>(x - first[0]) * static_cast<std::size_t>(extent[1]) +
+              static_cast<std::size_t>(y - first[1])) *
+                 static_cast<std::size_t>(extent[2]) +
+             static_cast<std::size_t>(z - first[2]);
+    };
+    const std::size_t reachedTotal = static_cast<std::size_t>(extent[0]) * static_cast<std::size_t>(extent[1]) *
+                                     static_cast<std::size_t>(extent[2]);
+    // Per voxel, the largest sum of the cells weighed there (the lowest index
+    // on ties, as findOwner keeps the first of equal sums) and how many cells
+    // from the first on were all weighed there: the first cell not weighed
+    // there sums 0, the largest sum of all the unweighed cells.
+    std::vector<float> bestSum(reachedTotal, 0.0f);
+    std::vector<int> bestCell(reachedTotal, -1);
+    std::vector<int> weighedFromFirst(reachedTotal, 0);
+    for (int n = 0; n < cellTotal; ++n) {
+      const Cell& cell = *cells[static_cast<std::size_t>(n)];
+      weighed[static_cast<std::size_t>(n)].any([&](int x, int y, int z) {
+        const std::size_t at = local(x, y, z);
+        const float sum = compactSum(cell, voxelPoint(x, y, z)).first;
+        if (bestCell[at] < 0 || sum > bestSum[at]) {
+          bestSum[at] = sum;
+          bestCell[at] = n;
+        }
+        if (weighedFromFirst[at] == n) weighedFromFirst[at] = n + 1;
+        return false;
+      });
+    }
+    reached.any([&](int x, int y, int z) {
+      const std::size_t at = local(x, y, z);
+      int owner = bestCell[at];
+      float sum = bestSum[at];
+      const int unweighed = weighedFromFirst[at];
+      if (unweighed < cellTotal && (owner < 0 || sum < 0.0f || (sum == 0.0f && unweighed < owner))) {
+        owner = unweighed;
+        sum = 0.0f;
       }
-      if (weighedFromFirst[at] == n) weighedFromFirst[at] = n + 1;
+      owners_[indexOf(x, y, z)] = sum > threshold ? owner : -1;
       return false;
     });
   }
 
-  const float threshold = compartment.getThreshold();
-  for (std::size_t at = 0; at < total; ++at) {
-    int owner = bestCell[at];
-    float sum = bestSum[at];
-    const int unweighed = weighedFromFirst[at];
-    if (unweighed < cellTotal && (owner < 0 || sum < 0.0f || (sum == 0.0f && unweighed < owner))) {
-      owner = unweighed;
-      sum = 0.0f;
+  // Owned voxels lie where cells are weighed, unless the unweighed ones are
+  // owned too; either way they are visited in index order.
+  const auto visitOwned = [&](auto visit) {
+    if (unweighedOwned) {
+      for (std::size_t at = 0; at < total; ++at) visit(at);
+    } else {
+      reached.any([&](int x, int y, int z) {
+        visit(indexOf(x, y, z));
+        return false;
+      });
     }
-    if (sum > threshold) {
-      owners_[at] = owner;
-      ++voxelCounts_[static_cast<std::size_t>(owner)];
-    }
-  }
+  };
+  visitOwned([&](std::size_t at) {
+    const int owner = owners_[at];
+    if (owner >= 0) ++voxelCounts_[static_cast<std::size_t>(owner)];
+  });
   for (std::size_t n = 0; n < cells.size(); ++n)
     cellStarts_[n + 1] = cellStarts_[n] + static_cast<std::size_t>(voxelCounts_[n]);
   voxelsByCell_.resize(cellStarts_.back());
   std::vector<std::size_t> next(cellStarts_.begin(), cellStarts_.end() - 1);
-  for (std::size_t at = 0; at < total; ++at) {
+  visitOwned([&](std::size_t at) {
     const int owner = owners_[at];
     if (owner >= 0) voxelsByCell_[next[static_cast<std::size_t>(owner)]++] = at;
-  }
+  });
 }
 
 VoxelOwnership::Voxels VoxelOwnership::voxelsOf(int cell) const {
