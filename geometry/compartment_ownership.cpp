@@ -227,49 +227,96 @@ VoxelOwnership::VoxelOwnership(const Compartment& compartment)
   cellStarts_.assign(cells.size() + 1, 0);
   if (cells.empty()) return;
 
-  // Per voxel, the largest sum of the cells weighed there (the lowest index
-  // on ties, as findOwner keeps the first of equal sums) and how many cells
-  // from the first on were all weighed there: the first cell not weighed
-  // there sums 0, the largest sum of all the unweighed cells.
-  std::vector<float> bestSum(total, 0.0f);
-  std::vector<int> bestCell(total, -1);
-  std::vector<int> weighedFromFirst(total, 0);
-  for (int n = 0; n < cellTotal; ++n) {
-    const Cell& cell = *cells[static_cast<std::size_t>(n)];
-    weighedVoxels(cell, width_, length_, height_).any([&](int x, int y, int z) {
-      const std::size_t at = indexOf(x, y, z);
-      const float sum = compactSum(cell, voxelPoint(x, y, z)).first;
-      if (bestCell[at] < 0 || sum > bestSum[at]) {
-        bestSum[at] = sum;
-        bestCell[at] = n;
+  // The per-voxel scratch of the weighing covers only the voxels some cell
+  // is weighed at: a large box with a few cells would otherwise fill and
+  // fault in four tables of the whole box at every redraw of the designer.
+  std::vector<PointRange> weighed;
+  weighed.reserve(cells.size());
+  PointRange reached;
+  reached.from.fill(1.0);
+  reached.to.fill(0.0);
+  for (const Cell* cell : cells) {
+    weighed.push_back(weighedVoxels(*cell, width_, length_, height_));
+    reached = joined(reached, weighed.back());
+  }
+  const float threshold = compartment.getThreshold();
+  // Where no cell is weighed every sum is 0: the first cell owns the voxel
+  // when 0 passes the threshold.
+  const bool unweighedOwned = 0.0f > threshold;
+  if (unweighedOwned) std::fill(owners_.begin(), owners_.end(), 0);
+
+  if (!reached.empty()) {
+    const std::array<int, 3> first{static_cast<int>(reached.from[0]), static_cast<int>(reached.from[1]),
+                                   static_cast<int>(reached.from[2])};
+    const std::array<int, 3> extent{static_cast<int>(reached.to[0]) - first[0] + 1,
+                                    static_cast<int>(reached.to[1]) - first[1] + 1,
+                                    static_cast<int>(reached.to[2]) - first[2] + 1};
+    const auto local = [&first, &extent](int x, int y, int z) {
+      return (static_cast<std::size_t>(x - first[0]) * static_cast<std::size_t>(extent[1]) +
+              static_cast<std::size_t>(y - first[1])) *
+                 static_cast<std::size_t>(extent[2]) +
+             static_cast<std::size_t>(z - first[2]);
+    };
+    const std::size_t reachedTotal = static_cast<std::size_t>(extent[0]) * static_cast<std::size_t>(extent[1]) *
+                                     static_cast<std::size_t>(extent[2]);
+    // Per voxel, the largest sum of the cells weighed there (the lowest index
+    // on ties, as findOwner keeps the first of equal sums) and how many cells
+    // from the first on were all weighed there: the first cell not weighed
+    // there sums 0, the largest sum of all the unweighed cells.
+    std::vector<float> bestSum(reachedTotal, 0.0f);
+    std::vector<int> bestCell(reachedTotal, -1);
+    std::vector<int> weighedFromFirst(reachedTotal, 0);
+    for (int n = 0; n < cellTotal; ++n) {
+      const Cell& cell = *cells[static_cast<std::size_t>(n)];
+      weighed[static_cast<std::size_t>(n)].any([&](int x, int y, int z) {
+        const std::size_t at = local(x, y, z);
+        const float sum = compactSum(cell, voxelPoint(x, y, z)).first;
+        if (bestCell[at] < 0 || sum > bestSum[at]) {
+          bestSum[at] = sum;
+          bestCell[at] = n;
+        }
+        if (weighedFromFirst[at] == n) weighedFromFirst[at] = n + 1;
+        return false;
+      });
+    }
+    reached.any([&](int x, int y, int z) {
+      const std::size_t at = local(x, y, z);
+      int owner = bestCell[at];
+      float sum = bestSum[at];
+      const int unweighed = weighedFromFirst[at];
+      if (unweighed < cellTotal && (owner < 0 || sum < 0.0f || (sum == 0.0f && unweighed < owner))) {
+        owner = unweighed;
+        sum = 0.0f;
       }
-      if (weighedFromFirst[at] == n) weighedFromFirst[at] = n + 1;
+      owners_[indexOf(x, y, z)] = sum > threshold ? owner : -1;
       return false;
     });
   }
 
-  const float threshold = compartment.getThreshold();
-  for (std::size_t at = 0; at < total; ++at) {
-    int owner = bestCell[at];
-    float sum = bestSum[at];
-    const int unweighed = weighedFromFirst[at];
-    if (unweighed < cellTotal && (owner < 0 || sum < 0.0f || (sum == 0.0f && unweighed < owner))) {
-      owner = unweighed;
-      sum = 0.0f;
+  // Owned voxels lie where cells are weighed, unless the unweighed ones are
+  // owned too; either way they are visited in index order.
+  const auto visitOwned = [&](auto visit) {
+    if (unweighedOwned) {
+      for (std::size_t at = 0; at < total; ++at) visit(at);
+    } else {
+      reached.any([&](int x, int y, int z) {
+        visit(indexOf(x, y, z));
+        return false;
+      });
     }
-    if (sum > threshold) {
-      owners_[at] = owner;
-      ++voxelCounts_[static_cast<std::size_t>(owner)];
-    }
-  }
+  };
+  visitOwned([&](std::size_t at) {
+    const int owner = owners_[at];
+    if (owner >= 0) ++voxelCounts_[static_cast<std::size_t>(owner)];
+  });
   for (std::size_t n = 0; n < cells.size(); ++n)
     cellStarts_[n + 1] = cellStarts_[n] + static_cast<std::size_t>(voxelCounts_[n]);
   voxelsByCell_.resize(cellStarts_.back());
   std::vector<std::size_t> next(cellStarts_.begin(), cellStarts_.end() - 1);
-  for (std::size_t at = 0; at < total; ++at) {
+  visitOwned([&](std::size_t at) {
     const int owner = owners_[at];
     if (owner >= 0) voxelsByCell_[next[static_cast<std::size_t>(owner)]++] = at;
-  }
+  });
 }
 
 VoxelOwnership::Voxels VoxelOwnership::voxelsOf(int cell) const {
@@ -454,6 +501,81 @@ void Compartment::splitCellVoxels(const VoxelOwnership& ownership, int owner, st
     }
     (onBoundary ? boundary : interior).push_back(voxelPoint(x, y, z));
   }
+}
+
+Vector3D<float> Compartment::getDensityWeightedCenter() const {
+  // The box and one box size of margin on every side: cells may reach out.
+  const std::array<int, 3> first{-width, -length, -height};
+  const std::array<int, 3> last{2 * width - 1, 2 * length - 1, 2 * height - 1};
+  // Each cell is weighed only where its kernels can be non-zero. The sums are
+  // those of getDensity all the same: a cell out of reach adds an exact 0 in
+  // the same order, and a point out of every cell's reach adds 0 to both
+  // totals. Weighing every cell at every point of the 27 boxes froze the
+  // designer for half a minute with 150 cells in a 90-cube box.
+  std::vector<std::array<int, 3>> from;
+  std::vector<std::array<int, 3>> to;
+  std::vector<const Cell*> weighed;
+  for (const Cell* cell : Cells) {
+    bool exact = withinReachedCoordinates(cell->getPosition());
+    for (const SourceTerm* protrusion : cell->getProtrusions()) {
+      exact = exact && withinReachedCoordinates(protrusion->getPosition()) &&
+              std::fabs(protrusion->getRadius()) <= kLargestReachedCoordinate;
+    }
+    const PointRange reach = reachOf(*cell, false);
+    if (exact && reach.empty()) continue;
+    std::array<int, 3> low = first;
+    std::array<int, 3> high = last;
+    if (exact) {
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = static_cast<int>(std::max(reach.from[axis], static_cast<double>(first[axis])));
+        high[axis] = static_cast<int>(std::min(reach.to[axis], static_cast<double>(last[axis])));
+      }
+      if (low[0] > high[0] || low[1] > high[1] || low[2] > high[2]) continue;
+    }
+    from.push_back(low);
+    to.push_back(high);
+    weighed.push_back(cell);
+  }
+
+  Vector3D<float> weightedSum;
+  float total = 0.0f;
+  std::vector<std::size_t> alongX;
+  std::vector<std::size_t> alongXY;
+  for (int x = first[0]; x <= last[0]; ++x) {
+    alongX.clear();
+    for (std::size_t c = 0; c < weighed.size(); ++c) {
+      if (from[c][0] <= x && x <= to[c][0]) alongX.push_back(c);
+    }
+    if (alongX.empty()) continue;
+    for (int y = first[1]; y <= last[1]; ++y) {
+      alongXY.clear();
+      for (const std::size_t c : alongX) {
+        if (from[c][1] <= y && y <= to[c][1]) alongXY.push_back(c);
+      }
+      if (alongXY.empty()) continue;
+      for (int z = first[2]; z <= last[2]; ++z) {
+        const Vector3D<float> point = voxelPoint(x, y, z);
+        float density = 0.0f;
+        bool reached = false;
+        for (const std::size_t c : alongXY) {
+          if (z < from[c][2] || z > to[c][2]) continue;
+          reached = true;
+          const Vector3D<float> relative = point - weighed[c]->getPosition();
+          for (const SourceTerm* protrusion : weighed[c]->getProtrusions()) density += protrusion->valueAt(relative, true);
+        }
+        if (!reached) continue;
+        total += density;
+        weightedSum += point * density;
+      }
+    }
+  }
+  // Without any density there is no centre of mass; the box centre then
+  // leaves the cells where they are when they are centred.
+  if (total == 0.0f) {
+    return Vector3D<float>(static_cast<float>(width) / 2.0f, static_cast<float>(length) / 2.0f,
+                           static_cast<float>(height) / 2.0f);
+  }
+  return weightedSum / total;
 }
 
 std::vector<Compartment::CellWithoutVoxels> Compartment::findCellsWithoutVoxels() const {

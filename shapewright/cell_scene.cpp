@@ -2,6 +2,8 @@
 
 #include "shapewright/cell_color_table.h"
 
+#include "geometry/voxel_ownership.h"
+
 #include <vtkCellType.h>
 #include <vtkPointData.h>
 
@@ -110,7 +112,7 @@ void CellScene::build(const Compartment& compartment, const CellSceneState& stat
   resetLayer(regionLayer_);
   resetLayer(nucleusLayer_);
 
-  fillMaps(compartment);
+  fillMaps(compartment, state.highlight.first);
 
   std::vector<Layer> cells;
   cells.reserve(state.cellVisible.size());
@@ -126,17 +128,23 @@ void CellScene::build(const Compartment& compartment, const CellSceneState& stat
   finishLayer(nucleusLayer_);
 }
 
-void CellScene::fillMaps(const Compartment& compartment) {
+void CellScene::fillMaps(const Compartment& compartment, int highlightCell) {
+  // Owners from one pass over the cells' reach: asking voxel by voxel weighs
+  // every cell at every voxel, which freezes the window for seconds with a
+  // hundred cells in a large box. Only the highlighted cell needs to know
+  // which of its protrusions dominates a voxel.
+  const VoxelOwnership ownership(compartment);
   const Cell* regionCell = compartment.getCell(regionEditCell_);
   for (int x = -1; x <= width_; ++x) {
     for (int y = -1; y <= length_; ++y) {
       for (int z = -1; z <= height_; ++z) {
         const std::size_t v = index(x, y, z);
-        ownerMap_[v] = compartment.findOwner(x, y, z, true);
+        const int owner = ownership.ownerAt(x, y, z);
+        ownerMap_[v] = owner >= 0 && owner == highlightCell ? compartment.findOwner(x, y, z, true)
+                                                            : std::make_pair(owner, 0);
         if (regionCell != nullptr) {
           int region = -1;
-          const bool inside = x >= 0 && x < width_ && y >= 0 && y < length_ && z >= 0 && z < height_;
-          const int owner = ownerMap_[v].first;
+          const bool inside = ownership.contains(x, y, z);
           if (inside && (owner == regionEditCell_ || owner == -1)) {
             region = regionCell->getRegionIndexAt(
                 Vector3D<float>(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
@@ -149,7 +157,7 @@ void CellScene::fillMaps(const Compartment& compartment) {
   }
   if (const Cell* nucleusCell = compartment.getCell(nucleusEditCell_)) {
     std::list<Vector3D<float>> voxels;
-    nucleusCell->getNucleusVoxels(voxels);
+    nucleusCell->getNucleusVoxels(ownership, voxels);
     for (const Vector3D<float>& voxel : voxels) {
       const int x = static_cast<int>(voxel.x());
       const int y = static_cast<int>(voxel.y());

@@ -69,7 +69,7 @@ class CellScene {
   static void addCubeFaces(float x, float y, float z, int colorEntry, unsigned faceMask, Layer& layer);
 
   std::size_t index(int x, int y, int z) const;
-  void fillMaps(const Compartment& compartment);
+  void fillMaps(const Compartment& compartment, int highlightCell);
   void addFaces(const Compartment& compartment, const CellSceneState& state, std::vector<Layer>& cells);
 
   int width_ = 0;

@@ -4,6 +4,8 @@
 #include "shapewright/designer_numbers.h"
 #include "shapewright/input_guards.h"
 
+#include "geometry/voxel_ownership.h"
+
 #include <QCheckBox>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -122,7 +124,10 @@ void CompartmentWidget::showGridConstant() {
 void CompartmentWidget::showRulerLength() { rulerLineEdit->setText(tes::designerNumber(rulerLength)); }
 
 void CompartmentWidget::requiresUpdate() {
-  const std::vector<int> counts = compartment->getVoxelCounts();
+  // One ownership for every panel: each nucleus would otherwise work out the
+  // owners of the whole box again.
+  const tes::VoxelOwnership ownership(*compartment);
+  const std::vector<int>& counts = ownership.voxelCounts();
   const double g = compartment->getGridConstant();
   const double voxelVolume = g * g * g;
   for (int i = 0; i < cellWidgets.size(); ++i) {
@@ -130,7 +135,7 @@ void CompartmentWidget::requiresUpdate() {
     const int count = static_cast<std::size_t>(i) < counts.size() ? counts[static_cast<std::size_t>(i)] : 0;
     panel->setVolume(count * voxelVolume);
     std::list<tes::Vector3D<float>> nucleus;
-    panel->getCell()->getNucleusVoxels(nucleus);
+    panel->getCell()->getNucleusVoxels(ownership, nucleus);
     panel->setNuclearVolume(static_cast<double>(nucleus.size()) * voxelVolume);
   }
   emit changed();

@@ -27,36 +27,42 @@ namespace {
 
 const QString kGeoSuffix = QStringLiteral(".geo");
 
-// Collects the diagnostic lines written while a file is read, so that the
-// load-failure box can say why the file was refused; the lines still reach
-// the console through the handler that was there before. One load at a
-// time (loads run in the GUI thread and do not nest).
-class LoadDiagnostics {
+// Collects the diagnostic lines written while a file is read or written, so
+// that the failure box can say why; the lines still reach the console through
+// the handler that was there before. One file at a time (loads and saves run
+// in the GUI thread and do not nest).
+class FileDiagnostics {
  public:
-  LoadDiagnostics() {
+  FileDiagnostics() {
     Q_ASSERT(active == nullptr);
     active = this;
-    previous = qInstallMessageHandler(&LoadDiagnostics::handle);
+    previous = qInstallMessageHandler(&FileDiagnostics::handle);
   }
-  ~LoadDiagnostics() {
+  ~FileDiagnostics() {
     qInstallMessageHandler(previous);
     active = nullptr;
   }
-  LoadDiagnostics(const LoadDiagnostics&) = delete;
-  LoadDiagnostics& operator=(const LoadDiagnostics&) = delete;
+  FileDiagnostics(const FileDiagnostics&) = delete;
+  FileDiagnostics& operator=(const FileDiagnostics&) = delete;
 
   // The reason in the last "Error found at <function>: <detail>" line, with
   // the path (which the box names already) taken out of it.
   QString reason(const QString& path) const {
     const QString prefix = QStringLiteral("Error found at ");
+    const QString quoted = QLatin1Char('"') + path + QLatin1Char('"');
+    // What the file's readers and writers put before the reason itself.
+    const QStringList leads{QStringLiteral("cannot load ") + quoted + QStringLiteral(": "),
+                            QStringLiteral("cannot save ") + quoted + QStringLiteral(": "),
+                            QStringLiteral("cannot write ") + quoted + QStringLiteral(": "),
+                            QStringLiteral("cannot open ") + quoted + QStringLiteral(" for writing: ")};
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
       if (!line->startsWith(prefix)) continue;
       const int end = line->indexOf(QStringLiteral(": "), prefix.size());
       if (end < 0) continue;
       QString detail = line->mid(end + 2);
-      const QString quoted = QLatin1Char('"') + path + QLatin1Char('"');
-      const QString loadPrefix = QStringLiteral("cannot load ") + quoted + QStringLiteral(": ");
-      if (detail.startsWith(loadPrefix)) return detail.mid(loadPrefix.size());
+      for (const QString& lead : leads) {
+        if (detail.startsWith(lead)) return detail.mid(lead.size());
+      }
       return detail.replace(quoted, QStringLiteral("the file"));
     }
     return QString();
@@ -68,12 +74,12 @@ class LoadDiagnostics {
     active->previous(type, context, text);
   }
 
-  static LoadDiagnostics* active;
+  static FileDiagnostics* active;
   QtMessageHandler previous = nullptr;
   QStringList lines;
 };
 
-LoadDiagnostics* LoadDiagnostics::active = nullptr;
+FileDiagnostics* FileDiagnostics::active = nullptr;
 
 QString aboutText() {
   const QString header = QStringLiteral(
@@ -232,7 +238,7 @@ void ShapewrightWidget::loadModel() {
   const std::string localPath = QFile::encodeName(path).toStdString();
   QString refusal;
   {
-    const LoadDiagnostics diagnostics;
+    const FileDiagnostics diagnostics;
     // A cell that owns no voxel is loaded all the same, so that the user can
     // move it back; it is named below.
     if (!fresh->load(localPath, tes::Compartment::EmptyCells::Accept)) {
@@ -358,8 +364,25 @@ void ShapewrightWidget::saveModel() {
   if (name.isEmpty()) return;
   if (!name.endsWith(kGeoSuffix, Qt::CaseInsensitive)) name += kGeoSuffix;
 
-  if (!compartment.save(QFile::encodeName(name).toStdString())) {
-    prompter.critical(QStringLiteral("Saving failed"), QStringLiteral("The attempt to save the compartment failed. "));
+  const std::string localName = QFile::encodeName(name).toStdString();
+  QString reason;
+  {
+    const FileDiagnostics diagnostics;
+    if (!compartment.save(localName)) {
+      reason = diagnostics.reason(QString::fromStdString(localName));
+      if (reason.isEmpty()) reason = QStringLiteral("the file could not be written");
+    }
+  }
+  if (!reason.isEmpty()) {
+    tes::Prompter::Message failure;
+    failure.icon = tes::Prompter::Icon::Critical;
+    failure.title = QStringLiteral("Saving failed");
+    failure.text = QStringLiteral("The attempt to save the compartment failed. ");
+    failure.informativeText = QStringLiteral("Could not write ") + name + QStringLiteral(": ") + reason +
+                              QStringLiteral(".\nNothing was saved; the design is still here. Save again into a folder "
+                                             "you can write to.");
+    failure.plainText = true;
+    prompter.ask(failure);
     return;
   }
   rememberSavedDesign();

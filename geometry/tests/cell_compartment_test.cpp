@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <random>
 #include <set>
 
 namespace tes {
@@ -142,6 +145,107 @@ TEST(Compartment, CenteringMovesCellsByWholeVoxelsToTheMiddle) {
   wide.centerCells();
   EXPECT_EQ(other->getPosition(), point(10, 10, 10));
   EXPECT_EQ(other->getProtrusions().front()->getPosition(), point(1, 0, 0));
+}
+
+TEST(Compartment, EmptiestPointIsTheFirstOfLeastLongRangeDensity) {
+  struct Case {
+    const char* what;
+    int cells;
+    unsigned seed;
+  };
+  const Case cases[] = {{"one cell", 1, 3}, {"a few cells", 4, 5}, {"a crowd with negative protrusions", 40, 87}};
+  for (const Case& c : cases) {
+    Compartment box(14, 11, 9);
+    std::mt19937 random(c.seed);
+    std::uniform_real_distribution<float> place(-3.0f, 16.0f);
+    std::uniform_int_distribution<int> quarters(-8, 24);
+    for (int n = 0; n < c.cells; ++n) {
+      Cell* cell = box.addCell(point(place(random), place(random), place(random)));
+      for (int p = 0; p <= n % 3; ++p) {
+        cell->addProtrusion(point(0.5f * p, -1.25f * p, 0.75f * p))->setRadius(quarters(random) / 4.0f);
+      }
+    }
+    // The plain definition: the first voxel, x outermost, of the least
+    // getDensity.
+    Vector3D<float> expected(-1, -1, -1);
+    float least = std::numeric_limits<float>::max();
+    for (int x = 0; x < 14; ++x) {
+      for (int y = 0; y < 11; ++y) {
+        for (int z = 0; z < 9; ++z) {
+          const float density = box.getDensity(x, y, z, false);
+          if (density < least) {
+            least = density;
+            expected = point(x, y, z);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(box.getEmptiestPoint(), expected) << c.what;
+  }
+  // A cell in the middle leaves the eight corners tied: the first one wins.
+  Compartment tied(10, 10, 10);
+  tied.addCell(point(4.5f, 4.5f, 4.5f))->addProtrusion(point(0, 0, 0))->setRadius(3.0f);
+  EXPECT_EQ(tied.getDensity(0, 0, 0, false), tied.getDensity(9, 9, 9, false));
+  EXPECT_EQ(tied.getEmptiestPoint(), point(0, 0, 0));
+}
+
+// The density-weighted centre by its plain definition: every cell's compact
+// kernels summed at every point of the box and one box of margin around it.
+Vector3D<float> plainWeightedCenter(const Compartment& box) {
+  Vector3D<float> weightedSum;
+  float total = 0.0f;
+  for (int x = -box.getWidth(); x < 2 * box.getWidth(); ++x) {
+    for (int y = -box.getLength(); y < 2 * box.getLength(); ++y) {
+      for (int z = -box.getHeight(); z < 2 * box.getHeight(); ++z) {
+        const float density = box.getDensity(x, y, z, true);
+        total += density;
+        weightedSum += point(x, y, z) * density;
+      }
+    }
+  }
+  if (total == 0.0f) return point(box.getWidth() / 2.0f, box.getLength() / 2.0f, box.getHeight() / 2.0f);
+  return weightedSum / total;
+}
+
+TEST(Compartment, WeightedCenterOfCrowdedAndFarCellsIsThatOfEveryPoint) {
+  struct Case {
+    const char* what;
+    std::function<void(Compartment&)> fill;
+  };
+  const Case cases[] = {
+      {"crowded cells, some reaching out of the box, one carved by a negative protrusion",
+       [](Compartment& box) {
+         std::mt19937 random(87);
+         std::uniform_real_distribution<float> place(-4.0f, 20.0f);
+         std::uniform_int_distribution<int> quarters(-6, 24);
+         for (int c = 0; c < 12; ++c) {
+           Cell* cell = box.addCell(point(place(random), place(random), place(random) * 0.5f));
+           for (int p = 0; p <= c % 3; ++p) {
+             cell->addProtrusion(point(0.5f * p, -0.25f * p, 1.0f * p))->setRadius(quarters(random) / 4.0f);
+           }
+         }
+       }},
+      {"a cell beyond the margin and one too far away to be bounded",
+       [](Compartment& box) {
+         box.addCell(point(8, 8, 4))->addProtrusion(point(0, 0, 0))->setRadius(3.0f);
+         box.addCell(point(60, 8, 4))->addProtrusion(point(0, 0, 0))->setRadius(5.0f);
+         box.addCell(point(4e7f, 0, 0))->addProtrusion(point(-4e7f, 2, 2))->setRadius(2.5f);
+       }},
+      {"a cell whose source spans the whole region", [](Compartment& box) {
+         box.addCell(point(3, 2, 1))->addProtrusion(point(0, 0, 0))->setRadius(70.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    Compartment box(17, 15, 9);
+    c.fill(box);
+    const Vector3D<float> expected = plainWeightedCenter(box);
+    const Vector3D<float> found = box.getDensityWeightedCenter();
+    // The same sums in the same order: the same bits.
+    EXPECT_EQ(found.x(), expected.x()) << c.what;
+    EXPECT_EQ(found.y(), expected.y()) << c.what;
+    EXPECT_EQ(found.z(), expected.z()) << c.what;
+    EXPECT_NE(expected, point(17 / 2.0f, 15 / 2.0f, 9 / 2.0f)) << c.what;
+  }
 }
 
 TEST(Compartment, CenteringWithoutAnyDensityLeavesEveryCellWhereItIs) {

@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RandomDesign{"cells with equal shapes at equal places", 6, 9, 9, 9, 16, 0.5f, true},
                     RandomDesign{"cells far beyond the box's corner", 7, 7, 8, 9, 10, 0.5f, false, true},
                     RandomDesign{"a flat box", 8, 20, 15, 1, 15, 0.4f},
-                    RandomDesign{"cells with nuclei", 9, 14, 14, 14, 6, 0.5f, false, false, true}),
+                    RandomDesign{"cells with nuclei", 9, 14, 14, 14, 6, 0.5f, false, false, true},
+                    // The cells reach a small part of the box.
+                    RandomDesign{"a few cells in a large box", 10, 31, 26, 22, 3, 0.5f},
+                    RandomDesign{"a few cells in a large box below a negative threshold", 11, 31, 26, 22, 3, -0.2f}),
     [](const testing::TestParamInfo<RandomDesign>& info) { return "seed" + std::to_string(info.param.seed); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -210,6 +211,77 @@ TEST(CellScene, HighlightedProtrusionIsLightWithoutAnInnerFace) {
     EXPECT_EQ(face.entry, ofSecondVoxel ? 12 : 0);
   }
   EXPECT_EQ(facesInPlane(scene.cellSurfaces()[0], 0, 1.5), 0);
+}
+
+// Owners worked out voxel by voxel with findOwner, the plain definition: every
+// cell surface holds one face per side of a voxel it owns whose neighbour has
+// another owner (outside the box nobody), in the light shade where the
+// voxel's dominant protrusion is the highlighted one.
+TEST(CellScene, CrowdedCellsAreDrawnAsFindOwnerSaysVoxelByVoxel) {
+  Compartment box(13, 11, 9);
+  std::mt19937 random(87);
+  std::uniform_real_distribution<float> place(0.0f, 12.0f);
+  std::uniform_real_distribution<float> offset(-3.0f, 3.0f);
+  std::uniform_int_distribution<int> quarters(-8, 20);
+  for (int c = 0; c < 14; ++c) {
+    Cell* cell = box.addCell(Vector3D<float>(place(random), place(random) * 0.8f, place(random) * 0.6f));
+    for (int p = 0; p < 1 + c % 3; ++p) {
+      const Vector3D<float> at = p == 0 ? Vector3D<float>() : Vector3D<float>(offset(random), offset(random), offset(random));
+      cell->addProtrusion(at)->setRadius(quarters(random) / 4.0f);
+    }
+  }
+  const auto ownerAt = [&box](int x, int y, int z) { return box.findOwner(x, y, z, true); };
+  // No highlight, a cell's first protrusion and another cell's later one.
+  std::vector<std::pair<int, int>> highlights{{-1, -1}};
+  for (int x = 0; x < 13 && highlights.size() < 3; ++x) {
+    for (int y = 0; y < 11 && highlights.size() < 3; ++y) {
+      for (int z = 0; z < 9 && highlights.size() < 3; ++z) {
+        const std::pair<int, int> owner = ownerAt(x, y, z);
+        const bool wanted = highlights.size() == 1 ? owner.first >= 0 && owner.second == 0
+                                                   : owner.second > 0 && owner.first != highlights[1].first;
+        if (wanted) highlights.push_back(owner);
+      }
+    }
+  }
+  ASSERT_EQ(highlights.size(), 3u);
+  for (const std::pair<int, int>& highlight : highlights) {
+    CellSceneState state = allVisible(box);
+    state.highlight = highlight;
+    CellScene scene;
+    scene.resize(13, 11, 9);
+    scene.build(box, state);
+    ASSERT_EQ(scene.cellSurfaces().size(), 14u);
+    std::vector<int> expectedFaces(14, 0);
+    std::vector<int> expectedLight(14, 0);
+    for (int x = 0; x < 13; ++x) {
+      for (int y = 0; y < 11; ++y) {
+        for (int z = 0; z < 9; ++z) {
+          const std::pair<int, int> owner = ownerAt(x, y, z);
+          if (owner.first < 0) continue;
+          const int sides = int{ownerAt(x - 1, y, z).first != owner.first} + int{ownerAt(x + 1, y, z).first != owner.first} +
+                            int{ownerAt(x, y - 1, z).first != owner.first} + int{ownerAt(x, y + 1, z).first != owner.first} +
+                            int{ownerAt(x, y, z - 1).first != owner.first} + int{ownerAt(x, y, z + 1).first != owner.first};
+          expectedFaces[static_cast<std::size_t>(owner.first)] += sides;
+          if (owner == highlight) expectedLight[static_cast<std::size_t>(owner.first)] += sides;
+        }
+      }
+    }
+    int drawnCells = 0;
+    for (std::size_t c = 0; c < 14; ++c) {
+      const std::vector<FaceSummary> drawn = faces(scene.cellSurfaces()[c]);
+      EXPECT_EQ(static_cast<int>(drawn.size()), expectedFaces[c]) << "cell " << c;
+      const int base = baseColorEntry(box.getCell(static_cast<int>(c))->getColorIndex());
+      int light = 0;
+      for (const FaceSummary& face : drawn) light += face.entry == base + kBaseCellColors ? 1 : 0;
+      EXPECT_EQ(light, expectedLight[c]) << "cell " << c << ", highlight " << highlight.first;
+      drawnCells += drawn.empty() ? 0 : 1;
+    }
+    // The case is crowded: most cells own voxels, and some highlight shows.
+    EXPECT_GE(drawnCells, 8);
+    if (highlight.first >= 0) {
+      EXPECT_GT(expectedLight[static_cast<std::size_t>(highlight.first)], 0);
+    }
+  }
 }
 
 TEST(CellScene, RegionsShowOnTheirCellAndEmptyVoxelsOnly) {

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -293,6 +294,43 @@ TEST_F(ShapewrightWindow, FailedWriteIsReported) {
   EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Critical);
   EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Saving failed"));
   EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The attempt to save the compartment failed. "));
+}
+
+TEST_F(ShapewrightWindow, FailedWriteNamesTheFileAndTheReason) {
+  addVoxelCell(compartment(), {{1, 1, 1}})->addRegion(Vector3D<float>(1, 1, 1), 1.0f);
+  showModelCells();
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.geo")));
+  struct Case {
+    QString chosen;
+    QString reason;
+  };
+  const Case cases[] = {
+      {path(QStringLiteral("no/such/folder/model.geo")), QStringLiteral("No such file or directory")},
+      // A folder where the file would go.
+      {path(QStringLiteral("taken")), QString()},
+  };
+  for (const Case& c : cases) {
+    const int before = prompter.messages().size();
+    prompter.answerFiles({c.chosen});
+    clickSave();
+    ASSERT_EQ(prompter.messages().size(), before + 1) << c.chosen.toStdString();
+    const auto box = prompter.messages().last();
+    EXPECT_EQ(box.title, QStringLiteral("Saving failed"));
+    EXPECT_EQ(box.text, QStringLiteral("The attempt to save the compartment failed. "));
+    const QString saved = c.chosen.endsWith(QStringLiteral(".geo")) ? c.chosen : c.chosen + QStringLiteral(".geo");
+    const QString named = QStringLiteral("Could not write ") + saved + QStringLiteral(": ");
+    EXPECT_TRUE(box.informativeText.startsWith(named)) << box.informativeText.toStdString();
+    const QString reason = box.informativeText.mid(named.size()).section(QLatin1Char('\n'), 0, 0);
+    if (!c.reason.isEmpty()) {
+      EXPECT_EQ(reason, c.reason + QLatin1Char('.'));
+    }
+    // A reason in words, not the bare fact again, and no quoted path in it.
+    EXPECT_GT(reason.size(), 5) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QLatin1Char('"'))) << reason.toStdString();
+    EXPECT_TRUE(box.informativeText.contains(QStringLiteral("Nothing was saved"))) << box.informativeText.toStdString();
+    EXPECT_TRUE(window.hasUnsavedChanges());
+  }
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("taken.geo"))).isDir());
 }
 
 TEST_F(ShapewrightWindow, LoadingIntoAnEmptyDesignAsksNoQuestion) {
