@@ -13,6 +13,7 @@
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/details/tes_details_cpx.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -23,6 +24,7 @@
 #include "modeler/rules/cai_save_confirmation_dialog.h"
 #include "modeler/rules/confirmed_save.h"
 #include "modeler/rules/save_confirmation_mode.h"
+#include "modeler/rules/side_alias_store.h"
 #include "modeler/scenes/tes_ellipse_item_bst.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_line_item_bst_bst.h"
@@ -52,7 +54,6 @@
 
 namespace {
 
-constexpr int kAliasType = 13;
 constexpr int kCaiType = 5;
 const QString kDontCareSuffix = QStringLiteral("(0)");
 const QString kInactiveSuffix = QStringLiteral("(-)");
@@ -67,6 +68,11 @@ using tes::plain::ask;
 QDomElement cpxElementOf(const QString& graphicsInfo, QDomDocument& doc) {
   doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
   return doc.documentElement().firstChildElement(QStringLiteral("cpx"));
+}
+
+// The page shows no alias's annotation.
+QHash<int, QString> aliasRecord(const QString& cpaOrvixId) {
+  return tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
 }
 
 QRectF storedBoundingRect(const QDomElement& cpxElt) {
@@ -225,9 +231,12 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
     updateContentChanged(false);
     return;
   }
+  // Read once: the row holds the name and annotation, each of which may be
+  // megabytes long.
   const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
-  const bool cpxLoaded = !row.value(TesDbField::graphicsInfo).isEmpty();
-  if (cpxLoaded) loadCpxesFromCai(caiOrvixId);
+  const QString graphicsInfo = row.value(TesDbField::graphicsInfo);
+  const bool cpxLoaded = !graphicsInfo.isEmpty();
+  if (cpxLoaded) loadCpxesFromCai(graphicsInfo);
   loadCpa(One, row.value(TesDbField::cpxAlias1OrvixId), cpxLoaded);
   loadCpa(Two, row.value(TesDbField::cpxAlias2OrvixId), cpxLoaded);
   SdcBst* site1 = sdcCpx1->getSdcBstByMolIndex(row.value(TesDbField::bst1MolPosIndex),
@@ -240,22 +249,22 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
     sceneCxi->addBstConnection(site1->getTesEllipseItemBst(), site2->getTesEllipseItemBst());
   const QString resultAlias = row.value(TesDbField::cpxAliasResultOrvixId);
   if (!resultAlias.isEmpty() && !sdcCpxResult->isEmpty()) {
-    sdcCpxResult->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(resultAlias).value(TesDbField::mcpStateCode));
+    sdcCpxResult->loadAliasMcpStateCode(aliasRecord(resultAlias).value(TesDbField::mcpStateCode));
     panel(Result).side().refreshStateCells();
     showAlias(Result, resultAlias);
   }
-  loadCaiFields(caiOrvixId);
+  loadCaiFields(row);
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
 }
 
-void CaiEdit::loadCpxesFromCai(const QString& caiOrvixId) {
+void CaiEdit::loadCpxesFromCai(const QString& graphicsInfo) {
   if (!sdcCpx1->isEmpty() || !sdcCpx2->isEmpty()) {
     tes::diag::line(QStringLiteral("Error found at void CaiEdit::loadCpxesFromCai(const QString & caiOrvixId) "));
     return;
   }
-  const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->caiHashInfo(caiOrvixId).value(TesDbField::graphicsInfo));
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
   const QDomElement root = doc.documentElement();
   const QList<QPair<Which, QString>> parts = {{One, QStringLiteral("cpx1")}, {Two, QStringLiteral("cpx2")}};
   for (const auto& [which, tag] : parts) {
@@ -265,14 +274,15 @@ void CaiEdit::loadCpxesFromCai(const QString& caiOrvixId) {
     p.cpx->loadFromDb(id, cpxElt, sceneCxi, QPointF(0, 0), false, Tes::dbModel);
     p.cpx->updateBstBstCpx(sceneCxi, Tes::dbModel);
     tes::setTextAtStart(p.cpxId, id);
-    tes::setTextAtStart(p.cpxName, Tes::dbModel->cpxHashInfo(id).value(TesDbField::shortName));
+    tes::setTextAtStart(
+        p.cpxName,
+        tes::entity_texts::cpxRecord(*Tes::dbModel, id, EntityTexts::NoAnnotation).value(TesDbField::shortName));
   }
   ui.pushButton_cpx2Reset->setEnabled(true);
 }
 
-void CaiEdit::loadCaiFields(const QString& caiOrvixId) {
+void CaiEdit::loadCaiFields(const QHash<int, QString>& row) {
   ui.pushButton_delete->setEnabled(true);
-  const QHash<int, QString> row = Tes::dbModel->caiHashInfo(caiOrvixId);
   if (row.value(TesDbField::orvixId).isEmpty()) {
     ui.pushButton_delete->setEnabled(false);
     return;
@@ -312,7 +322,8 @@ bool CaiEdit::loadSdcCpx(Which which, const QString& cpxOrvixId) {
   if (!Tes::dbModel || cpxOrvixId.isEmpty()) return false;
   if (which == Two && !sdcCpx2->isEmpty()) return false;
   if (which == Result && (sdcCpx1->isEmpty() || sdcCpx2->isEmpty())) return false;
-  const QHash<int, QString> info = Tes::dbModel->cpxHashInfo(cpxOrvixId);
+  const QHash<int, QString> info =
+      tes::entity_texts::cpxRecord(*Tes::dbModel, cpxOrvixId, EntityTexts::NoAnnotation);
   QDomDocument doc;
   const QDomElement cpxElt = cpxElementOf(info.value(TesDbField::graphicsInfo), doc);
   const QRectF stored = storedBoundingRect(cpxElt);
@@ -346,7 +357,7 @@ bool CaiEdit::loadSdcCpx(Which which, const QString& cpxOrvixId) {
 void CaiEdit::loadCpa(Which which, const QString& cpaOrvixId, bool cpxLoaded) {
   if (!Tes::dbModel) return;
   if (which == Two && !sdcCpx2->isEmpty() && !cpxLoaded) return;
-  const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  const QHash<int, QString> row = aliasRecord(cpaOrvixId);
   if (!cpxLoaded && !loadSdcCpx(which, row.value(TesDbField::cpxOrvixId))) return;
   Panel p = panel(which);
   p.cpx->setProperty(SdcKey::cpxState, row.value(TesDbField::cpxState));
@@ -485,7 +496,7 @@ void CaiEdit::selectAlias(Which which) {
   const int result = tes::Prompter::current().runDialog(dialog);
   if (result <= 4 || result - 10 >= aliases.size()) return;
   const QString chosen = aliases.at(result - 10);
-  p.cpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(chosen).value(TesDbField::mcpStateCode));
+  p.cpx->loadAliasMcpStateCode(aliasRecord(chosen).value(TesDbField::mcpStateCode));
   panel(which).side().refreshStateCells();
   showAlias(which, chosen);
   updateContentChanged(true);
@@ -504,26 +515,21 @@ bool CaiEdit::saveAlias(Which which, bool silent) {
   if (p.cpx->isEmpty() || species.isEmpty() || !Tes::dbModel) return false;
   const QString state = p.cpx->getProperty(SdcKey::cpxState);
   const QString code = p.cpx->getAliasMcpStateCode();
-  QString id = Tes::dbModel->cpaGetOrvixId(species, state, code);
-  QString name = p.aliasName->text();
-  QString annotation;
-  if (id.isEmpty()) {
-    id = TesShare::getNewSdcOrvixId(kAliasType);
-    if (name.isEmpty()) {
-      name = id;
-    } else if (!Tes::dbModel->isUniqueShortName(name, id)) {
-      if (!silent)
-        ask(tes::Prompter::Icon::Information,
-            p.nameInUseText + name + QStringLiteral("' has already been used, please define a new one and save again."),
-            QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
-      return false;
-    }
-  } else {
-    const QHash<int, QString> found = Tes::dbModel->cpaHashInfo(id);
-    name = found.value(TesDbField::alias);
-    annotation = found.value(TesDbField::annotation);
+  tes::rules::SideAlias alias{Tes::dbModel->cpaGetOrvixId(species, state, code), p.aliasName->text(), species,
+                              state, code};
+  if (!alias.orvixId.isEmpty()) {
+    alias.name = tes::entity_texts::cpaRecord(*Tes::dbModel, alias.orvixId, EntityTexts::NoAnnotation)
+                     .value(TesDbField::alias);
+  } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Information,
+          p.nameInUseText + alias.name +
+              QStringLiteral("' has already been used, please define a new one and save again."),
+          QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+    return false;
   }
-  if (!Tes::dbModel->cpaInsert(id, name, species, state, code, annotation)) return false;
+  const QString id = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
+  if (id.isEmpty()) return false;
   showAlias(which, id);
   panel(which).side().updateSelectButton();
   sideCpxTree->reload();
@@ -569,7 +575,7 @@ void CaiEdit::slot_add2ndCpxFromMol(const QString& molOrvixId) {
     setCpx(Two, single);
     return;
   }
-  const QHash<int, QString> mol = Tes::dbModel->molHashInfo(molOrvixId);
+  const QHash<int, QString> mol = tes::entity_texts::molRecord(*Tes::dbModel, molOrvixId, EntityTexts::NoAnnotation);
   const int answer = ask(tes::Prompter::Icon::Information,
                          QStringLiteral("There is no complex defined yet based on the single molecule '") +
                              mol.value(TesDbField::shortName) + QStringLiteral("'. To proceed, define complex first."),

@@ -138,8 +138,10 @@ class CaiEdit : public TesWidget {
   bool loadSdcCpx(Which which, const QString& cpxOrvixId);
   void loadCpa(Which which, const QString& cpaOrvixId, bool cpxLoaded);
   void setCpx(Which which, const QString& cpxOrvixId);
-  void loadCpxesFromCai(const QString& caiOrvixId);
-  void loadCaiFields(const QString& caiOrvixId);
+  // The two complexes as the rule's drawing holds them.
+  void loadCpxesFromCai(const QString& graphicsInfo);
+  // The rule's fields from its row.
+  void loadCaiFields(const QHash<int, QString>& row);
   void fillCpxTree(Which which);
   void applyStateItem(Which which, QStandardItem* item);
   void showAlias(Which which, const QString& cpaOrvixId);

@@ -9,6 +9,7 @@
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -18,6 +19,7 @@
 #include "modeler/entities/tes_share_xml.h"
 #include "modeler/rules/cad_save_confirmation_dialog.h"
 #include "modeler/rules/confirmed_save.h"
+#include "modeler/rules/side_alias_store.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/scenes/tes_graphics_view_zoom.h"
 #include "modeler/scenes/tes_line_item_bst_bst.h"
@@ -39,8 +41,12 @@
 
 namespace {
 
-constexpr int kAliasType = 13;
 constexpr int kCadType = 14;
+
+// The page shows no alias's annotation.
+QHash<int, QString> aliasRecord(const QString& cpaOrvixId) {
+  return tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
+}
 const QString kIntraComplex = QStringLiteral("Intra Complex");
 
 constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
@@ -251,7 +257,9 @@ void CadEdit::loadCpx(SdcCpx* sdcCpx, const QString& cpxOrvixId, const QString& 
 
 void CadEdit::loadSpecies(const Panel& p, const QString& cpxOrvixId, bool withGraphics) {
   if (p.frame) p.frame->setEnabled(true);
-  const QHash<int, QString> row = Tes::dbModel ? Tes::dbModel->cpxHashInfo(cpxOrvixId) : QHash<int, QString>();
+  const QHash<int, QString> row = Tes::dbModel ? tes::entity_texts::cpxRecord(*Tes::dbModel, cpxOrvixId,
+                                                                             EntityTexts::NoAnnotation)
+                                               : QHash<int, QString>();
   if (withGraphics && Tes::dbModel)
     loadCpx(p.cpx, cpxOrvixId, Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), cpxOrvixId), p.scene);
   p.cpx->setProperty(SdcKey::states, row.value(TesDbField::states));
@@ -275,7 +283,7 @@ void CadEdit::loadSourceSpecies(const QString& cpxOrvixId) {
 }
 
 void CadEdit::loadFromAlias(const Panel& p, const QString& cpaOrvixId) {
-  const QHash<int, QString> row = Tes::dbModel ? Tes::dbModel->cpaHashInfo(cpaOrvixId) : QHash<int, QString>();
+  const QHash<int, QString> row = Tes::dbModel ? aliasRecord(cpaOrvixId) : QHash<int, QString>();
   if (isSource(p))
     loadSourceSpecies(row.value(TesDbField::cpxOrvixId));
   else
@@ -462,7 +470,7 @@ void CadEdit::chooseAlias(const Panel& p) {
   // The dialog answers 10 plus the chosen row.
   if (result < 10 || result - 10 >= aliasIds.size()) return;
   const QString chosen = aliasIds.at(result - 10);
-  p.cpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(chosen).value(TesDbField::mcpStateCode));
+  p.cpx->loadAliasMcpStateCode(aliasRecord(chosen).value(TesDbField::mcpStateCode));
   p.side().refreshStateCells();
   if (isSource(p)) markChanged(true);
 }
@@ -686,9 +694,9 @@ bool CadEdit::newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixI
 
   const Panel r1 = panel(1);
   const Panel r2 = panel(2);
-  r1SdcCpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(alias1).value(TesDbField::mcpStateCode));
+  r1SdcCpx->loadAliasMcpStateCode(aliasRecord(alias1).value(TesDbField::mcpStateCode));
   r1.side().refreshStateCells();
-  r2SdcCpx->loadAliasMcpStateCode(Tes::dbModel->cpaHashInfo(alias2).value(TesDbField::mcpStateCode));
+  r2SdcCpx->loadAliasMcpStateCode(aliasRecord(alias2).value(TesDbField::mcpStateCode));
   r2.side().refreshStateCells();
   // A pattern the cells already showed raised no change: look the aliases up.
   for (const Panel& p : {r1, r2}) {
@@ -888,54 +896,40 @@ bool CadEdit::saveSrcCpa(bool silent) {
   if (cpxId.isEmpty() || !Tes::dbModel) return false;
   const QString state = srcSdcCpx->getProperty(SdcKey::cpxState);
   const QString pattern = srcSdcCpx->getAliasMcpStateCode();
-  const QString existing = Tes::dbModel->cpaGetOrvixId(cpxId, state, pattern);
-  QString name = ui.lineEdit_srcCpxAliasName->text();
-  QString annotation;
-  QString aliasId;
-  if (existing.isEmpty()) {
-    aliasId = TesShare::getNewSdcOrvixId(kAliasType);
-    if (name.isEmpty()) {
-      name = aliasId;
-    } else if (!Tes::dbModel->isUniqueShortName(name, aliasId)) {
-      if (!silent)
-        ask(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + name +
-                                                   QStringLiteral("' has already been used, please define a new one and save again."));
-      return false;
-    }
-  } else {
-    aliasId = existing;
-    srcSdcCpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
-    const QHash<int, QString> row = Tes::dbModel->cpaHashInfo(existing);
-    name = row.value(TesDbField::alias);
-    annotation = row.value(TesDbField::annotation);
+  tes::rules::SideAlias alias{Tes::dbModel->cpaGetOrvixId(cpxId, state, pattern),
+                              ui.lineEdit_srcCpxAliasName->text(), cpxId, state, pattern};
+  if (!alias.orvixId.isEmpty()) {
+    srcSdcCpx->setProperty(SdcKey::cpxAliasOrvixId, alias.orvixId);
+    alias.name = tes::entity_texts::cpaRecord(*Tes::dbModel, alias.orvixId, EntityTexts::NoAnnotation)
+                     .value(TesDbField::alias);
+  } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
+    if (!silent)
+      ask(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + alias.name +
+                                                 QStringLiteral("' has already been used, please define a new one and save again."));
+    return false;
   }
-  const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, state, pattern, annotation);
-  if (stored) {
-    src.side().showAlias(aliasId);
-    src.side().updateSelectButton();
-  }
-  return stored;
+  const QString aliasId = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
+  if (aliasId.isEmpty()) return false;
+  src.side().showAlias(aliasId);
+  src.side().updateSelectButton();
+  return true;
 }
 
 bool CadEdit::saveResultCpa(const Panel& p, const QString& label, bool silent) {
   if (!p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() || !Tes::dbModel) return false;
-  const QString aliasId = TesShare::getNewSdcOrvixId(kAliasType);
-  QString name = p.cpx->getProperty(SdcKey::cpxAliasName);
-  const QString cpxId = p.cpx->getProperty(SdcKey::orvixId);
-  const QString state = p.cpx->getProperty(SdcKey::cpxState);
-  const QString pattern = p.cpx->getAliasMcpStateCode();
-  if (name.isEmpty()) {
-    name = aliasId;
-  } else if (!Tes::dbModel->isUniqueShortName(name, aliasId)) {
+  const tes::rules::SideAlias alias{QString(), p.cpx->getProperty(SdcKey::cpxAliasName),
+                                    p.cpx->getProperty(SdcKey::orvixId), p.cpx->getProperty(SdcKey::cpxState),
+                                    p.cpx->getAliasMcpStateCode()};
+  if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
     if (!silent)
       ask(tes::Prompter::Icon::Information,
-           label + name + QStringLiteral("' has already been used, please define a new one and save again."));
+           label + alias.name + QStringLiteral("' has already been used, please define a new one and save again."));
     return false;
   }
-  const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, state, pattern, QString());
-  if (!stored) return false;
+  const QString aliasId = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
+  if (aliasId.isEmpty()) return false;
   p.cpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
-  p.cpx->setProperty(SdcKey::cpxAliasName, name);
+  p.cpx->setProperty(SdcKey::cpxAliasName, alias.name.isEmpty() ? aliasId : alias.name);
   p.side().showComplexAlias();
   if (r1SdcCpx->isSameAlias(r2SdcCpx.get())) {
     const Panel other = panel(p.cpx == r1SdcCpx.get() ? 2 : 1);

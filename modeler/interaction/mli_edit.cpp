@@ -34,6 +34,7 @@
 #include "ui_tes_edit_template.h"
 
 #include <QDomDocument>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 namespace {
@@ -279,6 +280,7 @@ bool MliEdit::drawStoredPair(SdcMol* mol1, const QString& bst1, SdcMol* mol2, co
   SdcBst* site2 = mol2 ? mol2->getSdcBstByOrvixId(bst2) : nullptr;
   if (!site1 || !site2) return false;
   // The scene hands the line straight back through bstConnectionCreated.
+  const QScopedValueRollback<bool> stored(drawingStoredPair, true);
   sceneMli->addBstConnection(site1->getTesEllipseItemBst(), site2->getTesEllipseItemBst());
   return true;
 }
@@ -302,7 +304,9 @@ void MliEdit::addTesLineItemBstBstMli(TesLineItemBstBstMli* line) {
   }
   widgetControl->addBstBst(pair);
   widgetContent->addSdcBstBstMli(pair);
-  const bool found = sdcMli->loadInfoOfBstPair();
+  // A pair drawn by the user may be one defined before: its stored fields are
+  // taken, and the user told.
+  const bool found = !drawingStoredPair && sdcMli->loadInfoOfBstPair();
   if (found && !loadedFromModel)
     ask(tes::Prompter::Icon::Information,
         QStringLiteral("This interaction has been defined before. Predefined information is loaded for editing."));

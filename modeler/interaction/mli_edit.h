@@ -104,6 +104,9 @@ class MliEdit : public TesEditTemplate {
   MliEditWidgetDetails* widgetDetails = nullptr;
   TesSideMolList* sideMolList = nullptr;
   bool loadedFromModel = false;
+  // While the pair of the interaction being loaded is drawn: the page holds
+  // the interaction's row already, with its texts of any length.
+  bool drawingStoredPair = false;
   // Molecules and pairs taken out of the interaction, and their items taken
   // out of the scene; nobody else owns them, and they live until the next clear.
   std::vector<std::unique_ptr<QGraphicsItem>> removedItems;

@@ -1,6 +1,7 @@
 #include "modeler/rules/complex_side_panel.h"
 
 #include "modeler/app/tes.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
@@ -28,8 +29,10 @@ ComplexSidePanel::ComplexSidePanel(const Parts& parts, QString unnamedTitle)
 
 void ComplexSidePanel::showAlias(const QString& cpaOrvixId) const {
   const bool stored = !cpaOrvixId.isEmpty();
-  const QString name =
-      stored && Tes::dbModel ? Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::alias) : QString();
+  const QString name = stored && Tes::dbModel ? tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId,
+                                                                             EntityTexts::NoAnnotation)
+                                                      .value(TesDbField::alias)
+                                                : QString();
   setAliasStored(stored);
   parts.cpx->setProperty(SdcKey::cpxAliasOrvixId, cpaOrvixId);
   parts.cpx->setProperty(SdcKey::cpxAliasName, name);

@@ -18,6 +18,7 @@
 #include "modeler/summary/model_summary.h"
 #include "modeler/tests/example_entity_pages.h"
 #include "modeler/tests/model_file_fixture.h"
+#include "modeler/tests/sql_trace.h"
 #include "modeler/transformation/trn_edit.h"
 
 #include "ui_tes_details_mli.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -468,6 +470,46 @@ TEST_P(LongTextPages, OpensAtOnceShowsTheTextsShortenedAndSavesThemByteForByte) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditorPage, LongTextPages, ::testing::Range(0, int(std::size(kPages))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
+
+// Every read of a text of megabytes costs its conversion and copies: a page
+// reads the annotation of the entity it opens once.
+class PageTextReads : public tes::test::ModelFileTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The statements that select annotations from the entity's table (by its
+  // id or, as the lookup of an interaction by its site pair, otherwise).
+  static int annotationReads(const QStringList& statements, const PageCase& c) {
+    static const QRegularExpression select(QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+(\w+)\b)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression annotationColumn(QStringLiteral(R"(\bannotation\b|\*)"));
+    int reads = 0;
+    for (const QString& sql : statements) {
+      const QRegularExpressionMatch match = select.match(sql);
+      if (match.hasMatch() && match.captured(2) == QLatin1String(c.table) &&
+          match.captured(1).contains(annotationColumn))
+        ++reads;
+    }
+    return reads;
+  }
+};
+
+TEST_P(PageTextReads, APageReadsTheAnnotationOfItsEntityOnce) {
+  const PageCase& c = kPages[GetParam()];
+  const QString path = dir.filePath(QStringLiteral("%1.dbf").arg(QLatin1String(c.name)));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  makeWindow();
+  openThroughDialog(path);
+  // The page exists before the trace: building a page reads no entity.
+  c.open(*window);
+  tes::test::SqlTrace trace(Tes::dbModel->connection());
+  ASSERT_TRUE(trace.isActive());
+  ASSERT_NE(c.open(*window), nullptr);
+  EXPECT_EQ(annotationReads(trace.statements(), c), 1) << trace.statements().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditorPage, PageTextReads, ::testing::Range(0, int(std::size(kPages))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
 
 }  // namespace

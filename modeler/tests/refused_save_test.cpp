@@ -3,6 +3,7 @@
 // each editor page's own Save name the cause, and the open model stays open
 // and usable.
 #include "common/testsupport/storage_limits.h"
+#include "modeler/rules/complex_side_panel.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary.h"
 #include "modeler/tests/example_entity_pages.h"
@@ -12,8 +13,10 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include <iterator>
 #include <memory>
@@ -331,6 +334,115 @@ TEST_P(RefusedPageSave, NamesTheCauseAndWritesNothing) {
   }
   skipIfNeeded();
 }
+
+// A rule page's own button that stores the alias of one side.
+struct AliasSaveButton {
+  const char* test;
+  const char* page;    // in kExampleEntityPages
+  const char* button;  // the Save Alias button of the side
+  const char* tree;    // the side's component states
+  const char* name;    // the side's alias name
+};
+void PrintTo(const AliasSaveButton& button, std::ostream* out) { *out << button.test; }
+// The complexes L has no component states, so its sides always show a
+// stored alias; the other sides take a pattern no alias stands for.
+const AliasSaveButton kAliasSaveButtons[] = {
+    {"association_complex2", "association", "pushButton_alias2Save", "treeView_cpx2", "lineEdit_alias2Name"},
+    {"association_result", "association", "pushButton_aliasResultSave", "treeView_cpxResult", "lineEdit_aliasResultName"},
+    {"dissociation_source", "dissociation", "pushButton_srcCpxSaveAlias", "treeView_srcAliasStates", "lineEdit_srcCpxAliasName"},
+    {"dissociation_result2", "dissociation", "pushButton_r2SaveAlias", "treeView_r2AliasStates",
+     "lineEdit_r2CpxAliasName"},
+    {"transformation_from", "transformation", "pushButton_fromSaveAlias", "treeView_fromMcpStates",
+     "lineEdit_fromAliasName"},
+    {"transformation_to", "transformation", "pushButton_toSaveAlias", "treeView_toMcpStates", "lineEdit_toAliasName"},
+};
+
+// The first component-state cell of a tree: a row under a component, in
+// the state column.
+QStandardItem* firstStateCell(QStandardItem* parent) {
+  for (int row = 0; row < parent->rowCount(); ++row) {
+    QStandardItem* cell = parent->child(row, ComplexSidePanel::kStateColumn);
+    if (cell && !cell->text().isEmpty() && parent->parent()) return cell;
+    if (QStandardItem* child = parent->child(row, 0))
+      if (QStandardItem* found = firstStateCell(child)) return found;
+  }
+  return nullptr;
+}
+
+class RefusedAliasSave : public RefusedSave, public ::testing::WithParamInterface<AliasSaveButton> {
+ protected:
+  int aliasesNamed(const QString& name) const {
+    const QList<QStringList> rows =
+        tes::test::queryFile(openPath(), "select count(*) from cpxAlias where alias = '" + name + "'");
+    return rows.value(0).value(0).toInt();
+  }
+};
+
+// The side's own Save Alias: the cause is named and nothing is written; once
+// the storage takes writes again, the same button stores the alias.
+TEST_P(RefusedAliasSave, NamesTheCauseAndWritesNothing) {
+  const AliasSaveButton& b = GetParam();
+  const tes::test::ExampleEntityPage* pageCase = nullptr;
+  for (const tes::test::ExampleEntityPage& c : tes::test::kExampleEntityPages)
+    if (QLatin1String(c.name) == QLatin1String(b.page)) pageCase = &c;
+  ASSERT_NE(pageCase, nullptr) << b.page;
+  makeWindow();
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    const QString folder = folderOf(refusal);
+    if (folder.isEmpty()) continue;
+    const QString path = folder + "/" + b.test + ".dbf";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    lockedHere << path;
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    TesWidget* page = pageCase->open(*window);
+    ASSERT_NE(page, nullptr);
+    auto* button = page->findChild<QPushButton*>(b.button);
+    auto* tree = page->findChild<QTreeView*>(b.tree);
+    auto* name = page->findChild<QLineEdit*>(b.name);
+    ASSERT_TRUE(button && tree && name);
+    auto* states = qobject_cast<QStandardItemModel*>(tree->model());
+    ASSERT_NE(states, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "the side shows its stored alias";
+    QStandardItem* cell = firstStateCell(states->invisibleRootItem());
+    ASSERT_NE(cell, nullptr);
+    const QString active = ComplexSidePanel::modeText(0);
+    cell->setText(cell->text() == active ? ComplexSidePanel::modeText(2) : active);
+    ASSERT_TRUE(button->isEnabled()) << "no alias stands for the side's new pattern";
+    ASSERT_FALSE(name->isReadOnly());
+    name->selectAll();
+    QTest::keyClicks(name, "new side");
+    ASSERT_EQ(name->text(), "new side");
+    const QByteArray before = bytes(path);
+    const int messages = prompter.messages().size();
+
+    refuse(refusal);
+    button->click();
+    allow();
+    ASSERT_EQ(prompter.messages().size(), messages + 1);
+    const Prompter::Message& told = prompter.messages().last();
+    EXPECT_EQ(told.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(told.text, "The complex alias could not be saved: " + refusal.cause + ".");
+    EXPECT_EQ(told.informativeText, "Nothing of it was written; the model file is as it was before.");
+    EXPECT_TRUE(bytes(path) == before) << "the model file changed";
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(name->text(), "new side");
+
+    button->click();
+    EXPECT_EQ(prompter.messages().size(), messages + 1);
+    EXPECT_EQ(aliasesNamed("new side"), 1);
+    EXPECT_FALSE(button->isEnabled()) << "the side shows the alias it stored";
+    window->closeCurrentModel(false);
+  }
+  skipIfNeeded();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAliasSaveButton, RefusedAliasSave, ::testing::ValuesIn(kAliasSaveButtons),
+                         [](const ::testing::TestParamInfo<AliasSaveButton>& info) {
+                           return std::string(info.param.test);
+                         });
 
 // A refusal told by an earlier save is no cause of a later one that fails
 // for another reason.

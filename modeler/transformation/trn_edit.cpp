@@ -5,9 +5,11 @@
 #include "modeler/app/tes.h"
 #include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_rules.h"
+#include "modeler/rules/side_alias_store.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/transformation/tes_graphics_view_trn.h"
 #include "modeler/transformation/tes_scene_trn.h"
@@ -410,14 +412,16 @@ bool TRN_Edit::identifyAndStore(bool silent) {
   return true;
 }
 
+// The button is off while its box is open; an alias not written can be
+// saved again.
 void TRN_Edit::on_pushButton_fromSaveAlias_clicked() {
   ui.pushButton_fromSaveAlias->setEnabled(false);
-  saveFromAlias(false);
+  if (!saveFromAlias(false)) ui.pushButton_fromSaveAlias->setEnabled(true);
 }
 
 void TRN_Edit::on_pushButton_toSaveAlias_clicked() {
   ui.pushButton_toSaveAlias->setEnabled(false);
-  saveToAlias(false);
+  if (!saveToAlias(false)) ui.pushButton_toSaveAlias->setEnabled(true);
 }
 
 bool TRN_Edit::saveFromAlias(bool silent) { return saveAlias(fromSide, silent); }
@@ -430,27 +434,19 @@ bool TRN_Edit::saveAlias(Side& side, bool silent) {
   if (cpx.isEmpty()) return false;
   const QString state = side.cpx->getProperty(SdcKey::cpxState);
   const QString code = side.cpx->getAliasMcpStateCode();
-  QString id = db.cpaGetOrvixId(cpx, state, code);
-  QString name = side.aliasName->text();
-  if (id.isEmpty()) {
-    id = TesShare::getNewSdcOrvixId(13);
-    if (name.isEmpty()) {
-      name = id;
-    } else if (!db.isUniqueShortName(name, id)) {
-      if (!silent)
-        trn::inform(QStringLiteral("'") + side.label + QStringLiteral("' complex name '") + name +
-                    QStringLiteral("' has already been used, please define a new one and save again."));
-      return false;
-    }
-  } else {
-    name = db.cpaHashInfo(id).value(TesDbField::alias);
+  tes::rules::SideAlias alias{db.cpaGetOrvixId(cpx, state, code), side.aliasName->text(), cpx, state, code};
+  if (!alias.orvixId.isEmpty()) {
+    alias.name = tes::entity_texts::cpaRecord(db, alias.orvixId, EntityTexts::NoAnnotation).value(TesDbField::alias);
+  } else if (!alias.name.isEmpty() && !db.isUniqueShortName(alias.name, QString())) {
+    if (!silent)
+      trn::inform(QStringLiteral("'") + side.label + QStringLiteral("' complex name '") + alias.name +
+                  QStringLiteral("' has already been used, please define a new one and save again."));
+    return false;
   }
-  const bool stored = db.cpaInsert(id, name, cpx, state, code, QString());
-  if (stored) {
-    refreshAlias(side);
-    Side& other = &side == &fromSide ? toSide : fromSide;
-    if (other.cpx->getProperty(SdcKey::orvixId) == cpx && other.cpx->getAliasMcpStateCode() == code)
-      refreshAlias(other);
-  }
-  return stored;
+  if (tes::rules::storeSideAlias(db, alias, silent).isEmpty()) return false;
+  refreshAlias(side);
+  Side& other = &side == &fromSide ? toSide : fromSide;
+  if (other.cpx->getProperty(SdcKey::orvixId) == cpx && other.cpx->getAliasMcpStateCode() == code)
+    refreshAlias(other);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include "modeler/alias/cpa_select_dialog.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -36,6 +37,11 @@ const QString kDontCareSuffix = QStringLiteral("(0)");
 
 constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
+// The page shows no alias's annotation.
+QHash<int, QString> aliasRecord(TesDbSqliteModel& db, const QString& cpaOrvixId) {
+  return tes::entity_texts::cpaRecord(db, cpaOrvixId, EntityTexts::NoAnnotation);
+}
+
 // The numbers 0 to n-1: the mapping of a complex onto itself.
 QString identityCode(int n) {
   QStringList parts;
@@ -52,7 +58,8 @@ void TRN_Edit::loadToCpx(const QString& cpxOrvixId) { drawCpx(toSide, cpxOrvixId
 
 void TRN_Edit::drawCpx(Side& side, const QString& cpxOrvixId) {
   if (!Tes::dbModel || cpxOrvixId.isEmpty()) return;
-  const QHash<int, QString> row = Tes::dbModel->cpxHashInfo(cpxOrvixId);
+  const QHash<int, QString> row =
+      tes::entity_texts::cpxRecord(*Tes::dbModel, cpxOrvixId, EntityTexts::NoAnnotation);
   if (row.isEmpty()) return;
   const QDomDocument doc = TesShareXml::parseGraphicsInfo(row.value(TesDbField::graphicsInfo));
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
@@ -97,7 +104,7 @@ void TRN_Edit::setToCpa(const QString& cpaOrvixId) { setCpa(toSide, cpaOrvixId);
 
 void TRN_Edit::setCpa(Side& side, const QString& cpaOrvixId) {
   if (!Tes::dbModel) return;
-  const QHash<int, QString> alias = Tes::dbModel->cpaHashInfo(cpaOrvixId);
+  const QHash<int, QString> alias = aliasRecord(*Tes::dbModel, cpaOrvixId);
   if (alias.isEmpty()) return;
   drawCpx(side, alias.value(TesDbField::cpxOrvixId));
   setAliasId(side, cpaOrvixId);
@@ -209,13 +216,13 @@ void TRN_Edit::newTrnToCpx(const QString& cpxOrvixId) {
 
 void TRN_Edit::newTrnFromCpa(const QString& cpaOrvixId) {
   if (!Tes::dbModel) return;
-  const QString other = chooseEquivalentCpx(Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::cpxOrvixId));
+  const QString other = chooseEquivalentCpx(aliasRecord(*Tes::dbModel, cpaOrvixId).value(TesDbField::cpxOrvixId));
   startNew(QString(), cpaOrvixId, other, QString());
 }
 
 void TRN_Edit::newTrnToCpa(const QString& cpaOrvixId) {
   if (!Tes::dbModel) return;
-  const QString other = chooseEquivalentCpx(Tes::dbModel->cpaHashInfo(cpaOrvixId).value(TesDbField::cpxOrvixId));
+  const QString other = chooseEquivalentCpx(aliasRecord(*Tes::dbModel, cpaOrvixId).value(TesDbField::cpxOrvixId));
   startNew(other, QString(), QString(), cpaOrvixId);
 }
 
@@ -285,8 +292,8 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
     return;
   }
   const QHash<int, QString> row = db.trnHashInfo(trnOrvixId);
-  const QHash<int, QString> fromAlias = db.cpaHashInfo(row.value(TesDbField::fromCpxAliasOrvixId));
-  const QHash<int, QString> toAlias = db.cpaHashInfo(row.value(TesDbField::toCpxAliasOrvixId));
+  const QHash<int, QString> fromAlias = aliasRecord(db, row.value(TesDbField::fromCpxAliasOrvixId));
+  const QHash<int, QString> toAlias = aliasRecord(db, row.value(TesDbField::toCpxAliasOrvixId));
 
   if (!trnOrvixId.isEmpty()) ui.lineEdit_trnOrvixId->setText(trnOrvixId);
   const std::pair<QLineEdit*, int> fields[] = {{ui.lineEdit_fullName, SdcKey::fullName},
