@@ -3,7 +3,7 @@
 // it: processor time, bytes written and bytes read per step, early against
 // late in the run.
 //
-//   tracking_bench [steps=900] [cells=2] [species=8]
+//   tracking_bench [steps=900, at least 400] [cells=2] [species=8]
 #include "tesSimulator/gui/plots/cell_trace.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
@@ -75,7 +75,7 @@ int argument(int argc, char** argv, const std::string& name, int fallback) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int steps = std::max(argument(argc, argv, "steps", 900), 200);
+  const int steps = std::max(argument(argc, argv, "steps", 900), 400);
   const int cells = argument(argc, argv, "cells", 2);
   const int species = argument(argc, argv, "species", 8);
 
@@ -125,16 +125,22 @@ int main(int argc, char** argv) {
     costs.push_back({processorSeconds() - start, after.written - before.written, after.read - before.read});
   }
   const StepCost early = mean(costs, 0, 100);
+  // The first steps also make the plot's fonts and caches: steps 201-300 are
+  // the first ones without them.
+  const StepCost settled = mean(costs, 200, 300);
   const StepCost late = mean(costs, static_cast<size_t>(steps) - 100, static_cast<size_t>(steps));
   std::printf("tracking_bench: %d steps, %d cells, %d species per kind, %d curves kept updated\n", steps, cells, species,
               species);
   std::printf("  steps 1-100:   %.3f ms processor, %.0f bytes written, %.0f bytes read per step\n",
               1e3 * early.seconds, early.written, early.read);
+  std::printf("  steps 201-300: %.3f ms processor, %.0f bytes written, %.0f bytes read per step\n",
+              1e3 * settled.seconds, settled.written, settled.read);
   std::printf("  steps %d-%d: %.3f ms processor, %.0f bytes written, %.0f bytes read per step\n", steps - 99, steps,
               1e3 * late.seconds, late.written, late.read);
   std::printf("  late/early: processor %.2f, written %.2f, read %.2f (goal <= 1.3); traces serialised per step %.2f\n",
               late.seconds / early.seconds, late.written / early.written, late.read / early.read,
               static_cast<double>(Cell_tTrace::tracesWritten() - tracesBefore) / steps);
+  std::printf("  late/steps 201-300: processor %.2f (goal <= 1.3)\n", late.seconds / settled.seconds);
   std::printf("  tracking file at the end: %lld bytes, %llu records parsed by the window\n",
               static_cast<long long>(QFileInfo(file.path()).size()),
               static_cast<unsigned long long>(window.trackingReader().recordsParsed()));

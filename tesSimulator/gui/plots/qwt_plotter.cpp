@@ -11,6 +11,7 @@
 #include <qwt_legend.h>
 #include <qwt_picker.h>
 #include <qwt_plot_curve.h>
+#include <qwt_point_data.h>
 #include <qwt_scale_engine.h>
 #include <qwt_text.h>
 
@@ -62,6 +63,10 @@ void QwtPlotter::setAxisTitles(const QString& x, const QString& y) {
 }
 
 void QwtPlotter::addCurve(const QVector<double>& x, const QVector<double>& y, const QString& name) {
+  addCurve(new QwtPointArrayData(x, y), name);
+}
+
+void QwtPlotter::addCurve(QwtSeriesData<QPointF>* series, const QString& name) {
   // The curve's title is its legend entry; the legend shows its pen as a line.
   auto* curve = new QwtPlotCurve(name);
   curve->setPen(QPen(QBrush(colours_.value(colourIndex_)), 0.0, Qt::SolidLine));
@@ -69,7 +74,7 @@ void QwtPlotter::addCurve(const QVector<double>& x, const QVector<double>& y, co
   curve->setLegendAttribute(QwtPlotCurve::LegendShowLine, true);
   curve->attach(this);
   colourIndex_ = (colourIndex_ + 1) % 5;
-  curve->setSamples(x, y);
+  curve->setData(series);
   curves_.append(curve);
   curveNames_.insert(curve, name);
   resetZoomer();

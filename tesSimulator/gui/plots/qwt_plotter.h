@@ -9,6 +9,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_panner.h>
 #include <qwt_plot_zoomer.h>
+#include <qwt_series_data.h>
 
 class QKeyEvent;
 class QwtPlotCurve;
@@ -42,6 +43,8 @@ class QwtPlotter : public QwtPlot {
 
   void setAxisTitles(const QString& x, const QString& y);
   void addCurve(const QVector<double>& x, const QVector<double>& y, const QString& name);
+  // The curve takes the series, and reads it at every replot.
+  void addCurve(QwtSeriesData<QPointF>* series, const QString& name);
   void setAxisLimits(double xMin, double xMax, double yMin, double yMax);
   void applyAxisLimits();
   void setLogScale(bool log);

@@ -25,6 +25,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,13 +41,6 @@ struct Range {
     max = std::max(max, high);
   }
 };
-
-// Smallest and largest value of a curve; 0 and 0 for a curve without points.
-std::pair<double, double> extent(const QVector<double>& values) {
-  if (values.isEmpty()) return {0.0, 0.0};
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return {*low, *high};
-}
 
 }  // namespace
 
@@ -70,7 +64,7 @@ TimeTraceWindow::TimeTraceWindow(const QStringList& molecules, const QStringList
   buildControls();
   viewModeChanged(kindSelector->currentText());
 
-  // The plot is replaced at every redraw, always inside the holder. The page
+  // The plot is replaced when a redraw shows other curves, always inside the holder. The page
   // of the plot describes the whole window, and is the page of the rest of it.
   HelpMode::addPages({{this, HelpPage::kTimeTracePlot},
                       {plotHolder, HelpPage::kTimeTracePlot},
@@ -250,53 +244,68 @@ void TimeTraceWindow::redraw(const QStringList& namesToDraw) {
     tes::Prompter::current().warning(QStringLiteral("Warning"),
                                      QStringLiteral("The tracking data cannot be read: %1").arg(reading.problem), this);
 
+  // Values of curves not drawn now are let go; those of the records read whole again are taken anew.
+  if (drawnValuesReading != tracking->replacements()) drawnValues.clear();
+  drawnValuesReading = tracking->replacements();
+  std::map<TraceKey, std::shared_ptr<TraceValues>> taken;
+  PlotContent content{namesToDraw, {}, showConcentrations, yAxisTitle};
+  std::vector<std::shared_ptr<TraceValues>> curveValues;
+  Range xRange;
+  Range yRange;
+  for (const QString& name : namesToDraw) {
+    const std::shared_ptr<TraceValues>& values = curveValues.emplace_back(valuesOf(name, reading.records, taken));
+    content.values.push_back(values.get());
+    if (values->size() == 0) {
+      xRange.add(0.0, 0.0);
+      yRange.add(0.0, 0.0);
+      continue;
+    }
+    const ValueExtent& y = showConcentrations ? values->concentrationExtent() : values->amountExtent();
+    xRange.add(values->timeExtent().low, values->timeExtent().high);
+    yRange.add(y.low, y.high);
+  }
+  // The plot's curves of the same values already show the new points; the
+  // first plot, made before any redraw, has no curves and no axis titles.
+  if (content.names.isEmpty() || !(content == plotContent)) {
+    plotContent = content;
+    replacePlot(content);
+    const auto quantity = showConcentrations ? TraceSeries::Quantity::concentration : TraceSeries::Quantity::amount;
+    for (std::size_t i = 0; i < curveValues.size(); ++i)
+      plot->addCurve(new TraceSeries(curveValues[i], quantity), namesToDraw[static_cast<int>(i)]);
+  }
+  drawnValues = std::move(taken);
+  adjustPlotAxis(yRange.min, yRange.max, xRange.min, xRange.max);
+}
+
+void TimeTraceWindow::replacePlot(const PlotContent& content) {
   // A placeholder keeps the holder's size while the plot is replaced.
   auto* placeholder = new QFrame;
   placeholder->resize(plot->size());
   plotHolder->setCentralWidget(placeholder);  // deletes a plot that the holder showed
   if (plot && plot->parent() == nullptr) delete plot;
   plot = new QwtPlotter(QString());
-  plot->setAxisTitles(xAxisTitle, yAxisTitle);
-
-  // Values of curves not drawn now are let go; those of the records read whole again are taken anew.
-  if (drawnValuesReading != tracking->replacements()) drawnValues.clear();
-  drawnValuesReading = tracking->replacements();
-  std::map<std::tuple<int, QString, QString>, TraceValues> taken;
-  Range xRange;
-  Range yRange;
-  for (const QString& name : namesToDraw) {
-    const TraceValues& values = valuesOf(name, reading.records, taken);
-    const QVector<double>& x = values.times;
-    const QVector<double>& y = showConcentrations ? values.concentrations : values.amounts;
-    plot->addCurve(x, y, name);
-    const auto [xLow, xHigh] = extent(x);
-    const auto [yLow, yHigh] = extent(y);
-    xRange.add(xLow, xHigh);
-    yRange.add(yLow, yHigh);
-  }
-  drawnValues = std::move(taken);
-  adjustPlotAxis(yRange.min, yRange.max, xRange.min, xRange.max);
+  plot->setAxisTitles(xAxisTitle, content.yTitle);
 }
 
-const TimeTraceWindow::TraceValues& TimeTraceWindow::valuesOf(
-    const QString& name, const TrackingRecords& records, std::map<std::tuple<int, QString, QString>, TraceValues>& taken) {
-  const auto key = std::make_tuple(cellIndex, kind, name);
-  TraceValues& values = taken[key];
+std::shared_ptr<TraceValues> TimeTraceWindow::valuesOf(const QString& name, const TrackingRecords& records,
+                                                       std::map<TraceKey, std::shared_ptr<TraceValues>>& taken) {
+  const TraceKey key = std::make_tuple(cellIndex, kind, name);
+  std::shared_ptr<TraceValues>& values = taken[key];
+  if (values) return values;  // a name drawn twice
   if (const auto kept = drawnValues.find(key); kept != drawnValues.end()) values = std::move(kept->second);
-  const auto have = static_cast<std::size_t>(values.times.size());
-  if (have > records.size()) values = {};
+  // Values are only ever appended, as a curve may show them: fewer records
+  // than values means other records, taken into values of their own.
+  if (!values || static_cast<std::size_t>(values->size()) > records.size()) values = std::make_shared<TraceValues>();
   // The records only grow at their end: the values of the new ones are taken from the back.
   auto record = records.end();
-  std::advance(record, -static_cast<std::ptrdiff_t>(records.size() - static_cast<std::size_t>(values.times.size())));
+  std::advance(record, -static_cast<std::ptrdiff_t>(records.size() - static_cast<std::size_t>(values->size())));
   const std::string kindName = kind.toStdString();
   const std::string species = name.toStdString();
   const Cell_tTrace noTrace;
   for (; record != records.end(); ++record) {
     const auto entry = record->find(cellIndex);
     const Cell_tTrace& trace = entry == record->end() ? noTrace : entry->second;
-    values.times.append(trace.getTime());
-    values.amounts.append(trace.getAmount(kindName, species));
-    values.concentrations.append(trace.getConcentration(kindName, species));
+    values->append(trace.getTime(), trace.getAmount(kindName, species), trace.getConcentration(kindName, species));
   }
   return values;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tesSimulator/gui/plots/cell_trace.h"
+#include "tesSimulator/gui/plots/trace_series.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -93,18 +95,29 @@ class TimeTraceWindow : public QMainWindow {
   // The names of the curves drawn last, which follow the run while "Keep Window Updated" is ticked.
   QStringList drawnNames;
   // The values of the curves drawn last, taken from the records read so far,
-  // so that a redraw takes only those of the new records.
-  struct TraceValues {
-    QVector<double> times;
-    QVector<double> amounts;
-    QVector<double> concentrations;
-  };
-  std::map<std::tuple<int, QString, QString>, TraceValues> drawnValues;
+  // so that a redraw takes only those of the new records. The plot's curves
+  // read them where they are kept.
+  using TraceKey = std::tuple<int, QString, QString>;
+  std::map<TraceKey, std::shared_ptr<TraceValues>> drawnValues;
   std::uint64_t drawnValuesReading = 0;
   // The values of a curve of the picked cell and the kind, kept from the
   // last redraw (moved into `taken`) and extended by the new records.
-  const TraceValues& valuesOf(const QString& name, const TrackingRecords& records,
-                              std::map<std::tuple<int, QString, QString>, TraceValues>& taken);
+  std::shared_ptr<TraceValues> valuesOf(const QString& name, const TrackingRecords& records,
+                                        std::map<TraceKey, std::shared_ptr<TraceValues>>& taken);
+  // What the current plot's curves show: while a redraw would show the same,
+  // the plot is kept and its curves take the new points.
+  struct PlotContent {
+    QStringList names;
+    std::vector<const TraceValues*> values;
+    bool concentrations = true;
+    QString yTitle;
+    bool operator==(const PlotContent& other) const {
+      return names == other.names && values == other.values && concentrations == other.concentrations &&
+             yTitle == other.yTitle;
+    }
+  };
+  PlotContent plotContent;
+  void replacePlot(const PlotContent& content);
   QString kind = QStringLiteral("complex");
   QString yAxisTitle = QStringLiteral("Concentration [mol/ltr]");
   QString xAxisTitle = QStringLiteral("Time [s]");

@@ -3,6 +3,7 @@
 #include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
+#include "tesSimulator/gui/plots/trace_series.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 
 #include "tesSimulator/simulation/display_quantities.h"
@@ -30,11 +31,17 @@
 #include <QTest>
 
 #include <qwt_plot_curve.h>
+#include <qwt_point_data.h>
 #include <qwt_scale_div.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -267,6 +274,106 @@ TEST(TimeTraceWindow, KeepWindowUpdatedKeepsEveryCurveGoing) {
   ASSERT_EQ(plot->curves()[0]->dataSize(), 6u);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(plot->curves()[0]->sample(i), QPointF(10 + i, 100 + i));
   EXPECT_EQ(plot->curves()[1]->sample(5), QPointF(15, 0));
+}
+
+// A curve's series over values that grow: its points and bounding rectangle
+// are those of Qwt's own series over the same points, at every length.
+TEST(TraceSeries, ShowsEveryValueAppendedAndBoundsThemAsQwtDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 3>> points;  // time, amount, concentration
+  };
+  const Case cases[] = {
+      {"no points", {}},
+      {"one point", {{{2.0, 5.0, 1e-9}}}},
+      {"rising", {{{0, 1, 1e-9}}, {{1, 2, 2e-9}}, {{2, 4, 4e-9}}}},
+      {"falling below zero and back",
+       {{{0, 3, 0}}, {{0.5, -2, 1e-12}}, {{1.5, 7, -4e-9}}, {{3, 0, 2e-9}}, {{3, 1e6, 5e-7}}}},
+  };
+  for (const Case& c : cases) {
+    auto values = std::make_shared<TraceValues>();
+    const TraceSeries amounts(values, TraceSeries::Quantity::amount);
+    const TraceSeries concentrations(values, TraceSeries::Quantity::concentration);
+    QVector<double> x, amount, concentration;
+    for (size_t n = 0; n <= c.points.size(); ++n) {
+      const std::string what = std::string(c.what) + ", " + std::to_string(n) + " points";
+      for (const auto& [series, ys] : {std::pair{&amounts, &amount}, std::pair{&concentrations, &concentration}}) {
+        const QwtPointArrayData truth(x, *ys);
+        ASSERT_EQ(series->size(), truth.size()) << what;
+        for (size_t i = 0; i < truth.size(); ++i) EXPECT_EQ(series->sample(i), truth.sample(i)) << what;
+        EXPECT_EQ(series->boundingRect(), qwtBoundingRect(truth)) << what;
+      }
+      if (n == c.points.size()) break;
+      const auto [time, a, m] = c.points[n];
+      values->append(time, a, m);
+      x << time;
+      amount << a;
+      concentration << m;
+    }
+  }
+}
+
+// A time trace kept updated keeps its plot and curves from one step to the
+// next: each curve takes the step's new point from the values it shows, and
+// the axes still fit every point. Other names or the other quantity make a
+// new plot, of the values as the records hold them.
+TEST(TimeTraceWindow, KeepWindowUpdatedKeepsThePlotAndItsCurvesWhileTheyShowTheSameNames) {
+  Archive archive({{0, 1}, {1, 2}});
+  TimeTraceWindow window({}, kComplexes, {}, archive.file.path());
+  window.concentrationsBox()->setChecked(false);
+  window.selectCell(0);
+  selectNames(*window.names(), {"A", "C"});
+  window.graphAll()->click();
+  window.keepUpdated()->setChecked(true);
+  QwtPlotter* plot = window.currentPlot();
+  ASSERT_EQ(plot->curves().size(), 2);
+  const QList<QwtPlotCurve*> curves = plot->curves();
+  const std::vector<const QwtSeriesData<QPointF>*> series{curves[0]->data(), curves[1]->data()};
+
+  const std::vector<double> amounts{5, -1, 30, 7};  // of "A"; "C" holds three times as much
+  for (size_t step = 0; step < amounts.size(); ++step) {
+    const double time = 2.0 + double(step);
+    Cell_tTrace trace;
+    trace.setTime(time);
+    trace.setVolume(1e-15);
+    trace.setAmount("complex", "A", amounts[step]);
+    trace.setAmount("complex", "C", 3 * amounts[step]);
+    ASSERT_TRUE(archive.file.append({{0, trace}}));
+    window.refreshCurrentItem();
+    window.setSpeciesLists({}, kComplexes, {});
+    ASSERT_EQ(window.currentPlot(), plot) << "step " << step;
+    ASSERT_EQ(plot->curves(), curves) << "step " << step;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(curves[i]->data(), series[size_t(i)]) << "step " << step;
+      ASSERT_EQ(curves[i]->dataSize(), step + 3) << "step " << step;
+      EXPECT_EQ(curves[i]->sample(int(step) + 2), QPointF(time, (i == 0 ? 1 : 3) * amounts[step])) << "step " << step;
+    }
+  }
+  // A from -1 to 30, C from -3 to 90, times 0 to 5.
+  expectBounds(*plot, {0, 5, -3, 90}, "every point of both curves");
+  EXPECT_EQ(window.holder()->centralWidget(), plot);
+
+  struct Change {
+    const char* what;
+    std::function<void()> act;
+    QString curve;
+    double lastValue;
+  };
+  const Change changes[] = {
+      {"concentrations", [&] { window.concentrationsBox()->setChecked(true); }, "A", 7 / (1e-15 * 1000 * kTrackingAvogadro)},
+      {"another name", [&] { window.names()->setCurrentRow(1); }, "B", 0},
+  };
+  for (const Change& change : changes) {
+    change.act();
+    QwtPlotter* now = window.currentPlot();
+    ASSERT_NE(now, plot) << change.what;
+    ASSERT_FALSE(now->curves().isEmpty()) << change.what;
+    QwtPlotCurve* first = now->curves()[0];
+    EXPECT_EQ(now->curveName(first), change.curve) << change.what;
+    ASSERT_EQ(first->dataSize(), 6u) << change.what;
+    EXPECT_DOUBLE_EQ(first->sample(5).y(), change.lastValue) << change.what;
+    plot = now;
+  }
 }
 
 TEST(TimeTraceWindow, GraphAllDrawsEverySelectedNameInTheColourCycle) {

@@ -4,6 +4,7 @@
 #include "tesSimulator/gui/setup/potts_term_widget.h"
 #include "tesSimulator/gui/window/load_screen.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -34,5 +35,7 @@ ScriptedSession::ScriptedSession(const QString& sdcPath) {
   prompter.setDialogHandler(answerDialog);
   exitCode = prepareSession(1, session);
 }
+
+ScriptedSession::~ScriptedSession() { QCoreApplication::processEvents(); }
 
 }  // namespace Tessura::test

@@ -43,8 +43,18 @@ struct DriverAllocationsIgnored {
   DriverAllocationsIgnored& operator=(const DriverAllocationsIgnored&) = delete;
 };
 
+// The program's event loop delivers the window system's events between two
+// actions of the user; a test acts on the windows without it. A window shown
+// and brought forward leaves its activation queued, and a queued activation
+// delivered while that window is being deleted makes it the active window
+// again after its deletion cleared it (the offscreen platform delivers them
+// while the deleted window's backing store is let go). The session delivers
+// what is queued before its windows go, as the program's loop would have.
 struct ScriptedSession {
   explicit ScriptedSession(const QString& sdcPath);
+  ~ScriptedSession();
+  ScriptedSession(const ScriptedSession&) = delete;
+  ScriptedSession& operator=(const ScriptedSession&) = delete;
   DriverAllocationsIgnored driverAllocations;  // first: outlives the window
   tes::test::ScriptedPrompter prompter;
   RunwrightSession session;

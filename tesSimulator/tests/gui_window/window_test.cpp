@@ -172,6 +172,26 @@ TEST_F(TesWindowTest, ASecondSetUpChangesNothing) {
   EXPECT_EQ(window->menuBar()->actions().size(), menus);
 }
 
+// Sessions one after another in one process, each torn down right after its
+// slice window was brought forward: a torn-down window must not stay the
+// application's active window, which the next session's window would then
+// try to deactivate.
+TEST(TesWindowSessions, FollowOneAnotherInOneProcessAfterTheSliceWindowWasBroughtForward) {
+  for (int session = 1; session <= 3; ++session) {
+    {
+      test::ScriptedSession run(test::exampleDescription());
+      ASSERT_EQ(run.exitCode, std::nullopt) << "session " << session;
+      TesWindow& window = *run.session.window;
+      unsigned int picked[] = {0};
+      TesWindowTestAccess::processSelection(window, 1, picked);
+      TesWindowTestAccess::slicePrompt(window);
+      ASSERT_TRUE(window.getSliceWindow()->isVisible()) << "session " << session;
+    }
+    EXPECT_EQ(QApplication::activeWindow(), nullptr) << "after session " << session;
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "after session " << session;
+  }
+}
+
 TEST(TesWindowName, TakesTheFileNameOfThePathOrElseOfTheModel) {
   TesDescription description;
   description.ModelName = "/models/abc.dbf";
