@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/memory_reserve.h"
 #include "common/prompter.h"
+#include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/schema_resource.h"
@@ -152,6 +153,14 @@ void prepareApplication() {
                                    QStringLiteral("plugins"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":RunwrightIcon")));
   tes::db::ensureSqlSchemaResource();
+  // A wheel turned over a dialog or a side panel must not change the choice
+  // or number the pointer happens to pass; once focused, it changes it.
+  const QString guardName = QStringLiteral("runwrightUnfocusedWheelGuard");
+  if (qApp->findChild<QObject*>(guardName, Qt::FindDirectChildrenOnly) == nullptr) {
+    auto* wheelGuard = new tes::UnfocusedWheelGuard(qApp);
+    wheelGuard->setObjectName(guardName);
+    qApp->installEventFilter(wheelGuard);
+  }
   // A run that cannot go on says why in a box before the program ends.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
 }

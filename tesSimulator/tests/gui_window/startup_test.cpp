@@ -16,6 +16,9 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -781,6 +784,90 @@ TEST(RunwrightStartup, PluginsBesideTheProgramAreAddedAndTheSystemDriversStayVis
   for (const QString& path : before) EXPECT_TRUE(paths.contains(path)) << path.toStdString();
   EXPECT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
   EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// A wheel turned over `over` by the user; true when a widget took it.
+bool turnWheelDown(QWidget* over) {
+  const QPointF at(over->width() / 2.0, over->height() / 2.0);
+  QWheelEvent wheel(at, over->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  QApplication::sendEvent(over, &wheel);
+  return wheel.isAccepted();
+}
+
+struct WheelCheck {
+  QString name;
+  int before = -1;
+  int after = -1;
+};
+
+int valueOf(QWidget* widget) {
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentIndex();
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->value();
+  return -1;
+}
+
+// Turns the wheel over every choice and number of `window` while the focus
+// is elsewhere. The main window is left unshown: its 3-D view needs a display.
+QList<WheelCheck> wheelOverUnfocused(QWidget& window) {
+  if (qobject_cast<QDialog*>(&window) != nullptr) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+  }
+  QList<WheelCheck> checks;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(widget) == nullptr && qobject_cast<QSpinBox*>(widget) == nullptr) continue;
+    if (!widget->isVisibleTo(&window) || !widget->isEnabled()) continue;
+    WheelCheck check{widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                    : widget->objectName(),
+                     valueOf(widget)};
+    turnWheelDown(widget);
+    check.after = valueOf(widget);
+    checks.append(check);
+  }
+  return checks;
+}
+
+TEST(RunwrightStartup, AWheelPassingOverAnUnfocusedChoiceOrNumberChangesNothing) {
+  prepareApplication();
+  test::DriverAllocationsIgnored driverAllocations;
+  tes::test::ScriptedPrompter prompter;
+  prompter.answerFiles({test::exampleDescription(), QString()});
+  QList<WheelCheck> dialogChecks;
+  QStringList dialogs;
+  prompter.setDialogHandler([&](QDialog& dialog) {
+    dialogs << QString::fromLatin1(dialog.metaObject()->className());
+    dialogChecks << wheelOverUnfocused(dialog);
+    // Focused by the user, the same wheel changes the number.
+    if (auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("maxComplexSizeSpinBox"))) {
+      const int before = size->value();
+      size->setFocus();
+      EXPECT_TRUE(size->hasFocus());
+      turnWheelDown(size);
+      EXPECT_EQ(size->value(), before - 1) << "a focused field follows the wheel";
+    }
+    return int(QDialog::Rejected);
+  });
+  RunwrightSession session;
+  ASSERT_EQ(prepareSession(1, session), std::nullopt);
+  EXPECT_EQ(dialogs, (QStringList{QStringLiteral("Tessura::InitialConditionWidget"),
+                                  QStringLiteral("Tessura::PottsTermWidget")}));
+  const QList<WheelCheck> windowChecks = wheelOverUnfocused(*session.window);
+
+  // The initial conditions' four choices and the complex size, the Potts
+  // terms' mode and the main window's view mode at least.
+  EXPECT_GE(dialogChecks.size(), 6);
+  EXPECT_GE(windowChecks.size(), 1);
+  for (const WheelCheck& check : dialogChecks + windowChecks)
+    EXPECT_EQ(check.after, check.before) << check.name.toStdString();
+  EXPECT_EQ(session.window->viewModeSelector->currentText(), QStringLiteral("Molecules"));
 }
 
 }  // namespace
