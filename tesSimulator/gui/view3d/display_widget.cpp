@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace Tessura {
 
@@ -238,18 +239,20 @@ void DisplayWidget::syncScene() {
   }
   // Only the changes reach the renderer: a prop taken out of it gives up its
   // graphics buffers, and putting it back would upload the geometry again.
+  // Looked up in sets: a scene holds an actor per cell, thousands of them.
+  const std::unordered_set<vtkActor*> wantedSet(wanted.begin(), wanted.end());
+  std::unordered_set<vtkActor*> present;
   std::vector<vtkSmartPointer<vtkActor>> kept;
   for (const vtkSmartPointer<vtkActor>& actor : actorsInScene) {
-    if (std::find(wanted.begin(), wanted.end(), actor.GetPointer()) == wanted.end()) {
+    if (wantedSet.count(actor.GetPointer()) == 0) {
       renderer->RemoveActor(actor);
     } else {
       kept.push_back(actor);
+      present.insert(actor.GetPointer());
     }
   }
   for (vtkActor* actor : wanted) {
-    const bool present = std::any_of(kept.begin(), kept.end(),
-                                     [actor](const vtkSmartPointer<vtkActor>& k) { return k.GetPointer() == actor; });
-    if (!present) {
+    if (present.insert(actor).second) {
       renderer->AddActor(actor);
       kept.emplace_back(actor);
     }
@@ -263,7 +266,21 @@ void DisplayWidget::prepareScene() {
   camera->SetClippingRange(kNearPlane, kFarPlane);
 }
 
+DisplayWidget::RepaintBatch::RepaintBatch(DisplayWidget* view) : view(view) {
+  if (view != nullptr) ++view->openRepaintBatches;
+}
+
+DisplayWidget::RepaintBatch::~RepaintBatch() {
+  if (view == nullptr || --view->openRepaintBatches > 0 || !view->repaintHeld) return;
+  view->repaintHeld = false;
+  view->updateGL();
+}
+
 void DisplayWidget::updateGL() {
+  if (openRepaintBatches > 0) {
+    repaintHeld = true;
+    return;
+  }
   ++repaints;
   if (!isValid()) return;
   prepareScene();

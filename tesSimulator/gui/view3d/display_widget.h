@@ -48,6 +48,20 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // While one is open, the repaints asked for are made once, when the last
+  // one closes: a display update that shows an object per cell draws the
+  // scene once, not once per cell.
+  class RepaintBatch {
+   public:
+    explicit RepaintBatch(DisplayWidget* view);
+    ~RepaintBatch();
+    RepaintBatch(const RepaintBatch&) = delete;
+    RepaintBatch& operator=(const RepaintBatch&) = delete;
+
+   private:
+    DisplayWidget* view;
+  };
+
   // --- compiled objects ---
   // 0 when the name is taken (the old object stays and `object` is not
   // read); otherwise the geometry is taken now and the new count returned.
@@ -124,7 +138,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   double getYTranslation() const { return yTrans; }
   double getZTranslation() const { return zTrans; }
   QPoint getLastPosition() const { return lastPos; }
-  // Repaints asked for so far, skipped ones included.
+  // Repaints asked for so far, skipped ones included; those asked for in a
+  // batch count once.
   int repaintRequests() const { return repaints; }
   vtkRenderer* getRenderer() const { return renderer; }
   vtkCamera* getCamera() const { return camera; }
@@ -193,6 +208,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   QPoint lastPos{0, 0};
   int xRot = 0, yRot = 0, zRot = 0;
   int repaints = 0;
+  int openRepaintBatches = 0;
+  bool repaintHeld = false;
   NamedObjects<vtkSmartPointer<vtkActor>> compiledObjects;
   NamedObjects<DrawObject*> registeredObjects;
   std::map<DrawObject*, RegisteredActor> registeredActors;

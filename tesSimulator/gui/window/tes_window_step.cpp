@@ -84,6 +84,8 @@ void TesWindow::forceDraw() {
     displayWidget->updateGL();
     return;
   }
+  // Every cell's object is shown before the scene is drawn, once.
+  const DisplayWidget::RepaintBatch oneRepaint(displayWidget);
   displayWidget->removeObjectsWithPrefix(cellPrefix);
   const bool coloured = speciesList != nullptr && speciesList->currentItem() != nullptr && colourCoding;
   const QString species = coloured ? speciesList->currentItem()->text() : QString();
@@ -123,6 +125,7 @@ void TesWindow::normaliseColourValues(const QList<SurfacePoint*>& points) {
 }
 
 void TesWindow::toggleDrawScheme(int state) {
+  const DisplayWidget::RepaintBatch oneRepaint(displayWidget);
   if (state == 2) {
     if (surfaceObjects.size() != static_cast<int>(cells.size())) {
       for (std::size_t k = 0; k < cells.size(); ++k) displayWidget->removeDrawObject(cellPrefix + QString::number(k));
