@@ -18,10 +18,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QThread>
+#include <QWindow>
 
 #include <new>
 
@@ -141,6 +144,21 @@ void offerToSave(RunwrightSession& session, const ResolvedPaths& paths, const QS
     if (tes::Prompter::current().ask(box) != tes::Prompter::Yes) return;
     request.directory = QDir::homePath();
   }
+}
+
+// Shows `box` and has it drawn before work that holds the event loop as long
+// as it takes (the build of a large run takes minutes): only shown, it would
+// stay unmapped and undrawn until the work is over.
+void showBeforeLongWork(QWidget& box) {
+  box.show();
+  QElapsedTimer waited;
+  waited.start();
+  while ((box.windowHandle() == nullptr || !box.windowHandle()->isExposed()) && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(5);
+  }
+  box.repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -263,11 +281,14 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   session.loadingBox = std::make_unique<QMessageBox>();
   session.loadingBox->setText(QStringLiteral("Waiting For Simulation to Load"));
   session.loadingBox->setWindowTitle(QStringLiteral("Loading..."));
-  session.loadingBox->show();
+  // It closes itself when the window is built; a button could do nothing.
+  session.loadingBox->setStandardButtons(QMessageBox::NoButton);
+  showBeforeLongWork(*session.loadingBox);
 
   session.window = std::make_unique<TesWindow>(&session.description, &session.mutex, session.sdcPath);
   session.window->setup();
-  session.loadingBox->close();
+  // Hidden, not closed: a message box without buttons refuses to close.
+  session.loadingBox->hide();
   session.window->setTitles(nullptr);
   session.window->getSliceWindow()->fitDockHeight();
   session.window->saveInitialTrackingRecord();

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -868,6 +869,56 @@ TEST(RunwrightStartup, AWheelPassingOverAnUnfocusedChoiceOrNumberChangesNothing)
   for (const WheelCheck& check : dialogChecks + windowChecks)
     EXPECT_EQ(check.after, check.before) << check.name.toStdString();
   EXPECT_EQ(session.window->viewModeSelector->currentText(), QStringLiteral("Molecules"));
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// Records what the "Loading..." box looked like each time it was drawn, and
+// whether the simulation had been built by then.
+class LoadingBoxPaints : public QObject {
+ public:
+  struct Paint {
+    QString text;
+    int buttons = 0;
+    bool windowBuilt = false;
+  };
+  QList<Paint> paints;
+  RunwrightSession* session = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() == QEvent::Paint && box != nullptr && box->windowTitle() == QStringLiteral("Loading..."))
+      paints.append({box->text(), static_cast<int>(box->buttons().size()),
+                     session->window != nullptr && session->window->displayWidget != nullptr});
+    return false;
+  }
+};
+
+// Building a large run holds the event loop for minutes: the box that says
+// so is on the screen, drawn, before the build begins.
+TEST(RunwrightStartup, TheLoadingBoxIsDrawnBeforeTheRunIsBuilt) {
+  LoadingBoxPaints paints;
+  qApp->installEventFilter(&paints);
+  {
+    test::DriverAllocationsIgnored driverAllocations;
+    tes::test::ScriptedPrompter prompter;
+    prompter.answerFiles({test::exampleDescription(), QString()});
+    prompter.setDialogHandler(test::answerDialog);
+    RunwrightSession session;
+    paints.session = &session;
+    ASSERT_EQ(prepareSession(1, session), std::nullopt);
+    qApp->removeEventFilter(&paints);
+    ASSERT_FALSE(paints.paints.isEmpty()) << "never drawn";
+    EXPECT_EQ(paints.paints.first().text, QStringLiteral("Waiting For Simulation to Load"));
+    EXPECT_FALSE(paints.paints.first().windowBuilt);
+    EXPECT_EQ(paints.paints.first().buttons, 0) << "no button that could do nothing";
+    EXPECT_FALSE(session.loadingBox->isVisible()) << "closed once the window is built";
+  }
 }
 
 }  // namespace
