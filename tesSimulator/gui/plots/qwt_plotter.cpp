@@ -4,7 +4,8 @@
 #include "common/prompter.h"
 #include "tesSimulator/gui/plots/plot_data_file.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QSaveFile>
 #include <QKeyEvent>
 #include <QPen>
 
@@ -13,6 +14,23 @@
 #include <qwt_plot_curve.h>
 #include <qwt_scale_engine.h>
 #include <qwt_text.h>
+
+namespace {
+
+// Writes all of `bytes`. A write cut short (a file-size limit, a disk that
+// fills) is not an error to the system yet: writing the rest is, with the
+// system's reason in the file's error string.
+bool writeAll(QIODevice& out, const QByteArray& bytes) {
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
+    if (written <= 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
 
 SNZoomer::SNZoomer(QWidget* canvas) : QwtPlotZoomer(canvas, true) {}
 
@@ -135,16 +153,29 @@ void QwtPlotter::writePlotData() {
   file.simulationTime = simulationTime_;
   file.xTitle = axisTitle(QwtPlot::xBottom).text();
   file.yTitle = axisTitle(QwtPlot::yLeft).text();
+  // A file that cannot be written is named with the reason; one cut off
+  // (a full disk) is not left behind, and an older file of that name stays.
+  QStringList failures;
   for (QwtPlotCurve* curve : curves_) {
     file.samples.clear();
     for (size_t i = 0; i < curve->dataSize(); ++i) file.samples.append(curve->sample(static_cast<int>(i)));
-    QFile out(plotDataFilePath(chosen, curveNames_.value(curve)));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      TES_WARNING_AT(QStringLiteral("cannot write the plot data file %1: %2").arg(out.fileName(), out.errorString()));
-      continue;
-    }
-    file.write(out);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    file.write(buffer);
+    QSaveFile out(plotDataFilePath(chosen, curveNames_.value(curve)));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(out, bytes) && out.commit()) continue;
+    TES_WARNING_AT(QStringLiteral("cannot write the plot data file %1: %2").arg(out.fileName(), out.errorString()));
+    failures << out.fileName() + QStringLiteral(": ") + out.errorString();
   }
+  if (failures.isEmpty()) return;
+  tes::Prompter::Message box;
+  box.icon = tes::Prompter::Icon::Warning;
+  box.title = QStringLiteral("Warning");
+  box.text = QStringLiteral("The plot data could not be written:\n") + failures.join(QLatin1Char('\n'));
+  box.plainText = true;
+  box.parent = this;
+  tes::Prompter::current().ask(box);
 }
 
 void QwtPlotter::makeSingleCurve() {
