@@ -1,11 +1,11 @@
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 
+#include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "tesSimulator/gui/plots/plot_data_file.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QKeyEvent>
 #include <QPen>
 
@@ -14,23 +14,6 @@
 #include <qwt_plot_curve.h>
 #include <qwt_scale_engine.h>
 #include <qwt_text.h>
-
-namespace {
-
-// Writes all of `bytes`. A write cut short (a file-size limit, a disk that
-// fills) is not an error to the system yet: writing the rest is, with the
-// system's reason in the file's error string.
-bool writeAll(QIODevice& out, const QByteArray& bytes) {
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
-    if (written <= 0) return false;
-    done += written;
-  }
-  return true;
-}
-
-}  // namespace
 
 SNZoomer::SNZoomer(QWidget* canvas) : QwtPlotZoomer(canvas, true) {}
 
@@ -163,10 +146,11 @@ void QwtPlotter::writePlotData() {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     file.write(buffer);
-    QSaveFile out(plotDataFilePath(chosen, curveNames_.value(curve)));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(out, bytes) && out.commit()) continue;
-    TES_WARNING_AT(QStringLiteral("cannot write the plot data file %1: %2").arg(out.fileName(), out.errorString()));
-    failures << out.fileName() + QStringLiteral(": ") + out.errorString();
+    const QString path = plotDataFilePath(chosen, curveNames_.value(curve));
+    tes::CompleteFileWriter out(path);
+    if (out.open() && out.write(bytes) && out.commit()) continue;
+    TES_WARNING_AT(QStringLiteral("cannot write the plot data file %1: %2").arg(path, out.errorString()));
+    failures << path + QStringLiteral(": ") + out.errorString();
   }
   if (failures.isEmpty()) return;
   tes::Prompter::Message box;
