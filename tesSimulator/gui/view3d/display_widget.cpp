@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/view3d/display_widget.h"
 
+#include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
 
 #include "tesSimulator/gui/view3d/point_cubes.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 #include <vtkCellPicker.h>
 #include <vtkLight.h>
@@ -404,8 +404,16 @@ void DisplayWidget::setScaleBar(int x1, int y1, int z1, int x2, int y2, int z2) 
 
 // --- images ---
 
-void DisplayWidget::writeImage(const QString& fileName) {
-  if (!isValid()) return;  // nothing drawn, nothing to save
+bool DisplayWidget::writeImage(const QString& fileName) {
+  imageError.clear();
+  // Opened first: a place that cannot take the file is named even when
+  // nothing can be drawn. A file is put in place only when complete.
+  tes::CompleteFileWriter file(fileName);
+  if (!file.open()) {
+    imageError = file.errorString();
+    return false;
+  }
+  if (!isValid()) return true;  // nothing drawn, nothing to save
   makeCurrent();
   // The image shows what the tables hold now, even before the first paint.
   prepareScene();
@@ -421,19 +429,21 @@ void DisplayWidget::writeImage(const QString& fileName) {
   writer->Write();
   doneCurrent();
   vtkUnsignedCharArray* bytes = writer->GetResult();
-  if (bytes == nullptr) return;
-  // A file that cannot be written is left as it was, without a message.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(reinterpret_cast<const char*>(bytes->GetPointer(0)), bytes->GetNumberOfValues());
-  file.commit();
+  if (bytes == nullptr) return true;
+  const QByteArray png(reinterpret_cast<const char*>(bytes->GetPointer(0)),
+                       static_cast<int>(bytes->GetNumberOfValues()));
+  if (file.write(png) && file.commit()) return true;
+  imageError = file.errorString();
+  return false;
 }
 
-void DisplayWidget::saveFrame(QString name, int counter) { writeImage(frameFileName(name, counter)); }
+bool DisplayWidget::saveFrame(QString name, int counter) { return writeImage(frameFileName(name, counter)); }
 
-void DisplayWidget::saveRenderedPixmap(QString name, int counter) { writeImage(pixmapFileName(name, counter)); }
+bool DisplayWidget::saveRenderedPixmap(QString name, int counter) {
+  return writeImage(pixmapFileName(name, counter));
+}
 
-void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& fileName, int counter) {
+bool DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& fileName, int counter) {
   const QStringList shown = immediateMode ? registeredObjects.shownNames() : compiledObjects.shownNames();
   const QString drawName = immediateMode ? objectName : QString();
   const QString listName = immediateMode ? QString() : objectName;
@@ -446,9 +456,11 @@ void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& f
   if (r2 <= 0 && r1 <= 0) {
     tes::diag::warningLine(QStringLiteral("error in saveImageOfObjet: object (%1 | %2) not drawn").arg(listName, drawName));
   }
-  saveFrame(fileName, counter);
+  const bool written = saveFrame(fileName, counter);
   hideObject(listName);
   hideDrawObject(drawName);
+  // The scene is drawn again once, with every object back.
+  const RepaintBatch oneRepaint(this);
   for (const QString& name : shown) {
     if (immediateMode) {
       showDrawObject(name);
@@ -456,6 +468,7 @@ void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& f
       showObject(name);
     }
   }
+  return written;
 }
 
 // --- mouse and keys ---

@@ -293,6 +293,31 @@ TEST_F(TesWindowTest, AutomaticSavingWithoutALocationSwitchesItselfOffAgain) {
   EXPECT_EQ(window->saveLocationAction->text(), QStringLiteral("Currently Saving to ... /tmp/shots/img.png"));
 }
 
+// Every way an image of the view is written names a file it cannot write,
+// with the system's reason; the images written at each step say so once.
+TEST_F(TesWindowTest, AnImageThatCannotBeWrittenIsNamedWithTheReason) {
+  QTemporaryDir folder;
+  const QString gone = folder.filePath(QStringLiteral("gone/"));
+  const QString reason = QStringLiteral("No such file or directory");
+  const auto lastBox = [&] { return prompter().messages().isEmpty() ? QString() : prompter().messages().last().text; };
+
+  prompter().answerFiles({gone + QStringLiteral("shot")});
+  window->snapshotAction->trigger();
+  EXPECT_EQ(lastBox(), QStringLiteral("The image could not be written to \"%1shot\": %2.").arg(gone, reason));
+  EXPECT_EQ(prompter().messages().last().title, QStringLiteral("Image Saving"));
+
+  const int before = prompter().messages().size();
+  prompter().answerFiles({gone + QStringLiteral("auto")});
+  TesWindowTestAccess::toggleImageSaving(*window);
+  ASSERT_TRUE(window->autoImageSaving);
+  TesWindowTestAccess::step(*window);
+  TesWindowTestAccess::step(*window);
+  EXPECT_EQ(prompter().messages().size(), before + 1) << "said once";
+  EXPECT_TRUE(lastBox().startsWith(QStringLiteral("The image could not be written to \"%1auto").arg(gone)))
+      << lastBox().toStdString();
+  EXPECT_TRUE(lastBox().endsWith(QStringLiteral("\": %1.").arg(reason))) << lastBox().toStdString();
+}
+
 TEST_F(TesWindowTest, SelectedCellSavingNeedsACellAndABaseName) {
   TesWindowTestAccess::toggleSelectedCellSaving(*window);
   ASSERT_FALSE(prompter().messages().isEmpty());
