@@ -171,6 +171,27 @@ TEST(LoadScreen, SaysWhatIsMissingAndTakesTypedPathsThatNameAFile) {
   EXPECT_EQ(screen.geometryFileName(), geometry);
 }
 
+// The keyboard alone: Return in a field does nothing until both files are
+// given, then accepts the dialog as "Accept" does.
+TEST(LoadScreen, ReturnInAFieldAcceptsOnceBothFilesAreGiven) {
+  ScriptedPrompter prompter;
+  LoadScreen screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  auto* modelField = screen.findChild<QLineEdit*>(QStringLiteral("modelField"));
+  auto* geometryField = screen.findChild<QLineEdit*>(QStringLiteral("geometryField"));
+  modelField->setFocus();
+  QTest::keyClicks(modelField, test::exampleFolder() + QStringLiteral("/abc_model.dbf"));
+  QTest::keyClick(modelField, Qt::Key_Return);
+  EXPECT_TRUE(screen.isVisible()) << "no geometry yet";
+  geometryField->setFocus();
+  QTest::keyClicks(geometryField, test::exampleFolder() + QStringLiteral("/small_cell.geo"));
+  QTest::keyClick(geometryField, Qt::Key_Return);
+  EXPECT_FALSE(screen.isVisible());
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  EXPECT_TRUE(prompter.fileRequests().isEmpty()) << "no file dialog opened by the key";
+}
+
 // Paths typed in the loading dialog are the files the start-up reads: it
 // goes on to the initial conditions (cancelled here, which ends it with -1,
 // as a cancelled loading dialog does, without a box).
