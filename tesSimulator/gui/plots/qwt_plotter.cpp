@@ -1,10 +1,11 @@
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 
+#include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "tesSimulator/gui/plots/plot_data_file.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QPen>
 
@@ -140,16 +141,30 @@ void QwtPlotter::writePlotData() {
   file.simulationTime = simulationTime_;
   file.xTitle = axisTitle(QwtPlot::xBottom).text();
   file.yTitle = axisTitle(QwtPlot::yLeft).text();
+  // A file that cannot be written is named with the reason; one cut off
+  // (a full disk) is not left behind, and an older file of that name stays.
+  QStringList failures;
   for (QwtPlotCurve* curve : curves_) {
     file.samples.clear();
     for (size_t i = 0; i < curve->dataSize(); ++i) file.samples.append(curve->sample(static_cast<int>(i)));
-    QFile out(plotDataFilePath(chosen, curveNames_.value(curve)));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      TES_WARNING_AT(QStringLiteral("cannot write the plot data file %1: %2").arg(out.fileName(), out.errorString()));
-      continue;
-    }
-    file.write(out);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    file.write(buffer);
+    const QString path = plotDataFilePath(chosen, curveNames_.value(curve));
+    tes::CompleteFileWriter out(path);
+    if (out.open() && out.write(bytes) && out.commit()) continue;
+    TES_WARNING_AT(QStringLiteral("cannot write the plot data file %1: %2").arg(path, out.errorString()));
+    failures << path + QStringLiteral(": ") + out.errorString();
   }
+  if (failures.isEmpty()) return;
+  tes::Prompter::Message box;
+  box.icon = tes::Prompter::Icon::Warning;
+  box.title = QStringLiteral("Warning");
+  box.text = QStringLiteral("The plot data could not be written:\n") + failures.join(QLatin1Char('\n'));
+  box.plainText = true;
+  box.parent = this;
+  tes::Prompter::current().ask(box);
 }
 
 void QwtPlotter::makeSingleCurve() {

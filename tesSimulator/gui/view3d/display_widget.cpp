@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/view3d/display_widget.h"
 
+#include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
 
 #include "tesSimulator/gui/view3d/point_cubes.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 #include <vtkCellPicker.h>
 #include <vtkLight.h>
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace Tessura {
 
@@ -238,18 +239,20 @@ void DisplayWidget::syncScene() {
   }
   // Only the changes reach the renderer: a prop taken out of it gives up its
   // graphics buffers, and putting it back would upload the geometry again.
+  // Looked up in sets: a scene holds an actor per cell, thousands of them.
+  const std::unordered_set<vtkActor*> wantedSet(wanted.begin(), wanted.end());
+  std::unordered_set<vtkActor*> present;
   std::vector<vtkSmartPointer<vtkActor>> kept;
   for (const vtkSmartPointer<vtkActor>& actor : actorsInScene) {
-    if (std::find(wanted.begin(), wanted.end(), actor.GetPointer()) == wanted.end()) {
+    if (wantedSet.count(actor.GetPointer()) == 0) {
       renderer->RemoveActor(actor);
     } else {
       kept.push_back(actor);
+      present.insert(actor.GetPointer());
     }
   }
   for (vtkActor* actor : wanted) {
-    const bool present = std::any_of(kept.begin(), kept.end(),
-                                     [actor](const vtkSmartPointer<vtkActor>& k) { return k.GetPointer() == actor; });
-    if (!present) {
+    if (present.insert(actor).second) {
       renderer->AddActor(actor);
       kept.emplace_back(actor);
     }
@@ -263,7 +266,21 @@ void DisplayWidget::prepareScene() {
   camera->SetClippingRange(kNearPlane, kFarPlane);
 }
 
+DisplayWidget::RepaintBatch::RepaintBatch(DisplayWidget* view) : view(view) {
+  if (view != nullptr) ++view->openRepaintBatches;
+}
+
+DisplayWidget::RepaintBatch::~RepaintBatch() {
+  if (view == nullptr || --view->openRepaintBatches > 0 || !view->repaintHeld) return;
+  view->repaintHeld = false;
+  view->updateGL();
+}
+
 void DisplayWidget::updateGL() {
+  if (openRepaintBatches > 0) {
+    repaintHeld = true;
+    return;
+  }
   ++repaints;
   if (!isValid()) return;
   prepareScene();
@@ -387,8 +404,16 @@ void DisplayWidget::setScaleBar(int x1, int y1, int z1, int x2, int y2, int z2) 
 
 // --- images ---
 
-void DisplayWidget::writeImage(const QString& fileName) {
-  if (!isValid()) return;  // nothing drawn, nothing to save
+bool DisplayWidget::writeImage(const QString& fileName) {
+  imageError.clear();
+  // Opened first: a place that cannot take the file is named even when
+  // nothing can be drawn. A file is put in place only when complete.
+  tes::CompleteFileWriter file(fileName);
+  if (!file.open()) {
+    imageError = file.errorString();
+    return false;
+  }
+  if (!isValid()) return true;  // nothing drawn, nothing to save
   makeCurrent();
   // The image shows what the tables hold now, even before the first paint.
   prepareScene();
@@ -404,19 +429,21 @@ void DisplayWidget::writeImage(const QString& fileName) {
   writer->Write();
   doneCurrent();
   vtkUnsignedCharArray* bytes = writer->GetResult();
-  if (bytes == nullptr) return;
-  // A file that cannot be written is left as it was, without a message.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(reinterpret_cast<const char*>(bytes->GetPointer(0)), bytes->GetNumberOfValues());
-  file.commit();
+  if (bytes == nullptr) return true;
+  const QByteArray png(reinterpret_cast<const char*>(bytes->GetPointer(0)),
+                       static_cast<int>(bytes->GetNumberOfValues()));
+  if (file.write(png) && file.commit()) return true;
+  imageError = file.errorString();
+  return false;
 }
 
-void DisplayWidget::saveFrame(QString name, int counter) { writeImage(frameFileName(name, counter)); }
+bool DisplayWidget::saveFrame(QString name, int counter) { return writeImage(frameFileName(name, counter)); }
 
-void DisplayWidget::saveRenderedPixmap(QString name, int counter) { writeImage(pixmapFileName(name, counter)); }
+bool DisplayWidget::saveRenderedPixmap(QString name, int counter) {
+  return writeImage(pixmapFileName(name, counter));
+}
 
-void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& fileName, int counter) {
+bool DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& fileName, int counter) {
   const QStringList shown = immediateMode ? registeredObjects.shownNames() : compiledObjects.shownNames();
   const QString drawName = immediateMode ? objectName : QString();
   const QString listName = immediateMode ? QString() : objectName;
@@ -429,9 +456,11 @@ void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& f
   if (r2 <= 0 && r1 <= 0) {
     tes::diag::warningLine(QStringLiteral("error in saveImageOfObjet: object (%1 | %2) not drawn").arg(listName, drawName));
   }
-  saveFrame(fileName, counter);
+  const bool written = saveFrame(fileName, counter);
   hideObject(listName);
   hideDrawObject(drawName);
+  // The scene is drawn again once, with every object back.
+  const RepaintBatch oneRepaint(this);
   for (const QString& name : shown) {
     if (immediateMode) {
       showDrawObject(name);
@@ -439,6 +468,7 @@ void DisplayWidget::saveImageOfObjet(const QString& objectName, const QString& f
       showObject(name);
     }
   }
+  return written;
 }
 
 // --- mouse and keys ---

@@ -48,6 +48,20 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // While one is open, the repaints asked for are made once, when the last
+  // one closes: a display update that shows an object per cell draws the
+  // scene once, not once per cell.
+  class RepaintBatch {
+   public:
+    explicit RepaintBatch(DisplayWidget* view);
+    ~RepaintBatch();
+    RepaintBatch(const RepaintBatch&) = delete;
+    RepaintBatch& operator=(const RepaintBatch&) = delete;
+
+   private:
+    DisplayWidget* view;
+  };
+
   // --- compiled objects ---
   // 0 when the name is taken (the old object stays and `object` is not
   // read); otherwise the geometry is taken now and the new count returned.
@@ -104,14 +118,19 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   vtkActor2D* getScaleBar() const { return scaleBar; }
 
   // --- images ---
-  // The view as a PNG under frameFileName(name, counter).
-  void saveFrame(QString name, int counter);
+  // The view as a PNG under frameFileName(name, counter); false, with the
+  // system's reason in imageWriteError(), when the file cannot be written.
+  // Without a context nothing is drawn and nothing written.
+  bool saveFrame(QString name, int counter);
   // The same under pixmapFileName(name, counter).
-  void saveRenderedPixmap(QString name, int counter);
+  bool saveRenderedPixmap(QString name, int counter);
+  // Why the last image could not be written; empty after one that was.
+  const QString& imageWriteError() const { return imageError; }
   // An image in which only the named object is drawn; the shown objects
   // are shown again afterwards. A name the view does not hold gives a
-  // diagnostics line and the image is written all the same.
-  void saveImageOfObjet(const QString& objectName, const QString& fileName, int counter);
+  // diagnostics line and the image is written all the same. False as for
+  // saveFrame.
+  bool saveImageOfObjet(const QString& objectName, const QString& fileName, int counter);
 
   // Repaints the view (skipped without a valid context).
   void updateGL();
@@ -124,7 +143,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   double getYTranslation() const { return yTrans; }
   double getZTranslation() const { return zTrans; }
   QPoint getLastPosition() const { return lastPos; }
-  // Repaints asked for so far, skipped ones included.
+  // Repaints asked for so far, skipped ones included; those asked for in a
+  // batch count once.
   int repaintRequests() const { return repaints; }
   vtkRenderer* getRenderer() const { return renderer; }
   vtkCamera* getCamera() const { return camera; }
@@ -174,7 +194,7 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   // The actors of the shown objects of the current kind, in the renderer.
   void syncScene();
   vtkActor* registeredActor(DrawObject* object);
-  void writeImage(const QString& fileName);
+  bool writeImage(const QString& fileName);
   // Emits obtainedHits for the first geometry under widget position (x, y).
   void pickGeometries(const std::vector<vtkSmartPointer<vtkPolyData>>& geometries, int x, int y);
   static bool hasOnlyShift(const QMouseEvent* event);
@@ -193,6 +213,9 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   QPoint lastPos{0, 0};
   int xRot = 0, yRot = 0, zRot = 0;
   int repaints = 0;
+  QString imageError;
+  int openRepaintBatches = 0;
+  bool repaintHeld = false;
   NamedObjects<vtkSmartPointer<vtkActor>> compiledObjects;
   NamedObjects<DrawObject*> registeredObjects;
   std::map<DrawObject*, RegisteredActor> registeredActors;

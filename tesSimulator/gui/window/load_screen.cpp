@@ -23,6 +23,9 @@ LoadScreen::LoadScreen() : QDialog(nullptr), ui(std::make_unique<Ui::LoadScreen>
   ui->setupUi(this);
   // The form sets the dialog's title from its class name; the dialog has none of its own.
   setWindowTitle(QString());
+  // Return in a field accepts once both files are given, as a click would;
+  // while "Accept" is disabled it does nothing.
+  ui->acceptButton->setDefault(true);
   connect(ui->acceptButton, &QPushButton::pressed, this, &LoadScreen::accept);
   connect(ui->cancelButton, &QPushButton::pressed, this, &LoadScreen::reject);
   connect(ui->geometryButton, &QPushButton::pressed, this, &LoadScreen::selectXMLFile);

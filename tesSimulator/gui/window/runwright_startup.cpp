@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/memory_reserve.h"
 #include "common/prompter.h"
+#include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/schema_resource.h"
@@ -17,10 +18,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QThread>
+#include <QWindow>
 
 #include <new>
 
@@ -142,6 +146,21 @@ void offerToSave(RunwrightSession& session, const ResolvedPaths& paths, const QS
   }
 }
 
+// Shows `box` and has it drawn before work that holds the event loop as long
+// as it takes (the build of a large run takes minutes): only shown, it would
+// stay unmapped and undrawn until the work is over.
+void showBeforeLongWork(QWidget& box) {
+  box.show();
+  QElapsedTimer waited;
+  waited.start();
+  while ((box.windowHandle() == nullptr || !box.windowHandle()->isExposed()) && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(5);
+  }
+  box.repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace
 
 RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
@@ -152,6 +171,14 @@ void prepareApplication() {
                                    QStringLiteral("plugins"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":RunwrightIcon")));
   tes::db::ensureSqlSchemaResource();
+  // A wheel turned over a dialog or a side panel must not change the choice
+  // or number the pointer happens to pass; once focused, it changes it.
+  const QString guardName = QStringLiteral("runwrightUnfocusedWheelGuard");
+  if (qApp->findChild<QObject*>(guardName, Qt::FindDirectChildrenOnly) == nullptr) {
+    auto* wheelGuard = new tes::UnfocusedWheelGuard(qApp);
+    wheelGuard->setObjectName(guardName);
+    qApp->installEventFilter(wheelGuard);
+  }
   // A run that cannot go on says why in a box before the program ends.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
 }
@@ -254,11 +281,14 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   session.loadingBox = std::make_unique<QMessageBox>();
   session.loadingBox->setText(QStringLiteral("Waiting For Simulation to Load"));
   session.loadingBox->setWindowTitle(QStringLiteral("Loading..."));
-  session.loadingBox->show();
+  // It closes itself when the window is built; a button could do nothing.
+  session.loadingBox->setStandardButtons(QMessageBox::NoButton);
+  showBeforeLongWork(*session.loadingBox);
 
   session.window = std::make_unique<TesWindow>(&session.description, &session.mutex, session.sdcPath);
   session.window->setup();
-  session.loadingBox->close();
+  // Hidden, not closed: a message box without buttons refuses to close.
+  session.loadingBox->hide();
   session.window->setTitles(nullptr);
   session.window->getSliceWindow()->fitDockHeight();
   session.window->saveInitialTrackingRecord();

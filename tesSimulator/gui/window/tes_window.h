@@ -186,6 +186,8 @@ class TesWindow : public QMainWindow {
   void buildHelpMenus();
   void addHelpPages();
   void appendTrackingRecord();
+  // The box of an image the view could not write, with the system's reason.
+  void reportImageNotWritten(const QString& fileName);
   void saveSelectedCellImage();
   void showCellInSliceWindow(CubicGridCell* region);
   void showRegionInSliceWindow(SliceRegion* region);
@@ -199,6 +201,7 @@ class TesWindow : public QMainWindow {
   std::unique_ptr<SliceRegion> entireRegion;
   std::unique_ptr<TrackingFile> tracking;
   bool trackingProblemShown = false;
+  bool imageProblemShown = false;
   bool initialRecordWritten = false;
   bool otherCellsShown = false;
   SnapshotCounter snapshotCounter;

@@ -15,6 +15,7 @@
 #include "tesSimulator/gui/view3d/cell_draw_object.h"
 #include "tesSimulator/gui/view3d/display_widget.h"
 #include "tesSimulator/gui/view3d/surface_points.h"
+#include "tesSimulator/gui/view3d/view_rules.h"
 #include "tesSimulator/simulation/display_quantities.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
@@ -84,6 +85,8 @@ void TesWindow::forceDraw() {
     displayWidget->updateGL();
     return;
   }
+  // Every cell's object is shown before the scene is drawn, once.
+  const DisplayWidget::RepaintBatch oneRepaint(displayWidget);
   displayWidget->removeObjectsWithPrefix(cellPrefix);
   const bool coloured = speciesList != nullptr && speciesList->currentItem() != nullptr && colourCoding;
   const QString species = coloured ? speciesList->currentItem()->text() : QString();
@@ -123,6 +126,7 @@ void TesWindow::normaliseColourValues(const QList<SurfacePoint*>& points) {
 }
 
 void TesWindow::toggleDrawScheme(int state) {
+  const DisplayWidget::RepaintBatch oneRepaint(displayWidget);
   if (state == 2) {
     if (surfaceObjects.size() != static_cast<int>(cells.size())) {
       for (std::size_t k = 0; k < cells.size(); ++k) displayWidget->removeDrawObject(cellPrefix + QString::number(k));
@@ -192,7 +196,11 @@ void TesWindow::saveImage(QString name) {
   if (displayWidget == nullptr) return;
   if (name.endsWith(QLatin1String(".png"))) name.chop(4);
   const double shown = timeDisplay != nullptr ? timeDisplay->value() : 0.0;
-  displayWidget->saveFrame(name, snapshotCounter.next(name, shown));
+  const int counter = snapshotCounter.next(name, shown);
+  // Said once: the same place refuses every step's image for the same reason.
+  if (displayWidget->saveFrame(name, counter) || imageProblemShown) return;
+  imageProblemShown = true;
+  reportImageNotWritten(frameFileName(name, counter));
 }
 
 void TesWindow::saveImage() {
@@ -200,12 +208,26 @@ void TesWindow::saveImage() {
   request.caption = QStringLiteral("Enter Filename - no file extension!");
   request.parent = this;
   const QString chosen = tes::Prompter::current().saveFileName(request);
-  if (!chosen.isEmpty()) displayWidget->saveFrame(chosen, -1);
+  if (!chosen.isEmpty() && !displayWidget->saveFrame(chosen, -1)) reportImageNotWritten(frameFileName(chosen, -1));
+}
+
+void TesWindow::reportImageNotWritten(const QString& fileName) {
+  tes::Prompter::Message box;
+  box.icon = tes::Prompter::Icon::Warning;
+  box.title = QStringLiteral("Image Saving");
+  box.text = QStringLiteral("The image could not be written to \"%1\": %2.")
+                 .arg(fileName, displayWidget->imageWriteError());
+  box.plainText = true;
+  box.parent = this;
+  tes::Prompter::current().ask(box);
 }
 
 void TesWindow::saveSelectedCellImage() {
   if (selectedCellObject.isEmpty()) return;
-  displayWidget->saveImageOfObjet(selectedCellObject, selectedCellImageBase, stepCounter);
+  if (displayWidget->saveImageOfObjet(selectedCellObject, selectedCellImageBase, stepCounter) || imageProblemShown)
+    return;
+  imageProblemShown = true;
+  reportImageNotWritten(frameFileName(selectedCellImageBase, stepCounter));
 }
 
 // --- tracking data ---

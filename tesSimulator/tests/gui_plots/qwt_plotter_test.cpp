@@ -2,6 +2,7 @@
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 
 #include "common/testsupport/scripted_prompter.h"
+#include "common/testsupport/storage_limits.h"
 #include "plot_test_support.h"
 
 #include <QDir>
@@ -95,6 +96,50 @@ TEST(QwtPlotter, WritesOnePlotDataFilePerCurveNamedByChosenPathAndCurve) {
   EXPECT_EQ(readBytes(folder.file(QStringLiteral("run_A"))), expectedFile("run_A"));
   EXPECT_EQ(readBytes(folder.file(QStringLiteral("run_B"))), expectedFile("run_B"));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+// A plot data file the system refuses is named in a box with the system's
+// reason; nothing cut off is left behind and an older file stays as it was.
+TEST(QwtPlotter, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* chosen;
+    long long sizeLimit;  // 0: none
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing folder", "gone/run_", 0, "No such file or directory"},
+      {"file-size limit", "run_", 40, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tes::test::WorkingFolder folder;
+    const QString chosen = folder.file(QString::fromLatin1(c.chosen));
+    QFile older(chosen + QStringLiteral("B"));
+    if (c.sizeLimit > 0) {
+      ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+      older.write("older");
+      older.close();
+    }
+    tes::test::ScriptedPrompter prompter;
+    prompter.answerFiles({chosen});
+    auto plot = twoCurvePlot();
+    {
+      std::unique_ptr<tes::test::FileSizeLimit> limit;
+      if (c.sizeLimit > 0) limit = std::make_unique<tes::test::FileSizeLimit>(c.sizeLimit);
+      plot->writePlotData();
+    }
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const tes::Prompter::Message& box = prompter.messages().first();
+    EXPECT_EQ(box.title, QStringLiteral("Warning"));
+    EXPECT_EQ(box.text, QStringLiteral("The plot data could not be written:\n%1A: %2\n%1B: %2")
+                            .arg(chosen, QString::fromLatin1(c.reason)));
+    EXPECT_EQ(box.parent, plot.get());
+    EXPECT_FALSE(QFile::exists(chosen + QStringLiteral("A")));
+    if (c.sizeLimit > 0) {
+      EXPECT_EQ(readBytes(chosen + QStringLiteral("B")), QByteArray("older"));
+    }
+  }
 }
 
 TEST(QwtPlotter, SimulationTimeAddsAFourthHeaderLine) {

@@ -16,6 +16,9 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +169,27 @@ TEST(LoadScreen, SaysWhatIsMissingAndTakesTypedPathsThatNameAFile) {
   EXPECT_EQ(screen.result(), QDialog::Accepted);
   EXPECT_EQ(screen.modelFileName(), model);
   EXPECT_EQ(screen.geometryFileName(), geometry);
+}
+
+// The keyboard alone: Return in a field does nothing until both files are
+// given, then accepts the dialog as "Accept" does.
+TEST(LoadScreen, ReturnInAFieldAcceptsOnceBothFilesAreGiven) {
+  ScriptedPrompter prompter;
+  LoadScreen screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  auto* modelField = screen.findChild<QLineEdit*>(QStringLiteral("modelField"));
+  auto* geometryField = screen.findChild<QLineEdit*>(QStringLiteral("geometryField"));
+  modelField->setFocus();
+  QTest::keyClicks(modelField, test::exampleFolder() + QStringLiteral("/abc_model.dbf"));
+  QTest::keyClick(modelField, Qt::Key_Return);
+  EXPECT_TRUE(screen.isVisible()) << "no geometry yet";
+  geometryField->setFocus();
+  QTest::keyClicks(geometryField, test::exampleFolder() + QStringLiteral("/small_cell.geo"));
+  QTest::keyClick(geometryField, Qt::Key_Return);
+  EXPECT_FALSE(screen.isVisible());
+  EXPECT_EQ(screen.result(), QDialog::Accepted);
+  EXPECT_TRUE(prompter.fileRequests().isEmpty()) << "no file dialog opened by the key";
 }
 
 // Paths typed in the loading dialog are the files the start-up reads: it
@@ -781,6 +806,140 @@ TEST(RunwrightStartup, PluginsBesideTheProgramAreAddedAndTheSystemDriversStayVis
   for (const QString& path : before) EXPECT_TRUE(paths.contains(path)) << path.toStdString();
   EXPECT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
   EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// A wheel turned over `over` by the user; true when a widget took it.
+bool turnWheelDown(QWidget* over) {
+  const QPointF at(over->width() / 2.0, over->height() / 2.0);
+  QWheelEvent wheel(at, over->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  QApplication::sendEvent(over, &wheel);
+  return wheel.isAccepted();
+}
+
+struct WheelCheck {
+  QString name;
+  int before = -1;
+  int after = -1;
+};
+
+int valueOf(QWidget* widget) {
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentIndex();
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->value();
+  return -1;
+}
+
+// Turns the wheel over every choice and number of `window` while the focus
+// is elsewhere. The main window is left unshown: its 3-D view needs a display.
+QList<WheelCheck> wheelOverUnfocused(QWidget& window) {
+  if (qobject_cast<QDialog*>(&window) != nullptr) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+  }
+  QList<WheelCheck> checks;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(widget) == nullptr && qobject_cast<QSpinBox*>(widget) == nullptr) continue;
+    if (!widget->isVisibleTo(&window) || !widget->isEnabled()) continue;
+    WheelCheck check{widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                    : widget->objectName(),
+                     valueOf(widget)};
+    turnWheelDown(widget);
+    check.after = valueOf(widget);
+    checks.append(check);
+  }
+  return checks;
+}
+
+TEST(RunwrightStartup, AWheelPassingOverAnUnfocusedChoiceOrNumberChangesNothing) {
+  prepareApplication();
+  test::DriverAllocationsIgnored driverAllocations;
+  tes::test::ScriptedPrompter prompter;
+  prompter.answerFiles({test::exampleDescription(), QString()});
+  QList<WheelCheck> dialogChecks;
+  QStringList dialogs;
+  prompter.setDialogHandler([&](QDialog& dialog) {
+    dialogs << QString::fromLatin1(dialog.metaObject()->className());
+    dialogChecks << wheelOverUnfocused(dialog);
+    // Focused by the user, the same wheel changes the number.
+    if (auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("maxComplexSizeSpinBox"))) {
+      const int before = size->value();
+      size->setFocus();
+      EXPECT_TRUE(size->hasFocus());
+      turnWheelDown(size);
+      EXPECT_EQ(size->value(), before - 1) << "a focused field follows the wheel";
+    }
+    return int(QDialog::Rejected);
+  });
+  RunwrightSession session;
+  ASSERT_EQ(prepareSession(1, session), std::nullopt);
+  EXPECT_EQ(dialogs, (QStringList{QStringLiteral("Tessura::InitialConditionWidget"),
+                                  QStringLiteral("Tessura::PottsTermWidget")}));
+  const QList<WheelCheck> windowChecks = wheelOverUnfocused(*session.window);
+
+  // The initial conditions' four choices and the complex size, the Potts
+  // terms' mode and the main window's view mode at least.
+  EXPECT_GE(dialogChecks.size(), 6);
+  EXPECT_GE(windowChecks.size(), 1);
+  for (const WheelCheck& check : dialogChecks + windowChecks)
+    EXPECT_EQ(check.after, check.before) << check.name.toStdString();
+  EXPECT_EQ(session.window->viewModeSelector->currentText(), QStringLiteral("Molecules"));
+}
+
+}  // namespace
+}  // namespace Tessura
+
+namespace Tessura {
+namespace {
+
+// Records what the "Loading..." box looked like each time it was drawn, and
+// whether the simulation had been built by then.
+class LoadingBoxPaints : public QObject {
+ public:
+  struct Paint {
+    QString text;
+    int buttons = 0;
+    bool windowBuilt = false;
+  };
+  QList<Paint> paints;
+  RunwrightSession* session = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() == QEvent::Paint && box != nullptr && box->windowTitle() == QStringLiteral("Loading..."))
+      paints.append({box->text(), static_cast<int>(box->buttons().size()),
+                     session->window != nullptr && session->window->displayWidget != nullptr});
+    return false;
+  }
+};
+
+// Building a large run holds the event loop for minutes: the box that says
+// so is on the screen, drawn, before the build begins.
+TEST(RunwrightStartup, TheLoadingBoxIsDrawnBeforeTheRunIsBuilt) {
+  LoadingBoxPaints paints;
+  qApp->installEventFilter(&paints);
+  {
+    test::DriverAllocationsIgnored driverAllocations;
+    tes::test::ScriptedPrompter prompter;
+    prompter.answerFiles({test::exampleDescription(), QString()});
+    prompter.setDialogHandler(test::answerDialog);
+    RunwrightSession session;
+    paints.session = &session;
+    ASSERT_EQ(prepareSession(1, session), std::nullopt);
+    qApp->removeEventFilter(&paints);
+    ASSERT_FALSE(paints.paints.isEmpty()) << "never drawn";
+    EXPECT_EQ(paints.paints.first().text, QStringLiteral("Waiting For Simulation to Load"));
+    EXPECT_FALSE(paints.paints.first().windowBuilt);
+    EXPECT_EQ(paints.paints.first().buttons, 0) << "no button that could do nothing";
+    EXPECT_FALSE(session.loadingBox->isVisible()) << "closed once the window is built";
+  }
 }
 
 }  // namespace

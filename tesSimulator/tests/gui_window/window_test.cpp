@@ -22,6 +22,7 @@
 #include "tesSimulator/spatial/cubic_grid_region.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
+#include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "stub_assistant.h"
@@ -52,6 +53,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QWaitCondition>
@@ -213,6 +215,36 @@ TEST_F(TesWindowTest, TheSpeciesListStartsWithComplexesAndFollowsTheSelector) {
 
 // Every step refills the species list; with a species current and colour
 // coding on, a long run must not gather connections or redraws.
+// A display update shows an object per cell; the view is drawn once for all
+// of them, or a run of thousands of cells would draw the scene thousands of
+// times at each step.
+TEST(TesWindowOfManyCells, EveryWayOfDrawingTheCellsRepaintsTheViewOnce) {
+  QTemporaryDir folder;
+  QString error;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
+  ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), 12, 2, true, &error)) << error.toStdString();
+  test::ScriptedSession run(folder.filePath(QStringLiteral("lattice.sdc")));
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow* window = run.session.window.get();
+  ASSERT_EQ(window->cells.size(), 8U);
+  const DisplayWidget& view = *window->displayWidget;
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+  } draws[] = {
+      {"display update", [&] { TesWindowTestAccess::forceDraw(*window); }},
+      {"step", [&] { TesWindowTestAccess::step(*window); }},
+      {"alternate scheme on", [&] { window->alternateSchemeBox->setChecked(true); }},
+      {"alternate scheme off", [&] { window->alternateSchemeBox->setChecked(false); }},
+  };
+  for (const auto& draw : draws) {
+    const int before = view.repaintRequests();
+    draw.draw();
+    EXPECT_EQ(view.repaintRequests() - before, 1) << draw.name;
+  }
+}
+
 TEST_F(TesWindowTest, ALongRunKeepsOneSpeciesListConnectionAndOneRedrawPerStep) {
   const char* currentChanged = SIGNAL(currentItemChanged(QListWidgetItem*, QListWidgetItem*));
   window->viewModeSelector->setCurrentText(QStringLiteral("Complexes"));
@@ -279,6 +311,31 @@ TEST_F(TesWindowTest, AutomaticSavingWithoutALocationSwitchesItselfOffAgain) {
   EXPECT_TRUE(window->autoImageSaving);
   EXPECT_EQ(window->autoSavingAction->text(), QStringLiteral("Automatic Image Saving is ... on"));
   EXPECT_EQ(window->saveLocationAction->text(), QStringLiteral("Currently Saving to ... /tmp/shots/img.png"));
+}
+
+// Every way an image of the view is written names a file it cannot write,
+// with the system's reason; the images written at each step say so once.
+TEST_F(TesWindowTest, AnImageThatCannotBeWrittenIsNamedWithTheReason) {
+  QTemporaryDir folder;
+  const QString gone = folder.filePath(QStringLiteral("gone/"));
+  const QString reason = QStringLiteral("No such file or directory");
+  const auto lastBox = [&] { return prompter().messages().isEmpty() ? QString() : prompter().messages().last().text; };
+
+  prompter().answerFiles({gone + QStringLiteral("shot")});
+  window->snapshotAction->trigger();
+  EXPECT_EQ(lastBox(), QStringLiteral("The image could not be written to \"%1shot\": %2.").arg(gone, reason));
+  EXPECT_EQ(prompter().messages().last().title, QStringLiteral("Image Saving"));
+
+  const int before = prompter().messages().size();
+  prompter().answerFiles({gone + QStringLiteral("auto")});
+  TesWindowTestAccess::toggleImageSaving(*window);
+  ASSERT_TRUE(window->autoImageSaving);
+  TesWindowTestAccess::step(*window);
+  TesWindowTestAccess::step(*window);
+  EXPECT_EQ(prompter().messages().size(), before + 1) << "said once";
+  EXPECT_TRUE(lastBox().startsWith(QStringLiteral("The image could not be written to \"%1auto").arg(gone)))
+      << lastBox().toStdString();
+  EXPECT_TRUE(lastBox().endsWith(QStringLiteral("\": %1.").arg(reason))) << lastBox().toStdString();
 }
 
 TEST_F(TesWindowTest, SelectedCellSavingNeedsACellAndABaseName) {
