@@ -15,6 +15,9 @@
 #include <QProgressDialog>
 
 #include <functional>
+#include <vector>
+
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -284,19 +287,36 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   const QString empty = modelFile("empty.dbf", Kind::Empty);
   const QString tableless = QFileInfo(dir.filePath("tableless.dbf")).absoluteFilePath();
   ASSERT_TRUE(execOnFile(tableless, "pragma user_version = 7"));
+  // A recent model replaced by a folder of its name is no database either,
+  // but the reason is that it is a folder, not what it holds.
+  const QString folder = QFileInfo(dir.filePath("folder.dbf")).absoluteFilePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
   // The box names the file and says in words what it is instead of a model.
   struct Case {
     QString path;
     QString reason;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {foreign, "is not a Tessura model file: it is an SQLite database with tables that no Tessura model file has."},
       {text, "is not a Tessura model file: it is no SQLite database."},
       {empty, "is empty: it holds no Tessura model."},
       {tableless, "is not a Tessura model file: it is an SQLite database without tables, or its list of tables "
                   "cannot be read."},
+      {folder, "is a folder, not a model file."},
   };
-  TesModelerSettings::setRecentDbFileList({foreign, text, empty, tableless});
+  QStringList entries{"empty.dbf", "folder.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"};
+  // A model the user may not read: the reason is the permission, not its
+  // content (the superuser reads every file, so there is nothing to show).
+  const QString locked = QFileInfo(dir.filePath("locked.dbf")).absoluteFilePath();
+  if (geteuid() != 0) {
+    ASSERT_EQ(modelFile("locked.dbf"), locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    cases.push_back({locked, "cannot be read: permission denied."});
+    entries.insert(2, "locked.dbf");
+  }
+  QStringList recent;
+  for (const Case& c : cases) recent << c.path;
+  TesModelerSettings::setRecentDbFileList(recent);
   makeWindowWithSavingPages();
   for (const Case& c : cases) {
     const QString& path = c.path;
@@ -319,8 +339,9 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
     EXPECT_EQ(bytes(path), before);
   }
   for (const QString& text : messageTexts()) EXPECT_EQ(text, kNotAModel);
-  EXPECT_EQ(messageTexts().size(), 8);
-  EXPECT_EQ(folderEntries(), (QStringList{"empty.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"}));
+  EXPECT_EQ(messageTexts().size(), 2 * static_cast<int>(cases.size()));
+  EXPECT_EQ(folderEntries(), entries);
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(OpenModel, ALockedFileChangesNothing) {
