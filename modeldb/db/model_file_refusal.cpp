@@ -11,10 +11,9 @@ namespace tes::db {
 namespace {
 
 // The first bytes of every SQLite database file.
-bool hasSqliteHeader(const QString& fileName) {
-  QFile file(fileName);
+bool hasSqliteHeader(QFile& file) {
   static const QByteArray header("SQLite format 3", 16);
-  return file.open(QIODevice::ReadOnly) && file.read(header.size()) == header;
+  return file.read(header.size()) == header;
 }
 
 }  // namespace
@@ -23,11 +22,18 @@ QString notAModelReason(int checkCode, const QString& fileName) {
   switch (checkCode) {
     case TesModelFileCheck::missing:
       return QStringLiteral("does not exist.");
-    case TesModelFileCheck::unreadable:
-      if (QFileInfo(fileName).size() == 0) return QStringLiteral("is empty: it holds no Tessura model.");
-      if (!hasSqliteHeader(fileName)) return QStringLiteral("is not a Tessura model file: it is no SQLite database.");
+    case TesModelFileCheck::unreadable: {
+      // A folder or a file the user may not read says nothing about what it
+      // holds: the reason is then why it cannot be read.
+      if (QFileInfo(fileName).isDir()) return QStringLiteral("is a folder, not a model file.");
+      QFile file(fileName);
+      if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read: %1.").arg(file.errorString().toLower());
+      if (file.size() == 0) return QStringLiteral("is empty: it holds no Tessura model.");
+      if (!hasSqliteHeader(file)) return QStringLiteral("is not a Tessura model file: it is no SQLite database.");
       return QStringLiteral("is not a Tessura model file: it is an SQLite database without tables, or its list "
                             "of tables cannot be read.");
+    }
     case TesModelFileCheck::older:
       return QStringLiteral("is a Tessura model file of an older version.");
     case TesModelFileCheck::foreign:

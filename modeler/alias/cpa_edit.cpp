@@ -342,9 +342,10 @@ bool CpaEdit::saveData(bool silent) {
   }
 
   if (!name.isEmpty() && !Tes::dbModel->isUniqueShortName(name, aliasId)) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information, QStringLiteral("Complex name '") + name +
-                                                QStringLiteral("' has already been used, please define a new one and save again."));
+    const QString reason =
+        QStringLiteral("Complex name '") + name + QStringLiteral("' has already been used, please define a new one and save again.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
   if (aliasId.isEmpty()) aliasId = TesShare::getNewSdcOrvixId(kAliasType);
@@ -409,12 +410,12 @@ void CpaEdit::on_comboBox_cpxState_currentIndexChanged(const QString& text) {
 }
 
 void CpaEdit::on_lineEdit_aliasName_textEdited(const QString& text) {
-  sdcCpx->setProperty(SdcKey::cpxAliasName, text.trimmed());
+  sdcCpx->setEditedProperty(SdcKey::cpxAliasName, text.trimmed());
 }
 
 void CpaEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the alias keeps its whole annotation
-  sdcCpx->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
+  sdcCpx->setEditedProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
 }
 
 void CpaEdit::on_pushButton_save_clicked() { saveData(false); }

@@ -1123,11 +1123,14 @@ void CaiEdit::on_pushButton_save_clicked() { saveData(false); }
 
 bool CaiEdit::saveData(bool silent) {
   if (!Tes::dbModel || (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent))) return false;
+  // Every refusal is noted for the model's save, which names it with the page.
   auto warn = [&](const QString& text) {
+    tes::page_save::noteRefusal(text);
     if (!silent) ask(tes::Prompter::Icon::Warning, text, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;
   };
   auto inform = [&](const QString& text) {
+    tes::page_save::noteRefusal(text);
     if (!silent)
       ask(tes::Prompter::Icon::Information, text, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;

@@ -6,7 +6,18 @@
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_plain_message.h"
 
+#include <utility>
+
 namespace tes::page_save {
+
+namespace {
+
+QString& lastRefusal() {
+  static QString reason;
+  return reason;
+}
+
+}  // namespace
 
 QString openModelRefusal() {
   return Tes::dbModel ? tes::writeRefusalText(tes::db::storageRefusal(Tes::dbModel->connection())) : QString();
@@ -25,5 +36,9 @@ void tellNotWritten(const QString& entity, bool silent) {
                       (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal) + QLatin1Char('.'),
                   QStringLiteral("Nothing of it was written; the model file is as it was before."));
 }
+
+void noteRefusal(const QString& reason) { lastRefusal() = reason.trimmed(); }
+
+QString takeRefusal() { return std::exchange(lastRefusal(), QString()); }
 
 }  // namespace tes::page_save

@@ -21,4 +21,11 @@ void beginWrite(bool silent);
 // written, with the storage's refusal when there was one. Nothing when silent.
 void tellNotWritten(const QString& entity, bool silent);
 
+// Why a page refused to save, as its own box says it (or would, were the save
+// not silent). The model's Save, Close, New and Open save the pages silently
+// and name each page that refused with this reason, so the user learns what
+// to correct. The last note wins; takeRefusal() hands it over and forgets it.
+void noteRefusal(const QString& reason);
+QString takeRefusal();
+
 }  // namespace tes::page_save

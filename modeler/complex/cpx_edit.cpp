@@ -512,7 +512,9 @@ bool CpxEdit::saveData(bool silent) {
   if (!Tes::dbModel) return false;
   TesDbSqliteModel& db = *Tes::dbModel;
   if (!sdcCpx->isAllConnected()) {
-    if (!silent) ask(tes::Prompter::Icon::None, QStringLiteral("Complex component are not all connected. Can't save. "));
+    const QString reason = QStringLiteral("Complex component are not all connected. Can't save. ");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::None, reason);
     return false;
   }
   sdcCpx->sortListMol(false);
@@ -526,11 +528,11 @@ bool CpxEdit::saveData(bool silent) {
       return false;
     }
     if (storedId != id) {
-      if (!silent)
-        ask(tes::Prompter::Icon::Warning,
-            QStringLiteral("The same complex has already been defined with ID '") + storedId +
-                QStringLiteral("' and name '") + db.cpxHashInfo(storedId).value(TesDbField::shortName) +
-                QStringLiteral("', can't save"));
+      const QString reason = QStringLiteral("The same complex has already been defined with ID '") + storedId +
+                             QStringLiteral("' and name '") + db.cpxHashInfo(storedId).value(TesDbField::shortName) +
+                             QStringLiteral("', can't save");
+      tes::page_save::noteRefusal(reason);
+      if (!silent) ask(tes::Prompter::Icon::Warning, reason);
       return false;
     }
   }
@@ -551,10 +553,10 @@ bool CpxEdit::saveData(bool silent) {
     }
     sdcCpx->setProperty(SdcKey::shortName, shortName);
   } else if (!Tes::isUniqueShortName(tesSdcType::cpx, shortName, id)) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information, QStringLiteral("Complex species short name '") + shortName +
-                                                QStringLiteral("' has already been used, please define a new one and "
-                                                               "save again."));
+    const QString reason = QStringLiteral("Complex species short name '") + shortName +
+                           QStringLiteral("' has already been used, please define a new one and save again.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
   QString fullName = sdcCpx->getProperty(SdcKey::fullName);

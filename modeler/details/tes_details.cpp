@@ -11,5 +11,5 @@ void TesDetails::setSdc(Sdc* entity) {
 }
 
 void TesDetails::writeProperty(int key, const QString& value) {
-  if (sdc) sdc->setProperty(key, value);
+  if (sdc) sdc->setEditedProperty(key, value);
 }

@@ -714,11 +714,16 @@ bool CadEdit::newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixI
 // ---------------------------------------------------------------- saving
 
 bool CadEdit::saveData(bool silent) {
+  // Every refusal is noted for the model's save, which names it with the page.
+  const auto refuse = [this, silent](tes::Prompter::Icon icon, const QString& reason) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(icon, reason);
+    return false;
+  };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) {
-    if (!silent) ask(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
-    return false;
+    return refuse(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
   }
 
   // Alias names.
@@ -739,30 +744,24 @@ bool CadEdit::saveData(bool silent) {
       } else if (name(r2).isEmpty() && !name(r1).isEmpty()) {
         takeName(r2, name(r1));
       } else if (name(r1) != name(r2)) {
-        if (!silent)
-          ask(tes::Prompter::Icon::Warning,
-               QStringLiteral("Result complex 1 and result complex 2 are same, but have different names, can not save."));
-        return false;
+        return refuse(
+            tes::Prompter::Icon::Warning,
+            QStringLiteral("Result complex 1 and result complex 2 are same, but have different names, can not save."));
       }
     } else if (!name(r1).isEmpty() && name(r1) == name(r2)) {
-      if (!silent)
-        ask(tes::Prompter::Icon::Warning,
-             QStringLiteral("Result complex 1 and result complex 2 are different, but have the same name, can not save."));
-      return false;
+      return refuse(
+          tes::Prompter::Icon::Warning,
+          QStringLiteral("Result complex 1 and result complex 2 are different, but have the same name, can not save."));
     }
   }
   if (id(src).isEmpty()) {
     if (!name(r1).isEmpty() && name(r1) == name(src)) {
-      if (!silent)
-        ask(tes::Prompter::Icon::Warning,
-             QStringLiteral("Source complex and result complex 1 have the same name, can not save."));
-      return false;
+      return refuse(tes::Prompter::Icon::Warning,
+                    QStringLiteral("Source complex and result complex 1 have the same name, can not save."));
     }
     if (!name(r2).isEmpty() && name(r2) == name(src)) {
-      if (!silent)
-        ask(tes::Prompter::Icon::Warning,
-             QStringLiteral("Source complex and result complex 2 have the same name, can not save."));
-      return false;
+      return refuse(tes::Prompter::Icon::Warning,
+                    QStringLiteral("Source complex and result complex 2 have the same name, can not save."));
     }
   }
 
@@ -770,10 +769,8 @@ bool CadEdit::saveData(bool silent) {
   const QString rate = sdcCad->getProperty(SdcKey::dissocRate);
   rate.toDouble(&rateOk);
   if (rate.isEmpty() || !rateOk) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information,
-           QStringLiteral("Dissociation Rate is empty or not in number format, please modify and save again."));
-    return false;
+    return refuse(tes::Prompter::Icon::Information,
+                  QStringLiteral("Dissociation Rate is empty or not in number format, please modify and save again."));
   }
 
   if (id(src).isEmpty()) {
@@ -861,10 +858,9 @@ bool CadEdit::saveData(bool silent) {
   if (shortName.isEmpty()) {
     shortName = cadId;
   } else if (!Tes::isUniqueShortName(kCadType, shortName, cadId)) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information, QStringLiteral("Dissociation name '") + shortName +
-                                                 QStringLiteral("' has already been used, please define a new one and save again."));
-    return false;
+    return refuse(tes::Prompter::Icon::Information,
+                  QStringLiteral("Dissociation name '") + shortName +
+                      QStringLiteral("' has already been used, please define a new one and save again."));
   }
   QString fullName = sdcCad->getProperty(SdcKey::fullName);
   if (fullName.isEmpty()) fullName = shortName;

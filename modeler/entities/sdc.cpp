@@ -53,6 +53,12 @@ void Sdc::setProperty(int key, const QString& value) {
   if (key == SdcKey::shortName) updateItemText();
 }
 
+void Sdc::setEditedProperty(int key, const QString& value) {
+  const bool emptied = value.isEmpty() && !getProperty(key).isEmpty();
+  setProperty(key, value);
+  if (emptied) notifyChanged();
+}
+
 void Sdc::removeProperty(int key) { properties.remove(key); }
 
 QRectF Sdc::getRectAtPoint(const QPointF& p) { return QRectF(p, QSizeF(0, 0)); }

@@ -114,6 +114,10 @@ class Sdc : public QObject, public QStandardItem {
   virtual bool isHighlighted();
   // Signals only a change to a non-empty value; always stores.
   virtual void setProperty(int key, const QString& value);
+  // A value the user typed into a field: stored as setProperty does, and a
+  // field emptied by the user signals a change too, so that its page counts
+  // it as unsaved content.
+  void setEditedProperty(int key, const QString& value);
   virtual void removeProperty(int key);
   virtual QRectF getRectAtPoint(const QPointF& p);
   virtual QList<Sdc*> getListChildSdc();

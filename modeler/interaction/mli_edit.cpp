@@ -439,8 +439,9 @@ bool MliEdit::saveData(bool silent) {
   // Two interactions of one site pair would make the network ambiguous.
   const QString stored = Tes::dbModel->mliGetOrvixIdOfBstPair(bst1, bst2);
   if (!stored.isEmpty() && stored != id) {
-    ask(tes::Prompter::Icon::Warning,
-        QStringLiteral("The same molecule interaction has been defined before, can't save."));
+    const QString reason = QStringLiteral("The same molecule interaction has been defined before, can't save.");
+    tes::page_save::noteRefusal(reason);
+    ask(tes::Prompter::Icon::Warning, reason);
     return false;
   }
   if (id.isEmpty()) {

@@ -143,13 +143,13 @@ void MliEditWidgetControl::on_pushButton_back_clicked() {
 
 void MliEditWidgetControl::on_lineEdit_assocRate_textEdited(QString text) {
   if (!sdcMli) return;
-  sdcMli->setProperty(SdcKey::assocRate, text);
+  sdcMli->setEditedProperty(SdcKey::assocRate, text);
   updateControls();
 }
 
 void MliEditWidgetControl::on_lineEdit_dissocRate_textEdited(QString text) {
   if (!sdcMli) return;
-  sdcMli->setProperty(SdcKey::dissocRate, text);
+  sdcMli->setEditedProperty(SdcKey::dissocRate, text);
   updateControls();
 }
 

@@ -458,26 +458,29 @@ bool MolEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   if (sdcMol->getListSdcBst().isEmpty()) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Warning,
-          QStringLiteral("No binding site defined. One molecule should have at least one binding site. Can't save."));
+    const QString reason =
+        QStringLiteral("No binding site defined. One molecule should have at least one binding site. Can't save.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Warning, reason);
     return false;
   }
   const QString shortName = sdcMol->getProperty(SdcKey::shortName);
   if (!shortName.isEmpty() && !Tes::isUniqueShortName(tesSdcType::mol, shortName, sdcMol->getOrvixId())) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information,
-          QStringLiteral("Molecule short name '%1' has already been used, please define a new one and save again.")
-              .arg(shortName));
+    const QString reason =
+        QStringLiteral("Molecule short name '%1' has already been used, please define a new one and save again.")
+            .arg(shortName);
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
   const QString diffCoeff = sdcMol->getProperty(SdcKey::diffCoeff);
   bool isNumber = false;
   diffCoeff.toDouble(&isNumber);
   if (diffCoeff.isEmpty() || !isNumber) {
+    const QString reason = QStringLiteral("Diff_Coeff is empty or not in number format, please modify and save again.");
+    tes::page_save::noteRefusal(reason);
     if (!silent) {
-      ask(tes::Prompter::Icon::Information,
-          QStringLiteral("Diff_Coeff is empty or not in number format, please modify and save again."));
+      ask(tes::Prompter::Icon::Information, reason);
       highlightSdc(sdcMol.get(), false);
     }
     return false;

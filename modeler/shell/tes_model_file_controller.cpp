@@ -374,8 +374,14 @@ TesModelFileController::SaveOutcome TesModelFileController::savePages() {
         if (pages.value(keys.at(j))->isContentChanged()) outcome.skipped << keys.at(j);
       break;
     }
-    // A page that refuses says nothing in a silent save; it is named below.
-    if (page->isContentChanged() && !page->saveData(true)) outcome.failed << keys.at(i);
+    // A page that refuses says nothing in a silent save; it is named below,
+    // with the reason it noted.
+    if (!page->isContentChanged()) continue;
+    tes::page_save::takeRefusal();
+    if (page->saveData(true)) continue;
+    outcome.failed << keys.at(i);
+    const QString reason = tes::page_save::takeRefusal();
+    if (!reason.isEmpty()) outcome.reasons.insert(keys.at(i), reason);
   }
   progress.setValue(keys.size());
   progress.close();
@@ -390,6 +396,9 @@ QString TesModelFileController::saveOutcomeText(const SaveOutcome& outcome) cons
   };
   QStringList lines;
   if (!outcome.failed.isEmpty()) lines << QStringLiteral("Could not be saved: ") + names(outcome.failed) + QLatin1Char('.');
+  for (int key : outcome.failed)
+    if (outcome.reasons.contains(key))
+      lines << TesDefaultPageFactory::pageName(key) + QStringLiteral(": ") + outcome.reasons.value(key);
   if (!outcome.skipped.isEmpty())
     lines << QStringLiteral("Not saved, the save was aborted: ") + names(outcome.skipped) + QLatin1Char('.');
   // The pages save silently: the reason they share is told here, once.
@@ -480,12 +489,10 @@ void TesModelFileController::refreshStoredIcons() {
   TesDbSqliteModel* db = Tes::dbModel;
   if (!db || !db->isOpen()) return;
   // A model that cannot be written keeps the icons it has (every write of
-  // the refresh would fail); a file gone from its path has been told.
+  // the refresh would fail), quietly: the user was told at the open that it
+  // is read-only. A file gone from its path has been told.
   if (openFileHasVanished()) return;
-  if (modelFileWriteProblem(db->getProperty(TesDbProperty::dbFile)).isEmpty())
-    refreshAllIcons(db);
-  else
-    tes::diag::line(QStringLiteral("The stored icons were not refreshed: the model cannot be written."));
+  if (modelFileWriteProblem(db->getProperty(TesDbProperty::dbFile)).isEmpty()) refreshAllIcons(db);
 }
 
 bool TesModelFileController::openFileVanished() const { return openFileHasVanished(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 class TesMainWindow;
@@ -43,6 +44,8 @@ class TesModelFileController {
   struct SaveOutcome {
     QList<int> failed;
     QList<int> skipped;
+    // Why a failed page refused, where it said so (by page key).
+    QMap<int, QString> reasons;
     bool complete() const { return failed.isEmpty() && skipped.isEmpty(); }
   };
 

@@ -95,10 +95,10 @@ bool ModelSummary::saveData(bool silent) {
   if (modelName_->isTooLong()) {
     // The field holds one character more than a name may have: whatever
     // was typed or pasted past the limit, the save would cut it.
-    if (!silent)
-      tes::Prompter::current().warning(
-          QString(), QStringLiteral("The model name is longer than %1 characters. Shorten it and save again.")
-                         .arg(QLocale(QLocale::English).toString(modelName_->editableLength())));
+    const QString reason = QStringLiteral("The model name is longer than %1 characters. Shorten it and save again.")
+                               .arg(QLocale(QLocale::English).toString(modelName_->editableLength()));
+    tes::page_save::noteRefusal(reason);
+    if (!silent) tes::Prompter::current().warning(QString(), reason);
     return false;
   }
   tes::page_save::beginWrite(silent);

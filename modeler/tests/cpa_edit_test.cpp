@@ -257,6 +257,13 @@ TEST_F(CpaEditPage, ANewAliasStartsOpenAndOneInactiveStateSavesOneRow) {
   EXPECT_EQ(aliasRows()[0][1], "A off");
   EXPECT_EQ(button("pushButton_save")->text(), "Save");
   EXPECT_TRUE(button("pushButton_save")->toolTip().isEmpty());
+
+  // Emptying the name is an edit too; the save names the alias by its id again.
+  typeInto(line("lineEdit_aliasName"), "");
+  EXPECT_EQ(button("pushButton_save")->text(), "Save*");
+  EXPECT_TRUE(page->isContentChanged());
+  EXPECT_TRUE(page->saveData(true));
+  EXPECT_EQ(aliasRows()[0][1], id);
 }
 
 TEST_F(CpaEditPage, AStateCellLeftOnDontCareStaysDontCare) {

@@ -6,16 +6,22 @@
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeldb/tests/support/write_protection.h"
+#include "modeler/molecule/mol_edit.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QTest>
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -284,19 +290,36 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   const QString empty = modelFile("empty.dbf", Kind::Empty);
   const QString tableless = QFileInfo(dir.filePath("tableless.dbf")).absoluteFilePath();
   ASSERT_TRUE(execOnFile(tableless, "pragma user_version = 7"));
+  // A recent model replaced by a folder of its name is no database either,
+  // but the reason is that it is a folder, not what it holds.
+  const QString folder = QFileInfo(dir.filePath("folder.dbf")).absoluteFilePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
   // The box names the file and says in words what it is instead of a model.
   struct Case {
     QString path;
     QString reason;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {foreign, "is not a Tessura model file: it is an SQLite database with tables that no Tessura model file has."},
       {text, "is not a Tessura model file: it is no SQLite database."},
       {empty, "is empty: it holds no Tessura model."},
       {tableless, "is not a Tessura model file: it is an SQLite database without tables, or its list of tables "
                   "cannot be read."},
+      {folder, "is a folder, not a model file."},
   };
-  TesModelerSettings::setRecentDbFileList({foreign, text, empty, tableless});
+  QStringList entries{"empty.dbf", "folder.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"};
+  // A model the user may not read: the reason is the permission, not its
+  // content (the superuser reads every file, so there is nothing to show).
+  const QString locked = QFileInfo(dir.filePath("locked.dbf")).absoluteFilePath();
+  if (geteuid() != 0) {
+    ASSERT_EQ(modelFile("locked.dbf"), locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    cases.push_back({locked, "cannot be read: permission denied."});
+    entries.insert(2, "locked.dbf");
+  }
+  QStringList recent;
+  for (const Case& c : cases) recent << c.path;
+  TesModelerSettings::setRecentDbFileList(recent);
   makeWindowWithSavingPages();
   for (const Case& c : cases) {
     const QString& path = c.path;
@@ -319,8 +342,9 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
     EXPECT_EQ(bytes(path), before);
   }
   for (const QString& text : messageTexts()) EXPECT_EQ(text, kNotAModel);
-  EXPECT_EQ(messageTexts().size(), 8);
-  EXPECT_EQ(folderEntries(), (QStringList{"empty.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"}));
+  EXPECT_EQ(messageTexts().size(), 2 * static_cast<int>(cases.size()));
+  EXPECT_EQ(folderEntries(), entries);
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(OpenModel, ALockedFileChangesNothing) {
@@ -1095,6 +1119,74 @@ TEST_F(CloseModel, AFailedSaveBeforeOpeningAnotherModelKeepsTheOpenOne) {
   EXPECT_TRUE(isLocked(a));
   EXPECT_FALSE(isLocked(b));
   EXPECT_TRUE(savingPage(MolEditPage)->isContentChanged());
+}
+
+// The pages save silently when the model is saved or left; a page that
+// refuses is named with the reason its own Save would give, on every route.
+TEST_F(CloseModel, APageThatRefusesItsSilentSaveIsNamedWithItsReason) {
+  enum class Route { Close, Save, OpenAnother, New };
+  struct Case {
+    const char* name;
+    Route route;
+    QList<int> answers;  // every box of the route, the last one "Not all changes were saved."
+  };
+  const Case cases[] = {
+      {"Close", Route::Close, {Prompter::Yes, Prompter::No}},
+      {"Save", Route::Save, {Prompter::Ok}},
+      {"OpenAnother", Route::OpenAnother, {Prompter::Yes, Prompter::No}},
+      {"New", Route::New, {Prompter::Yes, Prompter::No}},
+  };
+  const QString diffCoeffReason = "Diff_Coeff is empty or not in number format, please modify and save again.";
+  const QString other = modelFile("other.dbf");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The example model: its molecules are drawn, so the page opens them.
+    const QString path = QFileInfo(dir.filePath(QString("model%1.dbf").arg(++n))).absoluteFilePath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    const QList<QStringList> molecules = tes::test::queryFile(path, "select orvixId from mol order by orvixId");
+    ASSERT_FALSE(molecules.isEmpty());
+    const QString storedDiffCoeff = "select diffCoeff from mol order by orvixId";
+    const QList<QStringList> before = tes::test::queryFile(path, storedDiffCoeff);
+
+    // The molecule page with its diffusion coefficient emptied, as a user does.
+    MolEdit* page = window->showMolEdit();
+    page->loadMol(molecules.first().first());
+    auto* diffCoeff = page->findChild<QLineEdit*>("lineEdit_molDiffCoeffs");
+    ASSERT_NE(diffCoeff, nullptr);
+    diffCoeff->setFocus();
+    diffCoeff->selectAll();
+    QTest::keyClick(diffCoeff, Qt::Key_Delete);
+    ASSERT_TRUE(page->isContentChanged());
+
+    const int shown = prompter.messages().size();
+    for (int answer : c.answers) prompter.answerButtons({answer});
+    switch (c.route) {
+      case Route::Close: action(*window, "actionClose_Current_Model")->trigger(); break;
+      case Route::Save: action(*window, "actionSave")->trigger(); break;
+      case Route::OpenAnother: openThroughDialog(other); break;
+      case Route::New:
+        prompter.answerFiles({dir.filePath(QString("fresh%1.dbf").arg(n))});
+        action(*window, "actionNew")->trigger();
+        break;
+    }
+    ASSERT_EQ(prompter.messages().size(), shown + c.answers.size());
+    const Prompter::Message& told = prompter.messages().last();
+    EXPECT_EQ(told.text, "Not all changes were saved.");
+    EXPECT_TRUE(told.informativeText.startsWith("Could not be saved: molecule editor.\nmolecule editor: " +
+                                                diffCoeffReason))
+        << told.informativeText.toStdString();
+    // Nothing of the refused page was written, and the model stays open with the edit.
+    EXPECT_EQ(openPath(), path);
+    EXPECT_TRUE(page->isContentChanged());
+    EXPECT_EQ(diffCoeff->text(), "");
+    EXPECT_EQ(tes::test::queryFile(path, storedDiffCoeff), before);
+    ASSERT_TRUE(window->closeCurrentModel(false));
+  }
 }
 
 }  // namespace

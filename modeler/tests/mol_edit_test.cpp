@@ -198,6 +198,39 @@ TEST_F(MolEditPage, SavesEveryRowOfTheMoleculeAndLoadsItBackEqual) {
   EXPECT_EQ(model.rowCount("mcpState"), 2);
 }
 
+// Emptying a field of a stored molecule is an edit like any other: the page
+// says it has unsaved content (so leaving or closing asks and saves it), and
+// the save stores the emptied field.
+TEST_F(MolEditPage, EmptyingAFieldIsAnUnsavedChangeThatTheSaveStores) {
+  struct Case {
+    const char* name;
+    QLineEdit* Ui::TesDetailsMolClass::*field;
+    const char* column;
+    const char* stored;  // what the save writes for the emptied field (the short name for the full one)
+  };
+  const Case cases[] = {
+      {"full name", &Ui::TesDetailsMolClass::lineEdit_molFullName, "fullName", "EGFR"},
+      {"accession", &Ui::TesDetailsMolClass::lineEdit_accession, "(select count(*) from dbReference)", "0"},
+  };
+  buildReceptor();
+  ASSERT_TRUE(page->saveData(false));
+  const QString id = mol()->getOrvixId();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page->slot_cancel();
+    page->loadMol(id);
+    ASSERT_FALSE(page->isContentChanged());
+    selectInTree(mol());
+    QLineEdit* field = molForm->*c.field;
+    ASSERT_FALSE(field->text().isEmpty());
+    typeInto(field, QString());
+    EXPECT_TRUE(page->isContentChanged());
+    EXPECT_EQ(control->pushButton_save->text(), "Save*");
+    ASSERT_TRUE(page->saveData(false));
+    EXPECT_EQ(rows(QString("select %1 from mol").arg(c.column)), (QList<QStringList>{{c.stored}}));
+  }
+}
+
 TEST_F(MolEditPage, ASaveIsRefusedWithTheReasonAndWritesNothing) {
   page->createNew();
   SdcMcp* only = addComponent(nullptr);

@@ -122,7 +122,9 @@ TEST_F(ReadOnlyModel, TheModelsSaveNamesThePagesAndTheReason) {
                 "moment.");
 }
 
-TEST_F(ReadOnlyModel, ClosingLeavesTheStoredIconsAloneWithOneLineAtMost) {
+// Closing a model the user was told is read-only is a normal end: the
+// terminal stays quiet.
+TEST_F(ReadOnlyModel, ClosingLeavesTheStoredIconsAloneQuietly) {
   const QString path = modelInFolder("shelf");
   makeWindowWithSavingPages();
   openThroughDialog(path);
@@ -133,7 +135,7 @@ TEST_F(ReadOnlyModel, ClosingLeavesTheStoredIconsAloneWithOneLineAtMost) {
 
   tes::test::DiagnosticCapture diagnostics;
   EXPECT_TRUE(window->closeCurrentModel(false));
-  EXPECT_LE(diagnostics.lines().size(), 1) << diagnostics.text().toStdString();
+  EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
   EXPECT_EQ(openPath(), "");
   EXPECT_EQ(bytes(path), before);
 }

@@ -85,6 +85,26 @@ TEST(SdcProperties, SignalOnlyChangesToNonEmptyValues) {
   EXPECT_EQ(changedHere.count(), 2) << "blanks are a value";
 }
 
+// What the user types: emptying a field is a change the page must hear of,
+// unlike the quiet store of an empty value in setProperty.
+TEST(SdcProperties, AnEditedFieldSignalsEveryChangeIncludingEmptying) {
+  struct Step {
+    const char* value;
+    int changes;  // signal_changed at the root after this step, counted from the start
+  };
+  const Step steps[] = {{"note", 1}, {"note", 1}, {"", 2}, {"", 2}, {"again", 3}};
+  Sdc root;
+  auto* child = new Sdc();
+  root.addChildSdc(child, true);
+  QSignalSpy changedAtRoot(&root, &Sdc::signal_changed);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.value);
+    child->setEditedProperty(SdcKey::annotation, QString::fromUtf8(step.value));
+    EXPECT_EQ(child->getProperty(SdcKey::annotation), QString::fromUtf8(step.value));
+    EXPECT_EQ(changedAtRoot.count(), step.changes);
+  }
+}
+
 TEST(SdcTree, AddingReachesTheRootAndNumbersChildren) {
   Sdc root;
   auto* middle = new Sdc();

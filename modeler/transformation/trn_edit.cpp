@@ -277,25 +277,36 @@ bool TRN_Edit::removeTrn(const QString& trnOrvixId) {
 // ---- saving
 
 bool TRN_Edit::saveData(bool silent) {
-  using trn::warn;
+  // Every refusal is noted for the model's save, which names it with the page.
+  auto warn = [](const QString& reason) {
+    tes::page_save::noteRefusal(reason);
+    trn::warn(reason);
+  };
+  auto warnUnlessSilent = [silent](const QString& reason) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) trn::warn(reason);
+  };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   SdcCpx* from = fromSide.cpx;
   SdcCpx* to = toSide.cpx;
   if (from->isEmpty() || to->isEmpty()) {
-    if (!silent) warn(QStringLiteral("Not all complexes have been defined. Can't save transformation."));
+    warnUnlessSilent(QStringLiteral("Not all complexes have been defined. Can't save transformation."));
     return false;
   }
   const QString fromName = from->getProperty(SdcKey::cpxAliasName);
   if (!fromName.isEmpty() && fromName == to->getProperty(SdcKey::cpxAliasName)) {
-    if (!silent) warn(QStringLiteral("'From' and 'To' complexes have the same name, can not save."));
+    warnUnlessSilent(QStringLiteral("'From' and 'To' complexes have the same name, can not save."));
     return false;
   }
   const QString rate = sdcTrn->getProperty(SdcKey::transformationRate);
   bool isNumber = false;
   rate.toDouble(&isNumber);
   if (rate.isEmpty() || !isNumber) {
-    trn::inform(QStringLiteral("Transformation Rate is empty or not in number format, please modify and save again."));
+    const QString reason =
+        QStringLiteral("Transformation Rate is empty or not in number format, please modify and save again.");
+    tes::page_save::noteRefusal(reason);
+    trn::inform(reason);
     ui.lineEdit_trnRate->setFocus();
     return false;
   }
@@ -308,8 +319,8 @@ bool TRN_Edit::saveData(bool silent) {
   // Without a mapping there is no code to store: refuse before anything is written.
   if (mappingList.isEmpty() || mappingIndex < 0 || mappingIndex >= mappingList.size()) {
     tes::diag::line(QStringLiteral("Error found at void TRN_Edit::handleMapping() with zero mapping"));
-    if (!silent)
-      warn(QStringLiteral("The molecules of the \"From\" and the \"To\" complex do not correspond. Can't save transformation."));
+    warnUnlessSilent(
+        QStringLiteral("The molecules of the \"From\" and the \"To\" complex do not correspond. Can't save transformation."));
     return false;
   }
   if (ui.pushButton_fromSaveAlias->isEnabled() && !saveFromAlias(silent)) return false;
@@ -318,11 +329,11 @@ bool TRN_Edit::saveData(bool silent) {
   const QString fromAlias = from->getProperty(SdcKey::cpxAliasOrvixId);
   const QString toAlias = to->getProperty(SdcKey::cpxAliasOrvixId);
   if (fromAlias.isEmpty()) {
-    if (!silent) warn(QStringLiteral("\"From\" complex is undefined. Can't save transformation."));
+    warnUnlessSilent(QStringLiteral("\"From\" complex is undefined. Can't save transformation."));
     return false;
   }
   if (toAlias.isEmpty()) {
-    if (!silent) warn(QStringLiteral("\"To\" complex is undefined. Can't save transformation."));
+    warnUnlessSilent(QStringLiteral("\"To\" complex is undefined. Can't save transformation."));
     return false;
   }
   if (fromAlias == toAlias) {
@@ -376,9 +387,10 @@ bool TRN_Edit::identifyAndStore(bool silent) {
 
   QString shortName = sdcTrn->getProperty(SdcKey::shortName);
   if (!shortName.isEmpty() && !Tes::isUniqueShortName(kTransformationType, shortName, id)) {
-    if (!silent)
-      trn::inform(QStringLiteral("Transformation short name '") + shortName +
-                  QStringLiteral("' has already been used, please define a new one and save again."));
+    const QString reason = QStringLiteral("Transformation short name '") + shortName +
+                           QStringLiteral("' has already been used, please define a new one and save again.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) trn::inform(reason);
     return false;
   }
   if (isNew) id = TesShare::getNewSdcOrvixId(kTransformationType);
