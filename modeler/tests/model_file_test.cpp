@@ -1,6 +1,7 @@
 #include "modeler/shell/tes_model_file_controller.h"
 
 #include "common/testsupport/storage_limits.h"
+#include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
@@ -284,6 +285,11 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   const QString empty = modelFile("empty.dbf", Kind::Empty);
   const QString tableless = QFileInfo(dir.filePath("tableless.dbf")).absoluteFilePath();
   ASSERT_TRUE(execOnFile(tableless, "pragma user_version = 7"));
+  // A model whose pages SQLite reads without an error, but wrongly.
+  const QString damaged = modelFile("damaged.dbf");
+  ASSERT_TRUE(execOnFile(damaged, "insert into mol (orvixId, shortName) values ('mol-000001', 'A')"));
+  ASSERT_TRUE(execOnFile(damaged, "insert into mol (orvixId, shortName) values ('mol-000002', 'B')"));
+  tes::test::withRowPointerOutOfItsPage(damaged, "mol");
   // The box names the file and says in words what it is instead of a model.
   struct Case {
     QString path;
@@ -295,8 +301,10 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
       {empty, "is empty: it holds no Tessura model."},
       {tableless, "is not a Tessura model file: it is an SQLite database without tables, or its list of tables "
                   "cannot be read."},
+      {damaged, "is a damaged Tessura model file: SQLite's check of its content fails, so its rows cannot be "
+                "trusted. Use a copy of the file from before it was damaged, or keep it if you report the problem."},
   };
-  TesModelerSettings::setRecentDbFileList({foreign, text, empty, tableless});
+  TesModelerSettings::setRecentDbFileList({foreign, text, empty, tableless, damaged});
   makeWindowWithSavingPages();
   for (const Case& c : cases) {
     const QString& path = c.path;
@@ -319,8 +327,8 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
     EXPECT_EQ(bytes(path), before);
   }
   for (const QString& text : messageTexts()) EXPECT_EQ(text, kNotAModel);
-  EXPECT_EQ(messageTexts().size(), 8);
-  EXPECT_EQ(folderEntries(), (QStringList{"empty.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"}));
+  EXPECT_EQ(messageTexts().size(), 10);
+  EXPECT_EQ(folderEntries(), (QStringList{"damaged.dbf", "empty.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"}));
 }
 
 TEST_F(OpenModel, ALockedFileChangesNothing) {
