@@ -14,12 +14,14 @@
 #include <QUrl>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tes::db {
@@ -209,6 +211,7 @@ struct JournalIdentity {
   bool noRecord = false;  // a header, and no whole record after it
   quint32 nonce = 0;
   QByteArray firstPage;
+  qint64 largestSizeBefore = 0;  // bytes: the largest database size a header says the save started from
 };
 
 bool isPowerOfTwoIn(quint32 value, quint32 lowest, quint32 highest) {
@@ -235,6 +238,8 @@ JournalIdentity readJournalIdentity(const QString& journal) {
     const quint32 records = bigEndian32(bytes, segment + 8);
     const quint32 sectorSize = bigEndian32(bytes, segment + 20);
     if (!isPowerOfTwoIn(sectorSize, 32, 65536)) return identity;
+    identity.largestSizeBefore =
+        std::max(identity.largestSizeBefore, qint64(bigEndian32(bytes, segment + 16)) * qint64(pageSize));
     qint64 at = segment + sectorSize;
     // A segment whose count was never written runs to the end.
     const bool toTheEnd = records == 0 || records == 0xffffffffu;
@@ -273,6 +278,14 @@ JournalKind kindOfJournal(int fileFd, const QString& file, const QString& journa
   // a write leaves this.
   if (identity.hasHeader && identity.noRecord && !hot) return JournalKind::nothing;
   if (!identity.hasHeader || identity.firstPage.isEmpty()) return JournalKind::notOwn;
+  // A save's journal holds every page it changed or cut off, so the file it
+  // started from was never larger than the file and the journal together.
+  // A header that says otherwise would make the playback grow the file to
+  // that size (gigabytes for a damaged header), filled with nothing.
+  struct stat fileStatus {};
+  if (::fstat(fileFd, &fileStatus) != 0 ||
+      identity.largestSizeBefore > qint64(fileStatus.st_size) + QFileInfo(journal).size())
+    return JournalKind::notOwn;
   const QByteArray& before = identity.firstPage;
   QByteArray now(before.size(), '\0');
   if (::pread(fileFd, now.data(), static_cast<size_t>(now.size()), 0) != static_cast<ssize_t>(now.size()))

@@ -39,6 +39,10 @@ QString notAModelReason(int checkCode, const QString& fileName) {
     case TesModelFileCheck::foreign:
       return QStringLiteral("is not a Tessura model file: it is an SQLite database with tables that no Tessura "
                             "model file has.");
+    case TesModelFileCheck::damaged:
+      return QStringLiteral("is a damaged Tessura model file: SQLite's check of its content fails, so its rows "
+                            "cannot be trusted. Use a copy of the file from before it was damaged, or keep it if "
+                            "you report the problem.");
     default:
       return QString();
   }

@@ -47,6 +47,9 @@ enum : int {
   // A sound file beside a journal that is not its own, which cannot be set
   // aside (a read-only folder, a name that cannot be changed).
   journalInTheWay = 10,
+  // The tables of a model, but SQLite's integrity check of the file fails:
+  // its rows cannot be trusted (a bad disk, a cut copy, a hand edit).
+  damaged = 11,
 };
 }  // namespace TesModelFileCheck
 

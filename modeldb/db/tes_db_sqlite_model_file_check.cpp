@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QUrl>
 
 #include <algorithm>
@@ -60,26 +61,42 @@ QString createStatementOf(const QStringList& statements, const QString& table) {
   return QString();
 }
 
+// What SQLite's integrity check of an open file finds wrong; empty when
+// nothing. SQLite reads many damaged pages without an error (a row pointer
+// out of its page gives a row of empty fields, a row missing from an index
+// is not found by its id), so a file is checked before its rows are taken
+// for a model.
+QString integrityFindings(const QSqlDatabase& db) {
+  Statement check(db, QStringLiteral("PRAGMA integrity_check"));
+  if (!check.runQuietly()) return check.errorText();
+  QStringList findings;
+  while (check.next()) findings << check.text(0);
+  if (check.query().lastError().isValid()) findings << check.errorText();
+  return findings == QStringList{QStringLiteral("ok")} ? QString() : findings.join(QStringLiteral("; "));
+}
+
 // The classification of a file read as it is, without playing a journal
 // back; `asItStands` does not even look at a journal beside it.
 int classify(const QString& fileName, const QStringList& schemaTables, bool asItStands = false) {
+  ScopedConnection probe(probeConnectionName(),
+                         asItStands ? QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())
+                                              .toString(QUrl::FullyEncoded) +
+                                          QStringLiteral("?immutable=1")
+                                    : fileName,
+                         asItStands ? ScopedConnection::Mode::readOnlyUri : ScopedConnection::Mode::readOnly);
   QStringList fileTables;
-  {
-    ScopedConnection probe(probeConnectionName(),
-                           asItStands ? QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())
-                                                .toString(QUrl::FullyEncoded) +
-                                            QStringLiteral("?immutable=1")
-                                      : fileName,
-                           asItStands ? ScopedConnection::Mode::readOnlyUri : ScopedConnection::Mode::readOnly);
-    if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
-  }
+  if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
   // An empty file (SQLite reads it as a database without tables) is no model
   // of any version, so nothing offers to upgrade it.
   if (fileTables.isEmpty()) return TesModelFileCheck::unreadable;
-  if (fileTables == schemaTables) return TesModelFileCheck::current;
   for (const QString& table : fileTables)
     if (!schemaTables.contains(table)) return TesModelFileCheck::foreign;
-  return TesModelFileCheck::older;
+  const QString findings = integrityFindings(probe.db());
+  if (!findings.isEmpty()) {
+    tes::diag::line(QStringLiteral("%1 fails SQLite's integrity check: %2").arg(fileName, findings));
+    return TesModelFileCheck::damaged;
+  }
+  return fileTables == schemaTables ? TesModelFileCheck::current : TesModelFileCheck::older;
 }
 
 }  // namespace

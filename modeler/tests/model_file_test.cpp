@@ -1,6 +1,7 @@
 #include "modeler/shell/tes_model_file_controller.h"
 
 #include "common/testsupport/storage_limits.h"
+#include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
@@ -294,6 +295,11 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   // but the reason is that it is a folder, not what it holds.
   const QString folder = QFileInfo(dir.filePath("folder.dbf")).absoluteFilePath();
   ASSERT_TRUE(QDir().mkpath(folder));
+  // A model whose pages SQLite reads without an error, but wrongly.
+  const QString damaged = modelFile("damaged.dbf");
+  ASSERT_TRUE(execOnFile(damaged, "insert into mol (orvixId, shortName) values ('mol-000001', 'A')"));
+  ASSERT_TRUE(execOnFile(damaged, "insert into mol (orvixId, shortName) values ('mol-000002', 'B')"));
+  tes::test::withRowPointerOutOfItsPage(damaged, "mol");
   // The box names the file and says in words what it is instead of a model.
   struct Case {
     QString path;
@@ -305,9 +311,11 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
       {empty, "is empty: it holds no Tessura model."},
       {tableless, "is not a Tessura model file: it is an SQLite database without tables, or its list of tables "
                   "cannot be read."},
+      {damaged, "is a damaged Tessura model file: SQLite's check of its content fails, so its rows cannot be "
+                "trusted. Use a copy of the file from before it was damaged, or keep it if you report the problem."},
       {folder, "is a folder, not a model file."},
   };
-  QStringList entries{"empty.dbf", "folder.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"};
+  QStringList entries{"damaged.dbf", "empty.dbf", "folder.dbf", "foreign.dbf", "notes.dbf", "tableless.dbf"};
   // A model the user may not read: the reason is the permission, not its
   // content (the superuser reads every file, so there is nothing to show).
   const QString locked = QFileInfo(dir.filePath("locked.dbf")).absoluteFilePath();
@@ -315,7 +323,8 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
     ASSERT_EQ(modelFile("locked.dbf"), locked);
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     cases.push_back({locked, "cannot be read: permission denied."});
-    entries.insert(2, "locked.dbf");
+    entries << "locked.dbf";
+    entries.sort();
   }
   QStringList recent;
   for (const Case& c : cases) recent << c.path;

@@ -1,12 +1,14 @@
 // Classification of model files and the upgrade of older ones.
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "common/testsupport/storage_limits.h"
+#include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/write_protection.h"
@@ -26,6 +28,8 @@ namespace {
 
 using tes::test::DiagnosticCapture;
 using tes::test::queryFile;
+using tes::test::withEmptiedIdIndex;
+using tes::test::withRowPointerOutOfItsPage;
 
 QByteArray fileBytes(const QString& path) {
   QFile file(path);
@@ -51,6 +55,9 @@ QStringList tablesOf(const QString& path) {
     names << row.first();
   return names;
 }
+
+const QStringList kTwoMolecules = {"insert into mol (orvixId, shortName) values ('mol-000001', 'A')",
+                                   "insert into mol (orvixId, shortName) values ('mol-000002', 'B')"};
 
 class ModelFileCheck : public ::testing::Test {
  protected:
@@ -82,11 +89,23 @@ TEST_F(ModelFileCheck, ClassifiesFilesByTheirTables) {
       {"table named in other case",
        [](const QString& p) { return modelFileWith(p, {"drop table mcpMcp", "create table MCPMCP (x)"}); },
        TesModelFileCheck::current},
+      {"row pointer out of its page",
+       [](const QString& p) { return withRowPointerOutOfItsPage(modelFileWith(p, kTwoMolecules), "mol"); },
+       TesModelFileCheck::damaged},
+      {"older, row pointer out of its page",
+       [](const QString& p) {
+         return withRowPointerOutOfItsPage(modelFileWith(p, QStringList(kTwoMolecules) << "drop table ina"), "mol");
+       },
+       TesModelFileCheck::damaged},
+      {"row missing from its index",
+       [](const QString& p) { return withEmptiedIdIndex(modelFileWith(p, kTwoMolecules), "mol"); },
+       TesModelFileCheck::damaged},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const QString path = test.make(dir.filePath(QString(test.name).replace(' ', '_') + ".dbf"));
     const QByteArray before = fileBytes(path);
+    DiagnosticCapture said;  // the damaged files name what SQLite found
     EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), test.code);
     EXPECT_FALSE(QSqlDatabase::contains("testDbFile"));
     if (test.code != TesModelFileCheck::missing) {
@@ -417,6 +436,27 @@ TEST_F(ModelFileCheck, UpgradeOfAMissingFileCreatesNothing) {
   EXPECT_FALSE(QFile::exists(file("absent.dbf")));
   EXPECT_EQ(capture.lines(), QStringList{"Error found at static bool TesDbSqliteModel::upgradeModelFile(const "
                                          "QString&): no model file " + file("absent.dbf")});
+}
+
+// SQLite reads the damaged row without an error, so the loader alone would
+// take a model with a molecule of no name; the check refuses the file and
+// says where SQLite finds it damaged.
+TEST_F(ModelFileCheck, ADamagedFileIsRefusedBeforeItsRowsAreRead) {
+  const QString path = withRowPointerOutOfItsPage(modelFileWith(file("damaged.dbf"), kTwoMolecules), "mol");
+  const QByteArray before = fileBytes(path);
+  EXPECT_EQ(queryFile(path, "select shortName from mol order by rowid"), (QList<QStringList>{{"A"}, {""}}))
+      << "SQLite reads the damaged row";
+  DiagnosticCapture capture;
+  TesModel model;
+  EXPECT_EQ(model.loadFromFile(path), TesModelFileCheck::damaged);
+  EXPECT_TRUE(model.molHash.isEmpty());
+  EXPECT_EQ(capture.lines(), QStringList{path + " fails SQLite's integrity check: *** in database main ***\nOn tree page "
+                                                "6 cell 1: Offset 0 out of range 4048..4092; row 2 missing from "
+                                                "index sqlite_autoindex_mol_1"});
+  EXPECT_EQ(tes::db::notAModelReason(TesModelFileCheck::damaged, path),
+            "is a damaged Tessura model file: SQLite's check of its content fails, so its rows cannot be trusted. "
+            "Use a copy of the file from before it was damaged, or keep it if you report the problem.");
+  EXPECT_EQ(fileBytes(path), before);
 }
 
 TEST_F(ModelFileCheck, UpgradeOfATextFileFailsAndLeavesIt) {

@@ -247,6 +247,31 @@ TEST_F(JournalOwnership, TheFilesOwnInterruptedSaveIsUndoneWhereverItWasKilled) 
   }
 }
 
+// A damaged byte in the journal's header made it claim that the save started
+// from a file of 34 GB: played back, it would grow the file to that size.
+TEST_F(JournalOwnership, AJournalClaimingALargerFileThanItCouldRestoreIsNeverPlayedBack) {
+  const QString file = path("model.dbf");
+  ASSERT_TRUE(tes::test::createModelFile(file));
+  save(file, "committed");
+  ASSERT_EQ(tes::test::leaveInterruptedWrite(file), "");
+  QByteArray journal = bytesOf(file + "-journal");
+  ASSERT_EQ(read32(journal, 24), 4096u) << "the page size";
+  put32(journal, 16, 0x007f0020);  // the pages of the file the save started from
+  writeBytes(file + "-journal", journal);
+  const QByteArray before = bytesOf(file);
+
+  using Policy = TesDbSqliteModel::UnfitJournalPolicy;
+  for (const Policy policy : {Policy::refuse, Policy::setAside}) {
+    tes::db::JournalSettlement settlement;
+    TesDbSqliteModel::checkModelFile(file, policy, &settlement);
+    EXPECT_NE(settlement.outcome, Outcome::rolledBack);
+    EXPECT_EQ(bytesOf(file), before);
+    const QString kept = settlement.outcome == Outcome::setAside ? settlement.setAsideAs : file + "-journal";
+    EXPECT_EQ(bytesOf(kept), journal);
+    for (const QString& entry : entries(dir.path())) EXPECT_FALSE(entry.contains(".settle-")) << entry.toStdString();
+  }
+}
+
 // Whatever lies under the journal's name and is not the file's own journal
 // is kept; a file that is damaged without its journal is refused as such.
 TEST_F(JournalOwnership, WhatIsNoJournalOfTheFileIsKeptAndADamagedFileRefused) {

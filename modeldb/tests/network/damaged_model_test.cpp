@@ -10,6 +10,7 @@
 #include "modeldb/network/reaction_network.h"
 #include "modeldb/tests/model/model_builder.h"
 #include "modeldb/tests/support/receptor_model_db.h"
+#include "modeldb/tests/support/quiet_stdout.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <QSqlQuery>
@@ -18,45 +19,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 using tes::test::DiagnosticCapture;
+using tes::test::QuietStdout;
 
 const QString kAt = "Error found at void TesModel::loadDataFromSqlite(): ";
-
-// The generator prints a banner for every complex without a decay; a damaged
-// model has many. Standard output goes nowhere while this lives.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (sink >= 0) {
-      dup2(sink, STDOUT_FILENO);
-      close(sink);
-    }
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 QStringList aliasNames(const TesModel& model) {
   QStringList names;

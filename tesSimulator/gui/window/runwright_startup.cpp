@@ -54,6 +54,7 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
     case TesModelFileCheck::missing:
     case TesModelFileCheck::unreadable:
     case TesModelFileCheck::foreign:
+    case TesModelFileCheck::damaged:
       return tes::db::notAModelReason(code, path);
     case TesModelFileCheck::older:
       return tes::db::notAModelReason(code, path) +

@@ -4,6 +4,7 @@
 #include "geometry/grid_memory.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
@@ -292,6 +293,13 @@ bool writeOtherDatabase(const QString& path) {
                               QStringLiteral("insert into invoices (amount) values (12.5)")});
 }
 
+// The example's model (kept beside it by the test) with a row SQLite reads
+// as empty fields.
+bool writeDamagedModel(const QString& path) {
+  return QFile::copy(path + QStringLiteral(".kept"), path) &&
+         !tes::test::withRowPointerOutOfItsPage(path, QStringLiteral("mol")).isEmpty();
+}
+
 class RunwrightStartupNotAModel : public testing::TestWithParam<NotAModelCase> {};
 
 // Starts on the example description whose model file was replaced, with
@@ -347,7 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "is not a Tessura model file: it is an SQLite database with tables that no Tessura model file "
                       "has."},
         NotAModelCase{"emptyFile", [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); },
-                      "is empty: it holds no Tessura model."}),
+                      "is empty: it holds no Tessura model."},
+        NotAModelCase{"damagedModel", writeDamagedModel,
+                      "is a damaged Tessura model file: SQLite's check of its content fails, so its rows cannot be "
+                      "trusted. Use a copy of the file from before it was damaged, or keep it if you report the "
+                      "problem."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A model file of the current schema whose content stops the load: the
