@@ -51,6 +51,10 @@ SimulationFailure outOfMemoryWhileRunning();
 struct SimulationBuild {
   std::unique_ptr<SimulationDriver> driver;
   std::optional<SimulationFailure> failure;
+  // Whether the run took the description's protocol events: its event list
+  // deletes those it registered. A build refused before that leaves them to
+  // whoever loaded the description.
+  bool protocolTaken = false;
 };
 
 // The species each kind of element of the run can hold: volume species in
@@ -184,6 +188,7 @@ class SimulationDriver {
   tes::GridElementCounts gridElements;
   std::unique_ptr<TesModel> model;
   UiEvent* uiEvent = nullptr;  // owned by the event list
+  bool protocolRegistered = false;  // the event list owns the protocol's events
   std::unique_ptr<CubicFileBasedGeometry> geometry;
   std::unique_ptr<EventList> eventList;
   TesDescription* description = nullptr;

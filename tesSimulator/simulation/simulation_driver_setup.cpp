@@ -118,17 +118,24 @@ SimulationBuild SimulationDriver::build(TesDescription* description) {
   // Made before anything is built: when memory runs out, making a message
   // may fail too.
   const SimulationFailure outOfMemory = outOfMemoryWhileBuilding();
+  std::unique_ptr<SimulationDriver> driver;
+  const auto refused = [&driver](std::optional<SimulationFailure> failure) {
+    const bool protocolTaken = driver != nullptr && driver->protocolRegistered;
+    driver.reset();
+    return SimulationBuild{nullptr, std::move(failure), protocolTaken};
+  };
   try {
-    std::unique_ptr<SimulationDriver> driver(new SimulationDriver(description, LinksOnly{}));
-    if (std::optional<SimulationFailure> failure = driver->loadModel()) return {nullptr, std::move(failure)};
+    driver.reset(new SimulationDriver(description, LinksOnly{}));
+    if (std::optional<SimulationFailure> failure = driver->loadModel()) return refused(std::move(failure));
     driver->scaleRates();
-    if (std::optional<SimulationFailure> failure = driver->setUp()) return {nullptr, std::move(failure)};
-    return {std::move(driver), std::nullopt};
+    if (std::optional<SimulationFailure> failure = driver->setUp()) return refused(std::move(failure));
+    return {std::move(driver), std::nullopt, true};
   } catch (const std::bad_alloc&) {
-    // What the estimates did not foresee; what was built is released on the
-    // way out, which leaves room for the caller to show the message.
+    // What the estimates did not foresee; what was built is released first,
+    // which leaves room for the caller to show the message.
+    SimulationBuild build = refused(outOfMemory);
     tes::releaseMemoryReserve();
-    return {nullptr, outOfMemory};
+    return build;
   }
 }
 
@@ -452,6 +459,7 @@ void SimulationDriver::registerEvents() {
     return;
   }
   // The key's priority is not consulted: each event keeps its own.
+  protocolRegistered = true;
   for (const auto& [when, event] : description->Protocol) {
     event->setSimulation(this);
     eventList->registerEvent(event, when.getTime());

@@ -129,6 +129,13 @@ Outcome loadAndBuild(const std::string& file) {
   testing::internal::GetCapturedStdout();
   // The driver refers to the description, which ends here.
   outcome.build.driver.reset();
+  // Events a refused run never took are the loader's; one event may be
+  // listed at several times.
+  if (!outcome.build.protocolTaken) {
+    std::set<Event*> events;
+    for (const auto& entry : description.Protocol) events.insert(entry.second);
+    for (Event* event : events) delete event;
+  }
   return outcome;
 }
 
@@ -304,6 +311,7 @@ TEST(BoundedDescriptions, ARunRefusedForItsSpeciesBuildsNoGridFirst) {
                               tes::readableBytes(withSpecies) + ", more than the ";
   EXPECT_EQ(failureOf(outcome).rfind(refusal, 0), 0u) << failureOf(outcome);
   EXPECT_LT(grown, 100 * 1024) << "kB: the grid was built before the refusal";
+  EXPECT_FALSE(outcome.build.protocolTaken) << "refused before the run took the protocol's event";
 
   // Without the event the space outside the cell holds no species: the
   // same bound holds the run's estimate.
@@ -464,6 +472,7 @@ TEST(BoundedDescriptions, ObservationsOfAPassMustFitTheResultsBudget) {
                                       "TES_RESULTS_LIMIT_MB raises it)"),
               std::string::npos)
         << failureOf(outcome);
+    EXPECT_TRUE(outcome.build.protocolTaken) << "refused after the run took the events, which its end deleted";
   }
   ScopedSetting budget("TES_RESULTS_LIMIT_MB", "1024");
   TesDescription description;
