@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace Tessura {
@@ -154,6 +155,10 @@ TEST(MemoryEstimate, LatticesOfSmallCellsWithSpeciesOnEveryMembraneLieWithinTheB
     EXPECT_EQ(species.membrane, 4);
     const tes::GridElementCounts counts = tes::countGridElements(compartment, run.cellShapes);
     expectWithinTheBounds(tes::estimateRunMemory(counts, species).bytes, run.peakMiB, name);
+    // No run takes the protocol's events: they are the loader's.
+    std::set<Event*> events;
+    for (const auto& entry : description.Protocol) events.insert(entry.second);
+    for (Event* event : events) delete event;
   }
 }
 
