@@ -134,15 +134,14 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   // Without its code the page would show (and find) another alias of the
   // complex: the page stays empty.
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cpxAlias, cpaOrvixId, Tes::dbModel, this)) return;
-  // The annotation is read once, when the alias is shown.
+  // The name and the annotation are read once, when the alias found is shown.
   const QHash<int, QString> row =
-      tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NoAnnotation);
+      tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NameExcerpts);
   drawSpecies(row.value(TesDbField::cpxOrvixId));
   // The code names only the components with a state that is not open.
   openStateTexts();
   sdcCpx->loadAliasMcpStateCode(row.value(TesDbField::mcpStateCode));
   sdcCpx->setProperty(SdcKey::cpxState, row.value(TesDbField::cpxState));
-  sdcCpx->setProperty(SdcKey::cpxAliasName, row.value(TesDbField::alias));
   loadTree();
   updateContentChanged(false);
   centreDrawing();

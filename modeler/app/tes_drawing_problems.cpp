@@ -137,7 +137,7 @@ QString unusableAliasAmong(const QStringList& cpaOrvixIds, TesDbSqliteModel* db)
   for (const QString& id : cpaOrvixIds) {
     if (id.isEmpty()) continue;
     const QString problem = TesModelXml::stateCodeProblem(
-        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
+        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NameExcerpts).value(TesDbField::mcpStateCode));
     if (!problem.isEmpty())
       return QStringLiteral("its %1 cannot be used: %2")
           .arg(TesDrawingProblems::describe(tesSdcType::cpxAlias, id, db), problem);
@@ -209,7 +209,7 @@ void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
   if (!db || !db->isOpen()) return;
   for (const QString& id : db->cpaGetOrvixIds()) {
     const QString problem = TesModelXml::stateCodeProblem(
-        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
+        tes::entity_texts::cpaRecord(*db, id, EntityTexts::NameExcerpts).value(TesDbField::mcpStateCode));
     if (!problem.isEmpty()) noteUnusableAlias(id, problem, db);
   }
 }
@@ -220,7 +220,7 @@ bool TesDrawingProblems::mayShowOnPage(int sdcType, const QString& orvixId, TesD
   QString problem;
   if (sdcType == tesSdcType::cpxAlias) {
     problem = TesModelXml::stateCodeProblem(
-        tes::entity_texts::cpaRecord(*db, orvixId, EntityTexts::NoAnnotation).value(TesDbField::mcpStateCode));
+        tes::entity_texts::cpaRecord(*db, orvixId, EntityTexts::NameExcerpts).value(TesDbField::mcpStateCode));
   } else if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
     problem = unusableAliasAmong(
         aliasIdsOfRule(*db, QStringLiteral("cxi"),

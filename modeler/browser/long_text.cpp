@@ -54,11 +54,15 @@ QString shortenedNameFieldNote(int length) {
 }
 
 QStandardItem* shortenedRow(const QString& name, const QString& prefix) {
-  const QString shown = shortName(name);
+  return shortenedRow(name, name.size(), prefix);
+}
+
+QStandardItem* shortenedRow(const QString& beginning, qint64 length, const QString& prefix) {
+  const QString shown = shortName(beginning);
   auto* item = new QStandardItem(prefix + shown);
-  if (shown.size() != name.size())
+  if (beginning.size() > kShownNameLength)
     item->setToolTip(QStringLiteral("The name has %1 characters; it is shown shortened here and kept whole in the model.")
-                         .arg(QLocale(QLocale::English).toString(name.size())));
+                         .arg(QLocale(QLocale::English).toString(length)));
   return item;
 }
 

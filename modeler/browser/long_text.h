@@ -21,6 +21,9 @@ namespace tes::long_text {
 constexpr int kShownAnnotationLength = 20000;
 // Names up to this many characters are shown whole in list and tree rows.
 constexpr int kShownNameLength = 200;
+// The beginning of a name that a list or picture reads to show it: shortName
+// shortens it exactly as it shortens the whole name.
+constexpr int kListedNameLength = kShownNameLength + 1;
 // Names up to this many characters are shown whole, and can be edited, in a
 // name field (the most a line edit holds).
 constexpr int kEditableNameLength = 32767;
@@ -52,6 +55,9 @@ QString shortenedNameFieldNote(int length);
 // shortName with its length in the tool tip when it is long. The row's text
 // is for display: whoever needs the whole name reads the model.
 QStandardItem* shortenedRow(const QString& name, const QString& prefix = QString());
+// The same from the first kListedNameLength characters of a name (or more)
+// and the number of characters of the whole.
+QStandardItem* shortenedRow(const QString& beginning, qint64 length, const QString& prefix = QString());
 
 // A plain-text annotation field of an editor page: the annotation whole, or
 // its beginning, read-only, with the note of shortenedNote under the field.

@@ -39,7 +39,7 @@ void TesSceneSideWindow::loadMol(const QString& molOrvixId, TesDbSqliteModel* db
       usableElement(tesSdcType::mol, molOrvixId, db->getGraphicsInfo(QStringLiteral("mol"), molOrvixId), db);
   if (molElt.isNull()) return;
   auto mol = std::make_unique<SdcMol>();
-  mol->loadDom(molOrvixId, molElt, this, centringPos(molElt), true, db, EntityTexts::NoAnnotation);
+  mol->loadDom(molOrvixId, molElt, this, centringPos(molElt), true, db, EntityTexts::NameExcerpts);
   drawn = std::move(mol);
 }
 
@@ -51,7 +51,7 @@ void TesSceneSideWindow::loadCpx(const QString& cpxOrvixId, TesDbSqliteModel* db
 void TesSceneSideWindow::loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db) {
   clearDrawing();
   if (!db) return;
-  const QHash<int, QString> alias = db->cpaHashInfo(cpaOrvixId);
+  const QHash<int, QString> alias = tes::entity_texts::cpaRecord(*db, cpaOrvixId, EntityTexts::NameExcerpts);
   // An alias whose state code cannot be read stands for no known state:
   // drawn, it would show another alias of its complex.
   const QString problem = TesModelXml::stateCodeProblem(alias.value(TesDbField::mcpStateCode));
@@ -66,11 +66,11 @@ void TesSceneSideWindow::loadCpa(const QString& cpaOrvixId, TesDbSqliteModel* db
 
 bool TesSceneSideWindow::drawCpx(const QString& cpxOrvixId, TesDbSqliteModel* db) {
   if (!db || cpxOrvixId.isEmpty()) return false;
-  const QHash<int, QString> record = tes::entity_texts::cpxRecord(*db, cpxOrvixId, EntityTexts::NoAnnotation);
+  const QHash<int, QString> record = tes::entity_texts::cpxRecord(*db, cpxOrvixId, EntityTexts::NameExcerpts);
   if (record.value(TesDbField::orvixId).isEmpty()) return false;  // no such row
   auto complex = std::make_unique<SdcCpx>(nullptr);
   const QDomElement cpxElt = usableElement(tesSdcType::cpx, cpxOrvixId, record.value(TesDbField::graphicsInfo), db);
-  complex->loadFromDb(cpxOrvixId, cpxElt, this, centringPos(cpxElt), true, db, EntityTexts::NoAnnotation);
+  complex->loadFromDb(cpxOrvixId, cpxElt, this, centringPos(cpxElt), true, db, EntityTexts::NameExcerpts);
   // Without drawn molecules there are no sites for the bonds to join.
   const bool hasMolecules = !complex->getListSdcMol().isEmpty();
   if (hasMolecules) complex->updateBstBstCpx(this, db);

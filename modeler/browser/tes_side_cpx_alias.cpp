@@ -137,7 +137,7 @@ void TesSideCpxAlias::loadTree(int listBy) {
   TesDbSqliteModel* db = Tes::dbModel;
   if (!db) return;
   const bool species = sdcType_ == kComplexSpecies;
-  if (!species) cpaInfo_ = tes::entity_texts::cpaRecord(*db, orvixId_, EntityTexts::NoAnnotation);
+  if (!species) cpaInfo_ = tes::entity_texts::cpaRecord(*db, orvixId_, EntityTexts::NameExcerpts);
 
   if (species) {
     fill(group(kComplex), db->cpxGetCpaList(orvixId_), listBy, false);

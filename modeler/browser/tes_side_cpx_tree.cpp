@@ -1,7 +1,8 @@
 #include "modeler/browser/tes_side_cpx_tree.h"
 
-#include "modeler/browser/long_text.h"
+#include "modeldb/db/listed_names.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
 #include "modeler/browser/tes_scene_side_window.h"
@@ -10,7 +11,6 @@
 
 #include <QIcon>
 #include <QItemSelectionModel>
-#include <QSqlQueryModel>
 #include <QStandardItemModel>
 
 namespace {
@@ -58,7 +58,10 @@ void TesSideCpxTree::loadTree(int listBy) {
   if (qobject_cast<TesItemIconDelegate*>(previous)) previous->deleteLater();
   ui->treeView->setIconSize(iconSize);
 
-  std::unique_ptr<QSqlQueryModel> species(Tes::dbModel ? Tes::dbModel->cpxGetQueryModel() : nullptr);
+  // The rows show names shortened: only their beginnings are read.
+  const int nameLimit = tes::long_text::kListedNameLength;
+  const QList<tes::db::ListedEntity> species =
+      Tes::dbModel ? tes::db::listedComplexSpecies(*Tes::dbModel, nameLimit) : QList<tes::db::ListedEntity>();
   model_->clear();
   itemIds_.clear();
   if (listBy < ui->comboBox->count()) {
@@ -67,22 +70,24 @@ void TesSideCpxTree::loadTree(int listBy) {
     ui->comboBox->setCurrentIndex(listBy);
     comboReloads_ = true;
   }
-  const int rows = species ? species->rowCount() : 0;
-  for (int row = 0; row < rows; ++row) {
-    const QString cpxId = species->index(row, 0).data().toString();
-    auto* speciesItem =
-        tes::long_text::shortenedRow(species->index(row, listBy).data().toString(), QStringLiteral("Species: "));
+  using tes::long_text::shortenedRow;
+  for (const tes::db::ListedEntity& complex : species) {
+    const QString cpxId = complex.orvixId;
+    const tes::db::ListedName& name = listBy == 2 ? complex.fullName : complex.shortName;
+    QStandardItem* speciesItem = listBy == 0 ? shortenedRow(cpxId, QStringLiteral("Species: "))
+                                             : shortenedRow(name.beginning, name.length, QStringLiteral("Species: "));
     itemIds_.insert(speciesItem, cpxId);
     QIcon icon;
     icon.addPixmap(Tes::getIconPixmap(cpxId, kComplexSpeciesType, false, QSize(0, 0)), QIcon::Normal, QIcon::Off);
     speciesItem->setIcon(icon);
     model_->appendRow(speciesItem);
-    for (const QStringList& alias : Tes::dbModel->cpxGetCpaList(cpxId)) {
-      const QString aliasId = alias.value(0);
-      QString label = alias.value(listBy);
-      if (label.isEmpty()) label = aliasId;
-      auto* aliasItem = tes::long_text::shortenedRow(label, QStringLiteral("Complex: "));
-      itemIds_.insert(aliasItem, aliasId);
+    for (const tes::db::ListedEntity& alias : tes::db::listedAliasesOf(*Tes::dbModel, cpxId, nameLimit)) {
+      // An alias without a name is listed by its id.
+      const bool byId = listBy == 0 || alias.shortName.beginning.isEmpty();
+      QStandardItem* aliasItem =
+          byId ? shortenedRow(alias.orvixId, QStringLiteral("Complex: "))
+               : shortenedRow(alias.shortName.beginning, alias.shortName.length, QStringLiteral("Complex: "));
+      itemIds_.insert(aliasItem, alias.orvixId);
       speciesItem->appendRow(aliasItem);
     }
   }

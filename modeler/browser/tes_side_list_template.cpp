@@ -1,8 +1,10 @@
 #include "modeler/browser/tes_side_list_template.h"
 
+#include "modeldb/db/listed_names.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_item_icon_delegate.h"
+#include "modeler/browser/long_text.h"
 #include "modeler/browser/tes_scene_side_window.h"
 
 #include "ui_tes_side_list_template.h"
@@ -116,19 +118,25 @@ TesSideMolList::TesSideMolList() : TesSideListTemplate(true, nullptr) {}
 
 void TesSideMolList::loadList(int listBy) {
   TesSideListTemplate::loadList(listBy);
+  model_->clear();
   if (Tes::dbModel) {
-    const std::unique_ptr<QSqlQueryModel> molecules(Tes::dbModel->molGetQueryModel());
-    Tes::copyToStandardItemModel(molecules.get(), model_.get());
-  } else {
-    model_->clear();
-  }
-  const int rowHeight = Tes::getIconSize().height() + Tes::getLineSpace();
-  for (int row = 0; row < model_->rowCount(); ++row) {
-    const QString id = model_->item(row, 0)->text();
-    const QIcon icon(Tes::getIconPixmap(id, 2, false, QSize(0, 0)));
-    for (int c = 0; c < 3 && c < model_->columnCount(); ++c) model_->item(row, c)->setIcon(icon);
+    model_->setHorizontalHeaderLabels(
+        {QStringLiteral("TessID"), QStringLiteral("Short Name"), QStringLiteral("Full Name")});
+    // The rows show names shortened: only their beginnings are read.
+    using tes::long_text::shortenedRow;
+    const QList<tes::db::ListedEntity> molecules =
+        tes::db::listedMolecules(*Tes::dbModel, tes::long_text::kListedNameLength);
+    for (const tes::db::ListedEntity& molecule : molecules) {
+      const QList<QStandardItem*> row = {shortenedRow(molecule.orvixId),
+                                         shortenedRow(molecule.shortName.beginning, molecule.shortName.length),
+                                         shortenedRow(molecule.fullName.beginning, molecule.fullName.length)};
+      const QIcon icon(Tes::getIconPixmap(molecule.orvixId, 2, false, QSize(0, 0)));
+      for (QStandardItem* item : row) item->setIcon(icon);
+      model_->appendRow(row);
+    }
   }
   ui->tableView->setModel(model_.get());
+  const int rowHeight = Tes::getIconSize().height() + Tes::getLineSpace();
   for (int row = 0; row < model_->rowCount(); ++row) ui->tableView->setRowHeight(row, rowHeight);
   fillListBy(3, listBy);
   scene_->clear();

@@ -1,7 +1,8 @@
 #include "modeler/browser/tes_side_mli.h"
 
-#include "modeler/browser/long_text.h"
+#include "modeldb/db/listed_names.h"
 #include "modeldb/db/tes_db_field.h"
+#include "modeler/browser/long_text.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
 #include "common/prompter.h"
@@ -31,14 +32,19 @@ void TesSideMli::setMolId(const QString& molOrvixId) { molOrvixId_ = molOrvixId;
 
 void TesSideMli::loadMliList() {
   if (molOrvixId_.isEmpty() || !model_) return;
-  const QList<QStringList> rows = Tes::dbModel ? Tes::dbModel->molGetMliList(molOrvixId_) : QList<QStringList>();
+  // The rows show names shortened: only their beginnings are read.
+  const QList<tes::db::ListedEntity> interactions =
+      Tes::dbModel ? tes::db::listedInteractionsOf(*Tes::dbModel, molOrvixId_, tes::long_text::kListedNameLength)
+                   : QList<tes::db::ListedEntity>();
   model_->clear();
   itemIds_.clear();
   const int field = ui->comboBox->currentIndex();
-  for (const QStringList& row : rows) {
-    auto* item = tes::long_text::shortenedRow(row.value(field));
+  for (const tes::db::ListedEntity& interaction : interactions) {
+    const tes::db::ListedName& name = field == 2 ? interaction.fullName : interaction.shortName;
+    auto* item = field == 0 ? tes::long_text::shortenedRow(interaction.orvixId)
+                            : tes::long_text::shortenedRow(name.beginning, name.length);
     model_->appendRow(item);
-    itemIds_.insert(item, row.value(0));
+    itemIds_.insert(item, interaction.orvixId);
   }
   setEnabled(true);
 }

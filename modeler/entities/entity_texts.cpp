@@ -3,6 +3,7 @@
 #include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeler/browser/long_text.h"
 
 namespace tes::entity_texts {
 namespace {
@@ -10,10 +11,20 @@ namespace {
 // The annotation is not selected: SQLite hands over only the columns
 // asked for, so a long one is never converted or copied.
 QHash<int, QString> recordWithoutAnnotation(TesDbSqliteModel& db, const QString& orvixId, const QString& columns,
-                                  const QString& table, const QVector<int>& keys) {
+                                            const QString& table, const QVector<int>& keys) {
   tes::db::Statement select = db.statement(QStringLiteral("select %1 from %2 where orvixId = ?").arg(columns, table));
   select.bind(orvixId);
   return tes::db::entity::entityRecord(select, orvixId, keys);
+}
+
+// The select term of a name column: for a picture SQLite cuts the name.
+QString nameTerm(const char* column, EntityTexts texts) {
+  if (texts != EntityTexts::NameExcerpts) return QLatin1String(column);
+  return QStringLiteral("substr(%1, 1, %2)").arg(QLatin1String(column)).arg(tes::long_text::kListedNameLength);
+}
+
+QString twoNames(const QString& columns, EntityTexts texts) {
+  return columns.arg(nameTerm("shortName", texts), nameTerm("fullName", texts));
 }
 
 }  // namespace
@@ -22,7 +33,7 @@ QHash<int, QString> molRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
   if (texts == EntityTexts::Whole) return db.molHashInfo(orvixId);
   return recordWithoutAnnotation(
       db, orvixId,
-      QStringLiteral("shortName, fullName, category, diffCoeff, type, memAssocStatus, color, graphicsInfo"),
+      twoNames(QStringLiteral("%1, %2, category, diffCoeff, type, memAssocStatus, color, graphicsInfo"), texts),
       QStringLiteral("mol"),
       {TesDbField::shortName, TesDbField::fullName, TesDbField::category, TesDbField::diffCoeff, TesDbField::type,
        TesDbField::memAssocStatus, TesDbField::color, TesDbField::graphicsInfo});
@@ -31,7 +42,7 @@ QHash<int, QString> molRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
 QHash<int, QString> mcpRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
   if (texts == EntityTexts::Whole) return db.mcpHashInfo(orvixId);
   return recordWithoutAnnotation(
-      db, orvixId, QStringLiteral("molOrvixId, posIndex, shortName, fullName, location"), QStringLiteral("mcp"),
+      db, orvixId, twoNames(QStringLiteral("molOrvixId, posIndex, %1, %2, location"), texts), QStringLiteral("mcp"),
       {TesDbField::molOrvixId, TesDbField::posIndex, TesDbField::shortName, TesDbField::fullName,
        TesDbField::location});
 }
@@ -39,7 +50,7 @@ QHash<int, QString> mcpRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
 QHash<int, QString> bstRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
   if (texts == EntityTexts::Whole) return db.bstHashInfo(orvixId);
   return recordWithoutAnnotation(
-      db, orvixId, QStringLiteral("molOrvixId, mcpPosIndex, posIndex, shortName, fullName"), QStringLiteral("bst"),
+      db, orvixId, twoNames(QStringLiteral("molOrvixId, mcpPosIndex, posIndex, %1, %2"), texts), QStringLiteral("bst"),
       {TesDbField::molOrvixId, TesDbField::mcpPosIndex, TesDbField::posIndex, TesDbField::shortName,
        TesDbField::fullName});
 }
@@ -47,7 +58,7 @@ QHash<int, QString> bstRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
 QHash<int, QString> cpxRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
   if (texts == EntityTexts::Whole) return db.cpxHashInfo(orvixId);
   return recordWithoutAnnotation(
-      db, orvixId, QStringLiteral("shortName, fullName, states, graphicsInfo, molCode, ringType"),
+      db, orvixId, twoNames(QStringLiteral("%1, %2, states, graphicsInfo, molCode, ringType"), texts),
       QStringLiteral("cpx"),
       {TesDbField::shortName, TesDbField::fullName, TesDbField::states, TesDbField::graphicsInfo,
        TesDbField::molCode, TesDbField::ringType});
@@ -56,7 +67,8 @@ QHash<int, QString> cpxRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
 QHash<int, QString> cpaRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts) {
   if (texts == EntityTexts::Whole) return db.cpaHashInfo(orvixId);
   return recordWithoutAnnotation(
-      db, orvixId, QStringLiteral("alias, cpxOrvixId, cpxState, mcpStateCode"), QStringLiteral("cpxAlias"),
+      db, orvixId, QStringLiteral("%1, cpxOrvixId, cpxState, mcpStateCode").arg(nameTerm("alias", texts)),
+      QStringLiteral("cpxAlias"),
       {TesDbField::alias, TesDbField::cpxOrvixId, TesDbField::cpxState, TesDbField::mcpStateCode});
 }
 

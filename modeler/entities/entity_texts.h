@@ -1,7 +1,8 @@
 #pragma once
 // How much of an entity's texts a load reads from its rows. A row may hold
-// an annotation of megabytes; icons, previews, side trees and checks never
-// show it, and reading it for each of them would stall the page.
+// an annotation or a name of megabytes; icons, previews, side trees and
+// checks never show the annotation, pictures show a name at most shortened,
+// and reading the whole text for each of them would stall the page.
 
 #include <QHash>
 #include <QString>
@@ -11,6 +12,10 @@ class TesDbSqliteModel;
 enum class EntityTexts {
   Whole,       // what a page edits and stores back
   NoAnnotation,  // everything but the annotation
+  // For pictures (icons, previews) and checks: no annotation, and of each
+  // name only the beginning that a label or tool tip shows shortened
+  // (tes::long_text::kListedNameLength characters).
+  NameExcerpts,
 };
 
 namespace tes::entity_texts {

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTest>
@@ -510,6 +511,53 @@ TEST_P(PageTextReads, APageReadsTheAnnotationOfItsEntityOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditorPage, PageTextReads, ::testing::Range(0, int(std::size(kPages))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
+
+// The same for the name: the page reads its entity's long name once, to show
+// and store it; the side lists, their icons and previews read only the
+// beginning of a name they show. Counted by what the statements hand over:
+// each select the page ran is run again on a connection of its own, and
+// every cell that holds the whole name is a read of it.
+class PageNameReads : public LongTextPages {
+ protected:
+  // The statements that handed the whole name over, once per cell.
+  QStringList wholeNameReads(const QStringList& statements, const QString& path) {
+    QStringList reads;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nameReads"));
+      db.setDatabaseName(path);
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+      EXPECT_TRUE(db.open());
+      for (const QString& sql : statements) {
+        if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) continue;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        EXPECT_TRUE(query.exec(sql)) << sql.left(300).toStdString();
+        while (query.next())
+          for (int column = 0; column < query.record().count(); ++column)
+            if (query.value(column).toString() == name) reads << sql.left(300);
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nameReads"));
+    return reads;
+  }
+};
+
+TEST_P(PageNameReads, APageReadsTheLongNameOfItsEntityOnce) {
+  const PageCase& c = kPages[GetParam()];
+  const QString path = writeModel(c);
+  makeWindow();
+  openThroughDialog(path);
+  c.open(*window);
+  tes::test::SqlTrace trace(Tes::dbModel->connection());
+  ASSERT_TRUE(trace.isActive());
+  ASSERT_NE(c.open(*window), nullptr);
+  const QStringList reads = wholeNameReads(trace.statements(), path);
+  EXPECT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditorPage, PageNameReads, ::testing::Range(0, int(std::size(kPages))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
 
 }  // namespace

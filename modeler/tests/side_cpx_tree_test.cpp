@@ -82,6 +82,25 @@ TEST_F(SideCpxTree, SpeciesWithTheirAliasesByNameOrId) {
   EXPECT_EQ(tree.itemModel()->item(0)->text(), "Species: cps-000001");  // List By kept
 }
 
+// Long names are listed shortened with their lengths in the tool tips.
+TEST_F(SideCpxTree, LongNamesAreShortenedWithTheirLengths) {
+  ASSERT_TRUE(
+      model.exec(QString("update cpx set shortName = '%1' where orvixId = 'cps-000002'").arg(QString(300, 'S'))));
+  ASSERT_TRUE(model.exec(QString("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000003', '%1', "
+                                 "'cps-000002')")
+                             .arg(QString(50000, 'L'))));
+  TesSideCpxTree tree;
+  tree.loadTree(1);
+  const QString ellipsis(QChar(0x2026));
+  EXPECT_EQ(labels(tree), QStringList({"Species: AB", "  Complex: AB active", "  Complex: cpa-000002",
+                                       "Species: " + QString(200, 'S') + ellipsis,
+                                       "  Complex: " + QString(200, 'L') + ellipsis}));
+  const QString tip = "The name has %1 characters; it is shown shortened here and kept whole in the model.";
+  EXPECT_EQ(tree.itemModel()->item(1)->toolTip(), tip.arg("300"));
+  EXPECT_EQ(tree.itemModel()->item(1)->child(0)->toolTip(), tip.arg("50,000"));
+  EXPECT_TRUE(tree.itemModel()->item(0)->toolTip().isEmpty());
+}
+
 TEST_F(SideCpxTree, EditRemoveAndDoubleClicksTellSpeciesFromAliases) {
   TesSideCpxTree tree;
   tree.show();

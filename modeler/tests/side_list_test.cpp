@@ -11,12 +11,15 @@
 
 #include <QComboBox>
 #include <QGraphicsRectItem>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -132,6 +135,78 @@ TEST_F(SideMolList, AClickPreviewsTheMoleculeCentredAndALoadEmptiesThePreview) {
   EXPECT_TRUE(list.tableView()->selectionModel()->selectedRows().isEmpty());
   list.loadList(1);
   EXPECT_TRUE(scene->items().isEmpty());
+}
+
+// The rows show every name as the list's rows show names: whole up to 200
+// characters, a longer one shortened with its length in the tool tip; the
+// molecules in the file's order.
+TEST_F(SideMolList, ShowsLongNamesShortenedWithTheirLengthInTheFilesOrder) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct Molecule {
+    QString id, shortName, fullName;
+  };
+  const Molecule added[] = {
+      {"mol-000005", QString(50000, 'N'), QString(300, 'F')},
+      {"mol-000004", QString(200, 'M'), ""},
+      {"mol-000003", QString(201, 'W'), "w"},
+      {"mol-000006", emoji.repeated(150), QString::fromUtf8("accented \xC3\xA9")},
+  };
+  for (const Molecule& m : added)
+    ASSERT_TRUE(db().insertMol(m.id, m.shortName, m.fullName, "Other", "1", "", "Freely Diffusing", "", "",
+                               graphicsInfo(m.id, 60, 40)));
+  ASSERT_TRUE(model.exec("insert into mcp (orvixId, molOrvixId, posIndex) values ('mcp-000005', 'mol-000005', '0')"));
+  const auto english = [](int length) {
+    return QLocale(QLocale::English).toString(length);
+  };
+  struct Row {
+    QString id, shortName, shortTip, fullName, fullTip;
+  };
+  const QString tip = "The name has %1 characters; it is shown shortened here and kept whole in the model.";
+  const Row expected[] = {
+      {"mol-000001", "A", "", "Kinase A", ""},
+      {"mol-000002", "B", "", "Adaptor B", ""},
+      {"mol-000005", QString(200, 'N') + QChar(0x2026), tip.arg(english(50000)), QString(200, 'F') + QChar(0x2026),
+       tip.arg(english(300))},
+      {"mol-000004", QString(200, 'M'), "", "", ""},
+      {"mol-000003", QString(200, 'W') + QChar(0x2026), tip.arg(english(201)), "w", ""},
+      // Characters as the user counts them: a face is one.
+      {"mol-000006", emoji.repeated(100) + QChar(0x2026), tip.arg(english(150)), QString::fromUtf8("accented \xC3\xA9"),
+       ""},
+  };
+  TesSideMolList list;
+  list.show();
+  list.loadList(1);
+  ASSERT_EQ(list.itemModel()->rowCount(), int(std::size(expected)));
+  for (int r = 0; r < int(std::size(expected)); ++r) {
+    const Row& row = expected[r];
+    const QStandardItemModel& items = *list.itemModel();
+    EXPECT_EQ(items.item(r, 0)->text(), row.id) << r;
+    EXPECT_EQ(items.item(r, 1)->text(), row.shortName) << r;
+    EXPECT_EQ(items.item(r, 1)->toolTip(), row.shortTip) << r;
+    EXPECT_EQ(items.item(r, 2)->text(), row.fullName) << r;
+    EXPECT_EQ(items.item(r, 2)->toolTip(), row.fullTip) << r;
+    EXPECT_FALSE(items.item(r, 1)->icon().isNull()) << r;
+  }
+  // Chosen by its id, the long-named molecule is selected and previewed.
+  list.showPreview("mol-000005");
+  EXPECT_EQ(list.tableView()->selectionModel()->selectedRows().value(0).row(), 2);
+  EXPECT_FALSE(list.previewScene()->items().isEmpty());
+  QSignalSpy edits(&list, &TesSideListTemplate::editItem);
+  list.findChild<QPushButton*>("pushButton_edit")->click();
+  ASSERT_EQ(edits.count(), 1);
+  EXPECT_EQ(edits.last().at(0).toString(), "mol-000005");
+}
+
+// A model of many molecules lists every one (a list that fetched its rows
+// in batches stopped after the first batch).
+TEST_F(SideMolList, ListsEveryMoleculeOfALargeModel) {
+  ASSERT_TRUE(model.exec("with recursive n(i) as (select 3 union all select i + 1 from n where i < 300) "
+                         "insert into mol (orvixId, shortName) select printf('mol-%06d', i), 'M' || i from n"));
+  TesSideMolList list;
+  list.loadList(1);
+  ASSERT_EQ(list.itemModel()->rowCount(), 300);
+  EXPECT_EQ(list.itemModel()->item(299, 0)->text(), "mol-000300");
+  EXPECT_EQ(list.itemModel()->item(299, 1)->text(), "M300");
 }
 
 TEST(TesGraphicsViewSideWindow, StartsAtScaleOneAndAResetKeepsTheScale) {

@@ -73,6 +73,23 @@ TEST_F(SideMli, ListsTheMoleculesInteractionsOnceEachByTheChosenField) {
   EXPECT_EQ(news.count(), 1);
 }
 
+TEST_F(SideMli, ShowsALongNameShortenedWithItsLength) {
+  ASSERT_TRUE(
+      model.exec(QString("update mli set fullName = '%1' where orvixId = 'mli-000002'").arg(QString(9000, 'F'))));
+  TesSideMli list;
+  list.findChild<QComboBox*>("comboBox")->setCurrentIndex(2);
+  list.setMolId("mol-000001");
+  list.loadMliList();
+  EXPECT_EQ(rows(list), QStringList({"A binds B", QString(200, 'F') + QChar(0x2026)}));
+  for (int r = 0; r < 2; ++r) {
+    const QStandardItem* item = list.itemModel()->item(r);
+    EXPECT_EQ(item->toolTip(), item->text() == "A binds B"
+                                   ? QString()
+                                   : "The name has 9,000 characters; it is shown shortened here and kept whole in "
+                                     "the model.");
+  }
+}
+
 TEST_F(SideMli, RemoveAsksWithTheNameAndDeletesOnYes) {
   tes::test::ScriptedPrompter prompter;
   TesSideMli list;

@@ -1,6 +1,7 @@
 // Molecules: save and record, relation queries, the interaction details seen
 // from a molecule, and the deletion of a molecule with its dependent rows.
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/listed_names.h"
 #include "modeldb/tests/db/mol_side_fixture.h"
 
 #include <QSqlQueryModel>
@@ -60,6 +61,32 @@ TEST_F(Molecules, QueryModelListsMoleculesUnderTheirHeaders) {
   }
   EXPECT_EQ(headers, (QStringList{"TessID", "Short Name", "Full Name", "Type", "Graphics Info"}));
   EXPECT_EQ(row, (QStringList{"mol-000001", "A", "Alpha", "Protein", "<g/>"}));
+}
+
+// A list reads the beginnings of names and their lengths in characters
+// (an accented letter is one), the molecules in the file's order.
+TEST_F(Molecules, ListedNamesAreTheBeginningsAndLengthsOfTheNames) {
+  const QString accented = QString::fromUtf8("\xC3\xA9").repeated(7);
+  ASSERT_TRUE(db().insertMol("mol-000002", "A", "Alpha", "", "", "Protein", "", "", "", "<g/>"));
+  ASSERT_TRUE(db().insertMol("mol-000001", QString(10, 'N'), accented, "", "", "", "", "", "", ""));
+  ASSERT_TRUE(model.exec("insert into mol (orvixId) values ('mol-000003')"));
+  const QList<tes::db::ListedEntity> list = tes::db::listedMolecules(db(), 5);
+  const struct {
+    QString id, shortName;
+    qint64 shortLength;
+    QString fullName;
+    qint64 fullLength;
+  } expected[] = {{"mol-000002", "A", 1, "Alpha", 5},
+                  {"mol-000001", "NNNNN", 10, accented.left(5), 7},
+                  {"mol-000003", "", 0, "", 0}};
+  ASSERT_EQ(list.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i].orvixId, expected[i].id) << i;
+    EXPECT_EQ(list[i].shortName.beginning, expected[i].shortName) << i;
+    EXPECT_EQ(list[i].shortName.length, expected[i].shortLength) << i;
+    EXPECT_EQ(list[i].fullName.beginning, expected[i].fullName) << i;
+    EXPECT_EQ(list[i].fullName.length, expected[i].fullLength) << i;
+  }
 }
 
 // mol-000001 is in complex cpx-000001 (twice) whose alias cpa-000001 is used

@@ -1,0 +1,53 @@
+#include "modeldb/db/listed_names.h"
+
+#include "modeldb/db/tes_db_sqlite_model.h"
+
+#include <map>
+
+// SQLite cuts the names: the rest of a long one is never converted or copied.
+
+namespace tes::db {
+namespace {
+
+// The id and both names of every row of `rows` ("<table>" or "<table> where
+// ...", literals of this file), its conditions' values bound after the limits.
+QList<ListedEntity> listed(TesDbSqliteModel& db, const QString& select, const QString& rows, int nameLimit,
+                           const QStringList& values = {}) {
+  Statement statement = db.statement(select + QStringLiteral(" orvixId, substr(shortName, 1, ?), length(shortName), "
+                                                             "substr(fullName, 1, ?), length(fullName) from ") +
+                                     rows);
+  statement.bind(nameLimit).bind(nameLimit).bindAll(values);
+  QList<ListedEntity> entities;
+  for (const QStringList& row : statement.rows())
+    entities.append(
+        {row.value(0), {row.value(1), row.value(2).toLongLong()}, {row.value(3), row.value(4).toLongLong()}});
+  return entities;
+}
+
+}  // namespace
+
+QList<ListedEntity> listedMolecules(TesDbSqliteModel& db, int nameLimit) {
+  return listed(db, QStringLiteral("select"), QStringLiteral("mol"), nameLimit);
+}
+
+QList<ListedEntity> listedComplexSpecies(TesDbSqliteModel& db, int nameLimit) {
+  return listed(db, QStringLiteral("select"), QStringLiteral("cpx"), nameLimit);
+}
+
+QList<ListedEntity> listedInteractionsOf(TesDbSqliteModel& db, const QString& molOrvixId, int nameLimit) {
+  return listed(db, QStringLiteral("select distinct"), QStringLiteral("mli where mol1OrvixId = ? or mol2OrvixId = ?"),
+                nameLimit, {molOrvixId, molOrvixId});
+}
+
+QList<ListedEntity> listedAliasesOf(TesDbSqliteModel& db, const QString& cpxOrvixId, int nameLimit) {
+  Statement select = db.statement(
+      QStringLiteral("select orvixId, substr(alias, 1, ?), length(alias) from cpxAlias where cpxOrvixId = ?"));
+  std::map<QString, ListedEntity> byId;
+  for (const QStringList& row : select.bind(nameLimit).bind(cpxOrvixId).rows())
+    byId[row.value(0)] = {row.value(0), {row.value(1), row.value(2).toLongLong()}, {}};
+  QList<ListedEntity> aliases;
+  for (const auto& entry : byId) aliases.append(entry.second);
+  return aliases;
+}
+
+}  // namespace tes::db
