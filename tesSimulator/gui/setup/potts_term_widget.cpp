@@ -5,6 +5,7 @@
 #include "ui_potts_term_widget.h"
 
 #include "common/fatal.h"
+#include "common/widgets/stored_value_restorer.h"
 #include "modeldb/model/tes_model.h"
 
 #include <QDebug>
@@ -56,19 +57,25 @@ void PottsTermWidget::createLayout() {
   const PottsParameters& potts = description->ThePottsParameters;
   ui->pottsCheckBox->setChecked(potts.doPottsUpdate);
   ui->redistributionSelector->setCurrentIndex(potts.theRedistributionType);
+  PottsParameters& stored = description->ThePottsParameters;
   const struct {
     QLineEdit* edit;
-    double value;
+    double* value;
   } fields[] = {
-      {ui->morphologyStepEdit, potts.morphologyStepSize},
-      {ui->surfaceFractionEdit, potts.surfaceFraction},
-      {ui->volumeConservationEdit, potts.volumeConservation},
-      {ui->areaConservationEdit, potts.areaConservation},
-      {ui->coherenceEdit, potts.coherence},
+      {ui->morphologyStepEdit, &stored.morphologyStepSize},
+      {ui->surfaceFractionEdit, &stored.surfaceFraction},
+      {ui->volumeConservationEdit, &stored.volumeConservation},
+      {ui->areaConservationEdit, &stored.areaConservation},
+      {ui->coherenceEdit, &stored.coherence},
   };
   for (const auto& field : fields) {
-    field.edit->setText(formatCNumber(field.value));
+    field.edit->setText(formatCNumber(*field.value));
     field.edit->setValidator(new CNumberValidator(field.edit));
+    // An emptied or half-typed number is never stored; the field shows
+    // again the value the run will use.
+    QLineEdit* edit = field.edit;
+    const double* value = field.value;
+    new tes::StoredValueRestorer(edit, [edit, value] { edit->setText(formatCNumber(*value)); });
   }
   showAllColumns(ui->bindingTable);
   pottsToggled(potts.doPottsUpdate);
@@ -119,6 +126,11 @@ void PottsTermWidget::appendRow(const BindingTerm& term) {
   QLineEdit* strength = newNumberEdit(term.strength, table);
   table->setCellWidget(row, kStrengthColumn, strength);
   rowTerms.push_back(term);
+  new tes::StoredValueRestorer(strength, [this, strength, term] {
+    const std::vector<BindingTerm>& stored = description->ThePottsParameters.BindingTerms;
+    const auto kept = std::find(stored.begin(), stored.end(), term);
+    if (kept != stored.end()) strength->setText(formatCNumber(kept->strength));
+  });
   connect(strength, &QLineEdit::editingFinished, this, &PottsTermWidget::bindingTermEdited);
 }
 

@@ -194,20 +194,36 @@ TEST_F(PottsDialog, FieldsStoreOnReturnOrWhenLeftAndTheDialogStaysOpen) {
   EXPECT_EQ(dialog->result(), 0);
 }
 
+// Nor does the field keep showing it once the user is done with it (Return,
+// or leaving it): it shows again the value the run will use.
 TEST_F(PottsDialog, TextTheValidatorRefusesNeverReachesTheDescription) {
+  potts().coherence = 2.5;
   open();
-  for (const char* text : {"", "1e", "1e999", "2,5"}) {
-    SCOPED_TRACE(text);
-    for (QLineEdit* field : {edit("morphologyStepEdit"), edit("coherenceEdit"), strength(0)}) {
-      field->setFocus();
-      field->setText(QString::fromLatin1(text));
-      QTest::keyClick(field, Qt::Key_Return);
-      QTest::keyClick(field, Qt::Key_Tab);
+  for (const Qt::Key finish : {Qt::Key_Return, Qt::Key_Tab}) {
+    for (const char* text : {"", "1e", "1e999", "2,5", "-"}) {
+      SCOPED_TRACE(std::string(text) + (finish == Qt::Key_Return ? " Return" : " Tab"));
+      const struct {
+        QLineEdit* field;
+        const char* shown;
+      } fields[] = {{edit("morphologyStepEdit"), "10"}, {edit("coherenceEdit"), "2.5"}, {strength(0), "1"}};
+      for (const auto& f : fields) {
+        f.field->setFocus();
+        f.field->setText(QString::fromLatin1(text));
+        QTest::keyClick(f.field, finish);
+        if (finish == Qt::Key_Return) QTest::keyClick(f.field, Qt::Key_Tab);
+        EXPECT_EQ(f.field->text(), QString::fromLatin1(f.shown));
+      }
+      EXPECT_EQ(potts().morphologyStepSize, 10.0);
+      EXPECT_EQ(potts().coherence, 2.5);
+      EXPECT_EQ(potts().BindingTerms[0].strength, 1.0);
+      EXPECT_TRUE(dialog->isVisible());
     }
-    EXPECT_EQ(potts().morphologyStepSize, 10.0);
-    EXPECT_EQ(potts().coherence, 1.0);
-    EXPECT_EQ(potts().BindingTerms[0].strength, 1.0);
   }
+  // A value typed after a refused one is stored as usual.
+  type(edit("morphologyStepEdit"), "", Qt::Key_Return);
+  type(edit("morphologyStepEdit"), "5");
+  EXPECT_EQ(potts().morphologyStepSize, 5.0);
+  EXPECT_EQ(edit("morphologyStepEdit")->text(), QStringLiteral("5"));
 }
 
 TEST_F(PottsDialog, ReadsAndShowsNumbersInTheCLocaleUnderAGermanDefaultLocale) {

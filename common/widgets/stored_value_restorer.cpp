@@ -1,0 +1,33 @@
+#include "common/widgets/stored_value_restorer.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace tes {
+
+StoredValueRestorer::StoredValueRestorer(QLineEdit* field, std::function<void()> showStored)
+    : QObject(field), field(field), showStored(std::move(showStored)) {
+  field->installEventFilter(this);
+}
+
+bool StoredValueRestorer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != field) return false;
+  if (event->type() == QEvent::FocusOut) {
+    if (!field->hasAcceptableInput()) showStored();
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field->hasAcceptableInput()) {
+      showStored();
+      // The restored text is no request: Return does not act on it.
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tes
