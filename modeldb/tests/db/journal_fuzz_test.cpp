@@ -33,16 +33,8 @@ namespace {
 
 using Outcome = tes::db::JournalSettlement::Outcome;
 using tes::test::queryFile;
-
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using tes::test::fileBytes;
+using tes::test::writeFileBytes;
 
 quint32 read32(const QByteArray& bytes, int at) {
   const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
@@ -101,7 +93,7 @@ TEST(JournalFuzz, DamagedJournalsAndMarksNeverDamageTheFile) {
     const QString file = dir.filePath(QStringLiteral("killed.dbf"));
     ASSERT_TRUE(tes::test::createModelFile(file));
     ASSERT_EQ(tes::test::leaveInterruptedWrite(file), "");
-    killed = {bytesOf(file), bytesOf(file + "-journal"), bytesOf(file + "-savemark")};
+    killed = {fileBytes(file), fileBytes(file + "-journal"), fileBytes(file + "-savemark")};
   }
   ASSERT_GE(killed.journal.size(), 28);
   ASSERT_FALSE(killed.mark.isEmpty());
@@ -120,10 +112,10 @@ TEST(JournalFuzz, DamagedJournalsAndMarksNeverDamageTheFile) {
     const int what = iteration % 4;  // journal damaged, mark damaged, both, or the mark gone
     const QByteArray journalBytes = what == 1 ? killed.journal : mutator.mutate(killed.journal, journalPageSize);
     const QByteArray markBytes = what == 1 || what == 2 ? damagedMark(killed.mark, random) : killed.mark;
-    ASSERT_TRUE(writeBytes(file, killed.file));
-    ASSERT_TRUE(writeBytes(journal, journalBytes));
+    ASSERT_TRUE(writeFileBytes(file, killed.file));
+    ASSERT_TRUE(writeFileBytes(journal, journalBytes));
     if (what != 3) {
-      ASSERT_TRUE(writeBytes(markFile, markBytes));
+      ASSERT_TRUE(writeFileBytes(markFile, markBytes));
     }
 
     const bool runwright = (iteration / 4) % 2 == 0;
@@ -143,7 +135,7 @@ TEST(JournalFuzz, DamagedJournalsAndMarksNeverDamageTheFile) {
     }
     TesDbSqliteModel().close();
 
-    const QByteArray fileNow = bytesOf(file);
+    const QByteArray fileNow = fileBytes(file);
     if (fileNow != killed.file) {
       // Only a sound model replaces the file, and its journal goes with it.
       ++rolledBack;
@@ -151,9 +143,9 @@ TEST(JournalFuzz, DamagedJournalsAndMarksNeverDamageTheFile) {
       EXPECT_FALSE(QFile::exists(journal));
       EXPECT_EQ(code, TesModelFileCheck::current);
     } else if (QFile::exists(journal)) {
-      EXPECT_EQ(bytesOf(journal), journalBytes) << "a journal not played back was changed";
+      EXPECT_EQ(fileBytes(journal), journalBytes) << "a journal not played back was changed";
     } else if (settlement.outcome == Outcome::setAside) {
-      EXPECT_EQ(bytesOf(settlement.setAsideAs), journalBytes) << "the set-aside journal differs";
+      EXPECT_EQ(fileBytes(settlement.setAsideAs), journalBytes) << "the set-aside journal differs";
     }
     // A file is taken only when SQLite finds it whole.
     if (code == TesModelFileCheck::current) {
@@ -170,9 +162,9 @@ TEST(JournalFuzz, DamagedJournalsAndMarksNeverDamageTheFile) {
     if (testing::Test::HasFailure()) {
       const QString kept = QDir::temp().filePath(QStringLiteral("tes-journal-fuzz-failed-%1").arg(iteration));
       QDir().mkpath(kept);
-      writeBytes(kept + "/model.dbf", killed.file);
-      writeBytes(kept + "/model.dbf-journal", journalBytes);
-      if (what != 3) writeBytes(kept + "/model.dbf-savemark", markBytes);
+      writeFileBytes(kept + "/model.dbf", killed.file);
+      writeFileBytes(kept + "/model.dbf-journal", journalBytes);
+      if (what != 3) writeFileBytes(kept + "/model.dbf-savemark", markBytes);
       FAIL() << "seed " << seed << ", iteration " << iteration << ", code " << code << ", input kept in "
              << kept.toStdString();
     }

@@ -27,21 +27,12 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using tes::test::DiagnosticCapture;
 using tes::test::QuietStdout;
-
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using tes::test::fileBytes;
+using tes::test::writeFileBytes;
 
 QString examplePath(const char* name) { return QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(name); }
 
@@ -57,7 +48,7 @@ TEST(ModelFileBytesFuzz, DamagedFilesAreRefusedOrTakenOnlyWhole) {
 
   std::vector<QByteArray> originals;
   for (const char* name : {"receptor_ligand.dbf", "abc_model.dbf"}) {
-    originals.push_back(bytesOf(examplePath(name)));
+    originals.push_back(fileBytes(examplePath(name)));
     ASSERT_FALSE(originals.back().isEmpty()) << name;
   }
 
@@ -67,7 +58,7 @@ TEST(ModelFileBytesFuzz, DamagedFilesAreRefusedOrTakenOnlyWhole) {
     const QByteArray& original = originals[std::size_t(iteration) % originals.size()];
     const QByteArray damaged = mutator.mutate(original, tes::test::DatabaseBytesMutator::pageSizeOfDatabase(original));
     const QString input = inputPath(iteration);
-    ASSERT_TRUE(writeBytes(input, damaged));
+    ASSERT_TRUE(writeFileBytes(input, damaged));
     {
       TesModel model;
       DiagnosticCapture diagnostics;  // a refusal or a row left out is said; the loader's tests check how
@@ -99,11 +90,11 @@ TEST(ModelFileBytesFuzz, DamagedFilesAreRefusedOrTakenOnlyWhole) {
       }
     }
     // A reader never writes: without a journal the file stays as it was.
-    EXPECT_EQ(bytesOf(input), damaged) << "the load changed the file";
+    EXPECT_EQ(fileBytes(input), damaged) << "the load changed the file";
     if (iteration > 0) QFile::remove(inputPath(iteration - 1));
     if (testing::Test::HasFailure()) {
       const QString kept = QDir::temp().filePath(QStringLiteral("tes-dbf-fuzz-failed-%1.dbf").arg(iteration));
-      writeBytes(kept, damaged);
+      writeFileBytes(kept, damaged);
       FAIL() << "seed " << seed << ", iteration " << iteration << ", input kept as " << kept.toStdString();
     }
   }

@@ -4,6 +4,8 @@
 // exactly.
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -101,5 +103,17 @@ class DatabaseBytesMutator {
 
   std::mt19937 random_;
 };
+
+// The file's bytes (empty when it cannot be read), and the file replaced
+// by `bytes` (false when it cannot be written whole): the loops' damaged copies.
+inline QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 }  // namespace tes::test
