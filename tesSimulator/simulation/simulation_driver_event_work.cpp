@@ -11,7 +11,6 @@
 #include "tesSimulator/spatial/spatial_region.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 
-#include "common/diagnostics.h"
 #include "common/random_source.h"
 
 #include <QFileInfo>
@@ -52,10 +51,10 @@ std::string SimulationDriver::regionName(const SpatialRegion& region) {
 
 void SimulationDriver::exportObj(const std::string& objPath) {
   if (!geometry) return;
-  // An empty material name also writes the material file.
+  // An empty material name also writes the material file. A file that
+  // cannot be written is named with the reason by the export itself.
   const QFileInfo file(QString::fromStdString(objPath));
-  if (!geometry->exportObj(file.path(), file.fileName(), QString()))
-    TES_ERROR_AT(QStringLiteral("the cell membranes could not be written to %1").arg(file.filePath()));
+  geometry->exportObj(file.path(), file.fileName(), QString());
 }
 
 }  // namespace Tessura

@@ -4,15 +4,17 @@
 
 #include "tesSimulator/spatial/cubic_grid_region.h"
 
+#include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
 #include "tesSimulator/spatial/membrane.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <algorithm>
-#include <exception>
-#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace Tessura {
 
@@ -34,6 +36,15 @@ QString pathInside(const QString& folder, const QString& name) {
   const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
   const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
   return path.startsWith(prefix) ? path : QString();
+}
+
+// Puts the text in place whole or not at all: a full disk leaves no file cut
+// off, and an older file of that name stays as it was.
+bool writeWholeFile(const QString& path, const std::string& text, const QString& kind) {
+  tes::CompleteFileWriter file(path);
+  if (file.open() && file.write(QByteArray::fromStdString(text)) && file.commit()) return true;
+  tes::diag::warningLine(QStringLiteral("cannot write the %1 %2: %3").arg(kind, path, file.errorString()));
+  return false;
 }
 
 void writeMaterials(std::ostream& out) {
@@ -58,50 +69,34 @@ bool CubicFileBasedGeometry::exportObj(const QString& folder, const QString& fil
     return false;
   }
   const bool withMaterials = materialText.isEmpty();
-  std::ofstream obj(path.toLocal8Bit().constData(), std::ios::out | std::ios::trunc);
-  if (!obj.is_open()) return false;
-  try {
-    obj.exceptions(std::ios::failbit | std::ios::badbit);
-    obj << kHeader << "\n";
-    if (withMaterials) obj << "mtllib " << fileName.toLocal8Bit().constData() << ".mtl\n";
-    long long base = 0;
-    // A refused second initialisation leaves a compartment with other cells
-    // than the grid: only cells that have a region are written.
-    const int cells = std::min(getNumberOfCells(), static_cast<int>(cellRegionList.size()));
-    for (int i = 0; i < cells; ++i) {
-      const SpatialRegion* cell = getCellRegions()[static_cast<std::size_t>(i)];
-      obj << "o " << cell->name.toLocal8Bit().constData() << "\n";
-      const std::vector<MembraneElement*>& elements = cell->membrane->elementList();
-      for (const MembraneElement* element : elements)
-        for (const PolygonCorner& corner : element->polygon.corners)
-          obj << "v " << corner.i << " " << corner.j << " " << corner.k << "\n";
-      if (withMaterials) obj << "usemtl Material" << i % kMaterialCount << "\n";
-      obj << "s off\n";
-      for (std::size_t k = 0; k < elements.size(); ++k) {
-        const long long a = 4 * (base + static_cast<long long>(k)) + 1;
-        obj << "f " << a << " " << a + 1 << " " << a + 2 << " " << a + 3 << "\n";
-      }
-      base += static_cast<long long>(elements.size());
+  std::ostringstream obj;
+  obj << kHeader << "\n";
+  if (withMaterials) obj << "mtllib " << fileName.toLocal8Bit().constData() << ".mtl\n";
+  long long base = 0;
+  // A refused second initialisation leaves a compartment with other cells
+  // than the grid: only cells that have a region are written.
+  const int cells = std::min(getNumberOfCells(), static_cast<int>(cellRegionList.size()));
+  for (int i = 0; i < cells; ++i) {
+    const SpatialRegion* cell = getCellRegions()[static_cast<std::size_t>(i)];
+    obj << "o " << cell->name.toLocal8Bit().constData() << "\n";
+    const std::vector<MembraneElement*>& elements = cell->membrane->elementList();
+    for (const MembraneElement* element : elements)
+      for (const PolygonCorner& corner : element->polygon.corners)
+        obj << "v " << corner.i << " " << corner.j << " " << corner.k << "\n";
+    if (withMaterials) obj << "usemtl Material" << i % kMaterialCount << "\n";
+    obj << "s off\n";
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+      const long long a = 4 * (base + static_cast<long long>(k)) + 1;
+      obj << "f " << a << " " << a + 1 << " " << a + 2 << " " << a + 3 << "\n";
     }
-    obj.close();
-  } catch (const std::exception& error) {
-    tes::diag::warningLine(QStringLiteral("cannot write the OBJ file %1: %2").arg(path, QString::fromLocal8Bit(error.what())));
-    return false;
+    base += static_cast<long long>(elements.size());
   }
+  if (!writeWholeFile(path, obj.str(), QStringLiteral("OBJ file"))) return false;
   if (!withMaterials) return true;
 
-  std::ofstream mtl((path + QStringLiteral(".mtl")).toLocal8Bit().constData(), std::ios::out | std::ios::trunc);
-  if (!mtl.is_open()) return false;
-  try {
-    mtl.exceptions(std::ios::failbit | std::ios::badbit);
-    writeMaterials(mtl);
-    mtl.close();
-  } catch (const std::exception& error) {
-    tes::diag::warningLine(
-        QStringLiteral("cannot write the material file %1.mtl: %2").arg(path, QString::fromLocal8Bit(error.what())));
-    return false;
-  }
-  return true;
+  std::ostringstream mtl;
+  writeMaterials(mtl);
+  return writeWholeFile(path + QStringLiteral(".mtl"), mtl.str(), QStringLiteral("material file"));
 }
 
 }  // namespace Tessura

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/plots/screen_grab_window.h"
 
 #include "common/prompter.h"
+#include "tesSimulator/gui/plots/png_file.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ QString ScreenGrabWindow::screenShotFileName(int counter, const QString& name) {
 
 bool ScreenGrabWindow::saveScreenShot(const QString& fileName) {
   const QPixmap pixmap = grabbedWidget_ ? grabbedWidget_->grab() : QPixmap();
-  return pixmap.save(fileName, "PNG");
+  return Tessura::writePngFile(pixmap.toImage(), fileName, screenShotError_);
 }
 
 void ScreenGrabWindow::screenShot() {
@@ -54,8 +55,9 @@ void ScreenGrabWindow::screenShot() {
   // The counter advances even when writing fails, so numbering never repeats.
   ++screenShotCounter;
   if (!saveScreenShot(fileName))
-    tes::Prompter::current().warning(QStringLiteral("Warning"),
-                                     QStringLiteral("The screen shot could not be written to %1.").arg(fileName), this);
+    tes::Prompter::current().warning(
+        QStringLiteral("Warning"),
+        QStringLiteral("The screen shot could not be written to %1: %2.").arg(fileName, screenShotError_), this);
 }
 
 void ScreenGrabWindow::saveWidgetData() {

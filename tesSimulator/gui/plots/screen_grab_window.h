@@ -24,8 +24,10 @@ class ScreenGrabWindow : public QMainWindow {
   void setScreenShotName(const QString& name) { screenShotName_ = name; }
   QWidget* grabbedWidget() const { return grabbedWidget_; }
   void addWritePlotAction();
-  // Writes the grabbed widget as PNG to fileName; true when it was written.
+  // Writes the grabbed widget as PNG to fileName, whole or not at all; true
+  // when it was written, else screenShotError() says why.
   bool saveScreenShot(const QString& fileName);
+  const QString& screenShotError() const { return screenShotError_; }
 
   // The screenshot file name for a counter: at least four digits, then the name.
   static QString screenShotFileName(int counter, const QString& name);
@@ -41,6 +43,7 @@ class ScreenGrabWindow : public QMainWindow {
 
   QWidget* grabbedWidget_ = nullptr;
   QString screenShotName_;
+  QString screenShotError_;
   std::unique_ptr<QMenu> fileMenu_;
   int first_ = 0;
   int second_ = 0;

@@ -4,6 +4,7 @@
 #include "common/widgets/screen_fit.h"
 #include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
+#include "tesSimulator/gui/plots/png_file.h"
 #include "tesSimulator/gui/slice/color_frame.h"
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
@@ -314,12 +315,20 @@ void TwoDSlice::setRegionConcentration(double value, QString unit) {
   regionConcentrationLabel->setText(regionConcentrationAction->text());
 }
 
-bool TwoDSlice::saveImage(QString name) {
-  const QPixmap pixmap = pixWidget->grab();
+bool TwoDSlice::saveImage(QString name) { return writeImage(name, ImageReport::always); }
+
+bool TwoDSlice::writeImage(const QString& name, ImageReport report) {
   const QString fileName = name.split(QStringLiteral(".png")).first();
-  if (pixmap.save(fileName, "PNG")) return true;
-  // The user would otherwise find the image missing only later.
-  showSliceMessage(this, QStringLiteral("The image could not be written to \"%1\".").arg(fileName));
+  QString reason;
+  if (writePngFile(pixWidget->grab().toImage(), fileName, reason)) return true;
+  // The user would otherwise find the image missing only later. The place
+  // that refuses one step's image refuses the next for the same reason, so
+  // automatic images say it once.
+  if (report == ImageReport::oncePerRun) {
+    if (autoSaveProblemShown) return false;
+    autoSaveProblemShown = true;
+  }
+  showSliceMessage(this, QStringLiteral("The image could not be written to \"%1\": %2.").arg(fileName, reason));
   return false;
 }
 
@@ -378,7 +387,7 @@ void TwoDSlice::autoSaveImage(double t) {
     autoSaving = false;
     return;
   }
-  saveImage(autoSaveName(autoSaveLocation, t));
+  writeImage(autoSaveName(autoSaveLocation, t), ImageReport::oncePerRun);
 }
 
 void TwoDSlice::toggleLineSaving() {

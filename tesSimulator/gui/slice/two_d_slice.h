@@ -100,7 +100,8 @@ class TwoDSlice : public QMainWindow {
   void saveImageOnce();
   QString setImageAutoSaveLocation();
   void autoSaveImage(double t);
-  // False (and the user told) when the file cannot be written.
+  // Writes the slice as a PNG file, whole or not at all; false (and the
+  // user told which file and why) when it cannot be written.
   bool saveImage(QString name);
   void lcdNormalize(int v);
 
@@ -124,7 +125,10 @@ class TwoDSlice : public QMainWindow {
   void computeSliceWeight();
   void makeSliceParameterBar(QString name, int speciesType, int orientation, int exclusion, int quantity);
   QString askImageFile(const char* caption);
+  enum class ImageReport { always, oncePerRun };
+  bool writeImage(const QString& name, ImageReport report);
 
+  bool autoSaveProblemShown = false;
 };
 
 }  // namespace Tessura

@@ -3,8 +3,10 @@
 
 #include "common/testsupport/scripted_prompter.h"
 #include "plot_test_support.h"
+#include "refused_storage.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -26,6 +30,30 @@ void expectPngOf(const QString& path, const QWidget& widget) {
   EXPECT_FALSE(image.isNull()) << path.toStdString();
   EXPECT_EQ(image.size(), widget.size() * widget.devicePixelRatioF());
 }
+
+// A label showing noise, which no PNG encoder makes much smaller: its shot
+// takes far more than a few kilobytes.
+QLabel* noiseLabel() {
+  QImage noise(256, 256, QImage::Format_RGB32);
+  std::mt19937 random(7);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, static_cast<QRgb>(random()) | 0xff000000u);
+  auto* label = new QLabel;
+  label->setPixmap(QPixmap::fromImage(noise));
+  return label;
+}
+
+// Makes a folder the working folder while it lives.
+class InFolder {
+ public:
+  explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+  ~InFolder() { QDir::setCurrent(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  QString previous_;
+};
 
 QAction* menuBarAction(QMainWindow& window, const QString& text) {
   for (QAction* action : window.menuBar()->actions())
@@ -93,9 +121,11 @@ TEST(ScreenGrabWindow, FailedWriteIsReportedAndTheCounterStillAdvances) {
     bool withWidget;
     const char* name;
     const char* file;
+    const char* reason;
   };
   // No widget to grab; a folder that does not exist.
-  const Case cases[] = {{false, "_x", "0000_x"}, {true, "/missing/_x", "0000/missing/_x"}};
+  const Case cases[] = {{false, "_x", "0000_x", "there is no picture to write"},
+                        {true, "/missing/_x", "0000/missing/_x", "No such file or directory"}};
   for (const Case& c : cases) {
     ScreenGrabWindow window(0, 0);
     if (c.withWidget) window.setCentralWidget(new QLabel(QStringLiteral("x")));
@@ -106,10 +136,54 @@ TEST(ScreenGrabWindow, FailedWriteIsReportedAndTheCounterStillAdvances) {
     const auto& message = prompter.messages().last();
     EXPECT_EQ(message.icon, tes::Prompter::Icon::Warning);
     EXPECT_EQ(message.title, QStringLiteral("Warning"));
-    EXPECT_EQ(message.text, QStringLiteral("The screen shot could not be written to %1.").arg(QLatin1String(c.file)));
+    EXPECT_EQ(message.text, QStringLiteral("The screen shot could not be written to %1: %2.")
+                                .arg(QLatin1String(c.file), QLatin1String(c.reason)));
     EXPECT_FALSE(QFile::exists(folder.file(QString::fromLatin1(c.file))));
   }
   EXPECT_EQ(prompter.messages().size(), 2);
+}
+
+// A shot the storage refuses is not left behind, neither cut off nor under
+// a partial name, and an older shot of that name stays as it was; the box
+// names the file and the system's reason.
+TEST(ScreenGrabWindow, AShotTheStorageRefusesIsNotLeftAndTheBoxSaysWhy) {
+  QStringList skipped;
+  for (const tes::test::StorageRefusal& refusal : tes::test::kStorageRefusals) {
+    SCOPED_TRACE(refusal.what);
+    tes::test::WorkingFolder scratch;
+    tes::test::RefusedStorage storage(refusal, scratch.path());
+    if (!storage.isActive()) {
+      skipped << QString::fromLatin1(refusal.what) + QStringLiteral(": ") + storage.why();
+      continue;
+    }
+    const InFolder here(storage.folder());
+    tes::test::ScriptedPrompter prompter;
+    ScreenGrabWindow window(noiseLabel(), QStringLiteral("_shot.png"));
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Where there is room for it, an older shot of the name the next one takes.
+    const bool older = !refusal.filled && refusal.diskBytes == 0;
+    if (older) {
+      QFile file(storage.file(QStringLiteral("0000_shot.png")));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("older");
+    }
+
+    ASSERT_TRUE(storage.refuse());
+    menuBarAction(window, QStringLiteral("Take Screen Shot"))->trigger();
+    storage.allow();
+
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].text,
+              QStringLiteral("The screen shot could not be written to 0000_shot.png: %1.").arg(storage.reason()));
+    EXPECT_EQ(prompter.messages()[0].parent, &window);
+    EXPECT_EQ(storage.files(), older ? QStringList{QStringLiteral("0000_shot.png")} : QStringList());
+    if (older) {
+      EXPECT_EQ(tes::test::readBytes(storage.file(QStringLiteral("0000_shot.png"))), QByteArray("older"));
+    }
+  }
+  if (!skipped.isEmpty()) GTEST_SKIP() << "not tried: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(ScreenGrabWindow, WritePlotToFileExportsTheHostedPlot) {

@@ -4,6 +4,7 @@
 
 #include "common/testsupport/scripted_prompter.h"
 #include "fake_slice.h"
+#include "refused_storage.h"
 #include "shot.h"
 #include "tesSimulator/gui/slice/color_frame.h"
 #include "tesSimulator/gui/slice/pix_widget.h"
@@ -12,6 +13,7 @@
 #include "tesSimulator/gui/plots/help_mode.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDial>
 #include <QFile>
@@ -215,14 +217,78 @@ TEST(TwoDSlice, SaveImageDropsEverythingFromPng) {
     EXPECT_TRUE(window.saveImage(dir.filePath(name)));
     QImageReader reader(dir.filePath(written));
     EXPECT_EQ(reader.format(), QByteArray("png")) << written.toStdString();
+    EXPECT_EQ(reader.read().size(), window.getPixWidget()->grab().size()) << written.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(name)) && name != written);
   }
   EXPECT_TRUE(prompter.messages().isEmpty());
-  // A file that cannot be written is reported, not passed over.
+  // A file that cannot be written is reported with the system's reason, not passed over.
   EXPECT_FALSE(window.saveImage(dir.filePath(QStringLiteral("missing/c.png"))));
   ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_EQ(prompter.messages()[0].text,
-            QStringLiteral("The image could not be written to \"%1\".").arg(dir.filePath(QStringLiteral("missing/c"))));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The image could not be written to \"%1\": No such file or directory.")
+                                             .arg(dir.filePath(QStringLiteral("missing/c"))));
+}
+
+// A slice with a different colour in every element, so that its image takes
+// more than a few kilobytes.
+void showMottled(TwoDSlice& window, FakeSlice& slice) {
+  window.getPixWidget()->setQuantitySource(&slice.quantities);
+  for (std::size_t k = 0; k < slice.points.size(); ++k) {
+    const double v = static_cast<double>((k * 7919) % 1000);
+    slice.points[k]->rawValue = v;
+    slice.quantities.value.insert(slice.elements[k].get(), v);
+  }
+  window.showSlice(slice.pointList(), slice.pointList(), {QStringLiteral("A")}, nullptr, 0, 0, 1, 3, 2.0);
+}
+
+qint64 pngSizeOf(QWidget& widget) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  widget.grab().save(&buffer, "PNG");
+  return png.size();
+}
+
+// A slice image the storage refuses, saved once or at every step, is not
+// left behind, neither cut off nor under a partial name; the box names the
+// file and the system's reason, for the images of every step once.
+TEST(TwoDSlice, AnImageTheStorageRefusesIsNotLeftAndTheBoxSaysWhy) {
+  QStringList skipped;
+  for (const tes::test::StorageRefusal& refusal : tes::test::kStorageRefusals) {
+    SCOPED_TRACE(refusal.what);
+    QTemporaryDir scratch;
+    tes::test::RefusedStorage storage(refusal, scratch.path());
+    if (!storage.isActive()) {
+      skipped << QString::fromLatin1(refusal.what) + QStringLiteral(": ") + storage.why();
+      continue;
+    }
+    tes::test::ScriptedPrompter prompter;
+    TwoDSlice window;
+    FakeSlice slice(32, 32);
+    // Shown first, as the slice selection window does, so the slice fits the shown frame.
+    window.resize(900, 900);
+    window.show();
+    showMottled(window, slice);
+    QCoreApplication::processEvents();
+    ASSERT_GT(pngSizeOf(*window.getPixWidget()), 2 * 4096)
+        << "the image must be larger than the storage lets through";
+    window.autoSaveLocation = storage.file(QStringLiteral("cell.png"));
+    window.autoSaving = true;
+
+    ASSERT_TRUE(storage.refuse());
+    EXPECT_FALSE(window.saveImage(storage.file(QStringLiteral("once.png"))));
+    for (double t : {1.0, 2.0, 3.0}) window.autoSaveImage(t);
+    EXPECT_FALSE(window.saveImage(storage.file(QStringLiteral("again.png"))));
+    storage.allow();
+
+    QStringList texts;
+    for (const tes::Prompter::Message& box : prompter.messages()) texts << box.text;
+    const QString refused = QStringLiteral("The image could not be written to \"%1\": %2.");
+    EXPECT_EQ(texts, (QStringList{refused.arg(storage.file(QStringLiteral("once")), storage.reason()),
+                                  refused.arg(storage.file(QStringLiteral("cell0001")), storage.reason()),
+                                  refused.arg(storage.file(QStringLiteral("again")), storage.reason())}));
+    EXPECT_EQ(storage.files(), QStringList());
+  }
+  if (!skipped.isEmpty()) GTEST_SKIP() << "not tried: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(TwoDSlice, AutoSaveNamesAreDistinctPerTime) {

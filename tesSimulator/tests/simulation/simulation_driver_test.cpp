@@ -710,7 +710,8 @@ TEST(SimulationDriverEventWork, RegionsConcentrationsAndTheObjExportOfABuiltRun)
 
   tes::test::DiagnosticCapture diagnostics;
   driver->exportObj(dir.filePath("missing/cells.obj").toStdString());
-  EXPECT_EQ(diagnostics.lines().size(), 1u);
+  EXPECT_EQ(diagnostics.lines(), QStringList{"cannot write the OBJ file " + dir.filePath("missing/cells.obj") +
+                                             ": No such file or directory"});
 }
 
 }  // namespace

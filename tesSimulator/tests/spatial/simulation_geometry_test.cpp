@@ -1,4 +1,5 @@
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/storage_limits.h"
 #include "tesSimulator/spatial/cube.h"
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
@@ -8,10 +9,14 @@
 
 #include "geometry/tests/random_design.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -363,7 +368,62 @@ TEST(ObjExportTest, MaterialTextCellsInTurnAndRefusedNames) {
   }
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("escape.obj")));
   EXPECT_FALSE(QFileInfo::exists(outside.filePath("escape.obj")));
+  tes::test::DiagnosticCapture said;
   EXPECT_FALSE(geometry.exportObj(dir.filePath("missing-folder"), "x.obj", ""));
+  EXPECT_EQ(said.lines(), QStringList{"cannot write the OBJ file " + dir.filePath("missing-folder/x.obj") +
+                                      ": No such file or directory"});
+}
+
+// A file the storage refuses is not left cut off; the warning names it and
+// the system's reason. The OBJ file is written before its materials.
+TEST(ObjExportTest, AFileTheStorageRefusesIsNotLeftAndTheWarningSaysWhy) {
+  tes::Compartment compartment(3, 3, 3);
+  addCell(compartment, Vector3D<float>(1, 1, 1), 1.5f, "Solo");
+  CubicFileBasedGeometry geometry;
+  geometry.initFromCompartment(compartment);
+  struct Case {
+    const char* what;
+    bool fullDisk;        // else a file-size limit
+    long long sizeLimit;  // the OBJ file takes about 340 bytes, its materials about 1.2 kB
+    const char* refused;
+    int error;
+    QStringList left;
+  };
+  const Case cases[] = {
+      {"full disk", true, 0, "cells.obj", ENOSPC, {}},
+      {"OBJ file over the size limit", false, 100, "cells.obj", EFBIG, {}},
+      {"materials over the size limit", false, 600, "cells.obj.mtl", EFBIG, {QStringLiteral("cells.obj")}},
+  };
+  QStringList skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir scratch;
+    QString folder = scratch.path();
+    std::unique_ptr<tes::test::FullDisk> disk;
+    if (c.fullDisk) {
+      disk = std::make_unique<tes::test::FullDisk>();
+      if (!disk->isActive()) {
+        skipped << QString::fromLatin1(c.what) + QStringLiteral(": ") + disk->why();
+        continue;
+      }
+      folder = disk->path();
+      ASSERT_TRUE(disk->fill());
+    }
+    tes::test::DiagnosticCapture said;
+    {
+      std::unique_ptr<tes::test::FileSizeLimit> limit;
+      if (c.sizeLimit > 0) limit = std::make_unique<tes::test::FileSizeLimit>(c.sizeLimit);
+      EXPECT_FALSE(geometry.exportObj(folder, "cells.obj", ""));
+    }
+    const QString kind = c.left.isEmpty() ? QStringLiteral("OBJ file") : QStringLiteral("material file");
+    EXPECT_EQ(said.lines(), QStringList{QStringLiteral("cannot write the %1 %2/%3: %4")
+                                            .arg(kind, folder, QLatin1String(c.refused),
+                                                 QString::fromLocal8Bit(std::strerror(c.error)))});
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral(".filler"));
+    EXPECT_EQ(files, c.left);
+  }
+  if (!skipped.isEmpty()) GTEST_SKIP() << "not tried: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(ObjExportTest, EmptyCompartmentWritesHeaderAndMaterials) {
