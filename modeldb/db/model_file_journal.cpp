@@ -207,6 +207,7 @@ quint32 bigEndian32(const QByteArray& bytes, qint64 at) {
 // file, the first header has neither magic nor count ("cold": SQLite
 // ignores the journal), but the rest.
 struct JournalIdentity {
+  QString unreadable;  // why the journal cannot be read; empty when it was read
   bool hasHeader = false;
   bool noRecord = false;  // a header, and no whole record after it
   quint32 nonce = 0;
@@ -222,8 +223,15 @@ JournalIdentity readJournalIdentity(const QString& journal) {
   static const QByteArray kMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
   JournalIdentity identity;
   QFile file(journal);
-  if (!file.open(QIODevice::ReadOnly)) return identity;
+  if (!file.open(QIODevice::ReadOnly)) {
+    identity.unreadable = file.errorString().toLower();
+    return identity;
+  }
   const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    identity.unreadable = file.errorString().toLower();
+    return identity;
+  }
   const quint32 pageSize = bigEndian32(bytes, 24);
   const bool cold = bytes.left(12) == QByteArray(12, '\0');
   if (bytes.size() < 28 || !(cold || bytes.startsWith(kMagic)) || !isPowerOfTwoIn(bigEndian32(bytes, 20), 32, 65536) ||
@@ -268,10 +276,16 @@ enum class JournalKind {
   own,
   ownCold,  // the file's own, of a save stopped before it changed the file
   notOwn,
+  unreadable,  // nothing can be told: it may well be the file's own
 };
 
-JournalKind kindOfJournal(int fileFd, const QString& file, const QString& journal) {
+// `whyUnreadable` receives the reason of the kind `unreadable`.
+JournalKind kindOfJournal(int fileFd, const QString& file, const QString& journal, QString* whyUnreadable = nullptr) {
   const JournalIdentity identity = readJournalIdentity(journal);
+  if (!identity.unreadable.isEmpty()) {
+    if (whyUnreadable) *whyUnreadable = identity.unreadable;
+    return JournalKind::unreadable;
+  }
   const bool hot = isHotJournal(journal);
   // SQLite writes a record in parts; stopped before the first was whole
   // (and before the journal was synced, which a change of the file needs),
@@ -332,12 +346,39 @@ QString settleFolderPrefix(const QString& file) {
   return QStringLiteral(".") + QFileInfo(file).fileName() + QStringLiteral(".settle-");
 }
 
-void removeStoppedSettleCopies(const QString& file) {
+// The copy of the file a settle rolls back, in its folder; SQLite keeps the
+// copy's journal beside it.
+const char kSettleCopy[] = "rollback.dbf";
+const char kSettleCopyJournal[] = "rollback.dbf-journal";
+
+// The folders of the settle's name beside the file (never a link to one).
+QStringList stoppedSettleFolders(const QString& file) {
   const QString prefix = settleFolderPrefix(file);
-  QDir folder = QFileInfo(file).absoluteDir();
+  const QDir folder = QFileInfo(file).absoluteDir();
+  QStringList found;
   for (const QString& name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-    if (name.size() == prefix.size() + 6 && name.startsWith(prefix)) QDir(folder.filePath(name)).removeRecursively();
+    if (name.size() == prefix.size() + 6 && name.startsWith(prefix)) found << folder.filePath(name);
   }
+  return found;
+}
+
+// Removes the settle's files from the folder, each only when it is a
+// regular file, then the folder, only when nothing else is left in it:
+// whatever else lies there is not the settle's and stays.
+void removeSettleFolder(const QString& path) {
+  const int folder = ::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  for (const char* name : {kSettleCopyJournal, kSettleCopy}) {
+    struct stat status {};
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+      ::unlinkat(folder, name, 0);
+  }
+  ::close(folder);
+  ::rmdir(nativePath(path).constData());
+}
+
+void removeStoppedSettleCopies(const QString& file) {
+  for (const QString& folder : stoppedSettleFolders(file)) removeSettleFolder(folder);
 }
 
 JournalSettlement settled(Outcome outcome, const QString& journal, const QString& reason = QString()) {
@@ -373,6 +414,8 @@ bool isJournalInTheWay(const QString& modelFile) {
 
 void removeStoppedSettles(const QString& modelFile) {
   const QString file = QFileInfo(CompleteFileWriter::targetOf(modelFile)).absoluteFilePath();
+  // The file is not even opened where no settle was stopped.
+  if (stoppedSettleFolders(file).isEmpty()) return;
   FileHold hold(file);
   if (hold.isOpen() && ::flock(hold.fd(), LOCK_EX | LOCK_NB) == 0) removeStoppedSettleCopies(file);
 }
@@ -394,9 +437,12 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   const bool writable = isWritableWithItsFolder(file);
   if (writable) removeStoppedSettleCopies(file);
 
-  const JournalKind kind = kindOfJournal(hold.fd(), file, journal);
+  QString whyUnreadable;
+  const JournalKind kind = kindOfJournal(hold.fd(), file, journal, &whyUnreadable);
   // SQLite ignores these, and the file's next write reuses them.
   if (kind == JournalKind::nothing || kind == JournalKind::ownCold) return settled(Outcome::none, journal);
+  // A journal nobody can read may be the only way back to the last save.
+  if (kind == JournalKind::unreadable) return settled(Outcome::unreadable, journal, whyUnreadable);
   // Whatever else lies under the journal's name (another copy's journal,
   // a journal whose header was lost, bytes of no journal) is never played
   // back and never deleted.
@@ -425,7 +471,7 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   if (!work.isValid())
     return settled(Outcome::cannotComplete, journal,
                    QStringLiteral("no folder for a copy beside the file: ") + work.errorString());
-  const QString copy = work.filePath(QStringLiteral("rollback.dbf"));
+  const QString copy = work.filePath(QLatin1String(kSettleCopy));
   QString error;
   if (!copyBytes(hold.fd(), copy, &error) || !copyFile(journal, ModelFileWriter::journalPath(copy), &error))
     return settled(Outcome::cannotComplete, journal, QStringLiteral("copying it beside the file: ") + error);
@@ -435,6 +481,10 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
       return settled(Outcome::cannotComplete, journal,
                      QStringLiteral("the interrupted save could not be undone on a copy of the file"));
     case CopyResult::damaged: {
+      // The file's own journal, cut short or damaged, beside the file its
+      // save half wrote: neither holds the last save, and the journal is
+      // kept with the file, as what is left of it.
+      if (!isIntactAsItStands(file)) return settled(Outcome::incomplete, journal);
       if (unfit == UnfitJournal::leave) return settled(Outcome::unfit, journal);
       JournalSettlement setAsideJournal = settled(Outcome::setAside, journal);
       if (!setAside(journal, file, &setAsideJournal.setAsideAs))

@@ -19,11 +19,14 @@ struct JournalSettlement {
     cannotComplete,  // the copy or the replacement cannot be made here: nothing was changed
     damaged,         // not the file's own, and the file fails the integrity check: both left as they are
     cannotSetAside,  // not the file's own, the file is sound, but the journal cannot be renamed
+    unreadable,      // the journal cannot be read, so nothing is known of it: both left as they are
+    incomplete,      // the file's own, but played back it gives no sound model, and the file fails the
+                     // integrity check: the last save cannot be restored, both left as they are
   };
   Outcome outcome = Outcome::none;
   QString journal;     // the journal's path (beside the file a link points to)
   QString setAsideAs;  // setAside: the journal's new path
-  QString reason;      // cannotComplete, cannotSetAside: what failed
+  QString reason;      // cannotComplete, cannotSetAside, unreadable: what failed
 };
 
 // What to do with a journal whose playback damages the file.
@@ -43,6 +46,10 @@ bool isHotJournal(const QString& journal);
 // journal played back twice gives the same file). Otherwise the file stays
 // byte for byte as it was, and `unfit` says what becomes of the journal:
 // setAside renames it to "<file>.unapplied-journal" (numbered when taken).
+// Whatever `unfit` says, a journal that cannot be read, and the file's own
+// journal that restores no sound model beside a file that is damaged as it
+// stands, stay under the journal's name: they may be all that is left of
+// the last save.
 // A caller that may write the file holds its lock list entry.
 JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal unfit,
                                        const std::function<bool(const QString&)>& isModel);
@@ -57,7 +64,9 @@ bool setJournalAside(const QString& modelFile, QString* newName);
 bool isJournalInTheWay(const QString& modelFile);
 
 // Removes the copies a settle of the file left when it was stopped, unless
-// a settle of the file runs right now.
+// a settle of the file runs right now. Only what is certainly such a copy
+// goes: a folder of the settle's name holding nothing but the settle's
+// files, each a regular file (never what a link points to).
 void removeStoppedSettles(const QString& modelFile);
 
 }  // namespace tes::db

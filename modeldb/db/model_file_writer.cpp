@@ -101,6 +101,8 @@ bool ModelFileWriter::commit() {
         break;
       case JournalSettlement::Outcome::unfit:
       case JournalSettlement::Outcome::damaged:
+      case JournalSettlement::Outcome::unreadable:
+      case JournalSettlement::Outcome::incomplete:
         if (!setJournalAside(file_.path(), &setAsideAs)) removeAfterwards = true;
         break;
       case JournalSettlement::Outcome::readOnly:

@@ -50,6 +50,15 @@ enum : int {
   // The tables of a model, but SQLite's integrity check of the file fails:
   // its rows cannot be trusted (a bad disk, a cut copy, a hand edit).
   damaged = 11,
+  // Something lies under the journal's name that cannot be read (its
+  // permissions, a read error): whether it would restore the file is not
+  // known. File and journal were left as they are.
+  journalUnreadable = 12,
+  // The file's own journal, cut short or damaged, beside the file its
+  // interrupted save half wrote: played back it gives no sound model, and
+  // the file fails SQLite's integrity check. The last save cannot be
+  // restored; file and journal were left as they are.
+  journalIncomplete = 13,
 };
 }  // namespace TesModelFileCheck
 
@@ -74,7 +83,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   // (hasRollbackJournal tells it to take it first). A journal whose
   // playback damages the file is set aside (Netwright, which tells the
   // user what `settlement` holds, and then classifies the file as it is) or
-  // left with the file (Runwright's load: code 8).
+  // left with the file (Runwright's load: code 8). A journal that cannot be
+  // read (code 12), and the file's own journal that restores no sound model
+  // beside a damaged file (code 13), are left with the file by both.
   enum class UnfitJournalPolicy { setAside, refuse };
   static int checkModelFile(const QString& fileName, UnfitJournalPolicy policy = UnfitJournalPolicy::refuse,
                             tes::db::JournalSettlement* settlement = nullptr);
@@ -91,6 +102,10 @@ class TesDbSqliteModel : public TesDbSqlite {
   static QString damagedBesideJournalText(const QString& journal);
   // ... of check code 10: `reason` says why the journal could not be set aside.
   static QString journalInTheWayText(const QString& journal, const QString& reason);
+  // ... of check code 12; `reason` says why the journal cannot be read.
+  static QString unreadableJournalText(const QString& journal, const QString& reason);
+  // ... of check code 13.
+  static QString incompleteJournalText(const QString& journal);
   // What Netwright tells when it set a journal aside as `setAsideAs`.
   static QString journalSetAsideText(const QString& setAsideAs);
   // Creates the tables an older model file lacks, all or none: on any

@@ -141,6 +141,26 @@ QString TesDbSqliteModel::damagedBesideJournalText(const QString& journal) {
       .arg(QFileInfo(journal).fileName());
 }
 
+QString TesDbSqliteModel::unreadableJournalText(const QString& journal, const QString& reason) {
+  return QStringLiteral(
+             "A save of this model file may have been interrupted, but the journal beside it, \"%1\", cannot be read "
+             "(%2): whether it restores the file's last saved content is not known, so nothing has been applied, and "
+             "the model file and \"%1\" have been left as they are. Make \"%1\" readable for you (give yourself "
+             "read permission for it), then open the model again: if it is the journal of this file's interrupted "
+             "save, the file's last saved content is restored.")
+      .arg(QFileInfo(journal).fileName(), reason);
+}
+
+QString TesDbSqliteModel::incompleteJournalText(const QString& journal) {
+  return QStringLiteral(
+             "A save of this model file was interrupted, and the file's last saved content cannot be restored: its "
+             "journal \"%1\" is cut short or damaged (played back on a copy, it gives no sound model), and the "
+             "model file, as the interrupted save left it, is damaged (its integrity check fails). The model file "
+             "and \"%1\" have been left as they are. Use a copy of the model from before that save if you have "
+             "one, and keep both files if you report the problem.")
+      .arg(QFileInfo(journal).fileName());
+}
+
 QString TesDbSqliteModel::journalInTheWayText(const QString& journal, const QString& reason) {
   const QString name = QFileInfo(journal).fileName();
   return QStringLiteral(
@@ -185,6 +205,15 @@ int TesDbSqliteModel::checkModelFile(const QString& fileName, UnfitJournalPolicy
       tes::diag::line(QStringLiteral("%1 fails the integrity check beside %2, which is not its own journal")
                           .arg(fileName, settled.journal));
       return TesModelFileCheck::damagedBesideJournal;
+    case Outcome::unreadable:
+      tes::diag::line(QStringLiteral("The journal %1 of %2 cannot be read: %3").arg(settled.journal, fileName,
+                                                                                    settled.reason));
+      return TesModelFileCheck::journalUnreadable;
+    case Outcome::incomplete:
+      tes::diag::line(QStringLiteral("The journal %1 of %2 gives no sound model, and the file fails the integrity "
+                                     "check as it stands")
+                          .arg(settled.journal, fileName));
+      return TesModelFileCheck::journalIncomplete;
     case Outcome::cannotSetAside: {
       tes::diag::line(QStringLiteral("%1 is not the journal of %2 and cannot be set aside: %3")
                           .arg(settled.journal, fileName, settled.reason));

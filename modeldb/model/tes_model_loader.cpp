@@ -540,6 +540,8 @@ QString sharedConnectionFile() {
 }  // namespace
 
 int TesModel::loadFromFile(const QString& path) {
+  // A settle of the file stopped midway left a whole copy of the model beside it.
+  tes::db::removeStoppedSettles(path);
   tes::db::JournalSettlement settlement;
   const int check = TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::refuse, &settlement);
   fileCheckText_.clear();
@@ -549,6 +551,10 @@ int TesModel::loadFromFile(const QString& path) {
   if (check == TesModelFileCheck::unfitJournal) fileCheckText_ = TesDbSqliteModel::unfitJournalText();
   if (check == TesModelFileCheck::damagedBesideJournal)
     fileCheckText_ = TesDbSqliteModel::damagedBesideJournalText(settlement.journal);
+  if (check == TesModelFileCheck::journalUnreadable)
+    fileCheckText_ = TesDbSqliteModel::unreadableJournalText(settlement.journal, settlement.reason);
+  if (check == TesModelFileCheck::journalIncomplete)
+    fileCheckText_ = TesDbSqliteModel::incompleteJournalText(settlement.journal);
   if (check != TesModelFileCheck::current) return check;
   const QString previousFile = sharedConnectionFile();
   OwnedDb own(new TesDbSqliteModel, [](TesDbSqliteModel* database) { delete database; });

@@ -306,6 +306,15 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     warn(TesDbSqliteModel::damagedBesideJournalText(settlement.journal), quoted(path));
     return;
   }
+  // Both stay listed: the journal may yet restore the file, or be kept for a report.
+  if (check == TesModelFileCheck::journalUnreadable) {
+    warn(TesDbSqliteModel::unreadableJournalText(settlement.journal, settlement.reason), quoted(path));
+    return;
+  }
+  if (check == TesModelFileCheck::journalIncomplete) {
+    warn(TesDbSqliteModel::incompleteJournalText(settlement.journal), quoted(path));
+    return;
+  }
   // The model opens as the file stands, read-only.
   if (check == TesModelFileCheck::journalInTheWay)
     warn(TesDbSqliteModel::journalInTheWayText(settlement.journal, settlement.reason), quoted(path));

@@ -6,6 +6,7 @@
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/shell/tes_page_factory.h"
+#include "modeldb/tests/support/read_protection.h"
 #include "modeldb/tests/support/write_protection.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/tests/model_file_fixture.h"
@@ -682,6 +683,70 @@ TEST_F(KilledSave, UnderAFileSizeLimitOpenSaysTheSaveCannotBeCompletedHere) {
   EXPECT_EQ(openPath(), "");
   EXPECT_FALSE(isLocked(a));
   // A model all the same: it stays listed.
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
+}
+
+// The file's own journal made unreadable: Open says so with the reason and
+// keeps both; readable again, the journal restores the last save.
+TEST_F(KilledSave, ItsJournalUnreadableIsNamedWithTheReasonAndRestoresTheFileOnceReadable) {
+  const QString a = killedModelFile("a.dbf");
+  const QByteArray before = bytes(a);
+  const QByteArray journal = bytes(a + "-journal");
+  TesModelerSettings::setRecentDbFileList({a});
+  makeWindowWithSavingPages();
+  {
+    tes::test::ReadProtection unreadable(a + "-journal");
+    ASSERT_TRUE(unreadable.isActive());
+    openThroughDialog(a);
+  }
+  ASSERT_EQ(prompter.messages().size(), 1) << messageTexts().join("\n").toStdString();
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[0].text,
+            "A save of this model file may have been interrupted, but the journal beside it, \"a.dbf-journal\", "
+            "cannot be read (permission denied): whether it restores the file's last saved content is not known, "
+            "so nothing has been applied, and the model file and \"a.dbf-journal\" have been left as they are. "
+            "Make \"a.dbf-journal\" readable for you (give yourself read permission for it), then open the model "
+            "again: if it is the journal of this file's interrupted save, the file's last saved content is "
+            "restored.");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "\"" + a + "\"");
+  EXPECT_EQ(bytes(a), before);
+  EXPECT_EQ(bytes(a + "-journal"), journal);
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(a));
+  EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
+
+  openThroughDialog(a);
+  EXPECT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(openPath(), a);
+  EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
+  EXPECT_EQ(folderEntries(), QStringList{"a.dbf"});
+}
+
+// The file's own journal cut short beside the page its save tore: Open
+// says the last save is lost, opens nothing and keeps both files.
+TEST_F(KilledSave, ItsJournalCutShortBesideItsTornFileIsKeptAndTheLastSaveCalledLost) {
+  const QString a = modelFile("a.dbf");
+  ASSERT_TRUE(execOnFile(a, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+  ASSERT_EQ(tes::test::leaveTornWrite(a, true), "");
+  const QByteArray before = bytes(a);
+  const QByteArray journal = bytes(a + "-journal");
+  TesModelerSettings::setRecentDbFileList({a});
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(prompter.messages().size(), 1) << messageTexts().join("\n").toStdString();
+  EXPECT_EQ(prompter.messages()[0].icon, Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[0].text,
+            "A save of this model file was interrupted, and the file's last saved content cannot be restored: its "
+            "journal \"a.dbf-journal\" is cut short or damaged (played back on a copy, it gives no sound model), "
+            "and the model file, as the interrupted save left it, is damaged (its integrity check fails). The model "
+            "file and \"a.dbf-journal\" have been left as they are. Use a copy of the model from before that save "
+            "if you have one, and keep both files if you report the problem.");
+  EXPECT_EQ(prompter.messages()[0].informativeText, "\"" + a + "\"");
+  EXPECT_EQ(bytes(a), before);
+  EXPECT_EQ(bytes(a + "-journal"), journal);
+  EXPECT_EQ(folderEntries(), (QStringList{"a.dbf", "a.dbf-journal", "a.dbf-savemark"}));
+  EXPECT_EQ(openPath(), "");
+  EXPECT_FALSE(isLocked(a));
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{a});
 }
 

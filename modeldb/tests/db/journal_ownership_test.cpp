@@ -8,6 +8,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/read_protection.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeldb/tests/support/write_protection.h"
 
@@ -448,6 +449,166 @@ TEST_F(JournalOwnership, TheReplacedFileReachesTheStorageWithItsFolderBeforeTheJ
   EXPECT_EQ(check, TesModelFileCheck::current);
   EXPECT_EQ(steps, (QStringList{"data model.dbf (journal)", "named model.dbf (journal)", "synced folder (journal)",
                                 "synced folder"}));
+}
+
+// The file's own journal made unreadable: nothing can be told of it, so it
+// is neither called another file's journal nor set aside; readable again,
+// it restores the last save.
+TEST_F(JournalOwnership, AJournalThatCannotBeReadIsNamedWithItsReasonAndRestoresTheFileOnceReadable) {
+  struct Case {
+    const char* name;
+    bool torn;  // the file fails the integrity check as the kill left it
+  };
+  for (const Case& test : {Case{"as the kill left it", false}, Case{"torn", true}}) {
+    SCOPED_TRACE(test.name);
+    const QString folder = path(QString(test.name).replace(' ', '_'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/model.dbf";
+    const QString journal = file + "-journal";
+    ASSERT_TRUE(tes::test::createModelFile(file));
+    save(file, "committed");
+    ASSERT_EQ(test.torn ? tes::test::leaveTornWrite(file, false) : tes::test::leaveInterruptedWrite(file), "");
+    const QByteArray before = bytesOf(file);
+    const QByteArray journalBefore = bytesOf(journal);
+    const QStringList entriesBefore = entries(folder);
+    {
+      tes::test::ReadProtection unreadable(journal);
+      ASSERT_TRUE(unreadable.isActive());
+      for (auto policy :
+           {TesDbSqliteModel::UnfitJournalPolicy::refuse, TesDbSqliteModel::UnfitJournalPolicy::setAside}) {
+        tes::db::JournalSettlement settlement;
+        EXPECT_EQ(TesDbSqliteModel::checkModelFile(file, policy, &settlement), TesModelFileCheck::journalUnreadable);
+        EXPECT_EQ(settlement.outcome, Outcome::unreadable);
+        EXPECT_EQ(settlement.reason, "permission denied");
+      }
+      TesModel model;
+      EXPECT_EQ(model.loadFromFile(file), TesModelFileCheck::journalUnreadable);
+      EXPECT_EQ(model.fileCheckText(),
+                "A save of this model file may have been interrupted, but the journal beside it, "
+                "\"model.dbf-journal\", cannot be read (permission denied): whether it restores the file's last saved "
+                "content is not known, so nothing has been applied, and the model file and \"model.dbf-journal\" "
+                "have been left as they are. Make \"model.dbf-journal\" readable for you (give yourself read "
+                "permission for it), then open the model again: if it is the journal of this file's interrupted "
+                "save, the file's last saved content is restored.");
+      EXPECT_EQ(entries(folder), entriesBefore);
+    }
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(bytesOf(journal), journalBefore);
+    tes::db::JournalSettlement settlement;
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(file, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement),
+              TesModelFileCheck::current);
+    EXPECT_EQ(settlement.outcome, Outcome::rolledBack);
+    EXPECT_EQ(moleculesOf(file), QStringList{"committed"});
+    EXPECT_EQ(entries(folder), QStringList{"model.dbf"});
+  }
+}
+
+// The file's own journal cut short beside the page its save tore: played
+// back, it restores no sound model, and the file is damaged without it.
+// Both programs say that the last save is lost and keep both files; whole,
+// the same journal restores the file.
+TEST_F(JournalOwnership, TheFilesOwnJournalCutShortBesideItsTornFileIsKeptAndTheLastSaveCalledLost) {
+  const QString whole = path("whole.dbf");
+  ASSERT_TRUE(tes::test::createModelFile(whole));
+  save(whole, "committed");
+  ASSERT_EQ(tes::test::leaveTornWrite(whole, false), "");
+  ASSERT_FALSE(tes::db::isJournalInTheWay(whole)) << "the file's own journal";
+  tes::db::JournalSettlement restored;
+  EXPECT_EQ(TesDbSqliteModel::checkModelFile(whole, TesDbSqliteModel::UnfitJournalPolicy::refuse, &restored),
+            TesModelFileCheck::current);
+  EXPECT_EQ(restored.outcome, Outcome::rolledBack);
+  EXPECT_EQ(moleculesOf(whole), QStringList{"committed"});
+
+  const QString file = path("model.dbf");
+  const QString journal = file + "-journal";
+  ASSERT_TRUE(tes::test::createModelFile(file));
+  save(file, "committed");
+  ASSERT_EQ(tes::test::leaveTornWrite(file, true), "");
+  const QByteArray before = bytesOf(file);
+  const QByteArray journalBefore = bytesOf(journal);
+  for (auto policy : {TesDbSqliteModel::UnfitJournalPolicy::refuse, TesDbSqliteModel::UnfitJournalPolicy::setAside}) {
+    tes::db::JournalSettlement settlement;
+    EXPECT_EQ(TesDbSqliteModel::checkModelFile(file, policy, &settlement), TesModelFileCheck::journalIncomplete);
+    EXPECT_EQ(settlement.outcome, Outcome::incomplete);
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(bytesOf(journal), journalBefore);
+  }
+  TesModel model;
+  EXPECT_EQ(model.loadFromFile(file), TesModelFileCheck::journalIncomplete);
+  EXPECT_EQ(model.fileCheckText(),
+            "A save of this model file was interrupted, and the file's last saved content cannot be restored: its "
+            "journal \"model.dbf-journal\" is cut short or damaged (played back on a copy, it gives no sound model), "
+            "and the model file, as the interrupted save left it, is damaged (its integrity check fails). The model "
+            "file and \"model.dbf-journal\" have been left as they are. Use a copy of the model from before that "
+            "save if you have one, and keep both files if you report the problem.");
+  EXPECT_EQ(bytesOf(file), before);
+  EXPECT_EQ(bytesOf(journal), journalBefore);
+  EXPECT_EQ(entries(dir.path()), (QStringList{"model.dbf", "model.dbf-journal", "model.dbf-savemark", "whole.dbf"}));
+}
+
+// Runwright's load removes what a settle stopped midway left beside the
+// model file, as Netwright's Open does; and only what is certainly that:
+// the settle's own regular files in a folder of the settle's name.
+TEST_F(JournalOwnership, ALoadRemovesOnlyWhatIsCertainlyAStoppedSettlesCopy) {
+  const QString outside = path("outside.dbf");
+  writeBytes(outside, QByteArray(4096, 'o'));
+  struct Case {
+    const char* name;
+    std::function<void(const QString& settleFolder)> make;
+    QStringList left;  // in the settle's folder; empty: the folder is gone
+  };
+  const auto settleFiles = [](const QString& folder) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeBytes(folder + "/rollback.dbf", QByteArray(8192, 'x'));
+    writeBytes(folder + "/rollback.dbf-journal", QByteArray(4096, 'y'));
+  };
+  const std::vector<Case> cases = {
+      {"the copy and its journal", settleFiles, {}},
+      {"the copy alone", [&](const QString& f) { settleFiles(f), QFile::remove(f + "/rollback.dbf-journal"); }, {}},
+      {"an empty folder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }, {}},
+      {"a file of another program beside the copy",
+       [&](const QString& f) { settleFiles(f), writeBytes(f + "/notes.txt", "mine"); }, {"notes.txt"}},
+      {"the copy's name a link",
+       [&](const QString& f) {
+         ASSERT_TRUE(QDir().mkpath(f));
+         ASSERT_TRUE(QFile::link(outside, f + "/rollback.dbf"));
+       },
+       {"rollback.dbf"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const QString folder = path(QString(test.name).replace(' ', '_').replace('\'', '_'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/model.dbf";
+    ASSERT_TRUE(tes::test::createModelFile(file));
+    save(file, "committed");
+    const QString settleFolder = folder + "/.model.dbf.settle-Ab3xYz";
+    test.make(settleFolder);
+    {
+      TesModel model;
+      EXPECT_EQ(model.loadFromFile(file), TesModelFileCheck::current);
+      EXPECT_EQ(model.molHash.size(), 1);
+    }
+    TesDbSqliteModel().close();
+    if (test.left.isEmpty()) {
+      EXPECT_EQ(entries(folder), QStringList{"model.dbf"});
+    } else {
+      EXPECT_EQ(entries(settleFolder), test.left);
+    }
+    EXPECT_EQ(bytesOf(outside), QByteArray(4096, 'o'));
+  }
+
+  // A folder of the settle's name that is a link: neither it nor what it
+  // points to is touched.
+  const QString file = path("linked/model.dbf");
+  ASSERT_TRUE(QDir().mkpath(path("linked")));
+  ASSERT_TRUE(tes::test::createModelFile(file));
+  settleFiles(path("elsewhere"));
+  ASSERT_TRUE(QFile::link(path("elsewhere"), path("linked/.model.dbf.settle-Ab3xYz")));
+  TesModel model;
+  EXPECT_EQ(model.loadFromFile(file), TesModelFileCheck::current);
+  EXPECT_EQ(entries(path("linked")), (QStringList{".model.dbf.settle-Ab3xYz", "model.dbf"}));
+  EXPECT_EQ(entries(path("elsewhere")), (QStringList{"rollback.dbf", "rollback.dbf-journal"}));
 }
 
 }  // namespace

@@ -32,4 +32,12 @@ class WriteInProgress {
 // wrong.
 QString leaveInterruptedWrite(const QString& modelFile);
 
+// Leaves a model file as leaveInterruptedWrite does, then tears the page
+// the save changed after the first page (zeros over it, as a write stopped
+// within the page leaves it), so that the file fails SQLite's integrity
+// check until its journal is played back. With `cutJournal` the journal
+// then ends after its first record, the first page's: it no longer holds
+// the torn page. Answers an empty text on success.
+QString leaveTornWrite(const QString& modelFile, bool cutJournal);
+
 }  // namespace tes::test

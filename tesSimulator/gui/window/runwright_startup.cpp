@@ -62,6 +62,8 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
     case TesModelFileCheck::interruptedReadOnly:
     case TesModelFileCheck::interruptedCannotComplete:
     case TesModelFileCheck::damagedBesideJournal:
+    case TesModelFileCheck::journalUnreadable:
+    case TesModelFileCheck::journalIncomplete:
       return QStringLiteral("\n") + model.fileCheckText();
     case TesModelFileCheck::unfitJournal:
       return QStringLiteral("\n") + model.fileCheckText() +
@@ -233,7 +235,7 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
     // A model all the same where only its version or an interrupted save is in the way.
     const bool aModel = code == TesModelFileCheck::older || code == TesModelFileCheck::interruptedReadOnly ||
                         code == TesModelFileCheck::interruptedCannotComplete ||
-                        code == TesModelFileCheck::unfitJournal;
+                        code == TesModelFileCheck::unfitJournal || code == TesModelFileCheck::journalUnreadable;
     prompter.critical(aModel ? QStringLiteral("Model file cannot be loaded.") : QStringLiteral("Model file is invalid."),
                       QStringLiteral("The file\n") + paths.model + QStringLiteral("\n") +
                           modelRefusalText(code, paths.model, *session.model));

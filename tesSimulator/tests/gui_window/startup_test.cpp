@@ -6,6 +6,7 @@
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/read_protection.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeldb/tests/support/write_protection.h"
@@ -37,6 +38,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace Tessura {
 namespace {
@@ -492,6 +495,113 @@ TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
   EXPECT_FALSE(committed.isEmpty());
   EXPECT_EQ(session.model->molHash.keys(), committed);
   EXPECT_FALSE(QFileInfo::exists(model + QStringLiteral("-journal")));
+}
+
+// A journal beside the model that Runwright cannot rightly play back or
+// set aside: one box with the same text Netwright's Open shows, before
+// anything else is asked, and the model file and its journal stay as they
+// were. Readable again, the journal restores the last save at the next start.
+TEST(RunwrightStartup, AModelWhoseJournalCannotRestoreItIsRefusedWithTheTextNetwrightShows) {
+  struct Case {
+    const char* name;
+    bool unreadable;  // otherwise cut short beside the page the save tore
+    QString title;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"unreadable", true, QStringLiteral("Model file cannot be loaded."),
+       QStringLiteral("A save of this model file may have been interrupted, but the journal beside it, "
+                      "\"abc_model.dbf-journal\", cannot be read (permission denied): whether it restores the file's "
+                      "last saved content is not known, so nothing has been applied, and the model file and "
+                      "\"abc_model.dbf-journal\" have been left as they are. Make \"abc_model.dbf-journal\" "
+                      "readable for you (give yourself read permission for it), then open the model again: if it is "
+                      "the journal of this file's interrupted save, the file's last saved content is restored.")},
+      {"cut short", false, QStringLiteral("Model file is invalid."),
+       QStringLiteral("A save of this model file was interrupted, and the file's last saved content cannot be "
+                      "restored: its journal \"abc_model.dbf-journal\" is cut short or damaged (played back on a "
+                      "copy, it gives no sound model), and the model file, as the interrupted save left it, is "
+                      "damaged (its integrity check fails). The model file and \"abc_model.dbf-journal\" have been "
+                      "left as they are. Use a copy of the model from before that save if you have one, and keep "
+                      "both files if you report the problem.")},
+  };
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+    const QString journal = model + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+    ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QStringList committed;
+    {
+      TesModel reference;
+      ASSERT_EQ(reference.loadFromFile(model), 1);
+      committed = reference.molHash.keys();
+    }
+    TesDbSqliteModel().close();
+    const QString failure =
+        c.unreadable ? tes::test::leaveInterruptedWrite(model) : tes::test::leaveTornWrite(model, true);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QByteArray modelBefore = bytes(model);
+    const QByteArray journalBefore = bytes(journal);
+
+    ScriptedPrompter prompter;
+    prompter.answerFiles({QString(), model, test::exampleFolder() + QStringLiteral("/small_cell.geo")});
+    prompter.setDialogHandler(pickBothAndAccept);
+    {
+      std::optional<tes::test::ReadProtection> unreadable;
+      if (c.unreadable) {
+        unreadable.emplace(journal);
+        ASSERT_TRUE(unreadable->isActive());
+      }
+      RunwrightSession session;
+      EXPECT_EQ(prepareSession(1, session), 255);
+    }
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Critical);
+    EXPECT_EQ(prompter.messages()[0].title, c.title);
+    EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model + QStringLiteral("\n\n") + c.text);
+    EXPECT_EQ(bytes(model), modelBefore);
+    EXPECT_EQ(bytes(journal), journalBefore);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"abc_model.dbf", "abc_model.dbf-journal", "abc_model.dbf-savemark"}));
+
+    if (c.unreadable) {
+      ScriptedPrompter again;
+      again.answerFiles({QString(), model, test::exampleFolder() + QStringLiteral("/small_cell.geo")});
+      again.setDialogHandler(pickBothAndAccept);
+      RunwrightSession session;
+      EXPECT_EQ(prepareSession(1, session), -1);
+      EXPECT_TRUE(again.messages().isEmpty());
+      EXPECT_EQ(session.model->molHash.keys(), committed);
+      EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+  }
+}
+
+// A settle of the model stopped midway left a whole copy of the model
+// beside it; the start-up removes it, as Netwright's Open does.
+TEST(RunwrightStartup, AStoppedSettlesCopyOfTheModelIsRemovedAtStartUp) {
+  QTemporaryDir folder;
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+  ASSERT_TRUE(QFile::setPermissions(model, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  const QString settle = folder.filePath(QStringLiteral(".abc_model.dbf.settle-q7Rt2z"));
+  ASSERT_TRUE(QDir().mkpath(settle));
+  ASSERT_TRUE(QFile::copy(model, settle + QStringLiteral("/rollback.dbf")));
+
+  ScriptedPrompter prompter;
+  prompter.answerFiles({QString(), model, test::exampleFolder() + QStringLiteral("/small_cell.geo")});
+  prompter.setDialogHandler(pickBothAndAccept);
+  RunwrightSession session;
+  EXPECT_EQ(prepareSession(1, session), -1);
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).title.toStdString();
+  EXPECT_FALSE(session.model->molHash.isEmpty());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"abc_model.dbf"});
 }
 
 // A journal that belongs to another model is never played back: the model
