@@ -1,5 +1,7 @@
 #include "common/complete_file_writer.h"
 
+#include "common/own_file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +53,8 @@ QString systemError() {
 
 }  // namespace
 
-CompleteFileWriter::CompleteFileWriter(const QString& path) : path_(targetOf(path)) {}
+CompleteFileWriter::CompleteFileWriter(const QString& path, Links links)
+    : path_(links == Links::follow ? targetOf(path) : path), links_(links) {}
 
 QString CompleteFileWriter::targetOf(const QString& path) {
   // The kernel gives up after 40 links; so does this, leaving the last
@@ -84,14 +87,20 @@ bool CompleteFileWriter::syncFolder(const QString& folder) {
   return true;
 }
 
-void CompleteFileWriter::removeLeftovers(const QString& path) {
-  const QString target = targetOf(path);
+void CompleteFileWriter::removeLeftovers(const QString& path, Links links) {
+  const QString target = links == Links::follow ? targetOf(path) : path;
   const QString prefix = partialPrefix(target);
   const QDir folder = QFileInfo(target).absoluteDir();
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
     if (name.size() == prefix.size() + kPartialSuffixLength && name.startsWith(prefix))
-      QFile::remove(folder.filePath(name));
+      removePlainFile(folder.filePath(name));
   }
+}
+
+bool CompleteFileWriter::nameIsFree() {
+  if (links_ == Links::follow || whatNameHolds(path_) != NameHolds::somethingElse) return true;
+  failedCallError = EEXIST;
+  return fail(QStringLiteral("a link, a folder or another entry that is no plain file has the name"));
 }
 
 bool CompleteFileWriter::open() {
@@ -99,6 +108,7 @@ bool CompleteFileWriter::open() {
   error_.clear();
   errorNumber_ = 0;
   const QFileInfo info(path_);
+  if (!nameIsFree()) return false;
   if (info.isDir()) return fail(QStringLiteral("a folder has the name"));
   fd_ = ::open(nativePath(info.absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -109,7 +119,7 @@ bool CompleteFileWriter::open() {
   }
   if (fd_ < 0) return fail(systemError());
   struct stat existing {};
-  if (::stat(nativePath(path_).constData(), &existing) == 0) ::fchmod(fd_, existing.st_mode & 07777);
+  if (::lstat(nativePath(path_).constData(), &existing) == 0) ::fchmod(fd_, existing.st_mode & 07777);
   return true;
 }
 
@@ -131,7 +141,10 @@ bool CompleteFileWriter::commit() {
   if (fd_ < 0) return false;
   if (::fdatasync(fd_) != 0) return fail(systemError());
   report(StorageStep::dataSynced, path_);
-  removeLeftovers(path_);
+  removeLeftovers(path_, Links::refuse);  // path_ is the file itself already
+  // The name is looked at again right before it is given: rename() would
+  // replace an entry put there since open(). (It never writes through one.)
+  if (!nameIsFree()) return false;
   const QByteArray target = nativePath(path_);
   const QString folder = QFileInfo(path_).absolutePath();
   if (partial_.isEmpty()) {

@@ -14,13 +14,17 @@ namespace tes {
 // the new one takes a partial name (".<name>.partial-XXXXXX") for the moment
 // of the replacement; one that a killed program left there is removed by the
 // next commit to the path and by removeLeftovers. A path that is a symbolic
-// link writes the file the link points to, and the link stays.
+// link writes the file the link points to, and the link stays: right for a
+// file the user chose. A file the program names itself is written with
+// Links::refuse: a link, a folder or any other entry that is no plain file
+// under its name is neither followed nor replaced, and the write fails.
 //
 //   CompleteFileWriter file(path);
 //   if (!file.open() || !file.write(bytes) || !file.commit()) report(file.errorString());
 class CompleteFileWriter {
  public:
-  explicit CompleteFileWriter(const QString& path);
+  enum class Links { follow, refuse };
+  explicit CompleteFileWriter(const QString& path, Links links = Links::follow);
   // An uncommitted file is dropped.
   ~CompleteFileWriter();
   CompleteFileWriter(const CompleteFileWriter&) = delete;
@@ -36,15 +40,20 @@ class CompleteFileWriter {
   bool commit();
   // Drops what was written.
   void cancel();
+  // Links::refuse: false (and the failure noted) when the name holds a
+  // link or another entry that is no plain file; always true for follow.
+  bool nameIsFree();
   QString errorString() const { return error_; }
   // The system's error number behind the last failure (ENOSPC, EFBIG, ...);
   // 0 when the failure had no such cause.
   int errorNumber() const { return errorNumber_; }
-  // The file written: the path, a link followed.
+  // The file written: the path, a link followed (Links::follow).
   const QString& path() const { return path_; }
 
-  // Removes what a writer killed while replacing the file left beside it.
-  static void removeLeftovers(const QString& path);
+  // Removes what a writer killed while replacing the file left beside it:
+  // the plain files of its partial names, never a link or a folder there.
+  // Links::follow looks beside the file a link at the path points to.
+  static void removeLeftovers(const QString& path, Links links = Links::follow);
   // The file a path names: symbolic links of its last part followed (to a
   // file that need not exist yet); the path itself when it is no link.
   static QString targetOf(const QString& path);
@@ -63,6 +72,7 @@ class CompleteFileWriter {
   bool fail(const QString& what);
 
   QString path_;
+  Links links_;
   int fd_ = -1;
   QString partial_;  // the name of the file while it has one before commit() ends
   QString error_;

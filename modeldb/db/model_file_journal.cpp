@@ -1,6 +1,7 @@
 #include "modeldb/db/model_file_journal.h"
 
 #include "common/complete_file_writer.h"
+#include "common/own_file_names.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/save_mark.h"
 #include "modeldb/db/scoped_connection.h"
@@ -88,7 +89,7 @@ class FileHold {
 // one would drop every POSIX lock this program holds on it). A refused
 // write is named by its cause ("no space left on the device").
 bool copyBytes(int fromFd, const QString& to, QString* error) {
-  const int target = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int target = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (target < 0) {
     *error = writeRefusalText(errno);
     return false;
@@ -122,7 +123,7 @@ bool copyBytes(int fromFd, const QString& to, QString* error) {
 }
 
 bool copyFile(const QString& from, const QString& to, QString* error) {
-  const int fd = ::open(nativePath(from).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(nativePath(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = systemError();
     return false;
@@ -183,6 +184,13 @@ bool setAside(const QString& journal, const QString& modelFile, QString* newName
     const QString candidate = freeSetAsideName(modelFile);
     if (::link(nativePath(journal).constData(), nativePath(candidate).constData()) == 0) {
       ::unlink(nativePath(journal).constData());
+      CompleteFileWriter::syncFolder(QFileInfo(modelFile).absolutePath());
+      *newName = candidate;
+      return true;
+    }
+    // A folder under the journal's name takes no second name: it is moved.
+    if (errno == EPERM && ::renameat2(AT_FDCWD, nativePath(journal).constData(), AT_FDCWD,
+                                      nativePath(candidate).constData(), RENAME_NOREPLACE) == 0) {
       CompleteFileWriter::syncFolder(QFileInfo(modelFile).absolutePath());
       *newName = candidate;
       return true;
@@ -281,6 +289,9 @@ enum class JournalKind {
 
 // `whyUnreadable` receives the reason of the kind `unreadable`.
 JournalKind kindOfJournal(int fileFd, const QString& file, const QString& journal, QString* whyUnreadable = nullptr) {
+  // A link under the journal's name is no journal of the file, and what it
+  // points to is not read as one; nor a fifo, a folder, ...
+  if (whatNameHolds(journal) != NameHolds::plainFile) return JournalKind::notOwn;
   const JournalIdentity identity = readJournalIdentity(journal);
   if (!identity.unreadable.isEmpty()) {
     if (whyUnreadable) *whyUnreadable = identity.unreadable;
@@ -381,6 +392,17 @@ void removeStoppedSettleCopies(const QString& file) {
   for (const QString& folder : stoppedSettleFolders(file)) removeSettleFolder(folder);
 }
 
+// Nothing, or an empty file, under the journal's name: nothing to settle.
+// (An entry that is no plain file is never taken for an empty journal.)
+bool holdsNoJournal(const QString& journal) {
+  switch (whatNameHolds(journal)) {
+    case NameHolds::nothing: return true;
+    case NameHolds::plainFile: return QFileInfo(journal).size() == 0;
+    case NameHolds::somethingElse: return false;
+  }
+  return false;
+}
+
 JournalSettlement settled(Outcome outcome, const QString& journal, const QString& reason = QString()) {
   JournalSettlement result;
   result.outcome = outcome;
@@ -392,10 +414,8 @@ JournalSettlement settled(Outcome outcome, const QString& journal, const QString
 }  // namespace
 
 bool isHotJournal(const QString& journal) {
-  QFile file(journal);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  char first = 0;
-  return file.read(&first, 1) == 1 && first != 0;
+  const std::optional<QByteArray> first = readPlainFile(journal, 1);
+  return first && first->size() == 1 && first->at(0) != 0;
 }
 
 bool setJournalAside(const QString& modelFile, QString* newName) {
@@ -406,7 +426,7 @@ bool setJournalAside(const QString& modelFile, QString* newName) {
 bool isJournalInTheWay(const QString& modelFile) {
   const QString file = QFileInfo(CompleteFileWriter::targetOf(modelFile)).absoluteFilePath();
   const QString journal = ModelFileWriter::journalPath(file);
-  if (QFileInfo(journal).size() == 0 || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile()) return false;
+  if (holdsNoJournal(journal) || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile()) return false;
   FileHold hold(file);
   if (!hold.isOpen() || hold.heldInSqliteElsewhere()) return false;
   return kindOfJournal(hold.fd(), file, journal) == JournalKind::notOwn;
@@ -426,14 +446,14 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   const QString journal = ModelFileWriter::journalPath(file);
   // An empty journal holds nothing (SQLite leaves one when stopped right
   // after creating it); beside an empty file SQLite ignores any journal.
-  if (QFileInfo(journal).size() == 0 || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile())
+  if (holdsNoJournal(journal) || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile())
     return settled(Outcome::none, journal);
 
   FileHold hold(file);
   if (!hold.isOpen()) return settled(Outcome::cannotComplete, journal, systemError());
   if (!hold.takeExclusively() || hold.heldInSqliteElsewhere()) return settled(Outcome::inUse, journal);
   // Another program may have settled it while this one waited.
-  if (QFileInfo(journal).size() == 0) return settled(Outcome::none, journal);
+  if (holdsNoJournal(journal)) return settled(Outcome::none, journal);
   const bool writable = isWritableWithItsFolder(file);
   if (writable) removeStoppedSettleCopies(file);
 
@@ -456,7 +476,7 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
       return settled(Outcome::cannotSetAside, journal,
                      writable ? systemError() : QStringLiteral("the folder is read-only"));
     // A mark serves only the journal under the journal's name.
-    QFile::remove(saveMarkPath(file));
+    removePlainFile(saveMarkPath(file));
     return setAsideJournal;
   }
   if (!writable) return settled(Outcome::readOnly, journal);
@@ -512,9 +532,9 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
     if (!replacement.write(chunk)) return settled(Outcome::cannotComplete, journal, replacement.errorString());
   }
   if (!replacement.commit()) return settled(Outcome::cannotComplete, journal, replacement.errorString());
-  QFile::remove(journal);
+  removePlainFile(journal);
   CompleteFileWriter::syncFolder(QFileInfo(file).absolutePath());
-  QFile::remove(saveMarkPath(file));
+  removePlainFile(saveMarkPath(file));
   return settled(Outcome::rolledBack, journal);
 }
 

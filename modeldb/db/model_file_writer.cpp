@@ -1,6 +1,7 @@
 #include "modeldb/db/model_file_writer.h"
 
 #include "common/diagnostics.h"
+#include "common/own_file_names.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/save_mark.h"
 #include "modeldb/db/scoped_connection.h"
@@ -55,10 +56,26 @@ QString ModelFileWriter::journalPath(const QString& databasePath) {
 
 void ModelFileWriter::removeLeftovers(const QString& path) {
   CompleteFileWriter::removeLeftovers(path);
-  CompleteFileWriter::removeLeftovers(saveMarkPath(path));
-  // A mark serves only a journal to play back.
-  if (!isHotJournal(journalPath(path))) QFile::remove(saveMarkPath(path));
+  CompleteFileWriter::removeLeftovers(saveMarkPath(path), CompleteFileWriter::Links::refuse);
+  // A mark serves only a journal to play back. (Only a plain file is a
+  // mark; anything else under its name is left to setAsideWhatIsInTheWay.)
+  if (!isHotJournal(journalPath(path))) removePlainFile(saveMarkPath(path));
   removeStoppedSettles(path);
+}
+
+QList<ModelFileWriter::SetAside> ModelFileWriter::setAsideWhatIsInTheWay(const QString& path) {
+  QList<SetAside> moved;
+  const QString journal = journalPath(path);
+  QString newName;
+  // Named as every journal that is not the file's own.
+  if (whatNameHolds(journal) == NameHolds::somethingElse && setJournalAside(path, &newName))
+    moved.append({journal, newName});
+  const QString mark = saveMarkPath(path);
+  if (whatNameHolds(mark) == NameHolds::somethingElse) {
+    newName = setAsideUnderNewName(mark);
+    if (!newName.isEmpty()) moved.append({mark, newName});
+  }
+  return moved;
 }
 
 bool ModelFileWriter::writeNewDatabase(const QStringList& statements) {
@@ -86,9 +103,12 @@ bool ModelFileWriter::writeCopyOf(const QString& source) {
 // does not take is set aside, never deleted; only an own journal that
 // cannot be played back here goes, once the new file stands.
 bool ModelFileWriter::commit() {
+  // Nothing beside a name that is no file of the program's is looked at.
+  if (!file_.nameIsFree()) return false;
   const QString journal = journalPath(file_.path());
+  setAsideWhatIsInTheWay(file_.path());
   bool removeAfterwards = false;
-  if (QFileInfo::exists(journal)) {
+  if (whatNameHolds(journal) == NameHolds::plainFile) {
     const JournalSettlement settlement =
         QFileInfo(file_.path()).isFile()
             ? settleRollbackJournal(file_.path(), UnfitJournal::setAside, [](const QString&) { return true; })
@@ -97,7 +117,7 @@ bool ModelFileWriter::commit() {
     switch (settlement.outcome) {
       case JournalSettlement::Outcome::none:
         // Empty, or a journal SQLite ignores that changed nothing of the file.
-        QFile::remove(journal);
+        removePlainFile(journal);
         break;
       case JournalSettlement::Outcome::unfit:
       case JournalSettlement::Outcome::damaged:
@@ -117,7 +137,7 @@ bool ModelFileWriter::commit() {
     }
   }
   if (!file_.commit()) return false;
-  if (removeAfterwards) QFile::remove(journal);
+  if (removeAfterwards) removePlainFile(journal);
   return true;
 }
 

@@ -18,7 +18,11 @@ namespace tes::db {
 //   return writer.commit();
 class ModelFileWriter {
  public:
-  explicit ModelFileWriter(const QString& path) : file_(path) {}
+  // Links::follow for the file the user chose; Links::refuse for a copy
+  // under a name the program makes itself.
+  explicit ModelFileWriter(const QString& path,
+                           CompleteFileWriter::Links links = CompleteFileWriter::Links::follow)
+      : file_(path, links) {}
 
   // Opens the nameless file in the path's folder; false when the folder
   // cannot hold it.
@@ -41,6 +45,18 @@ class ModelFileWriter {
   // Removes what a writer killed while replacing the file, or while marking
   // a save of it, and a settle of its journal stopped half-way left beside it.
   static void removeLeftovers(const QString& path);
+
+  // An entry moved out of the way: from its name to the new one.
+  struct SetAside {
+    QString from;
+    QString to;
+  };
+  // Moves what is no plain file (a link, a folder, a fifo, ...) from the
+  // names the program writes beside a model file (the journal, the save
+  // mark) to new names: a link there would send the program's writes onto
+  // another file. Nothing a link points to is read or changed. What could
+  // not be moved stays, and is not listed.
+  static QList<SetAside> setAsideWhatIsInTheWay(const QString& path);
 
  private:
   CompleteFileWriter file_;

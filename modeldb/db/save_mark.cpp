@@ -1,6 +1,9 @@
 #include "modeldb/db/save_mark.h"
 
 #include "common/complete_file_writer.h"
+#include "common/own_file_names.h"
+#include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/storage_refusal.h"
 
 #include <QFile>
@@ -87,9 +90,11 @@ QString saveMarkPath(const QString& databasePath) {
 }
 
 std::optional<SaveMark> readSaveMark(const QString& databasePath) {
-  QFile file(saveMarkPath(databasePath));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QList<QByteArray> words = file.read(256).simplified().split(' ');
+  // Only a plain file is a mark: a link would make another file of the
+  // user's speak for the journal.
+  const std::optional<QByteArray> text = readPlainFile(saveMarkPath(databasePath), 256);
+  if (!text) return std::nullopt;
+  const QList<QByteArray> words = text->simplified().split(' ');
   if (words.size() != 4 || words.at(0) != kMarkHeader) return std::nullopt;
   SaveMark mark;
   bool ok[3] = {false, false, false};
@@ -118,6 +123,22 @@ bool statementWrites(const QSqlQuery& prepared) {
   return statement && !sqlite3_stmt_readonly(statement);
 }
 
+bool clearJournalName(const QSqlDatabase& connection) {
+  sqlite3* handle = handleOf(connection);
+  if (!handle) return true;
+  const QString file = fileOf(handle);
+  // A connection that writes has its journal open already.
+  if (file.isEmpty() || sqlite3_db_readonly(handle, "main") != 0 ||
+      sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE)
+    return true;
+  // SQLite opens no journal through a link, and takes what lies under the
+  // name for a journal to play back on the next read: whatever is no plain
+  // file there is set aside as every journal that is not the file's own.
+  QString setAsideAs;
+  return whatNameHolds(ModelFileWriter::journalPath(file)) != NameHolds::somethingElse ||
+         setJournalAside(file, &setAsideAs);
+}
+
 bool markSaveBeforeWrite(const QSqlDatabase& connection) {
   sqlite3* handle = handleOf(connection);
   if (!handle) return true;
@@ -125,6 +146,11 @@ bool markSaveBeforeWrite(const QSqlDatabase& connection) {
   if (file.isEmpty() || sqlite3_db_readonly(handle, "main") != 0) return true;
   // The mark goes before the first write; a transaction that wrote has one.
   if (sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE) return true;
+
+  if (!clearJournalName(connection)) {
+    noteStorageRefusal(connection, EEXIST);
+    return false;
+  }
 
   quint32 before = 0;
   if (!userVersion(handle, &before)) return true;  // the statement itself will fail and say why
@@ -134,8 +160,17 @@ bool markSaveBeforeWrite(const QSqlDatabase& connection) {
   quint32 nonce = 0;
   if (!journalNonce(handle, &nonce)) return true;
 
-  CompleteFileWriter::removeLeftovers(saveMarkPath(file));
-  CompleteFileWriter mark(saveMarkPath(file));
+  // The mark is a name of this program's: a link under it (anyone who may
+  // write into the folder can put one there) would send the mark onto
+  // another file. Whatever is no plain file there is moved out of the way,
+  // so that the save keeps its mark; when it cannot be, the save stops.
+  const QString markPath = saveMarkPath(file);
+  if (whatNameHolds(markPath) == NameHolds::somethingElse && setAsideUnderNewName(markPath).isEmpty()) {
+    noteStorageRefusal(connection, EEXIST);
+    return false;
+  }
+  CompleteFileWriter::removeLeftovers(markPath, CompleteFileWriter::Links::refuse);
+  CompleteFileWriter mark(markPath, CompleteFileWriter::Links::refuse);
   const QByteArray text = QByteArray(kMarkHeader) + ' ' + QByteArray::number(nonce) + ' ' +
                           QByteArray::number(before) + ' ' + QByteArray::number(after) + '\n';
   if (mark.open() && mark.write(text) && mark.commit()) return true;
@@ -152,7 +187,7 @@ void dropSaveMark(const QSqlDatabase& connection) {
   quint32 token = 0;
   // Only the mark of this connection's last save: another program may
   // have begun a save of its own since.
-  if (mark && userVersion(handle, &token) && token == mark->tokenAfter) QFile::remove(saveMarkPath(file));
+  if (mark && userVersion(handle, &token) && token == mark->tokenAfter) removePlainFile(saveMarkPath(file));
 }
 
 }  // namespace tes::db

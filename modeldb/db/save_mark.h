@@ -38,6 +38,11 @@ quint32 changeCounterOf(const QByteArray& firstPage);
 // go on (what the storage refused is noted on the connection).
 bool markSaveBeforeWrite(const QSqlDatabase& connection);
 
+// Before a connection that may write reads: a link, a folder or any entry
+// that is no plain file under the journal's name is set aside (SQLite would
+// refuse to read the file beside it). False when it stays there.
+bool clearJournalName(const QSqlDatabase& connection);
+
 // After a commit the journal is gone and its mark of no more use.
 void dropSaveMark(const QSqlDatabase& connection);
 

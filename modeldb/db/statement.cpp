@@ -18,6 +18,7 @@ Statement::Statement(const QSqlDatabase& connection, const QString& sql)
   connectionName_ = connection.connectionName();
   query_ = QSqlQuery(connection);
   query_.setForwardOnly(true);
+  clearJournalName(connection);
   prepared_ = query_.prepare(sql_);
 }
 

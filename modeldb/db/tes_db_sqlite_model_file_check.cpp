@@ -2,6 +2,7 @@
 // of an older file. Both work on the private connection "testDbFile", so the
 // model connection "sqlite_modeler" is never disturbed.
 #include "common/diagnostics.h"
+#include "common/own_file_names.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
@@ -102,7 +103,8 @@ int classify(const QString& fileName, const QStringList& schemaTables, bool asIt
 }  // namespace
 
 bool TesDbSqliteModel::hasRollbackJournal(const QString& fileName) {
-  return QFileInfo::exists(tes::db::ModelFileWriter::journalPath(fileName));
+  // A link there counts, even one to nothing: the settle moves it aside.
+  return tes::whatNameHolds(tes::db::ModelFileWriter::journalPath(fileName)) != tes::NameHolds::nothing;
 }
 
 QString TesDbSqliteModel::interruptedReadOnlyText() {

@@ -1,6 +1,8 @@
 #include "modeldb/share/tes_share.h"
 
+#include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
+#include "common/own_file_names.h"
 #include "common/prompter.h"
 
 #include <QCoreApplication>
@@ -9,8 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
-#include <QTextStream>
 
 #include <unistd.h>
 
@@ -56,31 +56,37 @@ QHash<QString, QString>& recordedEntries() {
 
 QString givenPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
+QString guardPath(const QString& lockFile) { return lockFile + QStringLiteral(".guard"); }
+
+// The list and its guard are the program's own only as plain files: a link
+// under either name would make the list's reads and rewrites, or the
+// guard's, land on another file. Such an entry is never used, only named.
+QStringList lockNamesInTheWay() {
+  QStringList inTheWay;
+  const QString lockFile = TesShare::getLockFilePath();
+  for (const QString& name : {lockFile, guardPath(lockFile)})
+    if (tes::whatNameHolds(name) == tes::NameHolds::somethingElse) inTheWay << name;
+  return inTheWay;
+}
+
 enum class ReadOutcome { Missing, Unreadable, Read };
 
 ReadOutcome readEntries(const QString& lockFile, QStringList& entries) {
-  QFile file(lockFile);
-  if (!file.exists()) return ReadOutcome::Missing;
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return ReadOutcome::Unreadable;
-  QTextStream in(&file);
-  in.setCodec("UTF-8");
-  while (!in.atEnd()) {
-    const QString line = in.readLine().trimmed();
-    if (!line.isEmpty()) entries << line;
+  if (tes::whatNameHolds(lockFile) == tes::NameHolds::nothing) return ReadOutcome::Missing;
+  constexpr qint64 kLargestList = 16 * 1024 * 1024;
+  const std::optional<QByteArray> text = tes::readPlainFile(lockFile, kLargestList);
+  if (!text) return ReadOutcome::Unreadable;
+  for (const QString& line : QString::fromUtf8(*text).split(QLatin1Char('\n'))) {
+    const QString entry = line.trimmed();
+    if (!entry.isEmpty()) entries << entry;
   }
   return ReadOutcome::Read;
 }
 
 // Replaces the list in one step, so a reader never sees half of it.
 bool writeEntries(const QString& lockFile, const QStringList& entries) {
-  QSaveFile file(lockFile);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
-  const QByteArray text = entries.join(QLatin1Char('\n')).toUtf8();
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  tes::CompleteFileWriter file(lockFile, tes::CompleteFileWriter::Links::refuse);
+  return file.open() && file.write(entries.join(QLatin1Char('\n')).toUtf8()) && file.commit();
 }
 
 }  // namespace
@@ -98,7 +104,14 @@ int TesShare::getLock(const QString& modelFilePath) {
     tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
     return LockUnwritable;
   }
-  QLockFile guard(lockFile + QStringLiteral(".guard"));
+  const QStringList inTheWay = lockNamesInTheWay();
+  if (!inTheWay.isEmpty()) {
+    TES_ERROR_AT(QStringLiteral(" 4"));
+    tes::diag::line(QStringLiteral("Can't use file ") + inTheWay.first() +
+                    QStringLiteral(": it is a link, a folder or another entry that is no plain file"));
+    return LockUnwritable;
+  }
+  QLockFile guard(guardPath(lockFile));
   if (!guard.tryLock(kGuardTimeoutMs)) {
     TES_ERROR_AT(QStringLiteral(" 2"));
     tes::diag::line(QStringLiteral("Can't read file ") + lockFile);
@@ -139,9 +152,9 @@ int TesShare::getLock(const QString& modelFilePath) {
 // deleted while it was open.
 bool TesShare::releaseLock(const QString& modelFilePath) {
   const QString lockFile = getLockFilePath();
-  QLockFile guard(lockFile + QStringLiteral(".guard"));
+  QLockFile guard(guardPath(lockFile));
   QStringList entries;
-  if (!QFileInfo(lockFolderPath()).isDir() || !guard.tryLock(kGuardTimeoutMs) ||
+  if (!QFileInfo(lockFolderPath()).isDir() || !lockNamesInTheWay().isEmpty() || !guard.tryLock(kGuardTimeoutMs) ||
       readEntries(lockFile, entries) != ReadOutcome::Read) {
     TES_ERROR_AT(QStringLiteral(" 1"));
     tes::diag::line(QStringLiteral("Can't read file ") + lockFile);
@@ -164,6 +177,22 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
 
 bool TesShare::getLockOrWarn(const QString& modelFilePath) {
   if (getLock(modelFilePath) == LockTaken) return true;
+  const QStringList inTheWay = lockNamesInTheWay();
+  if (!inTheWay.isEmpty()) {
+    const QString name = QLatin1Char('"') + inTheWay.first() + QLatin1Char('"');
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Warning;
+    message.text = QStringLiteral("The lock file cannot be used, so the file \"") + modelFilePath +
+                   QStringLiteral("\" has not been taken.\n\n") + name +
+                   QStringLiteral(" is not a plain file: a link, a folder or another kind of entry stands under the "
+                                  "name the program keeps for its lock file, so it was neither read nor written.\n\n"
+                                  "Move or delete ") +
+                   name + QStringLiteral(", then try again.");
+    message.buttons = tes::Prompter::Ok;
+    message.defaultButton = tes::Prompter::Ok;
+    tes::Prompter::current().ask(message);
+    return false;
+  }
   const QString text =
       QStringLiteral("The file is locked.") + QStringLiteral("\n\n\"") + modelFilePath + QLatin1Char('"') +
       QStringLiteral("\n\nThe file may be used by another application. Close the file in that application first "

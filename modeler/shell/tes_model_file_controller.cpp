@@ -1,6 +1,7 @@
 #include "modeler/shell/tes_model_file_controller.h"
 
 #include "common/diagnostics.h"
+#include "common/own_file_names.h"
 #include "common/prompter.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_refusal.h"
@@ -75,12 +76,32 @@ void warnIfReadOnly(const QString& path) {
                                 "you may write to."));
 }
 
+// Tells what stood under a name the program writes beside a model file (its
+// journal, its save mark) without being a plain file, and was moved out of
+// the way: a link there would have sent the program's writes onto another
+// file.
+void tellSetAside(const QString& modelPath, const QList<tes::db::ModelFileWriter::SetAside>& moved) {
+  if (moved.isEmpty()) return;
+  QStringList lines;
+  for (const auto& entry : moved)
+    lines << quoted(QFileInfo(entry.from).fileName()) + QStringLiteral(" is now ") +
+                 quoted(QFileInfo(entry.to).fileName());
+  warn(QStringLiteral("Beside the model file ") + quoted(modelPath) +
+           QStringLiteral(", a link, a folder or another entry that is no plain file stood under a name the program "
+                          "keeps for its own files, and has been renamed:"),
+       lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nA link there would have sent the program's writes to the file it points to. Nothing "
+                          "it points to was read or changed."));
+}
+
 // Copies a model file; the target shows only a complete copy, and the lock
 // on it is taken (by mayTakePath) once the copy waits for its name. A write
-// the file system refused leaves its error number in errorNumber.
+// the file system refused leaves its error number in errorNumber. A target
+// whose name the program made itself (Links::refuse) is never a link.
 bool copyModelFile(const QString& from, const QString& to, const std::function<bool()>& mayTakePath = {},
-                   int* errorNumber = nullptr) {
-  tes::db::ModelFileWriter copy(to);
+                   int* errorNumber = nullptr,
+                   tes::CompleteFileWriter::Links links = tes::CompleteFileWriter::Links::follow) {
+  tes::db::ModelFileWriter copy(to, links);
   const auto failed = [&] {
     if (errorNumber) *errorNumber = copy.errorNumber();
     return false;
@@ -116,7 +137,9 @@ QString TesModelFileController::oldVersionCopyName(const QString& path) {
   const QString ending = dbf ? QStringLiteral(".dbf") : QString();
   for (int n = 1;; ++n) {
     const QString candidate = base + QStringLiteral("_old_v") + QString::number(n) + ending;
-    if (!QFileInfo::exists(candidate)) return candidate;
+    // A link (even one to nothing) takes the name too: the copy is never
+    // written where a link points.
+    if (tes::whatNameHolds(candidate) == tes::NameHolds::nothing) return candidate;
   }
 }
 
@@ -164,6 +187,7 @@ void TesModelFileController::newModel() {
   // folder without permission) leaves the open one open.
   const bool vanished = modelOpen && openFileHasVanished();
   if (modelOpen && !vanished && !saveBeforeLeaving()) return;
+  tellSetAside(path, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(path));
 
   auto cannotCreate = [&](int errorNumber) {
     Prompter::Message message;
@@ -249,7 +273,7 @@ bool TesModelFileController::askToLeaveOpenModel(const QString& path, OpenVia vi
 }
 
 bool TesModelFileController::backUpAndUpgrade(const QString& path, const QString& copyName) {
-  if (!copyModelFile(path, copyName)) {
+  if (!copyModelFile(path, copyName, {}, nullptr, tes::CompleteFileWriter::Links::refuse)) {
     warn(QStringLiteral("The original copy could not be written, so the file has not been upgraded."),
          quoted(copyName));
     return false;
@@ -348,6 +372,7 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   }
   // What a save killed while it replaced this file left beside it.
   tes::db::ModelFileWriter::removeLeftovers(path);
+  tellSetAside(path, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(path));
 
   if (upgrade && !backUpAndUpgrade(path, copyName)) return;
   if (modelOpen && !closeCurrentModel(true)) {
@@ -468,6 +493,7 @@ void TesModelFileController::saveModelAs() {
     warn(QStringLiteral("Not all changes were saved, so the model has not been copied."), saveOutcomeText(outcome));
     return;
   }
+  tellSetAside(target, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(target));
   Tes::dbModel->close();
   // The open model keeps its lock until the copy holds one.
   bool lockAsked = false;

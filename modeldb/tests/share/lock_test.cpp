@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,6 +195,68 @@ TEST_F(ModelFileLock, RefusalIsToldInAnInformationBoxNamingBothPaths) {
                 "then try again.\n\nIf the problem still exists, you may manually remove the line containing the "
                 "file path in the lock file (see below) or delete the lock file.\n\nLock file:    \"" +
                 TesShare::getLockFilePath() + "\"");
+}
+
+// The list and its guard are the program's own names: a link under either
+// (to a file of the user's elsewhere), a fifo or a folder is never read,
+// written or removed; the lock is refused, and the box names the entry.
+TEST_F(ModelFileLock, AnEntryThatIsNoPlainFileUnderTheListsOrTheGuardsNameIsNamedAndLeft) {
+  const QString outside = tmp_.path() + "/outside.txt";
+  const QByteArray notes("the user's own notes\n");
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(notes);
+  }
+  const QString a = model("a.dbf");
+  const QString list = TesShare::getLockFilePath();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(list).path()));
+  ASSERT_TRUE(QFile::setPermissions(QFileInfo(list).path(),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  struct Case {
+    const char* label;
+    QString name;
+    std::function<bool(const QString&)> plant;
+  };
+  const auto link = [&](const QString& at) { return QFile::link(outside, at); };
+  const auto fifo = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+  const auto folder = [](const QString& at) { return QDir().mkpath(at); };
+  const std::vector<Case> cases{{"link as the list", list, link},
+                                {"fifo as the list", list, fifo},
+                                {"folder as the list", list, folder},
+                                {"link as the guard", list + ".guard", link},
+                                {"fifo as the guard", list + ".guard", fifo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(c.plant(c.name));
+    const QFileInfo before(c.name);
+    {
+      tes::test::DiagnosticCapture capture;
+      EXPECT_EQ(TesShare::getLock(a), TesShare::LockUnwritable);
+      EXPECT_TRUE(capture.contains("Can't use file " + c.name +
+                                   ": it is a link, a folder or another entry that is no plain file"));
+      EXPECT_FALSE(TesShare::releaseLock(a));
+    }
+    tes::test::ScriptedPrompter prompter;
+    EXPECT_FALSE(TesShare::getLockOrWarn(a));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages()[0].text,
+              "The lock file cannot be used, so the file \"" + a + "\" has not been taken.\n\n\"" + c.name +
+                  "\" is not a plain file: a link, a folder or another kind of entry stands under the name the "
+                  "program keeps for its lock file, so it was neither read nor written.\n\nMove or delete \"" +
+                  c.name + "\", then try again.");
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), notes);
+    const QFileInfo after(c.name);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_TRUE(after.exists() || after.isSymLink());
+    ASSERT_TRUE(after.isDir() ? QDir(c.name).removeRecursively() : QFile::remove(c.name));
+  }
+  // With the names free again, the lock is taken as ever.
+  EXPECT_EQ(TesShare::getLock(a), TesShare::LockTaken);
 }
 
 }  // namespace
