@@ -173,7 +173,8 @@ void CpaEdit::drawSpecies(const QString& cpxOrvixId) {
   if (cpxOrvixId.isEmpty()) return;
   const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), cpxOrvixId));
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
-  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), true, Tes::dbModel);
+  // The page shows the alias's annotation, not the species' or its parts'.
+  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), true, Tes::dbModel, EntityTexts::AnnotationWhenAsked);
   sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
 }
 
