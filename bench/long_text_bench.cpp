@@ -2,16 +2,23 @@
 // a model (as after File > Open, and on every return to it) whose annotation
 // or molecule name is very long, how long the interaction panel takes to
 // show a very long annotation, and how long each editor page takes to open
-// an entity with a 10 MiB annotation and an 8 MB name. Best wall time of
-// several runs, the page shown at 1440 x 900 and every pending event
-// (layout, painting) done.
+// an entity with a 10 MiB annotation and an 8 MB name. The summary and panel
+// cases print the best wall time of several runs; the page shown at
+// 1440 x 900 and every pending event (layout, painting) done.
 //
 // Each editor page opens in a process of its own (the example model
 // receptor_ligand.dbf with the long texts written into one entity), which is
 // given up after --timeout seconds for all its runs: a page that freezes is
-// reported as such.
+// reported as such. A user meets the first run of a fresh process, with its
+// first layouts, fonts and caches; it is printed beside the best run.
 //
-//   long_text_bench [--runs N] [--timeout S] [--page NAME]
+// Then the example model with a 10 MiB annotation in every entity: in a
+// fresh process per page, File > Open (the summary shown), the page, and the
+// summary again through the Model button, each step's first run and best.
+//
+//   long_text_bench [--runs N] [--timeout S]
+//   long_text_bench --page NAME [--annotated-model FILE] [--runs N]   one process's runs
+//   long_text_bench --write-annotated-model FILE                      the model, for profiling
 
 #include "common/testsupport/scripted_prompter.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -32,12 +39,15 @@
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/shell/tes_main_window.h"
 #include "modeler/summary/model_summary.h"
+#include "modeler/tests/example_entity_pages.h"
 #include "modeler/tests/settings_sandbox.h"
 #include "modeler/transformation/trn_edit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -110,65 +120,64 @@ double interactionCase(int runs, const QString& annotation) {
   });
 }
 
-// ---- the editor pages
+// ---- the editor pages and the model of long annotations: each measurement
+// in a process of its own, so that its first run is what a user meets after
+// starting the program
 
-struct PageCase {
-  const char* name;
-  const char* table;
-  const char* nameColumn;
-  const char* id;
-  std::function<void(TesMainWindow&)> open;
-};
+using PageCase = tes::test::ExampleEntityPage;
+const auto& kPages = tes::test::kExampleEntityPages;
 
-void openMolecule(TesMainWindow& window) { window.showMolEdit()->loadMol(QStringLiteral("mol-000001")); }
+// The tables of the example model's entities: every row gets a long annotation.
+const char* const kEntityTables[] = {"mol", "mcp", "bst", "mli", "cpx", "cpxAlias", "cxi", "cad", "trn"};
 
-const PageCase kPages[] = {
-    {"molecule", "mol", "shortName", "mol-000001", openMolecule},
-    {"component", "mcp", "shortName", "mcp-000001",
-     [](TesMainWindow& window) {
-       openMolecule(window);
-       MolEdit* page = window.showMolEdit();
-       page->slot_highlightSdc(page->getSdcMol()->getListSdcMcp().value(0));
-     }},
-    {"site", "bst", "shortName", "bst-000001",
-     [](TesMainWindow& window) {
-       openMolecule(window);
-       MolEdit* page = window.showMolEdit();
-       page->slot_highlightSdc(page->getSdcMol()->getListSdcBst().value(0));
-     }},
-    {"interaction", "mli", "shortName", "mli-000001",
-     [](TesMainWindow& window) {
-       window.showMliEdit()->loadMli(QStringLiteral("mli-000001"), QStringLiteral("mol-000001"));
-     }},
-    {"complex", "cpx", "shortName", "cps-000003",
-     [](TesMainWindow& window) { window.showCpxEdit()->loadCpx(QStringLiteral("cps-000003")); }},
-    {"alias", "cpxAlias", "alias", "cpx-000004",
-     [](TesMainWindow& window) { window.showCpaEdit()->loadCpa(QStringLiteral("cpx-000004")); }},
-    {"association", "cxi", "shortName", "cpi-000001",
-     [](TesMainWindow& window) { window.showCaiEdit(true)->loadCai(QStringLiteral("cpi-000001")); }},
-    {"dissociation", "cad", "shortName", "cpd-000001",
-     [](TesMainWindow& window) { window.showCadEdit()->loadCad(QStringLiteral("cpd-000001")); }},
-    {"transformation", "trn", "shortName", "trn-000001",
-     [](TesMainWindow& window) { window.showTrnEdit()->loadTrn(QStringLiteral("trn-000001")); }},
-};
-
-bool writeLongTexts(const QString& path, const PageCase& c) {
+// Runs `change` on the model file at `path`; false when a statement failed.
+bool changeModelFile(const QString& path, const std::function<bool(QSqlDatabase&)>& change) {
   bool ok = false;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("longTexts"));
     db.setDatabaseName(path);
-    QSqlQuery query(db);
-    // Table and column names come from the fixed table above.
-    ok = db.open() && query.prepare(QStringLiteral("update %1 set %2 = ?, annotation = ? where orvixId = ?")
-                                        .arg(QLatin1String(c.table), QLatin1String(c.nameColumn)));
-    query.addBindValue(QString(8000000, 'N'));
-    query.addBindValue(QString(10 * kMiB, 'a'));
-    query.addBindValue(QLatin1String(c.id));
-    ok = ok && query.exec() && query.numRowsAffected() == 1;
+    ok = db.open() && change(db);
     db.close();
   }
   QSqlDatabase::removeDatabase(QStringLiteral("longTexts"));
   return ok;
+}
+
+bool copyExampleModel(const QString& path) {
+  return QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path) &&
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool writeLongTexts(const QString& path, const PageCase& c) {
+  return changeModelFile(path, [&](QSqlDatabase& db) {
+    QSqlQuery query(db);
+    // Table and column names come from the fixed table of pages.
+    bool ok = query.prepare(QStringLiteral("update %1 set %2 = ?, annotation = ? where orvixId = ?")
+                                .arg(QLatin1String(c.table), QLatin1String(c.nameColumn)));
+    query.addBindValue(QString(8000000, 'N'));
+    query.addBindValue(QString(10 * kMiB, 'a'));
+    query.addBindValue(QLatin1String(c.id));
+    return ok && query.exec() && query.numRowsAffected() == 1;
+  });
+}
+
+// The example model with a 10 MiB annotation in every entity; the number of
+// entities, or -1 when the file could not be written.
+int writeAnnotatedModel(const QString& path) {
+  int entities = 0;
+  const bool ok = copyExampleModel(path) && changeModelFile(path, [&](QSqlDatabase& db) {
+                    for (const char* table : kEntityTables) {
+                      QSqlQuery query(db);
+                      // Table names come from the fixed list above.
+                      if (!query.prepare(QStringLiteral("update %1 set annotation = ?").arg(QLatin1String(table))))
+                        return false;
+                      query.addBindValue(QString(10 * kMiB, 'a'));
+                      if (!query.exec()) return false;
+                      entities += query.numRowsAffected();
+                    }
+                    return true;
+                  });
+  return ok ? entities : -1;
 }
 
 double threadCpuSeconds() {
@@ -177,35 +186,151 @@ double threadCpuSeconds() {
   return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// Opens the page in this process; the wall seconds (and in `cpuSeconds`
-// the processor time of this thread, which a busy machine inflates less),
-// or a negative number when the model could not be prepared.
-double pageCase(const PageCase& c, double* cpuSeconds) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("long.dbf"));
-  if (!QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path) ||
-      !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner) || !writeLongTexts(path, c))
-    return -1;
-  tes::test::ScriptedPrompter prompter;
-  Tes::dbModel = new TesDbSqliteModel();
-  TesShare::setModelDb(Tes::dbModel);
-  auto window = std::make_unique<TesMainWindow>();
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  Tes::mainWindow = window.get();
-  window->resize(1440, 900);
-  window->show();
-  window->openModelFile(path);
-  QApplication::processEvents();
+// Wall and thread processor seconds of one step (the processor time of this
+// thread, which a busy machine inflates less), every pending event done.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+Timing timed(const std::function<void()>& work) {
   QElapsedTimer timer;
   timer.start();
   const double cpuStart = threadCpuSeconds();
-  c.open(*window);
+  work();
   QApplication::processEvents();
-  const double seconds = timer.nsecsElapsed() / 1e9;
-  *cpuSeconds = threadCpuSeconds() - cpuStart;
-  window.reset();
-  Tes::mainWindow = nullptr;
-  return seconds;
+  return {timer.nsecsElapsed() / 1e9, threadCpuSeconds() - cpuStart};
+}
+
+// The main window of a fresh session on the model at `path`, with its
+// settings in a sandbox and answers scripted; closed without saving.
+class Session {
+ public:
+  Session() {
+    Tes::dbModel = new TesDbSqliteModel();
+    TesShare::setModelDb(Tes::dbModel);
+    window_ = std::make_unique<TesMainWindow>();
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    Tes::mainWindow = window_.get();
+    window_->resize(1440, 900);
+    window_->show();
+    QApplication::processEvents();
+  }
+  ~Session() {
+    window_.reset();
+    Tes::mainWindow = nullptr;
+    TesShare::setModelDb(nullptr);
+    delete Tes::dbModel;
+    Tes::dbModel = nullptr;
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // File > Open, as the user chooses the file: the summary shows it.
+  void open(const QString& path) {
+    prompter_.answerFiles({path});
+    window_->openModel();
+  }
+  // The Model button: the summary again.
+  void showSummary() { window_->findChild<QAction*>(QStringLiteral("actionModel"))->trigger(); }
+  TesMainWindow& window() { return *window_; }
+
+ private:
+  tes::test::ScriptedPrompter prompter_;
+  std::unique_ptr<TesMainWindow> window_;
+};
+
+// The page with the long texts in its entity: one run's timing, or a
+// negative wall time when the model could not be prepared.
+Timing pageRun(const PageCase& c) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("long.dbf"));
+  if (!copyExampleModel(path) || !writeLongTexts(path, c)) return {-1, -1};
+  Session session;
+  session.open(path);
+  QApplication::processEvents();
+  return timed([&] { c.open(session.window()); });
+}
+
+// On a copy of the model of long annotations at `model`: the open, the page,
+// and the summary shown again after it.
+QList<Timing> annotatedModelRun(const QString& model, const PageCase& c) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("annotated.dbf"));
+  if (!QFile::copy(model, path)) return {};
+  Session session;
+  const Timing open = timed([&] { session.open(path); });
+  const Timing page = timed([&] { c.open(session.window()); });
+  const Timing back = timed([&] { session.showSummary(); });
+  return {open, page, back};
+}
+
+// The runs of one child process: each run's timings on a line of its own.
+int childRuns(int runs, const std::function<QList<Timing>()>& run) {
+  for (int i = 0; i < runs; ++i) {
+    const QList<Timing> timings = run();
+    if (timings.isEmpty() || timings.first().wall < 0) return 1;
+    for (const Timing& t : timings) std::printf("%.4f %.4f ", t.wall, t.cpu);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// The first run and the best of all runs of each measured step.
+struct StepFigures {
+  Timing first;
+  Timing best{1e300, 1e300};
+};
+
+// Runs this program again with `arguments`, given up after `timeout`
+// seconds; the figures of each step, or an empty list with the reason in
+// `failure` ("frozen" or "failed").
+QList<StepFigures> childFigures(const QStringList& arguments, int timeout, QString* failure) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), arguments);
+  if (!child.waitForFinished(timeout * 1000)) {
+    child.kill();
+    child.waitForFinished();
+    *failure = QStringLiteral("frozen");
+    return {};
+  }
+  *failure = QStringLiteral("failed");
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
+  QList<StepFigures> steps;
+  const QStringList lines = QString::fromLatin1(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  for (int run = 0; run < lines.size(); ++run) {
+    const QStringList numbers = lines[run].simplified().split(QLatin1Char(' '));
+    if (numbers.size() % 2 != 0 || (run > 0 && numbers.size() != 2 * steps.size())) return {};
+    for (int step = 0; step < numbers.size() / 2; ++step) {
+      bool wallOk = false;
+      bool cpuOk = false;
+      const Timing t{numbers[2 * step].toDouble(&wallOk), numbers[2 * step + 1].toDouble(&cpuOk)};
+      if (!wallOk || !cpuOk) return {};
+      if (run == 0) steps.append({t, t});
+      StepFigures& figures = steps[step];
+      figures.best = {std::min(figures.best.wall, t.wall), std::min(figures.best.cpu, t.cpu)};
+    }
+  }
+  return steps;
+}
+
+void printStep(const QString& what, const StepFigures& figures) {
+  std::printf("%-48s %8.3f %8.3f %8.3f %8.3f\n", qPrintable(what), figures.first.wall, figures.first.cpu,
+              figures.best.wall, figures.best.cpu);
+  std::fflush(stdout);
+}
+
+void printFailure(const QString& what, const QString& failure) {
+  std::printf("%-48s %8s\n", qPrintable(what), qPrintable(failure));
+  std::fflush(stdout);
+}
+
+const PageCase* pageNamed(const char* name) {
+  for (const PageCase& c : kPages)
+    if (std::strcmp(c.name, name) == 0) return &c;
+  return nullptr;
 }
 
 }  // namespace
@@ -218,27 +343,29 @@ int main(int argc, char** argv) {
   int runs = 3;
   int timeout = 120;
   const char* onlyPage = nullptr;
+  const char* annotatedModel = nullptr;
+  const char* modelToWrite = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) timeout = std::max(1, std::atoi(argv[++i]));
     if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) onlyPage = argv[++i];
+    if (std::strcmp(argv[i], "--annotated-model") == 0 && i + 1 < argc) annotatedModel = argv[++i];
+    if (std::strcmp(argv[i], "--write-annotated-model") == 0 && i + 1 < argc) modelToWrite = argv[++i];
+  }
+  if (modelToWrite) {
+    const int entities = writeAnnotatedModel(QString::fromLocal8Bit(modelToWrite));
+    std::printf("%d entities\n", entities);
+    return entities > 0 ? 0 : 1;
   }
   if (onlyPage) {
-    // One page in this process: its time on stdout for the parent.
-    for (const PageCase& c : kPages) {
-      if (std::strcmp(c.name, onlyPage) != 0) continue;
-      double best = 1e300;
-      double bestCpu = 1e300;
-      for (int run = 0; run < runs; ++run) {
-        double cpu = 0;
-        best = std::min(best, pageCase(c, &cpu));
-        bestCpu = std::min(bestCpu, cpu);
-      }
-      std::printf("%.3f %.3f\n", best, bestCpu);
-      return best < 0 ? 1 : 0;
-    }
-    return 2;
+    // One page in this process: its timings on stdout for the parent.
+    const PageCase* c = pageNamed(onlyPage);
+    if (!c) return 2;
+    if (annotatedModel)
+      return childRuns(runs, [&] { return annotatedModelRun(QString::fromLocal8Bit(annotatedModel), *c); });
+    return childRuns(runs, [&] { return QList<Timing>{pageRun(*c)}; });
   }
+
   std::printf("best of %d runs; wall seconds\n", runs);
   const auto line = [](const char* what, double seconds) {
     std::printf("%-48s %8.3f\n", what, seconds);
@@ -251,30 +378,51 @@ int main(int argc, char** argv) {
   line("summary, molecule name of 8 MB", summaryCase(runs, "a short note", QString(8000000, 'M')));
   line("interaction panel, annotation of one 1 MiB word", interactionCase(runs, QString(kMiB, 'a')));
   line("interaction panel, annotation of one 10 MiB word", interactionCase(runs, QString(10 * kMiB, 'a')));
-  std::printf("editor pages, 10 MiB annotation and 8 MB name (given up after %d s); wall and thread CPU seconds\n",
-              timeout);
+
+  const QString runsArgument = QString::number(runs);
+  std::printf("each page in a fresh process, given up after %d s; the first run in it and the best of %d,\n"
+              "wall and thread CPU seconds:                      first wall  cpu    best wall  cpu\n",
+              timeout, runs);
+  std::printf("editor pages, 10 MiB annotation and 8 MB name in the page's entity\n");
   for (const PageCase& c : kPages) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--page"), QLatin1String(c.name), QStringLiteral("--runs"), QString::number(runs)});
     const QString what = QStringLiteral("page %1").arg(QLatin1String(c.name));
-    if (!child.waitForFinished(timeout * 1000)) {
-      child.kill();
-      child.waitForFinished();
-      std::printf("%-48s %8s\n", qPrintable(what), "frozen");
-      std::fflush(stdout);
+    QString failure;
+    const QList<StepFigures> steps =
+        childFigures({QStringLiteral("--page"), QLatin1String(c.name), QStringLiteral("--runs"), runsArgument},
+                     timeout, &failure);
+    if (steps.size() == 1)
+      printStep(what, steps[0]);
+    else
+      printFailure(what, failure);
+  }
+
+  QTemporaryDir dir;
+  const QString model = dir.filePath(QStringLiteral("annotated.dbf"));
+  const int entities = writeAnnotatedModel(model);
+  if (entities <= 0) {
+    std::printf("the model of long annotations could not be written\n");
+    return 1;
+  }
+  std::printf("example model with a 10 MiB annotation in each of its %d entities (%.0f MB); File > Open,\n"
+              "then the page, then the Model button\n",
+              entities, QFileInfo(model).size() / 1e6);
+  bool openPrinted = false;
+  for (const PageCase& c : kPages) {
+    const QString what = QStringLiteral("page %1").arg(QLatin1String(c.name));
+    QString failure;
+    const QList<StepFigures> steps =
+        childFigures({QStringLiteral("--page"), QLatin1String(c.name), QStringLiteral("--annotated-model"), model,
+                      QStringLiteral("--runs"), runsArgument},
+                     timeout, &failure);
+    if (steps.size() != 3) {
+      printFailure(what, failure);
       continue;
     }
-    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    bool ok = figures.size() == 2;
-    const double seconds = ok ? figures[0].toDouble(&ok) : 0;
-    const double cpu = ok ? figures[1].toDouble(&ok) : 0;
-    if (ok && child.exitCode() == 0)
-      std::printf("%-48s %8.3f %8.3f\n", qPrintable(what), seconds, cpu);
-    else
-      std::printf("%-48s %8s\n", qPrintable(what), "failed");
-    std::fflush(stdout);
+    // Every process opens the model; the first one's open is printed.
+    if (!openPrinted) printStep(QStringLiteral("open, summary shown"), steps[0]);
+    openPrinted = true;
+    printStep(what, steps[1]);
+    printStep(QStringLiteral("  summary again"), steps[2]);
   }
   return 0;
 }

@@ -39,6 +39,23 @@ QList<ListedEntity> listedInteractionsOf(TesDbSqliteModel& db, const QString& mo
                 nameLimit, {molOrvixId, molOrvixId});
 }
 
+ListedName listedNameOf(TesDbSqliteModel& db, const QString& table, const QString& orvixId, int nameLimit) {
+  static const std::map<QString, QString> nameColumns{
+      {QStringLiteral("mol"), QStringLiteral("shortName")}, {QStringLiteral("mcp"), QStringLiteral("shortName")},
+      {QStringLiteral("bst"), QStringLiteral("shortName")}, {QStringLiteral("mli"), QStringLiteral("shortName")},
+      {QStringLiteral("cpx"), QStringLiteral("shortName")}, {QStringLiteral("cpxAlias"), QStringLiteral("alias")},
+      {QStringLiteral("trn"), QStringLiteral("shortName")}, {QStringLiteral("cxi"), QStringLiteral("shortName")},
+      {QStringLiteral("cad"), QStringLiteral("shortName")}};
+  const auto column = nameColumns.find(table);
+  if (column == nameColumns.end()) return {};
+  // Table and column come from the fixed map above.
+  Statement select = db.statement(QStringLiteral("select substr(%1, 1, ?), length(%1) from %2 where orvixId = ?")
+                                      .arg(column->second, column->first));
+  QStringList row;
+  if (select.bind(nameLimit).bind(orvixId).singleRow(&row) != Statement::Outcome::one) return {};
+  return {row.value(0), row.value(1).toLongLong()};
+}
+
 QList<ListedEntity> listedAliasesOf(TesDbSqliteModel& db, const QString& cpxOrvixId, int nameLimit) {
   Statement select = db.statement(
       QStringLiteral("select orvixId, substr(alias, 1, ?), length(alias) from cpxAlias where cpxOrvixId = ?"));

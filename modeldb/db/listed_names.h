@@ -31,6 +31,11 @@ QList<ListedEntity> listedMolecules(TesDbSqliteModel& db, int nameLimit);
 QList<ListedEntity> listedComplexSpecies(TesDbSqliteModel& db, int nameLimit);
 // The interactions a molecule takes part in (each once), likewise.
 QList<ListedEntity> listedInteractionsOf(TesDbSqliteModel& db, const QString& molOrvixId, int nameLimit);
+// One entity's name read so, by the id in its table: the alias of a complex
+// alias ("cpxAlias"), the short name in "mol", "mcp", "bst", "mli", "cpx",
+// "trn", "cxi" and "cad". Nothing else of the row is read (its annotation may
+// be megabytes). An empty name for an unknown table or id.
+ListedName listedNameOf(TesDbSqliteModel& db, const QString& table, const QString& orvixId, int nameLimit);
 // The aliases of a complex species by ascending id (a repeated id keeps its
 // last row), each alias name read so as the short name; no full name.
 QList<ListedEntity> listedAliasesOf(TesDbSqliteModel& db, const QString& cpxOrvixId, int nameLimit);

@@ -173,7 +173,10 @@ void CpaEdit::drawSpecies(const QString& cpxOrvixId) {
   if (cpxOrvixId.isEmpty()) return;
   const QDomDocument doc = TesShareXml::parseGraphicsInfo(Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), cpxOrvixId));
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
-  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), true, Tes::dbModel);
+  // The page shows the alias's annotation (findAlias puts it in the
+  // complex's place), never the species' or its parts'.
+  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(0, 0), true, Tes::dbModel, EntityTexts::AnnotationWhenAsked);
+  sdcCpx->setProperty(SdcKey::annotation, QString());
   sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
 }
 

@@ -271,7 +271,7 @@ void CaiEdit::loadCpxesFromCai(const QString& graphicsInfo) {
     const QDomElement cpxElt = root.firstChildElement(tag).firstChildElement(QStringLiteral("cpx"));
     const QString id = cpxElt.attribute(QStringLiteral("orvixId"));
     Panel p = panel(which);
-    p.cpx->loadFromDb(id, cpxElt, sceneCxi, QPointF(0, 0), false, Tes::dbModel);
+    p.cpx->loadFromDb(id, cpxElt, sceneCxi, QPointF(0, 0), false, Tes::dbModel, EntityTexts::AnnotationWhenAsked);
     p.cpx->updateBstBstCpx(sceneCxi, Tes::dbModel);
     tes::setTextAtStart(p.cpxId, id);
     tes::setTextAtStart(
@@ -341,7 +341,8 @@ bool CaiEdit::loadSdcCpx(Which which, const QString& cpxOrvixId) {
     scene = sceneResult;
   }
   Panel p = panel(which);
-  p.cpx->loadFromDb(cpxOrvixId, cpxElt, scene, point, true, Tes::dbModel);
+  // The page shows no annotation of a stored complex or its parts.
+  p.cpx->loadFromDb(cpxOrvixId, cpxElt, scene, point, true, Tes::dbModel, EntityTexts::AnnotationWhenAsked);
   p.cpx->updateBstBstCpx(scene, Tes::dbModel);
   tes::setTextAtStart(p.cpxId, cpxOrvixId);
   tes::setTextAtStart(p.cpxName, info.value(TesDbField::shortName));

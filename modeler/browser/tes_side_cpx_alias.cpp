@@ -5,6 +5,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/listed_names.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
@@ -123,6 +124,20 @@ void TesSideCpxAlias::fill(QStandardItem* group, const QList<QStringList>& rows,
   }
 }
 
+void TesSideCpxAlias::fillAliases(QStandardItem* group, int listBy) {
+  if (!group || !Tes::dbModel) return;
+  // An alias's annotation may be megabytes and its name as long: the row
+  // reads neither whole.
+  for (const tes::db::ListedEntity& alias :
+       tes::db::listedAliasesOf(*Tes::dbModel, orvixId_, tes::long_text::kListedNameLength)) {
+    auto* entry = listBy == 0 ? tes::long_text::shortenedRow(alias.orvixId)
+                              : tes::long_text::shortenedRow(alias.shortName.beginning, alias.shortName.length);
+    entry->setEditable(false);
+    group->appendRow(entry);
+    itemOrvixIds_.insert(entry, alias.orvixId);
+  }
+}
+
 void TesSideCpxAlias::loadTree(int listBy) {
   const QSize iconSize = Tes::getIconSize();
   ui->treeView->setIconSize(iconSize);
@@ -140,7 +155,7 @@ void TesSideCpxAlias::loadTree(int listBy) {
   if (!species) cpaInfo_ = tes::entity_texts::cpaRecord(*db, orvixId_, EntityTexts::NameExcerpts);
 
   if (species) {
-    fill(group(kComplex), db->cpxGetCpaList(orvixId_), listBy, false);
+    fillAliases(group(kComplex), listBy);
     fill(group(kTransformation), db->trnGetListOfFromCpx(orvixId_), listBy, true);
     fill(group(kTransformation), db->trnGetListOfToCpx(orvixId_), listBy, true);
     fill(group(kAsComponent), db->caiGetListOfCpx(orvixId_), listBy, false);

@@ -57,6 +57,8 @@ class TesSideCpxAlias : public QWidget {
   void buildGroups();
   void loadTree(int listBy);
   void fill(QStandardItem* group, const QList<QStringList>& rows, int listBy, bool skipListed);
+  // The aliases of the species, by names read as far as a row shows them.
+  void fillAliases(QStandardItem* group, int listBy);
   void updateButtons(const QModelIndex& index);
   void editItem(const QModelIndex& index);
   void removeItem(const QModelIndex& index);

@@ -315,8 +315,9 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   const QRectF bounds = tgs::getBoundingRectFromElt(cpxElt.firstChildElement(QStringLiteral("boundingRect")));
   {
     const QScopedValueRollback<bool> guard(loading, true);
+    // The details show a molecule's or part's annotation when it is clicked.
     sdcCpx->loadFromDb(orvixId, cpxElt, scene, QPointF(-bounds.width() / 2, -bounds.height() / 2), true,
-                       Tes::dbModel);
+                       Tes::dbModel, EntityTexts::AnnotationWhenAsked);
     sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
   }
   for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) content->addSdcBstBstCpx(pair);

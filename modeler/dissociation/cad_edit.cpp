@@ -250,8 +250,10 @@ void CadEdit::loadCpx(SdcCpx* sdcCpx, const QString& cpxOrvixId, const QString& 
   const QDomDocument doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
   const QRectF rect = tgs::getBoundingRectFromElt(cpxElt.firstChildElement(QStringLiteral("boundingRect")));
-  // Centred on the scene origin.
-  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(-rect.width() / 2, -rect.height() / 2), true, Tes::dbModel);
+  // Centred on the scene origin. The page shows no annotation of a stored
+  // complex or its parts.
+  sdcCpx->loadFromDb(cpxOrvixId, cpxElt, scene, QPointF(-rect.width() / 2, -rect.height() / 2), true, Tes::dbModel,
+                     EntityTexts::AnnotationWhenAsked);
   sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
 }
 

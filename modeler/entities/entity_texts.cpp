@@ -72,4 +72,13 @@ QHash<int, QString> cpaRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
       {TesDbField::alias, TesDbField::cpxOrvixId, TesDbField::cpxState, TesDbField::mcpStateCode});
 }
 
+QString annotationOf(TesDbSqliteModel& db, const QString& table, const QString& orvixId) {
+  static const QStringList tables{QStringLiteral("mol"), QStringLiteral("mcp"), QStringLiteral("bst"),
+                                  QStringLiteral("cpx")};
+  if (!tables.contains(table)) return QString();
+  // The table comes from the fixed list above.
+  tes::db::Statement select = db.statement(QStringLiteral("select annotation from %1 where orvixId = ?").arg(table));
+  return select.bind(orvixId).record({TesDbField::annotation}).value(TesDbField::annotation);
+}
+
 }  // namespace tes::entity_texts

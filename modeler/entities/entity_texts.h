@@ -16,6 +16,10 @@ enum class EntityTexts {
   // name only the beginning that a label or tool tip shows shortened
   // (tes::long_text::kListedNameLength characters).
   NameExcerpts,
+  // Everything but the annotation, which an entity drawn from the record
+  // reads when it is asked for (Sdc::readAnnotationWhenAsked): for drawings
+  // whose parts show their annotations only when clicked.
+  AnnotationWhenAsked,
 };
 
 namespace tes::entity_texts {
@@ -27,5 +31,9 @@ QHash<int, QString> mcpRecord(TesDbSqliteModel& db, const QString& orvixId, Enti
 QHash<int, QString> bstRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
 QHash<int, QString> cpxRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
 QHash<int, QString> cpaRecord(TesDbSqliteModel& db, const QString& orvixId, EntityTexts texts);
+
+// The annotation alone of the entity `orvixId` in `table` ("mol", "mcp",
+// "bst" or "cpx"); empty for another table or an unknown id.
+QString annotationOf(TesDbSqliteModel& db, const QString& table, const QString& orvixId);
 
 }  // namespace tes::entity_texts

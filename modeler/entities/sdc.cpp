@@ -1,6 +1,9 @@
 #include "modeler/entities/sdc.h"
 
+#include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeler/app/tes.h"
 #include "modeler/browser/long_text.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/scenes/tes_ellipse_item_bst.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 Sdc::Sdc(QObject* parent) : QObject(parent), QStandardItem() {
   setItemTitle(QString());
@@ -35,13 +39,28 @@ Sdc* Sdc::getRootSdc() {
   return root;
 }
 
-QString Sdc::getProperty(int key) { return properties.value(key); }
+QString Sdc::getProperty(int key) {
+  if (key == SdcKey::annotation && !annotationTable.isEmpty()) {
+    const QString table = std::exchange(annotationTable, QString());
+    const QString orvixId = std::exchange(annotationOrvixId, QString());
+    if (Tes::dbModel) properties.insert(key, tes::entity_texts::annotationOf(*Tes::dbModel, table, orvixId));
+  }
+  return properties.value(key);
+}
+
+void Sdc::readAnnotationWhenAsked(const QString& table, const QString& orvixId) {
+  annotationTable = table;
+  annotationOrvixId = orvixId;
+}
 
 int Sdc::getSdcType() { return sdcType; }
 
 bool Sdc::isHighlighted() { return highlighted; }
 
 void Sdc::setProperty(int key, const QString& value) {
+  // An empty value is never announced, so an annotation still to be read
+  // is only read when a value is set that may differ from it.
+  if (key == SdcKey::annotation && value.isEmpty()) readAnnotationWhenAsked(QString(), QString());
   const QString old = getProperty(key);
   // Stored before the signals go out, so listeners that read the entity
   // (the items' tooltips) see the new value.
@@ -59,7 +78,10 @@ void Sdc::setEditedProperty(int key, const QString& value) {
   if (emptied) notifyChanged();
 }
 
-void Sdc::removeProperty(int key) { properties.remove(key); }
+void Sdc::removeProperty(int key) {
+  if (key == SdcKey::annotation) readAnnotationWhenAsked(QString(), QString());
+  properties.remove(key);
+}
 
 QRectF Sdc::getRectAtPoint(const QPointF& p) { return QRectF(p, QSizeF(0, 0)); }
 
@@ -351,12 +373,17 @@ QHash<int, QString> Sdc::getHashProperty() const { return properties; }
 
 void Sdc::copyPropertiesTo(Sdc* other) {
   for (auto it = properties.cbegin(); it != properties.cend(); ++it) other->setProperty(it.key(), it.value());
+  // An annotation still to be read goes over as such: read when asked, the same text.
+  if (!annotationTable.isEmpty()) other->readAnnotationWhenAsked(annotationTable, annotationOrvixId);
   if (!QStandardItem::hasChildren()) return;
   const QList<Sdc*> partners = other->getListChildSdc();
   for (int i = 0; i < childSdcs.size() && i < partners.size(); ++i) childSdcs.at(i)->copyPropertiesTo(partners.at(i));
 }
 
-void Sdc::clearProperties() { properties.clear(); }
+void Sdc::clearProperties() {
+  properties.clear();
+  readAnnotationWhenAsked(QString(), QString());
+}
 
 int Sdc::getMapIndex() const { return mapIndex; }
 

@@ -191,6 +191,13 @@ class Sdc : public QObject, public QStandardItem {
   // The element tag of the type code; empty (with a debug line) for a code without one.
   virtual QString getDomXmlTag() const;
 
+  // Leaves the annotation of the entity `orvixId` in `table` ("mol", "mcp",
+  // "bst" or "cpx") in the model until it is asked for: a page draws
+  // molecules and complexes whose annotations it shows, if ever, only when
+  // a part is clicked, and each may be megabytes. getProperty reads it then,
+  // once; a value set before replaces it.
+  void readAnnotationWhenAsked(const QString& table, const QString& orvixId);
+
   QHash<int, QString> getHashProperty() const;
   // The other tree must have at least as many children at every level.
   // (Complexes are its callers; any entity tree takes the copy.)
@@ -219,6 +226,9 @@ class Sdc : public QObject, public QStandardItem {
   bool hasChildRow(Sdc* child);
 
   QHash<int, QString> properties;
+  // Where the annotation still to be read is: its table and id (empty when none is).
+  QString annotationTable;
+  QString annotationOrvixId;
   // Named apart from QObject::children(), which it would otherwise hide.
   QList<Sdc*> childSdcs;
 

@@ -61,6 +61,7 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
   // Without it the complex page would show no annotation and its save would
   // store the empty one over the stored text.
   setProperty(SdcKey::annotation, record.value(TesDbField::annotation));
+  if (texts == EntityTexts::AnnotationWhenAsked) readAnnotationWhenAsked(QStringLiteral("cpx"), cpxOrvixId);
   const QHash<int, QString> reference = db->dbrHashInfo(QStringLiteral("cpx"), cpxOrvixId);
   if (reference.value(TesDbField::referenceType) == QLatin1String("Accession"))
     setProperty(SdcKey::reference, reference.value(TesDbField::referenceText));
@@ -265,7 +266,8 @@ QString SdcCpx::getCpaOrvixId() {
 bool SdcCpx::loadAliasInfoFromDb(bool force) {
   const QString aliasId = getCpaOrvixId();
   QString name;
-  if (!aliasId.isEmpty()) name = Tes::dbModel->cpaHashInfo(aliasId).value(TesDbField::alias);
+  if (!aliasId.isEmpty())
+    name = tes::entity_texts::cpaRecord(*Tes::dbModel, aliasId, EntityTexts::NoAnnotation).value(TesDbField::alias);
   if (!aliasId.isEmpty() || force) {
     setProperty(SdcKey::cpxAliasOrvixId, aliasId);
     setProperty(SdcKey::cpxAliasName, name);

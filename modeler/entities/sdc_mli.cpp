@@ -1,6 +1,7 @@
 #include "modeler/entities/sdc_mli.h"
 
 #include "modeler/app/tes.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -170,7 +171,9 @@ void SdcMli::loadFromDb(const QString& /*orvixId*/, const QDomNode& mliNode, Tes
   QDomElement e = mliNode.firstChildElement(QStringLiteral("mol"));
   for (int loaded = 0; loaded < 2 && !e.isNull(); ++loaded, e = e.nextSiblingElement(QStringLiteral("mol"))) {
     auto* mol = new SdcMol();
-    mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, refPos, false, Tes::dbModel);
+    // The interaction page shows a molecule's annotation only when it is clicked.
+    mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, refPos, false, Tes::dbModel,
+                 EntityTexts::AnnotationWhenAsked);
     addChildSdc(mol, true);
   }
 }

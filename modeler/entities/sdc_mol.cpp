@@ -68,6 +68,8 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   setProperty(SdcKey::category, m.value(TesDbField::category));
   setProperty(SdcKey::diffCoeff, m.value(TesDbField::diffCoeff));
   setProperty(SdcKey::annotation, m.value(TesDbField::annotation));
+  const bool annotationsWhenAsked = texts == EntityTexts::AnnotationWhenAsked;
+  if (annotationsWhenAsked) readAnnotationWhenAsked(QStringLiteral("mol"), molOrvixId);
   setProperty(SdcKey::memAssocStatus, m.value(TesDbField::memAssocStatus));
 
   QColor colour = molColor;
@@ -97,6 +99,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     mcp->setProperty(SdcKey::fullName, row.value(TesDbField::fullName));
     mcp->setProperty(SdcKey::location, row.value(TesDbField::location));
     mcp->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
+    if (annotationsWhenAsked) mcp->readAnnotationWhenAsked(QStringLiteral("mcp"), mcpId);
 
     QStringList stateNames;
     for (const QStringList& state : db->mcpGetStateList(mcpId)) {
@@ -120,6 +123,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
       bst->setProperty(SdcKey::shortName, b.value(TesDbField::shortName));
       bst->setProperty(SdcKey::fullName, b.value(TesDbField::fullName));
       bst->setProperty(SdcKey::annotation, b.value(TesDbField::annotation));
+      if (annotationsWhenAsked) bst->readAnnotationWhenAsked(QStringLiteral("bst"), bstId);
     }
   }
 

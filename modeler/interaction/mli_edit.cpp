@@ -14,6 +14,7 @@
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
+#include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -181,7 +182,8 @@ SdcMol* MliEdit::addMol(const QString& molId) {
   const QPointF refPos(x, -h / 2);
 
   auto* mol = new SdcMol();
-  mol->loadDom(molId, molElt, sceneMli, refPos, true, Tes::dbModel);
+  // The details show a molecule's or part's annotation when it is clicked.
+  mol->loadDom(molId, molElt, sceneMli, refPos, true, Tes::dbModel, EntityTexts::AnnotationWhenAsked);
   sdcMli->addChildSdc(mol, true);
   const int index = sdcMli->getListChildSdc().size() > 1 ? 1 : 0;
   widgetControl->setSdcMol(mol, index);

@@ -20,6 +20,9 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <climits>
+
 // The page's icons live in the program's resources in this static library;
 // registering them here keeps them when the page is made on its own.
 static void registerSummaryResources() { Q_INIT_RESOURCE(netwright); }
@@ -127,16 +130,20 @@ void ModelSummary::updateSummary(bool reload) {
 
 QStandardItem* ModelSummary::createItem(const QString& orvixId, const QString& name, const QString& kind,
                                         const QString& suffix) {
-  QHash<int, QString> record;
-  if (Tes::dbModel && (name.isEmpty() || summary_row::isRule(kind)))
-    record = summary_row::record(*Tes::dbModel, kind, orvixId);
-  const QString fullName = name.isEmpty() ? summary_row::nameOf(kind, record) : name;
+  // A row the lists did not name reads the beginning of its entity's name,
+  // and a rule its rate: never the whole row with its annotation.
+  const tes::db::ListedName listed = name.isEmpty() && Tes::dbModel
+                                         ? summary_row::listedName(*Tes::dbModel, kind, orvixId)
+                                         : tes::db::ListedName{name, name.size()};
+  const QHash<int, QString> rates =
+      Tes::dbModel && summary_row::isRule(kind) ? summary_row::rateRecord(*Tes::dbModel, kind, orvixId)
+                                                : QHash<int, QString>();
   // Measuring a row costs time in its length: a name of millions of
   // characters is shown shortened, the editor page holds it whole.
-  const QString shownName = tes::long_text::shortName(fullName);
-  auto* item = new QStandardItem(
-      summary_row::rowText(shownName, orvixId, summary_row::rateText(kind, record), suffix));
-  if (shownName.size() != fullName.size()) item->setToolTip(summary_row::shortenedNameNote(fullName.size()));
+  const QString shownName = tes::long_text::shortName(listed.beginning);
+  auto* item = new QStandardItem(summary_row::rowText(shownName, orvixId, summary_row::rateText(kind, rates), suffix));
+  if (listed.length > tes::long_text::kShownNameLength)
+    item->setToolTip(summary_row::shortenedNameNote(int(std::min<qint64>(listed.length, INT_MAX))));
   if (!kind.isEmpty()) item->setData(summary_row::rowData(kind, orvixId), Qt::UserRole);
   const int iconType = summary_row::iconType(kind);
   if (iconType >= 0) Tes::setItemIcon(item, orvixId, iconType, nullptr, 0);
@@ -152,7 +159,10 @@ void ModelSummary::appendParts(QStandardItem* row, const QString& kind, const QS
     for (int side : {0, 1}) {
       const QString site = listRow.value(3 + 2 * side);
       const QString siteName = tes::long_text::shortName(
-          Tes::dbModel ? Tes::dbModel->bstHashInfo(site).value(TesDbField::shortName) : QString());
+          Tes::dbModel ? tes::db::listedNameOf(*Tes::dbModel, QStringLiteral("bst"), site,
+                                               tes::long_text::kListedNameLength)
+                             .beginning
+                       : QString());
       row->appendRow(createItem(listRow.value(2 + 2 * side), none, QStringLiteral("mol"),
                                 QStringLiteral("Binding Site: ") + siteName + QStringLiteral(" (TessID:") + site +
                                     QLatin1Char(')')));

@@ -37,19 +37,33 @@ QString rowText(const QString& name, const QString& orvixId, const QString& rate
   return text;
 }
 
-QHash<int, QString> record(TesDbSqliteModel& db, const QString& kind, const QString& orvixId) {
-  if (kind == QLatin1String("mol")) return db.molHashInfo(orvixId);
-  if (kind == QLatin1String("mli")) return db.mliHashInfo(orvixId);
-  if (kind == QLatin1String("cpx")) return db.cpxHashInfo(orvixId);
-  if (kind == QLatin1String("cpa")) return db.cpaHashInfo(orvixId);
-  if (kind == QLatin1String("trn")) return db.trnHashInfo(orvixId);
-  if (kind == QLatin1String("cai")) return db.caiHashInfo(orvixId);
-  if (kind == QLatin1String("cad")) return db.cadHashInfo(orvixId);
+QHash<int, QString> rateRecord(TesDbSqliteModel& db, const QString& kind, const QString& orvixId) {
+  const auto read = [&](const QString& sql, const QVector<int>& keys) {
+    tes::db::Statement select = db.statement(sql);
+    return select.bind(orvixId).record(keys);
+  };
+  if (kind == QLatin1String("trn"))
+    return read(QStringLiteral("select transformationRate from trn where orvixId = ?"),
+                {TesDbField::transformationRate});
+  if (kind == QLatin1String("cai"))
+    return read(QStringLiteral("select assocRate, assocType from cxi where orvixId = ?"),
+                {TesDbField::assocRate, TesDbField::assocType});
+  if (kind == QLatin1String("cad"))
+    return read(QStringLiteral("select dissocRate from cad where orvixId = ?"), {TesDbField::dissocRate});
   return {};
 }
 
-QString nameOf(const QString& kind, const QHash<int, QString>& record) {
-  return record.value(kind == QLatin1String("cpa") ? TesDbField::alias : TesDbField::shortName);
+tes::db::ListedName listedName(TesDbSqliteModel& db, const QString& kind, const QString& orvixId) {
+  static const QHash<QString, QString> tables{{QStringLiteral("mol"), QStringLiteral("mol")},
+                                              {QStringLiteral("mli"), QStringLiteral("mli")},
+                                              {QStringLiteral("cpx"), QStringLiteral("cpx")},
+                                              {QStringLiteral("cpa"), QStringLiteral("cpxAlias")},
+                                              {QStringLiteral("trn"), QStringLiteral("trn")},
+                                              {QStringLiteral("cai"), QStringLiteral("cxi")},
+                                              {QStringLiteral("cad"), QStringLiteral("cad")}};
+  const auto table = tables.constFind(kind);
+  if (table == tables.constEnd()) return {};
+  return tes::db::listedNameOf(db, table.value(), orvixId, tes::long_text::kListedNameLength);
 }
 
 int iconType(const QString& kind) {

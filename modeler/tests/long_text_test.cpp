@@ -10,6 +10,7 @@
 #include "modeler/details/tes_details_mli.h"
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mli.h"
 #include "modeler/entities/sdc_mol.h"
@@ -376,6 +377,48 @@ TEST_F(LongTextModel, AModelNameLongerThanTheFieldIsSavedUnchangedAndOneTypedPas
   EXPECT_EQ(stored("0"), QString(limit, 'p'));
 }
 
+// --- the summary of a model whose every entity has an annotation
+
+// The summary is shown at every open and return: its rows read the names
+// (cut to what a row shows) and rates they show, never an entity's
+// annotation. An alias row, whose name the lists do not give, still tells
+// the whole name's length.
+TEST_F(LongTextModel, TheSummaryReadsNoAnnotationAndTellsTheLengthOfAnAliasName) {
+  const QString path = dir.filePath(QStringLiteral("summary.dbf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  makeWindow();
+  openThroughDialog(path);
+  ASSERT_EQ(window->getCurrentPage(), summary());
+  QSqlQuery write(Tes::dbModel->connection());
+  for (const char* table : {"mol", "mcp", "bst", "mli", "cpx", "cpxAlias", "cxi", "cad", "trn"})
+    ASSERT_TRUE(write.exec(QStringLiteral("update %1 set annotation = 'note of ' || orvixId").arg(table)));
+  ASSERT_TRUE(write.prepare("update cpxAlias set alias = ? where orvixId = 'cpx-000004'"));
+  write.addBindValue(QString(300, 'L'));
+  ASSERT_TRUE(write.exec());
+
+  tes::test::SqlTrace trace(Tes::dbModel->connection());
+  ASSERT_TRUE(trace.isActive());
+  window->findChild<QAction*>("actionModel")->trigger();
+  static const QRegularExpression annotationRead(QStringLiteral(R"(^\s*select\b.*\bannotation\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::DotMatchesEverythingOption);
+  for (const QString& sql : trace.statements()) EXPECT_FALSE(annotationRead.match(sql).hasMatch()) << sql.toStdString();
+
+  int aliasRows = 0;
+  QList<const QStandardItem*> rows{summary()->summaryModel()->invisibleRootItem()};
+  while (!rows.isEmpty()) {
+    const QStandardItem* row = rows.takeFirst();
+    for (int r = 0; r < row->rowCount(); ++r) rows << row->child(r);
+    if (!row->text().contains("(TessID:cpx-000004)")) continue;
+    ++aliasRows;
+    EXPECT_TRUE(row->text().startsWith(QString(tes::long_text::kShownNameLength, 'L') + QChar(0x2026) + " (TessID:"))
+        << row->text().toStdString();
+    EXPECT_EQ(row->toolTip(), "The name has 300 characters; it is shown shortened here and whole in its editor page.");
+  }
+  EXPECT_GT(aliasRows, 0);
+}
+
 // --- every editor page, with a 10 MiB annotation and an 8 MB name in its entity
 
 using PageCase = tes::test::ExampleEntityPage;
@@ -473,6 +516,8 @@ TEST_P(LongTextPages, OpensAtOnceShowsTheTextsShortenedAndSavesThemByteForByte) 
 INSTANTIATE_TEST_SUITE_P(EveryEditorPage, LongTextPages, ::testing::Range(0, int(std::size(kPages))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
 
+using PageTextReadsOnClick = tes::test::ModelFileTest;
+
 // Every read of a text of megabytes costs its conversion and copies: a page
 // reads the annotation of the entity it opens once.
 class PageTextReads : public tes::test::ModelFileTest, public ::testing::WithParamInterface<int> {
@@ -512,6 +557,71 @@ TEST_P(PageTextReads, APageReadsTheAnnotationOfItsEntityOnce) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEditorPage, PageTextReads, ::testing::Range(0, int(std::size(kPages))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kPages[info.param].name); });
+
+// Nor does a page read any other entity's annotation when it opens: the
+// molecules and complexes it draws read theirs when a click shows them, and
+// its lists and pictures none (the molecule's page edits its components' and
+// sites' annotations with its own).
+TEST_P(PageTextReads, APageReadsNoAnnotationOfAnotherKindOfEntity) {
+  const PageCase& c = kPages[GetParam()];
+  const QString path = dir.filePath(QStringLiteral("%1.dbf").arg(QLatin1String(c.name)));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  makeWindow();
+  openThroughDialog(path);
+  c.open(*window);
+  tes::test::SqlTrace trace(Tes::dbModel->connection());
+  ASSERT_TRUE(trace.isActive());
+  ASSERT_NE(c.open(*window), nullptr);
+  const bool moleculePage = std::string(c.table) == "mol" || std::string(c.table) == "mcp" ||
+                            std::string(c.table) == "bst";
+  const QStringList ownTables = moleculePage ? QStringList{"mol", "mcp", "bst"} : QStringList{c.table};
+  for (const char* table : {"mol", "mcp", "bst", "mli", "cpx", "cpxAlias", "cxi", "cad", "trn"}) {
+    if (ownTables.contains(table)) continue;
+    const PageCase other{"", table, "", "", {}};
+    EXPECT_EQ(annotationReads(trace.statements(), other), 0) << table;
+  }
+}
+
+// A molecule drawn on the interaction page and one in a complex on the
+// complex page show their stored annotations when clicked, read then.
+TEST_F(PageTextReadsOnClick, ADrawnMoleculeShowsItsAnnotationWhenClicked) {
+  const QString path = dir.filePath(QStringLiteral("click.dbf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  makeWindow();
+  openThroughDialog(path);
+  QSqlQuery write(Tes::dbModel->connection());
+  ASSERT_TRUE(write.exec("update mol set annotation = 'note of ' || orvixId"));
+
+  MliEdit* interaction = window->showMliEdit();
+  interaction->loadMli(QStringLiteral("mli-000001"), QStringLiteral("mol-000001"));
+  CpxEdit* complex = window->showCpxEdit();
+  complex->loadCpx(QStringLiteral("cps-000003"));
+  struct Case {
+    const char* page;
+    TesWidget* widget;
+    std::function<void(Sdc*)> click;
+    QList<SdcMol*> molecules;
+  };
+  const Case cases[] = {
+      {"interaction", interaction, [&](Sdc* mol) { interaction->highlightSdc(mol); },
+       interaction->getSdcMli()->getListSdcMol()},
+      {"complex", complex, [&](Sdc* mol) { complex->slot_showDetails(mol); }, complex->getSdcCpx()->getListSdcMol()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(c.molecules.size(), 2);
+    for (SdcMol* mol : c.molecules) {
+      c.click(mol);
+      const QString note = "note of " + mol->getOrvixId();
+      int shown = 0;
+      for (QTextEdit* edit : c.widget->findChildren<QTextEdit*>())
+        if (edit->isVisibleTo(c.widget) && edit->toPlainText() == note) ++shown;
+      EXPECT_EQ(shown, 1) << mol->getOrvixId().toStdString();
+    }
+  }
+}
 
 // The same for the name: the page reads its entity's long name once, to show
 // and store it; the side lists, their icons and previews read only the

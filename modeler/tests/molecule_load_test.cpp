@@ -1,5 +1,6 @@
 // A molecule drawn in one scene, stored through the model database's
 // statements with its graphics information, and rebuilt in another scene.
+#include "modeler/app/tes.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
@@ -216,6 +217,65 @@ TEST_F(MoleculeLoadTest, MissingElementsGiveAnEmptyComponentAndNoSites) {
   EXPECT_TRUE(
       capture.containsPrefix(QStringLiteral("Error found at QDomElement TesShareXml::getEltChildSdcAtPosIndex")));
   EXPECT_EQ(loaded.getProperty(SdcKey::molColor), QStringLiteral("#336699"));
+}
+
+// A drawing whose annotations are read when asked: the molecule and each
+// part read their own annotation at the first ask, so a text written to the
+// file after the load is what they give; a value set first is kept without a
+// read; a copy of the tree reads the same texts when asked.
+TEST_F(MoleculeLoadTest, AnnotationsReadWhenAskedComeFromTheFileAtTheFirstAsk) {
+  drawAndStore(QStringLiteral("red"));
+  TesDbSqliteModel* previous = Tes::dbModel;
+  Tes::dbModel = &db();
+  const auto store = [&](const char* table, const QString& id, const QString& text) {
+    ASSERT_TRUE(db().statement(QStringLiteral("update %1 set annotation = ? where orvixId = ?").arg(table))
+                    .bind(text)
+                    .bind(id)
+                    .run());
+  };
+  loaded.loadDom(kMolId, storedElement(), &loadedScene, QPointF(0, 0), false, &db(), EntityTexts::AnnotationWhenAsked);
+  SdcMol copy;
+  TesScene copyScene;
+  copy.loadDom(kMolId, storedElement(), &copyScene, QPointF(0, 0), false, &db(), EntityTexts::NoAnnotation);
+  ASSERT_EQ(loaded.getListSdcBst().size(), 3);
+  store("mol", kMolId, "molecule, written after the load");
+  store("mcp", "mcp-000002", "component, written after the load");
+  store("bst", "bst-000003", "site, written after the load");
+  loaded.getSdcMcpAt(0)->setProperty(SdcKey::annotation, QStringLiteral("typed"));
+  loaded.copyPropertiesTo(&copy);
+  store("bst", "bst-000003", "site, written after the copy");
+
+  struct Case {
+    const char* what;
+    Sdc* loaded;
+    Sdc* copy;
+    QString annotation;
+  };
+  const Case cases[] = {
+      {"molecule", &loaded, &copy, "molecule, written after the load"},
+      {"component asked", loaded.getSdcMcpAt(1), copy.getSdcMcpAt(1), "component, written after the load"},
+      {"component set before", loaded.getSdcMcpAt(0), copy.getSdcMcpAt(0), "typed"},
+      {"site", loaded.getSdcBstByOrvixId("bst-000003"), copy.getSdcBstByOrvixId("bst-000003"),
+       "site, written after the copy"},
+      {"site without annotation", loaded.getSdcBstByOrvixId("bst-000001"), copy.getSdcBstByOrvixId("bst-000001"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.loaded, nullptr);
+    ASSERT_NE(c.copy, nullptr);
+    EXPECT_EQ(c.loaded->getProperty(SdcKey::annotation), c.annotation);
+    EXPECT_EQ(c.copy->getProperty(SdcKey::annotation), c.annotation);
+  }
+  // Read once: a later change in the file is not what the drawing holds.
+  store("mol", kMolId, "changed again");
+  EXPECT_EQ(loaded.getProperty(SdcKey::annotation), "molecule, written after the load");
+  // Loaded whole, the text is the one of the load.
+  SdcMol whole;
+  TesScene wholeScene;
+  whole.loadDom(kMolId, storedElement(), &wholeScene, QPointF(0, 0), false, &db());
+  store("mol", kMolId, "after the whole load");
+  EXPECT_EQ(whole.getProperty(SdcKey::annotation), "changed again");
+  Tes::dbModel = previous;
 }
 
 TEST_F(MoleculeLoadTest, RecolouringKeepsTheBrushStyle) {

@@ -65,8 +65,9 @@ void TRN_Edit::drawCpx(Side& side, const QString& cpxOrvixId) {
   const QDomElement cpxElt = doc.documentElement().firstChildElement(QStringLiteral("cpx"));
   const QRectF rect = tgs::getBoundingRectFromElt(cpxElt.firstChildElement(QStringLiteral("boundingRect")));
   // The stored layout is centred on the scene origin.
+  // The page shows no annotation of the complex or its parts.
   side.cpx->loadFromDb(cpxOrvixId, cpxElt, side.scene, QPointF(-rect.width() / 2, -rect.height() / 2), true,
-                       Tes::dbModel);
+                       Tes::dbModel, EntityTexts::AnnotationWhenAsked);
   side.cpx->updateBstBstCpx(side.scene, Tes::dbModel);
   centreDrawing(side);
   side.cpxId->setText(cpxOrvixId);
