@@ -37,11 +37,16 @@
 // the first dialog, the build, and `passes=P` passes of 1 s (default 3: the
 // ligand reaches the membranes in the second); printed: the processor time
 // of check, build and first pass together, and the estimate against the
-// peak. "lattice" alone runs the membrane-heavy rows of docs/limits.md, each
-// in a process of its own, skipping those that would not fit in the memory
-// free at the time.
+// peak. "model=abc" runs the abc example instead (A and B in the cells, R on
+// every membrane: membranes that release nothing), "model=chain" the
+// membrane chain (A in the cells, 12 membrane species of B and A:B).
+// "lattice" alone runs the membrane-heavy rows of docs/limits.md, each in a
+// process of its own, then the abc examples in one cell ("example").
+// With "example NAME": the example description examples/NAME taken through
+// the same steps.
 //   driver_bench [edge] [threads=N] [load | cells [passes=P] | species=N [passes=P]]
-//   driver_bench lattice [E K [shapes=off]] [passes=P] [threads=N]
+//   driver_bench lattice [E K [shapes=off] [model=receptor|abc|chain]] [passes=P] [threads=N]
+//   driver_bench example NAME [passes=P]
 
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -89,6 +94,10 @@
 #include <vector>
 
 namespace {
+
+// The membrane chain of the lattice rows: six states of B on the membranes,
+// free and bound to A.
+constexpr int kChainMembraneSpecies = 12;
 
 using Tessura::SimulationDriver;
 using Access = Tessura::SimulationDriverTestAccess;
@@ -356,26 +365,21 @@ double onProcessor(const char* phase, const std::function<void()>& work) {
   return seconds;
 }
 
-// One membrane-heavy row: the lattice run taken through Runwright's steps.
-int latticeRow(int edge, int perSide, bool cellShapes, int passes) {
-  const int cells = perSide * perSide * perSide;
-  std::printf("driver_bench lattice: %d^3 box, %d cells (%d per side, owned radius %.2f), cell shapes %s, %d pass(es) "
-              "of 1 s, up to %d threads (load %s)\n",
-              edge, cells, perSide, static_cast<double>(Tessura::test::latticeVoxelRadius(edge, perSide)),
-              cellShapes ? "on" : "off", passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
-  QTemporaryDir dir;
-  const QDir folder(dir.path());
-  QString error;
-  if (!QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), folder.filePath("receptor_ligand.dbf")) ||
-      !Tessura::test::writeLatticeRunFiles(folder.path(), edge, perSide, cellShapes, &error)) {
-    std::fprintf(stderr, "driver_bench: cannot write the input files %s\n", error.toLocal8Bit().constData());
-    return 1;
-  }
+// A run taken through Runwright's steps from its description in the
+// folder: the geometry file read and checked, the memory check made before
+// the first dialog, the build and `passes` passes of 1 s; the processor time
+// of each, and the estimate against the peak.
+struct MeasuredRun {
+  double estimate = 0, grid = 0, peak = 0;
+};
+
+MeasuredRun runAsTheProgramDoes(const QDir& folder, const QString& runName, int passes) {
   Tessura::TesDescription description;
-  description.load(folder.filePath("lattice.sdc").toLocal8Bit().constData());
+  description.load(folder.filePath(runName).toLocal8Bit().constData());
+  const QString geometryName = QString::fromStdString(description.GeometryName);
   tes::Compartment compartment(1, 1, 1);
   double cpu = onProcessor("geometry file read and checked",
-                           [&] { compartment.load(folder.filePath("lattice.geo").toStdString()); });
+                           [&] { compartment.load(folder.filePath(geometryName).toStdString()); });
   cpu += onProcessor("memory check before the dialogs",
                      [&] { fail(SimulationDriver::checkRunMemory(description, compartment)); });
   Tessura::SimulationBuild build;
@@ -392,38 +396,106 @@ int latticeRow(int edge, int perSide, bool cellShapes, int passes) {
   }
   const auto variables = static_cast<long>(driver.getGeometry()->structure->odeSystem()->variables.size());
   std::printf("  %ld variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
-  const double peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
-  const RunEstimates estimates = estimatesOf(folder, driver, "lattice.sdc", "lattice.geo");
-  std::printf("  lattice row: %d^3, %d cells, shapes %s: estimate %.0f MiB, peak %.0f MiB, estimate / peak %.2f "
+  MeasuredRun measured;
+  measured.peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
+  const RunEstimates estimates = estimatesOf(folder, driver, runName, geometryName);
+  measured.estimate = estimates.run;
+  measured.grid = estimates.grid;
+  return measured;
+}
+
+const char* latticeModelName(Tessura::test::LatticeModel model) {
+  switch (model) {
+    case Tessura::test::LatticeModel::abc: return "abc";
+    case Tessura::test::LatticeModel::membraneChain: return "chain";
+    case Tessura::test::LatticeModel::receptorLigand: break;
+  }
+  return "receptor";
+}
+
+// The model file of a lattice run, beside its description.
+bool putLatticeModel(const QDir& folder, Tessura::test::LatticeModel model) {
+  const QString target = folder.filePath(Tessura::test::latticeModelFile(model));
+  if (model == Tessura::test::LatticeModel::membraneChain)
+    return Tessura::test::writeMembraneChainModel(target, kChainMembraneSpecies);
+  return QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + Tessura::test::latticeModelFile(model), target);
+}
+
+// One membrane-heavy row: the lattice run taken through Runwright's steps.
+int latticeRow(int edge, int perSide, bool cellShapes, int passes, Tessura::test::LatticeModel model) {
+  const int cells = perSide * perSide * perSide;
+  std::printf("driver_bench lattice: %s model, %d^3 box, %d cells (%d per side, owned radius %.2f), cell shapes %s, "
+              "%d pass(es) of 1 s, up to %d threads (load %s)\n",
+              latticeModelName(model), edge, cells, perSide,
+              static_cast<double>(Tessura::test::latticeVoxelRadius(edge, perSide)), cellShapes ? "on" : "off",
+              passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
+  QTemporaryDir dir;
+  const QDir folder(dir.path());
+  QString error;
+  if (!putLatticeModel(folder, model) ||
+      !Tessura::test::writeLatticeRunFiles(folder.path(), edge, perSide, cellShapes, &error, model)) {
+    std::fprintf(stderr, "driver_bench: cannot write the input files %s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+  const MeasuredRun run = runAsTheProgramDoes(folder, QStringLiteral("lattice.sdc"), passes);
+  const char* name = latticeModelName(model);
+  std::printf("  lattice row: %s%s%d^3, %d cells, shapes %s: estimate %.0f MiB, peak %.0f MiB, estimate / peak %.2f "
               "(grid alone %.2f; load %s)\n",
-              edge, cells, cellShapes ? "on" : "off", estimates.run / 1048576.0, peak / 1048576.0,
-              estimates.run / peak, estimates.grid / peak, loadAverage().c_str());
+              model == Tessura::test::LatticeModel::receptorLigand ? "" : name,
+              model == Tessura::test::LatticeModel::receptorLigand ? "" : ", ", edge, cells,
+              cellShapes ? "on" : "off", run.estimate / 1048576.0, run.peak / 1048576.0, run.estimate / run.peak,
+              run.grid / run.peak, loadAverage().c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+// An example run (a description in examples/) taken through Runwright's steps.
+int exampleRow(const QString& runName, int passes) {
+  std::printf("driver_bench example: %s, %d pass(es) of 1 s, up to %d threads (load %s)\n",
+              runName.toLocal8Bit().constData(), passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
+  const MeasuredRun run = runAsTheProgramDoes(QDir(QStringLiteral(TES_EXAMPLES_DIR)), runName, passes);
+  std::printf("  example row: %s: estimate %.1f MiB, peak %.1f MiB, estimate / peak %.2f (grid alone %.2f; load %s)\n",
+              runName.toLocal8Bit().constData(), run.estimate / 1048576.0, run.peak / 1048576.0,
+              run.estimate / run.peak, run.grid / run.peak, loadAverage().c_str());
   std::fflush(stdout);
   return 0;
 }
 
 // The membrane-heavy rows, each in a process of its own so that one row's
-// freed memory does not hide the next one's peak.
+// freed memory does not hide the next one's peak: the receptor-ligand
+// lattices, then runs whose membranes release nothing to the outside (the
+// abc model on a lattice and in one cell) and many membrane species (the
+// membrane chain on a lattice).
 int latticeRows(const char* program, int passes) {
+  using Tessura::test::LatticeModel;
   struct Row {
     int edge, perSide;
     bool cellShapes;
+    LatticeModel model;
   };
-  const Row rows[] = {{40, 5, true}, {60, 8, true}, {60, 8, false}, {80, 10, true}, {60, 15, true}, {100, 14, true}};
-  for (const Row& row : rows) {
-    QStringList arguments{"lattice", QString::number(row.edge), QString::number(row.perSide)};
-    if (!row.cellShapes) arguments << "shapes=off";
+  const Row rows[] = {{40, 5, true, LatticeModel::receptorLigand},  {60, 8, true, LatticeModel::receptorLigand},
+                      {60, 8, false, LatticeModel::receptorLigand}, {80, 10, true, LatticeModel::receptorLigand},
+                      {60, 15, true, LatticeModel::receptorLigand}, {100, 14, true, LatticeModel::receptorLigand},
+                      {60, 8, true, LatticeModel::abc},             {60, 8, false, LatticeModel::abc},
+                      {60, 8, true, LatticeModel::membraneChain},   {60, 8, false, LatticeModel::membraneChain}};
+  const auto runChild = [&](QStringList arguments, const QString& name) {
     if (passes >= 0) arguments << QStringLiteral("passes=%1").arg(passes);
     arguments << QStringLiteral("threads=%1").arg(tes::rowmapkernels::threadLimit());
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QString::fromLocal8Bit(program), arguments);
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-      std::printf("  %d^3, %d cells: the row failed (exit %d)\n", row.edge, row.perSide * row.perSide * row.perSide,
-                  child.exitCode());
-    }
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+      std::printf("  %s: the row failed (exit %d)\n", name.toLocal8Bit().constData(), child.exitCode());
     std::fflush(stdout);
+  };
+  for (const Row& row : rows) {
+    QStringList arguments{"lattice", QString::number(row.edge), QString::number(row.perSide),
+                          QStringLiteral("model=") + latticeModelName(row.model)};
+    if (!row.cellShapes) arguments << "shapes=off";
+    runChild(arguments, QStringLiteral("%1^3, %2 cells").arg(row.edge).arg(row.perSide * row.perSide * row.perSide));
   }
+  for (const char* example : {"abc_nucleus_cell.sdc", "abc_round_cell.sdc"})
+    runChild({"example", QString::fromLatin1(example)}, QString::fromLatin1(example));
   return 0;
 }
 
@@ -457,6 +529,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
   int edge = 0, species = 0, passes = -1;
   bool underLoad = false, cells = false, lattice = false, cellShapes = true;
+  Tessura::test::LatticeModel model = Tessura::test::LatticeModel::receptorLigand;
+  QString example;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "threads=", 8) == 0) {
@@ -467,6 +541,14 @@ int main(int argc, char** argv) {
       cells = true;
     } else if (std::strcmp(argv[i], "lattice") == 0) {
       lattice = true;
+    } else if (std::strcmp(argv[i], "model=abc") == 0) {
+      model = Tessura::test::LatticeModel::abc;
+    } else if (std::strcmp(argv[i], "model=chain") == 0) {
+      model = Tessura::test::LatticeModel::membraneChain;
+    } else if (std::strcmp(argv[i], "model=receptor") == 0) {
+      model = Tessura::test::LatticeModel::receptorLigand;
+    } else if (std::strcmp(argv[i], "example") == 0 && i + 1 < argc) {
+      example = QString::fromLocal8Bit(argv[++i]);
     } else if (std::strcmp(argv[i], "shapes=off") == 0) {
       cellShapes = false;
     } else if (std::strncmp(argv[i], "species=", 8) == 0) {
@@ -477,15 +559,16 @@ int main(int argc, char** argv) {
       sizes.push_back(std::atoi(argv[i]));
     }
   }
+  openblas_set_num_threads(1);
+  if (!example.isEmpty()) return exampleRow(example, passes < 0 ? 3 : passes);
   if (lattice) {
-    openblas_set_num_threads(1);
     if (sizes.empty()) return latticeRows(argv[0], passes);
     if (sizes.size() != 2 || sizes[0] < 4 || sizes[1] < 1 || sizes[1] > sizes[0] / 2 || passes == 0) {
-      std::fprintf(stderr, "usage: driver_bench lattice [edge cells-per-side (at most edge/2) [shapes=off]] "
-                           "[passes=P, at least 1] [threads=N]\n");
+      std::fprintf(stderr, "usage: driver_bench lattice [edge cells-per-side (at most edge/2) [shapes=off] "
+                           "[model=receptor|abc|chain]] [passes=P, at least 1] [threads=N]\n");
       return 2;
     }
-    return latticeRow(sizes[0], sizes[1], cellShapes, passes < 0 ? 3 : passes);
+    return latticeRow(sizes[0], sizes[1], cellShapes, passes < 0 ? 3 : passes, model);
   }
   if (sizes.size() > 1) {
     std::fprintf(stderr, "driver_bench: one edge only\n");
@@ -498,7 +581,6 @@ int main(int argc, char** argv) {
                          "[load | cells [passes=P] | species=1..20 [passes=P]]\n");
     return 2;
   }
-  openblas_set_num_threads(1);
 
   QTemporaryDir dir;
   const QDir folder(dir.path());

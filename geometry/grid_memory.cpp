@@ -89,10 +89,11 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
       // Never more than the box holds, whatever its relaxed volume.
       const double grown = std::min(
           counts.cubes, std::max(cubes, kShapeSlack * cubes * static_cast<double>(cell->getRelativeRelaxedVolume())));
-      // A grown cell's surface grows with its volume to the power 2/3.
+      // A quarter above its relaxed surface, and at least as much as its
+      // grown volume takes: a surface grows with the volume to the power 2/3.
       faces = std::min(6.0 * counts.cubes,
                        std::max({faces, kShapeSlack * faces * static_cast<double>(cell->getRelativeRelaxedSurface()),
-                                 kShapeSlack * faces * std::pow(grown / cubes, 2.0 / 3.0)}));
+                                 faces * std::pow(grown / cubes, 2.0 / 3.0)}));
       const double taken = std::min(grown - cubes, counts.extracellular);
       counts.cytosol += taken;
       counts.extracellular -= taken;
@@ -123,9 +124,12 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
   bytes += kind(elements.nucleus, species.nucleus);
   bytes += elements.membrane * kBytesPerMembraneElement;
   // Membrane species are held on the membrane, and the layers beside it
-  // hold what they meet there from both sides.
+  // hold what they meet there from both sides: inside, the cytosol or a
+  // nucleus; outside, the space outside the cells, or around a nucleus the
+  // cytosol.
   if (species.membrane > 0) {
-    const double sides = std::max({species.cytosol, species.nucleus}) + std::max(species.extracellular, species.cytosol);
+    const double outer = elements.nucleus > 0 ? std::max(species.extracellular, species.cytosol) : species.extracellular;
+    const double sides = std::max(species.cytosol, species.nucleus) + outer;
     bytes += elements.membrane *
              (species.membrane * kBytesPerMembraneSpecies + sides * kBytesPerElementSpecies);
   }

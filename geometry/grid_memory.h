@@ -44,9 +44,10 @@ constexpr double kBytesPerMembraneElement = 500.0;
 // species in a cube, as it reacts with the layers of both sides and moves
 // to four neighbours in the membrane (its terms, code tables and the
 // integrator's vectors). Fitted to the lattices of small cells, where the
-// membranes hold most of the run: at 930 bytes the estimate was 0.76 to
-// 0.93 times their peaks.
-constexpr double kBytesPerMembraneSpecies = 2300.0;
+// membranes hold most of the run: 2.5 kB each where twelve of them turn
+// into each other and bind a volume species (the membrane chain), about
+// 2 kB with four (the receptor and ligand), less for one without rules.
+constexpr double kBytesPerMembraneSpecies = 2700.0;
 
 // The elements of a run's grid by kind.
 struct GridElementCounts {

@@ -26,6 +26,8 @@
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
+#include "modeldb/model/model_records.h"
+#include "modeldb/network/reaction_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +36,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace Tessura {
 
@@ -209,30 +214,89 @@ bool cellsMayMove(const TesDescription& description, const tes::Compartment& com
 
 }  // namespace
 
+namespace {
+
+bool onMembrane(const MoleculeComplex& complex) {
+  return complex.outerMembrane || complex.transMembrane || complex.innerMembrane;
+}
+
+// Whether a decay of a membrane complex may set a part free on the outer
+// side. A complex on the inner leaflet alone holds nothing outside; any
+// other releases a part on the side its broken bond faces, the inside when
+// an end of it lies on a component at the inner face.
+bool mayReleaseOutside(const MoleculeComplex& complex, const DecaySynth& decay) {
+  if (!complex.outerMembrane && !complex.transMembrane) return false;
+  const BrokenBond& bond = decay.brokenBond;
+  const std::pair<int, int> ends[] = {{bond.reactantMolecule1, bond.component1},
+                                      {bond.reactantMolecule2, bond.component2}};
+  for (const auto& [molecule, component] : ends) {
+    if (molecule < 0 || molecule >= complex.nMol || component < 0) continue;
+    if (complex.molecules[static_cast<std::size_t>(molecule)]->mcp[component]->location ==
+        ModelCode::LocationInsideMembrane)
+      return false;
+  }
+  return true;
+}
+
+// The volume species that can come to be outside the cells without a pore
+// or a protocol putting them there: the parts membranes release to the
+// outside, and what their decays, transformations and bindings with each
+// other make of them there.
+std::set<const MoleculeComplex*> releasedOutside(const ReactionNetwork& network) {
+  std::set<const MoleculeComplex*> outside;
+  const auto bring = [&outside](const MoleculeComplex* complex) {
+    return complex != nullptr && !onMembrane(*complex) && outside.insert(complex).second;
+  };
+  for (const MoleculeComplex* complex : network.pool->allSpecies) {
+    if (complex == nullptr || !onMembrane(*complex)) continue;
+    for (const auto& decay : complex->decays)
+      if (mayReleaseOutside(*complex, *decay)) {
+        bring(decay->product1);
+        bring(decay->product2);
+      }
+  }
+  for (bool grown = true; grown;) {
+    grown = false;
+    const std::vector<const MoleculeComplex*> present(outside.begin(), outside.end());
+    for (const MoleculeComplex* complex : present) {
+      for (const auto& decay : complex->decays) {
+        grown = bring(decay->product1) || grown;
+        grown = bring(decay->product2) || grown;
+      }
+      for (const auto& change : complex->transformations) grown = bring(change->product) || grown;
+      for (const auto& binding : complex->bindings)
+        if (outside.count(binding->partner) != 0) grown = bring(binding->product) || grown;
+    }
+  }
+  return outside;
+}
+
+}  // namespace
+
 tes::ElementSpecies speciesByElementKind(const ReactionNetwork& network, const TesDescription& description) {
   tes::ElementSpecies species;
   double volume = 0, membrane = 0;
   for (const MoleculeComplex* complex : network.pool->allSpecies) {
     if (complex == nullptr) continue;
-    if (complex->outerMembrane || complex->transMembrane || complex->innerMembrane) membrane += 1;
+    if (onMembrane(*complex)) membrane += 1;
     else volume += 1;
   }
   species.total = volume + membrane;
   species.cytosol = volume;
   species.nucleus = volume;
   species.membrane = membrane;
-  // Initial conditions place species in the cells only. The space outside
-  // them receives species only from membranes (a complex there may release
-  // its parts to the outside, a pore moves molecules across) or from a
-  // protocol event that sets a concentration there.
-  bool outside = membrane > 0;
-  for (const InitialBiochemistry& entry : description.InitialConditions) outside = outside || entry.pore;
+  // Initial conditions place species in the cells only. A pore moves
+  // molecules across, and a protocol event may set a concentration outside
+  // the cells: then any volume species may be there. Otherwise only what
+  // the membranes release to the outside, and what it turns into there.
+  bool anyOutside = false;
+  for (const InitialBiochemistry& entry : description.InitialConditions) anyOutside = anyOutside || entry.pore;
   for (const auto& [when, event] : description.Protocol) {
     const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(event);
     if (setting != nullptr && (setting->getRegionName().empty() || setting->getRegionName() == "ExtraCellular"))
-      outside = true;
+      anyOutside = true;
   }
-  species.extracellular = outside ? volume : 0;
+  species.extracellular = anyOutside ? volume : static_cast<double>(releasedOutside(network).size());
   return species;
 }
 

@@ -57,9 +57,11 @@ void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, doubl
                     const int* lwork, int* iwork, const int* liwork, const double* realParam, const int* intParam,
                     int* status) {
   // The long vector passes run on the integrator's own workers; the BLAS is
-  // kept on the calling thread. Its own threads each take a work buffer
-  // (128 MiB) when the library starts, and one that did not get it, memory
-  // being short, waits for it for ever: work handed to it would never end.
+  // kept on the calling thread. The programs link the serial library, which
+  // has no threads; a threaded one, put in its place by the loader's path,
+  // is held to the calling thread here: its threads each take a work buffer
+  // (128 MiB), and one that did not get it, memory being short, waits for
+  // it for ever, so work handed to it would never end.
   static const bool blasOnCallingThread = [] {
     openblas_set_num_threads(1);
     return true;

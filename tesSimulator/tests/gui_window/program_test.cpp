@@ -7,6 +7,7 @@
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <QProcess>
@@ -206,6 +207,46 @@ TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
     EXPECT_EQ(limited.output.count(QStringLiteral("box: ")), 1) << limited.output.toStdString();
     EXPECT_TRUE(limited.output.contains(c.box)) << limited.output.toStdString();
   }
+}
+
+// Under a data limit of a third of a run's estimate, as `ulimit -d` sets
+// it, the run is refused in its box and the program exits with 1 within
+// seconds, with the user's environment as it is (no BLAS setting, no
+// memory setting). The program starts no thread of the BLAS library's: a
+// threaded BLAS would start one per core as it loads, each asking for a
+// work buffer of 128 MiB that the limit leaves no room for, and the window
+// would never come.
+TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSeconds) {
+  QTemporaryDir folder;
+  QString error;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
+  ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), 60, 8, true, &error)) << error.toStdString();
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"DISPLAY", QString()},
+                                        {"OPENBLAS_NUM_THREADS", QString()},
+                                        {"OMP_NUM_THREADS", QString()},
+                                        {"TES_MEMORY_LIMIT_MB", QString()},
+                                        {"TES_PROBE_SDC", folder.filePath(QStringLiteral("lattice.sdc"))},
+                                        {"TES_PROBE_DATA", "1"}};
+  QElapsedTimer clock;
+  clock.start();
+  const test::LimitedRun limited =
+      test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, 600 * 1000, 120000);
+  const qint64 elapsedMs = clock.elapsed();
+  ASSERT_TRUE(limited.ended) << "no end within two minutes";
+  EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
+  EXPECT_EQ(limited.exitCode, 1) << limited.output.toStdString();
+  EXPECT_TRUE(limited.output.contains(QStringLiteral("\nthreads start 1\n"))) << limited.output.toStdString();
+  EXPECT_EQ(limited.output.count(QStringLiteral("box: ")), 1) << limited.output.toStdString();
+  EXPECT_TRUE(limited.output.contains(
+      QStringLiteral("box: Simulation is too large.|Cannot build the run: the grid of 60 x 60 x 60 cubes ")))
+      << limited.output.toStdString();
+  EXPECT_TRUE(limited.output.contains(QStringLiteral("more than the 614.4 MB this run may use")))
+      << limited.output.toStdString();
+  // Reading the 512 cells and checking the memory take about a second; the
+  // rest is room for a loaded machine.
+  EXPECT_LT(elapsedMs, 30000);
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {

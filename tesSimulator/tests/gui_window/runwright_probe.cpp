@@ -8,7 +8,9 @@
 //                       close while it runs (after TES_PROBE_CLOSE_MS)
 //   TES_PROBE_DATA      "1": print "data <point> <kB>", the data mapped when
 //                       main begins ("start"), once the window is set up
-//                       ("ready") and when it is closed ("closing")
+//                       ("ready") and when it is closed ("closing"), and
+//                       "threads start <n>", the threads when main begins
+//                       (the libraries' own, started as they load, and main)
 #include "common/testsupport/scripted_prompter.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/window/load_screen.h"
@@ -69,6 +71,7 @@ void printData(const char* point) {
 
 int main(int argc, char** argv) {
   printData("start");
+  if (env("TES_PROBE_DATA") == QLatin1String("1")) std::printf("threads start %ld\n", Tessura::test::threadCount());
   QApplication app(argc, argv);
   Tessura::prepareApplication();
   tes::test::ScriptedPrompter prompter;

@@ -208,12 +208,31 @@ SpeciesChain speciesChain(int species) {
 // Alias names of the chain's states of B: "B", "B2", "B3", ...
 QString chainStateName(int state) { return state == 0 ? QStringLiteral("B") : QStringLiteral("B%1").arg(state + 1); }
 
+// B of the chain in the volume, or on the membranes with its binding site
+// facing the cells' inside.
+enum class ChainPlace { volume, membrane };
+
+bool writeChainModel(const QString& path, const SpeciesChain& chain, ChainPlace placeOfB);
+
 }  // namespace
 
 bool writeSpeciesChainModel(const QString& path, int species) {
   if (species < 1 || species > 21) return false;
-  const SpeciesChain chain = speciesChain(species);
-  return writeModel(path, [&chain](TesDbSqliteModel& db, const auto& check) {
+  return writeChainModel(path, speciesChain(species), ChainPlace::volume);
+}
+
+bool writeMembraneChainModel(const QString& path, int membraneSpecies) {
+  if (membraneSpecies < 2 || membraneSpecies > 20 || membraneSpecies % 2 != 0) return false;
+  SpeciesChain chain;
+  chain.states = membraneSpecies / 2;
+  return writeChainModel(path, chain, ChainPlace::membrane);
+}
+
+namespace {
+
+bool writeChainModel(const QString& path, const SpeciesChain& chain, ChainPlace placeOfB) {
+  const bool onMembrane = placeOfB == ChainPlace::membrane;
+  return writeModel(path, [&chain, onMembrane](TesDbSqliteModel& db, const auto& check) {
     // A state code with the given states of each molecule's one component.
     const auto code = [](const QStringList& states) {
       QString text = QStringLiteral("<cpx>");
@@ -233,8 +252,13 @@ bool writeSpeciesChainModel(const QString& path, int species) {
       check(db.cpaInsert("cpa-e", "E", "cpx-4", "", code({""}), ""));
     }
     if (chain.states == 0) return;
-    check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
-    check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
+    if (onMembrane) {
+      check(db.insertMol("mol-2", "B", "", "Receptor", "0.1", "", "Membrane Associated", "", "", ""));
+      check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "Inside-membrane", ""));
+    } else {
+      check(db.insertMol("mol-2", "B", "", "Other", "10", "", "Freely Diffusing", "", "", ""));
+      check(db.mcpInsert("mcp-2", "mol-2", "0", "k", "", "", ""));
+    }
     for (int state = 0; state < chain.states; ++state)
       check(db.mcpStateInsert("mcp-2", QStringLiteral("x%1").arg(state), QString::number(state), ""));
     check(db.bstInsert("bst-2", "mol-2", "0", "0", "s", "", ""));
@@ -268,6 +292,8 @@ bool writeSpeciesChainModel(const QString& path, int species) {
     }
   });
 }
+
+}  // namespace
 
 QStringList speciesChainSeeds(int species) {
   const SpeciesChain chain = speciesChain(species);
@@ -477,20 +503,48 @@ tes::Compartment cellLatticeCompartment(int edge, int perSide, float voxelRadius
   return compartment;
 }
 
-bool writeLatticeRunFiles(const QString& folderPath, int edge, int perSide, bool cellShapes, QString* error) {
+const char* latticeModelFile(LatticeModel model) {
+  switch (model) {
+    case LatticeModel::abc: return "abc_model.dbf";
+    case LatticeModel::membraneChain: return "membrane_chain.dbf";
+    case LatticeModel::receptorLigand: break;
+  }
+  return "receptor_ligand.dbf";
+}
+
+bool writeLatticeRunFiles(const QString& folderPath, int edge, int perSide, bool cellShapes, QString* error,
+                          LatticeModel model) {
   const QDir folder(folderPath);
   CountedIds ids;
   const tes::Compartment lattice = cellLatticeCompartment(edge, perSide, latticeVoxelRadius(edge, perSide));
   if (!saveGeometry(lattice, folder, QStringLiteral("lattice.geo"), error)) return false;
   TesDescription description;
-  description.ModelName = "receptor_ligand.dbf";
+  description.ModelName = latticeModelFile(model);
   description.GeometryName = "lattice.geo";
   description.ThePottsParameters.doPottsUpdate = cellShapes;
-  for (const tes::Cell* cell : lattice.getCells())
-    description.InitialConditions.push_back(entry("R u", *cell, "whole", kReceptorDensity));
-  description.InitialConditions.push_back(entry("L", *lattice.getCell(0), "whole", 0.0));
-  auto ligand = std::make_unique<SetConstantConcentrationEvent>(nullptr, "L", kLigandOutside, nullptr, true);
-  description.Protocol[EventTime(kLigandFrom, ligand->getPriority())] = ligand.get();
+  std::unique_ptr<SetConstantConcentrationEvent> ligand;
+  switch (model) {
+    case LatticeModel::receptorLigand:
+      for (const tes::Cell* cell : lattice.getCells())
+        description.InitialConditions.push_back(entry("R u", *cell, "whole", kReceptorDensity));
+      description.InitialConditions.push_back(entry("L", *lattice.getCell(0), "whole", 0.0));
+      ligand = std::make_unique<SetConstantConcentrationEvent>(nullptr, "L", kLigandOutside, nullptr, true);
+      description.Protocol[EventTime(kLigandFrom, ligand->getPriority())] = ligand.get();
+      break;
+    case LatticeModel::abc:
+      for (const tes::Cell* cell : lattice.getCells()) {
+        description.InitialConditions.push_back(entry("A", *cell, "whole", kAbcInitialA));
+        description.InitialConditions.push_back(entry("B", *cell, "whole", kAbcInitialB));
+        description.InitialConditions.push_back(entry("R", *cell, "whole", kReceptorDensity));
+      }
+      break;
+    case LatticeModel::membraneChain:
+      for (const tes::Cell* cell : lattice.getCells()) {
+        description.InitialConditions.push_back(entry("A", *cell, "whole", kAbcInitialA));
+        description.InitialConditions.push_back(entry("B", *cell, "whole", kReceptorDensity));
+      }
+      break;
+  }
   const bool saved = saveDescription(description, folder, QStringLiteral("lattice.sdc"), error);
   description.Protocol.clear();
   return saved;

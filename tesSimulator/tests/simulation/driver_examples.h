@@ -94,6 +94,12 @@ bool writeFiveSpeciesModel(const QString& path);
 bool writeSpeciesChainModel(const QString& path, int species);
 // The seed aliases of that model, each with one initial condition.
 QStringList speciesChainSeeds(int species);
+// The chain with B a membrane molecule whose component k (the chain's
+// states) faces the cells' inside, where A binds it from the cytosol:
+// `membraneSpecies` / 2 states of B (an even count, 2 to 20), each a
+// membrane species of B and one of A:B; A the one volume species. Aliases
+// "A" and "B" (the first state).
+bool writeMembraneChainModel(const QString& path, int membraneSpecies);
 // An edge^3 compartment whose one cell "Box" fills it, with labelled
 // regions "left" (x below edge/2) and "right".
 tes::Compartment wholeBoxCompartment(int edge);
@@ -114,13 +120,24 @@ tes::Compartment cellLatticeCompartment(int edge, int perSide, float voxelRadius
 // The owned radius of the lattice runs: 0.4 of the spacing, a gap of about
 // a fifth of the spacing between neighbours.
 float latticeVoxelRadius(int edge, int perSide);
+// The runs over a lattice of small cells:
+// - receptorLigand: the receptor-ligand example, "R u" on every cell's
+//   membrane, the ligand L held outside the cells from kLigandFrom on;
+// - abc: the abc example, A and B in every cell (kAbcInitialA,
+//   kAbcInitialB), R on every membrane (kReceptorDensity); the membranes
+//   release nothing;
+// - membraneChain: writeMembraneChainModel's model, A in every cell
+//   (kAbcInitialA), B on every membrane (kReceptorDensity).
+enum class LatticeModel { receptorLigand, abc, membraneChain };
+// The model file a lattice run's description names: "receptor_ligand.dbf",
+// "abc_model.dbf" or "membrane_chain.dbf".
+const char* latticeModelFile(LatticeModel model);
 // Writes "lattice.geo" (cellLatticeCompartment with latticeVoxelRadius) and
-// "lattice.sdc" into the folder: the receptor-ligand example's run over it,
-// "R u" on every cell's membrane, the ligand L held outside the cells from
-// kLigandFrom on, cell-shape updates on or off. The description names
-// "receptor_ligand.dbf", which the caller puts beside it. False (and why,
-// in `error`) when a file cannot be written.
-bool writeLatticeRunFiles(const QString& folder, int edge, int perSide, bool cellShapes, QString* error);
+// "lattice.sdc" into the folder: the model's run over it, cell-shape updates
+// on or off. The caller puts the model file (latticeModelFile) beside them.
+// False (and why, in `error`) when a file cannot be written.
+bool writeLatticeRunFiles(const QString& folder, int edge, int perSide, bool cellShapes, QString* error,
+                          LatticeModel model = LatticeModel::receptorLigand);
 
 }  // namespace Tessura::test
 

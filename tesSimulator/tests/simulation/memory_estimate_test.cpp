@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -49,22 +50,48 @@ constexpr MeasuredPeak kMeasuredPeaks[] = {
 // five species, the rest of the box outside them, ten passes of 1 s), in MiB.
 constexpr MeasuredPeak kFiveCellPeaks[] = {{83, 5, 657}, {100, 5, 1127}, {150, 5, 3614}};
 
-// Peaks of "driver_bench lattice <edge> <cells per side> [shapes=off]" (the
-// receptor-ligand example's run over a lattice of small round cells, R u on
-// every membrane, L held outside the cells from 1 s; three passes of 1 s),
-// in MiB.
+// Peaks of "driver_bench lattice <edge> <cells per side> [shapes=off]
+// [model=abc|chain]" (three passes of 1 s over a lattice of small round
+// cells), in MiB: the receptor-ligand example (R u on every membrane, L held
+// outside the cells from 1 s), the abc example (A and B in the cells, R on
+// every membrane: nothing released to the outside) and the membrane chain
+// (A in the cells, 12 membrane species).
 struct LatticePeak {
+  test::LatticeModel model;
   int edge;
   int perSide;
   bool cellShapes;
   double peakMiB;
 };
 
+constexpr test::LatticeModel kReceptor = test::LatticeModel::receptorLigand;
+constexpr test::LatticeModel kAbc = test::LatticeModel::abc;
+constexpr test::LatticeModel kChain = test::LatticeModel::membraneChain;
+
 constexpr LatticePeak kLatticePeaks[] = {
-    {40, 5, true, 422},   {40, 5, false, 422},  {60, 8, true, 1410},   {60, 8, false, 1409},
-    {80, 10, true, 3162}, {80, 10, false, 3163}, {60, 15, true, 1400}, {60, 15, false, 1399},
-    {100, 14, true, 6605},
+    {kReceptor, 40, 5, true, 422},   {kReceptor, 40, 5, false, 422},  {kReceptor, 60, 8, true, 1410},
+    {kReceptor, 60, 8, false, 1409}, {kReceptor, 80, 10, true, 3162}, {kReceptor, 80, 10, false, 3163},
+    {kReceptor, 60, 15, true, 1400}, {kReceptor, 60, 15, false, 1399}, {kReceptor, 100, 14, true, 6605},
+    {kAbc, 60, 8, true, 762},        {kAbc, 60, 8, false, 764},        {kChain, 60, 8, true, 2914},
+    {kChain, 60, 8, false, 2914},
 };
+
+// The model file of a lattice run into the folder.
+bool putLatticeModel(const QTemporaryDir& folder, test::LatticeModel model) {
+  const QString target = folder.filePath(QString::fromLatin1(test::latticeModelFile(model)));
+  if (QFile::exists(target)) return true;
+  if (model == kChain) return test::writeMembraneChainModel(target, 12);
+  return QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + test::latticeModelFile(model), target);
+}
+
+// The network a run generates from its initial conditions.
+std::unique_ptr<ReactionNetwork> networkOf(TesModel* model, const TesDescription& description) {
+  QStringList seeds;
+  for (const InitialBiochemistry& entry : description.InitialConditions)
+    seeds << QString::fromStdString(entry.Complex);
+  seeds.removeDuplicates();
+  return ReactionNetwork::create(model, description.maxComplexSize, seeds);
+}
 
 // Never below a measured peak, and at most half as much again.
 void expectWithinTheBounds(double estimate, double peakMiB, const std::string& run) {
@@ -125,40 +152,128 @@ TEST(MemoryEstimate, ABoxMostlyOutsideItsCellsIsEstimatedByItsKindsOfElement) {
   description.Protocol.clear();
 }
 
-// Membranes holding most of the run: many small cells with a species on
-// every membrane, with and without cell-shape updates.
+// Membranes holding most of the run: many small cells with species on
+// every membrane, with and without cell-shape updates; membranes that
+// release to the outside, that release nothing, and that hold many species.
 TEST(MemoryEstimate, LatticesOfSmallCellsWithSpeciesOnEveryMembraneLieWithinTheBounds) {
   QTemporaryDir folder;
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
-                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
-  TesModel model;
-  ASSERT_EQ(model.loadFromFile(folder.filePath(QStringLiteral("receptor_ligand.dbf"))), 1);
+  struct Held {
+    double cytosol, extracellular, membrane;
+  };
+  // L, held outside; R and L:R, each with k u or p, on the membranes. A, B
+  // and C in the cells, R alone on the membranes, nothing outside. A in
+  // the cells; six states of B, free and bound to A, on the membranes, A
+  // released to the inside only.
+  const auto expectedHeld = [](test::LatticeModel model) {
+    if (model == kAbc) return Held{3, 0, 1};
+    if (model == kChain) return Held{1, 0, 12};
+    return Held{1, 1, 4};
+  };
   for (const LatticePeak& run : kLatticePeaks) {
-    const std::string name = std::to_string(run.edge) + "^3, " + std::to_string(run.perSide) + "^3 cells, shapes " +
+    const std::string name = std::string(test::latticeModelFile(run.model)) + ", " + std::to_string(run.edge) +
+                             "^3, " + std::to_string(run.perSide) + "^3 cells, shapes " +
                              (run.cellShapes ? "on" : "off");
     SCOPED_TRACE(name);
+    ASSERT_TRUE(putLatticeModel(folder, run.model));
     QString error;
-    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), run.edge, run.perSide, run.cellShapes, &error))
+    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), run.edge, run.perSide, run.cellShapes, &error, run.model))
         << error.toStdString();
     TesDescription description;
     ASSERT_TRUE(description.load(folder.filePath(QStringLiteral("lattice.sdc")).toLocal8Bit().constData()));
     tes::Compartment compartment(1, 1, 1);
     ASSERT_TRUE(compartment.load(folder.filePath(QStringLiteral("lattice.geo")).toStdString()));
     ASSERT_EQ(compartment.getNumberOfCells(), run.perSide * run.perSide * run.perSide);
-    const std::unique_ptr<ReactionNetwork> network =
-        ReactionNetwork::create(&model, description.maxComplexSize, {"R u", "L"});
+    TesModel model;
+    ASSERT_EQ(model.loadFromFile(folder.filePath(QString::fromLatin1(test::latticeModelFile(run.model)))), 1);
+    const std::unique_ptr<ReactionNetwork> network = networkOf(&model, description);
     ASSERT_TRUE(network);
     const tes::ElementSpecies species = speciesByElementKind(*network, description);
-    // L, held outside; R and L:R, each with k u or p, on the membranes.
-    EXPECT_EQ(species.cytosol, 1);
-    EXPECT_EQ(species.extracellular, 1);
-    EXPECT_EQ(species.membrane, 4);
+    const Held held = expectedHeld(run.model);
+    EXPECT_EQ(species.cytosol, held.cytosol);
+    EXPECT_EQ(species.extracellular, held.extracellular);
+    EXPECT_EQ(species.membrane, held.membrane);
     const tes::GridElementCounts counts = tes::countGridElements(compartment, run.cellShapes);
     expectWithinTheBounds(tes::estimateRunMemory(counts, species).bytes, run.peakMiB, name);
     // No run takes the protocol's events: they are the loader's.
     std::set<Event*> events;
     for (const auto& entry : description.Protocol) events.insert(entry.second);
     for (Event* event : events) delete event;
+  }
+}
+
+// What can bring volume species outside the cells: a membrane complex that
+// releases a part to the outside (the ligand leaving the receptor's outer
+// face), a pore, a protocol setting a concentration there; not a membrane
+// whose complexes release nothing (R of the abc model) or release to the
+// inside only (the membrane chain's B, whose site faces the cytosol).
+TEST(MemoryEstimate, VolumeSpeciesAreCountedOutsideTheCellsOnlyWhereSomethingBringsThemThere) {
+  QTemporaryDir folder;
+  for (const test::LatticeModel model : {kReceptor, kAbc, kChain}) ASSERT_TRUE(putLatticeModel(folder, model));
+  const struct {
+    const char* name;
+    test::LatticeModel model;
+    QStringList seeds;
+    bool pore, protocolOutside;
+    double extracellular;
+  } cases[] = {
+      {"the ligand released by its receptor", kReceptor, {"R u", "L"}, false, false, 1},
+      {"the abc model's R without rules", kAbc, {"A", "B", "R"}, false, false, 0},
+      {"the abc model with a pore", kAbc, {"A", "B", "R"}, true, false, 3},
+      {"the abc model with B set outside", kAbc, {"A", "B", "R"}, false, true, 3},
+      {"the membrane chain releasing A inside", kChain, {"A", "B"}, false, false, 0},
+      {"the membrane chain with A set outside", kChain, {"A", "B"}, false, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesModel model;
+    ASSERT_EQ(model.loadFromFile(folder.filePath(QString::fromLatin1(test::latticeModelFile(c.model)))), 1);
+    const std::unique_ptr<ReactionNetwork> network = ReactionNetwork::create(&model, 6, c.seeds);
+    ASSERT_TRUE(network);
+    TesDescription description;
+    if (c.pore) {
+      InitialBiochemistry pore;
+      pore.Complex = c.seeds.first().toStdString();
+      pore.pore = true;
+      pore.Concentration = 100;
+      description.InitialConditions.push_back(pore);
+    }
+    SetConstantConcentrationEvent outside(nullptr, c.seeds.first().toStdString(), 1e-6, nullptr, false);
+    if (c.protocolOutside) description.Protocol[EventTime(1.0, outside.getPriority())] = &outside;
+    EXPECT_EQ(speciesByElementKind(*network, description).extracellular, c.extracellular);
+    description.Protocol.clear();
+  }
+}
+
+// The estimate's rows worked by hand from the constants of grid_memory.h: a
+// box of 1000 cubes, 600 of them outside the cells, 300 membrane elements
+// (400 with a nucleus). Per cube 1150 bytes; per cube of a kind with species
+// 600 and 930 per species; per membrane element 500, and where membrane
+// species live 2700 per membrane species and 930 per volume species of its
+// two sides (outside the cells, or the cytosol around a nucleus); 24 MiB for
+// the program.
+TEST(MemoryEstimate, RowsWorkedByHand) {
+  const tes::GridElementCounts cells{1000, 600, 400, 0, 300};
+  const tes::GridElementCounts withNucleus{1000, 600, 300, 100, 400};
+  const struct {
+    const char* name;
+    tes::GridElementCounts elements;
+    tes::ElementSpecies species;
+    double bytes;
+  } rows[] = {
+      // 25165824 + 1150000 + 400 * 5250 + 300 * 500
+      {"five volume species in the cells", cells, {0, 5, 5, 0, 5}, 28565824},
+      // 25165824 + 1150000 + 400 * 3390 + 300 * 500 + 300 * (2700 + 3 * 930)
+      {"one membrane species, nothing outside", cells, {0, 3, 3, 1, 4}, 29468824},
+      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (4 * 2700 + 2 * 930)
+      {"four membrane species, one volume species on both sides", cells, {1, 1, 1, 4, 5}, 31793824},
+      // 25165824 + 1150000 + 400 * 3390 + 400 * 500 + 400 * (2700 + (3 + 3) * 930)
+      {"a nucleus: the cytosol on the outer side of its membrane", withNucleus, {0, 3, 3, 1, 4}, 31183824},
+      // 25165824 + 1150000 + 300 * 500
+      {"no species at all", cells, {}, 26465824},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_DOUBLE_EQ(tes::estimateRunMemory(row.elements, row.species).bytes, row.bytes);
   }
 }
 

@@ -94,19 +94,22 @@ TEST_F(OutOfMemory, ALimitBelowTheRunEndsWithTheMessageAndExitCodeOne) {
   }
 }
 
-// With the BLAS threads on, each takes a work buffer of 128 MiB as the
-// library starts; under a limit that leaves room for one of three, the others
-// never get theirs and keep asking. The run still ends with the message.
-TEST_F(OutOfMemory, BlasThreadsWaitingForMemoryHoldNeitherTheRunNorTheEnd) {
+// A threaded BLAS would start its threads as the library loads, each taking
+// a work buffer of 128 MiB; under a limit that leaves no room for them, they
+// would never get theirs and keep asking, and work handed to them would
+// never end. The programs link the serial library: asked for four threads,
+// the child has none but main when it begins, and under a limit of half of
+// what its run maps it ends with the message.
+TEST_F(OutOfMemory, BlasThreadsAskedForAreNeverStartedAndHoldNeitherTheRunNorTheEnd) {
   const test::LimitedRun free = run(0);
   ASSERT_TRUE(free.ended && free.exitCode == 0) << free.errors.toStdString();
   const long start = dataAt(free.output, QStringLiteral("start"));
   const long passed = dataAt(free.output, QStringLiteral("pass 2"));
   QMap<QString, QString> environment = settings();
   environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("4"));
-  const long blasBufferKb = 128 * 1024;
-  const test::LimitedRun limited = run(start + blasBufferKb + (passed - start) / 2, environment);
+  const test::LimitedRun limited = run(start + (passed - start) / 2, environment);
   ASSERT_TRUE(limited.ended) << "no end within the guard time";
+  EXPECT_TRUE(limited.output.contains(QStringLiteral("\nthreads start 1\n"))) << limited.output.toStdString();
   EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
   EXPECT_EQ(limited.exitCode, 1) << limited.errors.toStdString();
   EXPECT_TRUE(limited.errors.contains(kWhileBuilding) || limited.errors.contains(kWhileRunning))

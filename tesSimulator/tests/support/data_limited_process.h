@@ -27,6 +27,15 @@ inline long mappedDataKb() {
   return 0;
 }
 
+// The threads of the calling process now.
+inline long threadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stol(line.substr(8));
+  return 0;
+}
+
 struct LimitedRun {
   bool ended = false;   // false: killed after the guard time
   bool crashed = false;  // ended by a signal
