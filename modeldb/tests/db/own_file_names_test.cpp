@@ -9,6 +9,7 @@
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/save_mark.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/tests/support/database_bytes_mutator.h"
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
@@ -26,21 +27,12 @@
 namespace {
 
 using tes::db::ModelFileWriter;
+using tes::test::fileBytes;
 using tes::test::queryFile;
+using tes::test::writeFileBytes;
 using Outcome = tes::db::JournalSettlement::Outcome;
 
 const QByteArray kNotes("the user's own notes, not to be touched\n");
-
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A save as Netwright makes one: through the model database's statements;
 // `whileOpen` runs between the opening of the file and the save.
@@ -85,8 +77,8 @@ class OwnFileNames : public ::testing::TestWithParam<Case> {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir().mkpath(models()));
     ASSERT_TRUE(QDir().mkpath(outside() + "/folder"));
-    writeBytes(notes(), kNotes);
-    writeBytes(outside() + "/folder/kept.txt", kNotes);
+    ASSERT_TRUE(writeFileBytes(notes(), kNotes));
+    ASSERT_TRUE(writeFileBytes(outside() + "/folder/kept.txt", kNotes));
   }
   QString models() const { return dir.filePath("models"); }
   QString outside() const { return dir.filePath("outside"); }
@@ -162,8 +154,8 @@ TEST_P(OwnFileNames, NothingOutsideIsTouchedAndThePlantedEntryIsKept) {
     }
   }
 
-  EXPECT_EQ(bytesOf(notes()), kNotes);
-  EXPECT_EQ(bytesOf(outside() + "/folder/kept.txt"), kNotes);
+  EXPECT_EQ(fileBytes(notes()), kNotes);
+  EXPECT_EQ(fileBytes(outside() + "/folder/kept.txt"), kNotes);
   EXPECT_EQ(QDir(outside()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"folder", "notes.txt"}));
   const QString afterwards = models() + "/" + c.foundAfterwards;
@@ -215,12 +207,12 @@ TEST_F(OwnFileNames, AJournalSetAsidePassesALinkUnderItsName) {
   ASSERT_TRUE(save(model(), "committed"));
   ASSERT_EQ(tes::test::leaveInterruptedWrite(model()), "");
   // The interrupted save's journal, beside a file that is not the one it began from.
-  const QByteArray journal = bytesOf(model() + "-journal");
+  const QByteArray journal = fileBytes(model() + "-journal");
   ASSERT_TRUE(QFile::remove(model()));
   ASSERT_TRUE(QFile::remove(model() + "-savemark") || !QFileInfo::exists(model() + "-savemark"));
   ASSERT_TRUE(tes::test::createModelFile(model()));
   ASSERT_TRUE(save(model(), "other"));
-  writeBytes(model() + "-journal", journal);
+  ASSERT_TRUE(writeFileBytes(model() + "-journal", journal));
   plant(model() + ".unapplied-journal", Kind::link);
 
   tes::db::JournalSettlement settlement;
@@ -228,9 +220,9 @@ TEST_F(OwnFileNames, AJournalSetAsidePassesALinkUnderItsName) {
             TesModelFileCheck::current);
   EXPECT_EQ(settlement.outcome, Outcome::setAside);
   EXPECT_EQ(settlement.setAsideAs, model() + ".unapplied-journal-2");
-  EXPECT_EQ(bytesOf(model() + ".unapplied-journal-2"), journal);
+  EXPECT_EQ(fileBytes(model() + ".unapplied-journal-2"), journal);
   EXPECT_TRUE(isPlanted(model() + ".unapplied-journal", Kind::link));
-  EXPECT_EQ(bytesOf(notes()), kNotes);
+  EXPECT_EQ(fileBytes(notes()), kNotes);
   EXPECT_EQ(moleculesOf(model()), QStringList{"other"});
 }
 
@@ -238,11 +230,11 @@ TEST_F(OwnFileNames, AJournalSetAsidePassesALinkUnderItsName) {
 // a mark does not speak for the journal.
 TEST_F(OwnFileNames, AMarkIsNeverReadThroughALink) {
   ASSERT_TRUE(tes::test::createModelFile(model()));
-  writeBytes(notes(), "tes-save-mark 1 2 3\n");
+  ASSERT_TRUE(writeFileBytes(notes(), "tes-save-mark 1 2 3\n"));
   plant(model() + "-savemark", Kind::link);
   EXPECT_FALSE(tes::db::readSaveMark(model()).has_value());
   ASSERT_EQ(::unlink(QFile::encodeName(model() + "-savemark").constData()), 0);
-  writeBytes(model() + "-savemark", "tes-save-mark 1 2 3\n");
+  ASSERT_TRUE(writeFileBytes(model() + "-savemark", "tes-save-mark 1 2 3\n"));
   ASSERT_TRUE(tes::db::readSaveMark(model()).has_value());
   EXPECT_EQ(tes::db::readSaveMark(model())->tokenAfter, 3u);
 }
