@@ -157,6 +157,7 @@ TEST(RunwrightProgram, ATextFileNamedAsTheModelIsNamedInOneBoxAndExitsWith255) {
 // without one: in the build (half of what start-up maps), and between the
 // window's set-up and the end of a timed run of two passes.
 TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;
   QTemporaryDir folder;
   QString error;
   ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
@@ -217,6 +218,7 @@ TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
 // work buffer of 128 MiB that the limit leaves no room for, and the window
 // would never come.
 TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSeconds) {
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;
   QTemporaryDir folder;
   QString error;
   ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),

@@ -29,6 +29,9 @@ long dataAt(const QString& output, const QString& point) {
 
 class OutOfMemory : public testing::Test {
  protected:
+  void SetUp() override {
+    if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;
+  }
   static void SetUpTestSuite() {
     folder = new QTemporaryDir;
     QString error;

@@ -36,6 +36,17 @@ inline long threadCount() {
   return 0;
 }
 
+// The address sanitizer maps gigabytes of its own (its shadow, its
+// allocator's regions), which a data limit counts, and ends the process
+// when one of its mappings is refused instead of failing the allocation:
+// under it a data limit tests the sanitizer, not the program.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kDataLimitsReachTheProgram = false;
+#else
+inline constexpr bool kDataLimitsReachTheProgram = true;
+#endif
+inline constexpr char kDataLimitsSkipReason[] = "a data limit cannot be tested under the address sanitizer";
+
 struct LimitedRun {
   bool ended = false;   // false: killed after the guard time
   bool crashed = false;  // ended by a signal
