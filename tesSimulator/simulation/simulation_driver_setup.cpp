@@ -23,10 +23,10 @@
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/model/model_records.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
-#include "modeldb/model/model_records.h"
 #include "modeldb/network/reaction_records.h"
 
 #include <QDir>
@@ -211,10 +211,6 @@ QString memoryRefusal(const std::string& problem) {
 bool cellsMayMove(const TesDescription& description, const tes::Compartment& compartment) {
   return !compartment.hasNucleus() && description.ThePottsParameters.doPottsUpdate;
 }
-
-}  // namespace
-
-namespace {
 
 bool onMembrane(const MoleculeComplex& complex) {
   return complex.outerMembrane || complex.transMembrane || complex.innerMembrane;
