@@ -53,3 +53,4 @@ function(tes_add_small_screen_test name target filter)
     RESOURCE_LOCK small_screen_xvfb
     TIMEOUT 300)
 endfunction()
+
