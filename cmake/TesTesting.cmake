@@ -1,3 +1,15 @@
+# tes_test_code(<target>)
+# Compile options of a test program's own files. The code under test keeps the
+# libraries' optimisation; the tests' own code is checks, for which -Og costs
+# a third less to compile than -O2. The shared precompiled header is reused
+# where it was built with the same options (CMake asks GCC to warn otherwise).
+function(tes_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  if(NOT target STREQUAL "tes_test_pch")
+    target_precompile_headers(${target} REUSE_FROM tes_test_pch)
+  endif()
+endfunction()
+
 # tes_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable and registers each of its tests with ctest.
 # Tests run headless: widgets on Qt's offscreen platform, a private runtime folder.
@@ -8,6 +20,7 @@ function(tes_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tes_testsupport GTest::gtest GTest::gmock)
+  tes_test_code(${name})
   # Tests find their data files beside their sources.
   target_compile_definitions(${name} PRIVATE TES_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
@@ -40,3 +53,4 @@ function(tes_add_small_screen_test name target filter)
     RESOURCE_LOCK small_screen_xvfb
     TIMEOUT 300)
 endfunction()
+

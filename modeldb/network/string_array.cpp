@@ -64,7 +64,7 @@ std::vector<std::string> splitText(const char* text, int start, int end, const c
 
 std::vector<std::string> splitText(std::string_view range, std::string_view separators, std::string_view strip) {
   std::vector<std::string> pieces;
-  auto emit = [&](std::size_t from, std::size_t to) {  // [from, to)
+  auto addPiece = [&](std::size_t from, std::size_t to) {  // [from, to)
     std::string piece;
     piece.reserve(to - from);
     for (std::size_t i = from; i < to; ++i) {
@@ -77,10 +77,10 @@ std::vector<std::string> splitText(std::string_view range, std::string_view sepa
   for (std::size_t i = 0; i < range.size(); ++i) {
     if (separators.find(range[i]) == std::string_view::npos) continue;
     // Two separators in a row, or one at the start, make no empty piece.
-    if (i > pieceStart) emit(pieceStart, i);
+    if (i > pieceStart) addPiece(pieceStart, i);
     pieceStart = i + 1;
   }
-  if (pieceStart < range.size()) emit(pieceStart, range.size());
+  if (pieceStart < range.size()) addPiece(pieceStart, range.size());
   return pieces;
 }
 

@@ -20,10 +20,10 @@ double SimulationSliceQuantities::membraneArea(const VolumeElement* element, int
 }
 
 double SimulationSliceQuantities::faceArea(const VolumeElement* element, int face) const {
-  const auto& slots = element->membraneElementSlots();
-  if (face < 0 || static_cast<std::size_t>(face) >= slots.size() || slots[static_cast<std::size_t>(face)] == nullptr)
+  const auto& faceSlots = element->membraneElementSlots();
+  if (face < 0 || static_cast<std::size_t>(face) >= faceSlots.size() || faceSlots[static_cast<std::size_t>(face)] == nullptr)
     return -1.0;
-  return slots[static_cast<std::size_t>(face)]->area;
+  return faceSlots[static_cast<std::size_t>(face)]->area;
 }
 
 bool SimulationSliceQuantities::isFaceExcluded(int orientation, int face, int exclusion) const {

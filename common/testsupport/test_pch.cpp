@@ -1,0 +1,2 @@
+// Compiles the test programs' shared precompiled header once; every test
+// program reuses it.
