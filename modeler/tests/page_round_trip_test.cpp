@@ -183,6 +183,11 @@ const QString& fixtureFile() {
           {"update cxi set fullName = ?, annotation = ?", {"binding of L", "association note"}},
           {"update cad set fullName = ?, annotation = ?", {"release of L", "dissociation note"}},
           {"update trn set fullName = ?, annotation = ?", {"phosphorylation of R", "transformation note"}},
+          // Written on a machine with other fonts than this one's.
+          {"update modelMeta set valueContent = ? where keyName = '1'",
+           {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
+            "<html><head><meta name=\"qrichtext\" content=\"1\" /></head><body style=\" font-family:'Lucida "
+            "Grande'; font-size:13pt;\"><p>A ligand and its <b>receptor</b>.</p></body></html>"}},
           {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
            "('mol', 'mol-000002', 'Accession', 'P00533'), ('cpx', 'cps-000003', 'Accession', 'Q12345')",
            {}},
