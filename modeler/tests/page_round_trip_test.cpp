@@ -114,8 +114,14 @@ struct Change {
 };
 std::ostream& operator<<(std::ostream& out, const Change& c) {
   auto cut = [](const QString& text) { return (text.size() > 80 ? text.left(80) + "..." : text).toStdString(); };
+  // Of a drawing (one element a line), the first line that differs.
+  QStringList before = c.before.split(QLatin1Char('\n')), after = c.after.split(QLatin1Char('\n'));
+  while (before.size() > 1 && after.size() > 1 && before.first() == after.first()) {
+    before.removeFirst();
+    after.removeFirst();
+  }
   return out << c.table.toStdString() << " [" << c.key.toStdString() << "] " << c.column.toStdString() << ": \""
-             << cut(c.before) << "\" -> \"" << cut(c.after) << "\"";
+             << cut(before.first()) << "\" -> \"" << cut(after.first()) << "\"";
 }
 
 // A removed or added row is one change with the column "(row)".
@@ -223,12 +229,16 @@ struct PageCase {
 };
 
 const PageCase kPages[] = {
+    {"Molecule", "mol;mol-000002",
+     {"lineEdit_molFullName", "R typed", {"mol", "mol-000002", "fullName", "", "R typed"}}},
     {"Interaction", "mli;mli-000001",
      {"lineEdit_mliFullName", "mli typed", {"mli", "mli-000001", "fullName", "", "mli typed"}}},
     {"Complex", "cpx;cps-000003",
      {"lineEdit_cpxFullName", "LR typed", {"cpx", "cps-000003", "fullName", "", "LR typed"}}},
     {"Alias", "cpa;cpx-000005",
      {"textEdit_annotation", "alias typed", {"cpxAlias", "cpx-000005", "annotation", "", "alias typed"}}},
+    {"Association", "cai;cpi-000001",
+     {"lineEdit_assocName", "cai typed", {"cxi", "cpi-000001", "shortName", "", "cai typed"}}},
     {"Dissociation", "cad;cpd-000001",
      {"lineEdit_fullName", "cad typed", {"cad", "cpd-000001", "fullName", "", "cad typed"}}},
     {"Transformation", "trn;trn-000001",
