@@ -78,7 +78,9 @@ QString comparableDrawing(const QString& value) {
 }
 
 // Every row of every table, read with plain SQL. The rendered icons are
-// left out: a save draws the entity's icon anew.
+// left out: a save draws the entity's icon anew. (The one other value a
+// save derives, the ids of a molecule's parts in a drawing of an earlier
+// version that left them empty, does not arise: the example names them.)
 StoredModel readModel(const QString& path) {
   StoredModel model;
   const QString connection = QStringLiteral("roundTripRows");
