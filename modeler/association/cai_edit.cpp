@@ -293,6 +293,7 @@ void CaiEdit::loadCaiFields(const QHash<int, QString>& row) {
   toPair(SdcKey::orvixId, row.value(TesDbField::orvixId));
   tes::setTextAtStart(ui.lineEdit_assocID, row.value(TesDbField::orvixId));
   toPair(SdcKey::shortName, row.value(TesDbField::shortName));
+  toPair(SdcKey::fullName, row.value(TesDbField::fullName));
   nameField_->show(row.value(TesDbField::shortName));
   toPair(SdcKey::assocRate, row.value(TesDbField::assocRate));
   tes::setTextAtStart(ui.lineEdit_assocRate, row.value(TesDbField::assocRate));
@@ -1023,7 +1024,13 @@ void CaiEdit::on_checkBox_molMap_clicked(bool checked) {
 // ---- the association's fields
 
 void CaiEdit::on_lineEdit_assocName_textEdited(const QString& text) {
-  if (sbbc) sbbc->setProperty(SdcKey::shortName, text);
+  if (sbbc) {
+    // The page shows no full name: one that only repeats the short name
+    // goes on repeating it; any other is kept as stored.
+    if (sbbc->getProperty(SdcKey::fullName) == sbbc->getProperty(SdcKey::shortName))
+      sbbc->setProperty(SdcKey::fullName, text);
+    sbbc->setProperty(SdcKey::shortName, text);
+  }
   updateContentChanged(true);
 }
 
@@ -1235,7 +1242,7 @@ bool CaiEdit::saveData(bool silent) {
   if (name.isEmpty()) name = sbbc->getProperty(SdcKey::orvixId);
   nameField_->show(name);
   sbbc->setProperty(SdcKey::shortName, name);
-  sbbc->setProperty(SdcKey::fullName, name);
+  if (sbbc->getProperty(SdcKey::fullName).isEmpty()) sbbc->setProperty(SdcKey::fullName, name);
   sdcBst1 = sites.at(0);
   sdcBst2 = sites.at(1);
   if (sdcBst1->getParentSdcCpx() != sdcCpx1) std::swap(sdcBst1, sdcBst2);

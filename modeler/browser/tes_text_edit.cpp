@@ -97,6 +97,8 @@ TesTextEdit::TesTextEdit(QWidget* parent) : QWidget(parent), ui(new Ui::TesTextE
   connect(ui->textEdit->document(), &QTextDocument::undoAvailable, ui->toolButton_editUndo, &QWidget::setEnabled);
   connect(ui->textEdit->document(), &QTextDocument::redoAvailable, ui->toolButton_editRedo, &QWidget::setEnabled);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TesTextEdit::clipboardDataChanged);
+  // Any change of the text after it was given, typed or set in the editor.
+  connect(ui->textEdit, &QTextEdit::textChanged, this, [this] { edited_ = true; });
   clear();
 }
 
@@ -117,6 +119,8 @@ void TesTextEdit::clear() {
   showShortened(false, QString());
   setEditable(false);
   ui->textEdit->clear();
+  givenHtml_.clear();
+  edited_ = false;
   for (QWidget* button : {static_cast<QWidget*>(ui->toolButton_editCut), static_cast<QWidget*>(ui->toolButton_editCopy),
                           static_cast<QWidget*>(ui->toolButton_editUndo),
                           static_cast<QWidget*>(ui->toolButton_editRedo)})
@@ -134,8 +138,7 @@ bool TesTextEdit::isEditable() const { return ui->frame_tools->isVisible(); }
 void TesTextEdit::setHtml(const QString& html) {
   const int limit = tes::long_text::kShownAnnotationLength;
   if (html.size() <= limit) {
-    showShortened(false, QString());
-    ui->textEdit->setHtml(html);
+    showWhole(html);
     return;
   }
   // Read without a layout (linear time); only what is shown is laid out.
@@ -143,8 +146,7 @@ void TesTextEdit::setHtml(const QString& html) {
   whole.setUndoRedoEnabled(false);
   const int length = readHtml(html, limit, &whole);
   if (length <= limit) {
-    showShortened(false, QString());
-    ui->textEdit->setHtml(html);
+    showWhole(html);
     return;
   }
   QTextCursor beginning(&whole);
@@ -157,14 +159,26 @@ void TesTextEdit::setHtml(const QString& html) {
   QTextCursor(ui->textEdit->document()).insertFragment(shown);
   ui->textEdit->setUndoRedoEnabled(true);
   ui->textEdit->document()->setModified(false);
+  edited_ = false;
   ui->textEdit->moveCursor(QTextCursor::Start);
 }
 
-QString TesTextEdit::html() const { return shortened_ ? givenHtml_ : ui->textEdit->document()->toHtml(); }
+void TesTextEdit::showWhole(const QString& html) {
+  showShortened(false, QString());
+  ui->textEdit->setHtml(html);
+  edited_ = false;
+  // The editor writes its own HTML (this machine's fonts): an untouched
+  // text is stored as it was given.
+  givenHtml_ = html;
+}
+
+QString TesTextEdit::html() const {
+  if (shortened_ || !edited_) return givenHtml_;
+  return ui->textEdit->document()->toHtml();
+}
 
 void TesTextEdit::showShortened(bool shortened, const QString& note) {
   shortened_ = shortened;
-  if (!shortened) givenHtml_.clear();
   ui->label_shortened->setText(note);
   ui->label_shortened->setVisible(shortened);
   // A text shown in part cannot be edited: storing the part would lose the rest.

@@ -34,7 +34,7 @@ class TesTextEdit : public QWidget {
   bool isEditable() const;
   void setHtml(const QString& html);
   // The annotation to store: the text given to setHtml while it is shown in
-  // part, else the HTML of what the editor holds.
+  // part or unedited, else the HTML of what the editor holds.
   QString html() const;
   bool isShortened() const { return shortened_; }
   QTextEdit* textEdit() const;
@@ -73,9 +73,11 @@ class TesTextEdit : public QWidget {
   void setAlignment(Qt::Alignment alignment);
 
   void showShortened(bool shortened, const QString& note);
+  void showWhole(const QString& html);
 
   std::unique_ptr<Ui::TesTextEditClass> ui;
   ColorChooser colorChooser_;
   bool shortened_ = false;
-  QString givenHtml_;  // kept while the editor shows it in part
+  QString givenHtml_;  // as given, stored again while unedited
+  bool edited_ = false;
 };

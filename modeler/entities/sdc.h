@@ -142,6 +142,8 @@ class Sdc : public QObject, public QStandardItem {
   virtual QString getItemTitle();
   // The entity and its subtree as graphics-information XML.
   virtual QString getGraphicsInfo();
+  // The same with the scene point `origin` standing for the drawing's origin.
+  QString getGraphicsInfoFrom(const QPointF& origin);
   virtual void appendGraphicsInfo(QDomDocument& doc, QDomNode& parentNode, const QPointF& refPos);
   virtual QPointF getSceneTopLeft();
   // The union of the children's rectangles; (0, 0, 0, 0) without children.

@@ -103,7 +103,12 @@ void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
         continue;
       }
     }
-    if (SdcBstBstCpx* pair = scene->addSdcBstBstCpx(s1, s2)) addSdcBstBstCpx(pair);
+    SdcBstBstCpx* pair = scene->addSdcBstBstCpx(s1, s2);
+    if (!pair) continue;
+    // The bond's annotation lives only in its row: a bond made without it
+    // would store the empty text over it at the next save.
+    pair->setProperty(SdcKey::annotation, row.value(5));
+    addSdcBstBstCpx(pair);
   }
 }
 

@@ -13,11 +13,13 @@ QString numberText(qreal value) { return QString::number(value, 'g', 6); }
 
 }  // namespace
 
-QString Sdc::getGraphicsInfo() {
+QString Sdc::getGraphicsInfo() { return getGraphicsInfoFrom(QPointF(0, 0)); }
+
+QString Sdc::getGraphicsInfoFrom(const QPointF& origin) {
   QDomDocument doc(QStringLiteral("doc"));
   QDomElement root = doc.createElement(QStringLiteral("schema"));
   doc.appendChild(root);
-  appendGraphicsInfo(doc, root, QPointF(0, 0));
+  appendGraphicsInfo(doc, root, origin);
   return doc.toString(1);
 }
 

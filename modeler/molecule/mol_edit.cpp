@@ -192,6 +192,7 @@ void MolEdit::clear() {
   sideMli->clear();
   sideMolList->loadList(1);
   sdcMol->clear();
+  drawingShift = QPointF();
   removedSdcs.clear();
   setContentChanged(false);
 }
@@ -279,6 +280,7 @@ void MolEdit::loadMol(QString molOrvixId) {
   const QRectF bounds = tgs::getBoundingRectFromElt(molElt.firstChildElement(QStringLiteral("boundingRect")));
   sdcMol->loadDom(molOrvixId, molElt, sceneMol, QPointF(-bounds.width() / 2, -bounds.height() / 2), true,
                   Tes::dbModel);
+  drawingShift = sdcMol->getSceneTopLeft() - bounds.topLeft();
   highlightSdc(sdcMol.get(), false);
   updateMoveOnly();
   sideMli->setMolId(molOrvixId);
@@ -530,11 +532,19 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     return false;
   }
   completeIdAndNames(sdcMol.get(), tesSdcType::mol, false);
+  // The drawing names every part: taken before the parts have their ids, a
+  // new molecule's drawing would name none and a copy's those of the
+  // original, and the next save would write it anew.
+  const QList<SdcMcp*> components = sdcMol->getListSdcMcp();
+  for (SdcMcp* mcp : components) {
+    completeIdAndNames(mcp, tesSdcType::mcp, freshPartIds);
+    for (SdcBst* site : mcp->getListSdcBst()) completeIdAndNames(site, tesSdcType::bst, freshPartIds);
+  }
 
   auto p = [this](int key) { return sdcMol->getProperty(key); };
   if (!db.insertMol(id, p(SdcKey::shortName), p(SdcKey::fullName), p(SdcKey::category), p(SdcKey::diffCoeff),
                     p(SdcKey::molType), p(SdcKey::memAssocStatus), p(SdcKey::annotation), p(SdcKey::molColor),
-                    sdcMol->getGraphicsInfo())) {
+                    sdcMol->getGraphicsInfoFrom(drawingShift))) {
     tes::diag::line(QStringLiteral("MolEdit::saveMol(): saving molecule returns false"));
     return false;
   }
@@ -544,11 +554,9 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!accession.isEmpty() && !db.dbrInsert(kMolTable, id, kAccession, accession)) return false;
 
   const bool membrane = p(SdcKey::memAssocStatus) == kMembraneAssociated;
-  const QList<SdcMcp*> components = sdcMol->getListSdcMcp();
   QList<QPair<int, int>> links;
   for (int i = 0; i < components.size(); ++i) {
     SdcMcp* mcp = components.at(i);
-    completeIdAndNames(mcp, tesSdcType::mcp, freshPartIds);
     const QString mcpId = mcp->getOrvixId();
     const QString location = membrane ? mcp->getProperty(SdcKey::location) : QString();
     if (!db.mcpInsert(mcpId, id, QString::number(i), mcp->getProperty(SdcKey::shortName),
@@ -561,7 +569,6 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     const QList<SdcBst*> sites = mcp->getListSdcBst();
     for (int k = 0; k < sites.size(); ++k) {
       SdcBst* site = sites.at(k);
-      completeIdAndNames(site, tesSdcType::bst, freshPartIds);
       if (!db.bstInsert(site->getOrvixId(), id, QString::number(i), QString::number(k),
                         site->getProperty(SdcKey::shortName), site->getProperty(SdcKey::fullName),
                         site->getProperty(SdcKey::annotation)))

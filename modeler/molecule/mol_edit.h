@@ -2,6 +2,7 @@
 
 #include "modeler/browser/tes_edit_template.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <memory>
@@ -90,6 +91,9 @@ class MolEdit : public TesEditTemplate {
   TesSideMli* sideMli = nullptr;
   bool readOnly = false;
   bool moveOnly = false;
+  // Where the page drew a loaded molecule against where its stored drawing
+  // places it: the page centres it, the save writes the stored place back.
+  QPointF drawingShift;
   // Parts removed from the molecule and their items taken out of the scene.
   // The remaining components' link lists may still point at them, so they
   // live until the page is cleared.

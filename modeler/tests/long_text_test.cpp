@@ -110,15 +110,21 @@ TEST(LongTextEditor, ShowsTextsUpToTheBoundWholeAndLongerOnesInPartWithANote) {
     if (c.shortened) {
       EXPECT_EQ(note->text(), "Only the first 20,000 of the annotation's 1,048,576 characters are shown. The whole "
                               "annotation is kept in the model; it is too long to edit here.");
-      // What is stored is the text as given, not the part shown.
-      EXPECT_EQ(editor.html(), c.html);
-    } else {
-      EXPECT_EQ(editor.html(), editor.textEdit()->document()->toHtml());
     }
-    // Editing: a text shown in part stays read-only, its tools off.
+    // What is stored is the text as given, not the part shown nor the
+    // editor's own HTML of it (which carries this machine's fonts).
+    EXPECT_EQ(editor.html(), c.html);
+    // Editing: a text shown in part stays read-only, its tools off; an
+    // edited one is stored as the editor's HTML.
     editor.setEditable(true);
     EXPECT_EQ(editor.textEdit()->isReadOnly(), c.shortened);
     EXPECT_EQ(editor.findChild<QFrame*>("frame_tools")->isEnabled(), !c.shortened);
+    if (!c.shortened) {
+      editor.textEdit()->moveCursor(QTextCursor::End);
+      QTest::keyClicks(editor.textEdit(), "!");
+      EXPECT_EQ(editor.html(), editor.textEdit()->document()->toHtml());
+      EXPECT_TRUE(editor.textEdit()->toPlainText().endsWith('!'));
+    }
     editor.setEditable(false);
     EXPECT_TRUE(editor.textEdit()->isReadOnly());
   }
@@ -181,7 +187,7 @@ TEST(LongTextEditor, CountsAndShowsATextWithoutTagsAsReadingItWholeDoes) {
     const int length = whole.characterCount() - 1;
     editor.setHtml(c.html);
     EXPECT_EQ(editor.isShortened(), length > kShown);
-    EXPECT_EQ(editor.html(), length > kShown ? c.html : editor.textEdit()->document()->toHtml());
+    EXPECT_EQ(editor.html(), c.html);
     if (length > kShown) {
       EXPECT_EQ(note->text(), QStringLiteral("Only the first 20,000 of the annotation's %1 characters are shown. The "
                                              "whole annotation is kept in the model; it is too long to edit here.")

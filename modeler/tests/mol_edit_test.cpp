@@ -21,6 +21,7 @@
 #include "ui_tes_details_mol.h"
 
 #include <QCryptographicHash>
+#include <QDomDocument>
 #include <QGraphicsEllipseItem>
 #include <QPushButton>
 #include <QSpinBox>
@@ -196,6 +197,30 @@ TEST_F(MolEditPage, SavesEveryRowOfTheMoleculeAndLoadsItBackEqual) {
   EXPECT_EQ(rows("select * from mcp order by posIndex"), before);
   EXPECT_EQ(model.rowCount("mcpmcp"), 1);
   EXPECT_EQ(model.rowCount("mcpState"), 2);
+}
+
+// A new molecule's drawing names its components and sites from the first
+// save on, so saving it again leaves the stored drawing as it was.
+TEST_F(MolEditPage, TheFirstSaveStoresTheDrawingWithItsPartsNamed) {
+  buildReceptor();
+  ASSERT_TRUE(page->saveData(false));
+  const QString drawing = rows("select graphicsInfo from mol").value(0).value(0);
+  QDomDocument document;
+  ASSERT_TRUE(document.setContent(drawing));
+  QStringList named;
+  const QDomNodeList parts = document.documentElement().firstChildElement("mol").childNodes();
+  for (int i = 0; i < parts.count(); ++i) {
+    const QDomElement mcp = parts.at(i).toElement();
+    if (mcp.tagName() != "mcp") continue;
+    named << mcp.attribute("orvixId");
+    for (QDomElement bst = mcp.firstChildElement("bst"); !bst.isNull(); bst = bst.nextSiblingElement("bst"))
+      named << bst.attribute("orvixId");
+  }
+  EXPECT_EQ(named, (QStringList{"mcp-000001", "bst-000001", "mcp-000002"}));
+
+  page->setContentChanged(true);
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(rows("select graphicsInfo from mol").value(0).value(0), drawing);
 }
 
 // Emptying a field of a stored molecule is an edit like any other: the page
