@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -21,6 +22,23 @@ NameHolds whatNameHolds(const QString& path) {
   struct stat status {};
   if (::lstat(nativePath(path).constData(), &status) != 0) return NameHolds::nothing;
   return S_ISREG(status.st_mode) ? NameHolds::plainFile : NameHolds::somethingElse;
+}
+
+QString entryDescription(const QString& path) {
+  struct stat status {};
+  if (::lstat(nativePath(path).constData(), &status) != 0 || S_ISREG(status.st_mode)) return QString();
+  if (S_ISLNK(status.st_mode)) {
+    // The link's own text, as it was written: where it points is not looked at.
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(nativePath(path).constData(), target.data(), static_cast<size_t>(target.size()));
+    if (length <= 0) return QStringLiteral("a symbolic link");
+    target.truncate(static_cast<int>(length));
+    return QStringLiteral("a symbolic link to \"%1\"").arg(QFile::decodeName(target));
+  }
+  if (S_ISDIR(status.st_mode)) return QStringLiteral("a folder");
+  if (S_ISFIFO(status.st_mode)) return QStringLiteral("a fifo");
+  if (S_ISSOCK(status.st_mode)) return QStringLiteral("a socket");
+  return QStringLiteral("a device");
 }
 
 bool removePlainFile(const QString& path) {

@@ -17,6 +17,12 @@ namespace tes {
 enum class NameHolds { nothing, plainFile, somethingElse };
 NameHolds whatNameHolds(const QString& path);
 
+// What stands under the name when it is no plain file, in words that
+// follow "is" ("a symbolic link to "/x"", "a folder", "a fifo", ...); empty
+// for a plain file or nothing. A link is named with where it points, which
+// is read from the link itself, never followed.
+QString entryDescription(const QString& path);
+
 // Removes the plain file under the name; a link, a folder or any other
 // entry stays. True when no plain file is left there.
 bool removePlainFile(const QString& path);

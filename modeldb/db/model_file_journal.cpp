@@ -467,14 +467,20 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   // a journal whose header was lost, bytes of no journal) is never played
   // back and never deleted.
   if (kind == JournalKind::notOwn) {
+    // A link, a folder, a fifo there is named as what it is.
+    const QString what = entryDescription(journal);
+    const auto named = [&what](JournalSettlement settlement) {
+      settlement.what = what;
+      return settlement;
+    };
     // Without its own journal, a half-written file stays damaged. (A file
     // that is no database at all is left to the check that follows.)
-    if (isDatabaseFile(hold.fd()) && !isIntactAsItStands(file)) return settled(Outcome::damaged, journal);
-    if (unfit == UnfitJournal::leave) return settled(Outcome::unfit, journal);
-    JournalSettlement setAsideJournal = settled(Outcome::setAside, journal);
+    if (isDatabaseFile(hold.fd()) && !isIntactAsItStands(file)) return named(settled(Outcome::damaged, journal));
+    if (unfit == UnfitJournal::leave) return named(settled(Outcome::unfit, journal));
+    JournalSettlement setAsideJournal = named(settled(Outcome::setAside, journal));
     if (!writable || !setAside(journal, file, &setAsideJournal.setAsideAs))
-      return settled(Outcome::cannotSetAside, journal,
-                     writable ? systemError() : QStringLiteral("the folder is read-only"));
+      return named(settled(Outcome::cannotSetAside, journal,
+                           writable ? systemError() : QStringLiteral("the folder is read-only")));
     // A mark serves only the journal under the journal's name.
     removePlainFile(saveMarkPath(file));
     return setAsideJournal;

@@ -27,6 +27,8 @@ struct JournalSettlement {
   QString journal;     // the journal's path (beside the file a link points to)
   QString setAsideAs;  // setAside: the journal's new path
   QString reason;      // cannotComplete, cannotSetAside, unreadable: what failed
+  QString what;        // what stood under the journal's name when it was no plain file
+                       // (see tes::entryDescription); empty for a file
 };
 
 // What to do with a journal whose playback damages the file.

@@ -68,12 +68,13 @@ QList<ModelFileWriter::SetAside> ModelFileWriter::setAsideWhatIsInTheWay(const Q
   const QString journal = journalPath(path);
   QString newName;
   // Named as every journal that is not the file's own.
-  if (whatNameHolds(journal) == NameHolds::somethingElse && setJournalAside(path, &newName))
-    moved.append({journal, newName});
+  QString what = entryDescription(journal);
+  if (!what.isEmpty() && setJournalAside(path, &newName)) moved.append({journal, newName, what});
   const QString mark = saveMarkPath(path);
-  if (whatNameHolds(mark) == NameHolds::somethingElse) {
+  what = entryDescription(mark);
+  if (!what.isEmpty()) {
     newName = setAsideUnderNewName(mark);
-    if (!newName.isEmpty()) moved.append({mark, newName});
+    if (!newName.isEmpty()) moved.append({mark, newName, what});
   }
   return moved;
 }

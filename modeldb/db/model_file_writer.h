@@ -46,10 +46,12 @@ class ModelFileWriter {
   // a save of it, and a settle of its journal stopped half-way left beside it.
   static void removeLeftovers(const QString& path);
 
-  // An entry moved out of the way: from its name to the new one.
+  // An entry moved out of the way: from its name to the new one, and what
+  // it is (see tes::entryDescription).
   struct SetAside {
     QString from;
     QString to;
+    QString what;
   };
   // Moves what is no plain file (a link, a folder, a fifo, ...) from the
   // names the program writes beside a model file (the journal, the save

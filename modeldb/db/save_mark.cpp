@@ -4,6 +4,7 @@
 #include "common/own_file_names.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_writer.h"
+#include "modeldb/db/set_aside_notes.h"
 #include "modeldb/db/storage_refusal.h"
 
 #include <QFile>
@@ -134,9 +135,14 @@ bool clearJournalName(const QSqlDatabase& connection) {
   // SQLite opens no journal through a link, and takes what lies under the
   // name for a journal to play back on the next read: whatever is no plain
   // file there is set aside as every journal that is not the file's own.
+  // The user is told once the write is over (see set_aside_notes.h).
+  const QString journal = ModelFileWriter::journalPath(file);
+  const QString what = entryDescription(journal);
+  if (what.isEmpty()) return true;
   QString setAsideAs;
-  return whatNameHolds(ModelFileWriter::journalPath(file)) != NameHolds::somethingElse ||
-         setJournalAside(file, &setAsideAs);
+  if (!setJournalAside(file, &setAsideAs)) return false;
+  noteSetAside(connection, {journal, setAsideAs, what});
+  return true;
 }
 
 bool markSaveBeforeWrite(const QSqlDatabase& connection) {
@@ -165,9 +171,14 @@ bool markSaveBeforeWrite(const QSqlDatabase& connection) {
   // another file. Whatever is no plain file there is moved out of the way,
   // so that the save keeps its mark; when it cannot be, the save stops.
   const QString markPath = saveMarkPath(file);
-  if (whatNameHolds(markPath) == NameHolds::somethingElse && setAsideUnderNewName(markPath).isEmpty()) {
-    noteStorageRefusal(connection, EEXIST);
-    return false;
+  const QString what = entryDescription(markPath);
+  if (!what.isEmpty()) {
+    const QString setAsideAs = setAsideUnderNewName(markPath);
+    if (setAsideAs.isEmpty()) {
+      noteStorageRefusal(connection, EEXIST);
+      return false;
+    }
+    noteSetAside(connection, {markPath, setAsideAs, what});
   }
   CompleteFileWriter::removeLeftovers(markPath, CompleteFileWriter::Links::refuse);
   CompleteFileWriter mark(markPath, CompleteFileWriter::Links::refuse);

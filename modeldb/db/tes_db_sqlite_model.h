@@ -98,6 +98,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   static QString interruptedCannotCompleteText(const QString& reason);
   // ... of check code 8.
   static QString unfitJournalText();
+  // ... of check code 8 when what stands under the journal's name, `journal`,
+  // is no plain file: `what` names it (see tes::entryDescription).
+  static QString entryUnderJournalNameText(const QString& journal, const QString& what);
   // ... of check code 9; `journal` is the path of what lies under the journal's name.
   static QString damagedBesideJournalText(const QString& journal);
   // ... of check code 10: `reason` says why the journal could not be set aside.

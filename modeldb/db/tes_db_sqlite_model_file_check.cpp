@@ -127,6 +127,17 @@ QString TesDbSqliteModel::unfitJournalText() {
       "put back from a copy. The file and the journal have been left as they are.");
 }
 
+QString TesDbSqliteModel::entryUnderJournalNameText(const QString& journal, const QString& what) {
+  QString entry = what;
+  if (!entry.isEmpty()) entry[0] = entry[0].toUpper();
+  return QStringLiteral(
+             "%1 stands beside this model file under the name \"%2\", which the programs keep for the journal of "
+             "an interrupted save. It is no journal: nothing was read from it or played back, and it is still "
+             "there, at \"%3\". The model file has been left as it was. Rename \"%3\" itself (not what it may "
+             "point to) or move it out of the folder, then load the model again.")
+      .arg(entry, QFileInfo(journal).fileName(), journal);
+}
+
 QString TesDbSqliteModel::journalSetAsideText(const QString& setAsideAs) {
   return QStringLiteral(
              "The journal of an interrupted save beside this model file does not fit the file: played back, it "

@@ -548,7 +548,10 @@ int TesModel::loadFromFile(const QString& path) {
   if (check == TesModelFileCheck::interruptedReadOnly) fileCheckText_ = TesDbSqliteModel::interruptedReadOnlyText();
   if (check == TesModelFileCheck::interruptedCannotComplete)
     fileCheckText_ = TesDbSqliteModel::interruptedCannotCompleteText(settlement.reason);
-  if (check == TesModelFileCheck::unfitJournal) fileCheckText_ = TesDbSqliteModel::unfitJournalText();
+  if (check == TesModelFileCheck::unfitJournal)
+    fileCheckText_ = settlement.what.isEmpty()
+                         ? TesDbSqliteModel::unfitJournalText()
+                         : TesDbSqliteModel::entryUnderJournalNameText(settlement.journal, settlement.what);
   if (check == TesModelFileCheck::damagedBesideJournal)
     fileCheckText_ = TesDbSqliteModel::damagedBesideJournalText(settlement.journal);
   if (check == TesModelFileCheck::journalUnreadable)

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLockFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +68,33 @@ QStringList lockNamesInTheWay() {
   for (const QString& name : {lockFile, guardPath(lockFile)})
     if (tes::whatNameHolds(name) == tes::NameHolds::somethingElse) inTheWay << name;
   return inTheWay;
+}
+
+// What stands under the folder's name when it is no private folder of this
+// user's (a link to another folder, a folder owned by another user, a
+// file, ...), with what the user may do about it; empty when it is one or
+// nothing is there yet.
+struct FolderInTheWay {
+  QString what;
+  QString remedy;
+};
+FolderInTheWay lockFolderInTheWay() {
+  const QString folder = lockFolderPath();
+  const QString quotedFolder = QLatin1Char('"') + folder + QLatin1Char('"');
+  struct stat status {};
+  if (::lstat(QFile::encodeName(folder).constData(), &status) != 0) return {};
+  if (S_ISDIR(status.st_mode)) {
+    if (status.st_uid == ::getuid()) return {};
+    return {QStringLiteral("a folder owned by another user"),
+            QStringLiteral("Ask its owner or an administrator to move ") + quotedFolder +
+                QStringLiteral(" away, then try again.")};
+  }
+  // Renaming the link moves the link alone; whatever it points to stays.
+  if (S_ISLNK(status.st_mode))
+    return {tes::entryDescription(folder), QStringLiteral("Rename the link ") + quotedFolder +
+                                               QStringLiteral(" itself (not the folder it points to), then try again.")};
+  const QString what = S_ISREG(status.st_mode) ? QStringLiteral("a file") : tes::entryDescription(folder);
+  return {what, QStringLiteral("Move ") + quotedFolder + QStringLiteral(" out of the way, then try again.")};
 }
 
 enum class ReadOutcome { Missing, Unreadable, Read };
@@ -177,6 +205,21 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
 
 bool TesShare::getLockOrWarn(const QString& modelFilePath) {
   if (getLock(modelFilePath) == LockTaken) return true;
+  const FolderInTheWay folder = lockFolderInTheWay();
+  if (!folder.what.isEmpty()) {
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Warning;
+    message.text = QStringLiteral("The lock file cannot be used, so the file \"") + modelFilePath +
+                   QStringLiteral("\" has not been taken.\n\n\"") + lockFolderPath() + QStringLiteral("\" is ") +
+                   folder.what +
+                   QStringLiteral(": it stands under the name the program keeps for its own folder of lock files, so "
+                                  "nothing in it was read or written.\n\n") +
+                   folder.remedy;
+    message.buttons = tes::Prompter::Ok;
+    message.defaultButton = tes::Prompter::Ok;
+    tes::Prompter::current().ask(message);
+    return false;
+  }
   const QStringList inTheWay = lockNamesInTheWay();
   if (!inTheWay.isEmpty()) {
     const QString name = QLatin1Char('"') + inTheWay.first() + QLatin1Char('"');

@@ -369,6 +369,7 @@ bool CpaEdit::saveData(bool silent) {
   }
   tes::page_save::beginWrite(silent);
   const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, cpxState, stateCode, annotation);
+  tes::page_save::endWrite(silent);
   loadSideAlias(aliasId);
   if (stored) {
     updateContentChanged(false);

@@ -1323,6 +1323,7 @@ bool CaiEdit::saveData(bool silent) {
             property(SdcKey::assocRate), property(SdcKey::assocType), property(SdcKey::cpxAliasResultOrvixId),
             property(SdcKey::orientation), property(SdcKey::annotation), property(SdcKey::cxiGraphicsInfo));
       });
+  tes::page_save::endWrite(silent);
   if (!stored) {
     tes::page_save::tellNotWritten(QStringLiteral("association"), silent);
     return false;

@@ -4,6 +4,7 @@
 #include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/app/tes.h"
+#include "modeler/browser/set_aside_notice.h"
 #include "modeler/browser/tes_plain_message.h"
 
 #include <utility>
@@ -25,6 +26,10 @@ QString openModelRefusal() {
 
 void beginWrite(bool silent) {
   if (!silent && Tes::dbModel) tes::db::forgetStorageRefusal(Tes::dbModel->connection());
+}
+
+void endWrite(bool silent) {
+  if (!silent) tes::set_aside::tellForOpenModel();
 }
 
 void tellNotWritten(const QString& entity, bool silent) {

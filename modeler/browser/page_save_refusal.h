@@ -17,6 +17,11 @@ QString openModelRefusal();
 // leaves them noted.
 void beginWrite(bool silent);
 
+// Ends the write of a page's Save, once its transaction is over: tells what
+// the write moved aside beside the model file (see tes::set_aside). Nothing
+// when silent: the model's Save tells it once for all its pages.
+void endWrite(bool silent);
+
 // Tells that the page's `entity` ("molecule", "transformation", ...) was not
 // written, with the storage's refusal when there was one. Nothing when silent.
 void tellNotWritten(const QString& entity, bool silent);

@@ -568,6 +568,7 @@ bool CpxEdit::saveData(bool silent) {
 
   tes::page_save::beginWrite(silent);
   const bool saved = writeComplex(id, shortName, fullName, fingerPrint);
+  tes::page_save::endWrite(silent);
   refresh();
   highlight(sdcCpx.get());
   if (!saved) {

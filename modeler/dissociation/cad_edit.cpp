@@ -879,6 +879,7 @@ bool CadEdit::saveData(bool silent) {
                             prop(SdcKey::cpx2MolMapCode), prop(SdcKey::dissocRate), prop(SdcKey::dissocType),
                             prop(SdcKey::orientation), prop(SdcKey::annotation));
       });
+  tes::page_save::endWrite(silent);
   if (stored) {
     TesWidget::saveData(silent);
     loadCad(cadId);

@@ -469,6 +469,7 @@ bool MliEdit::saveData(bool silent) {
   const bool written = Tes::dbModel->mliInsert(id, shortName, fullName, mol1->getOrvixId(), bst1, mol2->getOrvixId(),
                                                bst2, orientation, kNoRate, kNoRate,
                                                sdcMli->getProperty(SdcKey::annotation), sdcMli->getGraphicsInfo());
+  tes::page_save::endWrite(silent);
   widgetControl->updateControls();
   highlightSdc(sdcMli.get());
   slot_showDetails(sdcMli.get());

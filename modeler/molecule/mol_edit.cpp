@@ -494,6 +494,7 @@ bool MolEdit::saveData(bool silent) {
   const QList<NameSnapshot> names = snapshotNames(sdcMol.get());
   tes::page_save::beginWrite(silent);
   const bool saved = writeMolecule(freshPartIds);
+  tes::page_save::endWrite(silent);
   if (!saved) restoreNames(names);
 
   const QString id = sdcMol->getOrvixId();

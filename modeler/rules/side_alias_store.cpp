@@ -21,6 +21,7 @@ QString storeSideAlias(TesDbSqliteModel& db, SideAlias alias, bool silent) {
               transaction.commit();
     // Undone before the box: the file is not kept locked while the user reads it.
   }
+  tes::page_save::endWrite(silent);
   if (written) return alias.orvixId;
   tes::page_save::tellNotWritten(QStringLiteral("complex alias"), silent);
   return QString();

@@ -13,6 +13,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/set_aside_notice.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_widget.h"
 #include "modeler/shell/tes_main_window.h"
@@ -74,24 +75,6 @@ void warnIfReadOnly(const QString& path) {
   warn(QStringLiteral("The model to open is readonly."),
        problem + QStringLiteral(" You can look at the model; to change it, first save it with Save As into a folder "
                                 "you may write to."));
-}
-
-// Tells what stood under a name the program writes beside a model file (its
-// journal, its save mark) without being a plain file, and was moved out of
-// the way: a link there would have sent the program's writes onto another
-// file.
-void tellSetAside(const QString& modelPath, const QList<tes::db::ModelFileWriter::SetAside>& moved) {
-  if (moved.isEmpty()) return;
-  QStringList lines;
-  for (const auto& entry : moved)
-    lines << quoted(QFileInfo(entry.from).fileName()) + QStringLiteral(" is now ") +
-                 quoted(QFileInfo(entry.to).fileName());
-  warn(QStringLiteral("Beside the model file ") + quoted(modelPath) +
-           QStringLiteral(", a link, a folder or another entry that is no plain file stood under a name the program "
-                          "keeps for its own files, and has been renamed:"),
-       lines.join(QLatin1Char('\n')) +
-           QStringLiteral("\n\nA link there would have sent the program's writes to the file it points to. Nothing "
-                          "it points to was read or changed."));
 }
 
 // Copies a model file; the target shows only a complete copy, and the lock
@@ -187,7 +170,7 @@ void TesModelFileController::newModel() {
   // folder without permission) leaves the open one open.
   const bool vanished = modelOpen && openFileHasVanished();
   if (modelOpen && !vanished && !saveBeforeLeaving()) return;
-  tellSetAside(path, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(path));
+  tes::set_aside::tell(path, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(path));
 
   auto cannotCreate = [&](int errorNumber) {
     Prompter::Message message;
@@ -344,8 +327,13 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     warn(TesDbSqliteModel::journalInTheWayText(settlement.journal, settlement.reason), quoted(path));
   // The file is what it was before; what became of the journal is told
   // before anything is said about the file.
-  if (settlement.outcome == tes::db::JournalSettlement::Outcome::setAside)
-    warn(TesDbSqliteModel::journalSetAsideText(settlement.setAsideAs), quoted(path));
+  if (settlement.outcome == tes::db::JournalSettlement::Outcome::setAside) {
+    // An entry that is no plain file was never a journal: it is named as what it is.
+    if (settlement.what.isEmpty())
+      warn(TesDbSqliteModel::journalSetAsideText(settlement.setAsideAs), quoted(path));
+    else
+      tes::set_aside::tell(path, {{settlement.journal, settlement.setAsideAs, settlement.what}});
+  }
   if (check != TesModelFileCheck::current && check != TesModelFileCheck::older &&
       check != TesModelFileCheck::journalInTheWay) {
     warn(notAModelText(),
@@ -372,7 +360,7 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   }
   // What a save killed while it replaced this file left beside it.
   tes::db::ModelFileWriter::removeLeftovers(path);
-  tellSetAside(path, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(path));
+  tes::set_aside::tell(path, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(path));
 
   if (upgrade && !backUpAndUpgrade(path, copyName)) return;
   if (modelOpen && !closeCurrentModel(true)) {
@@ -419,6 +407,8 @@ TesModelFileController::SaveOutcome TesModelFileController::savePages() {
   }
   progress.setValue(keys.size());
   progress.close();
+  // The pages' writes are over: what they moved aside is told once.
+  tes::set_aside::tellForOpenModel();
   return outcome;
 }
 
@@ -493,7 +483,7 @@ void TesModelFileController::saveModelAs() {
     warn(QStringLiteral("Not all changes were saved, so the model has not been copied."), saveOutcomeText(outcome));
     return;
   }
-  tellSetAside(target, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(target));
+  tes::set_aside::tell(target, tes::db::ModelFileWriter::setAsideWhatIsInTheWay(target));
   Tes::dbModel->close();
   // The open model keeps its lock until the copy holds one.
   bool lockAsked = false;

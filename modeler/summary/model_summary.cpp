@@ -105,10 +105,14 @@ bool ModelSummary::saveData(bool silent) {
     return false;
   }
   tes::page_save::beginWrite(silent);
-  tes::db::Transaction transaction(Tes::dbModel->connection());
-  const bool stored = Tes::dbModel->modSetInfo(kModelNameKey, modelName_->text()) &&
-                      Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) &&
-                      transaction.commit();
+  bool stored = false;
+  {
+    tes::db::Transaction transaction(Tes::dbModel->connection());
+    stored = Tes::dbModel->modSetInfo(kModelNameKey, modelName_->text()) &&
+             Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) && transaction.commit();
+  }
+  // Told once the write is over: the file is not kept locked while the user reads the box.
+  tes::page_save::endWrite(silent);
   if (!stored && !silent) {
     // A full disk or the file-size limit is named; the text stays to be saved again.
     const QString refusal = tes::page_save::openModelRefusal();

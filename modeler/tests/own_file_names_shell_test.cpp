@@ -1,25 +1,34 @@
-// New, Open and Save As in Netwright beside a link under a name the program
-// writes itself (the save mark, the copy kept before an upgrade): the link
-// is moved aside and named in a box, the model's saves go on, and the file
-// the link points to stays byte for byte.
+// New, Open, Save As and the saves in Netwright beside a link, a fifo or a
+// folder under a name the program writes itself (the save mark, the journal,
+// the copy kept before an upgrade): the entry is moved aside and named as
+// what it is in a box, the model's saves go on, and the file a link points
+// to stays byte for byte.
 #include "modeler/shell/tes_model_file_controller.h"
 
+#include "common/own_file_names.h"
+#include "modeler/shell/tes_page_factory.h"
+#include "modeler/summary/model_summary.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using tes::Prompter;
 using tes::test::ModelFileTest;
+using tes::test::SavingPage;
 
 const QByteArray kNotes("the user's own notes, not to be touched\n");
 
@@ -39,14 +48,17 @@ class OwnFileNamesInNetwright : public ModelFileTest {
   }
   static QString movedText(const QString& model) {
     return "Beside the model file \"" + model +
-           "\", a link, a folder or another entry that is no plain file stood under a name the program keeps for its "
-           "own files, and has been renamed:";
+           "\", what stood under a name the program keeps for its own files was no plain file, and has been "
+           "renamed:";
   }
-  static QString movedDetails(const QString& name) {
-    return "\"" + name + "\" is now \"" + name +
-           ".set-aside\"\n\nA link there would have sent the program's writes to the file it points to. Nothing it "
-           "points to was read or changed.";
+  // One entry's line: its name, what it is, its new path.
+  static QString movedDetails(const QString& from, const QString& what, const QString& to) {
+    return "\"" + QFileInfo(from).fileName() + "\", " + what + ", is now \"" + to +
+           "\"\n\nA link there would have sent the program's writes to the file it points to. Nothing it points to "
+           "was read or changed.";
   }
+  static QString linkToNotes() { return "a symbolic link to \"outside/notes.txt\""; }
+  static bool plantFifo(const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }
 };
 
 TEST_F(OwnFileNamesInNetwright, ALinkUnderTheSaveMarksNameIsMovedAsideAtNewOpenAndSaveAs) {
@@ -91,7 +103,7 @@ TEST_F(OwnFileNamesInNetwright, ALinkUnderTheSaveMarksNameIsMovedAsideAtNewOpenA
     const Prompter::Message& box = prompter.messages()[earlier];
     EXPECT_EQ(box.icon, Prompter::Icon::Warning);
     EXPECT_EQ(box.text, movedText(path));
-    EXPECT_EQ(box.informativeText, movedDetails(QFileInfo(path).fileName() + "-savemark"));
+    EXPECT_EQ(box.informativeText, movedDetails(path + "-savemark", linkToNotes(), path + "-savemark.set-aside"));
 
     // The model's saves go on, marked beside the file.
     ASSERT_TRUE(Tes::dbModel->execQuery(
@@ -122,6 +134,114 @@ TEST_F(OwnFileNamesInNetwright, TheCopyBeforeAnUpgradePassesALinkUnderItsName) {
   EXPECT_TRUE(QFileInfo(dir.filePath("x_old_v1.dbf")).isSymLink());
   EXPECT_EQ(QDir(dir.filePath("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"notes.txt"});
+}
+
+// What stands under the journal's name at Open, when it is no plain file, is
+// no journal of an interrupted save: it is named as what it is, and where
+// it went, in the box the program's other names get.
+TEST_F(OwnFileNamesInNetwright, AnEntryUnderTheJournalsNameAtOpenIsNamedAsWhatItIs) {
+  struct Case {
+    const char* label;
+    std::function<bool(const QString&)> plant;
+    QString what;
+  };
+  const std::vector<Case> cases{
+      {"link", [](const QString& at) { return QFile::link("outside/notes.txt", at); }, linkToNotes()},
+      {"fifo", plantFifo, "a fifo"},
+      {"folder", [](const QString& at) { return QDir().mkpath(at); }, "a folder"},
+  };
+  makeWindowWithSavingPages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    window->closeCurrentModel(false);
+    const QString path = modelFile(QString("%1.dbf").arg(c.label));
+    ASSERT_TRUE(c.plant(path + "-journal"));
+    const int earlier = prompter.messages().size();
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    ASSERT_EQ(prompter.messages().size(), earlier + 1) << messageTexts().join("\n").toStdString();
+    const Prompter::Message& box = prompter.messages()[earlier];
+    EXPECT_EQ(box.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(box.text, movedText(path));
+    EXPECT_EQ(box.informativeText, movedDetails(path + "-journal", c.what, path + ".unapplied-journal"));
+    EXPECT_EQ(tes::whatNameHolds(path + ".unapplied-journal"), tes::NameHolds::somethingElse);
+    EXPECT_EQ(tes::whatNameHolds(path + "-journal"), tes::NameHolds::nothing);
+  }
+  EXPECT_EQ(bytes(notesPath()), kNotes);
+}
+
+// An entry put under the save mark's or the journal's name while the model
+// is open is moved aside by the next write, and told once that write is
+// over: by File > Save, by Close with save.
+TEST_F(OwnFileNamesInNetwright, AnEntryPutUnderAnOwnNameWhileOpenIsToldByTheNextSave) {
+  struct Case {
+    const char* label;
+    const char* name;
+    std::function<bool(const QString&)> plant;
+    QString what;
+    QString setAsideAs;  // after the model's path
+    std::function<void()> save;
+  };
+  const std::vector<Case> cases{
+      {"File > Save, link as the mark", "-savemark", [](const QString& at) { return QFile::link("outside/notes.txt", at); },
+       linkToNotes(), "-savemark.set-aside", [this] { window->findChild<QAction*>("actionSave")->trigger(); }},
+      {"Close with save, fifo as the journal", "-journal", plantFifo, "a fifo", ".unapplied-journal",
+       [this] { window->closeCurrentModel(true); }},
+  };
+  makeWindowWithSavingPages();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    window->closeCurrentModel(false);
+    const QString path = modelFile(QString("open%1.dbf").arg(++n));
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path);
+    window->showMolEdit();
+    SavingPage* page = savingPage(MolEditPage);
+    ASSERT_NE(page, nullptr);
+    page->setContentChanged(true);
+    page->onSave = [] {
+      ASSERT_TRUE(Tes::dbModel->execQuery("insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+    };
+    ASSERT_TRUE(c.plant(path + c.name));
+    const int earlier = prompter.messages().size();
+    c.save();
+    page->onSave = nullptr;
+    ASSERT_EQ(prompter.messages().size(), earlier + 1) << messageTexts().join("\n").toStdString();
+    const Prompter::Message& box = prompter.messages()[earlier];
+    EXPECT_EQ(box.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(box.text, movedText(path));
+    EXPECT_EQ(box.informativeText, movedDetails(path + c.name, c.what, path + c.setAsideAs));
+    EXPECT_EQ(tes::test::queryFile(path, "select shortName from mol"), QList<QStringList>{{"kept"}});
+  }
+  EXPECT_EQ(bytes(notesPath()), kNotes);
+}
+
+// A page's own Save tells it too, once its write is over.
+TEST_F(OwnFileNamesInNetwright, AnEntryPutUnderTheMarksNameIsToldByAPagesOwnSave) {
+  makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  window->show();  // the annotation editor edits only when shown
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QString path = modelFile("summary.dbf");
+  openThroughDialog(path);
+  auto* summary = window->getCurrentPage()->toModelSummary();
+  ASSERT_NE(summary, nullptr);
+  auto* edit = summary->findChild<QPushButton*>("pushButton_editControl");
+  auto* name = summary->findChild<QLineEdit*>("lineEdit_ModelName");
+  ASSERT_TRUE(edit && name);
+  edit->click();
+  name->setText("renamed");
+  plantLink(path + "-savemark");
+  const int earlier = prompter.messages().size();
+  edit->click();
+  ASSERT_EQ(prompter.messages().size(), earlier + 1) << messageTexts().join("\n").toStdString();
+  EXPECT_EQ(prompter.messages()[earlier].text, movedText(path));
+  EXPECT_EQ(prompter.messages()[earlier].informativeText,
+            movedDetails(path + "-savemark", linkToNotes(), path + "-savemark.set-aside"));
+  EXPECT_EQ(tes::test::queryFile(path, "select valueContent from modelMeta where keyName = '0'"),
+            QList<QStringList>{QStringList{"renamed"}});
+  EXPECT_EQ(bytes(notesPath()), kNotes);
+  window->closeCurrentModel(false);
 }
 
 }  // namespace

@@ -412,9 +412,10 @@ bool TRN_Edit::identifyAndStore(bool silent) {
                    sdcTrn->getProperty(SdcKey::transformationRate), sameSpecies,
                    sdcTrn->getProperty(SdcKey::orientation), sdcTrn->getProperty(SdcKey::annotation)) &&
       transaction.commit();
+  // Undone before the boxes: the file is not kept locked while the user reads them.
+  if (!written) transaction.rollback();
+  tes::page_save::endWrite(silent);
   if (!written) {
-    // Undone before the box: the file is not kept locked while the user reads it.
-    transaction.rollback();
     tes::page_save::tellNotWritten(QStringLiteral("transformation"), silent);
     return false;
   }

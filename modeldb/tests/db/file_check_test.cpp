@@ -1,4 +1,5 @@
 // Classification of model files and the upgrade of older ones.
+#include "common/own_file_names.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_refusal.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -23,6 +25,8 @@
 
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -216,6 +220,45 @@ std::vector<UnfitJournalCase> unfitJournalCases() {
          ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(backup) | QFile::WriteOwner));
        }},
   };
+}
+
+// What stands under the journal's name without being a plain file is no
+// journal: Runwright's load names it as what it is, under which name, and
+// that it is still there, and touches neither it nor the file.
+TEST_F(ModelFileCheck, AnEntryThatIsNoPlainFileUnderTheJournalsNameIsNamedAtLoad) {
+  struct Case {
+    const char* label;
+    std::function<bool(const QString&)> plant;
+    QString what;
+  };
+  const std::vector<Case> cases{
+      {"link", [this](const QString& at) { return QFile::link(file("notes.txt"), at); },
+       "A symbolic link to \"" + file("notes.txt") + "\""},
+      {"fifo", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }, "A fifo"},
+      {"folder", [](const QString& at) { return QDir().mkpath(at); }, "A folder"},
+  };
+  writeFile(file("notes.txt"), "the user's notes\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString path = modelFileWith(file(c.label) + QStringLiteral(".dbf"), kTwoMolecules);
+    const QString journal = path + "-journal";
+    ASSERT_TRUE(c.plant(journal));
+    const QByteArray before = fileBytes(path);
+    {
+      TesModel model;
+      EXPECT_EQ(model.loadFromFile(path), TesModelFileCheck::unfitJournal);
+      EXPECT_EQ(model.fileCheckText(),
+                c.what + " stands beside this model file under the name \"" + QFileInfo(journal).fileName() +
+                    "\", which the programs keep for the journal of an interrupted save. It is no journal: nothing "
+                    "was read from it or played back, and it is still there, at \"" + journal +
+                    "\". The model file has been left as it was. Rename \"" + journal +
+                    "\" itself (not what it may point to) or move it out of the folder, then load the model again.");
+    }
+    TesDbSqliteModel().close();
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(tes::whatNameHolds(journal), tes::NameHolds::somethingElse);
+  }
+  EXPECT_EQ(fileBytes(file("notes.txt")), "the user's notes\n");
 }
 
 TEST_F(ModelFileCheck, AJournalThatIsNotTheFilesOwnIsNeverPlayedBackOntoIt) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +258,60 @@ TEST_F(ModelFileLock, AnEntryThatIsNoPlainFileUnderTheListsOrTheGuardsNameIsName
   }
   // With the names free again, the lock is taken as ever.
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockTaken);
+}
+
+// The lock folder is the user's own: a link in its place (to another folder
+// holding a lock list) or a folder of another user's is refused, the box
+// says what stands there and that nothing in it was touched, and it never
+// advises deleting the list, which would land in the other folder.
+TEST_F(ModelFileLock, ALockFolderThatIsALinkOrAnotherUsersIsNamedAndNothingInItTouched) {
+  const QString a = model("a.dbf");
+  const QString folder = QFileInfo(TesShare::getLockFilePath()).path();
+  const QString elsewhere = tmp_.path() + "/elsewhere";
+  const QByteArray list = (a + "\n").toUtf8();
+  struct Case {
+    const char* label;
+    std::function<bool()> plant;
+    QString what;
+    QString remedy;
+    bool needsRoot;
+  };
+  const std::vector<Case> cases{
+      {"a link to another folder", [&] { return QFile::link(elsewhere, folder); },
+       "a symbolic link to \"" + elsewhere + "\"",
+       "Rename the link \"" + folder + "\" itself (not the folder it points to), then try again.", false},
+      {"a folder of another user",
+       [&] { return QDir().rename(elsewhere, folder) && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0; },
+       "a folder owned by another user",
+       "Ask its owner or an administrator to move \"" + folder + "\" away, then try again.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Only the superuser can give a folder to another user.
+    if (c.needsRoot && ::getuid() != 0) continue;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    {
+      QFile f(elsewhere + "/" + QFileInfo(TesShare::getLockFilePath()).fileName());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(list);
+    }
+    ASSERT_TRUE(c.plant());
+    tes::test::ScriptedPrompter prompter;
+    EXPECT_FALSE(TesShare::getLockOrWarn(a));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages()[0].text,
+              "The lock file cannot be used, so the file \"" + a + "\" has not been taken.\n\n\"" + folder +
+                  "\" is " + c.what +
+                  ": it stands under the name the program keeps for its own folder of lock files, so nothing in it "
+                  "was read or written.\n\n" + c.remedy);
+    QFile kept(folder + "/" + QFileInfo(TesShare::getLockFilePath()).fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), list);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    ASSERT_TRUE(QFileInfo(folder).isSymLink() ? QFile::remove(folder) && QDir(elsewhere).removeRecursively()
+                                              : QDir(folder).removeRecursively());
+  }
 }
 
 }  // namespace

@@ -200,6 +200,12 @@ class PixWidget : public QFrame {
   void showProfileGraph(const QVector<double>& x, const QVector<double>& y);
   void showSeriesGraph(const QString& file, const QString& graphName);
   bool confirmNewDrawing(const QString& question);
+  void appendToSeries(const QString& file, double time, double value);
+  // Ends the series at its last whole value and keeps the reason for the report.
+  void stopSeries(const QString& file, const QString& reason);
+  // The problems kept since the last report, in one box the first time in
+  // the window's life, on the diagnostics after that.
+  void reportSeriesProblems();
   QString kindText() const;
   void deleteDisplayPoints();
 
@@ -208,6 +214,12 @@ class PixWidget : public QFrame {
   SliceQuantities* quantities_ = nullptr;
   std::function<int(QDialog&)> dialogRunner_;
   QSet<QString> headerlessWarned_;
+  // Series whose file refused a write: they take no more values until a new
+  // line or region starts them again.
+  QSet<QString> stoppedSeries_;
+  // What the last writes could not write, to be reported together.
+  QStringList seriesProblems_;
+  bool seriesProblemShown_ = false;
 };
 
 }  // namespace Tessura

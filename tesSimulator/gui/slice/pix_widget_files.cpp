@@ -2,6 +2,7 @@
 #include "tesSimulator/gui/slice/pix_widget.h"
 
 #include "common/prompter.h"
+#include "tesSimulator/gui/slice/series_file_writer.h"
 #include "tesSimulator/gui/slice/slice_files.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -129,12 +130,17 @@ void PixWidget::writeSlice(const QString& name) {
 }
 
 void PixWidget::writeSeriesHeader(const QString& name) {
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  QDataStream out(&file);
-  SliceFiles::prepare(out);
-  SliceFiles::writeSeriesHeader(out, {orientation, exclusion, speciesType, quantityMode, speciesName});
+  QByteArray header;
+  {
+    QDataStream out(&header, QIODevice::WriteOnly);
+    SliceFiles::prepare(out);
+    SliceFiles::writeSeriesHeader(out, {orientation, exclusion, speciesType, quantityMode, speciesName});
+  }
   headerlessWarned_.remove(name);
+  // A new line or region begins a new series, which may run again.
+  stoppedSeries_.remove(name);
+  QString reason;
+  if (!SeriesFileWriter::start(name, header, reason)) stopSeries(name, reason);
 }
 
 void PixWidget::saveCubeList() {

@@ -6,6 +6,7 @@
 #include "common/diagnostics.h"
 
 #include "common/prompter.h"
+#include "tesSimulator/gui/slice/series_file_writer.h"
 #include "tesSimulator/gui/slice/slice_files.h"
 #include "tesSimulator/gui/slice/slice_message.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Tessura {
 
@@ -93,6 +95,7 @@ void PixWidget::setNewLine() {
   regionInside.clear();
   freehandMode = lineDrawing = showPath = true;
   writeSeriesHeader(lineSeriesFile);
+  reportSeriesProblems();
 }
 
 void PixWidget::setNewRegion() {
@@ -109,6 +112,7 @@ void PixWidget::setNewRegion() {
   regionInside.clear();
   freehandMode = regionDrawing = showPath = showRegion = true;
   writeSeriesHeader(regionSeriesFile);
+  reportSeriesProblems();
 }
 
 void PixWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -398,7 +402,8 @@ double PixWidget::appendSeriesValue(const QString& file, double time, bool write
     header = SliceFiles::SeriesHeader();
     // Records without their header could never be read back.
     if (write) {
-      if (!headerlessWarned_.contains(file))
+      // A series stopped by a refused write was reported then.
+      if (!headerlessWarned_.contains(file) && !stoppedSeries_.contains(file))
         printLine(QStringLiteral("No line or region of interest has been set; nothing saved to ") + file);
       headerlessWarned_.insert(file);
       return 0.0;
@@ -431,12 +436,7 @@ double PixWidget::appendSeriesValue(const QString& file, double time, bool write
                        : mode == 3 ? QStringLiteral("mol")
                                    : QStringLiteral("molecules / u^2");
   if (write) {
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      QDataStream stream(&out);
-      SliceFiles::prepare(stream);
-      SliceFiles::writeSeriesValue(stream, time, value);
-    }
+    if (!stoppedSeries_.contains(file)) appendToSeries(file, time, value);
     if (region) emit regionConcentrationSignal(value, unit);
   } else {
     emit regionConcentrationSignal(value, unit);
@@ -447,6 +447,40 @@ double PixWidget::appendSeriesValue(const QString& file, double time, bool write
 void PixWidget::saveLineAndRegionData(double time) {
   if (lineSavingOn) appendSeriesValue(lineSeriesFile, time, true);
   if (regionSavingOn) appendSeriesValue(regionSeriesFile, time, true);
+  reportSeriesProblems();
+}
+
+void PixWidget::appendToSeries(const QString& file, double time, double value) {
+  QByteArray record;
+  {
+    QDataStream out(&record, QIODevice::WriteOnly);
+    SliceFiles::prepare(out);
+    SliceFiles::writeSeriesValue(out, time, value);
+  }
+  QString reason;
+  if (!SeriesFileWriter::append(file, record, reason)) stopSeries(file, reason);
+}
+
+void PixWidget::stopSeries(const QString& file, const QString& reason) {
+  // Values after a refused one would join the graph as if none were missing;
+  // the series ends with its last whole value instead.
+  stoppedSeries_.insert(file);
+  const QString kind = file == regionSeriesFile ? QStringLiteral("region") : QStringLiteral("line");
+  seriesProblems_ << QStringLiteral("The %1 values cannot be written to %2: %3. The %1 graph stops here.")
+                         .arg(kind, file, reason);
+}
+
+void PixWidget::reportSeriesProblems() {
+  if (seriesProblems_.isEmpty()) return;
+  const QStringList problems = std::exchange(seriesProblems_, {});
+  // Said once a window: the folder that refused one value refuses the next
+  // for the same reason. Later ones go to the diagnostics.
+  if (seriesProblemShown_) {
+    for (const QString& problem : problems) printLine(problem);
+    return;
+  }
+  seriesProblemShown_ = true;
+  showSliceMessage(this, problems.join(QLatin1Char('\n')));
 }
 
 void PixWidget::showProfileGraph(const QVector<double>& x, const QVector<double>& y) {

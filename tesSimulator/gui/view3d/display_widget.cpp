@@ -413,7 +413,11 @@ bool DisplayWidget::writeImage(const QString& fileName) {
     imageError = file.errorString();
     return false;
   }
-  if (!isValid()) return true;  // nothing drawn, nothing to save
+  // A view never shown has no context to draw in: no frame is reported written that is not.
+  if (!isValid()) {
+    imageError = QStringLiteral("the 3-D view has not been shown yet, so nothing has been drawn");
+    return false;
+  }
   makeCurrent();
   // The image shows what the tables hold now, even before the first paint.
   prepareScene();
@@ -429,7 +433,10 @@ bool DisplayWidget::writeImage(const QString& fileName) {
   writer->Write();
   doneCurrent();
   vtkUnsignedCharArray* bytes = writer->GetResult();
-  if (bytes == nullptr) return true;
+  if (bytes == nullptr || bytes->GetNumberOfValues() == 0) {
+    imageError = QStringLiteral("the drawn view could not be encoded as a PNG image");
+    return false;
+  }
   const QByteArray png(reinterpret_cast<const char*>(bytes->GetPointer(0)),
                        static_cast<int>(bytes->GetNumberOfValues()));
   if (file.write(png) && file.commit()) return true;

@@ -120,7 +120,8 @@ class DisplayWidget : public QVTKOpenGLNativeWidget {
   // --- images ---
   // The view as a PNG under frameFileName(name, counter); false, with the
   // system's reason in imageWriteError(), when the file cannot be written.
-  // Without a context nothing is drawn and nothing written.
+  // Without a context nothing is drawn and nothing written: false, and
+  // imageWriteError() says so.
   bool saveFrame(QString name, int counter);
   // The same under pixmapFileName(name, counter).
   bool saveRenderedPixmap(QString name, int counter);

@@ -66,6 +66,9 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
     case TesModelFileCheck::journalIncomplete:
       return QStringLiteral("\n") + model.fileCheckText();
     case TesModelFileCheck::unfitJournal:
+      // An entry that is no plain file under the journal's name is named with its own remedy.
+      if (model.fileCheckText() != TesDbSqliteModel::unfitJournalText())
+        return QStringLiteral("\n") + model.fileCheckText();
       return QStringLiteral("\n") + model.fileCheckText() +
              QStringLiteral("\n\nTo use the model, open it in Netwright, which sets the journal aside and keeps the "
                             "file as it is, or move the journal file\n") +

@@ -4,6 +4,7 @@
 #include "tesSimulator/gui/slice/pix_widget.h"
 
 #include "common/testsupport/scripted_prompter.h"
+#include "common/testsupport/storage_limits.h"
 #include "fake_slice.h"
 #include "shot.h"
 #include "tesSimulator/gui/slice/slice_files.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace Tessura {
 namespace {
@@ -356,6 +358,163 @@ TEST_F(RoiTest, SeriesFilesLiveInAPrivateFolder) {
   EXPECT_EQ(folder.permissions() & others, 0);
   EXPECT_EQ(QFileInfo(widget.regionSeriesFile).absolutePath(), line.absolutePath());
 }
+
+// How the storage refuses the series files.
+enum class Refusal {
+  fullAfterHeader,   // the temporary folder fills up while the values come in
+  fullBeforeHeader,  // it is full when the line is set
+  sizeLimit,         // the file-size limit cuts the fourth value in half
+};
+
+struct SeriesRefusalCase {
+  const char* name;
+  bool line, region;
+  Refusal refusal;
+  const char* reason;
+  int wholeValues;  // the values the series keeps; -1: as many as the disk's last page held
+};
+
+void PrintTo(const SeriesRefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class SeriesRefusal : public RoiTest, public ::testing::WithParamInterface<SeriesRefusalCase> {
+ protected:
+  // The header of a series of species "A" and one time-value pair, in bytes.
+  static constexpr int kHeaderBytes = 4 * 4 + 4 + 2;
+  static constexpr int kValueBytes = 16;
+  static constexpr int kSteps = 300;
+
+  void startLine() {
+    prompter.answerButtons({tes::Prompter::Yes});
+    widget.setNewLine();
+    drawPath({centre(1, 1), centre(2, 1), centre(3, 1)});
+  }
+
+  // The times and values of a series file that must be whole.
+  void readWholeSeries(const QString& path, QVector<double>& times, QVector<double>& values) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SliceFiles::StreamReader reader(&file);
+    SliceFiles::SeriesHeader header;
+    ASSERT_TRUE(SliceFiles::readSeriesHeader(reader, header));
+    ASSERT_TRUE(SliceFiles::readSeriesValues(reader, times, values)) << reader.error().toStdString();
+    EXPECT_EQ(times.size(), values.size());
+    EXPECT_EQ(file.size(), kHeaderBytes + kValueBytes * times.size());
+  }
+
+  static QVector<double> timesFrom(int first, int count) {
+    QVector<double> times;
+    for (int t = first; t < first + count; ++t) times.append(t);
+    return times;
+  }
+};
+
+// A series file that refuses a value ends the series at its last whole value
+// and stays ended when space comes back: values after a gap would draw as one
+// series with nothing missing. The window says so once, in one box for the
+// series refused together, with the file and the system's reason.
+TEST_P(SeriesRefusal, EndsTheSeriesAtItsLastWholeValueAndSaysSoOnce) {
+  const SeriesRefusalCase& c = GetParam();
+  std::unique_ptr<tes::test::FullDisk> disk;
+  if (c.refusal != Refusal::sizeLimit) {
+    disk = std::make_unique<tes::test::FullDisk>();
+    if (!disk->isActive()) GTEST_SKIP() << disk->why().toStdString();
+    widget.lineSeriesFile = disk->path() + QStringLiteral("/line");
+    widget.regionSeriesFile = disk->path() + QStringLiteral("/region");
+    if (c.refusal == Refusal::fullBeforeHeader) {
+      ASSERT_TRUE(disk->fill());
+    }
+  }
+  tes::test::DiagnosticCapture said;
+  if (c.line) {
+    startLine();
+    widget.toggleLineSaving(true);
+  }
+  if (c.region) {
+    prompter.answerButtons({tes::Prompter::Yes});
+    widget.setNewRegion();
+    drawPath({centre(2, 2), centre(7, 2), centre(2, 7)});
+    widget.toggleRegionSaving(true);
+  }
+  if (c.refusal == Refusal::fullAfterHeader) {
+    ASSERT_TRUE(disk->fill());
+  }
+  {
+    std::unique_ptr<tes::test::FileSizeLimit> limit;
+    if (c.refusal == Refusal::sizeLimit) {
+      limit = std::make_unique<tes::test::FileSizeLimit>(kHeaderBytes + 3 * kValueBytes + kValueBytes / 2);
+      if (!limit->isActive()) GTEST_SKIP() << "the file size limit cannot be lowered";
+    }
+    for (int step = 1; step <= kSteps; ++step) widget.saveLineAndRegionData(step);
+  }
+  if (disk) disk->unfill();
+  for (int step = kSteps + 1; step <= kSteps + 3; ++step) widget.saveLineAndRegionData(step);
+
+  QStringList expected;
+  const QString reason = QString::fromLatin1(c.reason);
+  if (c.line)
+    expected << QStringLiteral("The line values cannot be written to %1: %2. The line graph stops here.")
+                    .arg(widget.lineSeriesFile, reason);
+  if (c.region)
+    expected << QStringLiteral("The region values cannot be written to %1: %2. The region graph stops here.")
+                    .arg(widget.regionSeriesFile, reason);
+  QList<tes::Prompter::Message> reports;
+  for (const tes::Prompter::Message& m : prompter.messages())
+    if (m.title != QStringLiteral("Confirm Before Continuing")) reports << m;
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(reports[0].text, expected.join(QLatin1Char('\n')));
+  EXPECT_EQ(reports[0].parent, &widget);
+  EXPECT_TRUE(said.lines().isEmpty()) << said.text().toStdString();
+
+  struct Series {
+    QString file;
+    double value;
+    void (PixWidget::*show)();
+  };
+  QVector<Series> series;
+  if (c.line) series.append({widget.lineSeriesFile, (1 + 1) + (2 + 1) + (3 + 1), &PixWidget::showLineGraph});
+  if (c.region)
+    series.append({widget.regionSeriesFile, widget.appendSeriesValue(widget.regionSeriesFile, 0.0, false),
+                   &PixWidget::showRegionGraph});
+  for (const Series& s : series) {
+    SCOPED_TRACE(s.file.toStdString());
+    (widget.*s.show)();
+    ASSERT_FALSE(presenter.series.empty());
+    const SliceGraph& graph = presenter.series.back();
+    if (c.wholeValues == 0) {
+      EXPECT_FALSE(QFile::exists(s.file));
+      EXPECT_TRUE(graph.x.isEmpty());
+      continue;
+    }
+    QVector<double> times, values;
+    readWholeSeries(s.file, times, values);
+    if (c.wholeValues > 0) {
+      EXPECT_EQ(times.size(), c.wholeValues);
+    } else {
+      EXPECT_GT(times.size(), 0);
+      EXPECT_LT(times.size(), kSteps);
+    }
+    EXPECT_EQ(times, timesFrom(1, times.size()));
+    EXPECT_EQ(values, QVector<double>(times.size(), s.value));
+    EXPECT_EQ(graph.x, times);
+    EXPECT_EQ(graph.y, values);
+  }
+
+  if (!c.line) return;
+  // A new line starts a new series, which runs again.
+  startLine();
+  widget.saveLineAndRegionData(400);
+  QVector<double> times, values;
+  readWholeSeries(widget.lineSeriesFile, times, values);
+  EXPECT_EQ(times, QVector<double>{400});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoiTest, SeriesRefusal,
+    ::testing::Values(
+        SeriesRefusalCase{"fullFolderLine", true, false, Refusal::fullAfterHeader, "No space left on device", -1},
+        SeriesRefusalCase{"fullFolderAtTheHeader", true, false, Refusal::fullBeforeHeader, "No space left on device", 0},
+        SeriesRefusalCase{"sizeLimitLineAndRegion", true, true, Refusal::sizeLimit, "File too large", 3}),
+    [](const ::testing::TestParamInfo<SeriesRefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RoiTest, PictureWithALineAndARegion) {
   widget.setThreshold(100.0);

@@ -187,7 +187,8 @@ TEST_F(DisplayWidgetTest, NoContextMeansNoImageAndNoPickButNoCrash) {
   CountingObject object;
   view.addObject(&object, "cell0");
   view.showObject("cell0");
-  view.saveFrame(dir.filePath("img"), 3);
+  EXPECT_FALSE(view.saveFrame(dir.filePath("img"), 3));
+  EXPECT_EQ(view.imageWriteError(), "the 3-D view has not been shown yet, so nothing has been drawn");
   EXPECT_FALSE(QFile::exists(dir.filePath("img0003.png")));
   int hits = -5;
   QObject::connect(&view, &DisplayWidget::obtainedHits, [&](int count, unsigned int*) { hits = count; });
