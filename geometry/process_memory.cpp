@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <string>
 #include <sstream>
+#include <string>
 
 #include <sys/resource.h>
 #include <unistd.h>
