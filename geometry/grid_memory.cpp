@@ -2,6 +2,7 @@
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
+#include "geometry/process_memory.h"
 #include "geometry/voxel_ownership.h"
 
 #include <algorithm>
@@ -10,9 +11,6 @@
 #include <cstdlib>
 #include <list>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace tes {
 
@@ -146,33 +144,13 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height) {
   return estimate;
 }
 
-namespace {
-
-double physicalMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 0.0;
-  return static_cast<double>(pages) * static_cast<double>(pageSize);
-}
-
-double processLimitBytes(int resource) {
-  rlimit limit{};
-  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return HUGE_VAL;
-  return static_cast<double>(limit.rlim_cur);
-}
-
-}  // namespace
-
 double memoryBoundBytes() {
   if (const char* setting = std::getenv("TES_MEMORY_LIMIT_MB")) {
     char* end = nullptr;
     const double megabytes = std::strtod(setting, &end);
     if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
   }
-  double bound = physicalMemoryBytes();
-  bound = std::min(bound, processLimitBytes(RLIMIT_AS));
-  bound = std::min(bound, processLimitBytes(RLIMIT_DATA));
-  return bound;
+  return roomForRun();
 }
 
 std::string readableBytes(double bytes) {

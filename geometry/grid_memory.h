@@ -93,7 +93,8 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 // TES_MEMORY_LIMIT_MB (in megabytes of 1,000,000 bytes, the unit the
 // messages name) when it is a positive number, otherwise the machine's
 // physical memory, lowered to the process's address-space or data-size
-// limit when one is set.
+// limit when one is set, each less what the program set aside beside its
+// run (roomForRun in process_memory.h).
 double memoryBoundBytes();
 
 // "12.3 GB", "512 MB", "2.0 kB": a byte count for messages, in units of

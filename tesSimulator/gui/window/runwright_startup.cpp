@@ -26,7 +26,12 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
+
+#include <unistd.h>
 
 namespace Tessura {
 
@@ -169,6 +174,33 @@ void showBeforeLongWork(QWidget& box) {
 
 }  // namespace
 
+// What the program takes beside its run, from main on: Qt and its
+// threads, the dialogs, the windows, the 3-D view with the GL driver and
+// its render threads, the simulation thread. Measured under Xvfb with the
+// software GL driver (docs/limits.md): the growth of VmData, VmSize and
+// VmRSS from main to their peaks over a timed run of the smallest example,
+// on 1, 2 and 6 cores; a fifth more than the line through the 2- and 6-core
+// values. The driver and the C library start threads and their memory
+// arenas by the cores; the cores online are counted, never fewer than the
+// process may use.
+tes::ProcessMemory windowsBesideRun() {
+  const double cores = static_cast<double>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  tes::ProcessMemory beside;
+  beside.data = 210e6 + 20e6 * cores;
+  beside.addressSpace = 800e6 + 200e6 * cores;
+  beside.resident = 240e6;
+  return beside;
+}
+
+std::optional<int> setAsideMemoryBesideRun() {
+  if (std::getenv("TES_MEMORY_LIMIT_MB") != nullptr) return std::nullopt;
+  const std::string refusal = tes::setAsideBesideRun(windowsBesideRun(), "Runwright");
+  if (refusal.empty()) return std::nullopt;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
 RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
 RunwrightSession::~RunwrightSession() = default;
 
@@ -258,6 +290,9 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   // about it.
   if (const std::optional<SimulationFailure> tooLarge =
           SimulationDriver::checkRunMemory(session.description, session.compartment)) {
+    // On standard error as well, which is read where no box can be seen.
+    std::fprintf(stderr, "%s\n", tooLarge->message.toLocal8Bit().constData());
+    std::fflush(stderr);
     prompter.critical(QStringLiteral("Simulation is too large."), tooLarge->message);
     return tooLarge->exitCode;
   }

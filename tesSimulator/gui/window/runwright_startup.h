@@ -6,6 +6,7 @@
 // Every box and dialog goes through the prompter, so tests script them.
 
 #include "geometry/compartment.h"
+#include "geometry/process_memory.h"
 #include "tesSimulator/simulation/tes_description.h"
 
 #include <QMutex>
@@ -43,6 +44,18 @@ struct RunwrightSession {
   std::unique_ptr<QMessageBox> loadingBox;
   std::unique_ptr<TesWindow> window;
 };
+
+// What the program takes beside its run on this machine: Qt, the windows,
+// the 3-D view with the GL driver, their threads (measured; see the .cpp).
+tes::ProcessMemory windowsBesideRun();
+
+// Sets aside what the program takes beside its run (its windows, Qt, the
+// 3-D view's GL driver and their threads) on top of what it holds already,
+// so that the memory check leaves it out of every limit. Called before
+// anything of Qt is made: where a limit leaves no room even for that, says
+// so on standard error and returns the exit code, 1. The setting
+// TES_MEMORY_LIMIT_MB replaces the check: nothing is set aside then.
+std::optional<int> setAsideMemoryBesideRun();
 
 // Plug-ins beside the program are looked for first; Qt's own folders stay on
 // the list, so the system's SQLite driver and platform plug-ins are found.

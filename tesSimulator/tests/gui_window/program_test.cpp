@@ -5,6 +5,7 @@
 #include "tesSimulator/tests/simulation/driver_examples.h"
 #include "tesSimulator/tests/support/data_limited_process.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
+#include "tesSimulator/gui/window/runwright_startup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -244,8 +245,17 @@ TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSe
   EXPECT_TRUE(limited.output.contains(
       QStringLiteral("box: Simulation is too large.|Cannot build the run: the grid of 60 x 60 x 60 cubes ")))
       << limited.output.toStdString();
-  EXPECT_TRUE(limited.output.contains(QStringLiteral("more than the 614.4 MB this run may use")))
-      << limited.output.toStdString();
+  // The bound is what the limit leaves beside what the program held as
+  // main began and what its windows take beside the run.
+  const QRegularExpressionMatch held =
+      QRegularExpression(QStringLiteral("^held start (\\d+) "), QRegularExpression::MultilineOption)
+          .match(limited.output);
+  ASSERT_TRUE(held.hasMatch()) << limited.output.toStdString();
+  const double expectedMB = (614.4e6 - held.captured(1).toDouble() * 1024 - windowsBesideRun().data) / 1e6;
+  const QRegularExpressionMatch bound =
+      QRegularExpression(QStringLiteral("more than the ([0-9.]+) MB this run may use")).match(limited.output);
+  ASSERT_TRUE(bound.hasMatch()) << limited.output.toStdString();
+  EXPECT_NEAR(bound.captured(1).toDouble(), expectedMB, 0.2) << limited.output.toStdString();
   // Reading the 512 cells and checking the memory take about a second; the
   // rest is room for a loaded machine.
   EXPECT_LT(elapsedMs, 30000);

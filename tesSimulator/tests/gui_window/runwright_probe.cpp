@@ -10,8 +10,11 @@
 //                       main begins ("start"), once the window is set up
 //                       ("ready") and when it is closed ("closing"), and
 //                       "threads start <n>", the threads when main begins
-//                       (the libraries' own, started as they load, and main)
+//                       (the libraries' own, started as they load, and main),
+//                       and "held start <data> <address space> <resident>",
+//                       in kB, when main begins
 #include "common/testsupport/scripted_prompter.h"
+#include "geometry/process_memory.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
@@ -71,7 +74,12 @@ void printData(const char* point) {
 
 int main(int argc, char** argv) {
   printData("start");
-  if (env("TES_PROBE_DATA") == QLatin1String("1")) std::printf("threads start %ld\n", Tessura::test::threadCount());
+  if (env("TES_PROBE_DATA") == QLatin1String("1")) {
+    std::printf("threads start %ld\n", Tessura::test::threadCount());
+    const tes::ProcessMemory held = tes::heldMemory();
+    std::printf("held start %.0f %.0f %.0f\n", held.data / 1024, held.addressSpace / 1024, held.resident / 1024);
+  }
+  if (const std::optional<int> refused = Tessura::setAsideMemoryBesideRun()) return *refused;
   QApplication app(argc, argv);
   Tessura::prepareApplication();
   tes::test::ScriptedPrompter prompter;

@@ -57,26 +57,30 @@ struct LimitedRun {
 
 class DataLimitedProcess : public QProcess {
  public:
-  // No limit when limitKb is 0.
-  explicit DataLimitedProcess(long limitKb) : limitBytes_(static_cast<rlim_t>(limitKb) * 1024) {}
+  // No limit when limitKb is 0. `resource` is the limit's kind: RLIMIT_AS
+  // for an address-space limit, as `ulimit -v` sets it.
+  explicit DataLimitedProcess(long limitKb, int resource = RLIMIT_DATA)
+      : limitBytes_(static_cast<rlim_t>(limitKb) * 1024), resource_(resource) {}
 
  protected:
   // In the child, between fork and exec: only async-signal-safe calls.
   void setupChildProcess() override {
     if (limitBytes_ == 0) return;
     const rlimit limit{limitBytes_, limitBytes_};
-    setrlimit(RLIMIT_DATA, &limit);
+    setrlimit(resource_, &limit);
   }
 
  private:
   rlim_t limitBytes_;
+  int resource_;
 };
 
-// Runs the program with the settings added to (or, null, taken from) the environment and the data
-// limit (kB; 0 for none); waits at most guardMs.
-inline LimitedRun runDataLimited(const QString& program, const QStringList& arguments,
-                                 const QMap<QString, QString>& settings, long limitKb, int guardMs = 60000) {
-  DataLimitedProcess process(limitKb);
+// Runs the program with the settings added to (or, null, taken from) the environment and the
+// limit of that kind (kB; 0 for none); waits at most guardMs.
+inline LimitedRun runLimited(const QString& program, const QStringList& arguments,
+                             const QMap<QString, QString>& settings, int resource, long limitKb,
+                             int guardMs = 60000) {
+  DataLimitedProcess process(limitKb, resource);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (auto it = settings.begin(); it != settings.end(); ++it) {
     // A null value takes the setting away.
@@ -99,6 +103,12 @@ inline LimitedRun runDataLimited(const QString& program, const QStringList& argu
   run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
   run.errors = QString::fromLocal8Bit(process.readAllStandardError());
   return run;
+}
+
+// The same with a data limit.
+inline LimitedRun runDataLimited(const QString& program, const QStringList& arguments,
+                                 const QMap<QString, QString>& settings, long limitKb, int guardMs = 60000) {
+  return runLimited(program, arguments, settings, RLIMIT_DATA, limitKb, guardMs);
 }
 
 }  // namespace Tessura::test

@@ -1,0 +1,93 @@
+#include "geometry/process_memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tes {
+
+namespace {
+
+double physicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0.0;
+  return static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+double processLimitBytes(int resource) {
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return HUGE_VAL;
+  return static_cast<double>(limit.rlim_cur);
+}
+
+// What was set aside for the program beside its run, by measure.
+ProcessMemory& setAside() {
+  static ProcessMemory kept;
+  return kept;
+}
+
+}  // namespace
+
+ProcessMemory heldMemory() {
+  ProcessMemory held;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    double kilobytes = 0;
+    if (!(fields >> name >> kilobytes)) continue;
+    if (name == "VmData:") held.data = kilobytes * 1024.0;
+    else if (name == "VmSize:") held.addressSpace = kilobytes * 1024.0;
+    else if (name == "VmRSS:") held.resident = kilobytes * 1024.0;
+  }
+  return held;
+}
+
+ProcessMemory memoryLimits() {
+  ProcessMemory limits;
+  limits.resident = physicalMemoryBytes();
+  limits.addressSpace = processLimitBytes(RLIMIT_AS);
+  limits.data = processLimitBytes(RLIMIT_DATA);
+  return limits;
+}
+
+std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program) {
+  const ProcessMemory held = heldMemory();
+  const ProcessMemory limits = memoryLimits();
+  ProcessMemory needed;
+  needed.data = held.data + besideRun.data;
+  needed.addressSpace = held.addressSpace + besideRun.addressSpace;
+  needed.resident = held.resident + besideRun.resident;
+  // In whole megabytes: rounded to a tenth of a gigabyte, a need just
+  // above the limit would read as the limit itself.
+  const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
+  const auto refusal = [&](double need, const char* what, double limit, const char* which) {
+    return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what +
+           " beside any run, more than the " + std::to_string(std::llround(std::floor(limit / 1e6))) + " MB " +
+           which + ".";
+  };
+  if (needed.addressSpace >= limits.addressSpace)
+    return refusal(needed.addressSpace, "address space", limits.addressSpace,
+                   "that the process's address-space limit allows (ulimit -v)");
+  if (needed.data >= limits.data)
+    return refusal(needed.data, "data memory", limits.data, "that the process's data-size limit allows (ulimit -d)");
+  if (needed.resident >= limits.resident)
+    return refusal(needed.resident, "memory", limits.resident, "of the machine's physical memory");
+  setAside() = needed;
+  return std::string();
+}
+
+double roomForRun() {
+  const ProcessMemory limits = memoryLimits();
+  const ProcessMemory& kept = setAside();
+  return std::min({limits.resident - kept.resident, limits.addressSpace - kept.addressSpace, limits.data - kept.data});
+}
+
+}  // namespace tes
