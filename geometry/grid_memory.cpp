@@ -123,16 +123,9 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
   bytes += kind(elements.cytosol, species.cytosol);
   bytes += kind(elements.nucleus, species.nucleus);
   bytes += elements.membrane * kBytesPerMembraneElement;
-  // Membrane species are held on the membrane, and the layers beside it
-  // hold what they meet there from both sides: inside, the cytosol or a
-  // nucleus; outside, the space outside the cells, or around a nucleus the
-  // cytosol.
-  if (species.membrane > 0) {
-    const double outer = elements.nucleus > 0 ? std::max(species.extracellular, species.cytosol) : species.extracellular;
-    const double sides = std::max(species.cytosol, species.nucleus) + outer;
-    bytes += elements.membrane *
-             (species.membrane * kBytesPerMembraneSpecies + sides * kBytesPerElementSpecies);
-  }
+  if (species.membrane > 0)
+    bytes += elements.membrane * (kMembraneChemistryBytes + species.membrane * kBytesPerMembraneSpecies +
+                                  species.membraneVolumeReactions * kBytesPerMembraneVolumeReaction);
   estimate.bytes = bytes;
   return estimate;
 }
