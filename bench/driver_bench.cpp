@@ -406,7 +406,9 @@ MeasuredRun runAsTheProgramDoes(const QDir& folder, const QString& runName, int 
     }
   }
   const auto variables = static_cast<long>(driver.getGeometry()->structure->odeSystem()->variables.size());
-  std::printf("  %ld variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
+  const Tessura::OdeSystem& ode = *driver.getGeometry()->structure->odeSystem();
+  std::printf("  %ld variables, %d terms, work %zu doubles, simulated time %.1f s (resident %ld MB)\n", variables,
+              ode.getTermCount(), ode.work.size(), driver.getSimulatedTime(), readKb("VmRSS:") / 1024);
   MeasuredRun measured;
   measured.peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
   const RunEstimates estimates = estimatesOf(folder, driver, runName, geometryName);

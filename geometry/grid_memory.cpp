@@ -59,6 +59,10 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
   // A region has a membrane element on every face of its cubes towards a
   // cube outside it or the box's edge.
   std::vector<double> cellCubes(cellCount, 0.0), cellFaces(cellCount, 0.0);
+  // A cell changes shape only where a voxel of another owner (a cell or the
+  // space outside them) meets it: one whose every face lies on the box's
+  // edge has no voxel to take or give.
+  std::vector<char> meetsAnotherOwner(cellCount, 0);
   static const int kSides[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < length; ++y)
@@ -77,6 +81,7 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
           const int nx = x + side[0], ny = y + side[1], nz = z + side[2];
           const bool inBox = inside(nx, ny, nz);
           if (!inBox || owner(index(nx, ny, nz)) != own) cellFaces[static_cast<std::size_t>(own)] += 1;
+          if (inBox && owner(index(nx, ny, nz)) != own) meetsAnotherOwner[static_cast<std::size_t>(own)] = 1;
           if (inNucleus && (!inBox || nucleus[index(nx, ny, nz)] == 0)) counts.membrane += 1;
         }
       }
@@ -84,7 +89,7 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
 
   for (std::size_t i = 0; i < cellCount; ++i) {
     double cubes = cellCubes[i], faces = cellFaces[i];
-    if (cellsMayMove && cubes > 0) {
+    if (cellsMayMove && cubes > 0 && meetsAnotherOwner[i] != 0) {
       const Cell* cell = compartment.getCells()[i];
       // Never more than the box holds, whatever its relaxed volume.
       const double grown = std::min(

@@ -86,7 +86,8 @@ struct GridMemoryEstimate {
 // The elements of the compartment's grid, as the simulator builds it from
 // the cells' voxels and nuclei. Where cells change shape during the run
 // (`cellsMayMove`), each cell is counted at the larger of its voxels and a
-// quarter above its relaxed volume, and its membrane likewise.
+// quarter above its relaxed volume, and its membrane likewise; a cell that
+// meets no voxel of another owner (one filling the box) keeps its shape.
 GridElementCounts countGridElements(const Compartment& compartment, bool cellsMayMove);
 // One cell filling a box of width x length x height cubes: every cube
 // cytosol, the box's faces its membrane.

@@ -25,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Tessura {
 namespace {
@@ -85,12 +86,12 @@ const LatticePeak kLatticePeaks[] = {
     // "driver_bench shapes": one receptor cell over most of the box (with
     // cell shapes off its estimate is 0.96 of the peak: docs/limits.md), two
     // membrane species releasing A inward, A held outside or let through a
-    // pore, one abc cell filling the box (1.51 with cell shapes on), 12
+    // pore, one abc cell filling the box (it cannot change shape), 12
     // membrane states.
     {kReceptor, 60, 1, true, 872, kMostOfTheBox},
     {kPair, 60, 8, false, 925},      {kPair, 60, 8, true, 925},
     {kAbc, 60, 8, true, 994, {0.0f, "A", ""}}, {kAbc, 60, 8, true, 1105, {0.0f, "", "A"}},
-    {kAbc, 60, 1, false, 718, kWholeBox},
+    {kAbc, 60, 1, false, 718, kWholeBox}, {kAbc, 60, 1, true, 718, kWholeBox},
     {kStates, 60, 8, true, 2234},
 };
 
@@ -336,10 +337,13 @@ TEST(MemoryEstimate, TheCountedElementsAreThoseOfTheBuiltGrid) {
   }
 }
 
-// The driver counts the box of one filling cell as the table's estimate does.
+// The driver counts the box of one filling cell as the table's estimate does,
+// with cell-shape updates as without: such a cell meets no voxel of another
+// owner, so it cannot change shape.
 TEST(MemoryEstimate, TheDriverCountsAFillingCellAsTheTableDoes) {
-  for (int edge : {20, 33}) {
-    const tes::GridElementCounts counted = tes::countGridElements(test::wholeBoxCompartment(edge), false);
+  for (const auto& [edge, cellsMayMove] : {std::pair{20, false}, std::pair{33, false}, std::pair{20, true}}) {
+    SCOPED_TRACE(std::to_string(edge) + (cellsMayMove ? ", shapes on" : ", shapes off"));
+    const tes::GridElementCounts counted = tes::countGridElements(test::wholeBoxCompartment(edge), cellsMayMove);
     const tes::GridElementCounts filled = tes::filledBoxElements(edge, edge, edge);
     EXPECT_EQ(counted.cubes, filled.cubes);
     EXPECT_EQ(counted.cytosol, filled.cytosol);
