@@ -58,11 +58,13 @@
 //   driver_bench shapes [E] [passes=P]
 //   driver_bench example NAME [passes=P]
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -101,6 +103,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,6 +379,42 @@ double onProcessor(const char* phase, const std::function<void()>& work) {
   return seconds;
 }
 
+// The run's variables and terms by kind of element: cubes, the layers beside
+// the membranes, membrane elements; what the estimate's constants per kind
+// stand for. A membrane chemistry's term count also counts lateral terms
+// its diffusion builds made and took back, so its lists' entries are shown
+// beside it.
+void printElementKinds(const Tessura::OdeSystem& ode) {
+  struct Kind {
+    const char* name;
+    long elements = 0, variables = 0, terms = 0, entries = 0;
+  } kinds[3] = {{"cubes"}, {"layers"}, {"membrane elements"}};
+  std::set<const void*> seen;
+  for (const Tessura::OdeVariable& variable : ode.variables) {
+    if (variable.membraneElement != nullptr) {
+      const Tessura::MembraneChemistry* c = variable.membraneElement->existingChemistry();
+      if (c == nullptr || !seen.insert(c).second) continue;
+      kinds[2].elements += 1;
+      kinds[2].variables += c->concentrationCount();
+      kinds[2].terms += c->termCount;
+      for (int k = Tessura::kFirstMembraneKind; k < Tessura::kTermKindCount; ++k)
+        kinds[2].entries += c->terms(static_cast<Tessura::TermKindId>(k)).count();
+    } else if (variable.volumeElement != nullptr) {
+      const Tessura::VolumeChemistry* c = variable.volumeElement->existingChemistry();
+      if (c == nullptr || !seen.insert(c).second) continue;
+      Kind& kind = kinds[variable.volumeElement->isLayerElement ? 1 : 0];
+      kind.elements += 1;
+      kind.variables += static_cast<long>(c->instances.size());
+      kind.terms += c->termCount;
+      kind.entries += c->termCount;
+    }
+  }
+  for (const Kind& kind : kinds)
+    std::printf("  %s: %ld with chemistry, %ld variables, %ld terms counted, %ld in term lists (%.1f per element)\n",
+                kind.name, kind.elements, kind.variables, kind.terms, kind.entries,
+                kind.elements > 0 ? static_cast<double>(kind.entries) / static_cast<double>(kind.elements) : 0.0);
+}
+
 // A run taken through Runwright's steps from its description in the
 // folder: the geometry file read and checked, the memory check made before
 // the first dialog, the build and `passes` passes of 1 s; the processor time
@@ -409,6 +448,7 @@ MeasuredRun runAsTheProgramDoes(const QDir& folder, const QString& runName, int 
   const Tessura::OdeSystem& ode = *driver.getGeometry()->structure->odeSystem();
   std::printf("  %ld variables, %d terms, work %zu doubles, simulated time %.1f s (resident %ld MB)\n", variables,
               ode.getTermCount(), ode.work.size(), driver.getSimulatedTime(), readKb("VmRSS:") / 1024);
+  printElementKinds(ode);
   MeasuredRun measured;
   measured.peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
   const RunEstimates estimates = estimatesOf(folder, driver, runName, geometryName);

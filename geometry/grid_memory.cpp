@@ -81,6 +81,8 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
           const int nx = x + side[0], ny = y + side[1], nz = z + side[2];
           const bool inBox = inside(nx, ny, nz);
           if (!inBox || owner(index(nx, ny, nz)) != own) cellFaces[static_cast<std::size_t>(own)] += 1;
+          // The box's edge does not move with the cell: these stay as counted.
+          if (!inBox) counts.membraneAtBoxEdge += 1;
           if (inBox && owner(index(nx, ny, nz)) != own) meetsAnotherOwner[static_cast<std::size_t>(own)] = 1;
           if (inNucleus && (!inBox || nucleus[index(nx, ny, nz)] == 0)) counts.membrane += 1;
         }
@@ -114,6 +116,7 @@ GridElementCounts filledBoxElements(int width, int length, int height) {
   counts.cubes = w * l * h;
   counts.cytosol = counts.cubes;
   counts.membrane = 2.0 * (w * l + l * h + w * h);
+  counts.membraneAtBoxEdge = counts.membrane;
   return counts;
 }
 
@@ -130,7 +133,8 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
   bytes += elements.membrane * kBytesPerMembraneElement;
   if (species.membrane > 0)
     bytes += elements.membrane * (kMembraneChemistryBytes + species.membrane * kBytesPerMembraneSpecies +
-                                  species.membraneVolumeReactions * kBytesPerMembraneVolumeReaction);
+                                  species.membraneVolumeReactions * kBytesPerMembraneVolumeReaction) +
+             elements.membraneAtBoxEdge * species.membraneVolumeReactions * kBytesPerBoxEdgeVolumeReaction;
   estimate.bytes = bytes;
   return estimate;
 }

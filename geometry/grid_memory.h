@@ -56,6 +56,12 @@ constexpr double kBytesPerMembraneSpecies = 1900.0;
 // nothing there. Fitted to membranes that bind their partner from the
 // cytosol (one and six states) and from outside the cells.
 constexpr double kBytesPerMembraneVolumeReaction = 900.0;
+// Per reaction of a membrane species with a volume species, a membrane
+// element on the box's edge more: its volume partner outside lives in the
+// layer beyond the box's last cube, and such an element cost about 17 kB
+// more than one facing a cube outside (a receptor cell over most of the
+// box against a cell inside it and the lattices, four such reactions).
+constexpr double kBytesPerBoxEdgeVolumeReaction = 3500.0;
 // The elements of a run's grid by kind.
 struct GridElementCounts {
   double cubes = 0;          // every cube of the box
@@ -63,6 +69,7 @@ struct GridElementCounts {
   double cytosol = 0;        // cubes of the cells outside their nuclei
   double nucleus = 0;        // cubes of the nuclei
   double membrane = 0;       // faces of the cells and of their nuclei
+  double membraneAtBoxEdge = 0;  // of those, the cells' faces on the box's edge
 };
 
 // The species that can live in each kind of element.

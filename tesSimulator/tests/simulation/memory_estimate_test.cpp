@@ -7,8 +7,10 @@
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/volume_element.h"
 
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
@@ -83,12 +85,13 @@ const LatticePeak kLatticePeaks[] = {
     {kReceptor, 60, 15, true, 1400}, {kReceptor, 60, 15, false, 1399}, {kReceptor, 100, 14, true, 6605},
     {kAbc, 60, 8, true, 762},        {kAbc, 60, 8, false, 764},        {kChain, 60, 8, true, 2914},
     {kChain, 60, 8, false, 2914},
-    // "driver_bench shapes": one receptor cell over most of the box (with
-    // cell shapes off its estimate is 0.96 of the peak: docs/limits.md), two
+    // "driver_bench shapes": one receptor cell over most of the box (most
+    // of its membrane on the box's edge, where the ligand binds from the
+    // layer beyond the last cube), two
     // membrane species releasing A inward, A held outside or let through a
     // pore, one abc cell filling the box (it cannot change shape), 12
     // membrane states.
-    {kReceptor, 60, 1, true, 872, kMostOfTheBox},
+    {kReceptor, 60, 1, true, 872, kMostOfTheBox}, {kReceptor, 60, 1, false, 890, kMostOfTheBox},
     {kPair, 60, 8, false, 925},      {kPair, 60, 8, true, 925},
     {kAbc, 60, 8, true, 994, {0.0f, "A", ""}}, {kAbc, 60, 8, true, 1105, {0.0f, "", "A"}},
     {kAbc, 60, 1, false, 718, kWholeBox}, {kAbc, 60, 1, true, 718, kWholeBox},
@@ -274,10 +277,13 @@ TEST(MemoryEstimate, VolumeSpeciesAreCountedOutsideTheCellsOnlyWhereSomethingBri
 // 600 and 930 per species; per membrane element 500, and where membrane
 // species live 2300 for its chemistry, 1900 per membrane species and 900
 // per reaction of a membrane species with a volume species (the volume
-// species of its sides cost nothing more); 24 MiB for the program.
+// species of its sides cost nothing more), and on the box's edge 3500 more
+// per such reaction; 24 MiB for the program.
 TEST(MemoryEstimate, RowsWorkedByHand) {
   const tes::GridElementCounts cells{1000, 600, 400, 0, 300};
   const tes::GridElementCounts withNucleus{1000, 600, 300, 100, 400};
+  // 120 of the 300 membrane elements on the box's edge.
+  const tes::GridElementCounts onTheEdge{1000, 600, 400, 0, 300, 120};
   const struct {
     const char* name;
     tes::GridElementCounts elements;
@@ -295,6 +301,12 @@ TEST(MemoryEstimate, RowsWorkedByHand) {
        32045824},
       // 25165824 + 1150000 + 400 * 3390 + 400 * 500 + 400 * (2300 + 1900)
       {"a nucleus: its membrane counted with the cell's", withNucleus, {0, 3, 3, 1, 4, 0}, 29551824},
+      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (2300 + 4 * 1900 + 4 * 900) + 120 * 4 * 3500
+      {"four reactions with a volume species, 120 membrane elements on the box's edge", onTheEdge,
+       {1, 1, 1, 4, 5, 4}, 33725824},
+      // 25165824 + 1150000 + 400 * 3390 + 300 * 500 + 300 * (2300 + 1900)
+      {"one membrane species without rules on the box's edge costs no more", onTheEdge, {0, 3, 3, 1, 4, 0},
+       29081824},
       // 25165824 + 1150000 + 300 * 500
       {"no species at all", cells, {}, 26465824},
   };
@@ -349,6 +361,37 @@ TEST(MemoryEstimate, TheDriverCountsAFillingCellAsTheTableDoes) {
     EXPECT_EQ(counted.cytosol, filled.cytosol);
     EXPECT_EQ(counted.extracellular, 0);
     EXPECT_EQ(counted.membrane, filled.membrane);
+    EXPECT_EQ(counted.membraneAtBoxEdge, filled.membrane);
+  }
+}
+
+// A cell's faces on the box's edge are the membrane elements the grid gives
+// a layer element beyond the last cube for their outer side, whether or not
+// the cell meets the space outside it elsewhere; a cell inside the box has
+// none.
+TEST(MemoryEstimate, TheMembraneOnTheBoxEdgeIsWhereTheGridPutsOuterLayers) {
+  for (const float radius : {5.0f, 2.5f}) {
+    SCOPED_TRACE("owned radius " + std::to_string(radius));
+    QTemporaryDir folder;
+    QString error;
+    ASSERT_TRUE(putLatticeModel(folder, kReceptor));
+    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), 8, 1, false, &error, kReceptor, {radius, "", ""}))
+        << error.toStdString();
+    TesDescription description;
+    ASSERT_TRUE(description.load(folder.filePath(QStringLiteral("lattice.sdc")).toLocal8Bit().constData()));
+    tes::Compartment compartment(1, 1, 1);
+    ASSERT_TRUE(compartment.load(folder.filePath(QStringLiteral("lattice.geo")).toStdString()));
+    const tes::GridElementCounts counted = tes::countGridElements(compartment, false);
+    testing::internal::CaptureStdout();
+    const SimulationBuild build = SimulationDriver::build(&description);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(build.driver);
+    const CubicFileBasedGeometry& grid = *build.driver->getGeometry();
+    double onLayers = 0;
+    for (const MembraneElement* element : grid.cellRegion(0)->membraneElements)
+      if (element->outerElement != nullptr && element->outerElement->isLayerElement) onLayers += 1;
+    EXPECT_EQ(counted.membraneAtBoxEdge, onLayers);
+    EXPECT_EQ(radius > 4.0f, onLayers > 0);
   }
 }
 
