@@ -40,19 +40,31 @@
 // peak. "model=abc" runs the abc example instead (A and B in the cells, R on
 // every membrane: membranes that release nothing), "model=chain" the
 // membrane chain (A in the cells, 12 membrane species of B and A:B).
+// "model=pair" the same chain with two membrane species (B and A:B, A
+// released inward), "model=states" a membrane molecule of 12 states alone;
+// "radius=R" sets the cells' owned radius in grid units, "outside=NAME"
+// holds a volume complex outside the cells from 1 s, "pore=NAME" puts a
+// pore of it into every cell's membrane.
 // "lattice" alone runs the membrane-heavy rows of docs/limits.md, each in a
 // process of its own, then the abc examples in one cell ("example").
+// "shapes [E]" runs the rows of other shapes (one big cell, the membrane
+// pair, abc with A held outside or a pore, abc filling the box, 12 states)
+// the same way, in E^3 (default 60).
 // With "example NAME": the example description examples/NAME taken through
 // the same steps.
 //   driver_bench [edge] [threads=N] [load | cells [passes=P] | species=N [passes=P]]
-//   driver_bench lattice [E K [shapes=off] [model=receptor|abc|chain]] [passes=P] [threads=N]
+//   driver_bench lattice [E K [shapes=off] [model=receptor|abc|chain|pair|states] [radius=R]
+//                         [outside=NAME] [pore=NAME]] [passes=P] [threads=N]
+//   driver_bench shapes [E] [passes=P]
 //   driver_bench example NAME [passes=P]
 
+#include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/ode/species_node.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
+#include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/spatial/volume_element.h"
@@ -78,6 +90,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cblas.h>
@@ -90,14 +103,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The membrane chain of the lattice rows: six states of B on the membranes,
-// free and bound to A.
-constexpr int kChainMembraneSpecies = 12;
 
 using Tessura::SimulationDriver;
 using Access = Tessura::SimulationDriverTestAccess;
@@ -273,6 +283,10 @@ RunEstimates estimatesOf(const QDir& folder, const SimulationDriver& driver, con
   const tes::GridElementCounts counts = tes::countGridElements(
       compartment, !compartment.hasNucleus() && description.ThePottsParameters.doPottsUpdate);
   const tes::ElementSpecies species = Tessura::speciesByElementKind(*driver.getNetwork(), description);
+  std::printf("  counted: %.0f cubes, %.0f outside the cells, %.0f cytosol, %.0f nucleus, %.0f membrane elements; "
+              "species outside %.0f, cytosol %.0f, membrane %.0f of %.0f\n",
+              counts.cubes, counts.extracellular, counts.cytosol, counts.nucleus, counts.membrane,
+              species.extracellular, species.cytosol, species.membrane, species.total);
   return {tes::estimateRunMemory(counts, {}).bytes, tes::estimateRunMemory(counts, species).bytes, species.total};
 }
 
@@ -365,6 +379,42 @@ double onProcessor(const char* phase, const std::function<void()>& work) {
   return seconds;
 }
 
+// The run's variables and terms by kind of element: cubes, the layers beside
+// the membranes, membrane elements; what the estimate's constants per kind
+// stand for. A membrane chemistry's term count also counts lateral terms
+// its diffusion builds made and took back, so its lists' entries are shown
+// beside it.
+void printElementKinds(const Tessura::OdeSystem& ode) {
+  struct Kind {
+    const char* name;
+    long elements = 0, variables = 0, terms = 0, entries = 0;
+  } kinds[3] = {{"cubes"}, {"layers"}, {"membrane elements"}};
+  std::set<const void*> seen;
+  for (const Tessura::OdeVariable& variable : ode.variables) {
+    if (variable.membraneElement != nullptr) {
+      const Tessura::MembraneChemistry* c = variable.membraneElement->existingChemistry();
+      if (c == nullptr || !seen.insert(c).second) continue;
+      kinds[2].elements += 1;
+      kinds[2].variables += c->concentrationCount();
+      kinds[2].terms += c->termCount;
+      for (int k = Tessura::kFirstMembraneKind; k < Tessura::kTermKindCount; ++k)
+        kinds[2].entries += c->terms(static_cast<Tessura::TermKindId>(k)).count();
+    } else if (variable.volumeElement != nullptr) {
+      const Tessura::VolumeChemistry* c = variable.volumeElement->existingChemistry();
+      if (c == nullptr || !seen.insert(c).second) continue;
+      Kind& kind = kinds[variable.volumeElement->isLayerElement ? 1 : 0];
+      kind.elements += 1;
+      kind.variables += static_cast<long>(c->instances.size());
+      kind.terms += c->termCount;
+      kind.entries += c->termCount;
+    }
+  }
+  for (const Kind& kind : kinds)
+    std::printf("  %s: %ld with chemistry, %ld variables, %ld terms counted, %ld in term lists (%.1f per element)\n",
+                kind.name, kind.elements, kind.variables, kind.terms, kind.entries,
+                kind.elements > 0 ? static_cast<double>(kind.entries) / static_cast<double>(kind.elements) : 0.0);
+}
+
 // A run taken through Runwright's steps from its description in the
 // folder: the geometry file read and checked, the memory check made before
 // the first dialog, the build and `passes` passes of 1 s; the processor time
@@ -395,7 +445,10 @@ MeasuredRun runAsTheProgramDoes(const QDir& folder, const QString& runName, int 
     }
   }
   const auto variables = static_cast<long>(driver.getGeometry()->structure->odeSystem()->variables.size());
-  std::printf("  %ld variables, simulated time %.1f s\n", variables, driver.getSimulatedTime());
+  const Tessura::OdeSystem& ode = *driver.getGeometry()->structure->odeSystem();
+  std::printf("  %ld variables, %d terms, work %zu doubles, simulated time %.1f s (resident %ld MB)\n", variables,
+              ode.getTermCount(), ode.work.size(), driver.getSimulatedTime(), readKb("VmRSS:") / 1024);
+  printElementKinds(ode);
   MeasuredRun measured;
   measured.peak = 1024.0 * static_cast<double>(readKb("VmHWM:"));
   const RunEstimates estimates = estimatesOf(folder, driver, runName, geometryName);
@@ -408,41 +461,40 @@ const char* latticeModelName(Tessura::test::LatticeModel model) {
   switch (model) {
     case Tessura::test::LatticeModel::abc: return "abc";
     case Tessura::test::LatticeModel::membraneChain: return "chain";
+    case Tessura::test::LatticeModel::membranePair: return "pair";
+    case Tessura::test::LatticeModel::membraneStates: return "states";
     case Tessura::test::LatticeModel::receptorLigand: break;
   }
   return "receptor";
 }
 
-// The model file of a lattice run, beside its description.
-bool putLatticeModel(const QDir& folder, Tessura::test::LatticeModel model) {
-  const QString target = folder.filePath(Tessura::test::latticeModelFile(model));
-  if (model == Tessura::test::LatticeModel::membraneChain)
-    return Tessura::test::writeMembraneChainModel(target, kChainMembraneSpecies);
-  return QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + Tessura::test::latticeModelFile(model), target);
-}
-
 // One membrane-heavy row: the lattice run taken through Runwright's steps.
-int latticeRow(int edge, int perSide, bool cellShapes, int passes, Tessura::test::LatticeModel model) {
+int latticeRow(int edge, int perSide, bool cellShapes, int passes, Tessura::test::LatticeModel model,
+               const Tessura::test::LatticeRunExtras& extras) {
   const int cells = perSide * perSide * perSide;
-  std::printf("driver_bench lattice: %s model, %d^3 box, %d cells (%d per side, owned radius %.2f), cell shapes %s, "
-              "%d pass(es) of 1 s, up to %d threads (load %s)\n",
-              latticeModelName(model), edge, cells, perSide,
-              static_cast<double>(Tessura::test::latticeVoxelRadius(edge, perSide)), cellShapes ? "on" : "off",
-              passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
+  const float radius =
+      extras.voxelRadius > 0.0f ? extras.voxelRadius : Tessura::test::latticeVoxelRadius(edge, perSide);
+  std::string beside;
+  if (!extras.heldOutside.empty()) beside += ", " + extras.heldOutside + " held outside";
+  if (!extras.pore.empty()) beside += ", a pore of " + extras.pore;
+  std::printf("driver_bench lattice: %s model%s, %d^3 box, %d cells (%d per side, owned radius %.2f), cell shapes "
+              "%s, %d pass(es) of 1 s, up to %d threads (load %s)\n",
+              latticeModelName(model), beside.c_str(), edge, cells, perSide, static_cast<double>(radius),
+              cellShapes ? "on" : "off", passes, tes::rowmapkernels::threadLimit(), loadAverage().c_str());
   QTemporaryDir dir;
   const QDir folder(dir.path());
   QString error;
-  if (!putLatticeModel(folder, model) ||
-      !Tessura::test::writeLatticeRunFiles(folder.path(), edge, perSide, cellShapes, &error, model)) {
+  if (!Tessura::test::writeLatticeModel(folder.path(), model) ||
+      !Tessura::test::writeLatticeRunFiles(folder.path(), edge, perSide, cellShapes, &error, model, extras)) {
     std::fprintf(stderr, "driver_bench: cannot write the input files %s\n", error.toLocal8Bit().constData());
     return 1;
   }
   const MeasuredRun run = runAsTheProgramDoes(folder, QStringLiteral("lattice.sdc"), passes);
   const char* name = latticeModelName(model);
-  std::printf("  lattice row: %s%s%d^3, %d cells, shapes %s: estimate %.0f MiB, peak %.0f MiB, estimate / peak %.2f "
-              "(grid alone %.2f; load %s)\n",
+  std::printf("  lattice row: %s%s%d^3, %d cells%s, shapes %s: estimate %.0f MiB, peak %.0f MiB, estimate / peak "
+              "%.2f (grid alone %.2f; load %s)\n",
               model == Tessura::test::LatticeModel::receptorLigand ? "" : name,
-              model == Tessura::test::LatticeModel::receptorLigand ? "" : ", ", edge, cells,
+              model == Tessura::test::LatticeModel::receptorLigand ? "" : ", ", edge, cells, beside.c_str(),
               cellShapes ? "on" : "off", run.estimate / 1048576.0, run.peak / 1048576.0, run.estimate / run.peak,
               run.grid / run.peak, loadAverage().c_str());
   std::fflush(stdout);
@@ -461,11 +513,22 @@ int exampleRow(const QString& runName, int passes) {
   return 0;
 }
 
-// The membrane-heavy rows, each in a process of its own so that one row's
-// freed memory does not hide the next one's peak: the receptor-ligand
-// lattices, then runs whose membranes release nothing to the outside (the
-// abc model on a lattice and in one cell) and many membrane species (the
-// membrane chain on a lattice).
+// One row in a process of its own, so that one row's freed memory does not
+// hide the next one's peak.
+void runRowInChild(const char* program, QStringList arguments, int passes, const QString& name) {
+  if (passes >= 0) arguments << QStringLiteral("passes=%1").arg(passes);
+  arguments << QStringLiteral("threads=%1").arg(tes::rowmapkernels::threadLimit());
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QString::fromLocal8Bit(program), arguments);
+  if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    std::printf("  %s: the row failed (exit %d)\n", name.toLocal8Bit().constData(), child.exitCode());
+  std::fflush(stdout);
+}
+
+// The membrane-heavy rows: the receptor-ligand lattices, then runs whose
+// membranes release nothing to the outside (the abc model on a lattice and
+// in one cell) and many membrane species (the membrane chain on a lattice).
 int latticeRows(const char* program, int passes) {
   using Tessura::test::LatticeModel;
   struct Row {
@@ -478,24 +541,41 @@ int latticeRows(const char* program, int passes) {
                       {60, 15, true, LatticeModel::receptorLigand}, {100, 14, true, LatticeModel::receptorLigand},
                       {60, 8, true, LatticeModel::abc},             {60, 8, false, LatticeModel::abc},
                       {60, 8, true, LatticeModel::membraneChain},   {60, 8, false, LatticeModel::membraneChain}};
-  const auto runChild = [&](QStringList arguments, const QString& name) {
-    if (passes >= 0) arguments << QStringLiteral("passes=%1").arg(passes);
-    arguments << QStringLiteral("threads=%1").arg(tes::rowmapkernels::threadLimit());
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QString::fromLocal8Bit(program), arguments);
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-      std::printf("  %s: the row failed (exit %d)\n", name.toLocal8Bit().constData(), child.exitCode());
-    std::fflush(stdout);
-  };
   for (const Row& row : rows) {
     QStringList arguments{"lattice", QString::number(row.edge), QString::number(row.perSide),
                           QStringLiteral("model=") + latticeModelName(row.model)};
     if (!row.cellShapes) arguments << "shapes=off";
-    runChild(arguments, QStringLiteral("%1^3, %2 cells").arg(row.edge).arg(row.perSide * row.perSide * row.perSide));
+    runRowInChild(program, arguments, passes,
+                  QStringLiteral("%1^3, %2 cells").arg(row.edge).arg(row.perSide * row.perSide * row.perSide));
   }
   for (const char* example : {"abc_nucleus_cell.sdc", "abc_round_cell.sdc"})
-    runChild({"example", QString::fromLatin1(example)}, QString::fromLatin1(example));
+    runRowInChild(program, {"example", QString::fromLatin1(example)}, passes, QString::fromLatin1(example));
+  return 0;
+}
+
+// Runs of other shapes, each made to try one part of the estimate: one
+// receptor-ligand cell filling most of the box (its corners outside), the
+// membrane pair (two membrane species releasing A inward), the abc lattice
+// with A held outside or with a pore of A, one abc cell filling the box, and
+// a membrane molecule of 12 states. In 60^3 unless `edge` is given.
+int shapeRows(const char* program, int edge, int passes) {
+  if (edge == 0) edge = 60;
+  const QString side = QString::number(edge);
+  // Owned radii as shares of the edge: corners outside, or the whole box.
+  const QString mostOfTheBox = QStringLiteral("radius=%1").arg(0.6 * edge);
+  const QString wholeBox = QStringLiteral("radius=%1").arg(1.0 * edge);
+  const QList<QStringList> rows = {
+      {"lattice", side, "1", "model=receptor", mostOfTheBox, "shapes=off"},
+      {"lattice", side, "1", "model=receptor", mostOfTheBox},
+      {"lattice", side, "8", "model=pair", "shapes=off"},
+      {"lattice", side, "8", "model=pair"},
+      {"lattice", side, "8", "model=abc", "outside=A"},
+      {"lattice", side, "8", "model=abc", "pore=A"},
+      {"lattice", side, "1", "model=abc", wholeBox},
+      {"lattice", side, "1", "model=abc", wholeBox, "shapes=off"},
+      {"lattice", side, "8", "model=states"},
+  };
+  for (const QStringList& row : rows) runRowInChild(program, row, passes, row.join(QLatin1Char(' ')));
   return 0;
 }
 
@@ -528,8 +608,9 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
   int edge = 0, species = 0, passes = -1;
-  bool underLoad = false, cells = false, lattice = false, cellShapes = true;
+  bool underLoad = false, cells = false, lattice = false, cellShapes = true, shapes = false;
   Tessura::test::LatticeModel model = Tessura::test::LatticeModel::receptorLigand;
+  Tessura::test::LatticeRunExtras extras;
   QString example;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -547,6 +628,18 @@ int main(int argc, char** argv) {
       model = Tessura::test::LatticeModel::membraneChain;
     } else if (std::strcmp(argv[i], "model=receptor") == 0) {
       model = Tessura::test::LatticeModel::receptorLigand;
+    } else if (std::strcmp(argv[i], "model=pair") == 0) {
+      model = Tessura::test::LatticeModel::membranePair;
+    } else if (std::strcmp(argv[i], "model=states") == 0) {
+      model = Tessura::test::LatticeModel::membraneStates;
+    } else if (std::strncmp(argv[i], "radius=", 7) == 0) {
+      extras.voxelRadius = static_cast<float>(std::atof(argv[i] + 7));
+    } else if (std::strncmp(argv[i], "outside=", 8) == 0) {
+      extras.heldOutside = argv[i] + 8;
+    } else if (std::strncmp(argv[i], "pore=", 5) == 0) {
+      extras.pore = argv[i] + 5;
+    } else if (std::strcmp(argv[i], "shapes") == 0) {
+      shapes = true;
     } else if (std::strcmp(argv[i], "example") == 0 && i + 1 < argc) {
       example = QString::fromLocal8Bit(argv[++i]);
     } else if (std::strcmp(argv[i], "shapes=off") == 0) {
@@ -561,14 +654,17 @@ int main(int argc, char** argv) {
   }
   openblas_set_num_threads(1);
   if (!example.isEmpty()) return exampleRow(example, passes < 0 ? 3 : passes);
+  if (shapes) return shapeRows(argv[0], sizes.empty() ? 0 : sizes[0], passes);
   if (lattice) {
     if (sizes.empty()) return latticeRows(argv[0], passes);
-    if (sizes.size() != 2 || sizes[0] < 4 || sizes[1] < 1 || sizes[1] > sizes[0] / 2 || passes == 0) {
+    if (sizes.size() != 2 || sizes[0] < 4 || sizes[1] < 1 || sizes[1] > sizes[0] / 2 || passes == 0 ||
+        extras.voxelRadius < 0.0f) {
       std::fprintf(stderr, "usage: driver_bench lattice [edge cells-per-side (at most edge/2) [shapes=off] "
-                           "[model=receptor|abc|chain]] [passes=P, at least 1] [threads=N]\n");
+                           "[model=receptor|abc|chain|pair|states] [radius=R] [outside=NAME] [pore=NAME]] "
+                           "[passes=P, at least 1] [threads=N]\n");
       return 2;
     }
-    return latticeRow(sizes[0], sizes[1], cellShapes, passes < 0 ? 3 : passes, model);
+    return latticeRow(sizes[0], sizes[1], cellShapes, passes < 0 ? 3 : passes, model, extras);
   }
   if (sizes.size() > 1) {
     std::fprintf(stderr, "driver_bench: one edge only\n");

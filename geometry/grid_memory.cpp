@@ -57,6 +57,10 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
   // A region has a membrane element on every face of its cubes towards a
   // cube outside it or the box's edge.
   std::vector<double> cellCubes(cellCount, 0.0), cellFaces(cellCount, 0.0);
+  // A cell changes shape only where a voxel of another owner (a cell or the
+  // space outside them) meets it: one whose every face lies on the box's
+  // edge has no voxel to take or give.
+  std::vector<char> meetsAnotherOwner(cellCount, 0);
   static const int kSides[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < length; ++y)
@@ -75,6 +79,9 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
           const int nx = x + side[0], ny = y + side[1], nz = z + side[2];
           const bool inBox = inside(nx, ny, nz);
           if (!inBox || owner(index(nx, ny, nz)) != own) cellFaces[static_cast<std::size_t>(own)] += 1;
+          // The box's edge does not move with the cell: these stay as counted.
+          if (!inBox) counts.membraneAtBoxEdge += 1;
+          if (inBox && owner(index(nx, ny, nz)) != own) meetsAnotherOwner[static_cast<std::size_t>(own)] = 1;
           if (inNucleus && (!inBox || nucleus[index(nx, ny, nz)] == 0)) counts.membrane += 1;
         }
       }
@@ -82,7 +89,7 @@ GridElementCounts countGridElements(const Compartment& compartment, bool cellsMa
 
   for (std::size_t i = 0; i < cellCount; ++i) {
     double cubes = cellCubes[i], faces = cellFaces[i];
-    if (cellsMayMove && cubes > 0) {
+    if (cellsMayMove && cubes > 0 && meetsAnotherOwner[i] != 0) {
       const Cell* cell = compartment.getCells()[i];
       // Never more than the box holds, whatever its relaxed volume.
       const double grown = std::min(
@@ -107,6 +114,7 @@ GridElementCounts filledBoxElements(int width, int length, int height) {
   counts.cubes = w * l * h;
   counts.cytosol = counts.cubes;
   counts.membrane = 2.0 * (w * l + l * h + w * h);
+  counts.membraneAtBoxEdge = counts.membrane;
   return counts;
 }
 
@@ -121,16 +129,10 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
   bytes += kind(elements.cytosol, species.cytosol);
   bytes += kind(elements.nucleus, species.nucleus);
   bytes += elements.membrane * kBytesPerMembraneElement;
-  // Membrane species are held on the membrane, and the layers beside it
-  // hold what they meet there from both sides: inside, the cytosol or a
-  // nucleus; outside, the space outside the cells, or around a nucleus the
-  // cytosol.
-  if (species.membrane > 0) {
-    const double outer = elements.nucleus > 0 ? std::max(species.extracellular, species.cytosol) : species.extracellular;
-    const double sides = std::max(species.cytosol, species.nucleus) + outer;
-    bytes += elements.membrane *
-             (species.membrane * kBytesPerMembraneSpecies + sides * kBytesPerElementSpecies);
-  }
+  if (species.membrane > 0)
+    bytes += elements.membrane * (kMembraneChemistryBytes + species.membrane * kBytesPerMembraneSpecies +
+                                  species.membraneVolumeReactions * kBytesPerMembraneVolumeReaction) +
+             elements.membraneAtBoxEdge * species.membraneVolumeReactions * kBytesPerBoxEdgeVolumeReaction;
   estimate.bytes = bytes;
   return estimate;
 }

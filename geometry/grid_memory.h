@@ -20,8 +20,9 @@ class Compartment;
 // filling the box with 1 to 20 species in every cube (20^3 to 100^3), five
 // small cells in a box mostly outside them (83^3 to 150^3), and lattices of
 // 125 to 3,375 small cells with a species on every membrane (40^3 to
-// 100^3). The estimate is 1.0 to 1.5 times each peak (the tables in
-// memory_estimate_test.cpp).
+// 100^3), lattices of small cells whose membranes hold one to twelve
+// species, and one cell filling most of its box. The estimate is 1.0 to 1.5
+// times each peak (the tables in memory_estimate_test.cpp).
 // The program itself: code, libraries, the model and the network.
 constexpr double kProcessBytes = 24.0 * 1048576.0;
 // Every cube of the box: its faces with their layer elements, vertices and
@@ -37,18 +38,30 @@ constexpr double kChemistryBytesPerCube = 600.0;
 // costs about 0.95 kB, which the estimate keeps for the largest runs.
 constexpr double kBytesPerElementSpecies = 930.0;
 // A membrane element: the element, its links to its neighbours and its two
-// layers. Where membrane species live, its layers hold the volume species
-// of both sides, each at kBytesPerElementSpecies.
+// layers.
 constexpr double kBytesPerMembraneElement = 500.0;
-// Per membrane species held by a membrane element: more than a volume
-// species in a cube, as it reacts with the layers of both sides and moves
-// to four neighbours in the membrane (its terms, code tables and the
-// integrator's vectors). Fitted to the lattices of small cells, where the
-// membranes hold most of the run: 2.5 kB each where twelve of them turn
-// into each other and bind a volume species (the membrane chain), about
-// 2 kB with four (the receptor and ligand), less for one without rules.
-constexpr double kBytesPerMembraneSpecies = 2700.0;
-
+// Where membrane species live, the membrane element's chemistry: its term
+// lists, rows and numbering, whatever species it holds.
+constexpr double kMembraneChemistryBytes = 2300.0;
+// Per membrane species held by a membrane element: its amount, its moves to
+// four neighbours in the membrane, its turns into other states, and the
+// integrator's vectors. Fitted to lattices of small cells, where the
+// membranes hold most of the run: one species without rules, 12 states
+// that only turn into each other.
+constexpr double kBytesPerMembraneSpecies = 1900.0;
+// Per reaction of a membrane species with a volume species (a binding of a
+// volume partner, a decay that sets a volume part free): the terms it gives
+// the membrane element and the layer beside it, where the volume species
+// takes part. Volume species that only pass the layers cost next to
+// nothing there. Fitted to membranes that bind their partner from the
+// cytosol (one and six states) and from outside the cells.
+constexpr double kBytesPerMembraneVolumeReaction = 900.0;
+// Per reaction of a membrane species with a volume species, a membrane
+// element on the box's edge more: its volume partner outside lives in the
+// layer beyond the box's last cube, and such an element cost about 17 kB
+// more than one facing a cube outside (a receptor cell over most of the
+// box against a cell inside it and the lattices, four such reactions).
+constexpr double kBytesPerBoxEdgeVolumeReaction = 3500.0;
 // The elements of a run's grid by kind.
 struct GridElementCounts {
   double cubes = 0;          // every cube of the box
@@ -56,6 +69,7 @@ struct GridElementCounts {
   double cytosol = 0;        // cubes of the cells outside their nuclei
   double nucleus = 0;        // cubes of the nuclei
   double membrane = 0;       // faces of the cells and of their nuclei
+  double membraneAtBoxEdge = 0;  // of those, the cells' faces on the box's edge
 };
 
 // The species that can live in each kind of element.
@@ -66,6 +80,9 @@ struct ElementSpecies {
   double membrane = 0;
   // Every species of the run, for messages.
   double total = 0;
+  // Reactions of membrane species with volume species: bindings of a
+  // volume partner and decays that set a volume part free.
+  double membraneVolumeReactions = 0;
 };
 
 struct GridMemoryEstimate {
@@ -76,7 +93,8 @@ struct GridMemoryEstimate {
 // The elements of the compartment's grid, as the simulator builds it from
 // the cells' voxels and nuclei. Where cells change shape during the run
 // (`cellsMayMove`), each cell is counted at the larger of its voxels and a
-// quarter above its relaxed volume, and its membrane likewise.
+// quarter above its relaxed volume, and its membrane likewise; a cell that
+// meets no voxel of another owner (one filling the box) keeps its shape.
 GridElementCounts countGridElements(const Compartment& compartment, bool cellsMayMove);
 // One cell filling a box of width x length x height cubes: every cube
 // cytosol, the box's faces its membrane.

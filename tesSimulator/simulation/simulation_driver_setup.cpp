@@ -234,15 +234,40 @@ bool mayReleaseOutside(const MoleculeComplex& complex, const DecaySynth& decay) 
   return true;
 }
 
-// The volume species that can come to be outside the cells without a pore
-// or a protocol putting them there: the parts membranes release to the
-// outside, and what their decays, transformations and bindings with each
-// other make of them there.
-std::set<const MoleculeComplex*> releasedOutside(const ReactionNetwork& network) {
+// The volume complexes that pore entries and protocol events setting a
+// concentration outside the cells put there; none when one of them names no
+// species of the network (a complex the run makes only when the event
+// fires, or an id): then any volume species may come to be there.
+std::optional<std::set<const MoleculeComplex*>> placedOutside(const ReactionNetwork& network,
+                                                              const TesDescription& description) {
+  std::set<const MoleculeComplex*> placed;
+  const auto place = [&network, &placed](const std::string& name) {
+    const MoleculeComplex* complex = network.getComplex(name.c_str());
+    if (complex == nullptr) return false;
+    placed.insert(complex);
+    return true;
+  };
+  for (const InitialBiochemistry& entry : description.InitialConditions)
+    if (entry.pore && !place(entry.Complex)) return std::nullopt;
+  for (const auto& [when, event] : description.Protocol) {
+    const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(event);
+    if (setting == nullptr || !(setting->getRegionName().empty() || setting->getRegionName() == "ExtraCellular"))
+      continue;
+    if (!place(setting->getComplexName())) return std::nullopt;
+  }
+  return placed;
+}
+
+// The volume species that can come to be outside the cells: those placed
+// there, the parts membranes release to the outside, and what their decays,
+// transformations and bindings with each other make of them there.
+std::set<const MoleculeComplex*> presentOutside(const ReactionNetwork& network,
+                                                const std::set<const MoleculeComplex*>& placed) {
   std::set<const MoleculeComplex*> outside;
   const auto bring = [&outside](const MoleculeComplex* complex) {
     return complex != nullptr && !onMembrane(*complex) && outside.insert(complex).second;
   };
+  for (const MoleculeComplex* complex : placed) bring(complex);
   for (const MoleculeComplex* complex : network.pool->allSpecies) {
     if (complex == nullptr || !onMembrane(*complex)) continue;
     for (const auto& decay : complex->decays)
@@ -272,27 +297,28 @@ std::set<const MoleculeComplex*> releasedOutside(const ReactionNetwork& network)
 tes::ElementSpecies speciesByElementKind(const ReactionNetwork& network, const TesDescription& description) {
   tes::ElementSpecies species;
   double volume = 0, membrane = 0;
+  const auto inVolume = [](const MoleculeComplex* complex) { return complex != nullptr && !onMembrane(*complex); };
   for (const MoleculeComplex* complex : network.pool->allSpecies) {
     if (complex == nullptr) continue;
-    if (onMembrane(*complex)) membrane += 1;
-    else volume += 1;
+    if (!onMembrane(*complex)) {
+      volume += 1;
+      continue;
+    }
+    membrane += 1;
+    for (const auto& binding : complex->bindings)
+      if (inVolume(binding->partner)) species.membraneVolumeReactions += 1;
+    for (const auto& decay : complex->decays)
+      if (inVolume(decay->product1) || inVolume(decay->product2)) species.membraneVolumeReactions += 1;
   }
   species.total = volume + membrane;
   species.cytosol = volume;
   species.nucleus = volume;
   species.membrane = membrane;
-  // Initial conditions place species in the cells only. A pore moves
-  // molecules across, and a protocol event may set a concentration outside
-  // the cells: then any volume species may be there. Otherwise only what
-  // the membranes release to the outside, and what it turns into there.
-  bool anyOutside = false;
-  for (const InitialBiochemistry& entry : description.InitialConditions) anyOutside = anyOutside || entry.pore;
-  for (const auto& [when, event] : description.Protocol) {
-    const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(event);
-    if (setting != nullptr && (setting->getRegionName().empty() || setting->getRegionName() == "ExtraCellular"))
-      anyOutside = true;
-  }
-  species.extracellular = anyOutside ? volume : static_cast<double>(releasedOutside(network).size());
+  // Initial conditions place species in the cells only; outside them are
+  // what pores and protocol events put there, what the membranes release to
+  // the outside, and what these turn into there.
+  const std::optional<std::set<const MoleculeComplex*>> placed = placedOutside(network, description);
+  species.extracellular = placed ? static_cast<double>(presentOutside(network, *placed).size()) : volume;
   return species;
 }
 

@@ -290,7 +290,8 @@ TEST(BoundedDescriptions, ARunRefusedForItsSpeciesBuildsNoGridFirst) {
   TesDescription made;
   ASSERT_TRUE(made.load(edited.c_str()));
   made.ThePottsParameters.doPottsUpdate = false;
-  SetConstantConcentrationEvent outside(nullptr, "B", 1e-6, nullptr, false);
+  // C set outside the cell falls apart there into A and B.
+  SetConstantConcentrationEvent outside(nullptr, "C", 1e-6, nullptr, false);
   made.Protocol[EventTime(0.5, outside.getPriority())] = &outside;
   const std::string description = folder.path("outside.sdc");
   ASSERT_TRUE(made.save(description.c_str()));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessura::test {
 
@@ -222,7 +223,7 @@ bool writeSpeciesChainModel(const QString& path, int species) {
 }
 
 bool writeMembraneChainModel(const QString& path, int membraneSpecies) {
-  if (membraneSpecies < 2 || membraneSpecies > 20 || membraneSpecies % 2 != 0) return false;
+  if (membraneSpecies < 2 || membraneSpecies > 24 || membraneSpecies % 2 != 0) return false;
   SpeciesChain chain;
   chain.states = membraneSpecies / 2;
   return writeChainModel(path, chain, ChainPlace::membrane);
@@ -507,29 +508,48 @@ const char* latticeModelFile(LatticeModel model) {
   switch (model) {
     case LatticeModel::abc: return "abc_model.dbf";
     case LatticeModel::membraneChain: return "membrane_chain.dbf";
+    case LatticeModel::membranePair: return "membrane_pair.dbf";
+    case LatticeModel::membraneStates: return "membrane_states.dbf";
     case LatticeModel::receptorLigand: break;
   }
   return "receptor_ligand.dbf";
 }
 
+bool writeLatticeModel(const QString& folderPath, LatticeModel model) {
+  const QString target = QDir(folderPath).filePath(QString::fromLatin1(latticeModelFile(model)));
+  if (QFile::exists(target)) return true;
+  switch (model) {
+    case LatticeModel::membraneChain: return writeMembraneChainModel(target, 12);
+    case LatticeModel::membranePair: return writeMembraneChainModel(target, 2);
+    case LatticeModel::membraneStates: return writeMembraneChainModel(target, 24);
+    case LatticeModel::abc:
+    case LatticeModel::receptorLigand: break;
+  }
+  return QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + latticeModelFile(model), target);
+}
+
 bool writeLatticeRunFiles(const QString& folderPath, int edge, int perSide, bool cellShapes, QString* error,
-                          LatticeModel model) {
+                          LatticeModel model, const LatticeRunExtras& extras) {
   const QDir folder(folderPath);
   CountedIds ids;
-  const tes::Compartment lattice = cellLatticeCompartment(edge, perSide, latticeVoxelRadius(edge, perSide));
+  const float radius = extras.voxelRadius > 0.0f ? extras.voxelRadius : latticeVoxelRadius(edge, perSide);
+  const tes::Compartment lattice = cellLatticeCompartment(edge, perSide, radius);
   if (!saveGeometry(lattice, folder, QStringLiteral("lattice.geo"), error)) return false;
   TesDescription description;
   description.ModelName = latticeModelFile(model);
   description.GeometryName = "lattice.geo";
   description.ThePottsParameters.doPottsUpdate = cellShapes;
-  std::unique_ptr<SetConstantConcentrationEvent> ligand;
+  std::vector<std::unique_ptr<SetConstantConcentrationEvent>> held;
+  const auto holdOutside = [&](const std::string& complex) {
+    held.push_back(std::make_unique<SetConstantConcentrationEvent>(nullptr, complex, kLigandOutside, nullptr, true));
+    description.Protocol[EventTime(kLigandFrom, held.back()->getPriority())] = held.back().get();
+  };
   switch (model) {
     case LatticeModel::receptorLigand:
       for (const tes::Cell* cell : lattice.getCells())
         description.InitialConditions.push_back(entry("R u", *cell, "whole", kReceptorDensity));
       description.InitialConditions.push_back(entry("L", *lattice.getCell(0), "whole", 0.0));
-      ligand = std::make_unique<SetConstantConcentrationEvent>(nullptr, "L", kLigandOutside, nullptr, true);
-      description.Protocol[EventTime(kLigandFrom, ligand->getPriority())] = ligand.get();
+      holdOutside("L");
       break;
     case LatticeModel::abc:
       for (const tes::Cell* cell : lattice.getCells()) {
@@ -539,12 +559,24 @@ bool writeLatticeRunFiles(const QString& folderPath, int edge, int perSide, bool
       }
       break;
     case LatticeModel::membraneChain:
+    case LatticeModel::membranePair:
       for (const tes::Cell* cell : lattice.getCells()) {
         description.InitialConditions.push_back(entry("A", *cell, "whole", kAbcInitialA));
         description.InitialConditions.push_back(entry("B", *cell, "whole", kReceptorDensity));
       }
       break;
+    case LatticeModel::membraneStates:
+      for (const tes::Cell* cell : lattice.getCells())
+        description.InitialConditions.push_back(entry("B", *cell, "whole", kReceptorDensity));
+      break;
   }
+  if (!extras.heldOutside.empty()) holdOutside(extras.heldOutside);
+  if (!extras.pore.empty())
+    for (const tes::Cell* cell : lattice.getCells()) {
+      InitialBiochemistry pore = entry(extras.pore, *cell, "whole", kPoreAmount);
+      pore.pore = true;
+      description.InitialConditions.push_back(pore);
+    }
   const bool saved = saveDescription(description, folder, QStringLiteral("lattice.sdc"), error);
   description.Protocol.clear();
   return saved;

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace Tessura::test {
 
 // The rules of the small run's model (per mol/l per second and per second);
@@ -96,7 +98,7 @@ bool writeSpeciesChainModel(const QString& path, int species);
 QStringList speciesChainSeeds(int species);
 // The chain with B a membrane molecule whose component k (the chain's
 // states) faces the cells' inside, where A binds it from the cytosol:
-// `membraneSpecies` / 2 states of B (an even count, 2 to 20), each a
+// `membraneSpecies` / 2 states of B (an even count, 2 to 24), each a
 // membrane species of B and one of A:B; A the one volume species. Aliases
 // "A" and "B" (the first state).
 bool writeMembraneChainModel(const QString& path, int membraneSpecies);
@@ -126,18 +128,37 @@ float latticeVoxelRadius(int edge, int perSide);
 // - abc: the abc example, A and B in every cell (kAbcInitialA,
 //   kAbcInitialB), R on every membrane (kReceptorDensity); the membranes
 //   release nothing;
-// - membraneChain: writeMembraneChainModel's model, A in every cell
-//   (kAbcInitialA), B on every membrane (kReceptorDensity).
-enum class LatticeModel { receptorLigand, abc, membraneChain };
+// - membraneChain: writeMembraneChainModel's model with 12 membrane
+//   species, A in every cell (kAbcInitialA), B on every membrane
+//   (kReceptorDensity);
+// - membranePair: the same model with one state of B: B and A:B on the
+//   membranes, A bound from the cytosol and released there;
+// - membraneStates: the same model with 12 states of B, B alone on every
+//   membrane: 12 membrane species that only turn into each other.
+enum class LatticeModel { receptorLigand, abc, membraneChain, membranePair, membraneStates };
 // The model file a lattice run's description names: "receptor_ligand.dbf",
-// "abc_model.dbf" or "membrane_chain.dbf".
+// "abc_model.dbf", "membrane_chain.dbf", "membrane_pair.dbf" or
+// "membrane_states.dbf".
 const char* latticeModelFile(LatticeModel model);
-// Writes "lattice.geo" (cellLatticeCompartment with latticeVoxelRadius) and
-// "lattice.sdc" into the folder: the model's run over it, cell-shape updates
-// on or off. The caller puts the model file (latticeModelFile) beside them.
-// False (and why, in `error`) when a file cannot be written.
+// Writes that model file into the folder (a copy of the example model, or
+// made by writeMembraneChainModel); false when it cannot.
+bool writeLatticeModel(const QString& folder, LatticeModel model);
+// What a lattice run may have beside its model's initial conditions: the
+// cells' owned radius (0: latticeVoxelRadius), a volume complex held at
+// kLigandOutside outside the cells from kLigandFrom on, and a pore of a
+// volume complex in every cell's membrane (kPoreAmount molecules).
+struct LatticeRunExtras {
+  float voxelRadius = 0.0f;
+  std::string heldOutside;
+  std::string pore;
+};
+constexpr double kPoreAmount = 1000.0;
+// Writes "lattice.geo" (cellLatticeCompartment) and "lattice.sdc" into the
+// folder: the model's run over it, cell-shape updates on or off. The caller
+// puts the model file (writeLatticeModel) beside them. False (and why, in
+// `error`) when a file cannot be written.
 bool writeLatticeRunFiles(const QString& folder, int edge, int perSide, bool cellShapes, QString* error,
-                          LatticeModel model = LatticeModel::receptorLigand);
+                          LatticeModel model = LatticeModel::receptorLigand, const LatticeRunExtras& extras = {});
 
 }  // namespace Tessura::test
 

@@ -7,8 +7,10 @@
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_region.h"
+#include "tesSimulator/spatial/volume_element.h"
 
 #include "geometry/compartment.h"
 #include "geometry/grid_memory.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Tessura {
 namespace {
@@ -62,26 +65,41 @@ struct LatticePeak {
   int perSide;
   bool cellShapes;
   double peakMiB;
+  test::LatticeRunExtras extras = {};
 };
 
 constexpr test::LatticeModel kReceptor = test::LatticeModel::receptorLigand;
 constexpr test::LatticeModel kAbc = test::LatticeModel::abc;
 constexpr test::LatticeModel kChain = test::LatticeModel::membraneChain;
+constexpr test::LatticeModel kPair = test::LatticeModel::membranePair;
+constexpr test::LatticeModel kStates = test::LatticeModel::membraneStates;
 
-constexpr LatticePeak kLatticePeaks[] = {
+// Owned radii of "driver_bench shapes": one cell over most of the 60^3 box
+// (its corners outside), or over all of it.
+const test::LatticeRunExtras kMostOfTheBox{36.0f, "", ""};
+const test::LatticeRunExtras kWholeBox{60.0f, "", ""};
+
+const LatticePeak kLatticePeaks[] = {
     {kReceptor, 40, 5, true, 422},   {kReceptor, 40, 5, false, 422},  {kReceptor, 60, 8, true, 1410},
     {kReceptor, 60, 8, false, 1409}, {kReceptor, 80, 10, true, 3162}, {kReceptor, 80, 10, false, 3163},
     {kReceptor, 60, 15, true, 1400}, {kReceptor, 60, 15, false, 1399}, {kReceptor, 100, 14, true, 6605},
     {kAbc, 60, 8, true, 762},        {kAbc, 60, 8, false, 764},        {kChain, 60, 8, true, 2914},
     {kChain, 60, 8, false, 2914},
+    // "driver_bench shapes": one receptor cell over most of the box (most
+    // of its membrane on the box's edge, where the ligand binds from the
+    // layer beyond the last cube), two
+    // membrane species releasing A inward, A held outside or let through a
+    // pore, one abc cell filling the box (it cannot change shape), 12
+    // membrane states.
+    {kReceptor, 60, 1, true, 872, kMostOfTheBox}, {kReceptor, 60, 1, false, 890, kMostOfTheBox},
+    {kPair, 60, 8, false, 925},      {kPair, 60, 8, true, 925},
+    {kAbc, 60, 8, true, 994, {0.0f, "A", ""}}, {kAbc, 60, 8, true, 1105, {0.0f, "", "A"}},
+    {kAbc, 60, 1, false, 718, kWholeBox}, {kAbc, 60, 1, true, 718, kWholeBox},
+    {kStates, 60, 8, true, 2234},
 };
 
-// The model file of a lattice run into the folder.
 bool putLatticeModel(const QTemporaryDir& folder, test::LatticeModel model) {
-  const QString target = folder.filePath(QString::fromLatin1(test::latticeModelFile(model)));
-  if (QFile::exists(target)) return true;
-  if (model == kChain) return test::writeMembraneChainModel(target, 12);
-  return QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + test::latticeModelFile(model), target);
+  return test::writeLatticeModel(folder.path(), model);
 }
 
 // The network a run generates from its initial conditions.
@@ -145,10 +163,11 @@ TEST(MemoryEstimate, ABoxMostlyOutsideItsCellsIsEstimatedByItsKindsOfElement) {
     EXPECT_LE(tes::estimateRunMemory(counts, {}).bytes, 1.5 * run.peakMiB * 1048576.0) << name;
   }
 
-  // A protocol that sets a complex outside the cells brings species there.
+  // A protocol that sets a complex outside the cells brings it there, and
+  // what it turns into: B and B2, not A or the complexes of A.
   SetConstantConcentrationEvent outside(nullptr, "B", 1e-6, nullptr, false);
   description.Protocol[EventTime(1.0, outside.getPriority())] = &outside;
-  EXPECT_EQ(speciesByElementKind(*network, description).extracellular, 5);
+  EXPECT_EQ(speciesByElementKind(*network, description).extracellular, 2);
   description.Protocol.clear();
 }
 
@@ -158,25 +177,32 @@ TEST(MemoryEstimate, ABoxMostlyOutsideItsCellsIsEstimatedByItsKindsOfElement) {
 TEST(MemoryEstimate, LatticesOfSmallCellsWithSpeciesOnEveryMembraneLieWithinTheBounds) {
   QTemporaryDir folder;
   struct Held {
-    double cytosol, extracellular, membrane;
+    double cytosol, extracellular, membrane, membraneVolumeReactions;
   };
-  // L, held outside; R and L:R, each with k u or p, on the membranes. A, B
-  // and C in the cells, R alone on the membranes, nothing outside. A in
-  // the cells; six states of B, free and bound to A, on the membranes, A
-  // released to the inside only.
-  const auto expectedHeld = [](test::LatticeModel model) {
-    if (model == kAbc) return Held{3, 0, 1};
-    if (model == kChain) return Held{1, 0, 12};
-    return Held{1, 1, 4};
+  // L, held outside, binding R u and R p and released again; R and L:R,
+  // each with k u or p, on the membranes. A, B and C in the cells, R alone
+  // on the membranes, nothing outside (A alone when it is held outside or
+  // let through a pore). A in the cells; each state of B, free and bound to
+  // A, on the membranes, A bound and released to the inside only. The 12
+  // states of B alone, with no volume species.
+  const auto expectedHeld = [](const LatticePeak& run) {
+    const bool aOutside = !run.extras.heldOutside.empty() || !run.extras.pore.empty();
+    if (run.model == kAbc) return Held{3, aOutside ? 1.0 : 0.0, 1, 0};
+    if (run.model == kChain) return Held{1, 0, 12, 12};
+    if (run.model == kPair) return Held{1, 0, 2, 2};
+    if (run.model == kStates) return Held{0, 0, 12, 0};
+    return Held{1, 1, 4, 4};
   };
   for (const LatticePeak& run : kLatticePeaks) {
     const std::string name = std::string(test::latticeModelFile(run.model)) + ", " + std::to_string(run.edge) +
                              "^3, " + std::to_string(run.perSide) + "^3 cells, shapes " +
-                             (run.cellShapes ? "on" : "off");
+                             (run.cellShapes ? "on" : "off") + ", radius " + std::to_string(run.extras.voxelRadius) +
+                             ", held outside '" + run.extras.heldOutside + "', pore '" + run.extras.pore + "'";
     SCOPED_TRACE(name);
     ASSERT_TRUE(putLatticeModel(folder, run.model));
     QString error;
-    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), run.edge, run.perSide, run.cellShapes, &error, run.model))
+    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), run.edge, run.perSide, run.cellShapes, &error, run.model,
+                                           run.extras))
         << error.toStdString();
     TesDescription description;
     ASSERT_TRUE(description.load(folder.filePath(QStringLiteral("lattice.sdc")).toLocal8Bit().constData()));
@@ -188,10 +214,11 @@ TEST(MemoryEstimate, LatticesOfSmallCellsWithSpeciesOnEveryMembraneLieWithinTheB
     const std::unique_ptr<ReactionNetwork> network = networkOf(&model, description);
     ASSERT_TRUE(network);
     const tes::ElementSpecies species = speciesByElementKind(*network, description);
-    const Held held = expectedHeld(run.model);
+    const Held held = expectedHeld(run);
     EXPECT_EQ(species.cytosol, held.cytosol);
     EXPECT_EQ(species.extracellular, held.extracellular);
     EXPECT_EQ(species.membrane, held.membrane);
+    EXPECT_EQ(species.membraneVolumeReactions, held.membraneVolumeReactions);
     const tes::GridElementCounts counts = tes::countGridElements(compartment, run.cellShapes);
     expectWithinTheBounds(tes::estimateRunMemory(counts, species).bytes, run.peakMiB, name);
     // No run takes the protocol's events: they are the loader's.
@@ -218,8 +245,8 @@ TEST(MemoryEstimate, VolumeSpeciesAreCountedOutsideTheCellsOnlyWhereSomethingBri
   } cases[] = {
       {"the ligand released by its receptor", kReceptor, {"R u", "L"}, false, false, 1},
       {"the abc model's R without rules", kAbc, {"A", "B", "R"}, false, false, 0},
-      {"the abc model with a pore", kAbc, {"A", "B", "R"}, true, false, 3},
-      {"the abc model with B set outside", kAbc, {"A", "B", "R"}, false, true, 3},
+      {"the abc model with a pore of A", kAbc, {"A", "B", "R"}, true, false, 1},
+      {"the abc model with A set outside", kAbc, {"A", "B", "R"}, false, true, 1},
       {"the membrane chain releasing A inside", kChain, {"A", "B"}, false, false, 0},
       {"the membrane chain with A set outside", kChain, {"A", "B"}, false, true, 1},
   };
@@ -248,12 +275,15 @@ TEST(MemoryEstimate, VolumeSpeciesAreCountedOutsideTheCellsOnlyWhereSomethingBri
 // box of 1000 cubes, 600 of them outside the cells, 300 membrane elements
 // (400 with a nucleus). Per cube 1150 bytes; per cube of a kind with species
 // 600 and 930 per species; per membrane element 500, and where membrane
-// species live 2700 per membrane species and 930 per volume species of its
-// two sides (outside the cells, or the cytosol around a nucleus); 24 MiB for
-// the program.
+// species live 2300 for its chemistry, 1900 per membrane species and 900
+// per reaction of a membrane species with a volume species (the volume
+// species of its sides cost nothing more), and on the box's edge 3500 more
+// per such reaction; 24 MiB for the program.
 TEST(MemoryEstimate, RowsWorkedByHand) {
   const tes::GridElementCounts cells{1000, 600, 400, 0, 300};
   const tes::GridElementCounts withNucleus{1000, 600, 300, 100, 400};
+  // 120 of the 300 membrane elements on the box's edge.
+  const tes::GridElementCounts onTheEdge{1000, 600, 400, 0, 300, 120};
   const struct {
     const char* name;
     tes::GridElementCounts elements;
@@ -261,13 +291,22 @@ TEST(MemoryEstimate, RowsWorkedByHand) {
     double bytes;
   } rows[] = {
       // 25165824 + 1150000 + 400 * 5250 + 300 * 500
-      {"five volume species in the cells", cells, {0, 5, 5, 0, 5}, 28565824},
-      // 25165824 + 1150000 + 400 * 3390 + 300 * 500 + 300 * (2700 + 3 * 930)
-      {"one membrane species, nothing outside", cells, {0, 3, 3, 1, 4}, 29468824},
-      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (4 * 2700 + 2 * 930)
-      {"four membrane species, one volume species on both sides", cells, {1, 1, 1, 4, 5}, 31793824},
-      // 25165824 + 1150000 + 400 * 3390 + 400 * 500 + 400 * (2700 + (3 + 3) * 930)
-      {"a nucleus: the cytosol on the outer side of its membrane", withNucleus, {0, 3, 3, 1, 4}, 31183824},
+      {"five volume species in the cells", cells, {0, 5, 5, 0, 5, 0}, 28565824},
+      // 25165824 + 1150000 + 400 * 3390 + 300 * 500 + 300 * (2300 + 1900)
+      {"one membrane species without rules, nothing outside", cells, {0, 3, 3, 1, 4, 0}, 29081824},
+      // 25165824 + 1150000 + 400 * 1530 + 300 * 500 + 300 * (2300 + 2 * 1900 + 2 * 900)
+      {"two membrane species binding a volume species from the cytosol", cells, {0, 1, 1, 2, 3, 2}, 29447824},
+      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (2300 + 4 * 1900 + 4 * 900)
+      {"four membrane species, four reactions with a volume species on both sides", cells, {1, 1, 1, 4, 5, 4},
+       32045824},
+      // 25165824 + 1150000 + 400 * 3390 + 400 * 500 + 400 * (2300 + 1900)
+      {"a nucleus: its membrane counted with the cell's", withNucleus, {0, 3, 3, 1, 4, 0}, 29551824},
+      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (2300 + 4 * 1900 + 4 * 900) + 120 * 4 * 3500
+      {"four reactions with a volume species, 120 membrane elements on the box's edge", onTheEdge,
+       {1, 1, 1, 4, 5, 4}, 33725824},
+      // 25165824 + 1150000 + 400 * 3390 + 300 * 500 + 300 * (2300 + 1900)
+      {"one membrane species without rules on the box's edge costs no more", onTheEdge, {0, 3, 3, 1, 4, 0},
+       29081824},
       // 25165824 + 1150000 + 300 * 500
       {"no species at all", cells, {}, 26465824},
   };
@@ -310,15 +349,49 @@ TEST(MemoryEstimate, TheCountedElementsAreThoseOfTheBuiltGrid) {
   }
 }
 
-// The driver counts the box of one filling cell as the table's estimate does.
+// The driver counts the box of one filling cell as the table's estimate does,
+// with cell-shape updates as without: such a cell meets no voxel of another
+// owner, so it cannot change shape.
 TEST(MemoryEstimate, TheDriverCountsAFillingCellAsTheTableDoes) {
-  for (int edge : {20, 33}) {
-    const tes::GridElementCounts counted = tes::countGridElements(test::wholeBoxCompartment(edge), false);
+  for (const auto& [edge, cellsMayMove] : {std::pair{20, false}, std::pair{33, false}, std::pair{20, true}}) {
+    SCOPED_TRACE(std::to_string(edge) + (cellsMayMove ? ", shapes on" : ", shapes off"));
+    const tes::GridElementCounts counted = tes::countGridElements(test::wholeBoxCompartment(edge), cellsMayMove);
     const tes::GridElementCounts filled = tes::filledBoxElements(edge, edge, edge);
     EXPECT_EQ(counted.cubes, filled.cubes);
     EXPECT_EQ(counted.cytosol, filled.cytosol);
     EXPECT_EQ(counted.extracellular, 0);
     EXPECT_EQ(counted.membrane, filled.membrane);
+    EXPECT_EQ(counted.membraneAtBoxEdge, filled.membrane);
+  }
+}
+
+// A cell's faces on the box's edge are the membrane elements the grid gives
+// a layer element beyond the last cube for their outer side, whether or not
+// the cell meets the space outside it elsewhere; a cell inside the box has
+// none.
+TEST(MemoryEstimate, TheMembraneOnTheBoxEdgeIsWhereTheGridPutsOuterLayers) {
+  for (const float radius : {5.0f, 2.5f}) {
+    SCOPED_TRACE("owned radius " + std::to_string(radius));
+    QTemporaryDir folder;
+    QString error;
+    ASSERT_TRUE(putLatticeModel(folder, kReceptor));
+    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), 8, 1, false, &error, kReceptor, {radius, "", ""}))
+        << error.toStdString();
+    TesDescription description;
+    ASSERT_TRUE(description.load(folder.filePath(QStringLiteral("lattice.sdc")).toLocal8Bit().constData()));
+    tes::Compartment compartment(1, 1, 1);
+    ASSERT_TRUE(compartment.load(folder.filePath(QStringLiteral("lattice.geo")).toStdString()));
+    const tes::GridElementCounts counted = tes::countGridElements(compartment, false);
+    testing::internal::CaptureStdout();
+    const SimulationBuild build = SimulationDriver::build(&description);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(build.driver);
+    const CubicFileBasedGeometry& grid = *build.driver->getGeometry();
+    double onLayers = 0;
+    for (const MembraneElement* element : grid.cellRegion(0)->membraneElements)
+      if (element->outerElement != nullptr && element->outerElement->isLayerElement) onLayers += 1;
+    EXPECT_EQ(counted.membraneAtBoxEdge, onLayers);
+    EXPECT_EQ(radius > 4.0f, onLayers > 0);
   }
 }
 
