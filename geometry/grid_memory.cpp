@@ -172,7 +172,7 @@ std::string findMemoryProblem(int width, int length, int height, const GridMemor
   if (estimate.bytes <= boundBytes) return std::string();
   return "the grid of " + std::to_string(width) + " x " + std::to_string(length) + " x " + std::to_string(height) +
          " cubes" + (species > 0 ? " with " + std::to_string(static_cast<long long>(species)) + " species" : "") +
-         " needs about " + readableBytes(estimate.bytes) + ", more than the " + readableBytes(boundBytes) +
+         " needs about " + readableBytes(estimate.bytes) + " of memory, more than the " + readableBytes(boundBytes) +
          " this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)";
 }
 

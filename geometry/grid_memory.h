@@ -120,7 +120,7 @@ double memoryBoundBytes();
 std::string readableBytes(double bytes);
 
 // Why the run cannot be held within boundBytes: "the grid of W x L x H cubes
-// [with N species] needs about X, more than the Y this run may use (...)";
+// [with N species] needs about X of memory, more than the Y this run may use (...)";
 // empty when it fits.
 std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate,
                               double species, double boundBytes);

@@ -436,11 +436,11 @@ TEST(RunwrightStartup, ARunAboveTheMemoryBoundIsRefusedBeforeTheFirstSetUpDialog
     QString text;
   } cases[] = {
       {"the box alone", QStringLiteral("1"),
-       QStringLiteral("Cannot build the run: the grid of 6 x 6 x 6 cubes needs about %1, more than the 1.0 MB this "
+       QStringLiteral("Cannot build the run: the grid of 6 x 6 x 6 cubes needs about %1 of memory, more than the 1.0 MB this "
                       "run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)")
            .arg(QString::fromStdString(tes::readableBytes(tes::estimateBoxMemory(6, 6, 6).bytes)))},
       {"the box with its species", between,
-       QStringLiteral("Cannot build the run: the grid of 6 x 6 x 6 cubes with 3 species needs about %1, more than "
+       QStringLiteral("Cannot build the run: the grid of 6 x 6 x 6 cubes with 3 species needs about %1 of memory, more than "
                       "the %2 this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)")
            .arg(QString::fromStdString(tes::readableBytes(withSpecies)),
                 QString::fromStdString(tes::readableBytes(between.toDouble() * 1e6)))},

@@ -210,7 +210,7 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
   // Refused for its cubes alone, before its cells are looked at.
   const std::string estimate = tes::readableBytes(tes::estimateBoxMemory(1200, 1200, 1200).bytes);
   EXPECT_EQ(failureOf(huge).rfind("Cannot build the run: the grid of 1200 x 1200 x 1200 cubes needs about " +
-                                      estimate + ", more than the " + tes::readableBytes(tes::memoryBoundBytes()) +
+                                      estimate + " of memory, more than the " + tes::readableBytes(tes::memoryBoundBytes()) +
                                       " this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)",
                                   0),
             0u)
@@ -264,7 +264,7 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
     if (c.refusal.empty()) {
       EXPECT_FALSE(outcome.build.failure) << failureOf(outcome);
     } else {
-      EXPECT_EQ(failureOf(outcome).rfind("Cannot build the run: " + c.refusal + ", more than the ", 0), 0u)
+      EXPECT_EQ(failureOf(outcome).rfind("Cannot build the run: " + c.refusal + " of memory, more than the ", 0), 0u)
           << failureOf(outcome);
     }
   }
@@ -309,7 +309,7 @@ TEST(BoundedDescriptions, ARunRefusedForItsSpeciesBuildsNoGridFirst) {
   const Outcome outcome = loadAndBuild(description);
   const long grown = peakResidentKb() - before;
   const std::string refusal = "Cannot build the run: the grid of 100 x 100 x 100 cubes with 3 species needs about " +
-                              tes::readableBytes(withSpecies) + ", more than the ";
+                              tes::readableBytes(withSpecies) + " of memory, more than the ";
   EXPECT_EQ(failureOf(outcome).rfind(refusal, 0), 0u) << failureOf(outcome);
   EXPECT_LT(grown, 100 * 1024) << "kB: the grid was built before the refusal";
   EXPECT_FALSE(outcome.build.protocolTaken) << "refused before the run took the protocol's event";
