@@ -431,8 +431,18 @@ struct TrackingFile::Writer {
 namespace {
 
 // Writes the whole text at the offset; false when any of it could not be written.
+// Writes every byte, going on after a short write: the system names its
+// reason (left in the file's error text) only at the write that takes nothing.
 bool writeAt(QFile& file, qint64 offset, const std::string& text) {
-  return file.seek(offset) && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  if (!file.seek(offset)) return false;
+  qint64 done = 0;
+  const auto size = static_cast<qint64>(text.size());
+  while (done < size) {
+    const qint64 written = file.write(text.data() + done, size - done);
+    if (written <= 0) return false;
+    done += written;
+  }
+  return true;
 }
 
 }  // namespace

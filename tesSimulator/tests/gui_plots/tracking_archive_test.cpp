@@ -406,7 +406,8 @@ TEST(TrackingFile, AFailedAppendLeavesTheFileAsItWas) {
     tes::test::FileSizeLimit limit(before.size() + 8);
     if (!limit.isActive()) GTEST_SKIP() << "the file size limit cannot be lowered";
     EXPECT_FALSE(file.append(*next));
-    EXPECT_FALSE(file.error().isEmpty());
+    // The system's reason, not the "Unknown error" a short write leaves.
+    EXPECT_EQ(file.error(), QStringLiteral("File too large"));
   }
   EXPECT_EQ(tes::test::readBytes(file.path()), before);
   EXPECT_EQ(file.records().size(), 1u);
