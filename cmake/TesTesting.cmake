@@ -35,19 +35,20 @@ endfunction()
 # tes_add_small_screen_test(<name> <target> <gtest filter>)
 # Runs the filtered tests of a test program once more on the smallest screen
 # the programs are made for, 1280 x 800, drawn by an X server of their own
-# (xvfb-run) on Qt's X11 platform. The tests read TES_SMALL_SCREEN to know
-# they must find that screen. One such server at a time.
+# (Xvfb, started by with_x_server, which answers the tests' own status) on
+# Qt's X11 platform. The tests read TES_SMALL_SCREEN to know they must find
+# that screen. One such server at a time.
 function(tes_add_small_screen_test name target filter)
   if(NOT TES_BUILD_TESTS)
     return()
   endif()
-  find_program(TES_XVFB_RUN xvfb-run)
-  if(NOT TES_XVFB_RUN)
-    message(STATUS "xvfb-run not found: ${name} is not registered")
+  find_program(TES_XVFB Xvfb)
+  if(NOT TES_XVFB)
+    message(STATUS "Xvfb not found: ${name} is not registered")
     return()
   endif()
   add_test(NAME ${name}
-    COMMAND ${TES_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/with_x_server 1280x800x24 $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TES_SMALL_SCREEN=1280x800"
     RESOURCE_LOCK small_screen_xvfb

@@ -1,12 +1,14 @@
-// Entry point of every test program: a QApplication on the offscreen platform
-// (so widget tests run headless), then GoogleTest.
+// Entry point of every test program: a temporary folder of the process's own,
+// a QApplication on the offscreen platform (so widget tests run headless),
+// then GoogleTest.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <cstdio>
 
 // Qt's platform plugins keep a few objects until the process ends, and VTK
 // 9.1's surface extraction drops a one-byte helper per unstructured grid it
@@ -16,14 +18,56 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:vtkGeometryFilterHelper::CharacterizeUnstructuredGrid\n";
 }
 
+namespace {
+
+// Every test process works in an empty temporary folder of its own, removed
+// when it ends: whatever order ctest runs the tests in, and whatever earlier
+// runs left in the machine's temporary folder, no test meets another's files.
+// Programs a test starts inherit it through TMPDIR.
+class PrivateTemporaryFolder {
+ public:
+  PrivateTemporaryFolder() : folder_(QDir::tempPath() + QStringLiteral("/tes-test-XXXXXX")) {
+    if (folder_.isValid()) qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+  }
+  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+  PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+  ~PrivateTemporaryFolder() {
+    // A test may leave a folder it made unreadable or unwritable; make the
+    // tree removable again first.
+    if (folder_.isValid()) allowRemoval(folder_.path());
+  }
+
+  bool isValid() const { return folder_.isValid(); }
+  QString errorString() const { return folder_.errorString(); }
+  QString path() const { return folder_.path(); }
+
+ private:
+  static void allowRemoval(const QString& path) {
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(path, QFile::permissions(path) | owner);
+    const QDir::Filters entries = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
+    for (const QString& name : QDir(path).entryList(entries)) allowRemoval(path + QLatin1Char('/') + name);
+  }
+
+  QTemporaryDir folder_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  PrivateTemporaryFolder temporaryFolder;
+  if (!temporaryFolder.isValid()) {
+    std::fprintf(stderr, "Cannot make the test's temporary folder in %s: %s\n", qPrintable(QDir::tempPath()),
+                 qPrintable(temporaryFolder.errorString()));
+    return 1;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt wants a private runtime folder and warns without one.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QString runtime = QDir::tempPath() + QStringLiteral("/tes-test-runtime-") + QString::number(::getuid());
+    const QString runtime = temporaryFolder.path() + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
   }
   // Death tests fork; "threadsafe" re-runs the test in a fresh process, which
   // is the safe style once Qt has started threads.

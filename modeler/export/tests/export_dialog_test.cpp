@@ -44,6 +44,14 @@ namespace {
 
 using tes::test::ScriptedPrompter;
 
+// Pictures of the pages for a look by eye stay in the build folder after the
+// run (the test's temporary folder goes with the process).
+QString shotFolder() {
+  const QString folder = QStringLiteral(TES_SCREENSHOT_DIR "/nw-sbml-shots");
+  QDir().mkpath(folder);
+  return folder;
+}
+
 class ExportDialogTest : public tes::test::ModelDbTest {
  protected:
   void SetUp() override {
@@ -589,8 +597,7 @@ TEST_F(ExportDialogTest, CopyPutsTheTextOnTheClipboardUnlessEmpty) {
 }
 
 TEST_F(ExportDialogTest, PagesAsTheUserSeesThem) {
-  const QString folder = QDir::tempPath() + "/nw-sbml-shots";
-  QDir().mkpath(folder);
+  const QString folder = shotFolder();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
   check(0, "1e-6", "ligand");
@@ -829,11 +836,11 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
   EXPECT_EQ(summary->text(), QString("SBML check: 0 errors, %1 warnings.").arg(warnings));
   EXPECT_TRUE(listed.startsWith(QString("Notice: encountered %1 validation warnings in model ''.").arg(warnings)))
       << listed.left(300).toStdString();
-  EXPECT_TRUE(dialog->grab().save(QDir::tempPath() + "/nw-sbml-shots/page_boardSbml_details.png"));
+  EXPECT_TRUE(dialog->grab().save(shotFolder() + "/page_boardSbml_details.png"));
   details->click();
   EXPECT_FALSE(listing->isVisible());
   QApplication::processEvents();  // the layout gives the room back
-  EXPECT_TRUE(dialog->grab().save(QDir::tempPath() + "/nw-sbml-shots/page_boardSbml_large.png"));
+  EXPECT_TRUE(dialog->grab().save(shotFolder() + "/page_boardSbml_large.png"));
 }
 
 }  // namespace
