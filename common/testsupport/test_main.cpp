@@ -1,5 +1,7 @@
 // Entry point of every test program: a QApplication on the offscreen platform
 // (so widget tests run headless), then GoogleTest.
+#include "common/file_size_limit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // As every program starts: the code under test meets a file-size limit as
+  // it does in them. Programs started from a test get the signal's default
+  // back (see the program tests), so each must make this call itself.
+  tes::failWritesPastFileSizeLimit();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt wants a private runtime folder and warns without one.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
