@@ -1,5 +1,6 @@
 // Shapewright, the geometry designer: one window that edits one compartment.
 #include "common/fatal.h"
+#include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
 #include "shapewright/shapewright_widget.h"
 
@@ -10,6 +11,7 @@
 #include <QVTKOpenGLNativeWidget.h>
 
 int main(int argc, char** argv) {
+  tes::failWritesPastFileSizeLimit();
   // Validators follow the default locale and the model reads numbers in C
   // notation: both agree on the C locale.
   QLocale::setDefault(QLocale::c());

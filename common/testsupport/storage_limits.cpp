@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -79,7 +78,6 @@ void FullDisk::unfill() {
 
 FileSizeLimit::FileSizeLimit(long long bytes) {
   if (::getrlimit(RLIMIT_FSIZE, &previous_) != 0) return;
-  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit lowered = previous_;
   lowered.rlim_cur = static_cast<rlim_t>(bytes);
   active_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
@@ -87,7 +85,6 @@ FileSizeLimit::FileSizeLimit(long long bytes) {
 
 FileSizeLimit::~FileSizeLimit() {
   if (active_) ::setrlimit(RLIMIT_FSIZE, &previous_);
-  std::signal(SIGXFSZ, previousHandler_ ? previousHandler_ : SIG_DFL);
 }
 
 }  // namespace tes::test

@@ -41,8 +41,10 @@ class FullDisk {
 };
 
 // The soft limit on the size of the files the process writes, lowered for
-// the scope, with SIGXFSZ ignored: a write past it fails with EFBIG, as in a
-// program that ignores the signal. Both are restored on destruction.
+// the scope and restored on destruction. A write past it fails with EFBIG
+// because every test program, as every program, has called
+// tes::failWritesPastFileSizeLimit() (test_main.cpp); the signal is left
+// alone here, so that a program that forgets the call dies in its tests.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(long long bytes);
@@ -54,7 +56,6 @@ class FileSizeLimit {
 
  private:
   struct rlimit previous_ {};
-  void (*previousHandler_)(int) = nullptr;
   bool active_ = false;
 };
 

@@ -1,6 +1,8 @@
 // Entry point of every test program: a temporary folder of the process's own,
 // a QApplication on the offscreen platform (so widget tests run headless),
 // then GoogleTest.
+#include "common/file_size_limit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,10 @@ class PrivateTemporaryFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As every program starts: the code under test meets a file-size limit as
+  // it does in them. Programs started from a test get the signal's default
+  // back (see the program tests), so each must make this call itself.
+  tes::failWritesPastFileSizeLimit();
   PrivateTemporaryFolder temporaryFolder;
   if (!temporaryFolder.isValid()) {
     std::fprintf(stderr, "Cannot make the test's temporary folder in %s: %s\n", qPrintable(QDir::tempPath()),

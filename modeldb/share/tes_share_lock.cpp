@@ -89,10 +89,18 @@ FolderInTheWay lockFolderInTheWay() {
             QStringLiteral("Ask its owner or an administrator to move ") + quotedFolder +
                 QStringLiteral(" away, then try again.")};
   }
-  // Renaming the link moves the link alone; whatever it points to stays.
-  if (S_ISLNK(status.st_mode))
+  // Renaming the link moves the link alone; whatever it points to stays,
+  // and is named as what it is.
+  if (S_ISLNK(status.st_mode)) {
+    struct stat target {};
+    const bool resolves = ::stat(QFile::encodeName(folder).constData(), &target) == 0;
+    const QString pointee = resolves && S_ISDIR(target.st_mode)   ? QStringLiteral("the folder it points to")
+                            : resolves && S_ISREG(target.st_mode) ? QStringLiteral("the file it points to")
+                                                                  : QStringLiteral("what it points to");
     return {tes::entryDescription(folder), QStringLiteral("Rename the link ") + quotedFolder +
-                                               QStringLiteral(" itself (not the folder it points to), then try again.")};
+                                               QStringLiteral(" itself (not ") + pointee +
+                                               QStringLiteral("), then try again.")};
+  }
   const QString what = S_ISREG(status.st_mode) ? QStringLiteral("a file") : tes::entryDescription(folder);
   return {what, QStringLiteral("Move ") + quotedFolder + QStringLiteral(" out of the way, then try again.")};
 }

@@ -1,5 +1,6 @@
 // Netwright, the model editor: one main window over one model database.
 #include "common/fatal.h"
+#include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
@@ -9,13 +10,10 @@
 #include <QApplication>
 #include <QDir>
 
-#include <csignal>
-
 int main(int argc, char** argv) {
-  // A write past the user's file-size limit then fails with EFBIG, and the
-  // editor names the cause, instead of the signal ending the program with
-  // the model's changes.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A save past the user's file-size limit fails and is named in a box,
+  // instead of the signal ending the program with the model's changes.
+  tes::failWritesPastFileSizeLimit();
   QApplication app(argc, argv);
   tes::initPropertyResource();
   tes::db::ensureSqlSchemaResource();

@@ -394,6 +394,40 @@ TEST_F(CaiEditPage, ANewAssociationSavesOneRowWithItsAliasesAndShowsItAgain) {
   EXPECT_TRUE(radio("radioButton_transOrientation")->isChecked());
 }
 
+// The page shows no full name: a stored full name that only repeats the
+// short name follows a renamed short name; any other full name is kept.
+TEST_F(CaiEditPage, RenamingRenamesTheFullNameOnlyWhereItRepeatedTheShortName) {
+  const struct {
+    const char* label;
+    QString storedFullName;  // empty: as the page stored it
+    QString expectedFullName;
+  } cases[] = {
+      {"full name repeats the short name", QString(), "bound"},
+      {"a full name of its own", "Binding of A to B", "Binding of A to B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    page->clear();
+    buildPair();
+    typeInto(line("lineEdit_assocName"), "bind");
+    typeInto(line("lineEdit_assocRate"), "2.5");
+    ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+    const QString id = line("lineEdit_assocID")->text();
+    const QString fullName = QString("select shortName, fullName from cxi where orvixId = '%1'").arg(id);
+    ASSERT_EQ(model.query(fullName), (QList<QStringList>{{"bind", "bind"}}));
+    if (!c.storedFullName.isEmpty()) {
+      ASSERT_TRUE(model.exec(QString("update cxi set fullName = '%1' where orvixId = '%2'").arg(c.storedFullName, id)));
+      page->clear();
+      openInMainWindow(summaryOpenRequest("cai;" + id, &db()));
+      ASSERT_EQ(line("lineEdit_assocID")->text(), id);
+    }
+    typeInto(line("lineEdit_assocName"), "bound");
+    ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+    EXPECT_EQ(model.query(fullName), (QList<QStringList>{{"bound", c.expectedFullName}}));
+    ASSERT_TRUE(model.exec(QString("delete from cxi where orvixId = '%1'").arg(id)));
+  }
+}
+
 TEST_F(CaiEditPage, TheReverseDissociationStartsOnTheRealDissociationPage) {
   buildPair();
   typeInto(line("lineEdit_assocRate"), "2.5");

@@ -217,6 +217,37 @@ TEST_F(OwnFileNamesInNetwright, AnEntryPutUnderAnOwnNameWhileOpenIsToldByTheNext
   EXPECT_EQ(bytes(notesPath()), kNotes);
 }
 
+// What was moved aside is told at the save that moved it, and only then:
+// the next saves of the same model, with nothing new in the way, show no box.
+TEST_F(OwnFileNamesInNetwright, WhatASaveMovedAsideIsNotToldAgainByLaterSaves) {
+  makeWindowWithSavingPages();
+  const QString path = modelFile("twice.dbf");
+  openThroughDialog(path);
+  ASSERT_EQ(openPath(), path);
+  window->showMolEdit();
+  SavingPage* page = savingPage(MolEditPage);
+  ASSERT_NE(page, nullptr);
+  plantLink(path + "-savemark");
+  const int earlier = prompter.messages().size();
+  const QStringList names{"first", "second", "third"};
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names.at(i).toStdString());
+    page->setContentChanged(true);
+    page->onSave = [&names, i] {
+      ASSERT_TRUE(Tes::dbModel->execQuery(
+          QString("insert into mol (orvixId, shortName) values ('mol-00000%1', '%2')").arg(i + 1).arg(names.at(i))));
+    };
+    window->findChild<QAction*>("actionSave")->trigger();
+    page->onSave = nullptr;
+    ASSERT_EQ(prompter.messages().size(), earlier + 1) << messageTexts().join("\n").toStdString();
+  }
+  EXPECT_EQ(prompter.messages()[earlier].informativeText,
+            movedDetails(path + "-savemark", linkToNotes(), path + "-savemark.set-aside"));
+  EXPECT_EQ(tes::test::queryFile(path, "select shortName from mol order by orvixId"),
+            (QList<QStringList>{{"first"}, {"second"}, {"third"}}));
+  EXPECT_EQ(bytes(notesPath()), kNotes);
+}
+
 // A page's own Save tells it too, once its write is over.
 TEST_F(OwnFileNamesInNetwright, AnEntryPutUnderTheMarksNameIsToldByAPagesOwnSave) {
   makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());

@@ -314,4 +314,33 @@ TEST_F(ModelFileLock, ALockFolderThatIsALinkOrAnotherUsersIsNamedAndNothingInItT
   }
 }
 
+// A link in the lock folder's place that points to a file: the box names
+// the link and tells to rename it, not the file, which stays as it was.
+TEST_F(ModelFileLock, ALockFolderThatIsALinkToAFileIsNamedAsSuch) {
+  const QString a = model("a.dbf");
+  const QString folder = QFileInfo(TesShare::getLockFilePath()).path();
+  const QString notes = tmp_.path() + "/notes.txt";
+  {
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kept\n");
+  }
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+  ASSERT_TRUE(QFile::link(notes, folder));
+  tes::test::ScriptedPrompter prompter;
+  EXPECT_FALSE(TesShare::getLockOrWarn(a));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Warning);
+  EXPECT_EQ(prompter.messages()[0].text,
+            "The lock file cannot be used, so the file \"" + a + "\" has not been taken.\n\n\"" + folder +
+                "\" is a symbolic link to \"" + notes +
+                "\": it stands under the name the program keeps for its own folder of lock files, so nothing in it "
+                "was read or written.\n\nRename the link \"" + folder +
+                "\" itself (not the file it points to), then try again.");
+  QFile kept(notes);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("kept\n"));
+  EXPECT_TRUE(QFileInfo(folder).isSymLink());
+}
+
 }  // namespace

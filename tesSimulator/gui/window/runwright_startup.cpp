@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/window/runwright_startup.h"
 
 #include "common/fatal.h"
+#include "common/file_size_limit.h"
 #include "common/memory_reserve.h"
 #include "common/prompter.h"
 #include "common/widgets/unfocused_wheel_guard.h"
@@ -205,6 +206,9 @@ RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
 RunwrightSession::~RunwrightSession() = default;
 
 void prepareApplication() {
+  // Series, traces, plots and images past the user's file-size limit fail in
+  // their boxes instead of ending the run.
+  tes::failWritesPastFileSizeLimit();
   QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QDir::separator() +
                                    QStringLiteral("plugins"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":RunwrightIcon")));

@@ -59,8 +59,9 @@ std::optional<int> setAsideMemoryBesideRun();
 
 // Plug-ins beside the program are looked for first; Qt's own folders stay on
 // the list, so the system's SQLite driver and platform plug-ins are found.
-// Sets the window icon, registers the model library's resources and shows
-// every fatal exit's message in a box.
+// Sets the window icon, registers the model library's resources, shows
+// every fatal exit's message in a box and lets a write past the file-size
+// limit fail instead of ending the program.
 void prepareApplication();
 
 // The model and geometry paths the description names: relative names are

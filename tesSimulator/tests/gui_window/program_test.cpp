@@ -261,6 +261,29 @@ TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSe
   EXPECT_LT(elapsedMs, 30000);
 }
 
+// Under a file-size limit, as `ulimit -f` sets it, the write of the run's
+// time traces that goes past it fails: the run goes on, one box names the
+// system's reason, and the program ends normally when closed. The signal the
+// system sends at that write would otherwise end the program on the spot.
+TEST(RunwrightProgram, UnderAFileSizeLimitAFailedWriteIsNamedInABoxAndTheRunGoesOn) {
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"TES_PROBE_SDC", test::exampleDescription()},
+                                        {"TES_PROBE_CLOSE", "timed"},
+                                        {"TES_PROBE_SECONDS", "100000"},
+                                        {"TES_PROBE_CLOSE_MS", "3000"}};
+  const test::LimitedRun run =
+      test::runLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, RLIMIT_FSIZE, 4, 120000);
+  ASSERT_TRUE(run.ended) << "no end within two minutes";
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  const QRegularExpression box(
+      QStringLiteral("^box: Tracking data\\|The tracking data cannot be written to \\S+: File too large\\. "
+                     "The time traces stop here\\.$"),
+      QRegularExpression::MultilineOption);
+  EXPECT_EQ(run.output.count(box), 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+}
+
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {
   const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_PROBE_CLOSE", "idle"}});
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

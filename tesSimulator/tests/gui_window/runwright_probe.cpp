@@ -99,7 +99,11 @@ int main(int argc, char** argv) {
   printData("ready");
   Tessura::TesWindow& window = *session.window;
   window.show();
-  prompter.answerButtons({tes::Prompter::Yes});
+  // Yes to the question on closing only: a box the run shows before it
+  // (a write that failed) is answered as its default.
+  prompter.setMessageObserver([&prompter](const tes::Prompter::Message& message) {
+    if (message.title == QLatin1String("Really Quit?")) prompter.answerButtons({tes::Prompter::Yes});
+  });
   const QString close = env("TES_PROBE_CLOSE");
   if (close == QLatin1String("idle")) {
     QTimer::singleShot(0, &window, [&window] { window.close(); });

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 #include <fstream>
@@ -58,13 +60,18 @@ struct LimitedRun {
 class DataLimitedProcess : public QProcess {
  public:
   // No limit when limitKb is 0. `resource` is the limit's kind: RLIMIT_AS
-  // for an address-space limit, as `ulimit -v` sets it.
+  // for an address-space limit, as `ulimit -v` sets it, RLIMIT_FSIZE for
+  // the size of the files written, as `ulimit -f` does.
   explicit DataLimitedProcess(long limitKb, int resource = RLIMIT_DATA)
       : limitBytes_(static_cast<rlim_t>(limitKb) * 1024), resource_(resource) {}
 
  protected:
   // In the child, between fork and exec: only async-signal-safe calls.
   void setupChildProcess() override {
+    // A signal the test program ignores would stay ignored across exec; the
+    // program starts with the default, as from a shell, and must ignore
+    // SIGXFSZ itself to outlive a file-size limit.
+    signal(SIGXFSZ, SIG_DFL);
     if (limitBytes_ == 0) return;
     const rlimit limit{limitBytes_, limitBytes_};
     setrlimit(resource_, &limit);

@@ -1,0 +1,139 @@
+#include "common/testsupport/own_display.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+namespace tes::test {
+namespace {
+
+QProcessEnvironment environmentFor(const OwnDisplay& display) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display.name());
+  return environment;
+}
+
+QString runTool(const OwnDisplay& display, const QString& tool, const QStringList& arguments, int timeoutMs) {
+  QProcess process;
+  process.setProcessEnvironment(environmentFor(display));
+  process.start(tool, arguments);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return QString();
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+OwnDisplay::OwnDisplay() {
+  // The server picks a free display and writes its number to standard output.
+  server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  if (!server_.waitForStarted(10000)) {
+    why_ = QStringLiteral("Xvfb cannot be started: ") + server_.errorString();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray number;
+  while (!number.endsWith('\n') && clock.elapsed() < 20000 && server_.state() == QProcess::Running) {
+    server_.waitForReadyRead(1000);
+    number += server_.readAllStandardOutput();
+  }
+  if (!number.endsWith('\n')) {
+    why_ = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+    return;
+  }
+  name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+}
+
+OwnDisplay::~OwnDisplay() {
+  if (server_.state() == QProcess::NotRunning) return;
+  server_.terminate();
+  if (!server_.waitForFinished(5000)) {
+    server_.kill();
+    server_.waitForFinished();
+  }
+}
+
+QString OwnDisplay::xdotool(const QStringList& arguments, int timeoutMs) const {
+  return runTool(*this, QStringLiteral("xdotool"), arguments, timeoutMs);
+}
+
+QString OwnDisplay::waitForWindow(const QString& title, int timeoutMs) const {
+  const QRegularExpression titleMatch(QRegularExpression::anchoredPattern(title));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    // Qt names its windows in _NET_WM_NAME, which xdotool's search leaves
+    // out: every shown window is listed, and its name read.
+    const QStringList shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QStringLiteral(".*")})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& window : shown)
+      if (titleMatch.match(xdotool({QStringLiteral("getwindowname"), window})).hasMatch()) return window;
+    QThread::msleep(200);
+  }
+  return QString();
+}
+
+bool OwnDisplay::screenshot(const QString& path) const {
+  QProcess process;
+  process.setProcessEnvironment(environmentFor(*this));
+  process.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+  return process.waitForFinished(30000) && process.exitCode() == 0;
+}
+
+ProgramOnDisplay::ProgramOnDisplay(const OwnDisplay& display, const QString& program, const QString& folder,
+                                   long long fileSizeLimit)
+    : limit_(fileSizeLimit) {
+  QProcessEnvironment environment = environmentFor(display);
+  QDir().mkpath(folder + QStringLiteral("/home"));
+  environment.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+  environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+  environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  setProcessEnvironment(environment);
+  setWorkingDirectory(folder);
+  start(program, QStringList());
+}
+
+ProgramOnDisplay::~ProgramOnDisplay() {
+  if (state() == QProcess::NotRunning) return;
+  kill();
+  waitForFinished();
+}
+
+QString ProgramOnDisplay::howItEnded() {
+  if (state() != QProcess::NotRunning) waitForFinished(100);
+  if (state() != QProcess::NotRunning) return QStringLiteral("running");
+  if (exitStatus() == QProcess::CrashExit) return QStringLiteral("ended by a signal");
+  return QStringLiteral("exit ") + QString::number(exitCode());
+}
+
+QString ProgramOnDisplay::errors() {
+  errors_ += QString::fromLocal8Bit(readAllStandardError());
+  return errors_;
+}
+
+void ProgramOnDisplay::setupChildProcess() {
+  // A shell starts a program with SIGXFSZ at its default, whatever the test
+  // program does with it.
+  signal(SIGXFSZ, SIG_DFL);
+  if (limit_ <= 0) return;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  limit.rlim_cur = static_cast<rlim_t>(limit_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+}  // namespace tes::test

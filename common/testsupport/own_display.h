@@ -1,0 +1,73 @@
+#pragma once
+// A program as a user starts it, on a virtual display of the test's own:
+// a private Xvfb server, the program started on it from a shell's state
+// (SIGXFSZ at its default, optionally under a file-size limit as `ulimit -f`
+// sets it), xdotool for the keys and clicks and to find windows by title,
+// and screenshots.
+//
+//   OwnDisplay display;
+//   if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+//   ProgramOnDisplay program(display, PROGRAM_PATH, folder, 4096);
+//   display.xdotool({"key", "ctrl+n"});
+//   const QString box = display.waitForWindow("Saving failed");
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace tes::test {
+
+class OwnDisplay {
+ public:
+  OwnDisplay();
+  ~OwnDisplay();
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+  bool isActive() const { return !name_.isEmpty(); }
+  const QString& why() const { return why_; }
+  // ":<number>", for DISPLAY.
+  const QString& name() const { return name_; }
+
+  // Runs xdotool with the arguments on this display; its standard output.
+  QString xdotool(const QStringList& arguments, int timeoutMs = 30000) const;
+  // The id of a shown window whose whole title matches the regular
+  // expression, waited for up to
+  // timeoutMs; empty when none came.
+  QString waitForWindow(const QString& title, int timeoutMs = 30000) const;
+  // A screenshot of the whole display into the file (PNG).
+  bool screenshot(const QString& path) const;
+
+ private:
+  QProcess server_;
+  QString name_;
+  QString why_;
+};
+
+// The program on the display with a fresh home, in `folder`; a limit in
+// bytes on the files it writes, none when 0.
+class ProgramOnDisplay : public QProcess {
+ public:
+  ProgramOnDisplay(const OwnDisplay& display, const QString& program, const QString& folder,
+                   long long fileSizeLimit);
+  ~ProgramOnDisplay() override;
+  ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+  ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
+
+  // Still running (not ended by a signal nor by itself).
+  bool isAlive() const { return state() == QProcess::Running; }
+  // "running", "ended by a signal" or "exit <code>".
+  QString howItEnded();
+  // What the program wrote to standard error so far.
+  QString errors();
+
+ protected:
+  // In the child, between fork and exec: only async-signal-safe calls.
+  void setupChildProcess() override;
+
+ private:
+  long long limit_;
+  QString errors_;
+};
+
+}  // namespace tes::test
