@@ -109,7 +109,8 @@ bool TesDetailsMcpDialogStates::hasDuplicateStates() const {
 void TesDetailsMcpDialogStates::updateMcpStates() {
   QStringList names;
   for (int row = 0; row < stateModel->rowCount(); ++row) names << stateModel->item(row)->text();
-  if (sdcMcp) sdcMcp->setProperty(SdcKey::states, names.join(QLatin1Char(';')));
+  // Edited: removing the last state empties the list, and that is a change too.
+  if (sdcMcp) sdcMcp->setEditedProperty(SdcKey::states, names.join(QLatin1Char(';')));
 }
 
 QStandardItem* TesDetailsMcpDialogStates::getSelectedStateItem() const {
@@ -145,7 +146,12 @@ void TesDetailsMcpDialogStates::selectTagColor(TesRectItemMcpSticky* previewTag)
   // A cancelled dialog answers an invalid colour, whose name is black too.
   if (chosen.name() == kBlack) chosen = previous;
   previewTag->setColor(chosen, true);
-  if (TesRectItemMcpSticky* original = previewToOriginal.value(previewTag)) original->setColor(chosen, true);
+  TesRectItemMcpSticky* original = previewToOriginal.value(previewTag);
+  if (!original || original->getColor() == chosen) return;
+  original->setColor(chosen, true);
+  // A tag's colour is no property of the component: its page learns of the
+  // change only when told, and saves only what it knows changed.
+  if (sdcMcp) sdcMcp->notifyChanged();
 }
 
 void TesDetailsMcpDialogStates::on_pushButton_goBack_clicked() { close(); }

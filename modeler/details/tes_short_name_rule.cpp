@@ -10,9 +10,9 @@ void applyShortNameRule(QLineEdit* idField, QLineEdit* fullNameField, Sdc* entit
   const QString id = idField->text();
   if (!id.isEmpty() && id == fullNameField->text()) {
     fullNameField->clear();
-    if (entity) entity->setProperty(SdcKey::fullName, QString());
+    if (entity) entity->setEditedProperty(SdcKey::fullName, QString());
   }
-  if (entity) entity->setProperty(SdcKey::shortName, shortName);
+  if (entity) entity->setEditedProperty(SdcKey::shortName, shortName);
 }
 
 }  // namespace tes

@@ -56,6 +56,12 @@ ModelSummary::ModelSummary(QWidget* parent)
   ui->treeView->setModel(&summaryModel_);
   ui->treeView->setIconSize(Tes::getIconSize());
   ui->toolButton_removeDisplayFilterCondition->hide();
+  // Typing into the name or the annotation while editing leaves the page
+  // unsaved, so that the model's Save stores it and closing asks.
+  connect(ui->lineEdit_ModelName, &QLineEdit::textEdited, this, [this] { setContentChanged(true); });
+  connect(ui->widget->textEdit(), &QTextEdit::textChanged, this, [this] {
+    if (!ui->widget->textEdit()->isReadOnly()) setContentChanged(true);
+  });
   connect(ui->treeView, &QTreeView::expanded, this, &ModelSummary::slot_expanded);
   connect(ui->treeView, &QTreeView::collapsed, this, &ModelSummary::slot_collapsed);
   ui->widget_filter->hide();
@@ -89,6 +95,7 @@ void ModelSummary::clear() {
   modelName_->show(QString());
   ui->widget->clear();
   updateEditMode();
+  setContentChanged(false);
 }
 
 bool ModelSummary::saveData(bool silent) {
@@ -113,6 +120,7 @@ bool ModelSummary::saveData(bool silent) {
   }
   // Told once the write is over: the file is not kept locked while the user reads the box.
   tes::page_save::endWrite(silent);
+  if (stored) setContentChanged(false);
   if (!stored && !silent) {
     // A full disk or the file-size limit is named; the text stays to be saved again.
     const QString refusal = tes::page_save::openModelRefusal();
@@ -363,6 +371,7 @@ void ModelSummary::loadModelInfo() {
   const QString annotation = Tes::dbModel ? Tes::dbModel->modGetInfo(kModelAnnotationKey) : QString();
   modelName_->show(name);
   ui->widget->setHtml(annotation);
+  setContentChanged(false);
 }
 
 void ModelSummary::on_pushButton_editControl_clicked() {

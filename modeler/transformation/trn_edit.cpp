@@ -216,17 +216,19 @@ void TRN_Edit::on_textEdit_trnAnnotation_textChanged() {
   markContentChanged(true);
 }
 
-void TRN_Edit::on_radioButton_noOrientation_clicked(bool checked) {
-  if (checked) sdcTrn->setProperty(SdcKey::orientation, QStringLiteral("no"));
+void TRN_Edit::chooseOrientation(bool checked, const QString& orientation) {
+  if (!checked || sdcTrn->getProperty(SdcKey::orientation) == orientation) return;
+  sdcTrn->setProperty(SdcKey::orientation, orientation);
+  markContentChanged(true);
 }
+
+void TRN_Edit::on_radioButton_noOrientation_clicked(bool checked) { chooseOrientation(checked, QStringLiteral("no")); }
 
 void TRN_Edit::on_radioButton_transOrientation_clicked(bool checked) {
-  if (checked) sdcTrn->setProperty(SdcKey::orientation, QStringLiteral("trans"));
+  chooseOrientation(checked, QStringLiteral("trans"));
 }
 
-void TRN_Edit::on_radioButton_cisOrientation_clicked(bool checked) {
-  if (checked) sdcTrn->setProperty(SdcKey::orientation, QStringLiteral("cis"));
-}
+void TRN_Edit::on_radioButton_cisOrientation_clicked(bool checked) { chooseOrientation(checked, QStringLiteral("cis")); }
 
 void TRN_Edit::slot_changed() { markContentChanged(true); }
 

@@ -50,6 +50,8 @@ class TRN_Edit : public TesWidget {
   static bool removeTrn(const QString& trnOrvixId);
   // "Save*" only for a transformation that has been stored before.
   void markContentChanged(bool changed);
+  // Stores a chosen orientation and marks the page when it differs.
+  void chooseOrientation(bool checked, const QString& orientation);
 
   // ---- entry points (the caller has made the page current and cleared it)
   Q_INVOKABLE void newTrnFromCpx(const QString& cpxOrvixId);

@@ -556,6 +556,7 @@ void TRN_Edit::on_checkBox_molMapping_clicked(bool checked) {
 void TRN_Edit::on_pushButton_changeMappingPrev_clicked() {
   if (mappingIndex <= 0) return;
   --mappingIndex;
+  markContentChanged(true);  // the chosen mapping is stored with the transformation
   updateMappingButtons();
   showMapping(true, ui.comboBox_cpxIndex->currentIndex() == 0);
 }
@@ -563,6 +564,7 @@ void TRN_Edit::on_pushButton_changeMappingPrev_clicked() {
 void TRN_Edit::on_pushButton_changeMappingNext_clicked() {
   if (mappingIndex >= mappingList.size() - 1) return;
   ++mappingIndex;
+  markContentChanged(true);  // the chosen mapping is stored with the transformation
   updateMappingButtons();
   showMapping(true, ui.comboBox_cpxIndex->currentIndex() == 0);
 }
