@@ -52,10 +52,15 @@
 // the same way, in E^3 (default 60).
 // With "example NAME": the example description examples/NAME taken through
 // the same steps.
+// "data" runs the rows whose data segment outgrows their resident peak (one
+// receptor cell over most of 40^3, 60^3 and 100^3, the 512-cell lattice in 60^3,
+// the examples). Every row run in a process of its own also prints the
+// child's peak VmData and VmRSS, read from outside every 2 ms.
 //   driver_bench [edge] [threads=N] [load | cells [passes=P] | species=N [passes=P]]
 //   driver_bench lattice [E K [shapes=off] [model=receptor|abc|chain|pair|states] [radius=R]
 //                         [outside=NAME] [pore=NAME]] [passes=P] [threads=N]
 //   driver_bench shapes [E] [passes=P]
+//   driver_bench data [passes=P]
 //   driver_bench example NAME [passes=P]
 
 #include "tesSimulator/chemistry/membrane_chemistry.h"
@@ -95,6 +100,7 @@
 
 #include <cblas.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -272,6 +278,7 @@ struct RunEstimates {
   double grid = 0;
   double run = 0;
   double species = 0;
+  double data = 0;  // what the run takes of the data segment
 };
 
 RunEstimates estimatesOf(const QDir& folder, const SimulationDriver& driver, const QString& runName = "run.sdc",
@@ -287,7 +294,10 @@ RunEstimates estimatesOf(const QDir& folder, const SimulationDriver& driver, con
               "species outside %.0f, cytosol %.0f, membrane %.0f of %.0f\n",
               counts.cubes, counts.extracellular, counts.cytosol, counts.nucleus, counts.membrane,
               species.extracellular, species.cytosol, species.membrane, species.total);
-  return {tes::estimateRunMemory(counts, {}).bytes, tes::estimateRunMemory(counts, species).bytes, species.total};
+  const tes::GridMemoryEstimate run = tes::estimateRunMemory(counts, species);
+  std::printf("  estimates: resident %.0f MiB, data segment %.0f MiB (membrane elements on the box's edge %.0f)\n",
+              run.bytes / 1048576.0, run.data / 1048576.0, counts.membraneAtBoxEdge);
+  return {tes::estimateRunMemory(counts, {}).bytes, run.bytes, species.total, run.data};
 }
 
 void printEstimateRow(int edge, const RunEstimates& estimates, double peakBytes) {
@@ -513,6 +523,20 @@ int exampleRow(const QString& runName, int passes) {
   return 0;
 }
 
+// The highest VmData and VmRSS (kB) read from another process's status.
+struct ChildPeaks {
+  long data = 0, resident = 0, samples = 0;
+  void sample(const std::string& statusPath) {
+    std::ifstream in(statusPath);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("VmData:", 0) == 0) data = std::max(data, std::stol(line.substr(7)));
+      else if (line.rfind("VmRSS:", 0) == 0) resident = std::max(resident, std::stol(line.substr(6)));
+    }
+    ++samples;
+  }
+};
+
 // One row in a process of its own, so that one row's freed memory does not
 // hide the next one's peak.
 void runRowInChild(const char* program, QStringList arguments, int passes, const QString& name) {
@@ -521,8 +545,16 @@ void runRowInChild(const char* program, QStringList arguments, int passes, const
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedChannels);
   child.start(QString::fromLocal8Bit(program), arguments);
-  if (!child.waitForFinished(-1) || child.exitCode() != 0)
+  // The kernel keeps the resident peak (VmHWM) but not the data peak, which
+  // a data limit (ulimit -d) meets: the child's VmData is read from outside
+  // every 2 ms, so that the sampling takes nothing of the child's own.
+  ChildPeaks peaks;
+  const std::string status = "/proc/" + std::to_string(child.processId()) + "/status";
+  while (!child.waitForFinished(2)) peaks.sample(status);
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
     std::printf("  %s: the row failed (exit %d)\n", name.toLocal8Bit().constData(), child.exitCode());
+  std::printf("  peaks read from outside: VmData %.0f MiB, VmRSS %.0f MiB (%ld samples)\n", peaks.data / 1024.0,
+              peaks.resident / 1024.0, peaks.samples);
   std::fflush(stdout);
 }
 
@@ -579,6 +611,24 @@ int shapeRows(const char* program, int edge, int passes) {
   return 0;
 }
 
+// The runs whose data segment grows beyond their resident peak, for the
+// estimate a data limit (ulimit -d) is checked against: one receptor-ligand
+// cell over most of a box of 40^3, 60^3 and 100^3 (owned radius 0.6 of the
+// edge: its membrane on every face of the box, its corners outside), the receptor-ligand lattice of 512 cells in 60^3 and the
+// examples; each row prints the peaks read from outside.
+int dataRows(const char* program, int passes) {
+  QList<QStringList> rows;
+  for (int edge : {40, 60, 100})
+    rows.append({"lattice", QString::number(edge), "1", "model=receptor",
+                 QStringLiteral("radius=%1").arg(0.6 * edge), "shapes=off"});
+  rows.append({"lattice", "60", "8", "model=receptor", "shapes=off"});
+  rows.append({"lattice", "60", "8", "model=receptor"});
+  for (const char* example : {"abc_nucleus_cell.sdc", "abc_round_cell.sdc", "receptor_ligand.sdc"})
+    rows.append({"example", QString::fromLatin1(example)});
+  for (const QStringList& row : rows) runRowInChild(program, row, passes, row.join(QLatin1Char(' ')));
+  return 0;
+}
+
 void compareThreadsUnderLoad(const QDir& folder, int edge) {
   const int busy = tes::usableCoreCount();
   std::printf("driver_bench load: %d^3 grid, default %d threads, %d busy processes\n", edge,
@@ -608,7 +658,7 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
   int edge = 0, species = 0, passes = -1;
-  bool underLoad = false, cells = false, lattice = false, cellShapes = true, shapes = false;
+  bool underLoad = false, cells = false, lattice = false, cellShapes = true, shapes = false, dataSegment = false;
   Tessura::test::LatticeModel model = Tessura::test::LatticeModel::receptorLigand;
   Tessura::test::LatticeRunExtras extras;
   QString example;
@@ -640,6 +690,8 @@ int main(int argc, char** argv) {
       extras.pore = argv[i] + 5;
     } else if (std::strcmp(argv[i], "shapes") == 0) {
       shapes = true;
+    } else if (std::strcmp(argv[i], "data") == 0) {
+      dataSegment = true;
     } else if (std::strcmp(argv[i], "example") == 0 && i + 1 < argc) {
       example = QString::fromLocal8Bit(argv[++i]);
     } else if (std::strcmp(argv[i], "shapes=off") == 0) {
@@ -655,6 +707,7 @@ int main(int argc, char** argv) {
   openblas_set_num_threads(1);
   if (!example.isEmpty()) return exampleRow(example, passes < 0 ? 3 : passes);
   if (shapes) return shapeRows(argv[0], sizes.empty() ? 0 : sizes[0], passes);
+  if (dataSegment) return dataRows(argv[0], passes);
   if (lattice) {
     if (sizes.empty()) return latticeRows(argv[0], passes);
     if (sizes.size() != 2 || sizes[0] < 4 || sizes[1] < 1 || sizes[1] > sizes[0] / 2 || passes == 0 ||

@@ -20,6 +20,11 @@ namespace {
 // may grow this much beyond them.
 constexpr double kShapeSlack = 1.25;
 
+// What a run of this resident peak takes of the data segment.
+double dataSegmentBytes(double residentBytes) {
+  return kDataSegmentBeyondResident + kDataSegmentPerResidentByte * residentBytes;
+}
+
 }  // namespace
 
 GridElementCounts countGridElements(const Compartment& compartment, bool cellsMayMove) {
@@ -134,6 +139,7 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
                                   species.membraneVolumeReactions * kBytesPerMembraneVolumeReaction) +
              elements.membraneAtBoxEdge * species.membraneVolumeReactions * kBytesPerBoxEdgeVolumeReaction;
   estimate.bytes = bytes;
+  estimate.data = dataSegmentBytes(bytes);
   return estimate;
 }
 
@@ -143,16 +149,37 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height) {
   // it could be built.
   estimate.cubes = static_cast<double>(width) * static_cast<double>(length) * static_cast<double>(height);
   estimate.bytes = kProcessBytes + estimate.cubes * kGridBytesPerCube;
+  estimate.data = dataSegmentBytes(estimate.bytes);
   return estimate;
 }
 
-double memoryBoundBytes() {
+namespace {
+
+// The setting TES_MEMORY_LIMIT_MB in bytes; 0 when unset or not a positive number.
+double memorySettingBytes() {
   if (const char* setting = std::getenv("TES_MEMORY_LIMIT_MB")) {
     char* end = nullptr;
     const double megabytes = std::strtod(setting, &end);
     if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
   }
-  return roomForRun();
+  return 0.0;
+}
+
+}  // namespace
+
+ProcessMemory memoryRoom() {
+  const double setting = memorySettingBytes();
+  if (setting <= 0) return roomForRunByMeasure();
+  ProcessMemory room;
+  room.resident = setting;
+  room.data = HUGE_VAL;
+  room.addressSpace = HUGE_VAL;
+  return room;
+}
+
+double memoryBoundBytes() {
+  const double setting = memorySettingBytes();
+  return setting > 0 ? setting : roomForRun();
 }
 
 std::string readableBytes(double bytes) {
@@ -168,12 +195,27 @@ std::string readableBytes(double bytes) {
 }
 
 std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate, double species,
-                              double boundBytes) {
-  if (estimate.bytes <= boundBytes) return std::string();
-  return "the grid of " + std::to_string(width) + " x " + std::to_string(length) + " x " + std::to_string(height) +
-         " cubes" + (species > 0 ? " with " + std::to_string(static_cast<long long>(species)) + " species" : "") +
-         " needs about " + readableBytes(estimate.bytes) + " of memory, more than the " + readableBytes(boundBytes) +
-         " this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)";
+                              const ProcessMemory& room) {
+  const auto refusal = [&](double need, const char* what, double roomBytes, const char* whose) {
+    return "the grid of " + std::to_string(width) + " x " + std::to_string(length) + " x " + std::to_string(height) +
+           " cubes" + (species > 0 ? " with " + std::to_string(static_cast<long long>(species)) + " species" : "") +
+           " needs about " + readableBytes(need) + " of " + what + ", more than the " + readableBytes(roomBytes) +
+           " " + whose;
+  };
+  // A data or address-space limit fails the run's allocations long before
+  // physical memory runs out: what the run maps is checked against them.
+  if (estimate.data > room.data)
+    return refusal(estimate.data, "data memory", room.data,
+                   "that the process's data-size limit leaves this run (ulimit -d; the setting "
+                   "TES_MEMORY_LIMIT_MB replaces the limits)");
+  if (estimate.data > room.addressSpace)
+    return refusal(estimate.data, "address space", room.addressSpace,
+                   "that the process's address-space limit leaves this run (ulimit -v; the setting "
+                   "TES_MEMORY_LIMIT_MB replaces the limits)");
+  if (estimate.bytes > room.resident)
+    return refusal(estimate.bytes, "memory", room.resident,
+                   "this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)");
+  return std::string();
 }
 
 }  // namespace tes

@@ -9,6 +9,8 @@
 // species that can live there: a box mostly outside its cells costs its grid
 // there, not its chemistry.
 
+#include "geometry/process_memory.h"
+
 #include <cstdint>
 #include <string>
 
@@ -58,10 +60,19 @@ constexpr double kBytesPerMembraneSpecies = 1900.0;
 constexpr double kBytesPerMembraneVolumeReaction = 900.0;
 // Per reaction of a membrane species with a volume species, a membrane
 // element on the box's edge more: its volume partner outside lives in the
-// layer beyond the box's last cube, and such an element cost about 17 kB
-// more than one facing a cube outside (a receptor cell over most of the
-// box against a cell inside it and the lattices, four such reactions).
-constexpr double kBytesPerBoxEdgeVolumeReaction = 3500.0;
+// layer beyond the box's last cube. Such a cell is a large one, and its
+// volume species cost more per cube the larger it is (the integrator keeps
+// more Krylov vectors): the charge here carries that too, so that a
+// receptor cell over most of its box is estimated at 1.1 (100^3) to 1.35
+// (40^3) times its resident peak; at 3.5 kB it was 1.0 at 100^3.
+constexpr double kBytesPerBoxEdgeVolumeReaction = 7100.0;
+// The data segment (VmData) a run maps, against its resident estimate: the
+// heap the run freed but the allocator kept for later, and pages allocated
+// but never touched, which a data-size limit (ulimit -d) counts and the
+// resident peak does not. A receptor cell over most of its box mapped 1.35
+// (40^3), 1.23 (60^3) and 1.21 (100^3) times its resident peak.
+constexpr double kDataSegmentPerResidentByte = 1.2;
+constexpr double kDataSegmentBeyondResident = 16.0 * 1048576.0;
 // The elements of a run's grid by kind.
 struct GridElementCounts {
   double cubes = 0;          // every cube of the box
@@ -87,7 +98,13 @@ struct ElementSpecies {
 
 struct GridMemoryEstimate {
   double cubes = 0;
+  // The resident peak: what the run holds in physical memory at most.
   double bytes = 0;
+  // What the run takes of the data segment (VmData), which a data-size
+  // limit (ulimit -d) counts: beyond the resident peak, the heap memory
+  // the run freed but the allocator kept, and allocated pages never
+  // touched.
+  double data = 0;
 };
 
 // The elements of the compartment's grid, as the simulator builds it from
@@ -107,6 +124,12 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
 // known before the box's cells are looked at.
 GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 
+// The room a run has by each measure: the environment setting
+// TES_MEMORY_LIMIT_MB as its physical memory alone (no limit on data or
+// address space) when it is a positive number, otherwise roomForRunByMeasure
+// in process_memory.h.
+ProcessMemory memoryRoom();
+
 // The memory a run may take, in bytes: the environment setting
 // TES_MEMORY_LIMIT_MB (in megabytes of 1,000,000 bytes, the unit the
 // messages name) when it is a positive number, otherwise the machine's
@@ -119,10 +142,13 @@ double memoryBoundBytes();
 // 1000 (a megabyte is 1,000,000 bytes).
 std::string readableBytes(double bytes);
 
-// Why the run cannot be held within boundBytes: "the grid of W x L x H cubes
-// [with N species] needs about X of memory, more than the Y this run may use (...)";
-// empty when it fits.
+// Why the run cannot be held in `room`: its data estimate against the data
+// and address-space room, its resident estimate against the physical
+// memory: "the grid of W x L x H cubes [with N species] needs about X of
+// data memory, more than the Y that the process's data-size limit leaves
+// this run (ulimit -d; ...)", "... of memory, more than the Y this run may
+// use (...)"; empty when it fits.
 std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate,
-                              double species, double boundBytes);
+                              double species, const ProcessMemory& room);
 
 }  // namespace tes

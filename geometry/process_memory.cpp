@@ -84,10 +84,19 @@ std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string&
   return std::string();
 }
 
-double roomForRun() {
+ProcessMemory roomForRunByMeasure() {
   const ProcessMemory limits = memoryLimits();
   const ProcessMemory& kept = setAside();
-  return std::min({limits.resident - kept.resident, limits.addressSpace - kept.addressSpace, limits.data - kept.data});
+  ProcessMemory room;
+  room.data = limits.data - kept.data;
+  room.addressSpace = limits.addressSpace - kept.addressSpace;
+  room.resident = limits.resident - kept.resident;
+  return room;
+}
+
+double roomForRun() {
+  const ProcessMemory room = roomForRunByMeasure();
+  return std::min({room.resident, room.addressSpace, room.data});
 }
 
 }  // namespace tes

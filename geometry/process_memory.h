@@ -32,8 +32,11 @@ ProcessMemory memoryLimits();
 // even for that, empty when every limit does.
 std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program);
 
-// The memory a run may take: the smallest of the limits, each less what
-// was set aside against it (nothing before setAsideBesideRun).
+// The memory a run may take by each measure: each limit less what was set
+// aside against it (nothing before setAsideBesideRun).
+ProcessMemory roomForRunByMeasure();
+
+// The memory a run may take: the smallest of roomForRunByMeasure().
 double roomForRun();
 
 }  // namespace tes

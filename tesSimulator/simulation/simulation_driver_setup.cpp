@@ -176,7 +176,7 @@ namespace {
 std::optional<std::string> cubeMemoryProblem(const tes::Compartment& compartment) {
   const int width = compartment.getWidth(), length = compartment.getLength(), height = compartment.getHeight();
   std::string problem = tes::findMemoryProblem(width, length, height, tes::estimateBoxMemory(width, length, height),
-                                               0, tes::memoryBoundBytes());
+                                               0, tes::memoryRoom());
   if (problem.empty()) return std::nullopt;
   return problem;
 }
@@ -186,7 +186,7 @@ std::optional<std::string> countedMemoryProblem(const tes::Compartment& compartm
   *counted = tes::countGridElements(compartment, cellsMayMove);
   std::string problem =
       tes::findMemoryProblem(compartment.getWidth(), compartment.getLength(), compartment.getHeight(),
-                             tes::estimateRunMemory(*counted, {}), 0, tes::memoryBoundBytes());
+                             tes::estimateRunMemory(*counted, {}), 0, tes::memoryRoom());
   if (problem.empty()) return std::nullopt;
   return problem;
 }
@@ -197,7 +197,7 @@ std::optional<std::string> speciesMemoryProblem(const tes::Compartment& compartm
                                                 const tes::ElementSpecies& species) {
   std::string problem =
       tes::findMemoryProblem(compartment.getWidth(), compartment.getLength(), compartment.getHeight(),
-                             tes::estimateRunMemory(counted, species), species.total, tes::memoryBoundBytes());
+                             tes::estimateRunMemory(counted, species), species.total, tes::memoryRoom());
   if (problem.empty()) return std::nullopt;
   return problem;
 }

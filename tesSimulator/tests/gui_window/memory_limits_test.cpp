@@ -103,7 +103,11 @@ TEST(RunwrightUnderMemoryLimits, EndsWithAMessageAboutMemoryOrRuns) {
             << shown;
         EXPECT_TRUE(limited.errors.contains(QStringLiteral("Cannot build the run: the grid of 60 x 60 x 60 cubes ")))
             << shown;
-        EXPECT_TRUE(limited.errors.contains(QStringLiteral(" of memory, more than the "))) << shown;
+        // Checked by what the run maps, against the limit that was set.
+        EXPECT_TRUE(limited.errors.contains(c.resource == RLIMIT_DATA
+                                                ? QStringLiteral(" of data memory, more than the ")
+                                                : QStringLiteral(" of address space, more than the ")))
+            << shown;
         // Reading the 512 cells and the check take about a second.
         EXPECT_LT(elapsedMs, 20000);
         break;

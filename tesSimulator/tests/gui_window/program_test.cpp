@@ -253,7 +253,9 @@ TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSe
   ASSERT_TRUE(held.hasMatch()) << limited.output.toStdString();
   const double expectedMB = (614.4e6 - held.captured(1).toDouble() * 1024 - windowsBesideRun().data) / 1e6;
   const QRegularExpressionMatch bound =
-      QRegularExpression(QStringLiteral("more than the ([0-9.]+) MB this run may use")).match(limited.output);
+      QRegularExpression(QStringLiteral("of data memory, more than the ([0-9.]+) MB that the process's data-size "
+                                        "limit leaves this run \\(ulimit -d; "))
+          .match(limited.output);
   ASSERT_TRUE(bound.hasMatch()) << limited.output.toStdString();
   EXPECT_NEAR(bound.captured(1).toDouble(), expectedMB, 0.2) << limited.output.toStdString();
   // Reading the 512 cells and checking the memory take about a second; the

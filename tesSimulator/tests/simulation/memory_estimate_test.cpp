@@ -228,6 +228,95 @@ TEST(MemoryEstimate, LatticesOfSmallCellsWithSpeciesOnEveryMembraneLieWithinTheB
   }
 }
 
+// Peaks of "driver_bench data": one receptor-ligand cell over most of the
+// box (owned radius 0.6 of the edge, so its membrane lies on every face of
+// the box and its corners outside; cell shapes off; three passes of 1 s),
+// in MiB, read from outside the process every 2 ms. A data limit counts
+// VmData, which grows well beyond the resident peak: the heap the run freed
+// but the allocator kept, and pages allocated but never touched.
+struct DataSegmentPeak {
+  int edge;
+  double residentMiB;
+  double dataMiB;
+};
+constexpr DataSegmentPeak kReceptorCellPeaks[] = {{40, 304, 409}, {60, 889, 1094}, {100, 3477, 4247}};
+
+class ReceptorCellOverMostOfTheBox : public testing::Test {
+ protected:
+  // The run's elements and species, as the driver counts them.
+  void count(int edge) {
+    ASSERT_TRUE(putLatticeModel(folder, kReceptor));
+    QString error;
+    ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), edge, 1, false, &error, kReceptor,
+                                           {0.6f * static_cast<float>(edge), "", ""}))
+        << error.toStdString();
+    TesDescription description;
+    ASSERT_TRUE(description.load(folder.filePath(QStringLiteral("lattice.sdc")).toLocal8Bit().constData()));
+    tes::Compartment compartment(1, 1, 1);
+    ASSERT_TRUE(compartment.load(folder.filePath(QStringLiteral("lattice.geo")).toStdString()));
+    TesModel model;
+    ASSERT_EQ(model.loadFromFile(folder.filePath(QString::fromLatin1(test::latticeModelFile(kReceptor)))), 1);
+    const std::unique_ptr<ReactionNetwork> network = networkOf(&model, description);
+    ASSERT_TRUE(network);
+    species = speciesByElementKind(*network, description);
+    elements = tes::countGridElements(compartment, false);
+    std::set<Event*> events;
+    for (const auto& entry : description.Protocol) events.insert(entry.second);
+    for (Event* event : events) delete event;
+  }
+
+  QTemporaryDir folder;
+  tes::ElementSpecies species;
+  tes::GridElementCounts elements;
+};
+
+// The resident estimate keeps a margin above the resident peak, and the
+// data estimate lies above the data the run mapped.
+TEST_F(ReceptorCellOverMostOfTheBox, ItsEstimatesLieAboveItsResidentPeakAndItsData) {
+  for (const DataSegmentPeak& run : kReceptorCellPeaks) {
+    SCOPED_TRACE(std::to_string(run.edge) + "^3");
+    count(run.edge);
+    const tes::GridMemoryEstimate estimate = tes::estimateRunMemory(elements, species);
+    EXPECT_GE(estimate.bytes, 1.05 * run.residentMiB * 1048576.0);
+    EXPECT_LE(estimate.bytes, 1.5 * run.residentMiB * 1048576.0);
+    EXPECT_GE(estimate.data, run.dataMiB * 1048576.0);
+    EXPECT_LE(estimate.data, 1.5 * run.dataMiB * 1048576.0);
+  }
+}
+
+// The check before the build, given its room as numbers: a data limit
+// between the measured resident peak and the measured data refuses the run
+// (so does an address-space limit there: the data is mapped too), and
+// physical memory alone of half as much again as the resident peak admits it.
+TEST_F(ReceptorCellOverMostOfTheBox, ALimitBetweenItsResidentPeakAndItsDataIsCheckedByWhatItMaps) {
+  const DataSegmentPeak& run = kReceptorCellPeaks[0];
+  count(run.edge);
+  const tes::GridMemoryEstimate estimate = tes::estimateRunMemory(elements, species);
+  const double between = (run.residentMiB + run.dataMiB) / 2 * 1048576.0;
+  const std::string needs =
+      "the grid of 40 x 40 x 40 cubes with 5 species needs about " + tes::readableBytes(estimate.data);
+  const struct {
+    const char* name;
+    tes::ProcessMemory room;  // data, address space, resident
+    std::string problem;
+  } cases[] = {
+      {"a data limit", {between, HUGE_VAL, HUGE_VAL},
+       needs + " of data memory, more than the " + tes::readableBytes(between) +
+           " that the process's data-size limit leaves this run (ulimit -d; the setting TES_MEMORY_LIMIT_MB "
+           "replaces the limits)"},
+      {"an address-space limit", {HUGE_VAL, between, HUGE_VAL},
+       needs + " of address space, more than the " + tes::readableBytes(between) +
+           " that the process's address-space limit leaves this run (ulimit -v; the setting TES_MEMORY_LIMIT_MB "
+           "replaces the limits)"},
+      {"physical memory alone, half as much again as the resident peak",
+       {HUGE_VAL, HUGE_VAL, 1.5 * run.residentMiB * 1048576.0}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tes::findMemoryProblem(40, 40, 40, estimate, species.total, c.room), c.problem);
+  }
+}
+
 // What can bring volume species outside the cells: a membrane complex that
 // releases a part to the outside (the ligand leaving the receptor's outer
 // face), a pore, a protocol setting a concentration there; not a membrane
@@ -277,7 +366,7 @@ TEST(MemoryEstimate, VolumeSpeciesAreCountedOutsideTheCellsOnlyWhereSomethingBri
 // 600 and 930 per species; per membrane element 500, and where membrane
 // species live 2300 for its chemistry, 1900 per membrane species and 900
 // per reaction of a membrane species with a volume species (the volume
-// species of its sides cost nothing more), and on the box's edge 3500 more
+// species of its sides cost nothing more), and on the box's edge 7100 more
 // per such reaction; 24 MiB for the program.
 TEST(MemoryEstimate, RowsWorkedByHand) {
   const tes::GridElementCounts cells{1000, 600, 400, 0, 300};
@@ -301,9 +390,9 @@ TEST(MemoryEstimate, RowsWorkedByHand) {
        32045824},
       // 25165824 + 1150000 + 400 * 3390 + 400 * 500 + 400 * (2300 + 1900)
       {"a nucleus: its membrane counted with the cell's", withNucleus, {0, 3, 3, 1, 4, 0}, 29551824},
-      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (2300 + 4 * 1900 + 4 * 900) + 120 * 4 * 3500
+      // 25165824 + 1150000 + 1000 * 1530 + 300 * 500 + 300 * (2300 + 4 * 1900 + 4 * 900) + 120 * 4 * 7100
       {"four reactions with a volume species, 120 membrane elements on the box's edge", onTheEdge,
-       {1, 1, 1, 4, 5, 4}, 33725824},
+       {1, 1, 1, 4, 5, 4}, 35453824},
       // 25165824 + 1150000 + 400 * 3390 + 300 * 500 + 300 * (2300 + 1900)
       {"one membrane species without rules on the box's edge costs no more", onTheEdge, {0, 3, 3, 1, 4, 0},
        29081824},

@@ -3,7 +3,7 @@
 //   out_of_memory_child <description> <passes>
 // Prints on standard output "data start <kB>" (the data mapped when main
 // begins), "data built <kB>" and "data pass <n> <kB>" (the data mapped at each
-// point) and "threads start <n>" (the threads when main begins: the
+// point), "resident peak <kB>" (VmHWM after the last pass) and "threads start <n>" (the threads when main begins: the
 // libraries' own, started as they load, and main). A failed build ends through tes::fatalExit with its message and
 // code; a pass that runs out of memory with the driver's message for it
 // (exit code 1).
@@ -48,5 +48,6 @@ int main(int argc, char** argv) {
     std::printf("data pass %d %ld\n", pass, Tessura::test::mappedDataKb());
     std::fflush(stdout);
   }
+  std::printf("resident peak %ld\n", Tessura::test::residentPeakKb());
   return 0;
 }

@@ -29,6 +29,15 @@ inline long mappedDataKb() {
   return 0;
 }
 
+// The most the calling process has held in physical memory (VmHWM), in kB.
+inline long residentPeakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
 // The threads of the calling process now.
 inline long threadCount() {
   std::ifstream status("/proc/self/status");
