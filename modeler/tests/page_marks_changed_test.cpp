@@ -51,16 +51,13 @@ QString storedValue(const QString& path, const QString& sql) {
   return value;
 }
 
-// Runs the statements (each ends with ";" and a line break) on the file.
-bool execOn(const QString& path, const QString& script) {
+bool execOn(const QString& path, const QString& sql) {
   bool ok = false;
   const QString connection = QStringLiteral("marksChangedSetup");
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
-    ok = db.open();
-    for (const QString& sql : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-      ok = ok && QSqlQuery(db).exec(sql);
+    ok = db.open() && QSqlQuery(db).exec(sql);
     db.close();
   }
   QSqlDatabase::removeDatabase(connection);
