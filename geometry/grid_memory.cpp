@@ -146,12 +146,28 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height) {
   return estimate;
 }
 
+MemoryLimitSetting memoryLimitSetting() {
+  MemoryLimitSetting setting;
+  const char* text = std::getenv("TES_MEMORY_LIMIT_MB");
+  if (text == nullptr) return setting;
+  setting.present = true;
+  setting.text = text;
+  char* end = nullptr;
+  const double megabytes = std::strtod(text, &end);
+  if (end != text && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) setting.bytes = megabytes * 1e6;
+  return setting;
+}
+
+std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
+  if (!setting.present || setting.bytes > 0) return std::string();
+  return "The setting TES_MEMORY_LIMIT_MB is \"" + setting.text +
+         "\", which is not a positive number: it gives the memory a run may use, in megabytes of 1,000,000 bytes "
+         "(for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.";
+}
+
 double memoryBoundBytes() {
-  if (const char* setting = std::getenv("TES_MEMORY_LIMIT_MB")) {
-    char* end = nullptr;
-    const double megabytes = std::strtod(setting, &end);
-    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
-  }
+  const MemoryLimitSetting setting = memoryLimitSetting();
+  if (setting.bytes > 0) return setting.bytes;
   return roomForRun();
 }
 
