@@ -153,33 +153,39 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height) {
   return estimate;
 }
 
-namespace {
-
-// The setting TES_MEMORY_LIMIT_MB in bytes; 0 when unset or not a positive number.
-double memorySettingBytes() {
-  if (const char* setting = std::getenv("TES_MEMORY_LIMIT_MB")) {
-    char* end = nullptr;
-    const double megabytes = std::strtod(setting, &end);
-    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
-  }
-  return 0.0;
+MemoryLimitSetting memoryLimitSetting() {
+  MemoryLimitSetting setting;
+  const char* text = std::getenv("TES_MEMORY_LIMIT_MB");
+  if (text == nullptr) return setting;
+  setting.present = true;
+  setting.text = text;
+  char* end = nullptr;
+  const double megabytes = std::strtod(text, &end);
+  if (end != text && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) setting.bytes = megabytes * 1e6;
+  return setting;
 }
 
-}  // namespace
+std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
+  if (!setting.present || setting.bytes > 0) return std::string();
+  return "The setting TES_MEMORY_LIMIT_MB is \"" + setting.text +
+         "\", which is not a positive number: it gives the memory a run may use, in megabytes of 1,000,000 bytes "
+         "(for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.";
+}
 
 ProcessMemory memoryRoom() {
-  const double setting = memorySettingBytes();
-  if (setting <= 0) return roomForRunByMeasure();
+  const MemoryLimitSetting setting = memoryLimitSetting();
+  if (setting.bytes <= 0) return roomForRunByMeasure();
   ProcessMemory room;
-  room.resident = setting;
+  room.resident = setting.bytes;
   room.data = HUGE_VAL;
   room.addressSpace = HUGE_VAL;
   return room;
 }
 
 double memoryBoundBytes() {
-  const double setting = memorySettingBytes();
-  return setting > 0 ? setting : roomForRun();
+  const MemoryLimitSetting setting = memoryLimitSetting();
+  if (setting.bytes > 0) return setting.bytes;
+  return roomForRun();
 }
 
 std::string readableBytes(double bytes) {

@@ -130,6 +130,21 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 // in process_memory.h.
 ProcessMemory memoryRoom();
 
+// The environment setting TES_MEMORY_LIMIT_MB as it is.
+struct MemoryLimitSetting {
+  bool present = false;
+  std::string text;
+  // In bytes when the text is a positive number of megabytes, 0 otherwise.
+  double bytes = 0;
+};
+MemoryLimitSetting memoryLimitSetting();
+
+// Why a program refuses to start with the setting ("The setting
+// TES_MEMORY_LIMIT_MB is "abc", which is not a positive number: ..."): set
+// but empty, not a number, or not above 0. Empty when it is absent or a
+// positive number.
+std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting);
+
 // The memory a run may take, in bytes: the environment setting
 // TES_MEMORY_LIMIT_MB (in megabytes of 1,000,000 bytes, the unit the
 // messages name) when it is a positive number, otherwise the machine's

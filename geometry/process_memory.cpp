@@ -1,7 +1,10 @@
 #include "geometry/process_memory.h"
 
+#include "common/usable_cores.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +37,17 @@ ProcessMemory& setAside() {
 
 }  // namespace
 
+ProcessMemory needOnCores(const NeedByCores& need, int usableCores) {
+  const double cores = std::clamp(usableCores, 1, std::max(1, need.coresThatCount));
+  ProcessMemory total;
+  total.data = need.base.data + need.perCore.data * cores;
+  total.addressSpace = need.base.addressSpace + need.perCore.addressSpace * cores;
+  total.resident = need.base.resident + need.perCore.resident * cores;
+  return total;
+}
+
+ProcessMemory needOnUsableCores(const NeedByCores& need) { return needOnCores(need, usableCoreCount()); }
+
 ProcessMemory heldMemory() {
   ProcessMemory held;
   std::ifstream status("/proc/self/status");
@@ -58,7 +72,8 @@ ProcessMemory memoryLimits() {
   return limits;
 }
 
-std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program) {
+std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
+                              const std::string& beside) {
   const ProcessMemory held = heldMemory();
   const ProcessMemory limits = memoryLimits();
   ProcessMemory needed;
@@ -69,8 +84,8 @@ std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string&
   // above the limit would read as the limit itself.
   const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
   const auto refusal = [&](double need, const char* what, double limit, const char* which) {
-    return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what +
-           " beside any run, more than the " + std::to_string(std::llround(std::floor(limit / 1e6))) + " MB " +
+    return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what + beside +
+           ", more than the " + std::to_string(std::llround(std::floor(limit / 1e6))) + " MB " +
            which + ".";
   };
   if (needed.addressSpace >= limits.addressSpace)
@@ -82,6 +97,15 @@ std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string&
     return refusal(needed.resident, "memory", limits.resident, "of the machine's physical memory");
   setAside() = needed;
   return std::string();
+}
+
+std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const std::string& program,
+                                          const std::string& beside) {
+  const std::string refusal = setAsideBesideRun(besideRun, program, beside);
+  if (refusal.empty()) return std::nullopt;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  std::fflush(stderr);
+  return 1;
 }
 
 ProcessMemory roomForRunByMeasure() {

@@ -3,6 +3,7 @@
 // measures the limits count, and the room they leave for a run once a
 // program has said what it takes beside its run (Runwright's windows).
 
+#include <optional>
 #include <string>
 
 namespace tes {
@@ -18,6 +19,23 @@ struct ProcessMemory {
   double resident = 0;
 };
 
+// What a program takes beside any run with its windows shown, measured
+// (docs/limits.md): a part every process takes, and a part for each core
+// the process may use (its affinity: the C library's memory arenas, the
+// software GL driver's render threads and their stacks follow it), counted
+// up to the cores past which nothing more is started.
+struct NeedByCores {
+  ProcessMemory base;
+  ProcessMemory perCore;
+  int coresThatCount = 1;
+};
+
+// The need on `usableCores` cores.
+ProcessMemory needOnCores(const NeedByCores& need, int usableCores);
+
+// The need on the cores this process may use (tes::usableCoreCount).
+ProcessMemory needOnUsableCores(const NeedByCores& need);
+
 // What the calling process holds now; zeros where /proc cannot be read.
 ProcessMemory heldMemory();
 
@@ -27,10 +45,21 @@ ProcessMemory memoryLimits();
 
 // Sets aside, for the rest of the process, what it holds now and
 // `besideRun` on top of it: from then on roomForRun() leaves both out of
-// every limit. Returns why the program cannot start ("... needs about X of
-// address space ..., more than the Y ...") when a limit leaves no room
-// even for that, empty when every limit does.
-std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program);
+// every limit. Returns why the program cannot start ("Not enough memory:
+// <program> needs about X MB of address space<beside>, more than the Y MB
+// ...") when a limit leaves no room even for that, empty when every limit
+// does. `beside` says what the need is beside (" beside any run"), empty
+// for a program without runs.
+std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
+                              const std::string& beside);
+
+// For a program's main, before Qt starts a thread (under a limit too small
+// for its windows, Qt or the GL driver would hang or crash where nothing
+// could say why): sets aside `besideRun` as setAsideBesideRun does; where a
+// limit leaves no room even for that, writes why on standard error and
+// returns the exit code, 1.
+std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const std::string& program,
+                                          const std::string& beside);
 
 // The memory a run may take by each measure: each limit less what was set
 // aside against it (nothing before setAsideBesideRun).

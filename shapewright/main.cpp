@@ -2,6 +2,7 @@
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
+#include "geometry/process_memory.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QApplication>
@@ -10,8 +11,35 @@
 #include <QSurfaceFormat>
 #include <QVTKOpenGLNativeWidget.h>
 
+namespace {
+
+// What the program takes from main on: Qt and its threads, the panels, the
+// 3-D view with the GL driver and its render threads, a geometry loaded and
+// drawn. Measured under Xvfb with the software GL driver (docs/limits.md):
+// the growth of VmData, VmSize and VmRSS from main to their peaks with
+// two_cells.geo loaded and drawn, on 1, 2 and 8 usable cores and with the
+// driver's 32 render threads; a quarter more than a line on or above all
+// of them. The cores online do not count, only those the process may use,
+// and no more than the driver's 32.
+tes::ProcessMemory windowsMemory() {
+  tes::NeedByCores need;
+  need.base.data = 183e6;
+  need.base.addressSpace = 1163e6;
+  need.base.resident = 195e6;
+  need.perCore.data = 21.3e6;
+  need.perCore.addressSpace = 161e6;
+  need.coresThatCount = 32;
+  return tes::needOnUsableCores(need);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   tes::failWritesPastFileSizeLimit();
+  // Before Qt starts a thread: under a limit too small for the windows, Qt,
+  // VTK or the GL driver would crash or hang where nothing could say why.
+  if (const std::optional<int> refused = tes::refuseStartWithoutRoom(windowsMemory(), "Shapewright", ""))
+    return *refused;
   // Validators follow the default locale and the model reads numbers in C
   // notation: both agree on the C locale.
   QLocale::setDefault(QLocale::c());

@@ -4,6 +4,7 @@
 #include "common/file_size_limit.h"
 #include "common/memory_reserve.h"
 #include "common/prompter.h"
+#include "geometry/grid_memory.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
@@ -27,12 +28,9 @@
 #include <QThread>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-
-#include <unistd.h>
 
 namespace Tessura {
 
@@ -179,27 +177,34 @@ void showBeforeLongWork(QWidget& box) {
 // threads, the dialogs, the windows, the 3-D view with the GL driver and
 // its render threads, the simulation thread. Measured under Xvfb with the
 // software GL driver (docs/limits.md): the growth of VmData, VmSize and
-// VmRSS from main to their peaks over a timed run of the smallest example,
-// on 1, 2 and 6 cores; a fifth more than the line through the 2- and 6-core
-// values. The driver and the C library start threads and their memory
-// arenas by the cores; the cores online are counted, never fewer than the
-// process may use.
+// VmRSS from main to their peaks with the windows shown and a small run
+// going, on 1, 2 and 8 usable cores and with the driver's 32 render
+// threads; a quarter more than a line on or above all of them. The cores
+// online do not count: the driver and the C library start threads and
+// arenas by the cores the process may use, and the driver no more than 32
+// render threads.
 tes::ProcessMemory windowsBesideRun() {
-  const double cores = static_cast<double>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-  tes::ProcessMemory beside;
-  beside.data = 210e6 + 20e6 * cores;
-  beside.addressSpace = 800e6 + 200e6 * cores;
-  beside.resident = 240e6;
-  return beside;
+  tes::NeedByCores need;
+  need.base.data = 238e6;
+  need.base.addressSpace = 1288e6;
+  need.base.resident = 245e6;
+  need.perCore.data = 21.3e6;
+  need.perCore.addressSpace = 161e6;
+  need.coresThatCount = 32;
+  return tes::needOnUsableCores(need);
 }
 
 std::optional<int> setAsideMemoryBesideRun() {
-  if (std::getenv("TES_MEMORY_LIMIT_MB") != nullptr) return std::nullopt;
-  const std::string refusal = tes::setAsideBesideRun(windowsBesideRun(), "Runwright");
-  if (refusal.empty()) return std::nullopt;
-  std::fprintf(stderr, "%s\n", refusal.c_str());
-  std::fflush(stderr);
-  return 1;
+  const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
+  const std::string refusedSetting = tes::memoryLimitSettingRefusal(setting);
+  if (!refusedSetting.empty()) {
+    std::fprintf(stderr, "%s\n", refusedSetting.c_str());
+    std::fflush(stderr);
+    return 1;
+  }
+  // The setting is the run's bound: nothing is set aside beside it.
+  if (setting.present) return std::nullopt;
+  return tes::refuseStartWithoutRoom(windowsBesideRun(), "Runwright", " beside any run");
 }
 
 RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}

@@ -54,7 +54,8 @@ tes::ProcessMemory windowsBesideRun();
 // so that the memory check leaves it out of every limit. Called before
 // anything of Qt is made: where a limit leaves no room even for that, says
 // so on standard error and returns the exit code, 1. The setting
-// TES_MEMORY_LIMIT_MB replaces the check: nothing is set aside then.
+// TES_MEMORY_LIMIT_MB replaces the check (nothing is set aside then); set
+// to anything but a positive number it is refused the same way.
 std::optional<int> setAsideMemoryBesideRun();
 
 // Plug-ins beside the program are looked for first; Qt's own folders stay on

@@ -6,7 +6,7 @@
 // on standard error (and in a box where its windows can show one); never a
 // signal or a hang. Without a display these tests are skipped.
 #include "tesSimulator/tests/simulation/driver_examples.h"
-#include "tesSimulator/tests/support/data_limited_process.h"
+#include "common/testsupport/limited_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,60 +41,83 @@ QString writeDescription(Description run, const QTemporaryDir& folder, QString* 
 
 constexpr long kMB = 1000 * 1000 / 1024;  // kB in a megabyte of the messages
 
-// The limits where, before the program counted what its windows take, it
-// hung (24 and 85 MB of data: Qt's bus thread, the GL driver's render
-// threads could not start), crashed in the GL driver (900 MB of address
-// space), or let the lattice through where its windows left it no room
-// (3.2 GB of address space; refused in the box on 1 to 11 cores). 1 GB of
-// data refused the lattice in its box as now, but said nothing on standard
-// error. The example runs under 6 GB of address space and 1 GB of data.
+// The probe with its windows shown and a timed run going for a few seconds,
+// under the limit (kB; 0 for none).
+test::LimitedRun runProbe(const QString& description, int resource, long limitKb, test::MemoryPeaks* peaks = nullptr) {
+  // The user's environment as it is, the display's platform.
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "xcb"},
+                                        {"TES_MEMORY_LIMIT_MB", QString()},
+                                        {"TES_PROBE_SDC", description},
+                                        {"TES_PROBE_CLOSE", "timed"},
+                                        {"TES_PROBE_SECONDS", "100000"},
+                                        {"TES_PROBE_CLOSE_MS", "2500"}};
+  return test::runLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, resource, limitKb, 40000, peaks);
+}
+
+// What the program takes, its windows and the example's run, is measured
+// here on this machine without a limit. Under a limit clearly below it the
+// program must refuse to start at once (exit code 1, the limit named on
+// standard error): where it did not, it hung (Qt's bus thread, the GL
+// driver's render threads could not start) or crashed in the GL driver. A
+// limit comfortably above it runs the example, and refuses the lattice,
+// which the room left cannot hold, in its box, with its message on standard
+// error as well.
 TEST(RunwrightUnderMemoryLimits, EndsWithAMessageAboutMemoryOrRuns) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
   if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;
+  QTemporaryDir folder;
+  QString error;
+  const QString example = writeDescription(Description::receptorLigand, folder, &error);
+  const QString lattice = writeDescription(Description::lattice, folder, &error);
+  ASSERT_FALSE(lattice.isEmpty()) << error.toStdString();
+
+  test::MemoryPeaks need;
+  const test::LimitedRun unlimited = runProbe(example, RLIMIT_DATA, 0, &need);
+  ASSERT_EQ(unlimited.exitCode, 0) << unlimited.errors.toStdString();
+  ASSERT_TRUE(unlimited.output.contains(QStringLiteral("box: Really Quit?|")));
+  ASSERT_GT(need.data, 0);
+  const auto scaled = [](long kb, double factor) { return static_cast<long>(static_cast<double>(kb) * factor); };
+
   const struct {
     const char* name;
     int resource;
     long limitKb;
-    Description run;
+    QString description;
     Outcome outcome;
   } cases[] = {
-      {"-d 24 MB", RLIMIT_DATA, 24 * kMB, Description::receptorLigand, Outcome::refusedAtStart},
-      {"-d 85 MB", RLIMIT_DATA, 85 * kMB, Description::receptorLigand, Outcome::refusedAtStart},
-      {"-v 900 MB", RLIMIT_AS, 900 * kMB, Description::receptorLigand, Outcome::refusedAtStart},
-      {"-v 3.2 GB, lattice", RLIMIT_AS, 3200 * kMB, Description::lattice, Outcome::refusedInBox},
-      {"-d 1 GB, lattice", RLIMIT_DATA, 1000 * kMB, Description::lattice, Outcome::refusedInBox},
-      {"-v 6 GB", RLIMIT_AS, 6000 * kMB, Description::receptorLigand, Outcome::runs},
-      {"-d 1 GB", RLIMIT_DATA, 1000 * kMB, Description::receptorLigand, Outcome::runs},
+      {"-d 24 MB", RLIMIT_DATA, 24 * kMB, example, Outcome::refusedAtStart},
+      {"-d 0.8 of the need", RLIMIT_DATA, scaled(need.data, 0.8), example, Outcome::refusedAtStart},
+      {"-v 0.8 of the need", RLIMIT_AS, scaled(need.addressSpace, 0.8), example, Outcome::refusedAtStart},
+      {"-d 1.6 times the need", RLIMIT_DATA, scaled(need.data, 1.6), example, Outcome::runs},
+      {"-v 1.6 times the need", RLIMIT_AS, scaled(need.addressSpace, 1.6), example, Outcome::runs},
+      {"-d 1.6 times the need, lattice", RLIMIT_DATA, scaled(need.data, 1.6), lattice, Outcome::refusedInBox},
+      {"-v 1.6 times the need, lattice", RLIMIT_AS, scaled(need.addressSpace, 1.6), lattice, Outcome::refusedInBox},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir folder;
-    QString error;
-    const QString description = writeDescription(c.run, folder, &error);
-    ASSERT_FALSE(description.isEmpty()) << error.toStdString();
-    // The user's environment as it is, the display's platform.
-    const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "xcb"},
-                                          {"TES_MEMORY_LIMIT_MB", QString()},
-                                          {"TES_PROBE_SDC", description},
-                                          {"TES_PROBE_CLOSE", "timed"},
-                                          {"TES_PROBE_SECONDS", "100000"},
-                                          {"TES_PROBE_CLOSE_MS", "2500"}};
+    SCOPED_TRACE(std::string(c.name) + ", need " + std::to_string(need.data / kMB) + " MB of data, " +
+                 std::to_string(need.addressSpace / kMB) + " MB of address space");
     QElapsedTimer clock;
     clock.start();
-    const test::LimitedRun limited =
-        test::runLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, c.resource, c.limitKb, 40000);
+    const test::LimitedRun limited = runProbe(c.description, c.resource, c.limitKb);
     const qint64 elapsedMs = clock.elapsed();
     ASSERT_TRUE(limited.ended) << "no end within the guard time";
     EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
     const std::string shown = limited.output.toStdString() + limited.errors.toStdString();
     switch (c.outcome) {
-      case Outcome::refusedAtStart:
+      case Outcome::refusedAtStart: {
         EXPECT_EQ(limited.exitCode, 1) << shown;
         EXPECT_TRUE(limited.errors.startsWith(QStringLiteral("Not enough memory: Runwright needs about "))) << shown;
+        const QString limitText = QStringLiteral(" beside any run, more than the %1 MB that the process's %2.\n")
+                                      .arg(c.limitKb * 1024 / 1000000)
+                                      .arg(c.resource == RLIMIT_AS
+                                               ? QStringLiteral("address-space limit allows (ulimit -v)")
+                                               : QStringLiteral("data-size limit allows (ulimit -d)"));
+        EXPECT_TRUE(limited.errors.endsWith(limitText)) << shown;
         EXPECT_FALSE(limited.output.contains(QStringLiteral("box: "))) << shown;
         // Before Qt, where no thread of it could wait: at once.
         EXPECT_LT(elapsedMs, 10000);
         break;
+      }
       case Outcome::refusedInBox:
         EXPECT_EQ(limited.exitCode, 1) << shown;
         EXPECT_EQ(limited.output.count(QStringLiteral("box: ")), 1) << shown;

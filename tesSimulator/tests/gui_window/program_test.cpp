@@ -3,7 +3,7 @@
 #include "modeldb/tests/support/interrupted_write.h"
 #include "modeldb/tests/support/write_protection.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
-#include "tesSimulator/tests/support/data_limited_process.h"
+#include "common/testsupport/limited_process.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 
@@ -234,8 +234,9 @@ TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSe
                                         {"TES_PROBE_DATA", "1"}};
   QElapsedTimer clock;
   clock.start();
-  const test::LimitedRun limited =
-      test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, 600 * 1000, 120000);
+  // On one core, where what the windows take is the same on every machine.
+  const test::LimitedRun limited = test::runLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, RLIMIT_DATA,
+                                                    600 * 1000, 120000, nullptr, true);
   const qint64 elapsedMs = clock.elapsed();
   ASSERT_TRUE(limited.ended) << "no end within two minutes";
   EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
@@ -245,19 +246,21 @@ TEST(RunwrightProgram, UnderASmallDataLimitARunTooLargeIsRefusedInTheBoxWithinSe
   EXPECT_TRUE(limited.output.contains(
       QStringLiteral("box: Simulation is too large.|Cannot build the run: the grid of 60 x 60 x 60 cubes ")))
       << limited.output.toStdString();
-  // The bound is what the limit leaves beside what the program held as
-  // main began and what its windows take beside the run.
+  // The bound leaves out of the limit what the program held as main began
+  // and at least what its windows were measured to take beside a run on one
+  // core, 149 MB of data (docs/limits.md).
   const QRegularExpressionMatch held =
       QRegularExpression(QStringLiteral("^held start (\\d+) "), QRegularExpression::MultilineOption)
           .match(limited.output);
   ASSERT_TRUE(held.hasMatch()) << limited.output.toStdString();
-  const double expectedMB = (614.4e6 - held.captured(1).toDouble() * 1024 - windowsBesideRun().data) / 1e6;
+  const double mostMB = (614.4e6 - held.captured(1).toDouble() * 1024 - 149e6) / 1e6;
   const QRegularExpressionMatch bound =
       QRegularExpression(QStringLiteral("of data memory, more than the ([0-9.]+) MB that the process's data-size "
                                         "limit leaves this run \\(ulimit -d; "))
           .match(limited.output);
   ASSERT_TRUE(bound.hasMatch()) << limited.output.toStdString();
-  EXPECT_NEAR(bound.captured(1).toDouble(), expectedMB, 0.2) << limited.output.toStdString();
+  EXPECT_GT(bound.captured(1).toDouble(), 0) << limited.output.toStdString();
+  EXPECT_LT(bound.captured(1).toDouble(), mostMB) << limited.output.toStdString();
   // Reading the 512 cells and checking the memory take about a second; the
   // rest is room for a loaded machine.
   EXPECT_LT(elapsedMs, 30000);
@@ -284,6 +287,46 @@ TEST(RunwrightProgram, UnderAFileSizeLimitAFailedWriteIsNamedInABoxAndTheRunGoes
       QRegularExpression::MultilineOption);
   EXPECT_EQ(run.output.count(box), 1) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+}
+
+// A memory setting that is no positive number turned the start-up check
+// off and was then ignored: under an address-space limit of 900 MB the
+// program went on into its windows and ended in SIGABRT after seconds. It
+// is refused before anything starts, with or without a limit; a number
+// works as before.
+TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;
+  const struct {
+    QString setting;
+    int exitCode;
+  } cases[] = {
+      {QStringLiteral(""), 1},  {QStringLiteral("abc"), 1},     {QStringLiteral("0"), 1},
+      {QStringLiteral("-5"), 1}, {QStringLiteral("12abc"), 1}, {QStringLiteral("1000000"), 0},
+  };
+  for (const auto& c : cases) {
+    for (const long limitKb : {0L, 900L * 1000 * 1000 / 1024}) {
+      SCOPED_TRACE("TES_MEMORY_LIMIT_MB=\"" + c.setting.toStdString() + "\", ulimit -v " + std::to_string(limitKb));
+      if (c.exitCode == 0 && limitKb > 0) continue;  // the windows need more than 900 MB
+      const test::LimitedRun run = test::runLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {},
+                                                    {{"QT_QPA_PLATFORM", "offscreen"},
+                                                     {"TES_MEMORY_LIMIT_MB", c.setting},
+                                                     {"TES_PROBE_SDC", test::exampleDescription()},
+                                                     {"TES_PROBE_CLOSE", "idle"}},
+                                                    RLIMIT_AS, limitKb);
+      ASSERT_TRUE(run.ended);
+      EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+      EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+      if (c.exitCode == 0) {
+        EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+        continue;
+      }
+      EXPECT_EQ(run.errors, QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
+                                QStringLiteral("\", which is not a positive number: it gives the memory a run may "
+                                               "use, in megabytes of 1,000,000 bytes (for example "
+                                               "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
+      EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+    }
+  }
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {

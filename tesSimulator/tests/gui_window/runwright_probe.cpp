@@ -19,7 +19,7 @@
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
-#include "tesSimulator/tests/support/data_limited_process.h"
+#include "common/testsupport/limited_process.h"
 
 #include <QApplication>
 #include <QDateTime>

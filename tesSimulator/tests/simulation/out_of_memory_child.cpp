@@ -11,7 +11,7 @@
 #include "common/memory_reserve.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
-#include "tesSimulator/tests/support/data_limited_process.h"
+#include "common/testsupport/limited_process.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 // itself. The limits are set from a run without one: half of what the build
 // maps, just under it, and between the build and the end of two passes.
 #include "tesSimulator/tests/simulation/driver_examples.h"
-#include "tesSimulator/tests/support/data_limited_process.h"
+#include "common/testsupport/limited_process.h"
 
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"

@@ -1,0 +1,199 @@
+// The real Shapewright under data and address-space limits, as `ulimit -d`
+// and `ulimit -v` set them, on a real display with the system's GL driver
+// (Xvfb), driven with xdotool: a design of two cells loaded through the
+// program's own file dialog and drawn. Without a display these tests are
+// skipped.
+#include "common/testsupport/limited_process.h"
+#include "shapewright/shapewright_widget.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr long kMB = 1000 * 1000 / 1024;  // kB in a megabyte of the messages
+constexpr char kTwoCells[] = TES_TEST_SOURCE_DIR "/../../examples/two_cells.geo";
+
+// Runs xdotool; its standard output, empty when it failed or took too long.
+QString xdotool(const QStringList& arguments, int timeoutMs = 20000) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  if (!tool.waitForFinished(timeoutMs)) {
+    tool.kill();
+    tool.waitForFinished();
+    return QString();
+  }
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return QString();
+  return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+// Where the Load button lies in the program's window: the window made
+// here, at the size the program opens it, has the same layout.
+QPoint loadButtonInWindow() {
+  ShapewrightWidget window(nullptr);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return QPoint();
+  const QPushButton* load = window.loadButton();
+  return load->mapTo(&window, load->rect().center());
+}
+
+// The share of the middle of the 3-D view (the window's right part) that
+// is drawn in other colours than its background, as the screen shows it.
+double drawnShareOfView(const QString& windowId, const QString& screenshot) {
+  QProcess grab;
+  grab.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, screenshot});
+  if (!grab.waitForFinished(20000) || grab.exitCode() != 0) return 0;
+  const QImage image(screenshot);
+  if (image.isNull()) return 0;
+  QHash<QRgb, int> counts;
+  int pixels = 0;
+  for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+    for (int x = image.width() * 5 / 8; x < image.width() * 7 / 8; ++x, ++pixels) ++counts[image.pixel(x, y)];
+  int background = 0;
+  for (const int count : counts) background = std::max(background, count);
+  return pixels == 0 ? 0 : 1.0 - static_cast<double>(background) / pixels;
+}
+
+// The program started under the limit (kB, 0 for none), its window found,
+// two_cells.geo loaded through its dialog and drawn.
+struct Session {
+  Tessura::test::MemoryPeaks peaks;
+  bool windowShown = false;
+  bool loaded = false;
+  double drawnShare = 0;  // of the view once the design was loaded
+  Tessura::test::LimitedRun run;
+};
+
+Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot) {
+  Session session;
+  Tessura::test::DataLimitedProcess process(limitKb, resource);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // The program's own file dialog, which xdotool can type into.
+  environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringList());
+  if (!process.waitForStarted()) return session;
+  const QString pid = QString::number(process.processId());
+  // Read every few milliseconds while the steps below wait.
+  QThread* reader = QThread::create([&session, &process, pid] {
+    while (process.state() != QProcess::NotRunning && !QThread::currentThread()->isInterruptionRequested()) {
+      session.peaks.read(pid.toLongLong());
+      QThread::msleep(5);
+    }
+  });
+  reader->start();
+  // Looked for as long as the program is there: one refused ends at once.
+  QString window;
+  QElapsedTimer waited;
+  waited.start();
+  while (window.isEmpty() && !process.waitForFinished(200) && waited.elapsed() < 30000)
+    window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                      QStringLiteral("--name"), QStringLiteral("Shapewright")})
+                 .section(QLatin1Char('\n'), 0, 0);
+  session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
+  if (session.windowShown) {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(loadButton.x()),
+             QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const QString dialog =
+        xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")});
+    if (!dialog.isEmpty()) {
+      xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
+               QStringLiteral("5"), QString::fromLatin1(kTwoCells)});
+      xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
+      // Loaded and drawn: the view has its cells, and the program is still there.
+      session.loaded = !process.waitForFinished(5000);
+      if (session.loaded) session.drawnShare = drawnShareOfView(window, screenshot);
+    }
+  }
+  const bool endedByItself = process.state() == QProcess::NotRunning || process.waitForFinished(2000);
+  if (!endedByItself) {
+    process.kill();
+    process.waitForFinished();
+  }
+  reader->requestInterruption();
+  reader->wait();
+  delete reader;
+  session.run.ended = endedByItself;
+  session.run.crashed = endedByItself && process.exitStatus() != QProcess::NormalExit;
+  session.run.exitCode = process.exitCode();
+  session.run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+  session.run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+  return session;
+}
+
+// The program's need is measured here on this machine, without a limit:
+// its window with two cells loaded and drawn. Under a limit clearly below it
+// the program ends at once, before any window, with exit code 1 and the
+// limit named on standard error (where it started, it crashed in the GL
+// driver or in VTK, or hung in the GL driver under the view's drawing). A
+// limit comfortably above it lets it load and draw the design.
+TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (!Tessura::test::kDataLimitsReachTheProgram) GTEST_SKIP() << Tessura::test::kDataLimitsSkipReason;
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const QPoint loadButton = loadButtonInWindow();
+  ASSERT_FALSE(loadButton.isNull());
+  const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_limit_%1.png");
+
+  const Session unlimited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(QStringLiteral("none")));
+  ASSERT_TRUE(unlimited.loaded) << unlimited.run.errors.toStdString();
+  // The two cells fill a third of it; the empty view has only its axes.
+  ASSERT_GT(unlimited.drawnShare, 0.15) << "the design was not drawn";
+  const Tessura::test::MemoryPeaks& need = unlimited.peaks;
+  const auto scaled = [](long kb, double factor) { return static_cast<long>(static_cast<double>(kb) * factor); };
+
+  const struct {
+    const char* name;
+    int resource;
+    long limitKb;
+    bool starts;
+  } cases[] = {
+      {"-d 0.8 of the need", RLIMIT_DATA, scaled(need.data, 0.8), false},
+      {"-v 0.8 of the need", RLIMIT_AS, scaled(need.addressSpace, 0.8), false},
+      {"-d 1.6 times the need", RLIMIT_DATA, scaled(need.data, 1.6), true},
+      {"-v 1.6 times the need", RLIMIT_AS, scaled(need.addressSpace, 1.6), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", need " + std::to_string(need.data / kMB) + " MB of data, " +
+                 std::to_string(need.addressSpace / kMB) + " MB of address space");
+    const Session limited =
+        startAndLoad(c.resource, c.limitKb, loadButton, shots.arg(QString::fromLatin1(c.name).replace(' ', '_')));
+    const std::string errors = limited.run.errors.toStdString();
+    if (!c.starts) {
+      ASSERT_TRUE(limited.run.ended);
+      EXPECT_FALSE(limited.run.crashed) << errors;
+      EXPECT_EQ(limited.run.exitCode, 1) << errors;
+      EXPECT_FALSE(limited.windowShown);
+      EXPECT_TRUE(limited.run.errors.startsWith(QStringLiteral("Not enough memory: Shapewright needs about ")))
+          << errors;
+      const QString limitText = QStringLiteral(" of %3, more than the %1 MB that the process's %2.\n")
+                                    .arg(c.limitKb * 1024 / 1000000)
+                                    .arg(c.resource == RLIMIT_AS
+                                             ? QStringLiteral("address-space limit allows (ulimit -v)")
+                                             : QStringLiteral("data-size limit allows (ulimit -d)"))
+                                    .arg(c.resource == RLIMIT_AS ? QStringLiteral("address space")
+                                                                 : QStringLiteral("data memory"));
+      EXPECT_TRUE(limited.run.errors.endsWith(limitText)) << errors;
+      continue;
+    }
+    EXPECT_TRUE(limited.windowShown) << errors;
+    EXPECT_TRUE(limited.loaded) << errors;
+    EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn";
+    EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
+  }
+}
+
+}  // namespace
