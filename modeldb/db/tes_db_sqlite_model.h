@@ -170,6 +170,11 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool molDeleteMcpMcps(const QString& orvixId);
   bool molDeleteMcpStates(const QString& orvixId);
   bool molDeleteMcps(const QString& orvixId);
+  // The molecule's sites, or components, but those of the listed ids: a
+  // save updates the rows of the parts it keeps, so that what the user did
+  // not change stays as stored.
+  bool molDeleteBstsExcept(const QString& orvixId, const QStringList& kept);
+  bool molDeleteMcpsExcept(const QString& orvixId, const QStringList& kept);
   // Sites, neighbour pairs, states, components, the molecule and its
   // references, all or none.
   bool molDelete(const QString& orvixId);

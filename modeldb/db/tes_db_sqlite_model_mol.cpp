@@ -45,8 +45,8 @@ bool TesDbSqliteModel::molUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& memAssocStatus, const QString& annotation, const QString& color,
                                  const QString& graphicsInfo) {
   return statement(QStringLiteral("update mol set shortName = ?, fullName = ?, category = ?, diffCoeff = ?, "
-                                  "type = ?, memAssocStatus = ?, annotation = ?, color = ?, graphicsInfo = ? "
-                                  "where orvixId = ?"))
+                                  "type = ?, memAssocStatus = ?, %1, color = ?, graphicsInfo = ? "
+                                  "where orvixId = ?").arg(annotationAssignment()))
       .bindAll({shortName, fullName, category, diffCoeff, type, memAssocStatus, annotation, color, graphicsInfo,
                 orvixId})
       .run();
@@ -190,6 +190,27 @@ bool TesDbSqliteModel::molDeleteBsts(const QString& orvixId) {
 
 bool TesDbSqliteModel::molDeleteMcpMcps(const QString& orvixId) {
   return statement(QStringLiteral("delete from mcpmcp where molOrvixId = ?")).bind(orvixId).run();
+}
+
+namespace {
+
+// "delete from <table> where molOrvixId = ?" and no id of `kept`.
+QString deleteExceptSql(const QString& table, int kept) {
+  QStringList marks;
+  for (int i = 0; i < kept; ++i) marks << QStringLiteral("?");
+  QString sql = QStringLiteral("delete from %1 where molOrvixId = ?").arg(table);
+  if (kept > 0) sql += QStringLiteral(" and orvixId not in (%1)").arg(marks.join(QStringLiteral(", ")));
+  return sql;
+}
+
+}  // namespace
+
+bool TesDbSqliteModel::molDeleteBstsExcept(const QString& orvixId, const QStringList& kept) {
+  return statement(deleteExceptSql(QStringLiteral("bst"), kept.size())).bind(orvixId).bindAll(kept).run();
+}
+
+bool TesDbSqliteModel::molDeleteMcpsExcept(const QString& orvixId, const QStringList& kept) {
+  return statement(deleteExceptSql(QStringLiteral("mcp"), kept.size())).bind(orvixId).bindAll(kept).run();
 }
 
 bool TesDbSqliteModel::molDeleteMcpStates(const QString& orvixId) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "modeler/browser/tes_edit_template.h"
+#include "modeler/entities/kept_value.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <memory>
@@ -137,6 +139,12 @@ class CpxEdit : public TesEditTemplate {
   // While the page draws a stored complex itself, the scene's reports of
   // the bonds it makes are not user input.
   bool loading = false;
+  // Where the page drew a loaded complex against where its stored drawing
+  // places it: the page centres it, the save writes the stored place back.
+  QPointF drawingShift;
+  // The loaded complex's drawing as stored: written again while the page's
+  // drawing is the one it laid out at load.
+  tes::KeptDrawing storedDrawing;
   // Parts taken out of the complex and their items taken out of the scene;
   // mouse handling may still point at them until the page is cleared.
   std::vector<std::unique_ptr<QGraphicsItem>> removedItems;
