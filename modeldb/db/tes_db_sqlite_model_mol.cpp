@@ -194,23 +194,26 @@ bool TesDbSqliteModel::molDeleteMcpMcps(const QString& orvixId) {
 
 namespace {
 
-// "delete from <table> where molOrvixId = ?" and no id of `kept`.
-QString deleteExceptSql(const QString& table, int kept) {
-  QStringList marks;
-  for (int i = 0; i < kept; ++i) marks << QStringLiteral("?");
-  QString sql = QStringLiteral("delete from %1 where molOrvixId = ?").arg(table);
-  if (kept > 0) sql += QStringLiteral(" and orvixId not in (%1)").arg(marks.join(QStringLiteral(", ")));
-  return sql;
-}
+// The part tables a molecule's save writes anew.
+bool isPartTable(const QString& table) { return table == QLatin1String("mcp") || table == QLatin1String("bst"); }
 
 }  // namespace
 
-bool TesDbSqliteModel::molDeleteBstsExcept(const QString& orvixId, const QStringList& kept) {
-  return statement(deleteExceptSql(QStringLiteral("bst"), kept.size())).bind(orvixId).bindAll(kept).run();
+QStringList TesDbSqliteModel::molPartsWithoutAnnotation(const QString& table, const QString& orvixId) {
+  if (!isPartTable(table)) return {};
+  return statement(QStringLiteral("select orvixId from %1 where molOrvixId = ? and annotation is null").arg(table))
+      .bind(orvixId)
+      .firstColumn();
 }
 
-bool TesDbSqliteModel::molDeleteMcpsExcept(const QString& orvixId, const QStringList& kept) {
-  return statement(deleteExceptSql(QStringLiteral("mcp"), kept.size())).bind(orvixId).bindAll(kept).run();
+bool TesDbSqliteModel::keepAnnotationsMissing(const QString& table, const QStringList& orvixIds) {
+  if (!isPartTable(table)) return false;
+  for (const QString& id : orvixIds)
+    if (!statement(QStringLiteral("update %1 set annotation = null where orvixId = ? and annotation = ''").arg(table))
+             .bind(id)
+             .run())
+      return false;
+  return true;
 }
 
 bool TesDbSqliteModel::molDeleteMcpStates(const QString& orvixId) {

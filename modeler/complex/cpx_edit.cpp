@@ -221,7 +221,6 @@ void CpxEdit::clear() {
   assocSiteB = nullptr;
   showMoleculeTab(false);
   moveOnly = false;
-  drawingShift = QPointF();
   storedDrawing = tes::KeptDrawing();
   setContentChanged(false);
   removedItems.clear();
@@ -325,8 +324,7 @@ void CpxEdit::loadCpx(const QString& orvixId) {
     sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
   }
   for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) content->addSdcBstBstCpx(pair);
-  drawingShift = sdcCpx->getSceneTopLeft() - bounds.topLeft();
-  storedDrawing = tes::KeptDrawing(storedText, sdcCpx->getGraphicsInfoFrom(drawingShift));
+  storedDrawing = tes::KeptDrawing(storedText, sdcCpx->getGraphicsInfo());
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
@@ -614,7 +612,7 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   if (!transaction.isActive()) return false;
   if (!db.cpxSave(id, shortName, fullName, sdcCpx->getProperty(SdcKey::states),
                   sdcCpx->getProperty(SdcKey::annotation), fingerPrint,
-                  storedDrawing.toStore(sdcCpx->getGraphicsInfoFrom(drawingShift)),
+                  storedDrawing.toStore(sdcCpx->getGraphicsInfo()),
                   sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds))
     return false;
   // One accession row per complex: a second row would hide both from the loader.

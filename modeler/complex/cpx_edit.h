@@ -139,11 +139,9 @@ class CpxEdit : public TesEditTemplate {
   // While the page draws a stored complex itself, the scene's reports of
   // the bonds it makes are not user input.
   bool loading = false;
-  // Where the page drew a loaded complex against where its stored drawing
-  // places it: the page centres it, the save writes the stored place back.
-  QPointF drawingShift;
-  // The loaded complex's drawing as stored: written again while the page's
-  // drawing is the one it laid out at load.
+  // The loaded complex's drawing as stored (its place too: the page centres
+  // it): written again while the page's drawing is the one it laid out at
+  // load; a changed drawing is stored centred.
   tes::KeptDrawing storedDrawing;
   // Parts taken out of the complex and their items taken out of the scene;
   // mouse handling may still point at them until the page is cleared.

@@ -528,20 +528,16 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!transaction.isActive()) return false;
 
   QString id = sdcMol->getOrvixId();
+  QStringList bareMcps, bareBsts;
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
     if (id.isEmpty()) return false;
     sdcMol->setProperty(SdcKey::orvixId, id);
   } else {
-    // The parts the molecule keeps are updated in place, the others go.
-    QStringList keptMcps, keptBsts;
-    for (SdcMcp* mcp : sdcMol->getListSdcMcp()) {
-      if (!mcp->getOrvixId().isEmpty()) keptMcps << mcp->getOrvixId();
-      for (SdcBst* site : mcp->getListSdcBst())
-        if (!site->getOrvixId().isEmpty()) keptBsts << site->getOrvixId();
-    }
-    if (!db.molDeleteMcpStates(id) || !db.molDeleteBstsExcept(id, keptBsts) || !db.molDeleteMcpMcps(id) ||
-        !db.molDeleteMcpsExcept(id, keptMcps))
+    // Parts stored without an annotation keep it missing unless the user typed one.
+    bareMcps = db.molPartsWithoutAnnotation(QStringLiteral("mcp"), id);
+    bareBsts = db.molPartsWithoutAnnotation(QStringLiteral("bst"), id);
+    if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
       return false;
   }
   completeIdAndNames(sdcMol.get(), tesSdcType::mol, false);
@@ -597,5 +593,8 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!db.molDeleteMcpMcps(id)) return false;
   for (const auto& link : links)
     if (!db.mcpMcpInsert(id, link.first, link.second)) return false;
+  if (!db.keepAnnotationsMissing(QStringLiteral("mcp"), bareMcps) ||
+      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts))
+    return false;
   return transaction.commit();
 }
