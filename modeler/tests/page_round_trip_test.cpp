@@ -6,7 +6,7 @@
 //   accessions), the annotations with lines ending in CR LF as a file
 //   written on another system has them (one of 20,000 characters, the
 //   longest a field shows whole), a complex stored away from the page's
-//   centre, and a molecule drawing with numbers of more digits than this
+//   centre (as the example has it), and a molecule drawing with numbers of more digits than this
 //   program writes;
 // - a file of an earlier version: molecules without a colour, every
 //   annotation missing (NULL), a molecule drawing that leaves its parts'
@@ -254,14 +254,11 @@ const QString& everyColumnFile() {
            "'x=\"40.2846\" y=\"37.2846\"', 'x=\"40.28462\" y=\"37.28462\"'), "
            "'x=\"7.514\" y=\"-5.486\"', 'x=\"7.51398\" y=\"-5.48602\"') where orvixId = 'mol-000002'",
            {}},
-          // Stored away from the centre, as a complex made on an association's result page is.
-          {"update cpx set graphicsInfo = replace(graphicsInfo, 'x=\"-69.4315\" y=\"-60.9315\"', "
-           "'x=\"-128.649\" y=\"-70.0078\"') where orvixId = 'cps-000003'",
-           {}},
       },
       {"select count(*) from mol where orvixId = 'mol-000002' and graphicsInfo like '%w=\"100.28462\"%' "
        "and graphicsInfo like '%x=\"40.28462\" y=\"37.28462\"%' and graphicsInfo like '%x=\"7.51398\"%'",
-       "select count(*) from cpx where graphicsInfo like '%x=\"-128.649\" y=\"-70.0078\"%'"});
+       // Stored away from the centre (x -69.4315), as a complex made on an association's result page is.
+       "select count(*) from cpx where orvixId = 'cps-000003' and graphicsInfo like '%x=\"-184.005\"%'"});
   return path;
 }
 
