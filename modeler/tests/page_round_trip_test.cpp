@@ -247,16 +247,18 @@ const QString& everyColumnFile() {
           {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
            "('mol', 'mol-000002', 'Accession', 'P00533'), ('cpx', 'cps-000003', 'Accession', 'Q12345')",
            {}},
-          // Drawn by a program that writes more digits than this one.
-          {"update mol set graphicsInfo = replace(replace(replace(graphicsInfo, "
-           "'h=\"77.2846\" x=\"-70.2846\" y=\"-57.2846\" w=\"100.285\"', "
-           "'h=\"77.28462\" x=\"-70.28462\" y=\"-57.28462\" w=\"100.28462\"'), "
-           "'x=\"40.2846\" y=\"37.2846\"', 'x=\"40.28462\" y=\"37.28462\"'), "
-           "'x=\"7.514\" y=\"-5.486\"', 'x=\"7.51398\" y=\"-5.48602\"') where orvixId = 'mol-000002'",
+          // Drawn by a program that writes more digits than this one (attribute by
+          // attribute: their order in the text is the writer's).
+          {"update mol set graphicsInfo = replace(replace(replace(replace(replace(replace(replace(graphicsInfo, "
+           "'h=\"77.2846\"', 'h=\"77.28462\"'), 'x=\"-70.2846\"', 'x=\"-70.28462\"'), "
+           "'y=\"-57.2846\"', 'y=\"-57.28462\"'), 'w=\"100.285\"', 'w=\"100.28462\"'), "
+           "'x=\"40.2846\"', 'x=\"40.28462\"'), 'y=\"37.2846\"', 'y=\"37.28462\"'), "
+           "'x=\"7.514\"', 'x=\"7.51398\"') where orvixId = 'mol-000002'",
            {}},
       },
-      {"select count(*) from mol where orvixId = 'mol-000002' and graphicsInfo like '%w=\"100.28462\"%' "
-       "and graphicsInfo like '%x=\"40.28462\" y=\"37.28462\"%' and graphicsInfo like '%x=\"7.51398\"%'",
+      {"select count(*) from mol where orvixId = 'mol-000002' and graphicsInfo like '%h=\"77.28462\"%' "
+       "and graphicsInfo like '%w=\"100.28462\"%' and graphicsInfo like '%x=\"40.28462\"%' "
+       "and graphicsInfo like '%y=\"37.28462\"%' and graphicsInfo like '%x=\"7.51398\"%'",
        // Stored away from the centre (x -69.4315), as a complex made on an association's result page is.
        "select count(*) from cpx where orvixId = 'cps-000003' and graphicsInfo like '%x=\"-184.005\"%'"});
   return path;
