@@ -67,6 +67,13 @@ inline QHash<int, QString> entityRecord(Statement& select, const QString& orvixI
   return record;
 }
 
+// The "annotation = ?" of an entity row's update: an empty text leaves a
+// missing (NULL) annotation missing, as files of an earlier version hold it,
+// and empties a stored one; any other text is stored as given.
+inline QString annotationAssignment() {
+  return QStringLiteral("annotation = coalesce(nullif(?, ''), case when annotation is null then null else '' end)");
+}
+
 // The save of an entity row: insert when no row has the id, update when one
 // has, and refuse (printing duplicateLine) when several have.
 template <typename Insert, typename Update>

@@ -170,6 +170,12 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool molDeleteMcpMcps(const QString& orvixId);
   bool molDeleteMcpStates(const QString& orvixId);
   bool molDeleteMcps(const QString& orvixId);
+  // The ids of the molecule's components ("mcp") or sites ("bst") stored
+  // without an annotation (NULL, as files of an earlier version hold it),
+  // and the step after their rows were written anew: those written with an
+  // empty annotation get their missing one back.
+  QStringList molPartsWithoutAnnotation(const QString& table, const QString& orvixId);
+  bool keepAnnotationsMissing(const QString& table, const QStringList& orvixIds);
   // Sites, neighbour pairs, states, components, the molecule and its
   // references, all or none.
   bool molDelete(const QString& orvixId);

@@ -26,7 +26,7 @@ bool TesDbSqliteModel::bstUpdate(const QString& orvixId, const QString& molOrvix
                                  const QString& posIndex, const QString& shortName, const QString& fullName,
                                  const QString& annotation) {
   return statement(QStringLiteral("update bst set molOrvixId = ?, mcpPosIndex = ?, posIndex = ?, shortName = ?, "
-                                  "fullName = ?, annotation = ? where orvixId = ?"))
+                                  "fullName = ?, %1 where orvixId = ?").arg(annotationAssignment()))
       .bindAll({molOrvixId, mcpPosIndex, posIndex, shortName, fullName, annotation, orvixId})
       .run();
 }

@@ -37,7 +37,8 @@ bool TesDbSqliteModel::cadUpdate(const QString& orvixId, const QString& shortNam
   return statement(QStringLiteral("update cad set shortName = ?, fullName = ?, cpxAliasSrcOrvixId = ?, "
                                   "bst1OrvixId = ?, bst1MolPosIndex = ?, cpxAliasR1OrvixId = ?, "
                                   "cpx1MolMapCode = ?, cpxAliasR2OrvixId = ?, cpx2MolMapCode = ?, dissocRate = ?, "
-                                  "dissocType = ?, orientation = ?, annotation = ? where orvixId = ?"))
+                                  "dissocType = ?, orientation = ?, %1 where orvixId = ?")
+                       .arg(annotationAssignment()))
       .bindAll({shortName, fullName, cpxAliasSrcOrvixId, bst1OrvixId, bst1MolPosIndex, cpxAliasR1OrvixId,
                 cpx1MolMapCode, cpxAliasR2OrvixId, cpx2MolMapCode, dissocRate, dissocType, orientation, annotation,
                 orvixId})

@@ -53,7 +53,8 @@ bool TesDbSqliteModel::caiUpdate(const QString& orvixId, const QString& shortNam
                                   "bst1OrvixId = ?, bst1MolPosIndex = ?, cpx1MolMapCode = ?, "
                                   "cpxAlias2OrvixId = ?, bst2OrvixId = ?, bst2MolPosIndex = ?, "
                                   "cpx2MolMapCode = ?, assocRate = ?, assocType = ?, cpxAliasResultOrvixId = ?, "
-                                  "orientation = ?, annotation = ?, graphicsInfo = ? where orvixId = ?"))
+                                  "orientation = ?, %1, graphicsInfo = ? where orvixId = ?")
+                       .arg(annotationAssignment()))
       .bindAll({shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
                 cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
                 cpxAliasResultOrvixId, orientation, annotation, graphicsInfo, orvixId})

@@ -35,8 +35,9 @@ bool TesDbSqliteModel::cpxInsert(const QString& orvixId, const QString& shortNam
 bool TesDbSqliteModel::cpxUpdate(const QString& orvixId, const QString& shortName, const QString& fullName,
                                  const QString& states, const QString& annotation, const QString& fingerPrint,
                                  const QString& graphicsInfo, const QString& molCode, const QString& ringType) {
-  return statement(QStringLiteral("update cpx set shortName = ?, fullName = ?, states = ?, annotation = ?, "
-                                  "fingerPrint = ?, graphicsInfo = ?, molCode = ?, ringType = ? where orvixId = ?"))
+  return statement(QStringLiteral("update cpx set shortName = ?, fullName = ?, states = ?, %1, "
+                                  "fingerPrint = ?, graphicsInfo = ?, molCode = ?, ringType = ? where orvixId = ?")
+                       .arg(annotationAssignment()))
       .bindAll({shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType, orvixId})
       .run();
 }
@@ -50,6 +51,13 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
   tes::db::Transaction transaction(connection());
   if (!cpxInsert(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType))
     return false;
+  // A bond stored without an annotation (a file of an earlier version) and
+  // written again with an empty one keeps its annotation missing.
+  const QList<QStringList> bare = statement(QStringLiteral("select bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, "
+                                                           "bst2OrvixId from cpxBstBst "
+                                                           "where cpxOrvixId = ? and annotation is null"))
+                                      .bind(orvixId)
+                                      .rows();
   if (!deleteRecords(QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId"), orvixId) ||
       !deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), orvixId))
     return false;
@@ -57,6 +65,13 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
     if (!cpxMolInsert(orvixId, molOrvixIds.at(position), QString::number(position))) return false;
   for (const QStringList& bond : bonds)
     if (!cpxBstBstInsert(orvixId, bond.value(0), bond.value(1), bond.value(2), bond.value(3), bond.value(4)))
+      return false;
+  for (const QStringList& key : bare)
+    if (!statement(QStringLiteral("update cpxBstBst set annotation = null where cpxOrvixId = ? and bst1MolPosIndex = ? "
+                                  "and bst1OrvixId = ? and bst2MolPosIndex = ? and bst2OrvixId = ? and annotation = ''"))
+             .bind(orvixId)
+             .bindAll(key)
+             .run())
       return false;
   return transaction.commit();
 }

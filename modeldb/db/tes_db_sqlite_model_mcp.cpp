@@ -28,7 +28,7 @@ bool TesDbSqliteModel::mcpUpdate(const QString& orvixId, const QString& molOrvix
                                  const QString& shortName, const QString& fullName, const QString& location,
                                  const QString& annotation) {
   return statement(QStringLiteral("update mcp set molOrvixId = ?, posIndex = ?, shortName = ?, fullName = ?, "
-                                  "location = ?, annotation = ? where orvixId = ?"))
+                                  "location = ?, %1 where orvixId = ?").arg(annotationAssignment()))
       .bindAll({molOrvixId, posIndex, shortName, fullName, location, annotation, orvixId})
       .run();
 }

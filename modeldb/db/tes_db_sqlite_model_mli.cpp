@@ -125,7 +125,8 @@ bool TesDbSqliteModel::mliUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& dissocRate, const QString& annotation, const QString& graphicsInfo) {
   return statement(QStringLiteral("update mli set shortName = ?, fullName = ?, mol1OrvixId = ?, bst1OrvixId = ?, "
                                   "mol2OrvixId = ?, bst2OrvixId = ?, orientation = ?, assocRate = ?, "
-                                  "dissocRate = ?, annotation = ?, graphicsInfo = ? where orvixId = ?"))
+                                  "dissocRate = ?, %1, graphicsInfo = ? where orvixId = ?")
+                       .arg(annotationAssignment()))
       .bindAll({shortName, fullName, mol1OrvixId, bst1OrvixId, mol2OrvixId, bst2OrvixId, orientation, assocRate,
                 dissocRate, annotation, graphicsInfo, orvixId})
       .run();

@@ -45,8 +45,8 @@ bool TesDbSqliteModel::molUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& memAssocStatus, const QString& annotation, const QString& color,
                                  const QString& graphicsInfo) {
   return statement(QStringLiteral("update mol set shortName = ?, fullName = ?, category = ?, diffCoeff = ?, "
-                                  "type = ?, memAssocStatus = ?, annotation = ?, color = ?, graphicsInfo = ? "
-                                  "where orvixId = ?"))
+                                  "type = ?, memAssocStatus = ?, %1, color = ?, graphicsInfo = ? "
+                                  "where orvixId = ?").arg(annotationAssignment()))
       .bindAll({shortName, fullName, category, diffCoeff, type, memAssocStatus, annotation, color, graphicsInfo,
                 orvixId})
       .run();
@@ -190,6 +190,30 @@ bool TesDbSqliteModel::molDeleteBsts(const QString& orvixId) {
 
 bool TesDbSqliteModel::molDeleteMcpMcps(const QString& orvixId) {
   return statement(QStringLiteral("delete from mcpmcp where molOrvixId = ?")).bind(orvixId).run();
+}
+
+namespace {
+
+// The part tables a molecule's save writes anew.
+bool isPartTable(const QString& table) { return table == QLatin1String("mcp") || table == QLatin1String("bst"); }
+
+}  // namespace
+
+QStringList TesDbSqliteModel::molPartsWithoutAnnotation(const QString& table, const QString& orvixId) {
+  if (!isPartTable(table)) return {};
+  return statement(QStringLiteral("select orvixId from %1 where molOrvixId = ? and annotation is null").arg(table))
+      .bind(orvixId)
+      .firstColumn();
+}
+
+bool TesDbSqliteModel::keepAnnotationsMissing(const QString& table, const QStringList& orvixIds) {
+  if (!isPartTable(table)) return false;
+  for (const QString& id : orvixIds)
+    if (!statement(QStringLiteral("update %1 set annotation = null where orvixId = ? and annotation = ''").arg(table))
+             .bind(id)
+             .run())
+      return false;
+  return true;
 }
 
 bool TesDbSqliteModel::molDeleteMcpStates(const QString& orvixId) {

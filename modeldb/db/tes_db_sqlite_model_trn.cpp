@@ -41,7 +41,8 @@ bool TesDbSqliteModel::trnUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& annotation) {
   return statement(QStringLiteral("update trn set shortName = ?, fullName = ?, fromCpxAliasOrvixId = ?, "
                                   "toCpxAliasOrvixId = ?, toCpxMolMapCode = ?, transformationRate = ?, "
-                                  "isSameCpxSpecies = ?, orientation = ?, annotation = ? where orvixId = ?"))
+                                  "isSameCpxSpecies = ?, orientation = ?, %1 where orvixId = ?")
+                       .arg(annotationAssignment()))
       .bindAll({shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode, transformationRate,
                 isSameCpxSpecies, orientation, annotation, orvixId})
       .run();

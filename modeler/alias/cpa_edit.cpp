@@ -418,7 +418,7 @@ void CpaEdit::on_lineEdit_aliasName_textEdited(const QString& text) {
 
 void CpaEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the alias keeps its whole annotation
-  sdcCpx->setEditedProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
+  sdcCpx->setEditedProperty(SdcKey::annotation, annotationField_->text());
 }
 
 void CpaEdit::on_pushButton_save_clicked() { saveData(false); }

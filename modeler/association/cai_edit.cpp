@@ -288,7 +288,7 @@ void CaiEdit::loadCaiFields(const QHash<int, QString>& row) {
     return;
   }
   auto toPair = [this](int key, const QString& value) {
-    if (sbbc) sbbc->setProperty(key, value);
+    if (sbbc) sbbc->setReadProperty(key, value);
   };
   toPair(SdcKey::orvixId, row.value(TesDbField::orvixId));
   tes::setTextAtStart(ui.lineEdit_assocID, row.value(TesDbField::orvixId));
@@ -1068,7 +1068,10 @@ void CaiEdit::on_radioButton_cisOrientation_clicked(bool checked) { orientationC
 
 void CaiEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the association keeps its whole annotation
-  if (sbbc) sbbc->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText().trimmed());
+  // An edited annotation is stored trimmed, the one shown as it was stored.
+  if (sbbc)
+    sbbc->setProperty(SdcKey::annotation,
+                      annotationField_->isEdited() ? annotationField_->text().trimmed() : annotationField_->text());
   updateContentChanged(true);
 }
 
@@ -1302,14 +1305,14 @@ bool CaiEdit::saveData(bool silent) {
     return false;
   }
   tes::setTextAtStart(ui.lineEdit_assocID, finalId);
-  QString shortName = sbbc->getProperty(SdcKey::shortName);
+  QString shortName = sbbc->valueToStore(SdcKey::shortName);
   if (shortName.isEmpty()) shortName = finalId;
   if (!Tes::isUniqueShortName(kCaiType, shortName, finalId))
     return inform(QStringLiteral("Association name '") + shortName +
                   QStringLiteral("' has already been used, please define a new one and save again."));
-  QString fullName = sbbc->getProperty(SdcKey::fullName);
+  QString fullName = sbbc->valueToStore(SdcKey::fullName);
   if (fullName.isEmpty()) fullName = shortName;
-  auto property = [this](int key) { return sbbc->getProperty(key); };
+  auto property = [this](int key) { return sbbc->valueToStore(key); };
   // The rule the user gave up goes only together with this write.
   tes::page_save::beginWrite(silent);
   const bool stored = tes::rules::storeConfirmedRule(

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QStandardItem>
 #include <QTextEdit>
 #include <QTextOption>
@@ -97,22 +98,33 @@ AnnotationField::AnnotationField(QTextEdit* edit) : QObject(edit), edit_(edit) {
   }
 }
 
+AnnotationField::AnnotationField(QTextEdit* edit, QLabel* note) : QObject(edit), edit_(edit), note_(note) {
+  note_->setWordWrap(true);
+  note_->hide();
+}
+
 void AnnotationField::show(const QString& annotation) {
   if (!edit_) return;
   const Excerpt excerpt = plainExcerpt(annotation);
   // Set before the text: the text's change must not store the excerpt.
   shortened_ = excerpt.shortened;
-  given_ = excerpt.shortened ? annotation : QString();
+  given_ = annotation;
   edit_->setReadOnly(readOnly_ || shortened_);
   setWrapFor(edit_, excerpt.shown);
-  edit_->setPlainText(excerpt.shown);
+  {
+    // The text's change is not the user's: it stores the annotation as given.
+    const QScopedValueRollback<bool> showing(showing_, true);
+    edit_->setPlainText(excerpt.shown);
+  }
+  shownAs_ = edit_->toPlainText();
   note_->setText(excerpt.shortened ? shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
   note_->setVisible(excerpt.shortened);
 }
 
-QString AnnotationField::text() const {
-  if (shortened_) return given_;
-  return edit_ ? edit_->toPlainText() : QString();
+QString AnnotationField::text() const { return isEdited() ? edit_->toPlainText() : given_; }
+
+bool AnnotationField::isEdited() const {
+  return !shortened_ && !showing_ && edit_ && edit_->toPlainText() != shownAs_;
 }
 
 void AnnotationField::setReadOnly(bool readOnly) {

@@ -63,18 +63,25 @@ QStandardItem* shortenedRow(const QString& beginning, qint64 length, const QStri
 // its beginning, read-only, with the note of shortenedNote under the field.
 // While the annotation is shown in part, the field's text is not the
 // annotation: the page stores text(), and its change slot writes nothing
-// when isShortened().
+// when isShortened(). A text edit does not give back every text as it was
+// given (carriage returns go, a missing annotation comes back empty), so
+// text() answers the annotation as given until the user changes the
+// field's text.
 class AnnotationField : public QObject {
   Q_OBJECT
 
  public:
   // The note is placed under the edit, in the edit's place in its layout.
   explicit AnnotationField(QTextEdit* edit);
+  // The same with a note the form already has in its place.
+  AnnotationField(QTextEdit* edit, QLabel* note);
 
   void show(const QString& annotation);
   bool isShortened() const { return shortened_; }
   // The annotation to store.
   QString text() const;
+  // True when the user changed the field's text from the annotation shown.
+  bool isEdited() const;
   // A field shown in part stays read-only.
   void setReadOnly(bool readOnly);
   QLabel* note() const { return note_; }
@@ -84,7 +91,9 @@ class AnnotationField : public QObject {
   QLabel* note_ = nullptr;
   bool readOnly_ = false;
   bool shortened_ = false;
+  bool showing_ = false;
   QString given_;
+  QString shownAs_;  // the field's text for given_
 };
 
 // A name field of an editor page: names a line edit can hold are shown whole;

@@ -221,6 +221,7 @@ void CpxEdit::clear() {
   assocSiteB = nullptr;
   showMoleculeTab(false);
   moveOnly = false;
+  storedDrawing = tes::KeptDrawing();
   setContentChanged(false);
   removedItems.clear();
   removedSdcs.clear();
@@ -296,8 +297,10 @@ void CpxEdit::editCpx(QString orvixId) { loadCpx(orvixId); }
 
 void CpxEdit::loadCpx(const QString& orvixId) {
   TesShareXml::EntityDrawing drawing;
+  QString storedText;
   if (!orvixId.isEmpty() && Tes::dbModel) {
-    drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId), kCpxTable, orvixId);
+    storedText = Tes::dbModel->getGraphicsInfo(kCpxTable, orvixId);
+    drawing = TesShareXml::readEntityDrawing(storedText, kCpxTable, orvixId);
     // A stored species that cannot be drawn would open without molecules:
     // the user is told why, and the page keeps what it shows. (Asked only
     // then, and without the annotation, which the page reads once below.)
@@ -321,6 +324,7 @@ void CpxEdit::loadCpx(const QString& orvixId) {
     sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
   }
   for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) content->addSdcBstBstCpx(pair);
+  storedDrawing = tes::KeptDrawing(storedText, sdcCpx->getGraphicsInfo());
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
@@ -607,7 +611,8 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   tes::db::Transaction transaction(db.connection());
   if (!transaction.isActive()) return false;
   if (!db.cpxSave(id, shortName, fullName, sdcCpx->getProperty(SdcKey::states),
-                  sdcCpx->getProperty(SdcKey::annotation), fingerPrint, sdcCpx->getGraphicsInfo(),
+                  sdcCpx->getProperty(SdcKey::annotation), fingerPrint,
+                  storedDrawing.toStore(sdcCpx->getGraphicsInfo()),
                   sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds))
     return false;
   // One accession row per complex: a second row would hide both from the loader.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "modeler/browser/tes_edit_template.h"
+#include "modeler/entities/kept_value.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <memory>
@@ -137,6 +139,10 @@ class CpxEdit : public TesEditTemplate {
   // While the page draws a stored complex itself, the scene's reports of
   // the bonds it makes are not user input.
   bool loading = false;
+  // The loaded complex's drawing as stored (its place too: the page centres
+  // it): written again while the page's drawing is the one it laid out at
+  // load; a changed drawing is stored centred.
+  tes::KeptDrawing storedDrawing;
   // Parts taken out of the complex and their items taken out of the scene;
   // mouse handling may still point at them until the page is cleared.
   std::vector<std::unique_ptr<QGraphicsItem>> removedItems;

@@ -38,5 +38,5 @@ void TesDetailsBst::on_lineEdit_bstFullName_textEdited(QString text) { writeProp
 
 void TesDetailsBst::on_textEdit_bstAnnotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the site keeps its whole annotation
-  writeProperty(SdcKey::annotation, ui->textEdit_bstAnnotation->toPlainText());
+  writeProperty(SdcKey::annotation, annotationField_->text());
 }

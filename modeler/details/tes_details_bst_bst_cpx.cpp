@@ -34,5 +34,5 @@ void TesDetailsBstBstCpx::on_lineEdit_bstbstcpxFullName_textEdited(QString text)
 
 void TesDetailsBstBstCpx::on_textEdit_cpxAnnotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the pair keeps its whole annotation
-  writeProperty(SdcKey::annotation, ui->textEdit_cpxAnnotation->toPlainText());
+  writeProperty(SdcKey::annotation, annotationField_->text());
 }

@@ -70,7 +70,7 @@ void TesDetailsCpx::on_lineEdit_cpxFullName_textChanged(QString text) { writePro
 
 void TesDetailsCpx::on_textEdit_cpxAnnotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the complex keeps its whole annotation
-  writeProperty(SdcKey::annotation, ui->textEdit_cpxAnnotation->toPlainText());
+  writeProperty(SdcKey::annotation, annotationField_->text());
 }
 
 void TesDetailsCpx::on_lineEdit_accession_textChanged(QString text) {

@@ -109,7 +109,7 @@ void TesDetailsMcp::on_lineEdit_mcpFullName_textEdited(QString text) { writeProp
 
 void TesDetailsMcp::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the component keeps its whole annotation
-  writeProperty(SdcKey::annotation, ui->textEdit_annotation->toPlainText());
+  writeProperty(SdcKey::annotation, annotationField_->text());
 }
 
 void TesDetailsMcp::on_pushButton_mcpStatesAddRemove_clicked() {

@@ -12,7 +12,7 @@ TesDetailsMli::TesDetailsMli(bool editable, QWidget* parent)
   ui->setupUi(this);
   nameField_ = new tes::long_text::NameField(ui->lineEdit_mliShortName);
   tes::setLineEditReadOnly(ui->lineEdit_mliOrvixId, true);
-  ui->label_mliAnnotationShortened->hide();
+  annotationField_ = new tes::long_text::AnnotationField(ui->textEdit_mliAnnotation, ui->label_mliAnnotationShortened);
 }
 
 TesDetailsMli::~TesDetailsMli() = default;
@@ -26,19 +26,7 @@ void TesDetailsMli::showSdc() {
     ui->lineEdit_mliOrvixId->setText(id);
   nameField_->show(sdc->getProperty(SdcKey::shortName));
   ui->lineEdit_mliFullName->setText(sdc->getProperty(SdcKey::fullName));
-  showAnnotation(sdc->getProperty(SdcKey::annotation));
-}
-
-void TesDetailsMli::showAnnotation(const QString& annotation) {
-  const tes::long_text::Excerpt excerpt = tes::long_text::plainExcerpt(annotation);
-  // Set before the text: the text's change must not store the excerpt.
-  annotationShortened_ = excerpt.shortened;
-  ui->textEdit_mliAnnotation->setReadOnly(excerpt.shortened);
-  tes::long_text::setWrapFor(ui->textEdit_mliAnnotation, excerpt.shown);
-  ui->textEdit_mliAnnotation->setPlainText(excerpt.shown);
-  ui->label_mliAnnotationShortened->setText(
-      excerpt.shortened ? tes::long_text::shortenedNote(excerpt.shown.size(), excerpt.length) : QString());
-  ui->label_mliAnnotationShortened->setVisible(excerpt.shortened);
+  annotationField_->show(sdc->getProperty(SdcKey::annotation));
 }
 
 void TesDetailsMli::on_lineEdit_mliOrvixId_textChanged(QString text) {
@@ -53,6 +41,6 @@ void TesDetailsMli::on_lineEdit_mliShortName_textChanged(QString text) {
 void TesDetailsMli::on_lineEdit_mliFullName_textChanged(QString text) { writeProperty(SdcKey::fullName, text); }
 
 void TesDetailsMli::on_textEdit_mliAnnotation_textChanged() {
-  if (annotationShortened_) return;  // the entity keeps its whole annotation
-  writeProperty(SdcKey::annotation, ui->textEdit_mliAnnotation->toPlainText());
+  if (annotationField_->isShortened()) return;  // the entity keeps its whole annotation
+  writeProperty(SdcKey::annotation, annotationField_->text());
 }

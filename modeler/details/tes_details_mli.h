@@ -34,9 +34,7 @@ class TesDetailsMli : public TesDetails {
   void on_textEdit_mliAnnotation_textChanged();
 
  private:
-  void showAnnotation(const QString& annotation);
-
   std::unique_ptr<Ui::TesDetailsMliClass> ui;
   tes::long_text::NameField* nameField_ = nullptr;
-  bool annotationShortened_ = false;
+  tes::long_text::AnnotationField* annotationField_ = nullptr;
 };

@@ -138,7 +138,7 @@ void TesDetailsMol::on_comboBox_molType_activated(QString type) { writeProperty(
 
 void TesDetailsMol::on_textEdit_molAnnotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the molecule keeps its whole annotation
-  writeProperty(SdcKey::annotation, ui->textEdit_molAnnotation->toPlainText());
+  writeProperty(SdcKey::annotation, annotationField_->text());
 }
 
 void TesDetailsMol::refillCategories(const QString& listKey, const QString& category, bool emptyForReceptor) {

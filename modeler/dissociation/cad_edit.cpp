@@ -321,7 +321,7 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
       {TesDbField::cpx1MolMapCode, SdcKey::cpx1MolMapCode},
       {TesDbField::cpxAliasR2OrvixId, SdcKey::cpxAliasR2OrvixId},
       {TesDbField::cpx2MolMapCode, SdcKey::cpx2MolMapCode}};
-  for (const auto& [field, key] : fields) sdcCad->setProperty(key, row.value(field));
+  for (const auto& [field, key] : fields) sdcCad->setReadProperty(key, row.value(field));
 
   tes::setTextAtStart(ui.lineEdit_cadOrvixId, sdcCad->getProperty(SdcKey::orvixId));
   nameField_->show(sdcCad->getProperty(SdcKey::shortName));
@@ -856,7 +856,7 @@ bool CadEdit::saveData(bool silent) {
   }
   tes::setTextAtStart(ui.lineEdit_cadOrvixId, cadId);
 
-  QString shortName = sdcCad->getProperty(SdcKey::shortName);
+  QString shortName = sdcCad->valueToStore(SdcKey::shortName);
   if (shortName.isEmpty()) {
     shortName = cadId;
   } else if (!Tes::isUniqueShortName(kCadType, shortName, cadId)) {
@@ -864,10 +864,10 @@ bool CadEdit::saveData(bool silent) {
                   QStringLiteral("Dissociation name '") + shortName +
                       QStringLiteral("' has already been used, please define a new one and save again."));
   }
-  QString fullName = sdcCad->getProperty(SdcKey::fullName);
+  QString fullName = sdcCad->valueToStore(SdcKey::fullName);
   if (fullName.isEmpty()) fullName = shortName;
 
-  const auto prop = [this](int key) { return sdcCad->getProperty(key); };
+  const auto prop = [this](int key) { return sdcCad->valueToStore(key); };
   TesDbSqliteModel& db = *Tes::dbModel;
   tes::page_save::beginWrite(silent);
   const bool stored = tes::rules::storeConfirmedRule(
@@ -1006,7 +1006,7 @@ void CadEdit::on_lineEdit_dissocRate_textEdited(const QString& text) {
 
 void CadEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the dissociation keeps its whole annotation
-  sdcCad->setProperty(SdcKey::annotation, ui.textEdit_annotation->toPlainText());
+  sdcCad->setProperty(SdcKey::annotation, annotationField_->text());
   markChanged(true);
 }
 

@@ -78,6 +78,13 @@ void Sdc::setEditedProperty(int key, const QString& value) {
   if (emptied) notifyChanged();
 }
 
+void Sdc::setReadProperty(int key, const QString& read, const QString& inPlace) {
+  setProperty(key, inPlace);
+  readValues.insert(key, tes::KeptValue(read, inPlace));
+}
+
+QString Sdc::valueToStore(int key) { return readValues.value(key).toStore(getProperty(key)); }
+
 void Sdc::removeProperty(int key) {
   if (key == SdcKey::annotation) readAnnotationWhenAsked(QString(), QString());
   properties.remove(key);
@@ -238,6 +245,7 @@ void Sdc::clear() {
     if (hasChildRow(child)) removeRow(static_cast<QStandardItem*>(child)->row());
   }
   properties.clear();
+  readValues.clear();
   setProperty(SdcKey::shortName, QString());
   parentSdc = nullptr;
   highlighted = false;
@@ -373,6 +381,7 @@ QHash<int, QString> Sdc::getHashProperty() const { return properties; }
 
 void Sdc::copyPropertiesTo(Sdc* other) {
   for (auto it = properties.cbegin(); it != properties.cend(); ++it) other->setProperty(it.key(), it.value());
+  for (auto it = readValues.cbegin(); it != readValues.cend(); ++it) other->readValues.insert(it.key(), it.value());
   // An annotation still to be read goes over as such: read when asked, the same text.
   if (!annotationTable.isEmpty()) other->readAnnotationWhenAsked(annotationTable, annotationOrvixId);
   if (!QStandardItem::hasChildren()) return;
@@ -382,6 +391,7 @@ void Sdc::copyPropertiesTo(Sdc* other) {
 
 void Sdc::clearProperties() {
   properties.clear();
+  readValues.clear();
   readAnnotationWhenAsked(QString(), QString());
 }
 

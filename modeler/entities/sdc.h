@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modeler/entities/kept_value.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -118,6 +120,13 @@ class Sdc : public QObject, public QStandardItem {
   // field emptied by the user signals a change too, so that its page counts
   // it as unsaved content.
   void setEditedProperty(int key, const QString& value);
+  // A value read from the model, put in place as `inPlace` (a default for
+  // an empty one, say): valueToStore answers the value as read until the
+  // property is changed from `inPlace`.
+  void setReadProperty(int key, const QString& read, const QString& inPlace);
+  void setReadProperty(int key, const QString& read) { setReadProperty(key, read, read); }
+  // The value a save writes for the property: as read while unchanged.
+  QString valueToStore(int key);
   virtual void removeProperty(int key);
   virtual QRectF getRectAtPoint(const QPointF& p);
   virtual QList<Sdc*> getListChildSdc();
@@ -228,6 +237,8 @@ class Sdc : public QObject, public QStandardItem {
   bool hasChildRow(Sdc* child);
 
   QHash<int, QString> properties;
+  // The values read from the model, as setReadProperty was given them.
+  QHash<int, tes::KeptValue> readValues;
   // Where the annotation still to be read is: its table and id (empty when none is).
   QString annotationTable;
   QString annotationOrvixId;

@@ -62,19 +62,21 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
 
   const QHash<int, QString> m = tes::entity_texts::molRecord(*db, molOrvixId, texts);
   setProperty(SdcKey::orvixId, m.value(TesDbField::orvixId));
-  setProperty(SdcKey::shortName, m.value(TesDbField::shortName));
-  setProperty(SdcKey::fullName, m.value(TesDbField::fullName));
-  setProperty(SdcKey::molType, m.value(TesDbField::type));
-  setProperty(SdcKey::category, m.value(TesDbField::category));
-  setProperty(SdcKey::diffCoeff, m.value(TesDbField::diffCoeff));
+  setReadProperty(SdcKey::shortName, m.value(TesDbField::shortName));
+  setReadProperty(SdcKey::fullName, m.value(TesDbField::fullName));
+  setReadProperty(SdcKey::molType, m.value(TesDbField::type));
+  setReadProperty(SdcKey::category, m.value(TesDbField::category));
+  setReadProperty(SdcKey::diffCoeff, m.value(TesDbField::diffCoeff));
   setProperty(SdcKey::annotation, m.value(TesDbField::annotation));
   const bool annotationsWhenAsked = texts == EntityTexts::AnnotationWhenAsked;
   if (annotationsWhenAsked) readAnnotationWhenAsked(QStringLiteral("mol"), molOrvixId);
-  setProperty(SdcKey::memAssocStatus, m.value(TesDbField::memAssocStatus));
+  setReadProperty(SdcKey::memAssocStatus, m.value(TesDbField::memAssocStatus));
 
+  // A molecule of an earlier version has no colour: it is drawn in the
+  // default one, and stored again without one unless the user picks one.
   QColor colour = molColor;
   if (!m.value(TesDbField::color).isEmpty()) colour = QColor(m.value(TesDbField::color));
-  setProperty(SdcKey::molColor, colour.name());
+  setReadProperty(SdcKey::molColor, m.value(TesDbField::color), colour.name());
 
   const QHash<int, QString> reference = db->dbrHashInfo(QStringLiteral("mol"), molOrvixId);
   if (reference.value(TesDbField::referenceType) == QLatin1String("Accession"))
@@ -95,9 +97,9 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     mcp->setTesEllipseItemMcp(ellipse);
     addSdcMcp(mcp);
     mcp->setProperty(SdcKey::orvixId, mcpId);
-    mcp->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
-    mcp->setProperty(SdcKey::fullName, row.value(TesDbField::fullName));
-    mcp->setProperty(SdcKey::location, row.value(TesDbField::location));
+    mcp->setReadProperty(SdcKey::shortName, row.value(TesDbField::shortName));
+    mcp->setReadProperty(SdcKey::fullName, row.value(TesDbField::fullName));
+    mcp->setReadProperty(SdcKey::location, row.value(TesDbField::location));
     mcp->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
     if (annotationsWhenAsked) mcp->readAnnotationWhenAsked(QStringLiteral("mcp"), mcpId);
 
@@ -120,8 +122,8 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
       bst->setTesEllipseItemBst(siteEllipse);
       mcp->addSdcBst(bst);
       bst->setProperty(SdcKey::orvixId, b.value(TesDbField::orvixId));
-      bst->setProperty(SdcKey::shortName, b.value(TesDbField::shortName));
-      bst->setProperty(SdcKey::fullName, b.value(TesDbField::fullName));
+      bst->setReadProperty(SdcKey::shortName, b.value(TesDbField::shortName));
+      bst->setReadProperty(SdcKey::fullName, b.value(TesDbField::fullName));
       bst->setProperty(SdcKey::annotation, b.value(TesDbField::annotation));
       if (annotationsWhenAsked) bst->readAnnotationWhenAsked(QStringLiteral("bst"), bstId);
     }

@@ -218,12 +218,12 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   if (molId.isEmpty() || (molId != mol1 && molId != mol2)) return;
 
   sdcMli->setProperty(SdcKey::orvixId, mliId);
-  sdcMli->setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
-  sdcMli->setProperty(SdcKey::fullName, record.value(TesDbField::fullName));
+  sdcMli->setReadProperty(SdcKey::shortName, record.value(TesDbField::shortName));
+  sdcMli->setReadProperty(SdcKey::fullName, record.value(TesDbField::fullName));
   sdcMli->setProperty(SdcKey::assocRate, record.value(TesDbField::assocRate));
   sdcMli->setProperty(SdcKey::dissocRate, record.value(TesDbField::dissocRate));
-  sdcMli->setProperty(SdcKey::orientation, record.value(TesDbField::orientation));
-  sdcMli->setProperty(SdcKey::annotation, record.value(TesDbField::annotation));
+  sdcMli->setReadProperty(SdcKey::orientation, record.value(TesDbField::orientation));
+  sdcMli->setReadProperty(SdcKey::annotation, record.value(TesDbField::annotation));
 
   // An interaction whose picture would be blank, or lack a molecule, is not
   // opened: the user is told which drawing cannot be read and why.
@@ -274,6 +274,8 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   highlightSdc(sdcMli.get());
   widgetControl->setLoadedFromModel(true);
   widgetContent->setLoadedFromModel(true);
+  // An interaction never drawn gets its drawing at its first save.
+  if (!graphicsInfo.isEmpty()) storedDrawing = tes::KeptDrawing(graphicsInfo, sdcMli->getGraphicsInfo());
   setPageContentChanged(false);
 }
 
@@ -411,6 +413,7 @@ void MliEdit::clear() {
   for (Sdc* child : sdcMli->getListChildSdc()) removeSdc(child);
   sceneMli->clear();
   sdcMli->clear();
+  storedDrawing = tes::KeptDrawing();
   widgetContent->clear();
   widgetControl->clear();
   widgetDetails->highlight(sdcMli.get());
@@ -452,23 +455,24 @@ bool MliEdit::saveData(bool silent) {
     sdcMli->setProperty(SdcKey::orvixId, id);
     widgetDetails->highlight(sdcMli.get());
   }
-  QString shortName = sdcMli->getProperty(SdcKey::shortName);
+  QString shortName = sdcMli->valueToStore(SdcKey::shortName);
   if (shortName.isEmpty()) {
     shortName = id;
     sdcMli->setProperty(SdcKey::shortName, shortName);
   }
-  QString fullName = sdcMli->getProperty(SdcKey::fullName);
+  QString fullName = sdcMli->valueToStore(SdcKey::fullName);
   if (fullName.isEmpty()) {
     fullName = shortName;
     sdcMli->setProperty(SdcKey::fullName, fullName);
   }
-  QString orientation = sdcMli->getProperty(SdcKey::orientation);
+  QString orientation = sdcMli->valueToStore(SdcKey::orientation);
   if (orientation.isEmpty()) orientation = QStringLiteral("no");
 
   tes::page_save::beginWrite(silent);
   const bool written = Tes::dbModel->mliInsert(id, shortName, fullName, mol1->getOrvixId(), bst1, mol2->getOrvixId(),
                                                bst2, orientation, kNoRate, kNoRate,
-                                               sdcMli->getProperty(SdcKey::annotation), sdcMli->getGraphicsInfo());
+                                               sdcMli->valueToStore(SdcKey::annotation),
+                                               storedDrawing.toStore(sdcMli->getGraphicsInfo()));
   tes::page_save::endWrite(silent);
   widgetControl->updateControls();
   highlightSdc(sdcMli.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/browser/tes_edit_template.h"
+#include "modeler/entities/kept_value.h"
 
 #include <QString>
 
@@ -104,6 +105,9 @@ class MliEdit : public TesEditTemplate {
   MliEditWidgetDetails* widgetDetails = nullptr;
   TesSideMolList* sideMolList = nullptr;
   bool loadedFromModel = false;
+  // The loaded interaction's drawing as stored: written again while the
+  // page's drawing is the one it laid out at load.
+  tes::KeptDrawing storedDrawing;
   // While the pair of the interaction being loaded is drawn: the page holds
   // the interaction's row already, with its texts of any length.
   bool drawingStoredPair = false;

@@ -193,6 +193,7 @@ void MolEdit::clear() {
   sideMolList->loadList(1);
   sdcMol->clear();
   drawingShift = QPointF();
+  storedDrawing = tes::KeptDrawing();
   removedSdcs.clear();
   setContentChanged(false);
 }
@@ -262,9 +263,10 @@ void MolEdit::createNew() {
 
 void MolEdit::loadMol(QString molOrvixId) {
   TesShareXml::EntityDrawing drawing;
+  QString storedText;
   if (!molOrvixId.isEmpty() && Tes::dbModel) {
-    drawing = TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(kMolTable, molOrvixId), kMolTable,
-                                             molOrvixId);
+    storedText = Tes::dbModel->getGraphicsInfo(kMolTable, molOrvixId);
+    drawing = TesShareXml::readEntityDrawing(storedText, kMolTable, molOrvixId);
     // A stored molecule that cannot be drawn would open as a blank new
     // one: the user is told why, and the page keeps what it shows.
     // (Asked only then: the row may hold megabytes of name and annotation.)
@@ -281,6 +283,7 @@ void MolEdit::loadMol(QString molOrvixId) {
   sdcMol->loadDom(molOrvixId, molElt, sceneMol, QPointF(-bounds.width() / 2, -bounds.height() / 2), true,
                   Tes::dbModel);
   drawingShift = sdcMol->getSceneTopLeft() - bounds.topLeft();
+  storedDrawing = tes::KeptDrawing(storedText, sdcMol->getGraphicsInfoFrom(drawingShift));
   highlightSdc(sdcMol.get(), false);
   updateMoveOnly();
   sideMli->setMolId(molOrvixId);
@@ -525,12 +528,17 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!transaction.isActive()) return false;
 
   QString id = sdcMol->getOrvixId();
+  QStringList bareMcps, bareBsts;
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
     if (id.isEmpty()) return false;
     sdcMol->setProperty(SdcKey::orvixId, id);
-  } else if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id)) {
-    return false;
+  } else {
+    // Parts stored without an annotation keep it missing unless the user typed one.
+    bareMcps = db.molPartsWithoutAnnotation(QStringLiteral("mcp"), id);
+    bareBsts = db.molPartsWithoutAnnotation(QStringLiteral("bst"), id);
+    if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
+      return false;
   }
   completeIdAndNames(sdcMol.get(), tesSdcType::mol, false);
   // The drawing names every part: taken before the parts have their ids, a
@@ -542,10 +550,10 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     for (SdcBst* site : mcp->getListSdcBst()) completeIdAndNames(site, tesSdcType::bst, freshPartIds);
   }
 
-  auto p = [this](int key) { return sdcMol->getProperty(key); };
+  auto p = [this](int key) { return sdcMol->valueToStore(key); };
   if (!db.insertMol(id, p(SdcKey::shortName), p(SdcKey::fullName), p(SdcKey::category), p(SdcKey::diffCoeff),
                     p(SdcKey::molType), p(SdcKey::memAssocStatus), p(SdcKey::annotation), p(SdcKey::molColor),
-                    sdcMol->getGraphicsInfoFrom(drawingShift))) {
+                    storedDrawing.toStore(sdcMol->getGraphicsInfoFrom(drawingShift)))) {
     tes::diag::line(QStringLiteral("MolEdit::saveMol(): saving molecule returns false"));
     return false;
   }
@@ -559,9 +567,9 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   for (int i = 0; i < components.size(); ++i) {
     SdcMcp* mcp = components.at(i);
     const QString mcpId = mcp->getOrvixId();
-    const QString location = membrane ? mcp->getProperty(SdcKey::location) : QString();
-    if (!db.mcpInsert(mcpId, id, QString::number(i), mcp->getProperty(SdcKey::shortName),
-                      mcp->getProperty(SdcKey::fullName), location, mcp->getProperty(SdcKey::annotation)))
+    const QString location = membrane ? mcp->valueToStore(SdcKey::location) : QString();
+    if (!db.mcpInsert(mcpId, id, QString::number(i), mcp->valueToStore(SdcKey::shortName),
+                      mcp->valueToStore(SdcKey::fullName), location, mcp->valueToStore(SdcKey::annotation)))
       return false;
     const QList<TesRectItemMcpSticky*> tags = mcp->getListTesRectItemMcpSticky();
     for (int j = 0; j < tags.size(); ++j)
@@ -571,8 +579,8 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     for (int k = 0; k < sites.size(); ++k) {
       SdcBst* site = sites.at(k);
       if (!db.bstInsert(site->getOrvixId(), id, QString::number(i), QString::number(k),
-                        site->getProperty(SdcKey::shortName), site->getProperty(SdcKey::fullName),
-                        site->getProperty(SdcKey::annotation)))
+                        site->valueToStore(SdcKey::shortName), site->valueToStore(SdcKey::fullName),
+                        site->valueToStore(SdcKey::annotation)))
         return false;
     }
     for (SdcMcp* neighbour : mcp->getListAdjacentSdcMcp()) {
@@ -585,5 +593,8 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!db.molDeleteMcpMcps(id)) return false;
   for (const auto& link : links)
     if (!db.mcpMcpInsert(id, link.first, link.second)) return false;
+  if (!db.keepAnnotationsMissing(QStringLiteral("mcp"), bareMcps) ||
+      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts))
+    return false;
   return transaction.commit();
 }

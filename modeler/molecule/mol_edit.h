@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/browser/tes_edit_template.h"
+#include "modeler/entities/kept_value.h"
 
 #include <QPointF>
 #include <QString>
@@ -94,6 +95,10 @@ class MolEdit : public TesEditTemplate {
   // Where the page drew a loaded molecule against where its stored drawing
   // places it: the page centres it, the save writes the stored place back.
   QPointF drawingShift;
+  // The loaded molecule's drawing as stored: written again while the page's
+  // drawing is the one it laid out at load (its numbers in full, its
+  // attributes in their order).
+  tes::KeptDrawing storedDrawing;
   // Parts removed from the molecule and their items taken out of the scene.
   // The remaining components' link lists may still point at them, so they
   // live until the page is cleared.

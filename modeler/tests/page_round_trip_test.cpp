@@ -1,14 +1,28 @@
 // Opening an entity on its page and saving it, through each way a save is
 // made, leaves every stored row as it was; one edit changes that value alone.
-// The model is the example receptor_ligand.dbf with every column the editors
-// write holding a distinct text or number (short, long and non-Latin texts,
-// a bond's annotation, states' colours, accessions).
+// Two models, both the example receptor_ligand.dbf:
+// - every column the editors write holding a distinct text or number (short,
+//   long and non-Latin texts, a bond's annotation, states' colours,
+//   accessions), the annotations with lines ending in CR LF as a file
+//   written on another system has them (one of 20,000 characters, the
+//   longest a field shows whole), a complex stored away from the page's
+//   centre (as the example has it), and a molecule drawing with numbers of more digits than this
+//   program writes;
+// - a file of an earlier version: molecules without a colour, every
+//   annotation missing (NULL), a molecule drawing that leaves its parts'
+//   ids empty.
+// A drawing is compared element by element with each element's attributes
+// in name order: the order in which a save writes them is not kept (as for
+// the icons, which a save draws anew and which are left out).
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
+#include "modeler/details/tes_color_chooser.h"
+#include "modeler/molecule/mol_edit.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary.h"
 #include "modeler/summary/summary_open_request.h"
@@ -17,7 +31,9 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -77,10 +93,8 @@ QString comparableDrawing(const QString& value) {
   return lines.join(QLatin1Char('\n'));
 }
 
-// Every row of every table, read with plain SQL. The rendered icons are
-// left out: a save draws the entity's icon anew. (The one other value a
-// save derives, the ids of a molecule's parts in a drawing of an earlier
-// version that left them empty, does not arise: the example names them.)
+// Every row of every table, read with plain SQL, a NULL apart from an empty
+// text. The rendered icons are left out: a save draws the entity's icon anew.
 StoredModel readModel(const QString& path) {
   StoredModel model;
   const QString connection = QStringLiteral("roundTripRows");
@@ -95,7 +109,8 @@ StoredModel readModel(const QString& path) {
       while (query.next()) {
         StoredRow row;
         for (int i = 0; i < query.record().count(); ++i)
-          row.insert(query.record().fieldName(i), comparableDrawing(query.value(i).toString()));
+          row.insert(query.record().fieldName(i),
+                     query.value(i).isNull() ? QStringLiteral("(NULL)") : comparableDrawing(query.value(i).toString()));
         QStringList key;
         for (const QString& column : keyColumns(table)) key << row.value(column);
         rows.insert(key.join(QLatin1Char('/')), row);
@@ -148,7 +163,7 @@ QList<Change> differences(const StoredModel& before, const StoredModel& after) {
   return changes;
 }
 
-// ---------------------------------------------------------------- the fixture
+// ---------------------------------------------------------------- the fixtures
 
 QString longText(const QString& seed, int size) {
   QString text;
@@ -156,41 +171,74 @@ QString longText(const QString& seed, int size) {
   return text.left(size);
 }
 
-// The example with a distinct value in every column the editors write: made
-// once per test program, copied for each case.
-const QString& fixtureFile() {
+// Lines ending in CR LF, as a file written on another system holds them.
+QString crlfText(const QString& seed, int size) {
+  QString text;
+  while (text.size() < size) text += seed + QLatin1Char(' ') + QString::number(text.size()) + QStringLiteral("\r\n");
+  return text.left(size);
+}
+
+using Updates = QList<QPair<QString, QStringList>>;
+
+// A copy of the example changed by the statements, made once per test
+// program; each statement must change a row, and a text it puts in place
+// with replace() must be found (`expected`: a query that counts 1 row).
+QString makeFixture(const QString& name, const Updates& updates, const QStringList& checks) {
   static QTemporaryDir dir;
-  static const QString path = [] {
-    const QString file = dir.filePath(QStringLiteral("every_column.dbf"));
-    QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    const QString connection = QStringLiteral("roundTripFixture");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-      db.setDatabaseName(file);
-      db.open();
-      const QList<QPair<QString, QStringList>> updates = {
+  const QString file = dir.filePath(name);
+  QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), file);
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  const QString connection = QStringLiteral("roundTripFixture");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(file);
+    db.open();
+    for (const auto& [sql, values] : updates) {
+      QSqlQuery query(db);
+      query.prepare(sql);
+      for (const QString& value : values) query.addBindValue(value);
+      if (!query.exec() || query.numRowsAffected() < 1) ADD_FAILURE() << sql.toStdString();
+    }
+    for (const QString& check : checks) {
+      QSqlQuery query(check, db);
+      if (!query.next() || query.value(0).toInt() != 1) ADD_FAILURE() << check.toStdString();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return file;
+}
+
+// The example with a distinct value in every column the editors write.
+const QString& everyColumnFile() {
+  static const QString path = makeFixture(
+      QStringLiteral("every_column.dbf"),
+      {
           {"update mol set fullName = ?, type = ?, diffCoeff = ?, annotation = ?, color = ? where orvixId = 'mol-000001'",
            {"Ligand peptide", "Small Molecule", "12.5", longText("ligand note", 3000), "#123456"}},
           {"update mol set fullName = ?, annotation = ?, color = ? where orvixId = 'mol-000002'",
-           {QString::fromUtf8("Rezeptor \u00fcber die Membran"), "receptor note", "#654321"}},
+           {QString::fromUtf8("Rezeptor \u00fcber die Membran"), crlfText("receptor note", 20000), "#654321"}},
           {"update mcp set fullName = ?, annotation = ? where orvixId = 'mcp-000001'", {"ligand body", "body note"}},
-          {"update mcp set fullName = ?, annotation = ? where orvixId = 'mcp-000002'", {"kinase domain", "kinase note"}},
-          {"update mcp set fullName = ?, annotation = ? where orvixId = 'mcp-000003'", {"ecto domain", "ecto note"}},
+          {"update mcp set fullName = ?, annotation = ? where orvixId = 'mcp-000002'",
+           {"kinase domain", crlfText("kinase note", 900)}},
+          {"update mcp set fullName = ?, annotation = ? where orvixId = 'mcp-000003'",
+           {"ecto domain", crlfText("ecto note", 120)}},
           {"update bst set fullName = ?, annotation = ? where orvixId = 'bst-000001'", {"ligand site", "site one note"}},
-          {"update bst set fullName = ?, annotation = ? where orvixId = 'bst-000002'", {"receptor site", "site two note"}},
+          {"update bst set fullName = ?, annotation = ? where orvixId = 'bst-000002'",
+           {"receptor site", crlfText("site two note", 300)}},
           {"update mcpState set color = ? where state = 'u'", {"#010203"}},
           {"update mcpState set color = ? where state = 'p'", {"#040506"}},
           {"update cpx set fullName = ?, annotation = ? where orvixId = 'cps-000001'", {"ligand alone", "L note"}},
           {"update cpx set fullName = ?, annotation = ? where orvixId = 'cps-000002'", {"receptor alone", "R note"}},
           {"update cpx set fullName = ?, annotation = ? where orvixId = 'cps-000003'",
-           {"ligand on receptor", longText("complex note", 500)}},
-          {"update cpxBstBst set annotation = ? where cpxOrvixId = 'cps-000003'", {"the bond L-R, noted"}},
-          {"update cpxAlias set annotation = orvixId || ' alias note'", {}},
-          {"update mli set fullName = ?, annotation = ?", {"L binds R", "interaction note"}},
-          {"update cxi set fullName = ?, annotation = ?", {"binding of L", "association note"}},
-          {"update cad set fullName = ?, annotation = ?", {"release of L", "dissociation note"}},
-          {"update trn set fullName = ?, annotation = ?", {"phosphorylation of R", "transformation note"}},
+           {"ligand on receptor", crlfText("complex note", 5000)}},
+          {"update cpxBstBst set annotation = ? where cpxOrvixId = 'cps-000003'", {"the bond L-R,\r\nnoted"}},
+          {"update cpxAlias set annotation = orvixId || ' alias note' || char(13, 10) || 'second line'", {}},
+          {"update mli set fullName = ?, annotation = ?", {"L binds R", crlfText("interaction note", 700)}},
+          {"update cxi set fullName = ?, annotation = ?", {"binding of L", crlfText("association note", 600)}},
+          {"update cad set fullName = ?, annotation = ?", {"release of L", crlfText("dissociation note", 500)}},
+          {"update trn set fullName = ?, annotation = ?",
+           {"phosphorylation of R", crlfText("transformation note", 400)}},
           // Written on a machine with other fonts than this one's.
           {"update modelMeta set valueContent = ? where keyName = '1'",
            {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
@@ -199,83 +247,155 @@ const QString& fixtureFile() {
           {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
            "('mol', 'mol-000002', 'Accession', 'P00533'), ('cpx', 'cps-000003', 'Accession', 'Q12345')",
            {}},
-      };
-      for (const auto& [sql, values] : updates) {
-        QSqlQuery query(db);
-        query.prepare(sql);
-        for (const QString& value : values) query.addBindValue(value);
-        if (!query.exec()) ADD_FAILURE() << sql.toStdString();
-      }
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return file;
-  }();
+          // Drawn by a program that writes more digits than this one (attribute by
+          // attribute: their order in the text is the writer's).
+          {"update mol set graphicsInfo = replace(replace(replace(replace(replace(replace(replace(graphicsInfo, "
+           "'h=\"77.2846\"', 'h=\"77.28462\"'), 'x=\"-70.2846\"', 'x=\"-70.28462\"'), "
+           "'y=\"-57.2846\"', 'y=\"-57.28462\"'), 'w=\"100.285\"', 'w=\"100.28462\"'), "
+           "'x=\"40.2846\"', 'x=\"40.28462\"'), 'y=\"37.2846\"', 'y=\"37.28462\"'), "
+           "'x=\"7.514\"', 'x=\"7.51398\"') where orvixId = 'mol-000002'",
+           {}},
+      },
+      {"select count(*) from mol where orvixId = 'mol-000002' and graphicsInfo like '%h=\"77.28462\"%' "
+       "and graphicsInfo like '%w=\"100.28462\"%' and graphicsInfo like '%x=\"40.28462\"%' "
+       "and graphicsInfo like '%y=\"37.28462\"%' and graphicsInfo like '%x=\"7.51398\"%'",
+       // Stored away from the centre (x -69.4315), as a complex made on an association's result page is.
+       "select count(*) from cpx where orvixId = 'cps-000003' and graphicsInfo like '%x=\"-184.005\"%'"});
+  return path;
+}
+
+// The example as a file of an earlier version holds it: molecules without
+// a colour, no annotation anywhere, a molecule drawing without its parts' ids.
+const QString& earlierVersionFile() {
+  static const QString path = makeFixture(
+      QStringLiteral("earlier_version.dbf"),
+      {
+          {"update mol set color = ''", {}},
+          {"update mol set annotation = NULL", {}},
+          {"update mcp set annotation = NULL", {}},
+          {"update bst set annotation = NULL", {}},
+          {"update cpx set annotation = NULL", {}},
+          {"update cpxBstBst set annotation = NULL", {}},
+          {"update cpxAlias set annotation = NULL", {}},
+          {"update mli set annotation = NULL", {}},
+          {"update cxi set annotation = NULL", {}},
+          {"update cad set annotation = NULL", {}},
+          {"update trn set annotation = NULL", {}},
+          {"update mol set graphicsInfo = replace(replace(replace(graphicsInfo, 'orvixId=\"mcp-000002\"', "
+           "'orvixId=\"\"'), 'orvixId=\"mcp-000003\"', 'orvixId=\"\"'), 'orvixId=\"bst-000002\"', 'orvixId=\"\"') "
+           "where orvixId = 'mol-000002'",
+           {}},
+      },
+      {"select count(*) from mol where orvixId = 'mol-000002' and graphicsInfo not like '%mcp-0%' "
+       "and graphicsInfo not like '%bst-0%'"});
   return path;
 }
 
 // ---------------------------------------------------------------- the cases
 
-enum class Route { PageSave, ModelSave, SaveAs, CloseWithSave };
+enum class Fixture { EveryColumn, EarlierVersion };
+enum class Route { PageSave, ModelSave, SaveAs, CloseWithSave, PrevNext, Undo, OpenRecent };
 
 struct Edit {
-  const char* widget;  // object name of the field typed into, inside the page
+  const char* name;
+  const char* widget;     // object name of the field typed into, inside the page
   const char* text;
-  Change expected;     // key and column, the value after
+  Change expected;        // key and column, the value after
+  const char* highlight;  // the part of a molecule whose panel holds the field
 };
 
 struct PageCase {
   const char* name;
-  const char* row;  // the summary row that opens the page: "kind;id"
+  const char* row;         // the summary row that opens the page: "kind;id"
+  const char* annotation;  // object name of the page's annotation field
   Edit edit;
 };
 
 const PageCase kPages[] = {
-    {"Molecule", "mol;mol-000002",
-     {"lineEdit_molFullName", "R typed", {"mol", "mol-000002", "fullName", "", "R typed"}}},
-    {"Interaction", "mli;mli-000001",
-     {"lineEdit_mliFullName", "mli typed", {"mli", "mli-000001", "fullName", "", "mli typed"}}},
-    {"Complex", "cpx;cps-000003",
-     {"lineEdit_cpxFullName", "LR typed", {"cpx", "cps-000003", "fullName", "", "LR typed"}}},
-    {"Alias", "cpa;cpx-000005",
-     {"textEdit_annotation", "alias typed", {"cpxAlias", "cpx-000005", "annotation", "", "alias typed"}}},
-    {"Association", "cai;cpi-000001",
-     {"lineEdit_assocName", "cai typed", {"cxi", "cpi-000001", "shortName", "", "cai typed"}}},
-    {"Dissociation", "cad;cpd-000001",
-     {"lineEdit_fullName", "cad typed", {"cad", "cpd-000001", "fullName", "", "cad typed"}}},
-    {"Transformation", "trn;trn-000001",
-     {"lineEdit_fullName", "trn typed", {"trn", "trn-000001", "fullName", "", "trn typed"}}},
+    {"Molecule", "mol;mol-000002", "textEdit_molAnnotation",
+     {"", "lineEdit_molFullName", "R typed", {"mol", "mol-000002", "fullName", "", "R typed"}, nullptr}},
+    {"Interaction", "mli;mli-000001", "textEdit_mliAnnotation",
+     {"", "lineEdit_mliFullName", "mli typed", {"mli", "mli-000001", "fullName", "", "mli typed"}, nullptr}},
+    {"Complex", "cpx;cps-000003", "textEdit_cpxAnnotation",
+     {"", "lineEdit_cpxFullName", "LR typed", {"cpx", "cps-000003", "fullName", "", "LR typed"}, nullptr}},
+    {"Alias", "cpa;cpx-000005", "textEdit_annotation",
+     {"", "textEdit_annotation", "alias typed", {"cpxAlias", "cpx-000005", "annotation", "", "alias typed"}, nullptr}},
+    {"Association", "cai;cpi-000001", "textEdit_annotation",
+     {"", "lineEdit_assocName", "cai typed", {"cxi", "cpi-000001", "shortName", "", "cai typed"}, nullptr}},
+    {"Dissociation", "cad;cpd-000001", "textEdit_annotation",
+     {"", "lineEdit_fullName", "cad typed", {"cad", "cpd-000001", "fullName", "", "cad typed"}, nullptr}},
+    {"Transformation", "trn;trn-000001", "textEdit_trnAnnotation",
+     {"", "lineEdit_fullName", "trn typed", {"trn", "trn-000001", "fullName", "", "trn typed"}, nullptr}},
+};
+const PageCase& pageNamed(const char* name) {
+  for (const PageCase& page : kPages)
+    if (std::string(page.name) == name) return page;
+  return kPages[0];
+}
+
+// Edits of the values a save used to write anew: each is stored as typed.
+struct FixtureEdit {
+  const char* page;
+  Fixture fixture;
+  Edit edit;
+};
+const FixtureEdit kValueEdits[] = {
+    {"Molecule", Fixture::EveryColumn,
+     {"CrLfAnnotation", "textEdit_molAnnotation", "R note typed",
+      {"mol", "mol-000002", "annotation", "", "R note typed"}, nullptr}},
+    {"Molecule", Fixture::EveryColumn,
+     {"CrLfComponentAnnotation", "textEdit_annotation", "ecto typed",
+      {"mcp", "mcp-000003", "annotation", "", "ecto typed"}, "mcp-000003"}},
+    {"Complex", Fixture::EveryColumn,
+     {"CrLfAnnotation", "textEdit_cpxAnnotation", "LR note typed",
+      {"cpx", "cps-000003", "annotation", "", "LR note typed"}, nullptr}},
+    {"Transformation", Fixture::EarlierVersion,
+     {"NullAnnotation", "textEdit_trnAnnotation", "trn note typed",
+      {"trn", "trn-000001", "annotation", "", "trn note typed"}, nullptr}},
+    {"Interaction", Fixture::EarlierVersion,
+     {"NullAnnotation", "textEdit_mliAnnotation", "mli note typed",
+      {"mli", "mli-000001", "annotation", "", "mli note typed"}, nullptr}},
 };
 
 struct RoundTripCase {
   const PageCase* page;
   Route route;
-  bool edited;
+  Fixture fixture;
+  const Edit* edit;  // null: saved without an edit
 };
 
+const char* const kRouteNames[] = {"PageSave", "ModelSave", "SaveAs", "CloseWithSave",
+                                   "PrevNext", "Undo",      "OpenRecent"};
+
 std::string caseName(const ::testing::TestParamInfo<RoundTripCase>& info) {
-  static const char* routes[] = {"PageSave", "ModelSave", "SaveAs", "CloseWithSave"};
-  return std::string(info.param.page->name) + routes[static_cast<int>(info.param.route)] +
-         (info.param.edited ? "OneEdit" : "NoEdit");
+  const RoundTripCase& c = info.param;
+  return std::string(c.page->name) + kRouteNames[static_cast<int>(c.route)] +
+         (c.fixture == Fixture::EarlierVersion ? "EarlierVersion" : "") +
+         (c.edit ? std::string("Edit") + c.edit->name : std::string("NoEdit"));
 }
 
 std::vector<RoundTripCase> allCases() {
   std::vector<RoundTripCase> cases;
   for (const PageCase& page : kPages) {
-    for (Route route : {Route::PageSave, Route::ModelSave, Route::SaveAs, Route::CloseWithSave})
-      cases.push_back({&page, route, false});
+    for (Route route : {Route::PageSave, Route::ModelSave, Route::SaveAs, Route::CloseWithSave, Route::PrevNext,
+                        Route::Undo, Route::OpenRecent})
+      cases.push_back({&page, route, Fixture::EveryColumn, nullptr});
+    for (Route route : {Route::PageSave, Route::ModelSave})
+      cases.push_back({&page, route, Fixture::EarlierVersion, nullptr});
     // One edit through the page's own Save and through the model's.
-    cases.push_back({&page, Route::PageSave, true});
-    cases.push_back({&page, Route::ModelSave, true});
+    cases.push_back({&page, Route::PageSave, Fixture::EveryColumn, &page.edit});
+    cases.push_back({&page, Route::ModelSave, Fixture::EveryColumn, &page.edit});
   }
+  for (const FixtureEdit& edit : kValueEdits)
+    cases.push_back({&pageNamed(edit.page), Route::PageSave, edit.fixture, &edit.edit});
   return cases;
 }
 
 class RoundTripTest : public tes::test::ModelFileTest {
  protected:
-  QString copyOfFixture() {
-    const QString copy = QFileInfo(dir.filePath(QStringLiteral("model.dbf"))).absoluteFilePath();
-    EXPECT_TRUE(QFile::copy(fixtureFile(), copy));
+  QString copyOf(Fixture fixture, const QString& name = QStringLiteral("model.dbf")) {
+    const QString copy = QFileInfo(dir.filePath(name)).absoluteFilePath();
+    EXPECT_TRUE(QFile::copy(fixture == Fixture::EveryColumn ? everyColumnFile() : earlierVersionFile(), copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     return copy;
   }
@@ -289,6 +409,40 @@ class RoundTripTest : public tes::test::ModelFileTest {
     return *window;
   }
 
+  // The page of the summary row, shown.
+  TesWidget* openPage(const char* row) {
+    openInMainWindow(summaryOpenRequest(QString::fromLatin1(row), Tes::dbModel));
+    TesWidget* page = window->getCurrentPage();
+    if (page && page->toModelSummary()) return nullptr;
+    QCoreApplication::processEvents();
+    return page;
+  }
+
+  // The visible field of that name inside the page.
+  template <typename Field = QWidget>
+  static Field* visibleField(TesWidget& page, const char* name) {
+    Field* field = nullptr;
+    for (Field* found : page.findChildren<Field*>(QString::fromLatin1(name)))
+      if (found->isVisible()) field = found;
+    return field;
+  }
+
+  // Shows the panel of every part of the molecule, as clicking each does,
+  // and ends on the part of that id (the molecule itself when none).
+  static void showEveryPanel(MolEdit& page, const QString& last = QString()) {
+    Sdc* target = page.getSdcMol();
+    for (SdcMcp* mcp : page.getSdcMol()->getListSdcMcp()) {
+      page.slot_highlightSdc(mcp);
+      if (mcp->getOrvixId() == last) target = mcp;
+      for (SdcBst* site : mcp->getListSdcBst()) {
+        page.slot_highlightSdc(site);
+        if (site->getOrvixId() == last) target = site;
+      }
+    }
+    page.slot_highlightSdc(target);
+    QCoreApplication::processEvents();
+  }
+
   // Types into a field as a user does, its signals firing.
   static void typeInto(QWidget* field, const QString& text) {
     field->setFocus();
@@ -298,8 +452,14 @@ class RoundTripTest : public tes::test::ModelFileTest {
     QTest::keyClicks(field, text);
   }
 
+  void triggerRecentEntry(const QString& path) {
+    for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+      if (entry->isVisible() && entry->data().toString() == path) return entry->trigger();
+    ADD_FAILURE() << "no recent entry for " << path.toStdString();
+  }
+
   // Saves the page through the route; the file that then holds the model.
-  QString save(TesWidget& page, Route route, const QString& path) {
+  QString save(TesWidget& page, const PageCase& pageCase, Route route, const QString& path) {
     switch (route) {
       case Route::PageSave:
         EXPECT_TRUE(page.saveData(false));
@@ -319,6 +479,37 @@ class RoundTripTest : public tes::test::ModelFileTest {
         page.setContentChanged(true);
         EXPECT_TRUE(window->closeCurrentModel(true));
         return path;
+      case Route::PrevNext:
+        window->prevPage();
+        EXPECT_NE(window->getCurrentPage(), &page);
+        window->nextPage();
+        EXPECT_EQ(window->getCurrentPage(), &page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page.saveData(false));
+        return path;
+      case Route::Undo: {
+        // A letter typed at the end of the annotation and taken back.
+        auto* field = visibleField<QTextEdit>(page, pageCase.annotation);
+        EXPECT_NE(field, nullptr) << pageCase.annotation;
+        if (field) {
+          field->setFocus();
+          field->moveCursor(QTextCursor::End);
+          QTest::keyClicks(field, QStringLiteral("x"));
+          field->undo();
+        }
+        page.setContentChanged(true);
+        EXPECT_TRUE(page.saveData(false));
+        return path;
+      }
+      case Route::OpenRecent: {
+        const QString other = copyOf(Fixture::EveryColumn, QStringLiteral("other.dbf"));
+        window->addToRecentFiles(other);
+        window->addToRecentFiles(path);
+        page.setContentChanged(true);
+        triggerRecentEntry(other);  // "save the current model and then open the recent model?": Yes
+        EXPECT_EQ(openPath(), other);
+        return path;
+      }
     }
     return path;
   }
@@ -328,37 +519,108 @@ class PageRoundTrip : public RoundTripTest, public ::testing::WithParamInterface
 
 TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
   const RoundTripCase c = GetParam();
-  const QString path = copyOfFixture();
+  const QString path = copyOf(c.fixture);
   const StoredModel before = readModel(path);
   ASSERT_FALSE(before.isEmpty());
   openWindow(path);
-  openInMainWindow(summaryOpenRequest(QString::fromLatin1(c.page->row), Tes::dbModel));
-  TesWidget* page = window->getCurrentPage();
-  ASSERT_NE(page, nullptr);
-  ASSERT_FALSE(page->toModelSummary()) << "the row opened no page";
-  QCoreApplication::processEvents();
+  TesWidget* page = openPage(c.page->row);
+  ASSERT_NE(page, nullptr) << "the row opened no page";
+  if (MolEdit* molecule = page->toMolEdit())
+    showEveryPanel(*molecule, c.edit && c.edit->highlight ? QString::fromLatin1(c.edit->highlight) : QString());
 
   QList<Change> expected;
-  if (c.edited) {
-    const Edit& edit = c.page->edit;
-    QWidget* field = nullptr;
-    for (QWidget* found : page->findChildren<QWidget*>(QString::fromLatin1(edit.widget)))
-      if (found->isVisible()) field = found;
-    ASSERT_NE(field, nullptr) << edit.widget;
-    typeInto(field, QString::fromUtf8(edit.text));
+  if (c.edit) {
+    QWidget* field = visibleField(*page, c.edit->widget);
+    ASSERT_NE(field, nullptr) << c.edit->widget;
+    typeInto(field, QString::fromUtf8(c.edit->text));
     page->setContentChanged(true);
-    Change change = edit.expected;
+    Change change = c.edit->expected;
     change.before = before.value(change.table).value(change.key).value(change.column);
     expected << change;
   }
-  const QString saved = save(*page, c.route, path);
+  const QString saved = save(*page, *c.page, c.route, path);
   if (c.route != Route::CloseWithSave) window->closeCurrentModel(false);
 
   EXPECT_EQ(differences(before, readModel(saved)), expected);
-  EXPECT_EQ(messageTexts(), QStringList());
+  // Open Recent asks whether to save first (no title, the answer Yes).
+  EXPECT_EQ(messageTexts(), c.route == Route::OpenRecent ? QStringList{QString()} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(PagesAndRoutes, PageRoundTrip, ::testing::ValuesIn(allCases()), caseName);
+
+// The drawing and the colour change only as the user changes them.
+class DrawingAndColourEdits : public RoundTripTest {
+ protected:
+  void TearDown() override {
+    tes::setEditorColorChooser({});
+    RoundTripTest::TearDown();
+  }
+  // The attribute of the boundingRect of the element of that id in a drawing.
+  static QString rectAttribute(const QString& drawing, const QString& id, const QString& name) {
+    QDomDocument document;
+    document.setContent(drawing);
+    const QDomNodeList elements = document.elementsByTagName(QStringLiteral("mcp"));
+    for (int i = 0; i < elements.count(); ++i) {
+      const QDomElement element = elements.item(i).toElement();
+      if (element.attribute(QStringLiteral("orvixId")) == id)
+        return element.firstChildElement(QStringLiteral("boundingRect")).attribute(name);
+    }
+    return QStringLiteral("(none)");
+  }
+  static QString storedDrawing(const QString& path, const QString& table, const QString& id) {
+    QString drawing;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drawingRead"));
+      db.setDatabaseName(path);
+      db.open();
+      QSqlQuery query(db);
+      query.prepare(QStringLiteral("select graphicsInfo from %1 where orvixId = ?").arg(table));
+      query.addBindValue(id);
+      if (query.exec() && query.next()) drawing = query.value(0).toString();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drawingRead"));
+    return drawing;
+  }
+};
+
+TEST_F(DrawingAndColourEdits, AMovedComponentIsStoredWhereItWasMoved) {
+  const QString path = copyOf(Fixture::EveryColumn);
+  const StoredModel before = readModel(path);
+  openWindow(path);
+  TesWidget* page = openPage("mol;mol-000002");
+  ASSERT_NE(page, nullptr);
+  MolEdit* molecule = page->toMolEdit();
+  ASSERT_NE(molecule, nullptr);
+  SdcMcp* moved = nullptr;
+  for (SdcMcp* mcp : molecule->getSdcMol()->getListSdcMcp())
+    if (mcp->getOrvixId() == QLatin1String("mcp-000002")) moved = mcp;
+  ASSERT_NE(moved, nullptr);
+  moved->getTesEllipseItemMcp()->moveBy(10, 0);
+  page->setContentChanged(true);
+  ASSERT_TRUE(page->saveData(false));
+  window->closeCurrentModel(false);
+
+  const QList<Change> changes = differences(before, readModel(path));
+  ASSERT_EQ(changes.size(), 1) << ::testing::PrintToString(changes);
+  EXPECT_EQ(changes[0].table + "/" + changes[0].column, "mol/graphicsInfo");
+  // 40.28462 + 10, written with this program's six digits.
+  EXPECT_EQ(rectAttribute(storedDrawing(path, "mol", "mol-000002"), "mcp-000002", "x"), "50.2846");
+}
+
+TEST_F(DrawingAndColourEdits, AColourPickedForAMoleculeWithoutOneIsStored) {
+  const QString path = copyOf(Fixture::EarlierVersion);
+  const StoredModel before = readModel(path);
+  openWindow(path);
+  TesWidget* page = openPage("mol;mol-000002");
+  ASSERT_NE(page, nullptr);
+  tes::setEditorColorChooser([](const QColor&, QWidget*, const QString&) { return QColor(QStringLiteral("#00aa00")); });
+  ASSERT_TRUE(QMetaObject::invokeMethod(page, "slot_changeColor"));
+  page->setContentChanged(true);
+  ASSERT_TRUE(page->saveData(false));
+  window->closeCurrentModel(false);
+  EXPECT_EQ(differences(before, readModel(path)), QList<Change>({{"mol", "mol-000002", "color", "", "#00aa00"}}));
+}
 
 // The rule pages' Save Complex stores a complex they hold through its own
 // store, not the complex page: the same rows come back.
@@ -366,7 +628,7 @@ class ComplexStoreRoundTrip : public tes::test::ModelFileTest {};
 
 TEST_F(ComplexStoreRoundTrip, StoringALoadedComplexKeepsItsRows) {
   const QString path = QFileInfo(dir.filePath(QStringLiteral("model.dbf"))).absoluteFilePath();
-  ASSERT_TRUE(QFile::copy(fixtureFile(), path));
+  ASSERT_TRUE(QFile::copy(everyColumnFile(), path));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   const StoredModel before = readModel(path);
   makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
@@ -387,7 +649,7 @@ TEST_F(ComplexStoreRoundTrip, StoringALoadedComplexKeepsItsRows) {
 class SummaryRoundTrip : public RoundTripTest {};
 
 TEST_F(SummaryRoundTrip, SavingTheSummaryKeepsTheStoredAnnotation) {
-  const QString path = copyOfFixture();
+  const QString path = copyOf(Fixture::EveryColumn);
   const StoredModel before = readModel(path);
   openWindow(path);
   ModelSummary* summary = window->showPage(ModelSummaryPage)->toModelSummary();

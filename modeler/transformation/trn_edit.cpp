@@ -212,7 +212,7 @@ void TRN_Edit::on_lineEdit_trnRate_textEdited(const QString& text) {
 
 void TRN_Edit::on_textEdit_trnAnnotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the transformation keeps its whole annotation
-  sdcTrn->setProperty(SdcKey::annotation, ui.textEdit_trnAnnotation->toPlainText());
+  sdcTrn->setProperty(SdcKey::annotation, annotationField_->text());
   markContentChanged(true);
 }
 
@@ -387,7 +387,7 @@ bool TRN_Edit::identifyAndStore(bool silent) {
     }
   }
 
-  QString shortName = sdcTrn->getProperty(SdcKey::shortName);
+  QString shortName = sdcTrn->valueToStore(SdcKey::shortName);
   if (!shortName.isEmpty() && !Tes::isUniqueShortName(kTransformationType, shortName, id)) {
     const QString reason = QStringLiteral("Transformation short name '") + shortName +
                            QStringLiteral("' has already been used, please define a new one and save again.");
@@ -401,7 +401,7 @@ bool TRN_Edit::identifyAndStore(bool silent) {
     return false;
   }
   if (shortName.isEmpty()) shortName = id;
-  QString fullName = sdcTrn->getProperty(SdcKey::fullName);
+  QString fullName = sdcTrn->valueToStore(SdcKey::fullName);
   if (fullName.isEmpty()) fullName = shortName;
 
   const QString fromCpxId = from->getProperty(SdcKey::orvixId);
@@ -411,8 +411,8 @@ bool TRN_Edit::identifyAndStore(bool silent) {
   const bool written =
       (removedId.isEmpty() || removedId == id || db.trnDelete(removedId)) &&
       db.trnInsert(id, shortName, fullName, fromAlias, toAlias, mappingList.at(mappingIndex),
-                   sdcTrn->getProperty(SdcKey::transformationRate), sameSpecies,
-                   sdcTrn->getProperty(SdcKey::orientation), sdcTrn->getProperty(SdcKey::annotation)) &&
+                   sdcTrn->valueToStore(SdcKey::transformationRate), sameSpecies,
+                   sdcTrn->valueToStore(SdcKey::orientation), sdcTrn->valueToStore(SdcKey::annotation)) &&
       transaction.commit();
   // Undone before the boxes: the file is not kept locked while the user reads them.
   if (!written) transaction.rollback();

@@ -303,13 +303,13 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
   for (int i = 0; i < 2; ++i) {
     fields[i].first->setText(row.value(columns[i]));
     fields[i].first->setCursorPosition(0);
-    sdcTrn->setProperty(fields[i].second, row.value(columns[i]));
+    sdcTrn->setReadProperty(fields[i].second, row.value(columns[i]));
   }
   nameField_->show(row.value(TesDbField::shortName));
-  sdcTrn->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
+  sdcTrn->setReadProperty(SdcKey::shortName, row.value(TesDbField::shortName));
   annotationField_->show(row.value(TesDbField::annotation));
-  sdcTrn->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
-  sdcTrn->setProperty(SdcKey::orientation, row.value(TesDbField::orientation));
+  sdcTrn->setReadProperty(SdcKey::annotation, row.value(TesDbField::annotation));
+  sdcTrn->setReadProperty(SdcKey::orientation, row.value(TesDbField::orientation));
 
   const QString fromCpxId = fromAlias.value(TesDbField::cpxOrvixId);
   const QString toCpxId = toAlias.value(TesDbField::cpxOrvixId);
