@@ -2,7 +2,7 @@
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
-#include "geometry/process_memory.h"
+#include "common/process_memory.h"
 #include "geometry/voxel_ownership.h"
 
 #include <algorithm>

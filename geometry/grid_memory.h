@@ -9,7 +9,7 @@
 // species that can live there: a box mostly outside its cells costs its grid
 // there, not its chemistry.
 
-#include "geometry/process_memory.h"
+#include "common/process_memory.h"
 
 #include <cstdint>
 #include <string>

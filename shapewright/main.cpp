@@ -2,7 +2,7 @@
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
-#include "geometry/process_memory.h"
+#include "common/process_memory.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // Netwright, the model editor: one main window over one model database.
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
+#include "common/process_memory.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
@@ -10,10 +11,34 @@
 #include <QApplication>
 #include <QDir>
 
+#include <optional>
+
+namespace {
+
+// What the editor takes from main on with its window shown, measured under
+// Xvfb (docs/limits.md): its data segment grew by 39 MB on 1, 2 and 8
+// cores alike (three threads, none by the cores), and its window came up
+// under a data limit of 32 MB and an address-space limit of 184 MB, 93 MB
+// above what it held at main, but not under 28 MB and 150 MB, where it
+// hung or aborted. Half as much again on the smallest limits that held it.
+tes::ProcessMemory editorMemory() {
+  tes::ProcessMemory need;
+  need.data = 45e6;
+  need.addressSpace = 140e6;
+  need.resident = 125e6;
+  return need;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A save past the user's file-size limit fails and is named in a box,
   // instead of the signal ending the program with the model's changes.
   tes::failWritesPastFileSizeLimit();
+  // Before Qt starts a thread: under a limit too small for the window, Qt
+  // or the GL driver would hang or abort where nothing could say why.
+  if (const std::optional<int> refused = tes::refuseStartWithoutRoom(editorMemory(), "Netwright", ""))
+    return *refused;
   QApplication app(argc, argv);
   tes::initPropertyResource();
   tes::db::ensureSqlSchemaResource();

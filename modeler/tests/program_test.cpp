@@ -1,9 +1,11 @@
 // Netwright as a user starts it: the program on a virtual display of the
 // test's own, driven with keys, under a file-size limit as `ulimit -f` sets
 // it.
+#include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,47 @@ TEST(NetwrightProgram, UnderAFileSizeLimitANewModelFailsInItsBoxAndTheEditorStay
   EXPECT_TRUE(display.waitForWindow(QStringLiteral("netwright"), 2000).isEmpty());
   EXPECT_FALSE(display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 5000).isEmpty());
   EXPECT_EQ(program.howItEnded().toStdString(), "running");
+}
+
+// Under limits too small for its window the editor hung (data 15 MB,
+// address space 120 MB), aborted (address space 150 MB) or ended on a lost
+// X connection (data 28 MB), measured under Xvfb. It refuses at once
+// instead, naming memory and the limit; above its need it starts.
+TEST(NetwrightProgram, UnderAMemoryLimitTooSmallForItsWindowItRefusesAtOnceAndAboveItStarts) {
+  if (!Tessura::test::kDataLimitsReachTheProgram) GTEST_SKIP() << Tessura::test::kDataLimitsSkipReason;
+  const QMap<QString, QString> offscreen{{"QT_QPA_PLATFORM", "offscreen"}};
+  // The limit in kB that holds `megabytes` MB of 1,000,000 bytes, the unit the message names.
+  const auto kbOf = [](long megabytes) { return (megabytes * 1000 * 1000 + 1023) / 1024; };
+  const struct {
+    int resource;
+    long limitKb;
+    const char* refusal;
+  } tooSmall[] = {
+      {RLIMIT_DATA, kbOf(15), "of data memory, more than the 15 MB that the process's data-size limit "
+                                              "allows \\(ulimit -d\\)\\."},
+      {RLIMIT_DATA, kbOf(28), "of data memory, more than the 28 MB that the process's data-size limit "
+                                              "allows \\(ulimit -d\\)\\."},
+      {RLIMIT_AS, kbOf(150), "of address space, more than the 150 MB that the process's address-space "
+                                             "limit allows \\(ulimit -v\\)\\."},
+  };
+  for (const auto& c : tooSmall) {
+    SCOPED_TRACE(std::to_string(c.limitKb) + " kB");
+    const Tessura::test::LimitedRun run =
+        Tessura::test::runLimited(QStringLiteral(TES_NETWRIGHT), {}, offscreen, c.resource, c.limitKb, 30000);
+    ASSERT_TRUE(run.ended) << "still running after 30 s";
+    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    const QRegularExpression refusal(QStringLiteral("^Not enough memory: Netwright needs about \\d+ MB ") +
+                                     QLatin1String(c.refusal) + QStringLiteral("\n$"));
+    EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
+  }
+  // Three times the data and twice the address space it took to show its
+  // window: it starts and is still there when the guard time is over.
+  for (const auto& [resource, limitKb] : {std::pair{RLIMIT_DATA, 120L * 1000}, std::pair{RLIMIT_AS, 600L * 1000}}) {
+    const Tessura::test::LimitedRun run =
+        Tessura::test::runLimited(QStringLiteral(TES_NETWRIGHT), {}, offscreen, resource, limitKb, 4000);
+    EXPECT_FALSE(run.ended) << "exit " << run.exitCode << ": " << run.errors.toStdString();
+  }
 }
 
 }  // namespace

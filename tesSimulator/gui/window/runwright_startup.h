@@ -6,7 +6,7 @@
 // Every box and dialog goes through the prompter, so tests script them.
 
 #include "geometry/compartment.h"
-#include "geometry/process_memory.h"
+#include "common/process_memory.h"
 #include "tesSimulator/simulation/tes_description.h"
 
 #include <QMutex>

@@ -14,7 +14,7 @@
 //                       and "held start <data> <address space> <resident>",
 //                       in kB, when main begins
 #include "common/testsupport/scripted_prompter.h"
-#include "geometry/process_memory.h"
+#include "common/process_memory.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"

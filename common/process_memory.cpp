@@ -1,4 +1,4 @@
-#include "geometry/process_memory.h"
+#include "common/process_memory.h"
 
 #include "common/usable_cores.h"
 
