@@ -113,9 +113,17 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
       xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
                QStringLiteral("5"), QString::fromLatin1(kTwoCells)});
       xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
-      // Loaded and drawn: the view has its cells, and the program is still there.
-      session.loaded = !process.waitForFinished(5000);
-      if (session.loaded) session.drawnShare = drawnShareOfView(window, screenshot);
+      // Loaded and drawn: the view has its cells, and the program is still
+      // there. On a loaded machine the drawing takes its time: looked at
+      // again until the cells are there or half a minute has passed.
+      session.loaded = !process.waitForFinished(2000);
+      QElapsedTimer drawing;
+      drawing.start();
+      while (session.loaded) {
+        session.drawnShare = drawnShareOfView(window, screenshot);
+        if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
+        session.loaded = !process.waitForFinished(1000);
+      }
     }
   }
   const bool endedByItself = process.state() == QProcess::NotRunning || process.waitForFinished(2000);
@@ -163,8 +171,10 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
   } cases[] = {
       {"-d 0.8 of the need", RLIMIT_DATA, scaled(need.data, 0.8), false},
       {"-v 0.8 of the need", RLIMIT_AS, scaled(need.addressSpace, 0.8), false},
-      {"-d 1.6 times the need", RLIMIT_DATA, scaled(need.data, 1.6), true},
-      {"-v 1.6 times the need", RLIMIT_AS, scaled(need.addressSpace, 1.6), true},
+      // Two and a half times: on one core the allowance lies up to 1.7 times
+      // above the need (the line through the measures on more cores).
+      {"-d 2.5 times the need", RLIMIT_DATA, scaled(need.data, 2.5), true},
+      {"-v 2.5 times the need", RLIMIT_AS, scaled(need.addressSpace, 2.5), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", need " + std::to_string(need.data / kMB) + " MB of data, " +

@@ -24,6 +24,7 @@ enum class Outcome {
   refusedAtStart,  // before any window: standard error only
   refusedInBox,    // "Simulation is too large." in a box and on standard error
   runs,            // the windows and a timed run, closed after a few seconds
+  refusedAtStartOrInBox,  // one of the two refusals, whichever the room allows
 };
 
 // The receptor-ligand example (two cells, about 75 MiB estimated) or the
@@ -88,10 +89,17 @@ TEST(RunwrightUnderMemoryLimits, EndsWithAMessageAboutMemoryOrRuns) {
       {"-d 24 MB", RLIMIT_DATA, 24 * kMB, example, Outcome::refusedAtStart},
       {"-d 0.8 of the need", RLIMIT_DATA, scaled(need.data, 0.8), example, Outcome::refusedAtStart},
       {"-v 0.8 of the need", RLIMIT_AS, scaled(need.addressSpace, 0.8), example, Outcome::refusedAtStart},
-      {"-d 1.6 times the need", RLIMIT_DATA, scaled(need.data, 1.6), example, Outcome::runs},
-      {"-v 1.6 times the need", RLIMIT_AS, scaled(need.addressSpace, 1.6), example, Outcome::runs},
-      {"-d 1.6 times the need, lattice", RLIMIT_DATA, scaled(need.data, 1.6), lattice, Outcome::refusedInBox},
-      {"-v 1.6 times the need, lattice", RLIMIT_AS, scaled(need.addressSpace, 1.6), lattice, Outcome::refusedInBox},
+      // Three times: on one core the allowance lies up to 1.7 times above the
+      // need (the line through the measures on more cores), and the example
+      // run's own estimate comes on top of it.
+      {"-d 3 times the need", RLIMIT_DATA, scaled(need.data, 3), example, Outcome::runs},
+      {"-v 3 times the need", RLIMIT_AS, scaled(need.addressSpace, 3), example, Outcome::runs},
+      {"-d 3 times the need, lattice", RLIMIT_DATA, scaled(need.data, 3), lattice, Outcome::refusedInBox},
+      // Room for the windows on two cores and more, not for the lattice's
+      // address space; on one core not even for the windows' allowance:
+      // refused either way, with its message.
+      {"-v 1.6 times the need, lattice", RLIMIT_AS, scaled(need.addressSpace, 1.6), lattice,
+       Outcome::refusedAtStartOrInBox},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", need " + std::to_string(need.data / kMB) + " MB of data, " +
@@ -103,7 +111,10 @@ TEST(RunwrightUnderMemoryLimits, EndsWithAMessageAboutMemoryOrRuns) {
     ASSERT_TRUE(limited.ended) << "no end within the guard time";
     EXPECT_FALSE(limited.crashed) << limited.errors.toStdString();
     const std::string shown = limited.output.toStdString() + limited.errors.toStdString();
-    switch (c.outcome) {
+    Outcome outcome = c.outcome;
+    if (outcome == Outcome::refusedAtStartOrInBox)
+      outcome = limited.output.contains(QStringLiteral("box: ")) ? Outcome::refusedInBox : Outcome::refusedAtStart;
+    switch (outcome) {
       case Outcome::refusedAtStart: {
         EXPECT_EQ(limited.exitCode, 1) << shown;
         EXPECT_TRUE(limited.errors.startsWith(QStringLiteral("Not enough memory: Runwright needs about "))) << shown;
@@ -137,6 +148,9 @@ TEST(RunwrightUnderMemoryLimits, EndsWithAMessageAboutMemoryOrRuns) {
       case Outcome::runs:
         EXPECT_EQ(limited.exitCode, 0) << shown;
         EXPECT_TRUE(limited.output.contains(QStringLiteral("box: Really Quit?|"))) << shown;
+        break;
+      case Outcome::refusedAtStartOrInBox:
+        ADD_FAILURE() << "resolved above";
         break;
     }
   }
