@@ -118,9 +118,4 @@ ProcessMemory roomForRunByMeasure() {
   return room;
 }
 
-double roomForRun() {
-  const ProcessMemory room = roomForRunByMeasure();
-  return std::min({room.resident, room.addressSpace, room.data});
-}
-
 }  // namespace tes

@@ -44,7 +44,7 @@ ProcessMemory heldMemory();
 ProcessMemory memoryLimits();
 
 // Sets aside, for the rest of the process, what it holds now and
-// `besideRun` on top of it: from then on roomForRun() leaves both out of
+// `besideRun` on top of it: from then on roomForRunByMeasure() leaves both out of
 // every limit. Returns why the program cannot start ("Not enough memory:
 // <program> needs about X MB of address space<beside>, more than the Y MB
 // ...") when a limit leaves no room even for that, empty when every limit
@@ -64,8 +64,5 @@ std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const 
 // The memory a run may take by each measure: each limit less what was set
 // aside against it (nothing before setAsideBesideRun).
 ProcessMemory roomForRunByMeasure();
-
-// The memory a run may take: the smallest of roomForRunByMeasure().
-double roomForRun();
 
 }  // namespace tes

@@ -183,9 +183,8 @@ ProcessMemory memoryRoom() {
 }
 
 double memoryBoundBytes() {
-  const MemoryLimitSetting setting = memoryLimitSetting();
-  if (setting.bytes > 0) return setting.bytes;
-  return roomForRun();
+  const ProcessMemory room = memoryRoom();
+  return std::min({room.resident, room.addressSpace, room.data});
 }
 
 std::string readableBytes(double bytes) {

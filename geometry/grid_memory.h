@@ -150,7 +150,7 @@ std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting);
 // messages name) when it is a positive number, otherwise the machine's
 // physical memory, lowered to the process's address-space or data-size
 // limit when one is set, each less what the program set aside beside its
-// run (roomForRun in process_memory.h).
+// run: the smallest of memoryRoom().
 double memoryBoundBytes();
 
 // "12.3 GB", "512 MB", "2.0 kB": a byte count for messages, in units of

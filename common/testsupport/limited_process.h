@@ -23,32 +23,24 @@
 
 namespace Tessura::test {
 
-// The data size the calling process has mapped now (VmData), in kB.
-inline long mappedDataKb() {
+// A number field of the calling process's /proc/self/status ("VmData:",
+// "VmHWM:", "Threads:"); 0 where it is missing.
+inline long ownStatusField(const std::string& name) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmData:", 0) == 0) return std::stol(line.substr(7));
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
   return 0;
 }
+
+// The data size the calling process has mapped now (VmData), in kB.
+inline long mappedDataKb() { return ownStatusField("VmData:"); }
 
 // The most the calling process has held in physical memory (VmHWM), in kB.
-inline long residentPeakKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
+inline long residentPeakKb() { return ownStatusField("VmHWM:"); }
 
 // The threads of the calling process now.
-inline long threadCount() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Threads:", 0) == 0) return std::stol(line.substr(8));
-  return 0;
-}
+inline long threadCount() { return ownStatusField("Threads:"); }
 
 // The address sanitizer maps gigabytes of its own (its shadow, its
 // allocator's regions), which a data limit counts, and ends the process

@@ -73,7 +73,9 @@ QStringList keyColumns(const QString& table) {
 }
 
 // A stored drawing compared as its elements with their attributes in name
-// order: the writer's attribute order depends on the process.
+// order: the writer's attribute order depends on the process. The test keeps
+// its own comparison rather than tes::comparableDrawing, which the saves use
+// to decide what to write: a fault there must not blind the check.
 QString comparableDrawing(const QString& value) {
   if (!value.startsWith(QLatin1String("<!DOCTYPE doc>"))) return value;
   QDomDocument document;
