@@ -132,7 +132,7 @@ QStringList TesDbSqliteModel::cpxGetOrvixIdsOfMolCode(const QString& molCode) {
 QStringList TesDbSqliteModel::cpxGetOrvixIdsOfSameMolCode(const QString& orvixId, bool includeSelf) {
   if (orvixId.isEmpty()) return {};
   QStringList ids = statement(QStringLiteral("select distinct other.orvixId from cpx other, cpx self "
-                                             "where self.orvixId = ? and other.molCode = self.molCode"))
+                                             "where self.orvixId = ? and ifnull(other.molCode, '') = ifnull(self.molCode, '')"))
                         .bind(orvixId)
                         .firstColumn();
   if (!includeSelf) ids.removeAll(orvixId);
@@ -176,11 +176,10 @@ void TesDbSqliteModel::cpxBstBstDelete(const QString& cpxOrvixId) {
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId) {
-  // A later row at the same position replaces the earlier one.
-  return byPosition(statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ?"))
-                        .bind(cpxOrvixId)
-                        .rows())
-      .values();
+  return valuesInPositionOrder(
+      statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ? order by rowid"))
+          .bind(cpxOrvixId)
+          .rows());
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIds(const QString& cpxOrvixId) {

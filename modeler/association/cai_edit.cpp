@@ -14,6 +14,7 @@
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/rule_names.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -1241,11 +1242,13 @@ bool CaiEdit::saveData(bool silent) {
     tes::diag::line(QStringLiteral("Error found at bool CaiEdit::saveData(bool silent): not 2 bst in sbbc"));
     return false;
   }
+  // A stored association read without names keeps none (tes::ruleNamesToStore).
   QString name = sbbc->getProperty(SdcKey::shortName);
-  if (name.isEmpty()) name = sbbc->getProperty(SdcKey::orvixId);
+  if (name.isEmpty() && !sbbc->isAsRead(SdcKey::shortName)) name = sbbc->getProperty(SdcKey::orvixId);
   nameField_->show(name);
   sbbc->setProperty(SdcKey::shortName, name);
-  if (sbbc->getProperty(SdcKey::fullName).isEmpty()) sbbc->setProperty(SdcKey::fullName, name);
+  if (sbbc->getProperty(SdcKey::fullName).isEmpty() && !sbbc->isAsRead(SdcKey::fullName))
+    sbbc->setProperty(SdcKey::fullName, name);
   sdcBst1 = sites.at(0);
   sdcBst2 = sites.at(1);
   if (sdcBst1->getParentSdcCpx() != sdcCpx1) std::swap(sdcBst1, sdcBst2);
@@ -1305,13 +1308,10 @@ bool CaiEdit::saveData(bool silent) {
     return false;
   }
   tes::setTextAtStart(ui.lineEdit_assocID, finalId);
-  QString shortName = sbbc->valueToStore(SdcKey::shortName);
-  if (shortName.isEmpty()) shortName = finalId;
-  if (!Tes::isUniqueShortName(kCaiType, shortName, finalId))
+  const auto [shortName, fullName] = tes::ruleNamesToStore(*sbbc, finalId);
+  if (!shortName.isEmpty() && !Tes::isUniqueShortName(kCaiType, shortName, finalId))
     return inform(QStringLiteral("Association name '") + shortName +
                   QStringLiteral("' has already been used, please define a new one and save again."));
-  QString fullName = sbbc->valueToStore(SdcKey::fullName);
-  if (fullName.isEmpty()) fullName = shortName;
   auto property = [this](int key) { return sbbc->valueToStore(key); };
   // The rule the user gave up goes only together with this write.
   tes::page_save::beginWrite(silent);

@@ -10,6 +10,7 @@
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/rule_names.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -856,16 +857,13 @@ bool CadEdit::saveData(bool silent) {
   }
   tes::setTextAtStart(ui.lineEdit_cadOrvixId, cadId);
 
-  QString shortName = sdcCad->valueToStore(SdcKey::shortName);
-  if (shortName.isEmpty()) {
-    shortName = cadId;
-  } else if (!Tes::isUniqueShortName(kCadType, shortName, cadId)) {
+  const QString typedName = sdcCad->valueToStore(SdcKey::shortName);
+  if (!typedName.isEmpty() && !Tes::isUniqueShortName(kCadType, typedName, cadId)) {
     return refuse(tes::Prompter::Icon::Information,
-                  QStringLiteral("Dissociation name '") + shortName +
+                  QStringLiteral("Dissociation name '") + typedName +
                       QStringLiteral("' has already been used, please define a new one and save again."));
   }
-  QString fullName = sdcCad->valueToStore(SdcKey::fullName);
-  if (fullName.isEmpty()) fullName = shortName;
+  const auto [shortName, fullName] = tes::ruleNamesToStore(*sdcCad, cadId);
 
   const auto prop = [this](int key) { return sdcCad->valueToStore(key); };
   TesDbSqliteModel& db = *Tes::dbModel;

@@ -36,7 +36,6 @@
 #include <QDomDocument>
 #include <QGraphicsEllipseItem>
 #include <QGridLayout>
-#include <QPair>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -529,6 +528,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
 
   QString id = sdcMol->getOrvixId();
   QStringList bareMcps, bareBsts;
+  QList<QStringList> partsWithoutPosition;
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
     if (id.isEmpty()) return false;
@@ -537,6 +537,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     // Parts stored without an annotation keep it missing unless the user typed one.
     bareMcps = db.molPartsWithoutAnnotation(QStringLiteral("mcp"), id);
     bareBsts = db.molPartsWithoutAnnotation(QStringLiteral("bst"), id);
+    partsWithoutPosition = db.molPartsWithoutPosition(id);
     if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
       return false;
   }
@@ -562,39 +563,37 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   const QString accession = p(SdcKey::reference);
   if (!accession.isEmpty() && !db.dbrInsert(kMolTable, id, kAccession, accession)) return false;
 
+  // Positions are written as read (see Sdc::setReadPosition): a file of
+  // another version keeps "1.0" and positions two parts share.
   const bool membrane = p(SdcKey::memAssocStatus) == kMembraneAssociated;
-  QList<QPair<int, int>> links;
   for (int i = 0; i < components.size(); ++i) {
     SdcMcp* mcp = components.at(i);
     const QString mcpId = mcp->getOrvixId();
+    const QString position = mcp->positionToStore(i);
     const QString location = membrane ? mcp->valueToStore(SdcKey::location) : QString();
-    if (!db.mcpInsert(mcpId, id, QString::number(i), mcp->valueToStore(SdcKey::shortName),
-                      mcp->valueToStore(SdcKey::fullName), location, mcp->valueToStore(SdcKey::annotation)))
+    if (!db.mcpInsert(mcpId, id, position, mcp->valueToStore(SdcKey::shortName), mcp->valueToStore(SdcKey::fullName),
+                      location, mcp->valueToStore(SdcKey::annotation)))
       return false;
     const QList<TesRectItemMcpSticky*> tags = mcp->getListTesRectItemMcpSticky();
-    for (int j = 0; j < tags.size(); ++j)
-      if (!db.mcpStateInsert(mcpId, tags.at(j)->getStateName(), QString::number(j), tags.at(j)->getColor().name()))
+    for (int j = 0; j < tags.size(); ++j) {
+      const QString state = tags.at(j)->getStateName();
+      if (!db.mcpStateInsert(mcpId, state, mcp->statePositionToStore(state, j), tags.at(j)->getColor().name()))
         return false;
+    }
     const QList<SdcBst*> sites = mcp->getListSdcBst();
     for (int k = 0; k < sites.size(); ++k) {
       SdcBst* site = sites.at(k);
-      if (!db.bstInsert(site->getOrvixId(), id, QString::number(i), QString::number(k),
+      if (!db.bstInsert(site->getOrvixId(), id, position, site->positionToStore(k),
                         site->valueToStore(SdcKey::shortName), site->valueToStore(SdcKey::fullName),
                         site->valueToStore(SdcKey::annotation)))
         return false;
     }
-    for (SdcMcp* neighbour : mcp->getListAdjacentSdcMcp()) {
-      // A removed neighbour may still be listed by the link it had.
-      if (!neighbour || neighbour->getSdcMol() != sdcMol.get()) continue;
-      const int p2 = neighbour->getIndexInParent();
-      if (!links.contains({i, p2}) && !links.contains({p2, i})) links.append({i, p2});
-    }
   }
   if (!db.molDeleteMcpMcps(id)) return false;
-  for (const auto& link : links)
-    if (!db.mcpMcpInsert(id, link.first, link.second)) return false;
+  for (const QStringList& pair : sdcMol->neighbourRowsToStore())
+    if (!db.mcpMcpInsert(id, pair.value(0), pair.value(1))) return false;
   if (!db.keepAnnotationsMissing(QStringLiteral("mcp"), bareMcps) ||
-      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts))
+      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts) || !db.keepPositionsMissing(partsWithoutPosition))
     return false;
   return transaction.commit();
 }

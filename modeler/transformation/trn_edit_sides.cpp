@@ -252,11 +252,13 @@ void TRN_Edit::editTrn(const QString& trnOrvixId) {
   }
   const QHash<int, QString> row = Tes::dbModel->trnHashInfo(trnOrvixId);
   sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
-  sdcTrn->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
-  sdcTrn->setProperty(SdcKey::fullName, row.value(TesDbField::fullName));
-  sdcTrn->setProperty(SdcKey::transformationRate, row.value(TesDbField::transformationRate));
-  sdcTrn->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
-  sdcTrn->setProperty(SdcKey::orientation, row.value(TesDbField::orientation));
+  // Read values, so that a save writes back what the user did not change
+  // (names another program left missing stay missing).
+  sdcTrn->setReadProperty(SdcKey::shortName, row.value(TesDbField::shortName));
+  sdcTrn->setReadProperty(SdcKey::fullName, row.value(TesDbField::fullName));
+  sdcTrn->setReadProperty(SdcKey::transformationRate, row.value(TesDbField::transformationRate));
+  sdcTrn->setReadProperty(SdcKey::annotation, row.value(TesDbField::annotation));
+  sdcTrn->setReadProperty(SdcKey::orientation, row.value(TesDbField::orientation));
   sdcTrn->setProperty(SdcKey::isSameCpxSpecies, row.value(TesDbField::isSameCpxSpecies));
   showTrnProperties();
   setFromCpa(row.value(TesDbField::fromCpxAliasOrvixId));
