@@ -4,6 +4,7 @@
 // tes_db_sqlite_model_*.cpp files); private to the database layer.
 #include "common/diagnostics.h"
 #include "modeldb/db/statement.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite.h"
 
@@ -16,28 +17,12 @@
 #include <QVector>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <map>
 
 namespace tes::db::entity {
 
-// A stored position as a number: decimal text, "1.0" as 1 (another version
-// may have written it so); a text that is no number, a missing one too,
-// counts as 0.
-inline double positionValue(const QString& text) {
-  bool ok = false;
-  const double number = text.toDouble(&ok);  // always the C form
-  return ok && std::isfinite(number) ? number : 0;
-}
-
-// The position as a whole number, as the pairs of neighbouring components
-// name components; a position that is no whole number counts as 0.
-inline int positionNumber(const QString& text) {
-  const double number = positionValue(text);
-  const bool whole = number == std::trunc(number) && std::fabs(number) <= std::numeric_limits<int>::max();
-  return whole ? static_cast<int>(number) : 0;
-}
+using tes::db::positionNumber;
+using tes::db::positionValue;
 
 // Every row, in the order of its position (column positionColumn, read as
 // positionValue reads it); rows of one position keep the order they came in,

@@ -265,12 +265,17 @@ class TesDbSqliteModel : public TesDbSqlite {
   // The whole complex as one transaction: its row (cpxInsert), then its old
   // molecule and bond rows replaced by molOrvixIds (position = index in the
   // list) and bonds (each: bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex,
-  // bst2OrvixId, annotation). False, and the model as it was, on any failure.
+  // bst2OrvixId, annotation); rows that already say that (cpxPartsAreStored)
+  // are left as stored. False, and the model as it was, on any failure.
   bool cpxSave(const QString& orvixId, const QString& shortName, const QString& fullName, const QString& states,
                const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
                const QString& molCode, const QString& ringType, const QStringList& molOrvixIds,
                const QList<QStringList>& bonds);
   QHash<int, QString> cpxHashInfo(const QString& orvixId);
+  // Whether the complex's stored molecule and bond rows say what is given:
+  // the molecules in position order, each bond (its ends in either order,
+  // positions as numbers) with its annotation, a bond stored twice once.
+  bool cpxPartsAreStored(const QString& orvixId, const QStringList& molOrvixIds, const QList<QStringList>& bonds);
   // Molecule rows, bond rows and the complex row, all or none.
   // The delete services answer whether every statement took effect; a list
   // stops at its first failure, so that a caller's transaction can undo it.

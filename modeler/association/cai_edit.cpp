@@ -255,6 +255,14 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
     showAlias(Result, resultAlias);
   }
   loadCaiFields(row);
+  // Site positions as stored ("1.0", none) are written back, and looked up
+  // with, while the pair joins the sites they named.
+  if (sbbc && site1 && site2) {
+    sbbc->setReadProperty(SdcKey::bst1MolPosIndex, row.value(TesDbField::bst1MolPosIndex),
+                          QString::number(sdcCpx1->getListSdcMol().indexOf(site1->getSdcMol())));
+    sbbc->setReadProperty(SdcKey::bst2MolPosIndex, row.value(TesDbField::bst2MolPosIndex),
+                          QString::number(sdcCpx2->getListSdcMol().indexOf(site2->getSdcMol())));
+  }
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
@@ -1266,8 +1274,9 @@ bool CaiEdit::saveData(bool silent) {
 
   // Associations stored with the same definition.
   const QString dup = Tes::dbModel->caiGetOrvixId(
-      sbbc->getProperty(SdcKey::cpxAlias1OrvixId), sbbc->getProperty(SdcKey::bst1OrvixId), index1,
-      sbbc->getProperty(SdcKey::cpxAlias2OrvixId), sbbc->getProperty(SdcKey::bst2OrvixId), index2, type,
+      sbbc->getProperty(SdcKey::cpxAlias1OrvixId), sbbc->getProperty(SdcKey::bst1OrvixId),
+      sbbc->valueToStore(SdcKey::bst1MolPosIndex), sbbc->getProperty(SdcKey::cpxAlias2OrvixId),
+      sbbc->getProperty(SdcKey::bst2OrvixId), sbbc->valueToStore(SdcKey::bst2MolPosIndex), type,
       sbbc->getProperty(SdcKey::orientation), true);
   const QString id = sbbc->getProperty(SdcKey::orvixId);
   QString idToRemove;

@@ -30,6 +30,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -348,16 +349,20 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
 void CadEdit::findSplitPair() {
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) return;
   const QString siteId = sdcCad->getProperty(SdcKey::bst1OrvixId);
-  bool positionOk = false;
-  const int position = sdcCad->getProperty(SdcKey::bst1MolPosIndex).toInt(&positionOk, 10);
+  // As stored: "1.0" is 1, none is 0; the save writes the position as read
+  // while the bond is this one (it puts the site's position in place).
+  const QString stored = sdcCad->getProperty(SdcKey::bst1MolPosIndex);
+  const int position = tes::db::positionNumber(stored);
   splitSbbc = nullptr;
   const QList<SdcBstBstCpx*> splittable = srcSdcCpx->getListSplittableSdcBstBstCpx();
-  for (int i = 0; i < splittable.size() && !splitSbbc && positionOk; ++i) {
+  for (int i = 0; i < splittable.size() && !splitSbbc; ++i) {
     for (SdcBst* site : splittable.at(i)->getListSdcBst()) {
       SdcMol* mol = site ? site->getSdcMol() : nullptr;
       if (site && site->getProperty(SdcKey::orvixId) == siteId && mol && mol->getIndexInParent() == position) {
         splitSbbc = splittable.at(i);
         sdcCad->setSdcBstBstCpx(splitSbbc);
+        sdcCad->setReadProperty(SdcKey::bst1MolPosIndex, sdcCad->valueToStore(SdcKey::bst1MolPosIndex),
+                                QString::number(position));
         ui.comboBox_bstbst->setCurrentIndex(i + 1);
         break;
       }
@@ -804,7 +809,8 @@ bool CadEdit::saveData(bool silent) {
   SdcBst* site = splitSbbc ? splitSbbc->getListSdcBst().value(0) : nullptr;
   if (!site) {
     tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  4"));
-    return false;
+    return refuse(tes::Prompter::Icon::Warning,
+                  QStringLiteral("No bond of the source complex is chosen to break. Can't save."));
   }
   if (site->getProperty(SdcKey::orvixId).isEmpty()) {
     tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  5"));

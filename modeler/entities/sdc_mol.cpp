@@ -1,5 +1,6 @@
 #include "modeler/entities/sdc_mol.h"
 
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/entity_texts.h"
@@ -213,12 +214,9 @@ SdcMcp* SdcMol::componentAtReadPosition(const QString& position) {
   for (int i = 0; i < components.size(); ++i)
     if (components.at(i)->positionToStore(i) == position) return components.at(i);
   // Written otherwise ("1" for "1.0"): the same number.
-  bool ok = false;
-  const double number = position.toDouble(&ok);
-  for (int i = 0; ok && i < components.size(); ++i) {
-    bool isNumber = false;
-    if (components.at(i)->positionToStore(i).toDouble(&isNumber) == number && isNumber) return components.at(i);
-  }
+  const double number = tes::db::positionValue(position);
+  for (int i = 0; i < components.size(); ++i)
+    if (tes::db::positionValue(components.at(i)->positionToStore(i)) == number) return components.at(i);
   return nullptr;
 }
 

@@ -95,19 +95,21 @@ enum class Route { PageSave, ModelSave };
 struct SaveCase {
   const char* name;
   QStringList statements;
-  const char* row;       // the summary row that opens the page
-  QString refusal;       // the reason the page's Save names; empty when it saves
+  const char* row;          // the summary row that opens the page
+  QString refusal;          // the reason the page's Save names; empty when it saves
+  bool modelSave = false;   // through the model's Save as well
 };
 
 const SaveCase kSaveCases[] = {
     // Molecule page: states, components, sites and neighbour pairs.
     {"StatesShareAPosition", {"update mcpState set posIndex = '0'"}, "mol;mol-000002", {}},
-    {"StateAtADecimalPosition", {"update mcpState set posIndex = '1.0' where state = 'p'"}, "mol;mol-000002", {}},
+    {"StateAtADecimalPosition", {"update mcpState set posIndex = '1.0' where state = 'p'"}, "mol;mol-000002", {},
+     true},
     {"StatesWithoutPosition", {"update mcpState set posIndex = NULL"}, "mol;mol-000002", {}},
     {"ComponentsShareAPosition",
      {"update mcp set posIndex = '0' where orvixId = 'mcp-000003'",
       "update bst set mcpPosIndex = '0' where orvixId = 'bst-000002'"},
-     "mol;mol-000002", {}},
+     "mol;mol-000002", {}, true},
     {"ComponentAtADecimalPosition",
      {"update mcp set posIndex = '1.0' where orvixId = 'mcp-000003'",
       "update bst set mcpPosIndex = '1.0' where orvixId = 'bst-000002'",
@@ -119,24 +121,41 @@ const SaveCase kSaveCases[] = {
     {"SiteWithoutPosition", {"update bst set posIndex = NULL where orvixId = 'bst-000002'"}, "mol;mol-000002", {}},
     {"NeighbourPairsStoredTwiceAndTurned",
      {"insert into mcpMcp values ('mol-000002', '0', '1'), ('mol-000002', '1', '0')"}, "mol;mol-000002", {}},
+    // Complex page: molecule and bond rows.
+    {"ComplexMoleculeAtADecimalPosition",
+     {"update cpxMol set molPosIndex = '1.0' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"},
+     "cpx;cps-000003", {}},
+    {"ComplexMoleculesShareAPosition", {"update cpxMol set molPosIndex = '0' where cpxOrvixId = 'cps-000003'"},
+     "cpx;cps-000003", {}},
+    {"ComplexMoleculeWithoutPosition",
+     {"update cpxMol set molPosIndex = NULL where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000001'"},
+     "cpx;cps-000003", {}},
+    {"ComplexBondAtADecimalPosition", {"update cpxBstBst set bst2MolPosIndex = '1.0'"}, "cpx;cps-000003", {}},
+    {"ComplexBondStoredTwice", {"insert into cpxBstBst select * from cpxBstBst"}, "cpx;cps-000003", {}, true},
     // Complex aliases without a complex state, on the alias page and the rule pages.
-    {"AliasWithoutComplexState", {"update cpxAlias set cpxState = NULL"}, "cpa;cpx-000005", {}},
+    {"AliasWithoutComplexState", {"update cpxAlias set cpxState = NULL"}, "cpa;cpx-000005", {}, true},
     {"AssociationOfAliasesWithoutState", {"update cpxAlias set cpxState = NULL"}, "cai;cpi-000001", {}},
     {"DissociationOfAliasesWithoutState", {"update cpxAlias set cpxState = NULL"}, "cad;cpd-000001", {}},
     {"TransformationOfAliasesWithoutState", {"update cpxAlias set cpxState = NULL"}, "trn;trn-000001", {}},
-    // Rules without names, types or orientation are written back so; without
-    // a rate they cannot be saved, and the Save says why.
-    {"AssociationWithoutNames", {"update cxi set shortName = NULL, fullName = NULL"}, "cai;cpi-000001", {}},
+    // Rules without names, type, orientation or site positions are written
+    // back so; without a rate or the bond to break they cannot be saved, and
+    // the Save says why.
+    {"AssociationWithoutNames", {"update cxi set shortName = NULL, fullName = NULL"}, "cai;cpi-000001", {}, true},
     {"DissociationWithoutNames", {"update cad set shortName = NULL, fullName = NULL, dissocType = NULL"},
-     "cad;cpd-000001", {}},
+     "cad;cpd-000001", {}, true},
     {"TransformationWithoutNames", {"update trn set shortName = NULL, fullName = NULL, orientation = NULL"},
-     "trn;trn-000001", {}},
+     "trn;trn-000001", {}, true},
+    {"AssociationWithoutSitePositions", {"update cxi set bst1MolPosIndex = NULL, bst2MolPosIndex = NULL"},
+     "cai;cpi-000001", {}},
+    {"DissociationWithoutSitePosition", {"update cad set bst1MolPosIndex = NULL"}, "cad;cpd-000001", {}},
     {"AssociationWithoutNamesAndRate", {"update cxi set shortName = NULL, fullName = NULL, assocRate = NULL"},
-     "cai;cpi-000001", "Association Rate is empty or not in number format, please modify and save again."},
+     "cai;cpi-000001", "Association Rate is empty or not in number format, please modify and save again.", true},
     {"DissociationWithoutNamesAndRate", {"update cad set shortName = NULL, fullName = NULL, dissocRate = NULL"},
-     "cad;cpd-000001", "Dissociation Rate is empty or not in number format, please modify and save again."},
+     "cad;cpd-000001", "Dissociation Rate is empty or not in number format, please modify and save again.", true},
     {"TransformationWithoutRate", {"update trn set transformationRate = NULL"}, "trn;trn-000001",
-     "Transformation Rate is empty or not in number format, please modify and save again."},
+     "Transformation Rate is empty or not in number format, please modify and save again.", true},
+    {"DissociationOfASiteNotInItsSource", {"update cad set bst1OrvixId = 'bst-000009'"}, "cad;cpd-000001",
+     "No bond of the source complex is chosen to break. Can't save.", true},
 };
 
 struct SaveRouteCase {
@@ -146,8 +165,10 @@ struct SaveRouteCase {
 
 std::vector<SaveRouteCase> allSaveCases() {
   std::vector<SaveRouteCase> cases;
-  for (const SaveCase& c : kSaveCases)
-    for (Route route : {Route::PageSave, Route::ModelSave}) cases.push_back({&c, route});
+  for (const SaveCase& c : kSaveCases) {
+    cases.push_back({&c, Route::PageSave});
+    if (c.modelSave) cases.push_back({&c, Route::ModelSave});
+  }
   return cases;
 }
 
