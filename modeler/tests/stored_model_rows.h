@@ -39,36 +39,53 @@ inline QString comparableDrawing(const QString& value) {
   return lines.join(QLatin1Char('\n'));
 }
 
-// Every table but the icons (a save draws those anew), each as its rows in
-// sorted order: a row is its columns as "name=value" joined by " | ", a NULL
-// apart from an empty text, a drawing in comparable form. Rows that repeat
-// stay repeated; the order a save writes rows in is not compared.
-using StoredTables = QMap<QString, QStringList>;
+// Every row of every table but the icons (a save draws those anew), read
+// with plain SQL, by table: each row as column name -> text, "(NULL)" for a
+// missing value (apart from an empty text), a drawing in comparable form.
+using ColumnTexts = QMap<QString, QString>;
 
-inline StoredTables storedTables(const QString& path) {
-  StoredTables tables;
-  const QString connection = QStringLiteral("storedTablesRead");
+inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
+  QMap<QString, QList<ColumnTexts>> tables;
+  const QString connection = QStringLiteral("storedRowsRead");
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
     if (!db.open()) return tables;
     for (const QString& table : db.tables()) {
       if (table == QLatin1String("iconImage")) continue;
-      QStringList& rows = tables[table];
+      QList<ColumnTexts>& rows = tables[table];
       QSqlQuery query(QStringLiteral("select * from ") + table, db);
       while (query.next()) {
-        QStringList columns;
+        ColumnTexts row;
         for (int i = 0; i < query.record().count(); ++i)
-          columns << query.record().fieldName(i) + QLatin1Char('=') +
-                         (query.value(i).isNull() ? QStringLiteral("(NULL)")
-                                                  : comparableDrawing(query.value(i).toString()));
-        rows << columns.join(QStringLiteral(" | "));
+          row.insert(query.record().fieldName(i),
+                     query.value(i).isNull() ? QStringLiteral("(NULL)") : comparableDrawing(query.value(i).toString()));
+        rows << row;
       }
-      rows.sort();
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(connection);
+  return tables;
+}
+
+// The same, each table as its rows in sorted order, a row as "name=value"
+// joined by " | ": rows that repeat stay repeated, the order a save writes
+// rows in is not compared.
+using StoredTables = QMap<QString, QStringList>;
+
+inline StoredTables storedTables(const QString& path) {
+  StoredTables tables;
+  const QMap<QString, QList<ColumnTexts>> rows = storedRows(path);
+  for (auto table = rows.cbegin(); table != rows.cend(); ++table) {
+    QStringList& texts = tables[table.key()];
+    for (const ColumnTexts& row : table.value()) {
+      QStringList columns;
+      for (auto column = row.cbegin(); column != row.cend(); ++column) columns << column.key() + '=' + column.value();
+      texts << columns.join(QStringLiteral(" | "));
+    }
+    texts.sort();
+  }
   return tables;
 }
 
