@@ -518,6 +518,9 @@ TEST_F(ComplexPage, AFailedWriteLeavesTheStoredRowsAsTheyWere) {
 
   page->getSdcCpx()->setProperty(SdcKey::shortName, "renamed");
   page->getSdcCpx()->setProperty(SdcKey::reference, "Q2");
+  // A changed bond, so that the bond rows are written anew (rows that say
+  // what the page holds are left as stored).
+  page->getSdcCpx()->getSdcBstBstCpxAt(0)->setProperty(SdcKey::annotation, "changed");
   EXPECT_FALSE(page->saveData(false));
   EXPECT_EQ(rows("select shortName from cpx"), QList<QStringList>({{"AB"}}));
   EXPECT_EQ(rows("select * from cpxMol order by molPosIndex"), before);
