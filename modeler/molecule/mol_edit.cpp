@@ -489,6 +489,28 @@ bool MolEdit::saveData(bool silent) {
     }
     return false;
   }
+  // A state name a component holds twice (as a file of another program may)
+  // cannot be stored: each is stored once per component, and aliases name
+  // states by it.
+  for (SdcMcp* mcp : sdcMol->getListSdcMcp()) {
+    QStringList names;
+    for (TesRectItemMcpSticky* tag : mcp->getListTesRectItemMcpSticky()) {
+      const QString name = tag->getStateName();
+      if (!names.contains(name)) {
+        names << name;
+        continue;
+      }
+      const QString reason = QStringLiteral("Component '%1' has the state '%2' more than once, please remove one and "
+                                            "save again.")
+                                 .arg(mcp->getProperty(SdcKey::shortName), name);
+      tes::page_save::noteRefusal(reason);
+      if (!silent) {
+        ask(tes::Prompter::Icon::Information, reason);
+        highlightSdc(mcp, false);
+      }
+      return false;
+    }
+  }
 
   // A molecule without id (new, or a copy) gives its parts new ids too, so
   // that a copy never takes over the rows of the molecule it came from.

@@ -154,6 +154,8 @@ const SaveCase kSaveCases[] = {
      "cad;cpd-000001", "Dissociation Rate is empty or not in number format, please modify and save again.", true},
     {"TransformationWithoutRate", {"update trn set transformationRate = NULL"}, "trn;trn-000001",
      "Transformation Rate is empty or not in number format, please modify and save again.", true},
+    {"StateNamedTwice", {"insert into mcpState values ('mcp-000002', 'u', '2', '#123456')"}, "mol;mol-000002",
+     "Component 'k' has the state 'u' more than once, please remove one and save again.", true},
     {"DissociationOfASiteNotInItsSource", {"update cad set bst1OrvixId = 'bst-000009'"}, "cad;cpd-000001",
      "No bond of the source complex is chosen to break. Can't save.", true},
 };
@@ -222,6 +224,8 @@ const ShownCase kShownCases[] = {
     {"StateAtADecimalPosition", {"update mcpState set posIndex = '1.0' where state = 'p'"},
      {"mcp-000002: u p;", "mcp-000003: ; bst-000002"}},
     {"StatesWithoutPosition", {"update mcpState set posIndex = NULL"}, {"mcp-000002: u p;", "mcp-000003: ; bst-000002"}},
+    {"StateNamedTwice", {"insert into mcpState values ('mcp-000002', 'u', '0', '#123456')"},
+     {"mcp-000002: u u p;", "mcp-000003: ; bst-000002"}},
     {"ComponentsShareAPosition",
      {"update mcp set posIndex = '0' where orvixId = 'mcp-000003'",
       "update bst set mcpPosIndex = '0' where orvixId = 'bst-000002'"},
