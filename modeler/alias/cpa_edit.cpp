@@ -129,7 +129,7 @@ CpaEdit::~CpaEdit() {
 // ---- entry operations
 
 void CpaEdit::loadCpa(const QString& cpaOrvixId) {
-  clear();
+  if (!startOver()) return;
   if (!Tes::dbModel) return;
   // Without its code the page would show (and find) another alias of the
   // complex: the page stays empty.
@@ -148,7 +148,7 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
 }
 
 void CpaEdit::newCpa(const QString& cpxOrvixId) {
-  clear();
+  if (!startOver()) return;
   if (!Tes::dbModel) return;
   drawSpecies(cpxOrvixId);
   sdcCpx->setAllMcpStateMode(2);
@@ -473,10 +473,8 @@ void CpaEdit::slot_treeModel_cpxResult_itemChanged(QStandardItem* item) {
 
 void CpaEdit::slot_newTrn(int relationType) {
   if (!saveData(true) || !Tes::mainWindow) return;
-  Tes::mainWindow->showTrnEdit();
-  TesWidget* page = Tes::mainWindow->page(TrnEditPage);
+  TesWidget* page = Tes::mainWindow->showTrnEdit() ? Tes::mainWindow->page(TrnEditPage) : nullptr;
   if (!page) return;
-  page->clear();
   // The alias becomes the "From" (3) or "To" (4) side. The transformation
   // page lives in a library of its own and is reached by name.
   const QString id = ui.lineEdit_aliasOrvixId->text();
@@ -487,8 +485,7 @@ void CpaEdit::slot_newTrn(int relationType) {
 }
 
 void CpaEdit::slot_newCai() {
-  if (!saveData(true) || !Tes::mainWindow) return;
-  Tes::mainWindow->showCaiEdit(true);
+  if (!saveData(true) || !Tes::mainWindow || !Tes::mainWindow->showCaiEdit(true)) return;
   TesWidget* page = Tes::mainWindow->getCurrentPage();
   if (!page) return;
   page->refresh();

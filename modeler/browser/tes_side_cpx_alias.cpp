@@ -222,11 +222,11 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
   if (sdcType_ == kComplexSpecies && parent == kComplex) {
     if (CpaEdit* page = Tes::mainWindow->showCpaEdit()) page->loadCpa(itemOrvixIds_.value(item));
   } else if (parent == kTransformation || parent == kAsFrom || parent == kAsTo) {
-    Tes::mainWindow->showTrnEdit();
+    if (!Tes::mainWindow->showTrnEdit()) return;
     tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::trnEdit,
                   Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsComponent || parent == kAsResult) {
-    Tes::mainWindow->showCaiEdit(true);
+    if (!Tes::mainWindow->showCaiEdit(true)) return;
     Tes::mainWindow->refreshCurrentPage();
     tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::caiLoad,
                   Q_ARG(QString, itemOrvixIds_.value(item)));

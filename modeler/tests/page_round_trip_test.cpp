@@ -26,6 +26,7 @@
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary.h"
 #include "modeler/summary/summary_open_request.h"
+#include "modeler/tests/comparable_drawing.h"
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QCoreApplication>
@@ -72,28 +73,7 @@ QStringList keyColumns(const QString& table) {
   return keys.value(table, {QStringLiteral("orvixId")});
 }
 
-// A stored drawing compared as its elements with their attributes in name
-// order: the writer's attribute order depends on the process. The test keeps
-// its own comparison rather than tes::comparableDrawing, which the saves use
-// to decide what to write: a fault there must not blind the check.
-QString comparableDrawing(const QString& value) {
-  if (!value.startsWith(QLatin1String("<!DOCTYPE doc>"))) return value;
-  QDomDocument document;
-  if (!document.setContent(value)) return value;
-  QStringList lines;
-  std::function<void(const QDomElement&, int)> add = [&](const QDomElement& element, int depth) {
-    QStringList attributes;
-    const QDomNamedNodeMap map = element.attributes();
-    for (int i = 0; i < map.count(); ++i)
-      attributes << map.item(i).toAttr().name() + QLatin1Char('=') + map.item(i).toAttr().value();
-    attributes.sort();
-    lines << QString(depth, QLatin1Char(' ')) + element.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' '));
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-      add(child, depth + 1);
-  };
-  add(document.documentElement(), 0);
-  return lines.join(QLatin1Char('\n'));
-}
+using tes::test::comparableDrawing;
 
 // Every row of every table, read with plain SQL, a NULL apart from an empty
 // text. The rendered icons are left out: a save draws the entity's icon anew.
