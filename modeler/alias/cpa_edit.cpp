@@ -473,8 +473,9 @@ void CpaEdit::slot_treeModel_cpxResult_itemChanged(QStandardItem* item) {
 
 void CpaEdit::slot_newTrn(int relationType) {
   if (!saveData(true) || !Tes::mainWindow) return;
-  TesWidget* page = Tes::mainWindow->showTrnEdit() ? Tes::mainWindow->page(TrnEditPage) : nullptr;
-  if (!page) return;
+  // The transformation page is asked about its own changes before it is emptied.
+  TesWidget* page = Tes::mainWindow->showPage(TrnEditPage);
+  if (!page || !page->startOver()) return;
   // The alias becomes the "From" (3) or "To" (4) side. The transformation
   // page lives in a library of its own and is reached by name.
   const QString id = ui.lineEdit_aliasOrvixId->text();
@@ -485,8 +486,8 @@ void CpaEdit::slot_newTrn(int relationType) {
 }
 
 void CpaEdit::slot_newCai() {
-  if (!saveData(true) || !Tes::mainWindow || !Tes::mainWindow->showCaiEdit(true)) return;
-  TesWidget* page = Tes::mainWindow->getCurrentPage();
+  if (!saveData(true) || !Tes::mainWindow) return;
+  TesWidget* page = Tes::mainWindow->showPage(CaiEditPage);
   if (!page) return;
   page->refresh();
   tes::callPage(page, tes::pageCalls::caiNewFromCpa, Q_ARG(QString, sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)));

@@ -1116,7 +1116,7 @@ void CaiEdit::on_pushButton_cad_clicked() {
   const QString alias2 = sdcCpx2->getProperty(SdcKey::cpxAliasOrvixId);
   const QString orientation = sbbc ? sbbc->getProperty(SdcKey::orientation) : QString();
   const bool intra = ui.radioButton_rateIntraCpx->isChecked();
-  if (!Tes::mainWindow->showCadEdit()) return;
+  if (!Tes::mainWindow->showPage(CadEditPage)) return;
   // The dissociation page is reached by name, so that tests can put a
   // stand-in page there.
   tes::callPage(Tes::mainWindow->page(CadEditPage), tes::pageCalls::cadNewFromCai, Q_ARG(QString, source),

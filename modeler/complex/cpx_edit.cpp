@@ -39,6 +39,7 @@
 #include "modeler/scenes/tes_scene_cpx.h"
 #include "modeler/scenes/tgs_group_turn.h"
 #include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
 
 #include "ui_tes_edit_template.h"
 
@@ -744,7 +745,9 @@ void CpxEdit::slot_newCpa() {
 void CpxEdit::slot_newTrn(int relationType) {
   if (!saveBeforeNewRule()) return;
   const QString id = sdcCpx->getOrvixId();
-  if (!Tes::mainWindow->showTrnEdit()) return;
+  // The transformation page is asked about its own changes before it is emptied.
+  TesWidget* page = Tes::mainWindow->showPage(TrnEditPage);
+  if (!page || (page != this && !page->startOver())) return;
   if (relationType == 3)
     callCurrentPage(tes::pageCalls::trnNewFromCpx, id);
   else if (relationType == 4)
@@ -754,8 +757,9 @@ void CpxEdit::slot_newTrn(int relationType) {
 void CpxEdit::slot_newCai() {
   if (!saveBeforeNewRule()) return;
   const QString id = sdcCpx->getOrvixId();
-  if (!Tes::mainWindow->showCaiEdit(true)) return;
-  if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->refresh();
+  TesWidget* page = Tes::mainWindow->showPage(CaiEditPage);
+  if (!page) return;
+  if (page != this) page->refresh();
   callCurrentPage(tes::pageCalls::caiNewFromCpx, id);
 }
 

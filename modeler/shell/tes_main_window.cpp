@@ -384,17 +384,17 @@ void TesMainWindow::on_actionNext_triggered() { nextPage(); }
 void TesMainWindow::on_actionClear_History_triggered() { clearHistory(); }
 
 void TesMainWindow::on_actionModel_triggered() {
-  if (showModelSummary()) refreshCurrentPage();
+  if (showPage(ModelSummaryPage)) refreshCurrentPage();
 }
 void TesMainWindow::on_actionModel_2_triggered() { on_actionModel_triggered(); }
 
 void TesMainWindow::on_actionMolecule_triggered() {
-  if (showMolEdit()) refreshCurrentPage();
+  if (showPage(MolEditPage)) refreshCurrentPage();
 }
 void TesMainWindow::on_actionMOL_triggered() { on_actionMolecule_triggered(); }
 
 void TesMainWindow::on_actionComplex_triggered() {
-  if (showCpxEdit()) refreshCurrentPage();
+  if (showPage(CpxEditPage)) refreshCurrentPage();
 }
 void TesMainWindow::on_actionCPX_triggered() { on_actionComplex_triggered(); }
 
@@ -446,8 +446,6 @@ TesWidget* TesMainWindow::showPage(int key) {
       page->clear();
       break;
     case CaiEditPage:
-      page = showCaiEdit(true) ? pages.value(key) : nullptr;
-      break;
     case MliEditPage:
     case CpxEditPage:
     case CpaEditPage:
