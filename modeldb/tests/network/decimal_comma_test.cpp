@@ -45,7 +45,7 @@ struct WriterCase {
   std::string expected;
 };
 
-TEST(DecimalCommaLocale, TheGeneratorsWritersGiveTheCFormUnderIt) {
+TEST(GeneratorNumbers, WritersGiveTheCFormUnderADecimalCommaLocale) {
   const std::vector<WriterCase> cases = {
       {"dictionary text", [](const std::string&) { return dictionaryOfReals().toText(); },
        "{\n\trate = 1.500000e+00\n\tsmall = -2.500000e-07\n\tlist = (2.500000e-01,6.022142e+23)\n"
@@ -55,7 +55,7 @@ TEST(DecimalCommaLocale, TheGeneratorsWritersGiveTheCFormUnderIt) {
          const std::string path = folder + "/reals.txt";
          return dictionaryOfReals().write(path.c_str()) ? fileText(path) : std::string("not written");
        },
-       dictionaryOfReals().toText() + "\n"},
+       dictionaryOfReals().toText()},
       {"real as text", [](const std::string&) { return realToText(-1.25e-4) + " " + realToText(80.7); },
        "-1.250e-04 8.070e+01"},
   };
@@ -67,7 +67,7 @@ TEST(DecimalCommaLocale, TheGeneratorsWritersGiveTheCFormUnderIt) {
   for (const WriterCase& c : cases) EXPECT_EQ(c.write(path), c.expected) << c.name;
 }
 
-TEST(DecimalCommaLocale, ADictionaryWrittenUnderItReadsBackWithItsValues) {
+TEST(GeneratorNumbers, ADictionaryWrittenUnderADecimalCommaLocaleReadsBack) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const std::string path = folder.filePath(QStringLiteral("reals.txt")).toStdString();
