@@ -4,6 +4,7 @@
 // the English words, which another locale translates.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <cstring>
@@ -11,5 +12,10 @@
 namespace tes::test {
 
 inline QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The reason QFile::errorString gives for an error number: Qt's own words
+// for a few (ENOENT, EACCES, EMFILE, ENOSPC), which no translation of Qt's
+// is installed to change, and the system's for the rest.
+inline QString fileErrorMessage(int error) { return qt_error_string(error); }
 
 }  // namespace tes::test

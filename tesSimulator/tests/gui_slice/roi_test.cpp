@@ -371,7 +371,7 @@ struct SeriesRefusalCase {
   const char* name;
   bool line, region;
   Refusal refusal;
-  int error;  // the reason the system gives
+  int error;  // the reason the file gives
   int wholeValues;  // the values the series keeps; -1: as many as the disk's last page held
 };
 
@@ -451,7 +451,7 @@ TEST_P(SeriesRefusal, EndsTheSeriesAtItsLastWholeValueAndSaysSoOnce) {
   for (int step = kSteps + 1; step <= kSteps + 3; ++step) widget.saveLineAndRegionData(step);
 
   QStringList expected;
-  const QString reason = tes::test::systemMessage(c.error);
+  const QString reason = tes::test::fileErrorMessage(c.error);
   if (c.line)
     expected << QStringLiteral("The line values cannot be written to %1: %2. The line graph stops here.")
                     .arg(widget.lineSeriesFile, reason);
