@@ -1,4 +1,5 @@
 // Shapewright, the geometry designer: one window that edits one compartment.
+#include "common/c_numbers.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QSurfaceFormat>
 #include <QVTKOpenGLNativeWidget.h>
 
@@ -40,12 +40,10 @@ int main(int argc, char** argv) {
   // VTK or the GL driver would crash or hang where nothing could say why.
   if (const std::optional<int> refused = tes::refuseStartWithoutRoom(windowsMemory(), "Shapewright", ""))
     return *refused;
-  // Validators follow the default locale and the model reads numbers in C
-  // notation: both agree on the C locale.
-  QLocale::setDefault(QLocale::c());
   // The 3-D view needs its OpenGL format before the application exists.
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
   QApplication app(argc, argv);
+  tes::useCNumbers();
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
   // A check that should never fail says so in a box before the program ends.

@@ -214,20 +214,19 @@ CaiEdit::Panel CaiEdit::panel(Which which) {
 // ---- entry operations
 
 void CaiEdit::newFromCpx(const QString& cpxOrvixId) {
-  clear();
+  if (!startOver()) return;
   setCpx(One, cpxOrvixId);
 }
 
 void CaiEdit::newFromCpa(const QString& cpaOrvixId) {
-  clear();
+  if (!startOver()) return;
   loadCpa(One, cpaOrvixId, false);
 }
 
 void CaiEdit::refreshSideCpxTree() { sideCpxTree->reload(); }
 
 void CaiEdit::loadCai(const QString& caiOrvixId) {
-  clear();
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cxiRule, caiOrvixId, Tes::dbModel, this)) {
     updateContentChanged(false);
     return;
@@ -1126,7 +1125,7 @@ void CaiEdit::on_pushButton_cad_clicked() {
   const QString alias2 = sdcCpx2->getProperty(SdcKey::cpxAliasOrvixId);
   const QString orientation = sbbc ? sbbc->getProperty(SdcKey::orientation) : QString();
   const bool intra = ui.radioButton_rateIntraCpx->isChecked();
-  Tes::mainWindow->showCadEdit();
+  if (!Tes::mainWindow->showPage(CadEditPage)) return;
   // The dissociation page is reached by name, so that tests can put a
   // stand-in page there.
   tes::callPage(Tes::mainWindow->page(CadEditPage), tes::pageCalls::cadNewFromCai, Q_ARG(QString, source),
@@ -1301,6 +1300,8 @@ bool CaiEdit::saveData(bool silent) {
                        QStringLiteral("Do you want to save your changes?"),
                        tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save, this);
       if (answer == tes::Prompter::Discard) {
+        // Dropped on the user's word: the stored association comes back unasked.
+        updateContentChanged(false);
         loadCai(id);
         return false;
       }
@@ -1341,6 +1342,7 @@ bool CaiEdit::saveData(bool silent) {
     return false;
   }
   TesWidget::saveData(silent);
+  updateContentChanged(false);
   loadCai(finalId);
   return true;
 }

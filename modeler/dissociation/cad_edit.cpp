@@ -302,7 +302,7 @@ void CadEdit::loadFromAlias(const Panel& p, const QString& cpaOrvixId) {
 }
 
 void CadEdit::loadCad(const QString& cadOrvixId) {
-  clear();
+  if (!startOver()) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cad, cadOrvixId, Tes::dbModel, this)) {
     markChanged(false);
     return;
@@ -373,7 +373,7 @@ void CadEdit::findSplitPair() {
 }
 
 void CadEdit::newFromCpx(const QString& cpxOrvixId) {
-  clear();
+  if (!startOver()) return;
   const Panel src = panel(0);
   loadSourceSpecies(cpxOrvixId);
   srcSdcCpx->setProperty(SdcKey::cpxState, QString());
@@ -386,7 +386,7 @@ void CadEdit::newFromCpx(const QString& cpxOrvixId) {
 }
 
 void CadEdit::newFromCpa(const QString& cpaOrvixId) {
-  clear();
+  if (!startOver()) return;
   loadFromAlias(panel(0), cpaOrvixId);
 }
 
@@ -676,7 +676,8 @@ void CadEdit::setOrientationButtons(const QString& orientation) {
 
 bool CadEdit::newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixId, const QString& cpa2OrvixId,
                          const QString& orientation, bool intraCpx) {
-  newFromCpa(srcCpaOrvixId);
+  if (!startOver()) return false;
+  loadFromAlias(panel(0), srcCpaOrvixId);
   if (!Tes::dbModel) return false;
   const QString cpx1 = Tes::dbModel->getCpxOrvixIdFromAlias(cpa1OrvixId);
   const QString cpx2 = Tes::dbModel->getCpxOrvixIdFromAlias(cpa2OrvixId);
@@ -886,6 +887,7 @@ bool CadEdit::saveData(bool silent) {
   tes::page_save::endWrite(silent);
   if (stored) {
     TesWidget::saveData(silent);
+    markChanged(false);
     loadCad(cadId);
   } else {
     tes::page_save::tellNotWritten(QStringLiteral("dissociation"), silent);

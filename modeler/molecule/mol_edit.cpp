@@ -213,17 +213,17 @@ void MolEdit::highlightSdc(Sdc* sdc, bool extendable) {
   if (sdc->isSdcMcp() || sdc->isSdcBst()) sdc->setHighlight(true, extendable);
 }
 
+bool MolEdit::hasUnsavedContent() {
+  return isEditAreaEnabled() && !sdcMol->isEmpty() && isContentChanged();
+}
+
+TesWidget::UnsavedContentQuestion MolEdit::unsavedContentQuestion() const {
+  return {QStringLiteral("There is a molecule under editing."),
+          QStringLiteral("Do you want to save first before creating a new molecule?")};
+}
+
 bool MolEdit::checkUnsavedContent() {
-  if (isEditAreaEnabled() && !sdcMol->isEmpty() && isContentChanged()) {
-    const int answer = ask(tes::Prompter::Icon::Question, QStringLiteral("There is a molecule under editing."),
-                           QStringLiteral("Do you want to save first before creating a new molecule?"),
-                           tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save);
-    if (answer == tes::Prompter::Save) {
-      if (!saveData(false)) return false;
-    } else if (answer != tes::Prompter::Discard) {
-      return false;
-    }
-  }
+  if (!settleUnsavedContent()) return false;
   clear();
   setEditAreaEnabled(true);
   return true;
@@ -258,6 +258,9 @@ void MolEdit::createNew() {
   if (!checkUnsavedContent()) return;
   highlightSdc(sdcMol.get(), false);
   widgetDetails->prepareNewMol();
+  // The new molecule's defaults are no change of the user's: leaving the
+  // page untouched asks nothing.
+  setPageContentChanged(false);
 }
 
 void MolEdit::loadMol(QString molOrvixId) {
@@ -420,6 +423,7 @@ void MolEdit::addMli() {
 }
 
 void MolEdit::slot_cancel() {
+  if (!settleUnsavedContent()) return;
   clear();
   setEditAreaEnabled(false);
 }

@@ -2,9 +2,8 @@
 // The rows of a model file read with plain SQL, for tests that compare a
 // file before and after a save.
 
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNamedNodeMap>
+#include "modeler/tests/comparable_drawing.h"
+
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,32 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace tes::test {
-
-// A stored drawing compared as its elements with their attributes in name
-// order: the writer's attribute order depends on the process. The tests keep
-// their own comparison rather than tes::comparableDrawing, which the saves
-// use to decide what to write: a fault there must not blind the check.
-inline QString comparableDrawing(const QString& value) {
-  if (!value.startsWith(QLatin1String("<!DOCTYPE doc>"))) return value;
-  QDomDocument document;
-  if (!document.setContent(value)) return value;
-  QStringList lines;
-  std::function<void(const QDomElement&, int)> add = [&](const QDomElement& element, int depth) {
-    QStringList attributes;
-    const QDomNamedNodeMap map = element.attributes();
-    for (int i = 0; i < map.count(); ++i)
-      attributes << map.item(i).toAttr().name() + QLatin1Char('=') + map.item(i).toAttr().value();
-    attributes.sort();
-    lines << QString(depth, QLatin1Char(' ')) + element.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' '));
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-      add(child, depth + 1);
-  };
-  add(document.documentElement(), 0);
-  return lines.join(QLatin1Char('\n'));
-}
 
 // Every row of every table but the icons (a save draws those anew), read
 // with plain SQL, by table: each row as column name -> text, "(NULL)" for a

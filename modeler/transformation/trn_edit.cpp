@@ -350,6 +350,8 @@ bool TRN_Edit::saveData(bool silent) {
   if (identifyAndStore(silent)) {
     const QString id = sdcTrn->getProperty(SdcKey::orvixId);
     TesWidget::saveData(silent);
+    // Stored: showing it again from the file drops nothing.
+    markContentChanged(false);
     editTrn(id);
     return true;
   }

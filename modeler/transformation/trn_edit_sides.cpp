@@ -206,23 +206,25 @@ QString TRN_Edit::chooseEquivalentCpx(const QString& cpxOrvixId) {
 // ---- starting and loading
 
 void TRN_Edit::newTrnFromCpx(const QString& cpxOrvixId) {
+  if (!startOver()) return;
   const QString other = chooseEquivalentCpx(cpxOrvixId);
   startNew(cpxOrvixId, QString(), other, QString());
 }
 
 void TRN_Edit::newTrnToCpx(const QString& cpxOrvixId) {
+  if (!startOver()) return;
   const QString other = chooseEquivalentCpx(cpxOrvixId);
   startNew(other, QString(), cpxOrvixId, QString());
 }
 
 void TRN_Edit::newTrnFromCpa(const QString& cpaOrvixId) {
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   const QString other = chooseEquivalentCpx(aliasRecord(*Tes::dbModel, cpaOrvixId).value(TesDbField::cpxOrvixId));
   startNew(QString(), cpaOrvixId, other, QString());
 }
 
 void TRN_Edit::newTrnToCpa(const QString& cpaOrvixId) {
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   const QString other = chooseEquivalentCpx(aliasRecord(*Tes::dbModel, cpaOrvixId).value(TesDbField::cpxOrvixId));
   startNew(other, QString(), QString(), cpaOrvixId);
 }
@@ -244,8 +246,7 @@ void TRN_Edit::startNew(const QString& fromCpxId, const QString& fromCpa, const 
 }
 
 void TRN_Edit::editTrn(const QString& trnOrvixId) {
-  clear();
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::trn, trnOrvixId, Tes::dbModel, this)) {
     markContentChanged(false);
     return;
@@ -285,7 +286,7 @@ void TRN_Edit::showTrnProperties() {
 }
 
 void TRN_Edit::loadTrn(const QString& trnOrvixId) {
-  clear();
+  if (!startOver()) return;
   sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
   if (!Tes::dbModel) return;
   TesDbSqliteModel& db = *Tes::dbModel;

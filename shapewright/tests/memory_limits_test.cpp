@@ -110,19 +110,24 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
         xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                  QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")});
     if (!dialog.isEmpty()) {
-      xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
-               QStringLiteral("5"), QString::fromLatin1(kTwoCells)});
-      xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
       // Loaded and drawn: the view has its cells, and the program is still
-      // there. On a loaded machine the drawing takes its time: looked at
-      // again until the cells are there or half a minute has passed.
-      session.loaded = !process.waitForFinished(2000);
+      // there. On a loaded machine the dialog may show before its field takes
+      // keys, and the drawing takes its time: the name is typed again (over
+      // what is there) when nothing was drawn after 20 s, three times at most.
       QElapsedTimer drawing;
-      drawing.start();
-      while (session.loaded) {
-        session.drawnShare = drawnShareOfView(window, screenshot);
-        if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
+      for (int attempt = 0; attempt < 3 && session.drawnShare <= 0.15; ++attempt) {
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("ctrl+a")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
+                 QStringLiteral("5"), QString::fromLatin1(kTwoCells)});
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
         session.loaded = !process.waitForFinished(1000);
+        drawing.start();
+        while (session.loaded) {
+          session.drawnShare = drawnShareOfView(window, screenshot);
+          if (session.drawnShare > 0.15 || drawing.elapsed() > 20000) break;
+          session.loaded = !process.waitForFinished(1000);
+        }
+        if (!session.loaded) break;
       }
     }
   }
