@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cmath>
+#include <set>
 
 namespace Tessura {
 
@@ -24,6 +25,13 @@ bool InitialBiochemistry::operator==(const InitialBiochemistry& other) const {
 TesDescription::TesDescription() : ParameterMap(11) {}
 
 TesDescription::~TesDescription() = default;
+
+void TesDescription::deleteUntakenProtocol() {
+  std::set<Event*> events;
+  for (const auto& entry : Protocol) events.insert(entry.second);
+  Protocol.clear();
+  for (Event* event : events) delete event;
+}
 
 bool TesDescription::addInitialCondition(const InitialBiochemistry& entry) {
   for (InitialBiochemistry& existing : InitialConditions) {

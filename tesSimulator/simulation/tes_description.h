@@ -61,6 +61,10 @@ class TesDescription {
   // gives false with a diagnostic and changes nothing else.
   bool load(const char* fileName);
 
+  // Deletes the protocol's events and empties it: for a run that was refused
+  // before its event list took them (one event may be listed at several times).
+  void deleteUntakenProtocol();
+
   // Overwrites the first equal entry (false) or appends the entry (true).
   bool addInitialCondition(const InitialBiochemistry& entry);
 

@@ -209,7 +209,11 @@ std::optional<int> setAsideMemoryBesideRun() {
 }
 
 RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
-RunwrightSession::~RunwrightSession() = default;
+RunwrightSession::~RunwrightSession() {
+  // A session that ends before its run took the protocol (refused, cancelled)
+  // still owns the events its description loaded.
+  if (!runTookProtocol) description.deleteUntakenProtocol();
+}
 
 void prepareApplication() {
   tes::useCNumbers();
@@ -339,6 +343,7 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
 
   session.window = std::make_unique<TesWindow>(&session.description, &session.mutex, session.sdcPath);
   session.window->setup();
+  session.runTookProtocol = true;
   // Hidden, not closed: a message box without buttons refuses to close.
   session.loadingBox->hide();
   session.window->setTitles(nullptr);

@@ -43,6 +43,9 @@ struct RunwrightSession {
   std::unique_ptr<QProgressDialog> progress;
   std::unique_ptr<QMessageBox> loadingBox;
   std::unique_ptr<TesWindow> window;
+  // Set once the window's run is built: its event list then owns the
+  // description's protocol events.
+  bool runTookProtocol = false;
 };
 
 // What the program takes beside its run on this machine: Qt, the windows,

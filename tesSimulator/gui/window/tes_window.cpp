@@ -251,7 +251,10 @@ void TesWindow::buildWindowMenus() {
 
 void TesWindow::makeTes() {
   SimulationBuild build = SimulationDriver::build(description);
-  if (build.failure) tes::fatalExit(build.failure->message, build.failure->exitCode);
+  if (build.failure) {
+    if (!build.protocolTaken) description->deleteUntakenProtocol();
+    tes::fatalExit(build.failure->message, build.failure->exitCode);
+  }
   driver = build.driver.release();
 
   controlWidget = new ControlWidget(driver);

@@ -130,13 +130,8 @@ Outcome loadAndBuild(const std::string& file) {
   testing::internal::GetCapturedStdout();
   // The driver refers to the description, which ends here.
   outcome.build.driver.reset();
-  // Events a refused run never took are the loader's; one event may be
-  // listed at several times.
-  if (!outcome.build.protocolTaken) {
-    std::set<Event*> events;
-    for (const auto& entry : description.Protocol) events.insert(entry.second);
-    for (Event* event : events) delete event;
-  }
+  // Events a refused run never took are the loader's.
+  if (!outcome.build.protocolTaken) description.deleteUntakenProtocol();
   return outcome;
 }
 
