@@ -4,8 +4,14 @@
 // mappings) is set between fork and exec, so it holds from the child's first
 // allocation on, libraries' start-up included, as `ulimit -d` would. A child
 // that has not ended within the guard time is killed and reported as hung.
+// Children held to a process limit (ulimit -u) run as a user of their own:
+// the kernel counts every process of the user against it, and holds root to
+// none.
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,11 +20,16 @@
 
 #include <csignal>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace Tessura::test {
@@ -91,6 +102,15 @@ class DataLimitedProcess : public QProcess {
   explicit DataLimitedProcess(long limitKb, int resource = RLIMIT_DATA)
       : limitBytes_(static_cast<rlim_t>(limitKb) * 1024), resource_(resource) {}
 
+  // The child runs as `user` (and its group of the same number), held to a
+  // limit of `processLimit` processes and threads of that user as `ulimit
+  // -u` sets it (none when 0). Only root may start it so; a child that
+  // cannot become the user ends with exit code 127 before exec.
+  void runAsUser(uid_t user, long processLimit) {
+    user_ = user;
+    processLimit_ = static_cast<rlim_t>(processLimit);
+  }
+
   // The child may run on one core only (the first the caller may use), as
   // `taskset` would have it: what a program takes by its cores is then the
   // same on every machine.
@@ -115,9 +135,16 @@ class DataLimitedProcess : public QProcess {
     // SIGXFSZ itself to outlive a file-size limit.
     signal(SIGXFSZ, SIG_DFL);
     if (pinned_) sched_setaffinity(0, sizeof oneCore_, &oneCore_);
-    if (limitBytes_ == 0) return;
-    const rlimit limit{limitBytes_, limitBytes_};
-    setrlimit(resource_, &limit);
+    if (limitBytes_ != 0) {
+      const rlimit limit{limitBytes_, limitBytes_};
+      setrlimit(resource_, &limit);
+    }
+    if (!user_) return;
+    if (processLimit_ != 0) {
+      const rlimit processes{processLimit_, processLimit_};
+      setrlimit(RLIMIT_NPROC, &processes);
+    }
+    if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(*user_)) != 0 || setuid(*user_) != 0) _exit(127);
   }
 
  private:
@@ -125,16 +152,87 @@ class DataLimitedProcess : public QProcess {
   int resource_;
   bool pinned_ = false;
   cpu_set_t oneCore_{};
+  std::optional<uid_t> user_;
+  rlim_t processLimit_ = 0;
 };
 
-// Runs the program with the settings added to (or, null, taken from) the environment and the
-// limit of that kind (kB; 0 for none); waits at most guardMs. With `peaks`,
-// reads the child's memory while it runs; with `oneCore`, runs it on one core.
-inline LimitedRun runLimited(const QString& program, const QStringList& arguments,
-                             const QMap<QString, QString>& settings, int resource, long limitKb,
-                             int guardMs = 60000, MemoryPeaks* peaks = nullptr, bool oneCore = false) {
-  DataLimitedProcess process(limitKb, resource);
-  if (oneCore) process.runOnOneCore();
+// A user number for a child of the tests' own: no account has it and no
+// process runs as it, so that a process limit counts only the child's
+// processes, not those of other tests running beside it. Empty where the
+// test cannot start a child as another user (it does not run as root).
+inline std::optional<uid_t> unusedUserId() {
+  if (geteuid() != 0) return std::nullopt;
+  const auto inUse = [](uid_t user) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      struct stat status {};
+      if (stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &status) == 0 && status.st_uid == user)
+        return true;
+    }
+    return false;
+  };
+  // Far above the numbers of accounts, one range per test process.
+  const uid_t first = 3000000000u + static_cast<uid_t>(getpid() % 100000) * 16;
+  for (uid_t user = first; user < first + 16; ++user)
+    if (getpwuid(user) == nullptr && getgrgid(static_cast<gid_t>(user)) == nullptr && !inUse(user)) return user;
+  return std::nullopt;
+}
+
+// Whether every folder above `path` lets other users pass.
+inline bool othersCanPassTo(const QString& path) {
+  for (QString above = QFileInfo(path).absolutePath(); !QDir(above).isRoot(); above = QFileInfo(above).absolutePath())
+    if (!(QFile::permissions(above) & QFileDevice::ExeOther)) return false;
+  return true;
+}
+
+// Folders a child running as `user` may write, in `folder` (a folder to be
+// made in the test's temporary folder, which is made passable for it): its
+// home, its temporary folder and its runtime folder, and the settings that
+// name them; none where the folder cannot be made so.
+inline QMap<QString, QString> foldersOfUser(const QString& folder, uid_t user) {
+  const auto own = [user](const QString& path) {
+    return chown(QFile::encodeName(path).constData(), user, static_cast<gid_t>(user)) == 0;
+  };
+  // The test's own temporary folder may be passed (not read) by the user;
+  // the folders above it are not the test's to change.
+  const QString temporary = QDir::tempPath();
+  if (!QFileInfo(folder).absoluteFilePath().startsWith(temporary + QLatin1Char('/')) || !othersCanPassTo(temporary))
+    return {};
+  for (QString above = QFileInfo(folder).absolutePath(); above.startsWith(temporary);
+       above = QFileInfo(above).absolutePath()) {
+    const QFileDevice::Permissions permissions = QFile::permissions(above);
+    if (!(permissions & QFileDevice::ExeOther)) QFile::setPermissions(above, permissions | QFileDevice::ExeOther);
+  }
+  QMap<QString, QString> settings;
+  if (!QDir().mkpath(folder) || !own(folder)) return settings;
+  for (const char* name : {"home", "tmp", "runtime"}) {
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    if (!QDir().mkpath(path) || !own(path) ||
+        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+      return {};
+  }
+  settings.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+  settings.insert(QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp"));
+  settings.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
+  settings.insert(QStringLiteral("XDG_CONFIG_HOME"), QString());
+  settings.insert(QStringLiteral("XDG_CACHE_HOME"), QString());
+  return settings;
+}
+
+// A copy of the file in `folder` that `user` owns; its path, empty when it
+// cannot be made.
+inline QString copyForUser(const QString& file, const QString& folder, uid_t user) {
+  const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+  if (!QFile::copy(file, copy) ||
+      chown(QFile::encodeName(copy).constData(), user, static_cast<gid_t>(user)) != 0)
+    return QString();
+  return copy;
+}
+
+// Starts the program in `process` with the settings added to (or, null,
+// taken from) the environment; waits at most guardMs. With `peaks`, reads
+// the child's memory while it runs.
+inline LimitedRun runStarted(DataLimitedProcess& process, const QString& program, const QStringList& arguments,
+                             const QMap<QString, QString>& settings, int guardMs, MemoryPeaks* peaks) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (auto it = settings.begin(); it != settings.end(); ++it) {
     // A null value takes the setting away.
@@ -165,6 +263,27 @@ inline LimitedRun runLimited(const QString& program, const QStringList& argument
   run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
   run.errors = QString::fromLocal8Bit(process.readAllStandardError());
   return run;
+}
+
+// Runs the program with the settings added to (or, null, taken from) the environment and the
+// limit of that kind (kB; 0 for none); waits at most guardMs. With `peaks`,
+// reads the child's memory while it runs; with `oneCore`, runs it on one core.
+inline LimitedRun runLimited(const QString& program, const QStringList& arguments,
+                             const QMap<QString, QString>& settings, int resource, long limitKb,
+                             int guardMs = 60000, MemoryPeaks* peaks = nullptr, bool oneCore = false) {
+  DataLimitedProcess process(limitKb, resource);
+  if (oneCore) process.runOnOneCore();
+  return runStarted(process, program, arguments, settings, guardMs, peaks);
+}
+
+// The same as `user` under a limit of `processLimit` processes and threads
+// of that user (ulimit -u).
+inline LimitedRun runAsUser(const QString& program, const QStringList& arguments,
+                            const QMap<QString, QString>& settings, uid_t user, long processLimit,
+                            int guardMs = 60000) {
+  DataLimitedProcess process(0);
+  process.runAsUser(user, processLimit);
+  return runStarted(process, program, arguments, settings, guardMs, nullptr);
 }
 
 // The same with a data limit.

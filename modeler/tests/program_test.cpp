@@ -90,4 +90,59 @@ TEST(NetwrightProgram, UnderAMemoryLimitTooSmallForItsWindowItRefusesAtOnceAndAb
   }
 }
 
+// Under the user's process limit (ulimit -u) the editor's window came with
+// too few threads for its file dialog's reader, whose list then stayed
+// empty, and for the export's thread, whose end would never come. It
+// refuses at once instead, naming the limit; with its five threads it
+// starts and its dialogs come. The limit counts every process of the user,
+// so the program runs as a user of the test's own, which needs root.
+TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAndAtItsNeedItStarts) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
+                             "user of its own, which needs root";
+  OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = Tessura::test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  if (settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_NETWRIGHT)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+  for (const long limit : {1L, 4L}) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(limit));
+    const Tessura::test::LimitedRun run =
+        Tessura::test::runAsUser(QStringLiteral(TES_NETWRIGHT), {}, settings, *user, limit, 30000);
+    ASSERT_TRUE(run.ended) << "still running after 30 s";
+    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors.toStdString(), "Not enough processes: Netwright needs 5 threads, more than the " +
+                                            std::to_string(limit) + " that the user's process limit leaves it (ulimit -u " +
+                                            std::to_string(limit) + ").\n");
+  }
+
+  Tessura::test::DataLimitedProcess program(0);
+  program.runAsUser(*user, 5);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (auto it = settings.begin(); it != settings.end(); ++it) {
+    if (it.value().isNull())
+      environment.remove(it.key());
+    else
+      environment.insert(it.key(), it.value());
+  }
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TES_NETWRIGHT), QStringList());
+  ASSERT_TRUE(program.waitForStarted());
+  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+  ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+  display.xdotool({"windowfocus", "--sync", window});
+  display.xdotool({"key", "ctrl+o"});
+  EXPECT_FALSE(display.waitForWindow(QStringLiteral("Open File")).isEmpty());
+  display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/netwright_under_process_limit.png"));
+  EXPECT_FALSE(program.waitForFinished(500)) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+  program.kill();
+  program.waitForFinished();
+}
+
 }  // namespace

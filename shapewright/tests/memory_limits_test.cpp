@@ -1,14 +1,17 @@
 // The real Shapewright under data and address-space limits, as `ulimit -d`
-// and `ulimit -v` set them, on a real display with the system's GL driver
+// and `ulimit -v` set them, and under the user's process limit (`ulimit
+// -u`), on a real display with the system's GL driver
 // (Xvfb), driven with xdotool: a design of two cells loaded through the
 // program's own file dialog and drawn. Without a display these tests are
 // skipped.
 #include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTest>
@@ -26,8 +29,17 @@ constexpr long kMB = 1000 * 1000 / 1024;  // kB in a megabyte of the messages
 constexpr char kTwoCells[] = TES_TEST_SOURCE_DIR "/../../examples/two_cells.geo";
 
 // Runs xdotool; its standard output, empty when it failed or took too long.
-QString xdotool(const QStringList& arguments, int timeoutMs = 20000) {
+// On `display` (":<number>"), or on the test's own where it is empty.
+void onDisplay(QProcess& process, const QString& display) {
+  if (display.isEmpty()) return;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  process.setProcessEnvironment(environment);
+}
+
+QString xdotool(const QStringList& arguments, int timeoutMs = 20000, const QString& display = QString()) {
   QProcess tool;
+  onDisplay(tool, display);
   tool.start(QStringLiteral("xdotool"), arguments);
   if (!tool.waitForFinished(timeoutMs)) {
     tool.kill();
@@ -50,8 +62,9 @@ QPoint loadButtonInWindow() {
 
 // The share of the middle of the 3-D view (the window's right part) that
 // is drawn in other colours than its background, as the screen shows it.
-double drawnShareOfView(const QString& windowId, const QString& screenshot) {
+double drawnShareOfView(const QString& windowId, const QString& screenshot, const QString& display) {
   QProcess grab;
+  onDisplay(grab, display);
   grab.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, screenshot});
   if (!grab.waitForFinished(20000) || grab.exitCode() != 0) return 0;
   const QImage image(screenshot);
@@ -75,13 +88,35 @@ struct Session {
   Tessura::test::LimitedRun run;
 };
 
-Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot) {
+// The program as a user of the test's own, held to a limit on that user's
+// processes and threads (ulimit -u), with folders it may write.
+struct AsUser {
+  uid_t user = 0;
+  long processLimit = 0;
+  QMap<QString, QString> settings;  // null values are taken away
+  QString design;  // the design it may read
+};
+
+Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
+                     const AsUser* asUser = nullptr) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   // The program's own file dialog, which xdotool can type into.
   environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+  if (asUser != nullptr) {
+    process.runAsUser(asUser->user, asUser->processLimit);
+    for (auto it = asUser->settings.begin(); it != asUser->settings.end(); ++it) {
+      if (it.value().isNull())
+        environment.remove(it.key());
+      else
+        environment.insert(it.key(), it.value());
+    }
+  }
+  const QString design = asUser != nullptr ? asUser->design : QString::fromLatin1(kTwoCells);
+  // The user's own display, where it has one.
+  const QString display = asUser != nullptr ? asUser->settings.value(QStringLiteral("DISPLAY")) : QString();
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringList());
   if (!process.waitForStarted()) return session;
@@ -100,19 +135,33 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   waited.start();
   while (window.isEmpty() && !process.waitForFinished(200) && waited.elapsed() < 30000)
     window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                      QStringLiteral("--name"), QStringLiteral("Shapewright")})
+                      QStringLiteral("--name"), QStringLiteral("Shapewright")}, 20000, display)
                  .section(QLatin1Char('\n'), 0, 0);
   session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
   if (session.windowShown) {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(loadButton.x()),
-             QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")});
+             QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")}, 20000, display);
     const QString dialog =
         xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")});
+                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")}, 20000, display);
     if (!dialog.isEmpty()) {
       xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
-               QStringLiteral("5"), QString::fromLatin1(kTwoCells)});
-      xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
+               QStringLiteral("5"), design}, 20000, display);
+      // The dialog takes the typed name only once it has looked the file
+      // up, which on a loaded machine comes after the keys: Return again
+      // while the dialog is still there.
+      for (int attempt = 0; attempt < 5; ++attempt) {
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")}, 20000, display);
+        QElapsedTimer closing;
+        closing.start();
+        bool open = true;
+        while (open && closing.elapsed() < 3000 && !process.waitForFinished(200))
+          open = !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                           QStringLiteral("--name"), QStringLiteral("Load geometry")},
+                          20000, display)
+                      .isEmpty();
+        if (!open) break;
+      }
       // Loaded and drawn: the view has its cells, and the program is still
       // there. On a loaded machine the drawing takes its time: looked at
       // again until the cells are there or half a minute has passed.
@@ -120,7 +169,7 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
       QElapsedTimer drawing;
       drawing.start();
       while (session.loaded) {
-        session.drawnShare = drawnShareOfView(window, screenshot);
+        session.drawnShare = drawnShareOfView(window, screenshot, display);
         if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
         session.loaded = !process.waitForFinished(1000);
       }
@@ -202,6 +251,61 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
     EXPECT_TRUE(limited.windowShown) << errors;
     EXPECT_TRUE(limited.loaded) << errors;
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn";
+    EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
+  }
+}
+
+// Under `ulimit -u` 12 as an ordinary user Shapewright ended in SIGABRT at
+// its first drawing (VTK's thread pool threw "pthread_create has failed"
+// where nothing caught it). Now it draws the design with the threads it
+// can get, its work spread over fewer cores, and below the threads of one
+// core it refuses before any window, naming the limit. The limit counts
+// every process of the user, so the program runs as a user of the test's
+// own, which needs root.
+TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartNamingTheLimit) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
+                             "user of its own, which needs root";
+  // A display of its own: the clicks of other tests' programs on the
+  // shared one would meet its window.
+  tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.filePath(QStringLiteral("user"));
+  AsUser asUser;
+  asUser.user = *user;
+  asUser.settings = Tessura::test::foldersOfUser(folder, *user);
+  if (asUser.settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  asUser.settings.insert(QStringLiteral("DISPLAY"), display.name());
+  asUser.settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
+  asUser.settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  asUser.design = Tessura::test::copyForUser(QString::fromLatin1(kTwoCells), folder, *user);
+  ASSERT_FALSE(asUser.design.isEmpty());
+  const QPoint loadButton = loadButtonInWindow();
+  ASSERT_FALSE(loadButton.isNull());
+  const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_process_limit_%1.png");
+
+  for (const long limit : {4L, 5L, 12L, 24L}) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(limit));
+    asUser.processLimit = limit;
+    const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), &asUser);
+    const std::string errors = limited.run.errors.toStdString();
+    if (limit < 5) {
+      ASSERT_TRUE(limited.run.ended);
+      EXPECT_FALSE(limited.run.crashed) << errors;
+      EXPECT_EQ(limited.run.exitCode, 1) << errors;
+      EXPECT_FALSE(limited.windowShown);
+      EXPECT_EQ(errors, "Not enough processes: Shapewright needs 5 threads, more than the " + std::to_string(limit) +
+                            " that the user's process limit leaves it (ulimit -u " + std::to_string(limit) + ").\n");
+      continue;
+    }
+    EXPECT_TRUE(limited.windowShown) << errors;
+    EXPECT_TRUE(limited.loaded) << errors;
+    EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn: " << errors;
     EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
   }
 }

@@ -1,0 +1,141 @@
+// Runwright under the user's process limit (ulimit -u), as on a shared
+// login machine: the program started as a user of the test's own (the
+// limit counts every process and thread of the user, and the kernel holds
+// root to none), on a display of the test's own with the system's GL driver.
+// Under every limit it runs with the threads it can get, or refuses at once
+// naming the limit; never a signal or a hang. Without root or Xvfb these
+// tests are skipped.
+#include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Tessura {
+namespace {
+
+constexpr char kNeedsRoot[] =
+    "the process limit counts every process of the user: the test starts the program as a user of its own, which "
+    "needs root";
+
+// Processes of the user that hold a thread each while a case runs.
+class OtherProcesses {
+ public:
+  OtherProcesses(uid_t user, int count) {
+    for (int i = 0; i < count; ++i) {
+      auto process = std::make_unique<test::DataLimitedProcess>(0);
+      process->runAsUser(user, 0);
+      process->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+      if (process->waitForStarted()) processes_.push_back(std::move(process));
+    }
+  }
+  ~OtherProcesses() {
+    for (auto& process : processes_) {
+      process->kill();
+      process->waitForFinished();
+    }
+  }
+  int count() const { return static_cast<int>(processes_.size()); }
+
+ private:
+  std::vector<std::unique_ptr<test::DataLimitedProcess>> processes_;
+};
+
+// Where it did not, the first 3-D draw of a run ended in SIGABRT under
+// `ulimit -u` 24 (VTK's thread pool threw "pthread_create has failed" into
+// the event loop) and hung under 12 (the GL driver's render threads).
+// Now the example's run is shown and runs under 6 and more, its work spread
+// over fewer cores; below, the program refuses before any window, naming
+// the limit and what the user's other processes take of it.
+TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNamingTheLimit) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.filePath(QStringLiteral("user"));
+  QMap<QString, QString> settings = test::foldersOfUser(folder, *user);
+  if (settings.isEmpty() || !test::othersCanPassTo(QStringLiteral(TES_RUNWRIGHT_PROBE)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  QString description;
+  for (const char* file : {"receptor_ligand.sdc", "receptor_ligand.dbf", "two_cells.geo"}) {
+    const QString copy = test::copyForUser(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file), folder, *user);
+    ASSERT_FALSE(copy.isEmpty()) << file;
+    if (description.isEmpty()) description = copy;
+  }
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
+  settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
+  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
+  settings.insert(QStringLiteral("TES_PROBE_CLOSE"), QStringLiteral("timed"));
+  settings.insert(QStringLiteral("TES_PROBE_SECONDS"), QStringLiteral("100000"));
+  settings.insert(QStringLiteral("TES_PROBE_CLOSE_MS"), QStringLiteral("2500"));
+
+  const struct {
+    long limit;
+    int others;  // processes of the user running beside it
+    const char* refusal;  // empty: runs
+  } cases[] = {
+      {5, 0,
+       "Not enough processes: Runwright needs 6 threads, more than the 5 that the user's process limit leaves it "
+       "(ulimit -u 5)."},
+      {6, 0, ""},
+      {12, 0, ""},
+      {24, 0, ""},
+      {40, 0, ""},
+      {8, 3,
+       "Not enough processes: Runwright needs 6 threads, more than the 5 that the user's process limit leaves it "
+       "(ulimit -u 8, of which the user's other processes and their threads take 3)."},
+      {9, 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(c.limit) + ", " + std::to_string(c.others) + " other processes");
+    const OtherProcesses others(*user, c.others);
+    ASSERT_EQ(others.count(), c.others);
+    const test::LimitedRun run =
+        test::runAsUser(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, *user, c.limit, 60000);
+    const std::string shown = run.output.toStdString() + run.errors.toStdString();
+    ASSERT_TRUE(run.ended) << "no end within a minute: " << shown;
+    EXPECT_FALSE(run.crashed) << shown;
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(run.exitCode, 1) << shown;
+      EXPECT_EQ(run.errors.toStdString(), std::string(c.refusal) + "\n");
+      EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << shown;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << shown;
+      EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << shown;
+    }
+  }
+}
+
+// The program itself, as a user starts it: too few threads for its
+// windows are refused before the first dialog.
+TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  const QString program = QStringLiteral(TES_RUNWRIGHT_DIR "/runwright");
+  if (settings.isEmpty() || !test::othersCanPassTo(program))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  // A display it must not need: the refusal comes before Qt.
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const test::LimitedRun run = test::runAsUser(program, {}, settings, *user, 3, 30000);
+  ASSERT_TRUE(run.ended);
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors.toStdString(),
+            "Not enough processes: Runwright needs 6 threads, more than the 3 that the user's process limit leaves "
+            "it (ulimit -u 3).\n");
+}
+
+}  // namespace
+}  // namespace Tessura
