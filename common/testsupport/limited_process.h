@@ -6,7 +6,8 @@
 // that has not ended within the guard time is killed and reported as hung.
 // Children held to a process limit (ulimit -u) run as a user of their own:
 // the kernel counts every process of the user against it, and holds root to
-// none.
+// none. Children in a container see a memory limit on their cgroup, in a
+// mount namespace of their own.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,9 +21,11 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +33,9 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace Tessura::test {
 
@@ -94,6 +99,47 @@ struct LimitedRun {
   QString errors;  // standard error
 };
 
+// Where the kernel keeps the memory limit of the calling process's cgroup:
+// the mount point of its memory hierarchy (v1's memory controller, or v2),
+// the cgroup's path below it and the limit file's name. Only for a
+// hierarchy mounted whole (its root at the mount point).
+struct MemoryCgroupPlace {
+  std::string mountPoint;
+  std::string cgroup;
+  std::string limitFile;
+};
+
+inline std::optional<MemoryCgroupPlace> ownMemoryCgroupPlace() {
+  std::ifstream cgroups("/proc/self/cgroup");
+  std::string line;
+  std::optional<MemoryCgroupPlace> v1, v2;
+  while (std::getline(cgroups, line)) {
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    if (controllers.find(",memory,") != std::string::npos) v1 = MemoryCgroupPlace{"", line.substr(second + 1), "memory.limit_in_bytes"};
+    else if (line.rfind("0::", 0) == 0) v2 = MemoryCgroupPlace{"", line.substr(second + 1), "memory.max"};
+  }
+  std::optional<MemoryCgroupPlace> place = v1 ? v1 : v2;
+  if (!place) return std::nullopt;
+  std::ifstream mounts("/proc/self/mountinfo");
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint, word, type, source, options;
+    fields >> id >> parent >> device >> root >> mountPoint;
+    while (fields >> word && word != "-") {
+    }
+    fields >> type >> source >> options;
+    const bool memory = v1 ? type == "cgroup" && ("," + options + ",").find(",memory,") != std::string::npos
+                           : type == "cgroup2";
+    if (!memory || root != "/" || mountPoint.find('\\') != std::string::npos) continue;
+    place->mountPoint = mountPoint;
+    return place;
+  }
+  return std::nullopt;
+}
+
 class DataLimitedProcess : public QProcess {
  public:
   // No limit when limitKb is 0. `resource` is the limit's kind: RLIMIT_AS
@@ -109,6 +155,26 @@ class DataLimitedProcess : public QProcess {
   void runAsUser(uid_t user, long processLimit) {
     user_ = user;
     processLimit_ = static_cast<rlim_t>(processLimit);
+  }
+
+  // The child runs in a mount namespace of its own in which the memory
+  // limit of its cgroup reads `limitBytes`: a tmpfs over the hierarchy's
+  // mount point holds the cgroup's folders and the limit file, as a
+  // container's would. Only root may start it so; a child that cannot ends
+  // with exit code 126 before exec.
+  void inContainerWithMemoryLimit(const MemoryCgroupPlace& place, long long limitBytes) {
+    containerMountPoint_ = place.mountPoint;
+    containerFolders_.clear();
+    std::string folder = place.mountPoint;
+    std::istringstream parts(place.cgroup);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+      if (part.empty()) continue;
+      folder += "/" + part;
+      containerFolders_.push_back(folder);
+    }
+    containerLimitFile_ = folder + "/" + place.limitFile;
+    containerLimitText_ = std::to_string(limitBytes) + "\n";
   }
 
   // The child may run on one core only (the first the caller may use), as
@@ -135,6 +201,7 @@ class DataLimitedProcess : public QProcess {
     // SIGXFSZ itself to outlive a file-size limit.
     signal(SIGXFSZ, SIG_DFL);
     if (pinned_) sched_setaffinity(0, sizeof oneCore_, &oneCore_);
+    if (!containerMountPoint_.empty() && !enterContainer()) _exit(126);
     if (limitBytes_ != 0) {
       const rlimit limit{limitBytes_, limitBytes_};
       setrlimit(resource_, &limit);
@@ -154,6 +221,24 @@ class DataLimitedProcess : public QProcess {
   cpu_set_t oneCore_{};
   std::optional<uid_t> user_;
   rlim_t processLimit_ = 0;
+  std::string containerMountPoint_;
+  std::vector<std::string> containerFolders_;
+  std::string containerLimitFile_;
+  std::string containerLimitText_;
+
+  // Between fork and exec: system calls only.
+  bool enterContainer() {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", containerMountPoint_.c_str(), "tmpfs", 0, nullptr) != 0)
+      return false;
+    for (const std::string& folder : containerFolders_)
+      if (mkdir(folder.c_str(), 0755) != 0) return false;
+    const int file = ::open(containerLimitFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) return false;
+    const bool written = ::write(file, containerLimitText_.data(), containerLimitText_.size()) ==
+                         static_cast<ssize_t>(containerLimitText_.size());
+    return ::close(file) == 0 && written;
+  }
 };
 
 // A user number for a child of the tests' own: no account has it and no
@@ -274,6 +359,16 @@ inline LimitedRun runLimited(const QString& program, const QStringList& argument
   DataLimitedProcess process(limitKb, resource);
   if (oneCore) process.runOnOneCore();
   return runStarted(process, program, arguments, settings, guardMs, peaks);
+}
+
+// The same in a container whose memory limit on the child's cgroup is
+// `limitBytes` (see DataLimitedProcess::inContainerWithMemoryLimit).
+inline LimitedRun runInContainer(const QString& program, const QStringList& arguments,
+                                 const QMap<QString, QString>& settings, const MemoryCgroupPlace& place,
+                                 long long limitBytes, int guardMs = 60000) {
+  DataLimitedProcess process(0);
+  process.inContainerWithMemoryLimit(place, limitBytes);
+  return runStarted(process, program, arguments, settings, guardMs, nullptr);
 }
 
 // The same as `user` under a limit of `processLimit` processes and threads

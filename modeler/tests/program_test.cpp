@@ -1,6 +1,7 @@
 // Netwright as a user starts it: the program on a virtual display of the
 // test's own, driven with keys, under a file-size limit as `ulimit -f` sets
-// it.
+// it, under memory and process limits, and in a container with a memory
+// limit.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
@@ -143,6 +144,26 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
   EXPECT_FALSE(program.waitForFinished(500)) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
   program.kill();
   program.waitForFinished();
+}
+
+// Past a container's memory limit the kernel ends the process without a
+// word; a limit too small for the editor's window is counted as physical memory is:
+// the program refuses at once, naming it.
+TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
+  if (geteuid() != 0) GTEST_SKIP() << "a container's limit is made in a mount namespace of the child's own, which needs root";
+  const std::optional<Tessura::test::MemoryCgroupPlace> place = Tessura::test::ownMemoryCgroupPlace();
+  if (!place) GTEST_SKIP() << "no cgroup memory hierarchy mounted whole";
+  const Tessura::test::LimitedRun run = Tessura::test::runInContainer(
+      QStringLiteral(TES_NETWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, *place, 100000000LL, 30000);
+  if (run.ended && run.exitCode == 126) GTEST_SKIP() << "no mount namespace of the child's own";
+  ASSERT_TRUE(run.ended) << "still running after 30 s";
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, 1);
+  const QRegularExpression refusal(QRegularExpression::anchoredPattern(
+      QStringLiteral("Not enough memory: Netwright needs about \\d+ MB of memory, more than the 100 MB that the "
+                     "container's memory limit leaves \\(%1 of the process's cgroup: 100 MB\\)\\.\n")
+          .arg(QRegularExpression::escape(QString::fromStdString(place->limitFile)))));
+  EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 
 }  // namespace

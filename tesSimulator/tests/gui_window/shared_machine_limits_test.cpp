@@ -1,13 +1,18 @@
-// Runwright under the user's process limit (ulimit -u), as on a shared
-// login machine: the program started as a user of the test's own (the
-// limit counts every process and thread of the user, and the kernel holds
-// root to none), on a display of the test's own with the system's GL driver.
-// Under every limit it runs with the threads it can get, or refuses at once
-// naming the limit; never a signal or a hang. Without root or Xvfb these
-// tests are skipped.
+// Runwright under the limits of shared machines. The user's process limit
+// (ulimit -u), as on a login machine: the program started as a user of the
+// test's own (the limit counts every process and thread of the user, and
+// the kernel holds root to none), on a display of the test's own with the
+// system's GL driver; under every limit it runs with the threads it can get,
+// or refuses at once naming the limit; never a signal or a hang. A
+// container's memory limit on the program's cgroup, in a mount namespace of
+// the child's own: counted as physical memory is, and named. Without root
+// or Xvfb these tests are skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "tesSimulator/tests/simulation/driver_examples.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -135,6 +140,70 @@ TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
   EXPECT_EQ(run.errors.toStdString(),
             "Not enough processes: Runwright needs 6 threads, more than the 3 that the user's process limit leaves "
             "it (ulimit -u 3).\n");
+}
+
+// Past a container's memory limit the kernel ends the process without a
+// word: a start under a limit too small for the windows was let through
+// (and the run after it). The limit is counted as physical memory is:
+// too small for the windows, the program refuses at once naming it; with
+// room for the windows, a run too large for what is left is refused in its
+// box naming it, and the example runs.
+TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "a container's limit is made in a mount namespace of the child's own, which needs root";
+  const std::optional<test::MemoryCgroupPlace> place = test::ownMemoryCgroupPlace();
+  if (!place) GTEST_SKIP() << "no cgroup memory hierarchy mounted whole";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QString error;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
+  ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), 60, 8, true, &error)) << error.toStdString();
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"TES_MEMORY_LIMIT_MB", QString()},
+                                        {"TES_PROBE_CLOSE", "idle"}};
+  const auto probe = [&](const QString& description, long long limit) {
+    QMap<QString, QString> with = settings;
+    with.insert(QStringLiteral("TES_PROBE_SDC"), description);
+    return test::runInContainer(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, with, *place, limit, 60000);
+  };
+  const QString example = QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc");
+  const QString lattice = folder.filePath(QStringLiteral("lattice.sdc"));
+  const QString file = QString::fromStdString(place->limitFile);
+
+  const test::LimitedRun small = probe(example, 200000000);
+  if (small.ended && small.exitCode == 126) GTEST_SKIP() << "no mount namespace of the child's own";
+  ASSERT_TRUE(small.ended);
+  EXPECT_FALSE(small.crashed) << small.errors.toStdString();
+  EXPECT_EQ(small.exitCode, 1);
+  EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                     QStringLiteral("Not enough memory: Runwright needs about \\d+ MB of memory beside "
+                                                    "any run, more than the 200 MB that the container's memory limit "
+                                                    "leaves \\(%1 of the process's cgroup: 200 MB\\)\\.\n"))
+                                     .arg(QRegularExpression::escape(file)))
+                  .match(small.errors)
+                  .hasMatch())
+      << small.errors.toStdString();
+  EXPECT_FALSE(small.output.contains(QStringLiteral("box: "))) << small.output.toStdString();
+
+  const test::LimitedRun tooLarge = probe(lattice, 1000000000);
+  ASSERT_TRUE(tooLarge.ended);
+  EXPECT_FALSE(tooLarge.crashed) << tooLarge.errors.toStdString();
+  EXPECT_EQ(tooLarge.exitCode, 1) << tooLarge.errors.toStdString();
+  EXPECT_EQ(tooLarge.output.count(QStringLiteral("box: Simulation is too large.|")), 1) << tooLarge.output.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("Cannot build the run: the grid of 60 x 60 x 60 cubes.* of memory, more "
+                                                "than the [0-9.]+ MB that the container's memory limit leaves this run "
+                                                "\\(%1 of the process's cgroup: 1.0 GB; the setting "
+                                                "TES_MEMORY_LIMIT_MB replaces the limits\\)")
+                                     .arg(QRegularExpression::escape(file)))
+                  .match(tooLarge.errors)
+                  .hasMatch())
+      << tooLarge.errors.toStdString();
+
+  const test::LimitedRun runs = probe(example, 1000000000);
+  ASSERT_TRUE(runs.ended);
+  EXPECT_FALSE(runs.crashed) << runs.errors.toStdString();
+  EXPECT_EQ(runs.exitCode, 0) << runs.errors.toStdString();
+  EXPECT_TRUE(runs.output.contains(QStringLiteral("box: Really Quit?|"))) << runs.output.toStdString();
 }
 
 }  // namespace
