@@ -316,17 +316,22 @@ inline QString copyForUser(const QString& file, const QString& folder, uid_t use
 // Starts the program in `process` with the settings added to (or, null,
 // taken from) the environment; waits at most guardMs. With `peaks`, reads
 // the child's memory while it runs.
-inline LimitedRun runStarted(DataLimitedProcess& process, const QString& program, const QStringList& arguments,
-                             const QMap<QString, QString>& settings, int guardMs, MemoryPeaks* peaks) {
+// The test's environment with the settings added to it, or, where a
+// setting's value is null, taken from it.
+inline QProcessEnvironment environmentWith(const QMap<QString, QString>& settings) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (auto it = settings.begin(); it != settings.end(); ++it) {
-    // A null value takes the setting away.
     if (it.value().isNull())
       environment.remove(it.key());
     else
       environment.insert(it.key(), it.value());
   }
-  process.setProcessEnvironment(environment);
+  return environment;
+}
+
+inline LimitedRun runStarted(DataLimitedProcess& process, const QString& program, const QStringList& arguments,
+                             const QMap<QString, QString>& settings, int guardMs, MemoryPeaks* peaks) {
+  process.setProcessEnvironment(environmentWith(settings));
   process.start(program, arguments);
   LimitedRun run;
   bool finished = false;
@@ -361,14 +366,34 @@ inline LimitedRun runLimited(const QString& program, const QStringList& argument
   return runStarted(process, program, arguments, settings, guardMs, peaks);
 }
 
+// A run in a container (runInContainer), or why there can be none here.
+struct ContainerRun {
+  QString skipReason;  // empty where the child ran in the container
+  std::string limitFile;  // "memory.max" or "memory.limit_in_bytes"
+  LimitedRun run;
+};
+
 // The same in a container whose memory limit on the child's cgroup is
-// `limitBytes` (see DataLimitedProcess::inContainerWithMemoryLimit).
-inline LimitedRun runInContainer(const QString& program, const QStringList& arguments,
-                                 const QMap<QString, QString>& settings, const MemoryCgroupPlace& place,
-                                 long long limitBytes, int guardMs = 60000) {
+// `limitBytes` (see DataLimitedProcess::inContainerWithMemoryLimit); a
+// reason to skip where the test cannot make one (not root, no memory
+// hierarchy mounted whole, no mount namespace of the child's own).
+inline ContainerRun runInContainer(const QString& program, const QStringList& arguments,
+                                   const QMap<QString, QString>& settings, long long limitBytes, int guardMs = 60000) {
+  ContainerRun result;
+  const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
+  if (geteuid() != 0)
+    result.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
+                                       "needs root");
+  else if (!place)
+    result.skipReason = QStringLiteral("no cgroup memory hierarchy mounted whole");
+  if (!place) return result;
+  result.limitFile = place->limitFile;
   DataLimitedProcess process(0);
-  process.inContainerWithMemoryLimit(place, limitBytes);
-  return runStarted(process, program, arguments, settings, guardMs, nullptr);
+  process.inContainerWithMemoryLimit(*place, limitBytes);
+  result.run = runStarted(process, program, arguments, settings, guardMs, nullptr);
+  if (result.run.ended && result.run.exitCode == 126)
+    result.skipReason = QStringLiteral("no mount namespace of the child's own");
+  return result;
 }
 
 // The same as `user` under a limit of `processLimit` processes and threads

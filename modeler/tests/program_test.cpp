@@ -125,14 +125,7 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 
   Tessura::test::DataLimitedProcess program(0);
   program.runAsUser(*user, 5);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (auto it = settings.begin(); it != settings.end(); ++it) {
-    if (it.value().isNull())
-      environment.remove(it.key());
-    else
-      environment.insert(it.key(), it.value());
-  }
-  program.setProcessEnvironment(environment);
+  program.setProcessEnvironment(Tessura::test::environmentWith(settings));
   program.start(QStringLiteral(TES_NETWRIGHT), QStringList());
   ASSERT_TRUE(program.waitForStarted());
   const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
@@ -150,19 +143,17 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 // word; a limit too small for the editor's window is counted as physical memory is:
 // the program refuses at once, naming it.
 TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
-  if (geteuid() != 0) GTEST_SKIP() << "a container's limit is made in a mount namespace of the child's own, which needs root";
-  const std::optional<Tessura::test::MemoryCgroupPlace> place = Tessura::test::ownMemoryCgroupPlace();
-  if (!place) GTEST_SKIP() << "no cgroup memory hierarchy mounted whole";
-  const Tessura::test::LimitedRun run = Tessura::test::runInContainer(
-      QStringLiteral(TES_NETWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, *place, 100000000LL, 30000);
-  if (run.ended && run.exitCode == 126) GTEST_SKIP() << "no mount namespace of the child's own";
+  const Tessura::test::ContainerRun contained = Tessura::test::runInContainer(
+      QStringLiteral(TES_NETWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 100000000LL, 30000);
+  if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
+  const Tessura::test::LimitedRun& run = contained.run;
   ASSERT_TRUE(run.ended) << "still running after 30 s";
   EXPECT_FALSE(run.crashed) << run.errors.toStdString();
   EXPECT_EQ(run.exitCode, 1);
   const QRegularExpression refusal(QRegularExpression::anchoredPattern(
       QStringLiteral("Not enough memory: Netwright needs about \\d+ MB of memory, more than the 100 MB that the "
                      "container's memory limit leaves \\(%1 of the process's cgroup: 100 MB\\)\\.\n")
-          .arg(QRegularExpression::escape(QString::fromStdString(place->limitFile)))));
+          .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 

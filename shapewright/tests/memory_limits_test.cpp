@@ -101,19 +101,13 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
                      const AsUser* asUser = nullptr) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   // The program's own file dialog, which xdotool can type into.
-  environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+  QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}};
   if (asUser != nullptr) {
     process.runAsUser(asUser->user, asUser->processLimit);
-    for (auto it = asUser->settings.begin(); it != asUser->settings.end(); ++it) {
-      if (it.value().isNull())
-        environment.remove(it.key());
-      else
-        environment.insert(it.key(), it.value());
-    }
+    settings.insert(asUser->settings);
   }
+  const QProcessEnvironment environment = Tessura::test::environmentWith(settings);
   const QString design = asUser != nullptr ? asUser->design : QString::fromLatin1(kTwoCells);
   // The user's own display, where it has one.
   const QString display = asUser != nullptr ? asUser->settings.value(QStringLiteral("DISPLAY")) : QString();
@@ -147,31 +141,26 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
     if (!dialog.isEmpty()) {
       xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
                QStringLiteral("5"), design}, 20000, display);
-      // The dialog takes the typed name only once it has looked the file
-      // up, which on a loaded machine comes after the keys: Return again
-      // while the dialog is still there.
-      for (int attempt = 0; attempt < 5; ++attempt) {
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")}, 20000, display);
-        QElapsedTimer closing;
-        closing.start();
-        bool open = true;
-        while (open && closing.elapsed() < 3000 && !process.waitForFinished(200))
-          open = !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                           QStringLiteral("--name"), QStringLiteral("Load geometry")},
-                          20000, display)
-                      .isEmpty();
-        if (!open) break;
-      }
       // Loaded and drawn: the view has its cells, and the program is still
       // there. On a loaded machine the drawing takes its time: looked at
-      // again until the cells are there or half a minute has passed.
-      session.loaded = !process.waitForFinished(2000);
+      // again until the cells are there or half a minute has passed. The
+      // dialog takes the typed name only once it has looked the file up,
+      // which on a loaded machine may come after the keys: Return again
+      // while the dialog is still there.
+      session.loaded = !process.waitForFinished(0);
       QElapsedTimer drawing;
       drawing.start();
       while (session.loaded) {
+        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                      QStringLiteral("--name"), QStringLiteral("Load geometry")},
+                     20000, display)
+                 .isEmpty())
+          xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")}, 20000,
+                  display);
+        session.loaded = !process.waitForFinished(1000);
+        if (!session.loaded) break;
         session.drawnShare = drawnShareOfView(window, screenshot, display);
         if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
-        session.loaded = !process.waitForFinished(1000);
       }
     }
   }

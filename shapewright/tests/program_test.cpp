@@ -1,8 +1,8 @@
 // Shapewright as a user starts it: the program on a virtual display of the
 // test's own, driven with keys and clicks, under a file-size limit as
-// `ulimit -f` sets it, and in a container with a memory limit. A box's text cannot be read from outside: its title,
-// the program's diagnostic (the reason the box names) and a screenshot in
-// the build folder show it.
+// `ulimit -f` sets it, and in a container with a memory limit. A box's text
+// cannot be read from outside: its title, the program's diagnostic (the
+// reason the box names) and a screenshot in the build folder show it.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
@@ -64,19 +64,17 @@ TEST(ShapewrightProgram, UnderAFileSizeLimitASaveFailsInItsBoxAndTheDesignerStay
 // word; a limit too small for the designer's window and its 3-D view is counted as physical memory is:
 // the program refuses at once, naming it.
 TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
-  if (geteuid() != 0) GTEST_SKIP() << "a container's limit is made in a mount namespace of the child's own, which needs root";
-  const std::optional<Tessura::test::MemoryCgroupPlace> place = Tessura::test::ownMemoryCgroupPlace();
-  if (!place) GTEST_SKIP() << "no cgroup memory hierarchy mounted whole";
-  const Tessura::test::LimitedRun run = Tessura::test::runInContainer(
-      QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, *place, 150000000LL, 30000);
-  if (run.ended && run.exitCode == 126) GTEST_SKIP() << "no mount namespace of the child's own";
+  const Tessura::test::ContainerRun contained = Tessura::test::runInContainer(
+      QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 150000000LL, 30000);
+  if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
+  const Tessura::test::LimitedRun& run = contained.run;
   ASSERT_TRUE(run.ended) << "still running after 30 s";
   EXPECT_FALSE(run.crashed) << run.errors.toStdString();
   EXPECT_EQ(run.exitCode, 1);
   const QRegularExpression refusal(QRegularExpression::anchoredPattern(
       QStringLiteral("Not enough memory: Shapewright needs about \\d+ MB of memory, more than the 150 MB that the "
                      "container's memory limit leaves \\(%1 of the process's cgroup: 150 MB\\)\\.\n")
-          .arg(QRegularExpression::escape(QString::fromStdString(place->limitFile)))));
+          .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 

@@ -149,9 +149,6 @@ TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
 // room for the windows, a run too large for what is left is refused in its
 // box naming it, and the example runs.
 TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) {
-  if (geteuid() != 0) GTEST_SKIP() << "a container's limit is made in a mount namespace of the child's own, which needs root";
-  const std::optional<test::MemoryCgroupPlace> place = test::ownMemoryCgroupPlace();
-  if (!place) GTEST_SKIP() << "no cgroup memory hierarchy mounted whole";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   QString error;
@@ -161,17 +158,20 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
                                         {"TES_MEMORY_LIMIT_MB", QString()},
                                         {"TES_PROBE_CLOSE", "idle"}};
+  QString file;
   const auto probe = [&](const QString& description, long long limit) {
     QMap<QString, QString> with = settings;
     with.insert(QStringLiteral("TES_PROBE_SDC"), description);
-    return test::runInContainer(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, with, *place, limit, 60000);
+    const test::ContainerRun contained = test::runInContainer(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, with, limit);
+    file = QString::fromStdString(contained.limitFile);
+    return contained;
   };
   const QString example = QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc");
   const QString lattice = folder.filePath(QStringLiteral("lattice.sdc"));
-  const QString file = QString::fromStdString(place->limitFile);
 
-  const test::LimitedRun small = probe(example, 200000000);
-  if (small.ended && small.exitCode == 126) GTEST_SKIP() << "no mount namespace of the child's own";
+  const test::ContainerRun first = probe(example, 200000000);
+  if (!first.skipReason.isEmpty()) GTEST_SKIP() << first.skipReason.toStdString();
+  const test::LimitedRun& small = first.run;
   ASSERT_TRUE(small.ended);
   EXPECT_FALSE(small.crashed) << small.errors.toStdString();
   EXPECT_EQ(small.exitCode, 1);
@@ -185,7 +185,7 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
       << small.errors.toStdString();
   EXPECT_FALSE(small.output.contains(QStringLiteral("box: "))) << small.output.toStdString();
 
-  const test::LimitedRun tooLarge = probe(lattice, 1000000000);
+  const test::LimitedRun tooLarge = probe(lattice, 1000000000).run;
   ASSERT_TRUE(tooLarge.ended);
   EXPECT_FALSE(tooLarge.crashed) << tooLarge.errors.toStdString();
   EXPECT_EQ(tooLarge.exitCode, 1) << tooLarge.errors.toStdString();
@@ -199,7 +199,7 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
                   .hasMatch())
       << tooLarge.errors.toStdString();
 
-  const test::LimitedRun runs = probe(example, 1000000000);
+  const test::LimitedRun runs = probe(example, 1000000000).run;
   ASSERT_TRUE(runs.ended);
   EXPECT_FALSE(runs.crashed) << runs.errors.toStdString();
   EXPECT_EQ(runs.exitCode, 0) << runs.errors.toStdString();
