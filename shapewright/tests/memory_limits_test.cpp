@@ -94,7 +94,8 @@ struct AsUser {
   uid_t user = 0;
   long processLimit = 0;
   QMap<QString, QString> settings;  // null values are taken away
-  QString design;  // the design it may read
+  QString folder;  // its own, where it starts and the design lies
+  QString design;  // the design's file name there
 };
 
 Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
@@ -106,6 +107,9 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   if (asUser != nullptr) {
     process.runAsUser(asUser->user, asUser->processLimit);
     settings.insert(asUser->settings);
+    // The file dialog opens there: a short name to type, in a folder the
+    // user may list.
+    process.setWorkingDirectory(asUser->folder);
   }
   const QProcessEnvironment environment = Tessura::test::environmentWith(settings);
   const QString design = asUser != nullptr ? asUser->design : QString::fromLatin1(kTwoCells);
@@ -139,30 +143,44 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
         xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                  QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")}, 20000, display);
     if (!dialog.isEmpty()) {
-      xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
-               QStringLiteral("5"), design}, 20000, display);
       // Loaded and drawn: the view has its cells, and the program is still
       // there. On a loaded machine the drawing takes its time: looked at
-      // again until the cells are there or half a minute has passed. The
-      // dialog takes the typed name only once it has looked the file up,
-      // which on a loaded machine may come after the keys: Return again
-      // while the dialog is still there.
-      session.loaded = !process.waitForFinished(0);
+      // again until the cells are there or half a minute has passed. Keys
+      // that come while the dialog is still setting itself up are lost
+      // there: the name is typed again, over what the field holds, while
+      // the dialog is still there.
+      session.loaded = !process.waitForFinished(500);
       QElapsedTimer drawing;
       drawing.start();
       while (session.loaded) {
         if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
                       QStringLiteral("--name"), QStringLiteral("Load geometry")},
                      20000, display)
-                 .isEmpty())
+                 .isEmpty()) {
+          xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("ctrl+a"),
+                   QStringLiteral("BackSpace")},
+                  20000, display);
+          xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
+                   QStringLiteral("5"), design},
+                  20000, display);
           xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")}, 20000,
                   display);
+        }
         session.loaded = !process.waitForFinished(1000);
         if (!session.loaded) break;
         session.drawnShare = drawnShareOfView(window, screenshot, display);
         if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
       }
     }
+  }
+  // Where the design was not drawn, the whole display shows why (a dialog
+  // still open, a box).
+  if (session.windowShown && session.drawnShare <= 0.15) {
+    QProcess grab;
+    onDisplay(grab, display);
+    grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                          QString(screenshot).replace(QStringLiteral(".png"), QStringLiteral("_display.png"))});
+    grab.waitForFinished(20000);
   }
   const bool endedByItself = process.state() == QProcess::NotRunning || process.waitForFinished(2000);
   if (!endedByItself) {
@@ -272,8 +290,9 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   asUser.settings.insert(QStringLiteral("DISPLAY"), display.name());
   asUser.settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
   asUser.settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
-  asUser.design = Tessura::test::copyForUser(QString::fromLatin1(kTwoCells), folder, *user);
-  ASSERT_FALSE(asUser.design.isEmpty());
+  asUser.folder = folder;
+  ASSERT_FALSE(Tessura::test::copyForUser(QString::fromLatin1(kTwoCells), folder, *user).isEmpty());
+  asUser.design = QStringLiteral("two_cells.geo");
   const QPoint loadButton = loadButtonInWindow();
   ASSERT_FALSE(loadButton.isNull());
   const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_process_limit_%1.png");
