@@ -7,6 +7,7 @@
 // volumes of the cell panels and one scene build; then one "Center Cells"
 // click with the 150 cells.
 // "designer_bench N" uses an N^3 box.
+#include "common/c_numbers.h"
 #include "shapewright/cell_scene.h"
 #include "shapewright/cell_widget.h"
 #include "shapewright/compartment_widget.h"
@@ -46,6 +47,7 @@ tes::CellSceneState stateOf(CompartmentWidget& panel) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tes::useCNumbers();
   const int size = argc > 1 ? std::atoi(argv[1]) : 90;
   if (size < 1 || size > 90) {
     std::fprintf(stderr, "usage: designer_bench [N], N from 1 to 90\n");

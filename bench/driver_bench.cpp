@@ -63,6 +63,7 @@
 //   driver_bench data [passes=P]
 //   driver_bench example NAME [passes=P]
 
+#include "common/c_numbers.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -657,6 +658,7 @@ void compareThreadsUnderLoad(const QDir& folder, int edge) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
+  tes::useCNumbers();
   int edge = 0, species = 0, passes = -1;
   bool underLoad = false, cells = false, lattice = false, cellShapes = true, shapes = false, dataSegment = false;
   Tessura::test::LatticeModel model = Tessura::test::LatticeModel::receptorLigand;
@@ -683,7 +685,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "model=states") == 0) {
       model = Tessura::test::LatticeModel::membraneStates;
     } else if (std::strncmp(argv[i], "radius=", 7) == 0) {
-      extras.voxelRadius = static_cast<float>(std::atof(argv[i] + 7));
+      extras.voxelRadius = static_cast<float>(tes::cStrtod(argv[i] + 7, nullptr));
     } else if (std::strncmp(argv[i], "outside=", 8) == 0) {
       extras.heldOutside = argv[i] + 8;
     } else if (std::strncmp(argv[i], "pore=", 5) == 0) {

@@ -5,6 +5,7 @@
 //
 //   export_bench [--runs N] [k ...]   (default: 4)
 
+#include "common/c_numbers.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
 #include "modeldb/tests/support/combinatorial_model_db.h"
@@ -44,6 +45,7 @@ QStringList seeds(int k) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  tes::useCNumbers();
   int runs = 3;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {

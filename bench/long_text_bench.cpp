@@ -20,6 +20,7 @@
 //   long_text_bench --page NAME [--annotated-model FILE] [--runs N]   one process's runs
 //   long_text_bench --write-annotated-model FILE                      the model, for profiling
 
+#include "common/c_numbers.h"
 #include "common/testsupport/scripted_prompter.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_property.h"
@@ -338,6 +339,7 @@ const PageCase* pageNamed(const char* name) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tes::useCNumbers();
   tes::test::SettingsSandbox settings;
   tes::initPropertyResource();
   int runs = 3;

@@ -10,6 +10,7 @@
 // separated: all runs share one process.
 //   rowmap_settings_bench [edge, default 20]
 
+#include "common/c_numbers.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
@@ -95,6 +96,7 @@ Outcome integrate(const QDir& folder, int method, double rtol) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
+  tes::useCNumbers();
   const int edge = argc > 1 ? std::atoi(argv[1]) : 20;
   if (edge < 4) {
     std::fprintf(stderr, "usage: rowmap_settings_bench [edge of at least 4]\n");

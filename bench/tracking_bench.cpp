@@ -4,6 +4,7 @@
 // late in the run.
 //
 //   tracking_bench [steps=900, at least 400] [cells=2] [species=8]
+#include "common/c_numbers.h"
 #include "tesSimulator/gui/plots/cell_trace.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
@@ -75,6 +76,7 @@ int argument(int argc, char** argv, const std::string& name, int fallback) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tes::useCNumbers();
   const int steps = std::max(argument(argc, argv, "steps", 900), 400);
   const int cells = argument(argc, argv, "cells", 2);
   const int species = argument(argc, argv, "species", 8);

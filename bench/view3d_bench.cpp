@@ -5,6 +5,7 @@
 // milliseconds per rendered frame while the view turns.
 // "view3d_bench N R" uses an N^3 grid and a cell of radius R cubes.
 
+#include "common/c_numbers.h"
 #include "tesSimulator/gui/view3d/cell_do_normals.h"
 #include "tesSimulator/gui/view3d/cell_draw_object.h"
 #include "tesSimulator/gui/view3d/display_widget.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
   QApplication app(argc, argv);
+  tes::useCNumbers();
 
   const double h = 1e-6;
   CubicGrid grid(h, n, n, n);

@@ -2,12 +2,12 @@
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
+#include "common/c_numbers.h"
 #include "common/process_memory.h"
 #include "geometry/voxel_ownership.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <vector>
@@ -159,9 +159,8 @@ MemoryLimitSetting memoryLimitSetting() {
   if (text == nullptr) return setting;
   setting.present = true;
   setting.text = text;
-  char* end = nullptr;
-  const double megabytes = std::strtod(text, &end);
-  if (end != text && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) setting.bytes = megabytes * 1e6;
+  const std::optional<double> megabytes = wholeCNumber(text);
+  if (megabytes && std::isfinite(*megabytes) && *megabytes > 0) setting.bytes = *megabytes * 1e6;
   return setting;
 }
 
@@ -194,9 +193,7 @@ std::string readableBytes(double bytes) {
     bytes /= 1000.0;
     ++unit;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
-  return text;
+  return cFormat(unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
 }
 
 std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate, double species,

@@ -1,4 +1,5 @@
 // Shapewright, the geometry designer: one window that edits one compartment.
+#include "common/c_numbers.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QSurfaceFormat>
 #include <QVTKOpenGLNativeWidget.h>
 
@@ -54,12 +54,10 @@ int main(int argc, char** argv) {
   if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(windowThreads(), "Shapewright")) return *refused;
   if (const std::optional<int> refused = tes::refuseStartWithoutRoom(windowsMemory(), "Shapewright", ""))
     return *refused;
-  // Validators follow the default locale and the model reads numbers in C
-  // notation: both agree on the C locale.
-  QLocale::setDefault(QLocale::c());
   // The 3-D view needs its OpenGL format before the application exists.
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
   QApplication app(argc, argv);
+  tes::useCNumbers();
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
   // A check that should never fail says so in a box before the program ends.

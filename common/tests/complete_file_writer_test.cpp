@@ -3,6 +3,7 @@
 #include "common/complete_file_writer.h"
 #include "common/testsupport/storage_limits.h"
 #include "common/xml_archive_text.h"
+#include "common/testsupport/system_message.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,8 @@ TEST(CompleteFileWriter, RefusalTextsFollowAColon) {
   EXPECT_EQ(tes::writeRefusalText(EACCES), "no permission to write there");
   EXPECT_EQ(tes::writeRefusalText(EROFS), "the file system is read-only");
   EXPECT_EQ(tes::writeRefusalText(ENOENT), "the folder does not exist");
-  // Others in the system's words, starting in lower case.
-  EXPECT_EQ(tes::writeRefusalText(EIO), "input/output error");
+  // Others in the system's words, in the user's language, starting in lower
+  // case ("input/output error").
+  const QString words = tes::test::systemMessage(EIO);
+  EXPECT_EQ(tes::writeRefusalText(EIO), words.left(1).toLower() + words.mid(1));
 }

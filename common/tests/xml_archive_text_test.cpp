@@ -1,4 +1,5 @@
 #include "common/xml_archive_text.h"
+#include "common/testsupport/system_message.h"
 
 #include <QTemporaryDir>
 
@@ -89,7 +90,8 @@ TEST(XmlArchiveText, AFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(readWholeFile(path, content), "");
   EXPECT_EQ(content, "second");
   const std::string nowhere = dir.filePath(QStringLiteral("no/folder/file.txt")).toStdString();
-  EXPECT_EQ(writeWholeFile(nowhere, "x"), "cannot open \"" + nowhere + "\" for writing: No such file or directory");
+  EXPECT_EQ(writeWholeFile(nowhere, "x"), "cannot open \"" + nowhere + "\" for writing: " +
+                                                tes::test::systemMessage(ENOENT).toStdString());
   EXPECT_EQ(readWholeFile(nowhere, content), "cannot open \"" + nowhere + "\"");
   EXPECT_EQ(content, "second");
 }

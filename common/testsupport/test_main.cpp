@@ -1,12 +1,12 @@
 // Entry point of every test program: a temporary folder of the process's own,
 // a QApplication on the offscreen platform (so widget tests run headless),
 // then GoogleTest.
+#include "common/c_numbers.h"
 #include "common/file_size_limit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   // is the safe style once Qt has started threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::InitGoogleTest(&argc, argv);
-  QLocale::setDefault(QLocale::c());
   QApplication app(argc, argv);
+  // As every program does right after its application object.
+  tes::useCNumbers();
   return RUN_ALL_TESTS();
 }

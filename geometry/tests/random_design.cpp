@@ -1,5 +1,7 @@
 #include "geometry/tests/random_design.h"
 
+#include "common/c_numbers.h"
+
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -28,7 +30,7 @@ Compartment withThreshold(const Compartment& design, float threshold) {
   }
   const std::string tag = "<threshold>";
   const std::size_t start = text.find(tag) + tag.size();
-  text.replace(start, text.find("</threshold>", start) - start, std::to_string(threshold));
+  text.replace(start, text.find("</threshold>", start) - start, tes::cFormat("%f", static_cast<double>(threshold)));
   std::ofstream(path) << text;
   Compartment loaded(1, 1, 1);
   if (!loaded.load(path, Compartment::EmptyCells::Accept)) throw std::runtime_error("cannot load a random design");

@@ -4,6 +4,7 @@
 // tes_db_sqlite_model_*.cpp files); private to the database layer.
 #include "common/diagnostics.h"
 #include "modeldb/db/statement.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite.h"
 
@@ -15,22 +16,29 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <map>
 
 namespace tes::db::entity {
 
-// A stored position: decimal text; a text that is no number counts as 0.
-inline int positionNumber(const QString& text) {
-  bool ok = false;
-  const int number = text.toInt(&ok, 10);
-  return ok ? number : 0;
+using tes::db::positionNumber;
+using tes::db::positionValue;
+
+// Every row, in the order of its position (column positionColumn, read as
+// positionValue reads it); rows of one position keep the order they came in,
+// which the statements make the rows' own order. A position that repeats or
+// is missing loses no row: a save writes back what the reader listed.
+inline QList<QStringList> inPositionOrder(QList<QStringList> rows, int positionColumn) {
+  std::stable_sort(rows.begin(), rows.end(), [positionColumn](const QStringList& a, const QStringList& b) {
+    return positionValue(a.value(positionColumn)) < positionValue(b.value(positionColumn));
+  });
+  return rows;
 }
 
-// Rows of (value, position) keyed by position as a number, so that 10 sorts
-// after 9. A later row with the same position replaces the earlier one.
-inline QMap<int, QString> byPosition(const QList<QStringList>& rows) {
-  QMap<int, QString> values;
-  for (const QStringList& row : rows) values.insert(positionNumber(row.value(1)), row.value(0));
+// The first column of rows of (value, position), in position order.
+inline QStringList valuesInPositionOrder(const QList<QStringList>& rows) {
+  QStringList values;
+  for (const QStringList& row : inPositionOrder(rows, 1)) values << row.value(0);
   return values;
 }
 
@@ -67,12 +75,22 @@ inline QHash<int, QString> entityRecord(Statement& select, const QString& orvixI
   return record;
 }
 
-// The "annotation = ?" of an entity row's update: an empty text leaves a
-// missing (NULL) annotation missing, as files of an earlier version hold it,
-// and empties a stored one; any other text is stored as given.
-inline QString annotationAssignment() {
-  return QStringLiteral("annotation = coalesce(nullif(?, ''), case when annotation is null then null else '' end)");
+// The "column = ?" of an entity row's update: an empty text leaves a
+// missing (NULL) value missing, as files of an earlier version or of another
+// program hold it, and empties a stored one; any other text is stored as
+// given.
+inline QString assignmentKeepingMissing(const QString& column) {
+  return QStringLiteral("%1 = coalesce(nullif(?, ''), case when %1 is null then null else '' end)").arg(column);
 }
+
+// The same for several columns, in the order given: "a = ..., b = ...".
+inline QString assignmentsKeepingMissing(const QStringList& columns) {
+  QStringList assignments;
+  for (const QString& column : columns) assignments << assignmentKeepingMissing(column);
+  return assignments.join(QStringLiteral(", "));
+}
+
+inline QString annotationAssignment() { return assignmentKeepingMissing(QStringLiteral("annotation")); }
 
 // The save of an entity row: insert when no row has the id, update when one
 // has, and refuse (printing duplicateLine) when several have.
@@ -118,14 +136,15 @@ inline QString errorFoundAt(const char* signature) {
 // order, their orientations agree, and both or neither act within one complex.
 // `ruleIsAssociation` tells which kind ruleId names; the answer is the id of
 // the other kind, empty when none or (with a line naming the signature) when
-// several reverse it.
+// several reverse it. A missing (NULL) orientation or type is the empty one.
 inline QString reverseRuleId(TesDbSqlite& db, const char* signature, const QString& ruleId, bool ruleIsAssociation) {
   static const QString kCondition = QStringLiteral(
       "and cxi.cpxAliasResultOrvixId = cad.cpxAliasSrcOrvixId "
       "and ((cxi.cpxAlias1OrvixId = cad.cpxAliasR1OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR2OrvixId) "
       "or (cxi.cpxAlias1OrvixId = cad.cpxAliasR2OrvixId and cxi.cpxAlias2OrvixId = cad.cpxAliasR1OrvixId)) "
-      "and cxi.orientation = cad.orientation "
-      "and ((cxi.assocType = ? and cad.dissocType = ?) or (cxi.assocType <> ? and cad.dissocType <> ?))");
+      "and ifnull(cxi.orientation, '') = ifnull(cad.orientation, '') "
+      "and ((ifnull(cxi.assocType, '') = ? and ifnull(cad.dissocType, '') = ?) "
+      "or (ifnull(cxi.assocType, '') <> ? and ifnull(cad.dissocType, '') <> ?))");
   const QString intraComplex = QStringLiteral("Intra Complex");
   Statement lookup = db.statement(
       (ruleIsAssociation ? QStringLiteral("select cad.orvixId from cxi, cad where cxi.orvixId = ? ")

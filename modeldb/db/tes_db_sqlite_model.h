@@ -176,6 +176,12 @@ class TesDbSqliteModel : public TesDbSqlite {
   // empty annotation get their missing one back.
   QStringList molPartsWithoutAnnotation(const QString& table, const QString& orvixId);
   bool keepAnnotationsMissing(const QString& table, const QStringList& orvixIds);
+  // The same for positions: the molecule's states and sites stored without
+  // one, each as its table and key ("mcpState", component id, state name;
+  // "bst", site id), and the step that gives those written with an empty
+  // position their missing one back.
+  QList<QStringList> molPartsWithoutPosition(const QString& orvixId);
+  bool keepPositionsMissing(const QList<QStringList>& parts);
   // Sites, neighbour pairs, states, components, the molecule and its
   // references, all or none.
   bool molDelete(const QString& orvixId);
@@ -198,7 +204,12 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList mcpGetStateNames(const QString& mcpOrvixId);
   bool mcpDeleteStates(const QString& mcpOrvixId);
   bool mcpMcpInsert(const QString& molOrvixId, int mcp1PosIndex, int mcp2PosIndex);
+  // A pair of positions as texts, as read from a row or as the components
+  // are stored.
+  bool mcpMcpInsert(const QString& molOrvixId, const QString& mcp1PosIndex, const QString& mcp2PosIndex);
   QMultiHash<int, int> molGetMcpMcpPairs(const QString& molOrvixId);
+  // Every neighbour pair of the molecule as its two position texts, in row order.
+  QList<QStringList> molGetMcpMcpRows(const QString& molOrvixId);
 
   // --- binding sites (tes_db_sqlite_model_bst.cpp)
   bool bstInsert(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
@@ -208,8 +219,8 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& posIndex, const QString& shortName, const QString& fullName,
                  const QString& annotation);
   QHash<int, QString> bstHashInfo(const QString& orvixId);
-  // The component's sites in position order; a gap in the positions is
-  // reported and skipped.
+  // The component's sites in position order, sites of one position in row
+  // order; a gap in the positions is reported.
   QStringList bstGetOrvixIdsOfMcpIndex(const QString& molOrvixId, const QString& mcpPosIndex);
 
   // --- molecule interactions (tes_db_sqlite_model_mli.cpp)
@@ -254,12 +265,17 @@ class TesDbSqliteModel : public TesDbSqlite {
   // The whole complex as one transaction: its row (cpxInsert), then its old
   // molecule and bond rows replaced by molOrvixIds (position = index in the
   // list) and bonds (each: bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex,
-  // bst2OrvixId, annotation). False, and the model as it was, on any failure.
+  // bst2OrvixId, annotation); rows that already say that (cpxPartsAreStored)
+  // are left as stored. False, and the model as it was, on any failure.
   bool cpxSave(const QString& orvixId, const QString& shortName, const QString& fullName, const QString& states,
                const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
                const QString& molCode, const QString& ringType, const QStringList& molOrvixIds,
                const QList<QStringList>& bonds);
   QHash<int, QString> cpxHashInfo(const QString& orvixId);
+  // Whether the complex's stored molecule and bond rows say what is given:
+  // the molecules in position order, each bond (its ends in either order,
+  // positions as numbers) with its annotation, a bond stored twice once.
+  bool cpxPartsAreStored(const QString& orvixId, const QStringList& molOrvixIds, const QList<QStringList>& bonds);
   // Molecule rows, bond rows and the complex row, all or none.
   // The delete services answer whether every statement took effect; a list
   // stops at its first failure, so that a caller's transaction can undo it.

@@ -3,8 +3,6 @@
 #include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
-#include <QMap>
-
 using namespace tes::db::entity;
 
 bool TesDbSqliteModel::bstInsert(const QString& orvixId, const QString& molOrvixId, const QString& mcpPosIndex,
@@ -43,20 +41,29 @@ QHash<int, QString> TesDbSqliteModel::bstHashInfo(const QString& orvixId) {
 
 QStringList TesDbSqliteModel::bstGetOrvixIdsOfMcpIndex(const QString& molOrvixId, const QString& mcpPosIndex) {
   // The component position is compared as text, as the editor writes it.
-  const QMap<int, QString> sites = byPosition(
-      statement(QStringLiteral("select orvixId, posIndex from bst where molOrvixId = ? and mcpPosIndex = ?"))
+  const QList<QStringList> sites = inPositionOrder(
+      statement(QStringLiteral("select orvixId, posIndex from bst where molOrvixId = ? and mcpPosIndex = ? "
+                               "order by rowid"))
           .bind(molOrvixId)
           .bind(mcpPosIndex)
-          .rows());
+          .rows(),
+      1);
   // The editor numbers sites 0, 1, 2, ...; a file with gaps in the
   // positions still lists every site, in position order, and says so.
   // (Distinct sorted positions are 0..n-1 exactly when first and last are.)
-  if (!sites.isEmpty() && (sites.firstKey() != 0 || sites.lastKey() != sites.size() - 1)) {
-    QStringList positions;
-    for (int position : sites.keys()) positions << QString::number(position);
+  QList<double> positions;
+  for (const QStringList& site : sites) {
+    const double position = positionValue(site.value(1));
+    if (positions.isEmpty() || positions.last() != position) positions << position;
+  }
+  if (!positions.isEmpty() && (positions.first() != 0 || positions.last() != positions.size() - 1)) {
+    QStringList texts;
+    for (double position : positions) texts << QString::number(position);
     TES_WARNING_AT(QStringLiteral("binding site positions of component %1 of molecule %2 have gaps (%3); "
                                   "listing the sites in position order")
-                       .arg(mcpPosIndex, molOrvixId, positions.join(QStringLiteral(", "))));
+                       .arg(mcpPosIndex, molOrvixId, texts.join(QStringLiteral(", "))));
   }
-  return sites.values();
+  QStringList ids;
+  for (const QStringList& site : sites) ids << site.value(0);
+  return ids;
 }

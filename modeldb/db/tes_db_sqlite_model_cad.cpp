@@ -34,11 +34,12 @@ bool TesDbSqliteModel::cadUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& cpx1MolMapCode, const QString& cpxAliasR2OrvixId,
                                  const QString& cpx2MolMapCode, const QString& dissocRate,
                                  const QString& dissocType, const QString& orientation, const QString& annotation) {
-  return statement(QStringLiteral("update cad set shortName = ?, fullName = ?, cpxAliasSrcOrvixId = ?, "
-                                  "bst1OrvixId = ?, bst1MolPosIndex = ?, cpxAliasR1OrvixId = ?, "
-                                  "cpx1MolMapCode = ?, cpxAliasR2OrvixId = ?, cpx2MolMapCode = ?, dissocRate = ?, "
-                                  "dissocType = ?, orientation = ?, %1 where orvixId = ?")
-                       .arg(annotationAssignment()))
+  // A value read missing and written back empty stays missing.
+  return statement(QStringLiteral("update cad set %1 where orvixId = ?")
+                       .arg(assignmentsKeepingMissing(
+                           {"shortName", "fullName", "cpxAliasSrcOrvixId", "bst1OrvixId", "bst1MolPosIndex",
+                            "cpxAliasR1OrvixId", "cpx1MolMapCode", "cpxAliasR2OrvixId", "cpx2MolMapCode", "dissocRate",
+                            "dissocType", "orientation", "annotation"})))
       .bindAll({shortName, fullName, cpxAliasSrcOrvixId, bst1OrvixId, bst1MolPosIndex, cpxAliasR1OrvixId,
                 cpx1MolMapCode, cpxAliasR2OrvixId, cpx2MolMapCode, dissocRate, dissocType, orientation, annotation,
                 orvixId})
@@ -62,10 +63,13 @@ QString TesDbSqliteModel::cadGetOrvixId(const QString& cpxAliasSrcOrvixId, const
                                         const QString& orientation) {
   // Only source, products, type and orientation make two dissociations equal:
   // breaking another bond of the same source into the same products is the
-  // same rule. Type and orientation compare as plain texts.
+  // same rule. Type and orientation compare as plain texts, a missing
+  // (NULL) value as the empty text.
   Statement lookup = statement(QStringLiteral(
-      "select orvixId from cad where cpxAliasSrcOrvixId = ? and dissocType = ? and orientation = ? "
-      "and ((cpxAliasR1OrvixId = ? and cpxAliasR2OrvixId = ?) or (cpxAliasR1OrvixId = ? and cpxAliasR2OrvixId = ?))"));
+      "select orvixId from cad where ifnull(cpxAliasSrcOrvixId, '') = ? and ifnull(dissocType, '') = ? "
+      "and ifnull(orientation, '') = ? "
+      "and ((ifnull(cpxAliasR1OrvixId, '') = ? and ifnull(cpxAliasR2OrvixId, '') = ?) "
+      "or (ifnull(cpxAliasR1OrvixId, '') = ? and ifnull(cpxAliasR2OrvixId, '') = ?))"));
   const QStringList ids = firstTwoIds(lookup.bindAll({cpxAliasSrcOrvixId, dissocType, orientation,
                                                              cpxAliasR1OrvixId, cpxAliasR2OrvixId,
                                                              cpxAliasR2OrvixId, cpxAliasR1OrvixId}));

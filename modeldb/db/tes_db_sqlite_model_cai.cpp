@@ -49,12 +49,13 @@ bool TesDbSqliteModel::caiUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& assocRate, const QString& assocType,
                                  const QString& cpxAliasResultOrvixId, const QString& orientation,
                                  const QString& annotation, const QString& graphicsInfo) {
-  return statement(QStringLiteral("update cxi set shortName = ?, fullName = ?, cpxAlias1OrvixId = ?, "
-                                  "bst1OrvixId = ?, bst1MolPosIndex = ?, cpx1MolMapCode = ?, "
-                                  "cpxAlias2OrvixId = ?, bst2OrvixId = ?, bst2MolPosIndex = ?, "
-                                  "cpx2MolMapCode = ?, assocRate = ?, assocType = ?, cpxAliasResultOrvixId = ?, "
-                                  "orientation = ?, %1, graphicsInfo = ? where orvixId = ?")
-                       .arg(annotationAssignment()))
+  // A value read missing and written back empty stays missing.
+  return statement(QStringLiteral("update cxi set %1 where orvixId = ?")
+                       .arg(assignmentsKeepingMissing(
+                           {"shortName", "fullName", "cpxAlias1OrvixId", "bst1OrvixId", "bst1MolPosIndex",
+                            "cpx1MolMapCode", "cpxAlias2OrvixId", "bst2OrvixId", "bst2MolPosIndex", "cpx2MolMapCode",
+                            "assocRate", "assocType", "cpxAliasResultOrvixId", "orientation", "annotation",
+                            "graphicsInfo"})))
       .bindAll({shortName, fullName, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode,
                 cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType,
                 cpxAliasResultOrvixId, orientation, annotation, graphicsInfo, orvixId})
@@ -84,16 +85,19 @@ QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const Q
   const bool anyDimension = ignoreDimension && assocType != kIntraComplex;
   const bool noOrientation = orientation.isEmpty() || orientation == QLatin1String("no");
   QString sql = QStringLiteral("select orvixId from cxi where ");
-  sql += anyDimension ? QStringLiteral(" (assocType = '2D' or assocType = '3D') ") : QStringLiteral("assocType = ?");
+  // A missing (NULL) value compares as the empty text.
+  sql += anyDimension ? QStringLiteral(" (assocType = '2D' or assocType = '3D') ")
+                      : QStringLiteral("ifnull(assocType, '') = ?");
   sql += QStringLiteral(" and ");
-  sql += noOrientation ? QStringLiteral(" (orientation = 'no' or orientation = '') ") : QStringLiteral("orientation = ?");
+  sql += noOrientation ? QStringLiteral(" ifnull(orientation, '') in ('no', '') ")
+                       : QStringLiteral("ifnull(orientation, '') = ?");
   // Partner and site move together: a rule is its own mirror image, but not
   // the rule with only the sites or only the aliases swapped.
   sql += QStringLiteral(
-      " and ((cpxAlias1OrvixId = ? and bst1OrvixId = ? and bst1MolPosIndex = ? "
-      "and cpxAlias2OrvixId = ? and bst2OrvixId = ? and bst2MolPosIndex = ?) "
-      "or (cpxAlias1OrvixId = ? and bst1OrvixId = ? and bst1MolPosIndex = ? "
-      "and cpxAlias2OrvixId = ? and bst2OrvixId = ? and bst2MolPosIndex = ?))");
+      " and ((ifnull(cpxAlias1OrvixId, '') = ? and ifnull(bst1OrvixId, '') = ? and ifnull(bst1MolPosIndex, '') = ? "
+      "and ifnull(cpxAlias2OrvixId, '') = ? and ifnull(bst2OrvixId, '') = ? and ifnull(bst2MolPosIndex, '') = ?) "
+      "or (ifnull(cpxAlias1OrvixId, '') = ? and ifnull(bst1OrvixId, '') = ? and ifnull(bst1MolPosIndex, '') = ? "
+      "and ifnull(cpxAlias2OrvixId, '') = ? and ifnull(bst2OrvixId, '') = ? and ifnull(bst2MolPosIndex, '') = ?))");
 
   Statement lookup = statement(sql);
   if (!anyDimension) lookup.bind(assocType);

@@ -9,8 +9,10 @@ using namespace tes::db::entity;
 
 QString TesDbSqliteModel::cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState,
                                         const QString& mcpStateCode) {
-  Statement select = statement(
-      QStringLiteral("select orvixId from cpxAlias where cpxOrvixId = ? and cpxState = ? and mcpStateCode = ?"));
+  // A missing state or code (NULL, as another program may leave it) is the
+  // empty one the pages hold: else every save would add the alias anew.
+  Statement select = statement(QStringLiteral("select orvixId from cpxAlias where cpxOrvixId = ? "
+                                              "and ifnull(cpxState, '') = ? and ifnull(mcpStateCode, '') = ?"));
   select.bind(cpxOrvixId).bind(cpxState).bind(mcpStateCode);
   return singleValue(select, errorFoundAt(Q_FUNC_INFO));
 }

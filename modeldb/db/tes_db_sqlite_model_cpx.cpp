@@ -6,6 +6,7 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
+#include <QSet>
 #include <QSqlQueryModel>
 #include <QVariant>
 
@@ -51,6 +52,10 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
   tes::db::Transaction transaction(connection());
   if (!cpxInsert(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType))
     return false;
+  // Rows that already say what is given stay as they are: a position another
+  // program wrote ("1.0", none, one two molecules share) or a bond stored
+  // twice is not rewritten by a save that changed nothing of them.
+  if (cpxPartsAreStored(orvixId, molOrvixIds, bonds)) return transaction.commit();
   // A bond stored without an annotation (a file of an earlier version) and
   // written again with an empty one keeps its annotation missing.
   const QList<QStringList> bare = statement(QStringLiteral("select bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, "
@@ -74,6 +79,31 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
              .run())
       return false;
   return transaction.commit();
+}
+
+namespace {
+
+// A bond as its row names it: both ends (the molecule's position as a
+// number, the site) in either order, and the annotation.
+QString bondKey(const QString& position1, const QString& site1, const QString& position2, const QString& site2,
+                const QString& annotation) {
+  QStringList ends{QString::number(positionNumber(position1)) + QLatin1Char('/') + site1,
+                   QString::number(positionNumber(position2)) + QLatin1Char('/') + site2};
+  ends.sort();
+  return ends.join(QLatin1Char(' ')) + QLatin1Char('\n') + annotation;
+}
+
+}  // namespace
+
+bool TesDbSqliteModel::cpxPartsAreStored(const QString& orvixId, const QStringList& molOrvixIds,
+                                         const QList<QStringList>& bonds) {
+  if (cpxGetMolOrvixIdsByPosIndex(orvixId) != molOrvixIds) return false;
+  QSet<QString> stored, given;
+  for (const QStringList& row : cpxGetBstBstList(orvixId))
+    stored.insert(bondKey(row.value(1), row.value(2), row.value(3), row.value(4), row.value(5)));
+  for (const QStringList& bond : bonds)
+    given.insert(bondKey(bond.value(0), bond.value(1), bond.value(2), bond.value(3), bond.value(4)));
+  return stored == given;
 }
 
 QHash<int, QString> TesDbSqliteModel::cpxHashInfo(const QString& orvixId) {
@@ -132,7 +162,7 @@ QStringList TesDbSqliteModel::cpxGetOrvixIdsOfMolCode(const QString& molCode) {
 QStringList TesDbSqliteModel::cpxGetOrvixIdsOfSameMolCode(const QString& orvixId, bool includeSelf) {
   if (orvixId.isEmpty()) return {};
   QStringList ids = statement(QStringLiteral("select distinct other.orvixId from cpx other, cpx self "
-                                             "where self.orvixId = ? and other.molCode = self.molCode"))
+                                             "where self.orvixId = ? and ifnull(other.molCode, '') = ifnull(self.molCode, '')"))
                         .bind(orvixId)
                         .firstColumn();
   if (!includeSelf) ids.removeAll(orvixId);
@@ -176,11 +206,10 @@ void TesDbSqliteModel::cpxBstBstDelete(const QString& cpxOrvixId) {
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId) {
-  // A later row at the same position replaces the earlier one.
-  return byPosition(statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ?"))
-                        .bind(cpxOrvixId)
-                        .rows())
-      .values();
+  return valuesInPositionOrder(
+      statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ? order by rowid"))
+          .bind(cpxOrvixId)
+          .rows());
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIds(const QString& cpxOrvixId) {

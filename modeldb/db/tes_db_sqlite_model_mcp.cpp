@@ -4,8 +4,6 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
-#include <QMap>
-
 using tes::db::Statement;
 using namespace tes::db::entity;
 
@@ -44,9 +42,10 @@ QHash<int, QString> TesDbSqliteModel::mcpHashInfo(const QString& orvixId) {
 }
 
 QStringList TesDbSqliteModel::molGetMcpOrvixIdsByIndex(const QString& molOrvixId) {
-  const QList<QStringList> rows =
-      statement(QStringLiteral("select orvixId, posIndex from mcp where molOrvixId = ?")).bind(molOrvixId).rows();
-  return byPosition(rows).values();
+  return valuesInPositionOrder(
+      statement(QStringLiteral("select orvixId, posIndex from mcp where molOrvixId = ? order by rowid"))
+          .bind(molOrvixId)
+          .rows());
 }
 
 QString TesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString& molOrvixId, int index) {
@@ -59,12 +58,12 @@ QString TesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString& molOrvixId, int
 
 QStringList TesDbSqliteModel::mcpGetBstOrvixIds(const QString& mcpOrvixId) {
   // A site names its component by molecule and position, not by id.
-  const QList<QStringList> rows =
+  return valuesInPositionOrder(
       statement(QStringLiteral("select bst.orvixId, bst.posIndex from bst, mcp where mcp.orvixId = ? "
-                               "and mcp.molOrvixId = bst.molOrvixId and mcp.posIndex = bst.mcpPosIndex"))
+                               "and mcp.molOrvixId = bst.molOrvixId and mcp.posIndex = bst.mcpPosIndex "
+                               "order by bst.rowid"))
           .bind(mcpOrvixId)
-          .rows();
-  return byPosition(rows).values();
+          .rows());
 }
 
 bool TesDbSqliteModel::mcpStateExists(const QString& mcpOrvixId, const QString& state) {
@@ -82,13 +81,11 @@ bool TesDbSqliteModel::mcpStateInsert(const QString& mcpOrvixId, const QString& 
 }
 
 QList<QStringList> TesDbSqliteModel::mcpGetStateList(const QString& mcpOrvixId) {
-  QMap<int, QStringList> byIndex;
-  const QList<QStringList> rows =
-      statement(QStringLiteral("select state, posIndex, color from mcpState where mcpOrvixId = ?"))
+  return inPositionOrder(
+      statement(QStringLiteral("select state, posIndex, color from mcpState where mcpOrvixId = ? order by rowid"))
           .bind(mcpOrvixId)
-          .rows();
-  for (const QStringList& row : rows) byIndex.insert(positionNumber(row.value(1)), row);
-  return byIndex.values();
+          .rows(),
+      1);
 }
 
 QStringList TesDbSqliteModel::mcpGetStateNames(const QString& mcpOrvixId) {
@@ -102,8 +99,13 @@ bool TesDbSqliteModel::mcpDeleteStates(const QString& mcpOrvixId) {
 }
 
 bool TesDbSqliteModel::mcpMcpInsert(const QString& molOrvixId, int mcp1PosIndex, int mcp2PosIndex) {
+  return mcpMcpInsert(molOrvixId, QString::number(mcp1PosIndex), QString::number(mcp2PosIndex));
+}
+
+bool TesDbSqliteModel::mcpMcpInsert(const QString& molOrvixId, const QString& mcp1PosIndex,
+                                    const QString& mcp2PosIndex) {
   return statement(QStringLiteral("insert into mcpmcp (molOrvixId, mcp1PosIndex, mcp2PosIndex) values (?, ?, ?)"))
-      .bindAll({molOrvixId, QString::number(mcp1PosIndex), QString::number(mcp2PosIndex)})
+      .bindAll({molOrvixId, mcp1PosIndex, mcp2PosIndex})
       .run();
 }
 
@@ -115,4 +117,10 @@ QMultiHash<int, int> TesDbSqliteModel::molGetMcpMcpPairs(const QString& molOrvix
           .rows();
   for (const QStringList& row : rows) pairs.insert(positionNumber(row.value(0)), positionNumber(row.value(1)));
   return pairs;
+}
+
+QList<QStringList> TesDbSqliteModel::molGetMcpMcpRows(const QString& molOrvixId) {
+  return statement(QStringLiteral("select mcp1PosIndex, mcp2PosIndex from mcpmcp where molOrvixId = ? order by rowid"))
+      .bind(molOrvixId)
+      .rows();
 }

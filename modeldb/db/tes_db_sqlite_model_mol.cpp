@@ -216,6 +216,29 @@ bool TesDbSqliteModel::keepAnnotationsMissing(const QString& table, const QStrin
   return true;
 }
 
+QList<QStringList> TesDbSqliteModel::molPartsWithoutPosition(const QString& orvixId) {
+  return statement(QStringLiteral("select 'mcpState', mcpOrvixId, state from mcpState where posIndex is null and "
+                                  "mcpOrvixId in (select orvixId from mcp where molOrvixId = ?) "
+                                  "union all select 'bst', orvixId, '' from bst where molOrvixId = ? and "
+                                  "posIndex is null"))
+      .bind(orvixId)
+      .bind(orvixId)
+      .rows();
+}
+
+bool TesDbSqliteModel::keepPositionsMissing(const QList<QStringList>& parts) {
+  for (const QStringList& part : parts) {
+    const bool state = part.value(0) == QLatin1String("mcpState");
+    Statement update = statement(
+        state ? QStringLiteral("update mcpState set posIndex = null where mcpOrvixId = ? and state = ? and posIndex = ''")
+              : QStringLiteral("update bst set posIndex = null where orvixId = ? and posIndex = ''"));
+    update.bind(part.value(1));
+    if (state) update.bind(part.value(2));
+    if (!update.run()) return false;
+  }
+  return true;
+}
+
 bool TesDbSqliteModel::molDeleteMcpStates(const QString& orvixId) {
   // Every component of the molecule, also those that share a position (the
   // position-ordered list keeps only one of them).

@@ -39,10 +39,11 @@ bool TesDbSqliteModel::trnUpdate(const QString& orvixId, const QString& shortNam
                                  const QString& toCpxMolMapCode, const QString& transformationRate,
                                  const QString& isSameCpxSpecies, const QString& orientation,
                                  const QString& annotation) {
-  return statement(QStringLiteral("update trn set shortName = ?, fullName = ?, fromCpxAliasOrvixId = ?, "
-                                  "toCpxAliasOrvixId = ?, toCpxMolMapCode = ?, transformationRate = ?, "
-                                  "isSameCpxSpecies = ?, orientation = ?, %1 where orvixId = ?")
-                       .arg(annotationAssignment()))
+  // A value read missing and written back empty stays missing.
+  return statement(QStringLiteral("update trn set %1 where orvixId = ?")
+                       .arg(assignmentsKeepingMissing({"shortName", "fullName", "fromCpxAliasOrvixId",
+                                                       "toCpxAliasOrvixId", "toCpxMolMapCode", "transformationRate",
+                                                       "isSameCpxSpecies", "orientation", "annotation"})))
       .bindAll({shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode, transformationRate,
                 isSameCpxSpecies, orientation, annotation, orvixId})
       .run();

@@ -1,5 +1,6 @@
 #include "modeldb/network/dictionary.h"
 
+#include "common/c_numbers.h"
 #include "common/diagnostics.h"
 #include "modeldb/network/string_array.h"
 
@@ -20,12 +21,6 @@ namespace {
 constexpr int kMaxNesting = 200;
 
 std::size_t hashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -207,7 +202,7 @@ void Dictionary::setRealText(std::string value, std::string_view key) {
 
 void Dictionary::setInt(int value, std::string_view key) { setPlainText(std::to_string(value), key); }
 
-void Dictionary::setReal(double value, std::string_view key) { setRealText(formatted("%.6e", value), key); }
+void Dictionary::setReal(double value, std::string_view key) { setRealText(tes::cFormat("%.6e", value), key); }
 
 // ---- lists ----
 
@@ -229,7 +224,7 @@ void Dictionary::appendToList(std::string element, std::string_view key) {
 void Dictionary::appendIntToList(int value, std::string_view key) { appendToList(std::to_string(value), key); }
 
 void Dictionary::appendRealToList(double value, std::string_view key) {
-  appendToList(formatted("%.6e", value), key);
+  appendToList(tes::cFormat("%.6e", value), key);
 }
 
 void Dictionary::setListItem(std::string element, int i, std::string_view key) {

@@ -1,9 +1,10 @@
 #include "modeldb/network/string_array.h"
 
+#include "common/c_numbers.h"
+
 #include <QByteArray>
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 StringArray::StringArray(int n) { items_.reserve(static_cast<std::size_t>(std::max(n, 0)) + 1); }
@@ -103,10 +104,6 @@ std::vector<std::string> numberLabels(int n) {
   return labels;
 }
 
-std::string realToText(double x) {
-  char text[32];  // "%.3e" of any double needs at most 12 bytes
-  std::snprintf(text, sizeof text, "%.3e", x);
-  return text;
-}
+std::string realToText(double x) { return tes::cFormat("%.3e", x); }
 
 std::string intToText(int x) { return std::to_string(x); }

@@ -129,7 +129,7 @@ CpaEdit::~CpaEdit() {
 // ---- entry operations
 
 void CpaEdit::loadCpa(const QString& cpaOrvixId) {
-  clear();
+  if (!startOver()) return;
   if (!Tes::dbModel) return;
   // Without its code the page would show (and find) another alias of the
   // complex: the page stays empty.
@@ -148,7 +148,7 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
 }
 
 void CpaEdit::newCpa(const QString& cpxOrvixId) {
-  clear();
+  if (!startOver()) return;
   if (!Tes::dbModel) return;
   drawSpecies(cpxOrvixId);
   sdcCpx->setAllMcpStateMode(2);
@@ -473,10 +473,9 @@ void CpaEdit::slot_treeModel_cpxResult_itemChanged(QStandardItem* item) {
 
 void CpaEdit::slot_newTrn(int relationType) {
   if (!saveData(true) || !Tes::mainWindow) return;
-  Tes::mainWindow->showTrnEdit();
-  TesWidget* page = Tes::mainWindow->page(TrnEditPage);
-  if (!page) return;
-  page->clear();
+  // The transformation page is asked about its own changes before it is emptied.
+  TesWidget* page = Tes::mainWindow->showPage(TrnEditPage);
+  if (!page || !page->startOver()) return;
   // The alias becomes the "From" (3) or "To" (4) side. The transformation
   // page lives in a library of its own and is reached by name.
   const QString id = ui.lineEdit_aliasOrvixId->text();
@@ -488,8 +487,7 @@ void CpaEdit::slot_newTrn(int relationType) {
 
 void CpaEdit::slot_newCai() {
   if (!saveData(true) || !Tes::mainWindow) return;
-  Tes::mainWindow->showCaiEdit(true);
-  TesWidget* page = Tes::mainWindow->getCurrentPage();
+  TesWidget* page = Tes::mainWindow->showPage(CaiEditPage);
   if (!page) return;
   page->refresh();
   tes::callPage(page, tes::pageCalls::caiNewFromCpa, Q_ARG(QString, sdcCpx->getProperty(SdcKey::cpxAliasOrvixId)));

@@ -14,6 +14,7 @@
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/rule_names.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -213,20 +214,19 @@ CaiEdit::Panel CaiEdit::panel(Which which) {
 // ---- entry operations
 
 void CaiEdit::newFromCpx(const QString& cpxOrvixId) {
-  clear();
+  if (!startOver()) return;
   setCpx(One, cpxOrvixId);
 }
 
 void CaiEdit::newFromCpa(const QString& cpaOrvixId) {
-  clear();
+  if (!startOver()) return;
   loadCpa(One, cpaOrvixId, false);
 }
 
 void CaiEdit::refreshSideCpxTree() { sideCpxTree->reload(); }
 
 void CaiEdit::loadCai(const QString& caiOrvixId) {
-  clear();
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cxiRule, caiOrvixId, Tes::dbModel, this)) {
     updateContentChanged(false);
     return;
@@ -254,6 +254,14 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
     showAlias(Result, resultAlias);
   }
   loadCaiFields(row);
+  // Site positions as stored ("1.0", none) are written back, and looked up
+  // with, while the pair joins the sites they named.
+  if (sbbc && site1 && site2) {
+    sbbc->setReadProperty(SdcKey::bst1MolPosIndex, row.value(TesDbField::bst1MolPosIndex),
+                          QString::number(sdcCpx1->getListSdcMol().indexOf(site1->getSdcMol())));
+    sbbc->setReadProperty(SdcKey::bst2MolPosIndex, row.value(TesDbField::bst2MolPosIndex),
+                          QString::number(sdcCpx2->getListSdcMol().indexOf(site2->getSdcMol())));
+  }
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
@@ -1117,7 +1125,7 @@ void CaiEdit::on_pushButton_cad_clicked() {
   const QString alias2 = sdcCpx2->getProperty(SdcKey::cpxAliasOrvixId);
   const QString orientation = sbbc ? sbbc->getProperty(SdcKey::orientation) : QString();
   const bool intra = ui.radioButton_rateIntraCpx->isChecked();
-  Tes::mainWindow->showCadEdit();
+  if (!Tes::mainWindow->showPage(CadEditPage)) return;
   // The dissociation page is reached by name, so that tests can put a
   // stand-in page there.
   tes::callPage(Tes::mainWindow->page(CadEditPage), tes::pageCalls::cadNewFromCai, Q_ARG(QString, source),
@@ -1241,11 +1249,13 @@ bool CaiEdit::saveData(bool silent) {
     tes::diag::line(QStringLiteral("Error found at bool CaiEdit::saveData(bool silent): not 2 bst in sbbc"));
     return false;
   }
+  // A stored association read without names keeps none (tes::ruleNamesToStore).
   QString name = sbbc->getProperty(SdcKey::shortName);
-  if (name.isEmpty()) name = sbbc->getProperty(SdcKey::orvixId);
+  if (name.isEmpty() && !sbbc->isAsRead(SdcKey::shortName)) name = sbbc->getProperty(SdcKey::orvixId);
   nameField_->show(name);
   sbbc->setProperty(SdcKey::shortName, name);
-  if (sbbc->getProperty(SdcKey::fullName).isEmpty()) sbbc->setProperty(SdcKey::fullName, name);
+  if (sbbc->getProperty(SdcKey::fullName).isEmpty() && !sbbc->isAsRead(SdcKey::fullName))
+    sbbc->setProperty(SdcKey::fullName, name);
   sdcBst1 = sites.at(0);
   sdcBst2 = sites.at(1);
   if (sdcBst1->getParentSdcCpx() != sdcCpx1) std::swap(sdcBst1, sdcBst2);
@@ -1263,8 +1273,9 @@ bool CaiEdit::saveData(bool silent) {
 
   // Associations stored with the same definition.
   const QString dup = Tes::dbModel->caiGetOrvixId(
-      sbbc->getProperty(SdcKey::cpxAlias1OrvixId), sbbc->getProperty(SdcKey::bst1OrvixId), index1,
-      sbbc->getProperty(SdcKey::cpxAlias2OrvixId), sbbc->getProperty(SdcKey::bst2OrvixId), index2, type,
+      sbbc->getProperty(SdcKey::cpxAlias1OrvixId), sbbc->getProperty(SdcKey::bst1OrvixId),
+      sbbc->valueToStore(SdcKey::bst1MolPosIndex), sbbc->getProperty(SdcKey::cpxAlias2OrvixId),
+      sbbc->getProperty(SdcKey::bst2OrvixId), sbbc->valueToStore(SdcKey::bst2MolPosIndex), type,
       sbbc->getProperty(SdcKey::orientation), true);
   const QString id = sbbc->getProperty(SdcKey::orvixId);
   QString idToRemove;
@@ -1289,6 +1300,8 @@ bool CaiEdit::saveData(bool silent) {
                        QStringLiteral("Do you want to save your changes?"),
                        tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save, this);
       if (answer == tes::Prompter::Discard) {
+        // Dropped on the user's word: the stored association comes back unasked.
+        updateContentChanged(false);
         loadCai(id);
         return false;
       }
@@ -1305,13 +1318,10 @@ bool CaiEdit::saveData(bool silent) {
     return false;
   }
   tes::setTextAtStart(ui.lineEdit_assocID, finalId);
-  QString shortName = sbbc->valueToStore(SdcKey::shortName);
-  if (shortName.isEmpty()) shortName = finalId;
-  if (!Tes::isUniqueShortName(kCaiType, shortName, finalId))
+  const auto [shortName, fullName] = tes::ruleNamesToStore(*sbbc, finalId);
+  if (!shortName.isEmpty() && !Tes::isUniqueShortName(kCaiType, shortName, finalId))
     return inform(QStringLiteral("Association name '") + shortName +
                   QStringLiteral("' has already been used, please define a new one and save again."));
-  QString fullName = sbbc->valueToStore(SdcKey::fullName);
-  if (fullName.isEmpty()) fullName = shortName;
   auto property = [this](int key) { return sbbc->valueToStore(key); };
   // The rule the user gave up goes only together with this write.
   tes::page_save::beginWrite(silent);
@@ -1332,6 +1342,7 @@ bool CaiEdit::saveData(bool silent) {
     return false;
   }
   TesWidget::saveData(silent);
+  updateContentChanged(false);
   loadCai(finalId);
   return true;
 }

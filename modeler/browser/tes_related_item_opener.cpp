@@ -62,10 +62,10 @@ bool openRelatedItem(int treeItemKind, int dialogResult, const QString& orvixId)
     // The transformation and association pages live in libraries over this
     // one: they are reached by name.
     case chosenTrn:
-      window->showTrnEdit();
+      if (!window->showPage(TrnEditPage)) return false;
       return tes::callPage(window->page(TrnEditPage), tes::pageCalls::trnLoad, Q_ARG(QString, orvixId));
     case chosenCai:
-      window->showCaiEdit(true);
+      if (!window->showPage(CaiEditPage)) return false;
       return tes::callPage(window->page(CaiEditPage), tes::pageCalls::caiLoad, Q_ARG(QString, orvixId));
     default:
       return false;

@@ -17,6 +17,7 @@
 #include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
 
 #include "ui_tes_side_cpx_alias.h"
 
@@ -222,11 +223,11 @@ void TesSideCpxAlias::editItem(const QModelIndex& index) {
   if (sdcType_ == kComplexSpecies && parent == kComplex) {
     if (CpaEdit* page = Tes::mainWindow->showCpaEdit()) page->loadCpa(itemOrvixIds_.value(item));
   } else if (parent == kTransformation || parent == kAsFrom || parent == kAsTo) {
-    Tes::mainWindow->showTrnEdit();
+    if (!Tes::mainWindow->showPage(TrnEditPage)) return;
     tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::trnEdit,
                   Q_ARG(QString, itemOrvixIds_.value(item)));
   } else if (parent == kAsComponent || parent == kAsResult) {
-    Tes::mainWindow->showCaiEdit(true);
+    if (!Tes::mainWindow->showPage(CaiEditPage)) return;
     Tes::mainWindow->refreshCurrentPage();
     tes::callPage(Tes::mainWindow->getCurrentPage(), tes::pageCalls::caiLoad,
                   Q_ARG(QString, itemOrvixIds_.value(item)));

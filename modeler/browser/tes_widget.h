@@ -23,6 +23,15 @@ class TesWidget : public QWidget {
   void setContentChanged(bool changed) { contentChanged_ = changed; }
   bool isContentChanged() const { return contentChanged_; }
 
+  // Asked before anything leaves the page or replaces what it shows: with
+  // unsaved changes the page's own question comes (Save, Discard, Cancel).
+  // Save stores them and Discard drops them (the page is emptied); answers
+  // false, the page untouched, on Cancel or when the save did not take.
+  bool settleUnsavedContent();
+  // Settles as above, then empties the page for what is loaded next; false,
+  // the page untouched, when the user keeps the changes.
+  bool startOver();
+
   // Writes the page into the model database. The default records the open
   // model's path under the plain "lastModel" setting and answers true.
   virtual bool saveData(bool silent);
@@ -44,6 +53,18 @@ class TesWidget : public QWidget {
   virtual bool containsCpx(const QString& orvixId);
   virtual bool containsCpa(const QString& orvixId);
   virtual bool containsMol(const QString& orvixId);
+
+ protected:
+  // The texts of the page's unsaved-content question.
+  struct UnsavedContentQuestion {
+    QString text;
+    QString informativeText;
+  };
+  // Whether the page holds changes that leaving or reloading would lose.
+  virtual bool hasUnsavedContent() { return isContentChanged(); }
+  virtual UnsavedContentQuestion unsavedContentQuestion() const;
+  // Drops the unsaved changes; by default the page is emptied.
+  virtual void discardUnsavedContent() { clear(); }
 
  private:
   bool contentChanged_ = false;

@@ -39,6 +39,7 @@
 #include "modeler/scenes/tes_scene_cpx.h"
 #include "modeler/scenes/tgs_group_turn.h"
 #include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_page_factory.h"
 
 #include "ui_tes_edit_template.h"
 
@@ -270,17 +271,15 @@ void CpxEdit::showMoleculeTab(bool show) {
 
 // ---- new and load
 
+bool CpxEdit::hasUnsavedContent() { return !sdcCpx->isEmpty() && isContentChanged(); }
+
+TesWidget::UnsavedContentQuestion CpxEdit::unsavedContentQuestion() const {
+  return {QStringLiteral("There is a complex under editing."),
+          QStringLiteral("Do you want to save first before creating a new complex?")};
+}
+
 bool CpxEdit::startNewCpx() {
-  if (!sdcCpx->isEmpty() && isContentChanged()) {
-    const int answer = ask(tes::Prompter::Icon::Question, QStringLiteral("There is a complex under editing."),
-                           QStringLiteral("Do you want to save first before creating a new complex?"),
-                           tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save);
-    if (answer == tes::Prompter::Save) {
-      if (!saveData(false)) return false;
-    } else if (answer != tes::Prompter::Discard) {
-      return false;
-    }
-  }
+  if (!settleUnsavedContent()) return false;
   clear();
   setEditAreaEnabled(true);
   content->setReadOnly(false);
@@ -323,7 +322,7 @@ void CpxEdit::loadCpx(const QString& orvixId) {
                        Tes::dbModel, EntityTexts::AnnotationWhenAsked);
     sdcCpx->updateBstBstCpx(scene, Tes::dbModel);
   }
-  for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) content->addSdcBstBstCpx(pair);
+  for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) showBond(pair);
   storedDrawing = tes::KeptDrawing(storedText, sdcCpx->getGraphicsInfo());
   refresh();
   highlight(sdcCpx.get());
@@ -402,8 +401,15 @@ void CpxEdit::addSdcBstBstCpx(SdcBstBstCpx* sbbc) {
     return;
   }
   sdcCpx->addSdcBstBstCpx(sbbc);
-  content->addSdcBstBstCpx(sbbc);
+  showBond(sbbc);
   setPageContentChanged(true);
+}
+
+void CpxEdit::showBond(SdcBstBstCpx* sbbc) {
+  content->addSdcBstBstCpx(sbbc);
+  // A bond is no part of the complex's entity tree: its own edits (its
+  // names and annotation in the details) mark the page through its signal.
+  connect(sbbc, &Sdc::signal_changed, this, &CpxEdit::slot_changed, Qt::UniqueConnection);
 }
 
 void CpxEdit::removeSdcBstBstCpx(SdcBstBstCpx* sbbc) {
@@ -641,6 +647,7 @@ void CpxEdit::slot_saveAndClear() {
 
 void CpxEdit::slot_clear() {
   const int mode = editMode;
+  if (!settleUnsavedContent()) return;
   clear();
   setEditAreaEnabled(false);
   if (!Tes::mainWindow) return;
@@ -738,8 +745,9 @@ void CpxEdit::slot_newCpa() {
 void CpxEdit::slot_newTrn(int relationType) {
   if (!saveBeforeNewRule()) return;
   const QString id = sdcCpx->getOrvixId();
-  Tes::mainWindow->showTrnEdit();
-  if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->clear();
+  // The transformation page is asked about its own changes before it is emptied.
+  TesWidget* page = Tes::mainWindow->showPage(TrnEditPage);
+  if (!page || (page != this && !page->startOver())) return;
   if (relationType == 3)
     callCurrentPage(tes::pageCalls::trnNewFromCpx, id);
   else if (relationType == 4)
@@ -749,8 +757,9 @@ void CpxEdit::slot_newTrn(int relationType) {
 void CpxEdit::slot_newCai() {
   if (!saveBeforeNewRule()) return;
   const QString id = sdcCpx->getOrvixId();
-  Tes::mainWindow->showCaiEdit(true);
-  if (TesWidget* page = Tes::mainWindow->getCurrentPage(); page && page != this) page->refresh();
+  TesWidget* page = Tes::mainWindow->showPage(CaiEditPage);
+  if (!page) return;
+  if (page != this) page->refresh();
   callCurrentPage(tes::pageCalls::caiNewFromCpx, id);
 }
 
@@ -810,7 +819,7 @@ void CpxEdit::loadSdcBstBstCxi(SdcBstBstCxi* sbbc, TesWidget* caiEdit) {
   }
   sdcCpx->appendSdcCpx(copyA.get());
   sdcCpx->appendSdcCpx(copyB.get());
-  for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) content->addSdcBstBstCpx(pair);
+  for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) showBond(pair);
   // The copies gave their molecules and bonds away; only their shells go.
   fromCaiEdit = caiEdit;
   setEditMode(1);

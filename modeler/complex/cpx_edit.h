@@ -55,6 +55,12 @@ class CpxEdit : public TesEditTemplate {
   bool containsMol(const QString& molOrvixId) override;
   CpxEdit* toCpxEdit() override { return this; }
 
+ protected:
+  bool hasUnsavedContent() override;
+  UnsavedContentQuestion unsavedContentQuestion() const override;
+
+ public:
+
   // For the tests and the page's owners.
   SdcCpx* getSdcCpx() const { return sdcCpx.get(); }
   TesSceneCpx* getScene() const { return scene; }
@@ -102,6 +108,8 @@ class CpxEdit : public TesEditTemplate {
 
  private:
   bool startNewCpx();
+  // Lists the bond in the content panel; its edits mark the page.
+  void showBond(SdcBstBstCpx* sbbc);
   void setEditMode(int mode);
   void setMoveOnly(bool value);
   void updateMoveOnly();

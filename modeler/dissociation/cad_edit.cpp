@@ -10,6 +10,7 @@
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/rule_names.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -29,6 +30,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -300,7 +302,7 @@ void CadEdit::loadFromAlias(const Panel& p, const QString& cpaOrvixId) {
 }
 
 void CadEdit::loadCad(const QString& cadOrvixId) {
-  clear();
+  if (!startOver()) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cad, cadOrvixId, Tes::dbModel, this)) {
     markChanged(false);
     return;
@@ -347,16 +349,20 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
 void CadEdit::findSplitPair() {
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) return;
   const QString siteId = sdcCad->getProperty(SdcKey::bst1OrvixId);
-  bool positionOk = false;
-  const int position = sdcCad->getProperty(SdcKey::bst1MolPosIndex).toInt(&positionOk, 10);
+  // As stored: "1.0" is 1, none is 0; the save writes the position as read
+  // while the bond is this one (it puts the site's position in place).
+  const QString stored = sdcCad->getProperty(SdcKey::bst1MolPosIndex);
+  const int position = tes::db::positionNumber(stored);
   splitSbbc = nullptr;
   const QList<SdcBstBstCpx*> splittable = srcSdcCpx->getListSplittableSdcBstBstCpx();
-  for (int i = 0; i < splittable.size() && !splitSbbc && positionOk; ++i) {
+  for (int i = 0; i < splittable.size() && !splitSbbc; ++i) {
     for (SdcBst* site : splittable.at(i)->getListSdcBst()) {
       SdcMol* mol = site ? site->getSdcMol() : nullptr;
       if (site && site->getProperty(SdcKey::orvixId) == siteId && mol && mol->getIndexInParent() == position) {
         splitSbbc = splittable.at(i);
         sdcCad->setSdcBstBstCpx(splitSbbc);
+        sdcCad->setReadProperty(SdcKey::bst1MolPosIndex, sdcCad->valueToStore(SdcKey::bst1MolPosIndex),
+                                QString::number(position));
         ui.comboBox_bstbst->setCurrentIndex(i + 1);
         break;
       }
@@ -367,7 +373,7 @@ void CadEdit::findSplitPair() {
 }
 
 void CadEdit::newFromCpx(const QString& cpxOrvixId) {
-  clear();
+  if (!startOver()) return;
   const Panel src = panel(0);
   loadSourceSpecies(cpxOrvixId);
   srcSdcCpx->setProperty(SdcKey::cpxState, QString());
@@ -380,7 +386,7 @@ void CadEdit::newFromCpx(const QString& cpxOrvixId) {
 }
 
 void CadEdit::newFromCpa(const QString& cpaOrvixId) {
-  clear();
+  if (!startOver()) return;
   loadFromAlias(panel(0), cpaOrvixId);
 }
 
@@ -670,7 +676,8 @@ void CadEdit::setOrientationButtons(const QString& orientation) {
 
 bool CadEdit::newFromCai(const QString& srcCpaOrvixId, const QString& cpa1OrvixId, const QString& cpa2OrvixId,
                          const QString& orientation, bool intraCpx) {
-  newFromCpa(srcCpaOrvixId);
+  if (!startOver()) return false;
+  loadFromAlias(panel(0), srcCpaOrvixId);
   if (!Tes::dbModel) return false;
   const QString cpx1 = Tes::dbModel->getCpxOrvixIdFromAlias(cpa1OrvixId);
   const QString cpx2 = Tes::dbModel->getCpxOrvixIdFromAlias(cpa2OrvixId);
@@ -803,7 +810,8 @@ bool CadEdit::saveData(bool silent) {
   SdcBst* site = splitSbbc ? splitSbbc->getListSdcBst().value(0) : nullptr;
   if (!site) {
     tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  4"));
-    return false;
+    return refuse(tes::Prompter::Icon::Warning,
+                  QStringLiteral("No bond of the source complex is chosen to break. Can't save."));
   }
   if (site->getProperty(SdcKey::orvixId).isEmpty()) {
     tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  5"));
@@ -856,16 +864,13 @@ bool CadEdit::saveData(bool silent) {
   }
   tes::setTextAtStart(ui.lineEdit_cadOrvixId, cadId);
 
-  QString shortName = sdcCad->valueToStore(SdcKey::shortName);
-  if (shortName.isEmpty()) {
-    shortName = cadId;
-  } else if (!Tes::isUniqueShortName(kCadType, shortName, cadId)) {
+  const QString typedName = sdcCad->valueToStore(SdcKey::shortName);
+  if (!typedName.isEmpty() && !Tes::isUniqueShortName(kCadType, typedName, cadId)) {
     return refuse(tes::Prompter::Icon::Information,
-                  QStringLiteral("Dissociation name '") + shortName +
+                  QStringLiteral("Dissociation name '") + typedName +
                       QStringLiteral("' has already been used, please define a new one and save again."));
   }
-  QString fullName = sdcCad->valueToStore(SdcKey::fullName);
-  if (fullName.isEmpty()) fullName = shortName;
+  const auto [shortName, fullName] = tes::ruleNamesToStore(*sdcCad, cadId);
 
   const auto prop = [this](int key) { return sdcCad->valueToStore(key); };
   TesDbSqliteModel& db = *Tes::dbModel;
@@ -882,6 +887,7 @@ bool CadEdit::saveData(bool silent) {
   tes::page_save::endWrite(silent);
   if (stored) {
     TesWidget::saveData(silent);
+    markChanged(false);
     loadCad(cadId);
   } else {
     tes::page_save::tellNotWritten(QStringLiteral("dissociation"), silent);

@@ -15,7 +15,7 @@ KeptValue::KeptValue(QString read, QString inPlace) : known_(true), read_(std::m
 QString KeptValue::toStore(const QString& current) const {
   // QString equality takes a missing text for an empty one: a NULL column
   // shown as an empty field stays NULL.
-  return known_ && current == inPlace_ ? read_ : current;
+  return isHeldAsPut(current) ? read_ : current;
 }
 
 KeptDrawing::KeptDrawing(QString read, const QString& inPlace)

@@ -17,6 +17,8 @@ class KeptValue {
   // The value to write for the page's `current` one.
   QString toStore(const QString& current) const;
   bool isKnown() const { return known_; }
+  // Whether the page still holds the value in the form it put it in place as.
+  bool isHeldAsPut(const QString& current) const { return known_ && current == inPlace_; }
 
  private:
   bool known_ = false;

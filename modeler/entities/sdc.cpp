@@ -85,6 +85,12 @@ void Sdc::setReadProperty(int key, const QString& read, const QString& inPlace) 
 
 QString Sdc::valueToStore(int key) { return readValues.value(key).toStore(getProperty(key)); }
 
+bool Sdc::isAsRead(int key) { return readValues.value(key).isHeldAsPut(getProperty(key)); }
+
+void Sdc::setReadPosition(const QString& read, int index) { readPosition = tes::KeptValue(read, QString::number(index)); }
+
+QString Sdc::positionToStore(int index) const { return readPosition.toStore(QString::number(index)); }
+
 void Sdc::removeProperty(int key) {
   if (key == SdcKey::annotation) readAnnotationWhenAsked(QString(), QString());
   properties.remove(key);
@@ -246,6 +252,7 @@ void Sdc::clear() {
   }
   properties.clear();
   readValues.clear();
+  readPosition = tes::KeptValue();
   setProperty(SdcKey::shortName, QString());
   parentSdc = nullptr;
   highlighted = false;
@@ -392,6 +399,7 @@ void Sdc::copyPropertiesTo(Sdc* other) {
 void Sdc::clearProperties() {
   properties.clear();
   readValues.clear();
+  readPosition = tes::KeptValue();
   readAnnotationWhenAsked(QString(), QString());
 }
 

@@ -127,6 +127,13 @@ class Sdc : public QObject, public QStandardItem {
   void setReadProperty(int key, const QString& read) { setReadProperty(key, read, read); }
   // The value a save writes for the property: as read while unchanged.
   QString valueToStore(int key);
+  // Whether the property was read from the model and is unchanged since.
+  bool isAsRead(int key);
+  // A part's position as read ("1.0", a position another part shares, or
+  // none) and the index the page put the part at: a save writes the
+  // position as read while the part stays at that index, else the index.
+  void setReadPosition(const QString& read, int index);
+  QString positionToStore(int index) const;
   virtual void removeProperty(int key);
   virtual QRectF getRectAtPoint(const QPointF& p);
   virtual QList<Sdc*> getListChildSdc();
@@ -239,6 +246,7 @@ class Sdc : public QObject, public QStandardItem {
   QHash<int, QString> properties;
   // The values read from the model, as setReadProperty was given them.
   QHash<int, tes::KeptValue> readValues;
+  tes::KeptValue readPosition;
   // Where the annotation still to be read is: its table and id (empty when none is).
   QString annotationTable;
   QString annotationOrvixId;

@@ -15,6 +15,7 @@
 #include "modeler/scenes/tes_scene_cpx.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_model_xml.h"
@@ -94,7 +95,7 @@ void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
       s1 = getSdcBstByMolIndex(pos2, bst1);
       s2 = getSdcBstByMolIndex(pos1, bst2);
       if (s1 && s2 && s1->isCloseTo(s2)) {
-        swapSdcMol(pos1.toInt(), pos2.toInt());
+        swapSdcMol(tes::db::positionNumber(pos1), tes::db::positionNumber(pos2));
       } else {
         // A bond of which a site is gone or the drawing disagrees: left out
         // rather than made with a missing site.
@@ -113,7 +114,8 @@ void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
 }
 
 SdcBst* SdcCpx::getSdcBstByMolIndex(const QString& molPosIndex, const QString& bstOrvixId) {
-  const int pos = molPosIndex.toInt();
+  // As stored: "1.0" is 1, none is 0.
+  const int pos = tes::db::positionNumber(molPosIndex);
   if (pos < 0 || pos >= childSdcs.size() || bstOrvixId.isEmpty()) return nullptr;
   for (SdcBst* site : childSdcs.at(pos)->getListSdcBst())
     if (site->getOrvixId() == bstOrvixId) return site;

@@ -99,6 +99,14 @@ void SdcMcp::loadStatesFromDb() {
   for (int i = tags.size() - 1; i >= rows.size(); --i) ellipseItem->removeTesRectItemMcpSticky(tags.at(i));
 }
 
+void SdcMcp::setReadStatePosition(const QString& stateName, const QString& read, int index) {
+  readStatePositions.insert(stateName, tes::KeptValue(read, QString::number(index)));
+}
+
+QString SdcMcp::statePositionToStore(const QString& stateName, int index) const {
+  return readStatePositions.value(stateName).toStore(QString::number(index));
+}
+
 void SdcMcp::setHighlight(bool status, bool extendedToBst) {
   if (ellipseItem) ellipseItem->setHighlighted(status);
   if (!extendedToBst) return;

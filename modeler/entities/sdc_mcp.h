@@ -1,7 +1,9 @@
 #pragma once
 
+#include "modeler/entities/kept_value.h"
 #include "modeler/entities/sdc.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,6 +42,11 @@ class SdcMcp : public Sdc {
   QString getStatesText();
   // The stored states of property 0's component, from the editor's model database.
   void loadStatesFromDb();
+  // A state's position as read and the index of its tag then; a save writes
+  // the position as read while the state of that name keeps that index
+  // (see Sdc::setReadPosition).
+  void setReadStatePosition(const QString& stateName, const QString& read, int index);
+  QString statePositionToStore(const QString& stateName, int index) const;
 
  public slots:
   // Switches the ellipse; the flag of the base is not kept.
@@ -47,4 +54,5 @@ class SdcMcp : public Sdc {
 
  private:
   TesEllipseItemMcp* ellipseItem = nullptr;
+  QHash<QString, tes::KeptValue> readStatePositions;
 };

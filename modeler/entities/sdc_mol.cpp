@@ -1,5 +1,6 @@
 #include "modeler/entities/sdc_mol.h"
 
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/entity_texts.h"
@@ -15,9 +16,59 @@
 #include <QBrush>
 #include <QDomElement>
 #include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+
+namespace {
+
+// Rows of position pairs compared as links: each pair and the rows in any order.
+QStringList asLinks(const QList<QStringList>& rows) {
+  QStringList links;
+  for (QStringList pair : rows) {
+    pair.sort();
+    links << pair.join(QLatin1Char('\n'));
+  }
+  links.sort();
+  links.removeDuplicates();
+  return links;
+}
+
+// A component as stored: its id, its row and its element in the drawing.
+struct StoredComponent {
+  QString id;
+  QHash<int, QString> row;
+  QDomElement element;
+};
+
+// The site ids of each component (by component id). A site names its
+// component by position: of components that share one, it goes to the one
+// whose drawing holds it, else to the first.
+QHash<QString, QStringList> sitesOfComponents(TesDbSqliteModel& db, const QString& molOrvixId,
+                                              const QList<StoredComponent>& components) {
+  QHash<QString, QStringList> sitesOf;
+  QSet<QString> positionsDone;
+  for (const StoredComponent& component : components) {
+    const QString position = component.row.value(TesDbField::posIndex);
+    if (positionsDone.contains(position)) continue;
+    positionsDone.insert(position);
+    for (const QString& bstId : db.bstGetOrvixIdsOfMcpIndex(molOrvixId, position)) {
+      QString owner = component.id;
+      for (const StoredComponent& other : components)
+        if (other.row.value(TesDbField::posIndex) == position &&
+            !TesShareXml::getEltChildSdcOfId(other.element, QStringLiteral("bst"), bstId).isNull()) {
+          owner = other.id;
+          break;
+        }
+      sitesOf[owner] << bstId;
+    }
+  }
+  return sitesOf;
+}
+
+}  // namespace
 
 SdcMol::SdcMol(QObject* parent) : Sdc(parent) {
   setSdcType(tesSdcType::mol);
@@ -31,7 +82,11 @@ void SdcMol::updateDisplay() {
   for (SdcBst* site : getListSdcBst()) site->updateDisplay();
 }
 
-void SdcMol::clear() { Sdc::clear(); }
+void SdcMol::clear() {
+  Sdc::clear();
+  readNeighbourRows.clear();
+  linksAsRead.clear();
+}
 
 SdcMol* SdcMol::toSdcMol() { return this; }
 bool SdcMol::isSdcMol() { return true; }
@@ -85,10 +140,21 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   const QRectF stored = tgs::getBoundingRectFromElt(domEltMol.firstChildElement(QStringLiteral("boundingRect")));
   const QPointF molTopLeft = atRefPos ? refPos : stored.topLeft() + refPos;
 
+  // Every component row, also those that share a position or hold one that
+  // is no whole number; each part's drawing is found by its id first.
+  QList<StoredComponent> parts;
   for (const QString& mcpId : db->molGetMcpOrvixIdsByIndex(molOrvixId)) {
     const QHash<int, QString> row = tes::entity_texts::mcpRecord(*db, mcpId, texts);
-    const QString p = row.value(TesDbField::posIndex);
-    const QDomElement e = TesShareXml::getEltChildSdcAtPosIndex(domEltMol, QStringLiteral("mcp"), p);
+    parts.append({mcpId, row,
+                  TesShareXml::getEltChildSdc(domEltMol, QStringLiteral("mcp"), mcpId, row.value(TesDbField::posIndex))});
+  }
+  const QHash<QString, QStringList> sitesOf = sitesOfComponents(*db, molOrvixId, parts);
+
+  for (int index = 0; index < parts.size(); ++index) {
+    const StoredComponent& part = parts.at(index);
+    const QString& mcpId = part.id;
+    const QHash<int, QString>& row = part.row;
+    const QDomElement& e = part.element;
     const QRectF r = tgs::getBoundingRectFromElt(e.firstChildElement(QStringLiteral("boundingRect")));
 
     TesEllipseItemMcp* ellipse = scene->addSdcMcpAtRect(r.translated(molTopLeft));
@@ -97,6 +163,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     mcp->setTesEllipseItemMcp(ellipse);
     addSdcMcp(mcp);
     mcp->setProperty(SdcKey::orvixId, mcpId);
+    mcp->setReadPosition(row.value(TesDbField::posIndex), index);
     mcp->setReadProperty(SdcKey::shortName, row.value(TesDbField::shortName));
     mcp->setReadProperty(SdcKey::fullName, row.value(TesDbField::fullName));
     mcp->setReadProperty(SdcKey::location, row.value(TesDbField::location));
@@ -105,23 +172,25 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
 
     QStringList stateNames;
     for (const QStringList& state : db->mcpGetStateList(mcpId)) {
+      mcp->setReadStatePosition(state.value(0), state.value(1), static_cast<int>(stateNames.size()));
       mcp->addStateTag(state.value(0), state.value(2));
       stateNames.append(state.value(0));
     }
     mcp->setProperty(SdcKey::states, stateNames.join(QLatin1Char(';')));
 
-    for (const QString& bstId : db->bstGetOrvixIdsOfMcpIndex(molOrvixId, p)) {
+    for (const QString& bstId : sitesOf.value(mcpId)) {
       const QHash<int, QString> b = tes::entity_texts::bstRecord(*db, bstId, texts);
-      const QDomElement s =
-          TesShareXml::getEltChildSdcAtPosIndex(e, QStringLiteral("bst"), b.value(TesDbField::posIndex));
+      const QDomElement s = TesShareXml::getEltChildSdc(e, QStringLiteral("bst"), bstId, b.value(TesDbField::posIndex));
       if (s.isNull()) continue;
       const QRectF siteRect = tgs::getBoundingRectFromElt(s.firstChildElement(QStringLiteral("boundingRect")));
       TesEllipseItemBst* siteEllipse = scene->addSdcBstAtRect(siteRect, ellipse);
       siteEllipse->setBrush(QBrush(colour, Qt::SolidPattern));
       auto* bst = new SdcBst();
       bst->setTesEllipseItemBst(siteEllipse);
+      const int siteIndex = static_cast<int>(mcp->getListSdcBst().size());
       mcp->addSdcBst(bst);
       bst->setProperty(SdcKey::orvixId, b.value(TesDbField::orvixId));
+      bst->setReadPosition(b.value(TesDbField::posIndex), siteIndex);
       bst->setReadProperty(SdcKey::shortName, b.value(TesDbField::shortName));
       bst->setReadProperty(SdcKey::fullName, b.value(TesDbField::fullName));
       bst->setProperty(SdcKey::annotation, b.value(TesDbField::annotation));
@@ -129,12 +198,52 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     }
   }
 
-  const QMultiHash<int, int> links = db->molGetMcpMcpPairs(molOrvixId);
-  for (auto it = links.cbegin(); it != links.cend(); ++it) {
-    SdcMcp* first = getSdcMcpAt(it.key());
-    SdcMcp* second = getSdcMcpAt(it.value());
+  // A pair names its components by position; one that names none is kept
+  // for the save but drawn as no link.
+  readNeighbourRows = db->molGetMcpMcpRows(molOrvixId);
+  for (const QStringList& pair : readNeighbourRows) {
+    SdcMcp* first = componentAtReadPosition(pair.value(0));
+    SdcMcp* second = componentAtReadPosition(pair.value(1));
     if (first && second) scene->linkSdcMcpItems(first->getTesEllipseItemMcp(), second->getTesEllipseItemMcp());
   }
+  linksAsRead = asLinks(linkRows());
+}
+
+SdcMcp* SdcMol::componentAtReadPosition(const QString& position) {
+  const QList<SdcMcp*> components = getListSdcMcp();
+  for (int i = 0; i < components.size(); ++i)
+    if (components.at(i)->positionToStore(i) == position) return components.at(i);
+  // Written otherwise ("1" for "1.0"): the same number.
+  const double number = tes::db::positionValue(position);
+  for (int i = 0; i < components.size(); ++i)
+    if (tes::db::positionValue(components.at(i)->positionToStore(i)) == number) return components.at(i);
+  return nullptr;
+}
+
+QList<QPair<SdcMcp*, SdcMcp*>> SdcMol::componentLinks() {
+  QList<QPair<SdcMcp*, SdcMcp*>> links;
+  for (SdcMcp* mcp : getListSdcMcp())
+    for (SdcMcp* neighbour : mcp->getListAdjacentSdcMcp()) {
+      // A removed neighbour may still be listed by the link it had.
+      if (!neighbour || neighbour->getSdcMol() != this) continue;
+      if (!links.contains(qMakePair(mcp, neighbour)) && !links.contains(qMakePair(neighbour, mcp)))
+        links.append(qMakePair(mcp, neighbour));
+    }
+  return links;
+}
+
+QList<QStringList> SdcMol::linkRows() {
+  const QList<SdcMcp*> components = getListSdcMcp();
+  QList<QStringList> rows;
+  for (const auto& [first, second] : componentLinks())
+    rows << QStringList{first->positionToStore(static_cast<int>(components.indexOf(first))),
+                        second->positionToStore(static_cast<int>(components.indexOf(second)))};
+  return rows;
+}
+
+QList<QStringList> SdcMol::neighbourRowsToStore() {
+  const QList<QStringList> rows = linkRows();
+  return asLinks(rows) == linksAsRead ? readNeighbourRows : rows;
 }
 
 void SdcMol::setMolColor(const QString& colorName) {

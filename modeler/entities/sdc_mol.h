@@ -4,8 +4,11 @@
 #include "modeler/entities/sdc.h"
 
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 class QDomElement;
 class TesDbSqliteModel;
@@ -35,6 +38,11 @@ class SdcMol : public Sdc {
   // differs from the element's "orvixId".
   void loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene, const QPointF& refPos,
                bool atRefPos, TesDbSqliteModel* db, EntityTexts texts = EntityTexts::Whole);
+  // The neighbour pairs a save writes, each as the two position texts: the
+  // rows as read (repeats, either order, a pair naming no component) while
+  // the links and their components' positions are as loaded, else one row
+  // per link.
+  QList<QStringList> neighbourRowsToStore();
   void addSdcMcp(SdcMcp* mcp);
   SdcMcp* getSdcMcpAt(int index);
   SdcBst* getSdcBstByOrvixId(const QString& orvixId);
@@ -51,6 +59,16 @@ class SdcMol : public Sdc {
   TesRectItemWithText* getMappingLabel() const { return indexLabel; }
 
  private:
+  // Each link between two components once.
+  QList<QPair<SdcMcp*, SdcMcp*>> componentLinks();
+  // One row of position texts per link, as a save writes the positions.
+  QList<QStringList> linkRows();
+  // The component a pair's position names: the one stored at that text,
+  // else at that number.
+  SdcMcp* componentAtReadPosition(const QString& position);
+
+  QList<QStringList> readNeighbourRows;
+  QStringList linksAsRead;
   QColor molColor = Qt::white;
   // Belongs to the scene while shown; destroyed by removeMappingLabel.
   TesRectItemWithText* indexLabel = nullptr;

@@ -6,6 +6,7 @@
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/tes_share_xml.h"
 
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
@@ -54,7 +55,7 @@ SdcCpx* SdcCxi::getSdcCpxAt(int index) {
 SdcBst* SdcCxi::getSdcBst(const QString& bstOrvixId, const QString& innerIndex, const QString& outerIndex) {
   Sdc* complex = getChildSdcAt(outerIndex.toInt());
   if (!complex || bstOrvixId.isEmpty()) return nullptr;
-  Sdc* mol = complex->getChildSdcAt(innerIndex.toInt());
+  Sdc* mol = complex->getChildSdcAt(tes::db::positionNumber(innerIndex));
   if (!mol) return nullptr;
   for (SdcBst* site : mol->getListSdcBst())
     if (site->getOrvixId() == bstOrvixId) return site;

@@ -64,6 +64,25 @@ QDomElement TesShareXml::getEntityElement(const QDomDocument& doc, const QString
   return doc.documentElement().firstChildElement(entityTag);
 }
 
+QDomElement TesShareXml::getEltChildSdcOfId(const QDomElement& domElt, const QString& childTag,
+                                            const QString& orvixId) {
+  QDomElement found;
+  if (orvixId.isEmpty()) return found;
+  for (QDomElement child = domElt.firstChildElement(childTag); !child.isNull();
+       child = child.nextSiblingElement(childTag)) {
+    if (child.attribute(QStringLiteral("orvixId")) != orvixId) continue;
+    if (!found.isNull()) return QDomElement();
+    found = child;
+  }
+  return found;
+}
+
+QDomElement TesShareXml::getEltChildSdc(const QDomElement& domElt, const QString& childTag, const QString& orvixId,
+                                        const QString& posIndex) {
+  const QDomElement ofId = getEltChildSdcOfId(domElt, childTag, orvixId);
+  return ofId.isNull() ? getEltChildSdcAtPosIndex(domElt, childTag, posIndex) : ofId;
+}
+
 QDomElement TesShareXml::getEltChildSdcAtPosIndex(const QDomElement& domElt, const QString& childTag,
                                                   const QString& posIndex) {
   static const QString signature = QStringLiteral(

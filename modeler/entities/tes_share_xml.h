@@ -54,6 +54,13 @@ class TesShareXml {
   // a null element with a debug line when there is none or more than one.
   static QDomElement getEltChildSdcAtPosIndex(const QDomElement& domElt, const QString& childTag,
                                               const QString& posIndex);
+  // The one child element named childTag whose "orvixId" is the part's id
+  // (a drawing names its parts: two parts may share a position); a null
+  // element, silently, when none or several are.
+  static QDomElement getEltChildSdcOfId(const QDomElement& domElt, const QString& childTag, const QString& orvixId);
+  // The part's element: by its id, else by its position.
+  static QDomElement getEltChildSdc(const QDomElement& domElt, const QString& childTag, const QString& orvixId,
+                                    const QString& posIndex);
 };
 
 namespace tgs {

@@ -149,7 +149,7 @@ bool MliEdit::containsMol(const QString& molOrvixId) {
 // ---- starting and loading
 
 void MliEdit::newFromMol(const QString& molId) {
-  clear();
+  if (!startOver()) return;
   if (molId.isEmpty()) return;
   loadedFromModel = false;
   addMol(molId);
@@ -207,7 +207,7 @@ void MliEdit::updateHint() {
 }
 
 void MliEdit::loadMli(const QString& mliId, const QString& molId) {
-  clear();
+  if (!startOver()) return;
   if (mliId.isEmpty() || !Tes::dbModel) return;
   loadedFromModel = true;
   const QHash<int, QString> record = Tes::dbModel->mliHashInfo(mliId);

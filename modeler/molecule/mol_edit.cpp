@@ -36,7 +36,6 @@
 #include <QDomDocument>
 #include <QGraphicsEllipseItem>
 #include <QGridLayout>
-#include <QPair>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -214,17 +213,17 @@ void MolEdit::highlightSdc(Sdc* sdc, bool extendable) {
   if (sdc->isSdcMcp() || sdc->isSdcBst()) sdc->setHighlight(true, extendable);
 }
 
+bool MolEdit::hasUnsavedContent() {
+  return isEditAreaEnabled() && !sdcMol->isEmpty() && isContentChanged();
+}
+
+TesWidget::UnsavedContentQuestion MolEdit::unsavedContentQuestion() const {
+  return {QStringLiteral("There is a molecule under editing."),
+          QStringLiteral("Do you want to save first before creating a new molecule?")};
+}
+
 bool MolEdit::checkUnsavedContent() {
-  if (isEditAreaEnabled() && !sdcMol->isEmpty() && isContentChanged()) {
-    const int answer = ask(tes::Prompter::Icon::Question, QStringLiteral("There is a molecule under editing."),
-                           QStringLiteral("Do you want to save first before creating a new molecule?"),
-                           tes::Prompter::Save | tes::Prompter::Discard | tes::Prompter::Cancel, tes::Prompter::Save);
-    if (answer == tes::Prompter::Save) {
-      if (!saveData(false)) return false;
-    } else if (answer != tes::Prompter::Discard) {
-      return false;
-    }
-  }
+  if (!settleUnsavedContent()) return false;
   clear();
   setEditAreaEnabled(true);
   return true;
@@ -259,6 +258,9 @@ void MolEdit::createNew() {
   if (!checkUnsavedContent()) return;
   highlightSdc(sdcMol.get(), false);
   widgetDetails->prepareNewMol();
+  // The new molecule's defaults are no change of the user's: leaving the
+  // page untouched asks nothing.
+  setPageContentChanged(false);
 }
 
 void MolEdit::loadMol(QString molOrvixId) {
@@ -421,6 +423,7 @@ void MolEdit::addMli() {
 }
 
 void MolEdit::slot_cancel() {
+  if (!settleUnsavedContent()) return;
   clear();
   setEditAreaEnabled(false);
 }
@@ -490,6 +493,28 @@ bool MolEdit::saveData(bool silent) {
     }
     return false;
   }
+  // A state name a component holds twice (as a file of another program may)
+  // cannot be stored: each is stored once per component, and aliases name
+  // states by it.
+  for (SdcMcp* mcp : sdcMol->getListSdcMcp()) {
+    QStringList names;
+    for (TesRectItemMcpSticky* tag : mcp->getListTesRectItemMcpSticky()) {
+      const QString name = tag->getStateName();
+      if (!names.contains(name)) {
+        names << name;
+        continue;
+      }
+      const QString reason = QStringLiteral("Component '%1' has the state '%2' more than once, please remove one and "
+                                            "save again.")
+                                 .arg(mcp->getProperty(SdcKey::shortName), name);
+      tes::page_save::noteRefusal(reason);
+      if (!silent) {
+        ask(tes::Prompter::Icon::Information, reason);
+        highlightSdc(mcp, false);
+      }
+      return false;
+    }
+  }
 
   // A molecule without id (new, or a copy) gives its parts new ids too, so
   // that a copy never takes over the rows of the molecule it came from.
@@ -529,6 +554,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
 
   QString id = sdcMol->getOrvixId();
   QStringList bareMcps, bareBsts;
+  QList<QStringList> partsWithoutPosition;
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
     if (id.isEmpty()) return false;
@@ -537,6 +563,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     // Parts stored without an annotation keep it missing unless the user typed one.
     bareMcps = db.molPartsWithoutAnnotation(QStringLiteral("mcp"), id);
     bareBsts = db.molPartsWithoutAnnotation(QStringLiteral("bst"), id);
+    partsWithoutPosition = db.molPartsWithoutPosition(id);
     if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
       return false;
   }
@@ -562,39 +589,37 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   const QString accession = p(SdcKey::reference);
   if (!accession.isEmpty() && !db.dbrInsert(kMolTable, id, kAccession, accession)) return false;
 
+  // Positions are written as read (see Sdc::setReadPosition): a file of
+  // another version keeps "1.0" and positions two parts share.
   const bool membrane = p(SdcKey::memAssocStatus) == kMembraneAssociated;
-  QList<QPair<int, int>> links;
   for (int i = 0; i < components.size(); ++i) {
     SdcMcp* mcp = components.at(i);
     const QString mcpId = mcp->getOrvixId();
+    const QString position = mcp->positionToStore(i);
     const QString location = membrane ? mcp->valueToStore(SdcKey::location) : QString();
-    if (!db.mcpInsert(mcpId, id, QString::number(i), mcp->valueToStore(SdcKey::shortName),
-                      mcp->valueToStore(SdcKey::fullName), location, mcp->valueToStore(SdcKey::annotation)))
+    if (!db.mcpInsert(mcpId, id, position, mcp->valueToStore(SdcKey::shortName), mcp->valueToStore(SdcKey::fullName),
+                      location, mcp->valueToStore(SdcKey::annotation)))
       return false;
     const QList<TesRectItemMcpSticky*> tags = mcp->getListTesRectItemMcpSticky();
-    for (int j = 0; j < tags.size(); ++j)
-      if (!db.mcpStateInsert(mcpId, tags.at(j)->getStateName(), QString::number(j), tags.at(j)->getColor().name()))
+    for (int j = 0; j < tags.size(); ++j) {
+      const QString state = tags.at(j)->getStateName();
+      if (!db.mcpStateInsert(mcpId, state, mcp->statePositionToStore(state, j), tags.at(j)->getColor().name()))
         return false;
+    }
     const QList<SdcBst*> sites = mcp->getListSdcBst();
     for (int k = 0; k < sites.size(); ++k) {
       SdcBst* site = sites.at(k);
-      if (!db.bstInsert(site->getOrvixId(), id, QString::number(i), QString::number(k),
+      if (!db.bstInsert(site->getOrvixId(), id, position, site->positionToStore(k),
                         site->valueToStore(SdcKey::shortName), site->valueToStore(SdcKey::fullName),
                         site->valueToStore(SdcKey::annotation)))
         return false;
     }
-    for (SdcMcp* neighbour : mcp->getListAdjacentSdcMcp()) {
-      // A removed neighbour may still be listed by the link it had.
-      if (!neighbour || neighbour->getSdcMol() != sdcMol.get()) continue;
-      const int p2 = neighbour->getIndexInParent();
-      if (!links.contains({i, p2}) && !links.contains({p2, i})) links.append({i, p2});
-    }
   }
   if (!db.molDeleteMcpMcps(id)) return false;
-  for (const auto& link : links)
-    if (!db.mcpMcpInsert(id, link.first, link.second)) return false;
+  for (const QStringList& pair : sdcMol->neighbourRowsToStore())
+    if (!db.mcpMcpInsert(id, pair.value(0), pair.value(1))) return false;
   if (!db.keepAnnotationsMissing(QStringLiteral("mcp"), bareMcps) ||
-      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts))
+      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts) || !db.keepPositionsMissing(partsWithoutPosition))
     return false;
   return transaction.commit();
 }

@@ -39,6 +39,12 @@ class MolEdit : public TesEditTemplate {
   MolEdit* toMolEdit() override { return this; }
   void setReadOnly(bool readOnly);
 
+ protected:
+  bool hasUnsavedContent() override;
+  UnsavedContentQuestion unsavedContentQuestion() const override;
+
+ public:
+
   // For the tests and the page's owners.
   SdcMol* getSdcMol() const { return sdcMol.get(); }
   TesSceneMol* getSceneMol() const { return sceneMol; }

@@ -1,4 +1,5 @@
 // Netwright, the model editor: one main window over one model database.
+#include "common/c_numbers.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/process_memory.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> refused = tes::refuseStartWithoutRoom(editorMemory(), "Netwright", ""))
     return *refused;
   QApplication app(argc, argv);
+  tes::useCNumbers();
   tes::initPropertyResource();
   tes::db::ensureSqlSchemaResource();
   // These three key the settings store.

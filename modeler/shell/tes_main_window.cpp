@@ -384,20 +384,17 @@ void TesMainWindow::on_actionNext_triggered() { nextPage(); }
 void TesMainWindow::on_actionClear_History_triggered() { clearHistory(); }
 
 void TesMainWindow::on_actionModel_triggered() {
-  showModelSummary();
-  refreshCurrentPage();
+  if (showPage(ModelSummaryPage)) refreshCurrentPage();
 }
 void TesMainWindow::on_actionModel_2_triggered() { on_actionModel_triggered(); }
 
 void TesMainWindow::on_actionMolecule_triggered() {
-  showMolEdit();
-  refreshCurrentPage();
+  if (showPage(MolEditPage)) refreshCurrentPage();
 }
 void TesMainWindow::on_actionMOL_triggered() { on_actionMolecule_triggered(); }
 
 void TesMainWindow::on_actionComplex_triggered() {
-  showCpxEdit();
-  refreshCurrentPage();
+  if (showPage(CpxEditPage)) refreshCurrentPage();
 }
 void TesMainWindow::on_actionCPX_triggered() { on_actionComplex_triggered(); }
 
@@ -409,8 +406,13 @@ void TesMainWindow::showContentChangedWarningMsg() {
 
 TesWidget* TesMainWindow::homePage() const { return ui->page_home; }
 
-TesWidget* TesMainWindow::switchToPage(int key, bool pushWhenPresent, bool pushWhenAbsent) {
+bool TesMainWindow::mayLeaveCurrentPage(TesWidget* next) {
+  return !currentPage || currentPage == next || currentPage->settleUnsavedContent();
+}
+
+TesWidget* TesMainWindow::switchToPage(int key, bool pushWhenPresent, bool pushWhenAbsent, bool askCurrentPage) {
   TesWidget* page = pages.value(key);
+  if (askCurrentPage && !mayLeaveCurrentPage(page)) return nullptr;
   if (page) {
     if (pushWhenPresent) newPageToList();
     currentPage = page;
@@ -430,29 +432,26 @@ TesWidget* TesMainWindow::showPage(int key) {
   TesWidget* page = nullptr;
   switch (key) {
     case MolEditPage:
-      page = switchToPage(key, notCurrent, true);
-      page->refresh();
+    case ModelSummaryPage:
+      page = switchToPage(key, notCurrent, true, true);
+      if (page) page->refresh();
       break;
     case ResultCpxEditPage:
+      // The association page hands its pair over and waits for the result:
+      // it is not asked. The result page is asked before it is emptied.
+      if (TesWidget* existing = pages.value(key); existing && !existing->settleUnsavedContent()) return nullptr;
       // Coming back to the result complex from the association editor adds
       // no entry, so the two pages can alternate without filling the history.
-      page = switchToPage(key, false, true);
+      page = switchToPage(key, false, true, false);
       page->clear();
       break;
     case CaiEditPage:
-      showCaiEdit(true);
-      page = pages.value(key);
-      break;
-    case ModelSummaryPage:
-      page = switchToPage(key, notCurrent, true);
-      page->refresh();
-      break;
     case MliEditPage:
     case CpxEditPage:
     case CpaEditPage:
     case TrnEditPage:
     case CadEditPage:
-      page = switchToPage(key, notCurrent, true);
+      page = switchToPage(key, notCurrent, true, true);
       break;
     default:
       return nullptr;
@@ -460,22 +459,33 @@ TesWidget* TesMainWindow::showPage(int key) {
   return page;
 }
 
-MolEdit* TesMainWindow::showMolEdit() { return showPage(MolEditPage)->toMolEdit(); }
-MliEdit* TesMainWindow::showMliEdit() { return showPage(MliEditPage)->toMliEdit(); }
-CpxEdit* TesMainWindow::showCpxEdit() { return showPage(CpxEditPage)->toCpxEdit(); }
-CpxEdit* TesMainWindow::showResultCpxEdit() { return showPage(ResultCpxEditPage)->toCpxEdit(); }
-CpaEdit* TesMainWindow::showCpaEdit() { return showPage(CpaEditPage)->toCpaEdit(); }
-TRN_Edit* TesMainWindow::showTrnEdit() { return showPage(TrnEditPage)->toTrnEdit(); }
-CadEdit* TesMainWindow::showCadEdit() { return showPage(CadEditPage)->toCadEdit(); }
-ModelSummary* TesMainWindow::showModelSummary() { return showPage(ModelSummaryPage)->toModelSummary(); }
+namespace {
+// The shown page as its class; null when the user stayed where they were.
+template <typename Page>
+Page* shownAs(TesWidget* page, Page* (TesWidget::*downCast)()) {
+  return page ? (page->*downCast)() : nullptr;
+}
+}  // namespace
+
+MolEdit* TesMainWindow::showMolEdit() { return shownAs(showPage(MolEditPage), &TesWidget::toMolEdit); }
+MliEdit* TesMainWindow::showMliEdit() { return shownAs(showPage(MliEditPage), &TesWidget::toMliEdit); }
+CpxEdit* TesMainWindow::showCpxEdit() { return shownAs(showPage(CpxEditPage), &TesWidget::toCpxEdit); }
+CpxEdit* TesMainWindow::showResultCpxEdit() { return shownAs(showPage(ResultCpxEditPage), &TesWidget::toCpxEdit); }
+CpaEdit* TesMainWindow::showCpaEdit() { return shownAs(showPage(CpaEditPage), &TesWidget::toCpaEdit); }
+TRN_Edit* TesMainWindow::showTrnEdit() { return shownAs(showPage(TrnEditPage), &TesWidget::toTrnEdit); }
+CadEdit* TesMainWindow::showCadEdit() { return shownAs(showPage(CadEditPage), &TesWidget::toCadEdit); }
+ModelSummary* TesMainWindow::showModelSummary() {
+  return shownAs(showPage(ModelSummaryPage), &TesWidget::toModelSummary);
+}
 
 CaiEdit* TesMainWindow::showCaiEdit(bool addToHistory) {
   const bool notCurrent = pages.value(CaiEditPage) != currentPage;
-  return switchToPage(CaiEditPage, notCurrent && addToHistory, addToHistory)->toCaiEdit();
+  return shownAs(switchToPage(CaiEditPage, notCurrent && addToHistory, addToHistory, true), &TesWidget::toCaiEdit);
 }
 
 void TesMainWindow::showHome() {
   if (currentPage != ui->page_home) {
+    if (!mayLeaveCurrentPage(ui->page_home)) return;
     newPageToList();
     currentPage = ui->page_home;
   }
@@ -496,7 +506,7 @@ void TesMainWindow::newPageToList() {
 }
 
 void TesMainWindow::nextPage() {
-  if (currentPage && !nextPages.isEmpty()) {
+  if (currentPage && !nextPages.isEmpty() && mayLeaveCurrentPage(nextPages.first())) {
     backPages.append(currentPage);
     currentPage = nextPages.takeFirst();
     ui->stackedWidget->setCurrentWidget(currentPage);
@@ -505,8 +515,14 @@ void TesMainWindow::nextPage() {
   updateEnablePrevNextActions();
 }
 
+TesWidget* TesMainWindow::previousDistinctPage() const {
+  for (int i = backPages.size() - 1; i >= 0; --i)
+    if (backPages.at(i) != currentPage) return backPages.at(i);
+  return currentPage;
+}
+
 void TesMainWindow::prevPage(bool cleanNext) {
-  if (currentPage && !backPages.isEmpty()) {
+  if (currentPage && !backPages.isEmpty() && mayLeaveCurrentPage(previousDistinctPage())) {
     nextPages.prepend(currentPage);
     // Entries equal to the current page would show nothing new: skip them.
     TesWidget* previous = backPages.takeLast();

@@ -47,6 +47,8 @@ class TesMainWindow : public QMainWindow {
   void setPageFactory(std::unique_ptr<TesPageFactory> factory);
 
   // --- page stack and history
+  // Each answers the page made current, or null when the page that was
+  // current keeps unsaved changes on the user's word (its question).
   MolEdit* showMolEdit();
   MliEdit* showMliEdit();
   CpxEdit* showCpxEdit();
@@ -59,7 +61,8 @@ class TesMainWindow : public QMainWindow {
   void showHome();
   void showListPage();
   // The page of a key made current as the page functions do, whatever its
-  // class: the history and the "after" steps apply. Null for an unknown key.
+  // class: the history and the "after" steps apply. Null for an unknown key
+  // or when the user stays on the current page.
   TesWidget* showPage(int key);
   TesWidget* getCurrentPage() const { return currentPage; }
   TesWidget* getNextPage() const;
@@ -158,9 +161,15 @@ class TesMainWindow : public QMainWindow {
   void applyRecentList(const QStringList& paths);
   void createHelpDialog();
   void showHelpPage(const QString& pageName);
-  // Steps shared by the page functions: push by the key's rule, make or
-  // find the page, make it current.
-  TesWidget* switchToPage(int key, bool pushWhenPresent, bool pushWhenAbsent);
+  // Steps shared by the page functions: ask the current page (unless the
+  // caller hands work over to the page), push by the key's rule, make or
+  // find the page, make it current. Null when the user stays.
+  TesWidget* switchToPage(int key, bool pushWhenPresent, bool pushWhenAbsent, bool askCurrentPage);
+  // Every way away from the current page passes here: with unsaved changes
+  // the page asks its question and may keep the user where they are.
+  bool mayLeaveCurrentPage(TesWidget* next);
+  // Where Prev goes: the last entry of the back list that is not the current page.
+  TesWidget* previousDistinctPage() const;
   QString aboutText() const;
 
   std::unique_ptr<Ui::TesMainWindowClass> ui;

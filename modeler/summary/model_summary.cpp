@@ -135,7 +135,8 @@ void ModelSummary::updateSummary(bool reload) {
   showFilterCondition(isFilterActive());
   updateDisplayedLists(reload);
   buildTree();
-  loadModelInfo();
+  // What the user is typing stays; it is saved or dropped only on the user's word.
+  if (!isContentChanged()) loadModelInfo();
 }
 
 // ---------------------------------------------------------------- tree
@@ -381,7 +382,9 @@ void ModelSummary::on_pushButton_editControl_clicked() {
   updateEditMode();
 }
 
-void ModelSummary::on_pushButton_editCancel_clicked() {
+void ModelSummary::on_pushButton_editCancel_clicked() { discardUnsavedContent(); }
+
+void ModelSummary::discardUnsavedContent() {
   loadModelInfo();
   ui->widget->setEditable(false);
   updateEditMode();

@@ -76,6 +76,8 @@ class ModelSummary : public TesWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The name and annotation as stored, out of edit mode.
+  void discardUnsavedContent() override;
 
  private slots:
   void slot_expanded(const QModelIndex& index);

@@ -47,18 +47,10 @@ SummaryOpenRequest summaryOpenRequest(const QString& rowData, TesDbSqliteModel* 
 void openInMainWindow(const SummaryOpenRequest& request) {
   TesMainWindow* window = Tes::mainWindow;
   if (!window || !request.isValid()) return;
-  switch (request.pageKey) {
-    case MolEditPage: window->showMolEdit(); break;
-    case MliEditPage: window->showMliEdit(); break;
-    case CpxEditPage: window->showCpxEdit(); break;
-    case CpaEditPage: window->showCpaEdit(); break;
-    case TrnEditPage: window->showTrnEdit(); break;
-    case CaiEditPage: window->showCaiEdit(true); break;
-    case CadEditPage: window->showCadEdit(); break;
-    default: return;
-  }
-  TesWidget* page = window->getCurrentPage();
-  if (request.clearFirst && page) page->clear();
+  // The summary's own unsaved name or annotation is asked about before it
+  // is left, and the page's unsaved changes before anything empties it.
+  TesWidget* page = window->showPage(request.pageKey);
+  if (!page || (request.clearFirst && !page->startOver())) return;
   if (auto* molEdit = qobject_cast<MolEdit*>(page); molEdit && !request.orvixId.isEmpty()) {
     molEdit->loadMol(request.orvixId);
     return;

@@ -10,7 +10,7 @@ struct SummaryOpenRequest {
   int pageKey = -1;         // TesPageKey; -1 when the row opens nothing
   QString orvixId;          // the entity to load; may be empty
   QString firstMolOrvixId;  // an interaction's molecule to place first
-  bool clearFirst = false;  // the molecule and complex editors are emptied first
+  bool clearFirst = false;  // the molecule and complex editors are emptied first (after their question)
 
   bool isValid() const { return pageKey >= 0; }
   bool operator==(const SummaryOpenRequest& other) const {

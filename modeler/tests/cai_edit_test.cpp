@@ -380,7 +380,10 @@ TEST_F(CaiEditPage, ANewAssociationSavesOneRowWithItsAliasesAndShowsItAgain) {
   // rule's aliases and orientation.
   ReverseDissociationPage* cadPage = nullptr;
   window->setPageFactory(std::make_unique<ReverseDissociationFactory>(&cadPage));
+  // The typed name is unsaved: leaving asks first, and Discard drops it.
+  prompter.answerButtons({tes::Prompter::Discard});
   button("pushButton_cad")->click();
+  EXPECT_EQ(prompter.lastText(), "The changed data at current window have not been saved yet.");
   ASSERT_NE(cadPage, nullptr);
   EXPECT_EQ(window->getCurrentPage(), cadPage);
   EXPECT_EQ(cadPage->calls, (QStringList{aliasR, alias1, alias2, "trans", "false"}));
@@ -525,6 +528,8 @@ TEST_F(CaiEditPage, KeepingOneOfTwoConflictingAssociationsDeletesExactlyTheOther
   EXPECT_FALSE(page->saveData(false));
   EXPECT_EQ(caiRows().size(), 2);
 
+  // The refused change is still unsaved: loading asks, and Discard drops it.
+  prompter.answerButtons({tes::Prompter::Discard});
   page->loadCai(first);
   radio("radioButton_transOrientation")->click();
   prompter.answerDialog(confirm("radioButton_1"));

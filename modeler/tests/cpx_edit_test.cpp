@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QLineF>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -367,7 +368,7 @@ TEST_F(ComplexPage, RemovingAMoleculeTakesItsBondsAlong) {
   EXPECT_TRUE(page->getControl()->form()->pushButton_rotatePlus90->isEnabled()) << "A has no bond now";
 }
 
-TEST_F(ComplexPage, AComplexWithAnAliasMayOnlyBeMoved) {
+TEST_F(ComplexPage, AComplexWithAnAliasKeepsItsDrawingAndComposition) {
   drawAB();
   ASSERT_TRUE(page->saveData(false));
   ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState) values "
@@ -392,10 +393,36 @@ TEST_F(ComplexPage, AComplexWithAnAliasMayOnlyBeMoved) {
   page->slot_addMol(molC);
   EXPECT_EQ(page->getSdcCpx()->getListSdcMol().size(), 2);
 
+  // The drawing is locked: a drag moves no molecule and marks nothing.
+  {
+    tes::test::SceneMouse mouse(*page->getScene());
+    QGraphicsItem* ellipse = molecule(molB)->getSdcMcpAt(0)->getTesEllipseItemMcp();
+    const QPointF before = ellipse->sceneBoundingRect().center();
+    mouse.drag(before, before + QPointF(80, 40));
+    EXPECT_EQ(ellipse->sceneBoundingRect().center(), before);
+  }
+  EXPECT_FALSE(page->isContentChanged());
+  EXPECT_EQ(page->getControl()->form()->pushButton_save->text(), "Save");
+  EXPECT_EQ(page->getSdcCpx()->getListSdcBstBstCpx().size(), 1);
+
   // Properties may still change and be saved.
   page->getDetails()->cpxPanel()->form()->lineEdit_cpxShortName->setText("dimer");
   ASSERT_TRUE(page->saveData(false));
   EXPECT_EQ(rows("select shortName from cpx"), QList<QStringList>({{"dimer"}}));
+
+  // A copy is free again: the same drag now turns B around its bond.
+  page->getControl()->form()->pushButton_createCopy->click();
+  EXPECT_FALSE(page->isMoveOnly());
+  EXPECT_TRUE(content->lineEdit_warning->isHidden());
+  EXPECT_TRUE(page->getControl()->form()->groupBox_editOptions->isEnabled());
+  {
+    tes::test::SceneMouse mouse(*page->getScene());
+    QGraphicsItem* ellipse = molecule(molB)->getSdcMcpAt(0)->getTesEllipseItemMcp();
+    const QPointF before = ellipse->sceneBoundingRect().center();
+    mouse.drag(before, before + QPointF(80, 40));
+    EXPECT_GT(QLineF(before, ellipse->sceneBoundingRect().center()).length(), 10.0);
+  }
+  EXPECT_TRUE(page->isContentChanged());
 }
 
 TEST_F(ComplexPage, UnsavedEditsAskBeforeANewComplex) {
@@ -518,6 +545,9 @@ TEST_F(ComplexPage, AFailedWriteLeavesTheStoredRowsAsTheyWere) {
 
   page->getSdcCpx()->setProperty(SdcKey::shortName, "renamed");
   page->getSdcCpx()->setProperty(SdcKey::reference, "Q2");
+  // A changed bond, so that the bond rows are written anew (rows that say
+  // what the page holds are left as stored).
+  page->getSdcCpx()->getSdcBstBstCpxAt(0)->setProperty(SdcKey::annotation, "changed");
   EXPECT_FALSE(page->saveData(false));
   EXPECT_EQ(rows("select shortName from cpx"), QList<QStringList>({{"AB"}}));
   EXPECT_EQ(rows("select * from cpxMol order by molPosIndex"), before);

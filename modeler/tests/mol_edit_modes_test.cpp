@@ -9,11 +9,15 @@
 #include "modeler/molecule/mol_edit_widget_control.h"
 #include "modeler/molecule/mol_edit_widget_details.h"
 #include "modeler/molecule/mol_edit_widget_tree.h"
+#include "modeler/scenes/tes_ellipse_item_mcp.h"
+#include "modeler/scenes/tes_scene_mol.h"
 #include "modeler/tests/editor_harness.h"
+#include "modeler/tests/scene_mouse.h"
 
 #include "ui_mol_edit_widget_control.h"
 #include "ui_mol_edit_widget_tree.h"
 
+#include <QLineF>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -69,6 +73,32 @@ TEST_F(MolEditModes, AMoleculeUsedByAComplexCanBeMovedButNotTakenApart) {
   page->getWidgetTree()->on_treeView_clicked(mcp->index());
   for (QPushButton* button : {tree->pushButton_addMcp, tree->pushButton_addBst, tree->pushButton_remove})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+
+  // Nothing locks the page itself: Save stays Save, and a drag moves the
+  // component, marks the page and is stored with the parts as they were.
+  EXPECT_EQ(control->pushButton_save->text(), "Save");
+  const QString partsRows = "select 'mcp', orvixId, molOrvixId from mcp union all "
+                            "select 'bst', orvixId, molOrvixId from bst order by 1";
+  const QList<QStringList> parts = model.query(partsRows);
+  ASSERT_EQ(parts.size(), 2);
+  const QString drawingRow = "select graphicsInfo from mol where orvixId = '" + id + "'";
+  const QList<QStringList> drawing = model.query(drawingRow);
+  page->show();
+  {
+    tes::test::SceneMouse mouse(*page->getSceneMol());
+    const QPointF before = mcp->getTesEllipseItemMcp()->sceneBoundingRect().center();
+    mouse.drag(before, before + QPointF(60, 30));
+    EXPECT_GT(QLineF(before, mcp->getTesEllipseItemMcp()->sceneBoundingRect().center()).length(), 30.0);
+  }
+  EXPECT_TRUE(page->isContentChanged());
+  EXPECT_EQ(control->pushButton_save->text(), "Save*");
+  control->pushButton_save->click();
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
+  EXPECT_EQ(control->pushButton_save->text(), "Save");
+  EXPECT_NE(model.query(drawingRow), drawing) << "the moved drawing is stored";
+  EXPECT_EQ(model.query(partsRows), parts);
+  EXPECT_EQ(model.rowCount("cpxMol"), 1);
+  EXPECT_TRUE(page->isMoveOnly());
 
   // A molecule in use goes through the related-items check: No keeps it all,
   // Yes deletes the complex that uses it and then the molecule.

@@ -27,6 +27,7 @@
 #include "modeler/summary/model_summary.h"
 #include "modeler/summary/summary_open_request.h"
 #include "modeler/tests/model_file_fixture.h"
+#include "modeler/tests/stored_model_rows.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -37,14 +38,12 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -72,55 +71,19 @@ QStringList keyColumns(const QString& table) {
   return keys.value(table, {QStringLiteral("orvixId")});
 }
 
-// A stored drawing compared as its elements with their attributes in name
-// order: the writer's attribute order depends on the process. The test keeps
-// its own comparison rather than tes::comparableDrawing, which the saves use
-// to decide what to write: a fault there must not blind the check.
-QString comparableDrawing(const QString& value) {
-  if (!value.startsWith(QLatin1String("<!DOCTYPE doc>"))) return value;
-  QDomDocument document;
-  if (!document.setContent(value)) return value;
-  QStringList lines;
-  std::function<void(const QDomElement&, int)> add = [&](const QDomElement& element, int depth) {
-    QStringList attributes;
-    const QDomNamedNodeMap map = element.attributes();
-    for (int i = 0; i < map.count(); ++i)
-      attributes << map.item(i).toAttr().name() + QLatin1Char('=') + map.item(i).toAttr().value();
-    attributes.sort();
-    lines << QString(depth, QLatin1Char(' ')) + element.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' '));
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-      add(child, depth + 1);
-  };
-  add(document.documentElement(), 0);
-  return lines.join(QLatin1Char('\n'));
-}
-
 // Every row of every table, read with plain SQL, a NULL apart from an empty
 // text. The rendered icons are left out: a save draws the entity's icon anew.
 StoredModel readModel(const QString& path) {
   StoredModel model;
-  const QString connection = QStringLiteral("roundTripRows");
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    db.setDatabaseName(path);
-    if (!db.open()) return model;
-    for (const QString& table : db.tables()) {
-      if (table == QLatin1String("iconImage")) continue;
-      StoredTable& rows = model[table];
-      QSqlQuery query(QStringLiteral("select * from ") + table, db);
-      while (query.next()) {
-        StoredRow row;
-        for (int i = 0; i < query.record().count(); ++i)
-          row.insert(query.record().fieldName(i),
-                     query.value(i).isNull() ? QStringLiteral("(NULL)") : comparableDrawing(query.value(i).toString()));
-        QStringList key;
-        for (const QString& column : keyColumns(table)) key << row.value(column);
-        rows.insert(key.join(QLatin1Char('/')), row);
-      }
+  const QMap<QString, QList<tes::test::ColumnTexts>> tables = tes::test::storedRows(path);
+  for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+    StoredTable& rows = model[table.key()];
+    for (const StoredRow& row : table.value()) {
+      QStringList key;
+      for (const QString& column : keyColumns(table.key())) key << row.value(column);
+      rows.insert(key.join(QLatin1Char('/')), row);
     }
-    db.close();
   }
-  QSqlDatabase::removeDatabase(connection);
   return model;
 }
 

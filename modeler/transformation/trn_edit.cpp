@@ -6,6 +6,7 @@
 #include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/rule_names.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_rules.h"
@@ -349,6 +350,8 @@ bool TRN_Edit::saveData(bool silent) {
   if (identifyAndStore(silent)) {
     const QString id = sdcTrn->getProperty(SdcKey::orvixId);
     TesWidget::saveData(silent);
+    // Stored: showing it again from the file drops nothing.
+    markContentChanged(false);
     editTrn(id);
     return true;
   }
@@ -387,9 +390,9 @@ bool TRN_Edit::identifyAndStore(bool silent) {
     }
   }
 
-  QString shortName = sdcTrn->valueToStore(SdcKey::shortName);
-  if (!shortName.isEmpty() && !Tes::isUniqueShortName(kTransformationType, shortName, id)) {
-    const QString reason = QStringLiteral("Transformation short name '") + shortName +
+  const QString typedName = sdcTrn->valueToStore(SdcKey::shortName);
+  if (!typedName.isEmpty() && !Tes::isUniqueShortName(kTransformationType, typedName, id)) {
+    const QString reason = QStringLiteral("Transformation short name '") + typedName +
                            QStringLiteral("' has already been used, please define a new one and save again.");
     tes::page_save::noteRefusal(reason);
     if (!silent) trn::inform(reason);
@@ -400,9 +403,7 @@ bool TRN_Edit::identifyAndStore(bool silent) {
     tes::diag::line(QStringLiteral("Error in last step for trn saving"));
     return false;
   }
-  if (shortName.isEmpty()) shortName = id;
-  QString fullName = sdcTrn->valueToStore(SdcKey::fullName);
-  if (fullName.isEmpty()) fullName = shortName;
+  const auto [shortName, fullName] = tes::ruleNamesToStore(*sdcTrn, id);
 
   const QString fromCpxId = from->getProperty(SdcKey::orvixId);
   const QString sameSpecies =

@@ -206,23 +206,25 @@ QString TRN_Edit::chooseEquivalentCpx(const QString& cpxOrvixId) {
 // ---- starting and loading
 
 void TRN_Edit::newTrnFromCpx(const QString& cpxOrvixId) {
+  if (!startOver()) return;
   const QString other = chooseEquivalentCpx(cpxOrvixId);
   startNew(cpxOrvixId, QString(), other, QString());
 }
 
 void TRN_Edit::newTrnToCpx(const QString& cpxOrvixId) {
+  if (!startOver()) return;
   const QString other = chooseEquivalentCpx(cpxOrvixId);
   startNew(other, QString(), cpxOrvixId, QString());
 }
 
 void TRN_Edit::newTrnFromCpa(const QString& cpaOrvixId) {
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   const QString other = chooseEquivalentCpx(aliasRecord(*Tes::dbModel, cpaOrvixId).value(TesDbField::cpxOrvixId));
   startNew(QString(), cpaOrvixId, other, QString());
 }
 
 void TRN_Edit::newTrnToCpa(const QString& cpaOrvixId) {
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   const QString other = chooseEquivalentCpx(aliasRecord(*Tes::dbModel, cpaOrvixId).value(TesDbField::cpxOrvixId));
   startNew(other, QString(), QString(), cpaOrvixId);
 }
@@ -244,19 +246,20 @@ void TRN_Edit::startNew(const QString& fromCpxId, const QString& fromCpa, const 
 }
 
 void TRN_Edit::editTrn(const QString& trnOrvixId) {
-  clear();
-  if (!Tes::dbModel) return;
+  if (!startOver() || !Tes::dbModel) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::trn, trnOrvixId, Tes::dbModel, this)) {
     markContentChanged(false);
     return;
   }
   const QHash<int, QString> row = Tes::dbModel->trnHashInfo(trnOrvixId);
   sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
-  sdcTrn->setProperty(SdcKey::shortName, row.value(TesDbField::shortName));
-  sdcTrn->setProperty(SdcKey::fullName, row.value(TesDbField::fullName));
-  sdcTrn->setProperty(SdcKey::transformationRate, row.value(TesDbField::transformationRate));
-  sdcTrn->setProperty(SdcKey::annotation, row.value(TesDbField::annotation));
-  sdcTrn->setProperty(SdcKey::orientation, row.value(TesDbField::orientation));
+  // Read values, so that a save writes back what the user did not change
+  // (names another program left missing stay missing).
+  sdcTrn->setReadProperty(SdcKey::shortName, row.value(TesDbField::shortName));
+  sdcTrn->setReadProperty(SdcKey::fullName, row.value(TesDbField::fullName));
+  sdcTrn->setReadProperty(SdcKey::transformationRate, row.value(TesDbField::transformationRate));
+  sdcTrn->setReadProperty(SdcKey::annotation, row.value(TesDbField::annotation));
+  sdcTrn->setReadProperty(SdcKey::orientation, row.value(TesDbField::orientation));
   sdcTrn->setProperty(SdcKey::isSameCpxSpecies, row.value(TesDbField::isSameCpxSpecies));
   showTrnProperties();
   setFromCpa(row.value(TesDbField::fromCpxAliasOrvixId));
@@ -283,7 +286,7 @@ void TRN_Edit::showTrnProperties() {
 }
 
 void TRN_Edit::loadTrn(const QString& trnOrvixId) {
-  clear();
+  if (!startOver()) return;
   sdcTrn->setProperty(SdcKey::orvixId, trnOrvixId);
   if (!Tes::dbModel) return;
   TesDbSqliteModel& db = *Tes::dbModel;

@@ -6,6 +6,7 @@
 #include "shapewright/vtk_cell_view.h"
 
 #include "common/testsupport/scripted_prompter.h"
+#include "common/testsupport/system_message.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -305,7 +306,7 @@ TEST_F(ShapewrightWindow, FailedWriteNamesTheFileAndTheReason) {
     QString reason;
   };
   const Case cases[] = {
-      {path(QStringLiteral("no/such/folder/model.geo")), QStringLiteral("No such file or directory")},
+      {path(QStringLiteral("no/such/folder/model.geo")), tes::test::systemMessage(ENOENT)},
       // A folder where the file would go.
       {path(QStringLiteral("taken")), QString()},
   };

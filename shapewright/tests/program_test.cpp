@@ -5,6 +5,7 @@
 // reason the box names) and a screenshot in the build folder show it.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/system_message.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,7 +50,8 @@ TEST(ShapewrightProgram, UnderAFileSizeLimitASaveFailsInItsBoxAndTheDesignerStay
   display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_saving_failed.png"));
   EXPECT_FALSE(box.isEmpty()) << program.howItEnded().toStdString();
   EXPECT_EQ(program.howItEnded().toStdString(), "running");
-  EXPECT_TRUE(program.errors().contains(QStringLiteral("cannot write \"") + design + QStringLiteral("\": File too large")))
+  EXPECT_TRUE(program.errors().contains(QStringLiteral("cannot write \"") + design + QStringLiteral("\": ") +
+                                        tes::test::systemMessage(EFBIG)))
       << program.errors().toStdString();
   // Answered, the box goes and the designer is still there.
   display.xdotool({"windowfocus", "--sync", box});

@@ -1,5 +1,6 @@
 #include "tesSimulator/simulation/results.h"
 
+#include "common/c_numbers.h"
 #include "common/diagnostics.h"
 
 #include "tesSimulator/simulation/results_archive.h"
@@ -35,9 +36,8 @@ void Results::release() {
 
 double Results::defaultMemoryBudget() {
   if (const char* setting = std::getenv("TES_RESULTS_LIMIT_MB")) {
-    char* end = nullptr;
-    const double megabytes = std::strtod(setting, &end);
-    if (end != setting && *end == '\0' && std::isfinite(megabytes) && megabytes > 0) return megabytes * 1e6;
+    const std::optional<double> megabytes = tes::wholeCNumber(setting);
+    if (megabytes && std::isfinite(*megabytes) && *megabytes > 0) return *megabytes * 1e6;
   }
   return tes::memoryBoundBytes() / 4.0;
 }

@@ -4,6 +4,7 @@
 #include "tesSimulator/simulation/description_archive.h"
 #include "tesSimulator/simulation/description_file_structure.h"
 
+#include "common/c_numbers.h"
 #include "common/checked_xml_archive.h"
 #include "common/diagnostics.h"
 
@@ -12,7 +13,6 @@
 #include <QString>
 
 #include <cmath>
-#include <cstdio>
 
 namespace Tessura {
 
@@ -39,11 +39,7 @@ bool TesDescription::addInitialCondition(const InitialBiochemistry& entry) {
 namespace {
 
 // A number of a file as a message shows it: "1e-300", "0.0001", "2147483647".
-std::string numberText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
+std::string numberText(double value) { return tes::cFormat("%.10g", value); }
 
 }  // namespace
 

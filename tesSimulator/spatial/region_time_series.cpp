@@ -1,5 +1,7 @@
 #include "tesSimulator/spatial/region_time_series.h"
 
+#include "common/c_numbers.h"
+
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -18,7 +20,7 @@ namespace {
 void appendSamples(const QString& path, const std::vector<double>& times, const std::vector<double>& values) {
   std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "a");
   if (file == nullptr) return;
-  for (std::size_t i = 0; i < times.size(); ++i) std::fprintf(file, "%g %g\n", times[i], values[i]);
+  for (std::size_t i = 0; i < times.size(); ++i) std::fputs(tes::cFormat("%g %g\n", times[i], values[i]).c_str(), file);
   std::fclose(file);
 }
 }  // namespace

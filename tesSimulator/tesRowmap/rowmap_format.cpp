@@ -1,5 +1,6 @@
 #include "tesSimulator/tesRowmap/rowmap_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,10 @@ std::string rowmapInteger(long long value, int width) {
 std::string rowmapTime(double value) {
   if (std::isnan(value)) return rightAligned("NaN", 10);
   if (std::isinf(value)) return rightAligned(value < 0 ? "-Infinity" : "Infinity", 10);
-  // The digits d.dd·10^e from printf's rounding, shifted to 0.ddd·10^(e+1).
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2e", std::fabs(value));
+  // The digits d.dd·10^e, rounded as printf's "%.2e" rounds them but with a
+  // point whatever the locale, shifted to 0.ddd·10^(e+1).
+  char buffer[32] = {};
+  std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, 2);
   const std::string digits = std::string(1, buffer[0]) + buffer[2] + buffer[3];
   int exponent = std::atoi(buffer + 5) + 1;
   if (value == 0.0) exponent = 0;

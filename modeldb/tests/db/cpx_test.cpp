@@ -51,6 +51,60 @@ TEST_F(Complexes, SaveRoundTripsTheRowMoleculesAndBonds) {
   EXPECT_EQ(model.rowCount("cpx"), 1);
 }
 
+// Rows another program wrote that say what a save gives (positions "1.0" or
+// none, one two molecules share, a bond stored twice or turned, a bond
+// without annotation) stay as stored; a change of the molecules, a bond or a
+// bond's annotation writes them anew.
+TEST_F(Complexes, ASaveLeavesRowsThatSayWhatItGivesAsStored) {
+  const QStringList molecules{"mol-000001", "mol-000002"};
+  const QList<QStringList> bond{{"0", "bst-000001", "1", "bst-000002", ""}};
+  const auto storedRows = [this] {
+    return model.query("select molOrvixId, ifnull(molPosIndex, 'NULL') from cpxMol order by rowid") +
+           model.query("select bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, ifnull(annotation, 'NULL') "
+                       "from cpxBstBst order by rowid");
+  };
+  const struct {
+    const char* name;
+    const char* rows;  // the stored molecule and bond rows
+    QStringList molecules;
+    QList<QStringList> bonds;
+    bool kept;
+  } cases[] = {
+      {"decimal positions, bond turned, no annotation",
+       "insert into cpxMol values ('cps-000001', 'mol-000001', NULL), ('cps-000001', 'mol-000002', '1.0'); "
+       "insert into cpxBstBst values ('cps-000001', '1.0', 'bst-000002', '0', 'bst-000001', NULL)",
+       molecules, bond, true},
+      {"a shared position, a bond stored twice",
+       "insert into cpxMol values ('cps-000001', 'mol-000001', '0'), ('cps-000001', 'mol-000002', '0'); "
+       "insert into cpxBstBst values ('cps-000001', '0', 'bst-000001', '1', 'bst-000002', ''), "
+       "('cps-000001', '0', 'bst-000001', '1', 'bst-000002', '')",
+       molecules, bond, true},
+      {"molecules in another order",
+       "insert into cpxMol values ('cps-000001', 'mol-000002', '0'), ('cps-000001', 'mol-000001', '1.0'); "
+       "insert into cpxBstBst values ('cps-000001', '0', 'bst-000001', '1', 'bst-000002', '')",
+       molecules, bond, false},
+      {"another annotation",
+       "insert into cpxMol values ('cps-000001', 'mol-000001', '0'), ('cps-000001', 'mol-000002', '1.0'); "
+       "insert into cpxBstBst values ('cps-000001', '0', 'bst-000001', '1', 'bst-000002', 'noted')",
+       molecules, bond, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(model.exec("delete from cpxMol"));
+    ASSERT_TRUE(model.exec("delete from cpxBstBst"));
+    for (const QString& statement : QString::fromLatin1(c.rows).split("; ")) ASSERT_TRUE(model.exec(statement));
+    const QList<QStringList> before = storedRows();
+    EXPECT_EQ(db().cpxPartsAreStored("cps-000001", c.molecules, c.bonds), c.kept);
+    ASSERT_TRUE(db().cpxSave("cps-000001", "AB", "", "", "", "fp", "", "", "0", c.molecules, c.bonds));
+    if (c.kept)
+      EXPECT_EQ(storedRows(), before);
+    else
+      EXPECT_EQ(storedRows(), (QList<QStringList>{{"mol-000001", "0"},
+                                                  {"mol-000002", "1"},
+                                                  {"0", "bst-000001", "1", "bst-000002", ""}}));
+  }
+}
+
 TEST_F(Complexes, AFailedSaveLeavesTheComplexAsItWas) {
   addComplex("cps-000001", {"mol-000001", "mol-000002"}, {{"0", "bst-000001", "1", "bst-000002", ""}});
   const auto before = model.query("select * from cpx");

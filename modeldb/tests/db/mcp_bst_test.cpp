@@ -77,15 +77,71 @@ TEST_F(Components, PositionOrderIsNumeric) {
   EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000001", 10), "mcp-10");
 }
 
-TEST_F(Components, ASharedPositionKeepsTheLaterRowAndANonNumberCountsAsZero) {
+// Rows another program wrote: every row is listed, by position as a number
+// ("1.0" is 1; no number, a missing one too, is 0), rows of one position in
+// the order they were stored.
+TEST_F(Components, RowsThatShareAPositionOrHoldNoWholeNumberAreAllListed) {
   ASSERT_TRUE(addMol("mol-000001"));
   ASSERT_TRUE(db().mcpInsert("mcp-a", "mol-000001", "1", "", "", "", ""));
   ASSERT_TRUE(db().mcpInsert("mcp-b", "mol-000001", "1", "", "", "", ""));
   ASSERT_TRUE(db().mcpInsert("mcp-c", "mol-000001", "x", "", "", "", ""));
-  EXPECT_EQ(db().molGetMcpOrvixIdsByIndex("mol-000001"), (QStringList{"mcp-c", "mcp-b"}));
-  ASSERT_TRUE(db().mcpStateInsert("mcp-a", "p", "0", "#000000"));
-  ASSERT_TRUE(db().mcpStateInsert("mcp-a", "q", "0", "#111111"));
-  EXPECT_EQ(db().mcpGetStateList("mcp-a"), (QList<QStringList>{{"q", "0", "#111111"}}));
+  ASSERT_TRUE(db().mcpInsert("mcp-d", "mol-000001", "0.5", "", "", "", ""));
+  ASSERT_TRUE(db().mcpInsert("mcp-e", "mol-000001", "1.0", "", "", "", ""));
+  EXPECT_EQ(db().molGetMcpOrvixIdsByIndex("mol-000001"), (QStringList{"mcp-c", "mcp-d", "mcp-a", "mcp-b", "mcp-e"}));
+
+  ASSERT_TRUE(model.exec("insert into mcpState (mcpOrvixId, state, posIndex, color) values "
+                         "('mcp-a', 'r', '2', '#222222'), ('mcp-a', 'p', '0', '#000000'), "
+                         "('mcp-a', 'q', '0', '#111111'), ('mcp-a', 's', '1.0', '#333333'), "
+                         "('mcp-a', 'n', NULL, '#444444')"));
+  EXPECT_EQ(db().mcpGetStateList("mcp-a"), (QList<QStringList>{{"p", "0", "#000000"},
+                                                               {"q", "0", "#111111"},
+                                                               {"n", "", "#444444"},
+                                                               {"s", "1.0", "#333333"},
+                                                               {"r", "2", "#222222"}}));
+  EXPECT_EQ(db().mcpGetStateNames("mcp-a"), (QStringList{"p", "q", "n", "s", "r"}));
+
+  // Sites of one component, by their own position; and by the component's.
+  ASSERT_TRUE(model.exec("insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex) values "
+                         "('bst-y', 'mol-000001', '1', '1.0'), ('bst-x', 'mol-000001', '1', '0'), "
+                         "('bst-z', 'mol-000001', '1', NULL), ('bst-w', 'mol-000001', '1', '0')"));
+  EXPECT_EQ(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "1"), (QStringList{"bst-x", "bst-z", "bst-w", "bst-y"}));
+  EXPECT_EQ(db().mcpGetBstOrvixIds("mcp-b"), (QStringList{"bst-x", "bst-z", "bst-w", "bst-y"}));
+
+  // Neighbour pairs name components by position: "1.0" is 1, "0.5" no whole number.
+  ASSERT_TRUE(db().mcpMcpInsert("mol-000001", "0", "1.0"));
+  ASSERT_TRUE(db().mcpMcpInsert("mol-000001", "0.5", "2"));
+  ASSERT_TRUE(db().mcpMcpInsert("mol-000001", 0, 1));
+  EXPECT_EQ(db().molGetMcpMcpPairs("mol-000001"), (QMultiHash<int, int>{{0, 1}, {0, 2}, {0, 1}}));
+  EXPECT_EQ(db().molGetMcpMcpRows("mol-000001"), (QList<QStringList>{{"0", "1.0"}, {"0.5", "2"}, {"0", "1"}}));
+}
+
+// A save writes a molecule's rows anew; those stored without a position get
+// theirs back when written with an empty one, and only those.
+TEST_F(Components, PositionsMissingBeforeASaveAreMissingAfterIt) {
+  ASSERT_TRUE(storeMolecule("mol-000001", 2, 2, 2));
+  ASSERT_TRUE(storeMolecule("mol-000002", 1, 1, 1));
+  ASSERT_TRUE(model.exec("update mcpState set posIndex = NULL where state = 'S1' or mcpOrvixId = 'mcp-000002-0'"));
+  ASSERT_TRUE(model.exec("update bst set posIndex = NULL where orvixId in ('bst-000001-1-0', 'bst-000002-0-0')"));
+  const QList<QStringList> missing = db().molPartsWithoutPosition("mol-000001");
+  EXPECT_EQ(missing, (QList<QStringList>{{"mcpState", "mcp-000001-0", "S1"},
+                                         {"mcpState", "mcp-000001-1", "S1"},
+                                         {"bst", "bst-000001-1-0", ""}}));
+
+  ASSERT_TRUE(model.exec("update mcpState set posIndex = '' where posIndex is null or mcpOrvixId = 'mcp-000001-1'"));
+  ASSERT_TRUE(model.exec("update bst set posIndex = '' where posIndex is null or orvixId = 'bst-000001-0-0'"));
+  ASSERT_TRUE(db().keepPositionsMissing(missing));
+  EXPECT_EQ(model.query("select mcpOrvixId, state, ifnull(posIndex, 'NULL') from mcpState order by mcpOrvixId, state"),
+            (QList<QStringList>{{"mcp-000001-0", "S0", "0"},
+                                {"mcp-000001-0", "S1", "NULL"},
+                                {"mcp-000001-1", "S0", ""},
+                                {"mcp-000001-1", "S1", "NULL"},
+                                {"mcp-000002-0", "S0", ""}}));
+  EXPECT_EQ(model.query("select orvixId, ifnull(posIndex, 'NULL') from bst order by orvixId"),
+            (QList<QStringList>{{"bst-000001-0-0", ""},
+                                {"bst-000001-0-1", "1"},
+                                {"bst-000001-1-0", "NULL"},
+                                {"bst-000001-1-1", "1"},
+                                {"bst-000002-0-0", ""}}));
 }
 
 TEST_F(Components, ComponentAtAPositionIsMatchedAsText) {
@@ -132,13 +188,13 @@ TEST_F(Components, NeighbourPairsKeepRepeatedKeysAndRows) {
 
 class BindingSites : public tes::test::MolSideTest {};
 
-TEST_F(BindingSites, AGapInPositionsIsReportedAndTheRestListed) {
+TEST_F(BindingSites, AGapInPositionsIsReportedAndEverySiteListed) {
   ASSERT_TRUE(db().bstInsert("bst-c", "mol-000001", "0", "5", "", "", ""));
   ASSERT_TRUE(db().bstInsert("bst-a", "mol-000001", "0", "0", "", "", ""));
   ASSERT_TRUE(db().bstInsert("bst-b", "mol-000001", "0", "2", "", "", ""));
   ASSERT_TRUE(db().bstInsert("bst-d", "mol-000001", "0", "2", "", "", ""));
   DiagnosticCapture capture;
-  EXPECT_EQ(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "0"), (QStringList{"bst-a", "bst-d", "bst-c"}));
+  EXPECT_EQ(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "0"), (QStringList{"bst-a", "bst-b", "bst-d", "bst-c"}));
   EXPECT_EQ(capture.lines(QtWarningMsg),
             QStringList{"Warning at QStringList TesDbSqliteModel::bstGetOrvixIdsOfMcpIndex(const QString&, const "
                         "QString&): binding site positions of component 0 of molecule mol-000001 have gaps (0, 2, 5); "

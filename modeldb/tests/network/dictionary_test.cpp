@@ -2,6 +2,7 @@
 
 #include "common/random_source.h"
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/system_message.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -429,7 +430,7 @@ TEST(DictionaryFile, AnUnwritablePathIsReportedNotFatal) {
   tes::test::DiagnosticCapture capture;
   Dictionary d;
   EXPECT_FALSE(d.write(path.constData()));
-  EXPECT_EQ(capture.lines(), QStringList{QString::fromLocal8Bit(path) + ": No such file or directory"});
+  EXPECT_EQ(capture.lines(), QStringList{QString::fromLocal8Bit(path) + ": " + tes::test::systemMessage(ENOENT)});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The road from a model file to a reaction network: a model written to a
 // ".dbf" through the entity statements, loaded back and turned into a network,
 // gives the same network as the model built directly in memory.
+#include "common/testsupport/decimal_comma_locale.h"
 #include "modeldb/model/model_records.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
@@ -50,6 +51,26 @@ TEST(ModelToNetwork, LoadedModelGivesTheSameNetworkAsTheModelBuiltInMemory) {
   auto again = ReactionNetwork::create(&loaded, 4, seeds);
   auto reference = ReactionNetwork::create(&built, 4, seeds);
   EXPECT_EQ(again->getOdeText(), reference->getOdeText());
+}
+
+// The model file's rates and the ODE text written from them are numbers in
+// the C form: under a decimal-comma locale the text is the same.
+TEST(ModelToNetwork, TheOdeTextIsTheSameUnderADecimalCommaLocale) {
+  tes::test::TempModelDb file;
+  ASSERT_TRUE(file.isReady());
+  ASSERT_TRUE(tes::test::writeReceptorModel(file.db()));
+  const auto odeText = [&file] {
+    TesModel loaded;
+    if (loaded.loadFromFile(file.path()) != 1) return QString();
+    auto network = ReactionNetwork::create(&loaded, 4, aliasNames(loaded));
+    return network ? network->getOdeText() : QString();
+  };
+  const QString underC = odeText();
+  ASSERT_FALSE(underC.isEmpty());
+  ASSERT_TRUE(underC.contains(QLatin1Char('.')));
+  tes::test::DecimalCommaLocale german;
+  if (!german.isActive()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  EXPECT_EQ(odeText(), underC);
 }
 
 }  // namespace

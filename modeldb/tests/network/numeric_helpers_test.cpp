@@ -2,6 +2,7 @@
 #include "modeldb/network/text_files.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/system_message.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -150,8 +151,9 @@ TEST(TextFiles, UnopenableFilesAreReportedNotFatal) {
   tes::test::DiagnosticCapture capture;
   EXPECT_FALSE(readTextFile(missing.constData()).has_value());
   EXPECT_FALSE(writeTextFile(unwritable.constData(), "x"));
-  EXPECT_EQ(capture.lines(), (QStringList{QString::fromLocal8Bit(missing) + ": No such file or directory",
-                                          QString::fromLocal8Bit(unwritable) + ": No such file or directory"}));
+  const QString reason = tes::test::systemMessage(ENOENT);
+  EXPECT_EQ(capture.lines(), (QStringList{QString::fromLocal8Bit(missing) + ": " + reason,
+                                          QString::fromLocal8Bit(unwritable) + ": " + reason}));
 }
 
 TEST(TextFilesDeathTest, AbortWithMessageEndsWithCodeOne) {

@@ -1,5 +1,7 @@
 #include "tesSimulator/gui/plots/tracking_archive.h"
 
+#include "common/c_numbers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,7 +154,7 @@ class TrackingTextWalker {
     const std::string token = word();
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(token.c_str(), &end);
+    const double value = tes::cStrtod(token.c_str(), &end);
     if (token.empty() || end != token.c_str() + token.size() || !std::isfinite(value) || errno == ERANGE)
       fail(std::string("bad ") + what + ": '" + token + "'");
   }

@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/window/runwright_startup.h"
 
+#include "common/c_numbers.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/memory_reserve.h"
@@ -228,6 +229,7 @@ RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
 RunwrightSession::~RunwrightSession() = default;
 
 void prepareApplication() {
+  tes::useCNumbers();
   // Series, traces, plots and images past the user's file-size limit fail in
   // their boxes instead of ending the run.
   tes::failWritesPastFileSizeLimit();

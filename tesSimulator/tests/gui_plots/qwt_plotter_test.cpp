@@ -4,6 +4,7 @@
 #include "common/testsupport/scripted_prompter.h"
 #include "common/testsupport/storage_limits.h"
 #include "plot_test_support.h"
+#include "common/testsupport/system_message.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,11 +106,11 @@ TEST(QwtPlotter, AFileThatCannotBeWrittenIsNamedWithTheReason) {
     const char* name;
     const char* chosen;
     long long sizeLimit;  // 0: none
-    const char* reason;
+    int error;            // the reason the system gives
   };
   const Case cases[] = {
-      {"missing folder", "gone/run_", 0, "No such file or directory"},
-      {"file-size limit", "run_", 40, "File too large"},
+      {"missing folder", "gone/run_", 0, ENOENT},
+      {"file-size limit", "run_", 40, EFBIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +134,7 @@ TEST(QwtPlotter, AFileThatCannotBeWrittenIsNamedWithTheReason) {
     const tes::Prompter::Message& box = prompter.messages().first();
     EXPECT_EQ(box.title, QStringLiteral("Warning"));
     EXPECT_EQ(box.text, QStringLiteral("The plot data could not be written:\n%1A: %2\n%1B: %2")
-                            .arg(chosen, QString::fromLatin1(c.reason)));
+                            .arg(chosen, tes::test::systemMessage(c.error)));
     EXPECT_EQ(box.parent, plot.get());
     EXPECT_FALSE(QFile::exists(chosen + QStringLiteral("A")));
     if (c.sizeLimit > 0) {

@@ -4,6 +4,7 @@
 #include "common/testsupport/scripted_prompter.h"
 #include "plot_test_support.h"
 #include "refused_storage.h"
+#include "common/testsupport/system_message.h"
 
 #include <QAction>
 #include <QDir>
@@ -121,11 +122,11 @@ TEST(ScreenGrabWindow, FailedWriteIsReportedAndTheCounterStillAdvances) {
     bool withWidget;
     const char* name;
     const char* file;
-    const char* reason;
+    QString reason;
   };
   // No widget to grab; a folder that does not exist.
-  const Case cases[] = {{false, "_x", "0000_x", "there is no picture to write"},
-                        {true, "/missing/_x", "0000/missing/_x", "No such file or directory"}};
+  const Case cases[] = {{false, "_x", "0000_x", QStringLiteral("there is no picture to write")},
+                        {true, "/missing/_x", "0000/missing/_x", tes::test::systemMessage(ENOENT)}};
   for (const Case& c : cases) {
     ScreenGrabWindow window(0, 0);
     if (c.withWidget) window.setCentralWidget(new QLabel(QStringLiteral("x")));
@@ -137,7 +138,7 @@ TEST(ScreenGrabWindow, FailedWriteIsReportedAndTheCounterStillAdvances) {
     EXPECT_EQ(message.icon, tes::Prompter::Icon::Warning);
     EXPECT_EQ(message.title, QStringLiteral("Warning"));
     EXPECT_EQ(message.text, QStringLiteral("The screen shot could not be written to %1: %2.")
-                                .arg(QLatin1String(c.file), QLatin1String(c.reason)));
+                                .arg(QLatin1String(c.file), c.reason));
     EXPECT_FALSE(QFile::exists(folder.file(QString::fromLatin1(c.file))));
   }
   EXPECT_EQ(prompter.messages().size(), 2);

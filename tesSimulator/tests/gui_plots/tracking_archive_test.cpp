@@ -3,6 +3,8 @@
 #include "common/random_source.h"
 #include "common/testsupport/storage_limits.h"
 #include "plot_test_support.h"
+#include "common/testsupport/system_message.h"
+#include "common/testsupport/decimal_comma_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -344,6 +346,26 @@ TEST(TrackingFile, AppendsTheArchiveOfTheWholeList) {
   EXPECT_EQ(follower.recordsParsed(), expected.size());
 }
 
+// The archive's numbers are in the C form whatever the user's locale: under
+// a decimal-comma locale the file holds the bytes it holds under C, and the
+// whole reading and the follower give the records back.
+TEST(TrackingFile, WritesAndReadsTheCFormUnderADecimalCommaLocale) {
+  const TrackingRecords records = recordsWithLateClasses();
+  const std::string underC = trackingArchiveText(records);
+  TrackingFile file;
+  ASSERT_TRUE(file.isValid()) << file.error().toStdString();
+  TrackingArchiveFollower follower(file.path());
+  tes::test::DecimalCommaLocale german;
+  if (!german.isActive()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  EXPECT_EQ(trackingArchiveText(records), underC);
+  for (const TrackingRecord& record : records) ASSERT_TRUE(file.append(record)) << file.error().toStdString();
+  EXPECT_EQ(tokens(tes::test::readBytes(file.path()).toStdString()), tokens(underC));
+  const TrackingArchiveReading whole = readTrackingArchive(file.path());
+  EXPECT_EQ(whole.problem.toStdString(), "");
+  EXPECT_TRUE(sameRecords(whole.records, records));
+  expectSameReading(follower.read(), whole, "follower");
+}
+
 // The cost of an append does not grow with the file: the same bytes written
 // and the same traces serialised for the thousandth record as for the
 // second, and a follower reads only what is new.
@@ -407,7 +429,7 @@ TEST(TrackingFile, AFailedAppendLeavesTheFileAsItWas) {
     if (!limit.isActive()) GTEST_SKIP() << "the file size limit cannot be lowered";
     EXPECT_FALSE(file.append(*next));
     // The system's reason, not the "Unknown error" a short write leaves.
-    EXPECT_EQ(file.error(), QStringLiteral("File too large"));
+    EXPECT_EQ(file.error(), tes::test::systemMessage(EFBIG));
   }
   EXPECT_EQ(tes::test::readBytes(file.path()), before);
   EXPECT_EQ(file.records().size(), 1u);

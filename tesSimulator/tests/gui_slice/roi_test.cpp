@@ -8,6 +8,7 @@
 #include "fake_slice.h"
 #include "shot.h"
 #include "tesSimulator/gui/slice/slice_files.h"
+#include "common/testsupport/system_message.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -370,7 +371,7 @@ struct SeriesRefusalCase {
   const char* name;
   bool line, region;
   Refusal refusal;
-  const char* reason;
+  int error;  // the reason the file gives
   int wholeValues;  // the values the series keeps; -1: as many as the disk's last page held
 };
 
@@ -450,7 +451,7 @@ TEST_P(SeriesRefusal, EndsTheSeriesAtItsLastWholeValueAndSaysSoOnce) {
   for (int step = kSteps + 1; step <= kSteps + 3; ++step) widget.saveLineAndRegionData(step);
 
   QStringList expected;
-  const QString reason = QString::fromLatin1(c.reason);
+  const QString reason = tes::test::fileErrorMessage(c.error);
   if (c.line)
     expected << QStringLiteral("The line values cannot be written to %1: %2. The line graph stops here.")
                     .arg(widget.lineSeriesFile, reason);
@@ -511,9 +512,9 @@ TEST_P(SeriesRefusal, EndsTheSeriesAtItsLastWholeValueAndSaysSoOnce) {
 INSTANTIATE_TEST_SUITE_P(
     RoiTest, SeriesRefusal,
     ::testing::Values(
-        SeriesRefusalCase{"fullFolderLine", true, false, Refusal::fullAfterHeader, "No space left on device", -1},
-        SeriesRefusalCase{"fullFolderAtTheHeader", true, false, Refusal::fullBeforeHeader, "No space left on device", 0},
-        SeriesRefusalCase{"sizeLimitLineAndRegion", true, true, Refusal::sizeLimit, "File too large", 3}),
+        SeriesRefusalCase{"fullFolderLine", true, false, Refusal::fullAfterHeader, ENOSPC, -1},
+        SeriesRefusalCase{"fullFolderAtTheHeader", true, false, Refusal::fullBeforeHeader, ENOSPC, 0},
+        SeriesRefusalCase{"sizeLimitLineAndRegion", true, true, Refusal::sizeLimit, EFBIG, 3}),
     [](const ::testing::TestParamInfo<SeriesRefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RoiTest, PictureWithALineAndARegion) {

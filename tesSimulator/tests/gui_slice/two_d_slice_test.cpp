@@ -11,6 +11,7 @@
 #include "stub_assistant.h"
 #include "tesSimulator/gui/plots/help_launcher.h"
 #include "tesSimulator/gui/plots/help_mode.h"
+#include "common/testsupport/system_message.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -224,8 +225,9 @@ TEST(TwoDSlice, SaveImageDropsEverythingFromPng) {
   // A file that cannot be written is reported with the system's reason, not passed over.
   EXPECT_FALSE(window.saveImage(dir.filePath(QStringLiteral("missing/c.png"))));
   ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The image could not be written to \"%1\": No such file or directory.")
-                                             .arg(dir.filePath(QStringLiteral("missing/c"))));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The image could not be written to \"%1\": %2.")
+                                             .arg(dir.filePath(QStringLiteral("missing/c")),
+                                                  tes::test::systemMessage(ENOENT)));
 }
 
 // A slice with a different colour in every element, so that its image takes

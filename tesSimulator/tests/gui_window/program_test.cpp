@@ -6,6 +6,8 @@
 #include "common/testsupport/limited_process.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
+#include "common/testsupport/system_message.h"
+#include "common/testsupport/decimal_comma_locale.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -282,8 +284,9 @@ TEST(RunwrightProgram, UnderAFileSizeLimitAFailedWriteIsNamedInABoxAndTheRunGoes
   EXPECT_FALSE(run.crashed) << run.errors.toStdString();
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
   const QRegularExpression box(
-      QStringLiteral("^box: Tracking data\\|The tracking data cannot be written to \\S+: File too large\\. "
-                     "The time traces stop here\\.$"),
+      QStringLiteral("^box: Tracking data\\|The tracking data cannot be written to \\S+: ") +
+          QRegularExpression::escape(tes::test::systemMessage(EFBIG)) +
+          QStringLiteral("\\. The time traces stop here\\.$"),
       QRegularExpression::MultilineOption);
   EXPECT_EQ(run.output.count(box), 1) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
@@ -327,6 +330,64 @@ TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
       EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
     }
   }
+}
+
+// The environment of a user whose locale writes numbers with a decimal
+// comma, or of one in the C locale.
+QMap<QString, QString> inLocale(const char* locale, QMap<QString, QString> settings) {
+  settings.insert(QStringLiteral("LANG"), QLatin1String(locale));
+  settings.insert(QStringLiteral("LC_ALL"), QLatin1String(locale));
+  return settings;
+}
+
+QStringList linesStartingWith(const QString& output, const QString& start) {
+  QStringList lines;
+  for (const QString& line : output.split(QLatin1Char('\n')))
+    if (line.startsWith(start)) lines << line;
+  return lines;
+}
+
+// Under a decimal-comma locale the run writes its tracking data and the
+// time-trace window reads them back as under C: the first cell's trace has
+// the same points, and no box is shown but the question on closing.
+TEST(RunwrightProgram, ACellsTimeTraceUnderADecimalCommaLocaleIsAsUnderC) {
+  if (!tes::test::DecimalCommaLocale::isInstalled()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  const QMap<QString, QString> settings{{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_PROBE_TRACE", "2"}};
+  const ProbeRun underC = runProbe({}, inLocale("C", settings), 120000);
+  const ProbeRun german = runProbe({}, inLocale(tes::test::DecimalCommaLocale::kName, settings), 120000);
+  ASSERT_EQ(underC.exitCode, 0) << underC.output.toStdString();
+  ASSERT_EQ(german.exitCode, 0) << german.output.toStdString();
+  const QStringList trace = linesStartingWith(underC.output, QStringLiteral("trace "));
+  ASSERT_GE(trace.size(), 3) << underC.output.toStdString();
+  // From the start of the run to its end, 2 s of simulated time later.
+  EXPECT_EQ(trace.first().section(QLatin1Char(' '), 2, 2), QStringLiteral("0")) << trace.first().toStdString();
+  EXPECT_GE(trace.last().section(QLatin1Char(' '), 2, 2).toDouble(), 2.0) << trace.last().toStdString();
+  EXPECT_EQ(linesStartingWith(german.output, QStringLiteral("trace ")), trace) << german.output.toStdString();
+  for (const ProbeRun* run : {&underC, &german}) {
+    const QStringList boxes = linesStartingWith(run->output, QStringLiteral("box: "));
+    ASSERT_EQ(boxes.size(), 1) << run->output.toStdString();
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("box: Really Quit?|"))) << run->output.toStdString();
+  }
+}
+
+// TES_MEMORY_LIMIT_MB=50.5 is one bound under a decimal-comma locale, read
+// alike by the check before the application starts and by the run: the
+// receptor example (about 80 MB) is refused as under C, in the same box.
+TEST(RunwrightProgram, TheMemorySettingBoundsARunUnderADecimalCommaLocaleAsUnderC) {
+  if (!tes::test::DecimalCommaLocale::isInstalled()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  const QMap<QString, QString> settings{
+      {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")}, {"TES_MEMORY_LIMIT_MB", "50.5"}};
+  const ProbeRun underC = runProbe({}, inLocale("C", settings));
+  const ProbeRun german = runProbe({}, inLocale(tes::test::DecimalCommaLocale::kName, settings));
+  EXPECT_EQ(underC.exitCode, 1) << underC.output.toStdString();
+  EXPECT_EQ(german.exitCode, 1) << german.output.toStdString();
+  const QStringList boxes = linesStartingWith(underC.output, QStringLiteral("box: "));
+  ASSERT_EQ(boxes.size(), 1) << underC.output.toStdString();
+  EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("box: Simulation is too large.|Cannot build the run: ")))
+      << boxes.first().toStdString();
+  EXPECT_TRUE(boxes.first().contains(QStringLiteral(" of memory, more than the 50.5 MB this run may use")))
+      << boxes.first().toStdString();
+  EXPECT_EQ(linesStartingWith(german.output, QStringLiteral("box: ")), boxes) << german.output.toStdString();
 }
 
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {

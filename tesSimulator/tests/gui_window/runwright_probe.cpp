@@ -13,19 +13,29 @@
 //                       (the libraries' own, started as they load, and main),
 //                       and "held start <data> <address space> <resident>",
 //                       in kB, when main begins
+//   TES_PROBE_TRACE     "<seconds>": run that many simulated seconds, pick
+//                       the first cell, show the time trace of the first
+//                       name in the time-trace window and print its points
+//                       as "trace <name> <time> <value>" (17 digits), then
+//                       close and answer Yes
 #include "common/testsupport/scripted_prompter.h"
 #include "common/process_memory.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
+#include "tesSimulator/gui/plots/qwt_plotter.h"
+#include "tesSimulator/gui/plots/time_trace_window.h"
 #include "common/testsupport/limited_process.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <qwt_plot_curve.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +47,14 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\nleak:libqoffscreen\nleak:libqxcb\n"
          "leak:libfontconfig\nleak:libdbus\nleak:libQt5XcbQpa\n";
 }
+
+namespace Tessura {
+// A cell picked as a click in the 3-D view picks it (the view needs OpenGL,
+// which the offscreen platform lacks).
+struct TesWindowTestAccess {
+  static void pickCell(TesWindow& window, unsigned int cell) { window.processSelection(1, &cell); }
+};
+}  // namespace Tessura
 
 namespace {
 
@@ -63,6 +81,37 @@ int answer(QDialog& dialog) {
 }
 
 QString env(const char* name) { return qEnvironmentVariable(name); }
+
+// The first cell's time trace of the first name, as the time-trace window draws it.
+void printFirstTrace(Tessura::TesWindow& window) {
+  Tessura::TesWindowTestAccess::pickCell(window, 0);
+  TimeTraceWindow& traces = *window.timeTraceWindow;
+  if (traces.names()->count() == 0) return;
+  traces.names()->setCurrentRow(0);
+  const QString name = traces.names()->item(0)->text();
+  for (const QwtPlotCurve* curve : traces.currentPlot()->curves()) {
+    for (size_t i = 0; i < curve->dataSize(); ++i) {
+      const QPointF point = curve->sample(i);
+      std::printf("trace %s %s %s\n", qPrintable(name), qPrintable(QString::number(point.x(), 'g', 17)),
+                  qPrintable(QString::number(point.y(), 'g', 17)));
+    }
+  }
+  std::fflush(stdout);
+}
+
+// Runs `seconds` of simulated time, then prints the trace and closes.
+void traceAfterRun(Tessura::TesWindow& window, tes::test::ScriptedPrompter& prompter, int seconds) {
+  prompter.answerInts({seconds});
+  QTimer::singleShot(0, &window, [&window] { window.controlWidget->simulateForButton->click(); });
+  auto* poll = new QTimer(&window);
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, seconds] {
+    if (window.currentTime < seconds || window.controlWidget->runFlag) return;
+    poll->stop();
+    printFirstTrace(window);
+    window.close();
+  });
+  poll->start(100);
+}
 
 void printData(const char* point) {
   if (env("TES_PROBE_DATA") != QLatin1String("1")) return;
@@ -108,6 +157,8 @@ int main(int argc, char** argv) {
   const QString close = env("TES_PROBE_CLOSE");
   if (close == QLatin1String("idle")) {
     QTimer::singleShot(0, &window, [&window] { window.close(); });
+  } else if (!env("TES_PROBE_TRACE").isEmpty()) {
+    traceAfterRun(window, prompter, env("TES_PROBE_TRACE").toInt());
   } else if (close == QLatin1String("timed")) {
     prompter.answerInts({env("TES_PROBE_SECONDS").toInt()});
     QTimer::singleShot(0, &window, [&window] { window.controlWidget->simulateForButton->click(); });

@@ -15,6 +15,7 @@
 #include "tesSimulator/gui/window/tes_window.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
+#include "common/testsupport/system_message.h"
 
 #include <QDir>
 #include <QApplication>
@@ -831,8 +832,7 @@ TEST_P(RunwrightStartupSaveFailure, NamesTheReasonAndOffersAnotherPlace) {
   if (!protection.isActive()) GTEST_SKIP() << "cannot write-protect a folder here";
   // What the system answers a new file in a protected folder: root is kept
   // out by the immutable flag, others by the permissions.
-  const QString reason = geteuid() == 0 ? QStringLiteral("Operation not permitted")
-                                        : QStringLiteral("Permission denied");
+  const QString reason = tes::test::systemMessage(geteuid() == 0 ? EPERM : EACCES);
 
   ScriptedPrompter prompter;
   const QString refused = shelf + QStringLiteral("/run1.sdc");

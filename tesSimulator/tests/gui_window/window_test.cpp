@@ -26,6 +26,7 @@
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "stub_assistant.h"
+#include "common/testsupport/system_message.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -318,7 +319,7 @@ TEST_F(TesWindowTest, AutomaticSavingWithoutALocationSwitchesItselfOffAgain) {
 TEST_F(TesWindowTest, AnImageThatCannotBeWrittenIsNamedWithTheReason) {
   QTemporaryDir folder;
   const QString gone = folder.filePath(QStringLiteral("gone/"));
-  const QString reason = QStringLiteral("No such file or directory");
+  const QString reason = tes::test::systemMessage(ENOENT);
   const auto lastBox = [&] { return prompter().messages().isEmpty() ? QString() : prompter().messages().last().text; };
 
   prompter().answerFiles({gone + QStringLiteral("shot")});

@@ -17,6 +17,7 @@
 #include "geometry/grid_memory.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
+#include "common/testsupport/decimal_comma_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -379,6 +380,28 @@ TEST(BoundedDescriptions, TheMemorySettingMustBeAPositiveNumber) {
   }
   ScopedSetting setting("TES_MEMORY_LIMIT_MB", "65536");
   EXPECT_EQ(tes::memoryBoundBytes(), 65536e6);
+}
+
+// The memory settings and the numbers of the refusal are read and written in
+// the C form whatever the user's locale: under a decimal-comma locale
+// TES_MEMORY_LIMIT_MB=50.5 is 50.5 MB, as the start-up check reads it, and
+// the receptor example (about 80 MB) is refused in the words it gets under C.
+TEST(BoundedDescriptions, TheMemorySettingsHoldTheCFormUnderADecimalCommaLocale) {
+  const std::string receptor = std::string(TES_EXAMPLES_DIR) + "/receptor_ligand.sdc";
+  ScopedSetting bound("TES_MEMORY_LIMIT_MB", "50.5");
+  ScopedSetting results("TES_RESULTS_LIMIT_MB", "2.5");
+  const std::string underC = failureOf(loadAndBuild(receptor));
+  ASSERT_EQ(underC.rfind("Cannot build the run: the grid of ", 0), 0u) << underC;
+  ASSERT_NE(underC.find(" of memory, more than the 50.5 MB this run may use"), std::string::npos) << underC;
+
+  tes::test::DecimalCommaLocale german;
+  if (!german.isActive()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  EXPECT_EQ(tes::memoryLimitSetting().bytes, 50.5e6);
+  EXPECT_EQ(tes::memoryBoundBytes(), 50.5e6);
+  EXPECT_EQ(Results::defaultMemoryBudget(), 2.5e6);
+  EXPECT_EQ(tes::readableBytes(80.7e6), "80.7 MB");
+  EXPECT_EQ(tes::readableBytes(1.5e3), "1.5 kB");
+  EXPECT_EQ(failureOf(loadAndBuild(receptor)), underC);
 }
 
 // The example description with a periodic observation of the kind, every

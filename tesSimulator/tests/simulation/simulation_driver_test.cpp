@@ -24,6 +24,7 @@
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
+#include "common/testsupport/system_message.h"
 
 #include <QDir>
 #include <QFile>
@@ -711,7 +712,7 @@ TEST(SimulationDriverEventWork, RegionsConcentrationsAndTheObjExportOfABuiltRun)
   tes::test::DiagnosticCapture diagnostics;
   driver->exportObj(dir.filePath("missing/cells.obj").toStdString());
   EXPECT_EQ(diagnostics.lines(), QStringList{"cannot write the OBJ file " + dir.filePath("missing/cells.obj") +
-                                             ": No such file or directory"});
+                                             ": " + tes::test::systemMessage(ENOENT)});
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/concentration_rule.h"
@@ -190,6 +191,25 @@ TEST_F(RegionConcentrationTest, TimeSeriesSamplesAndAppendsToTwoFiles) {
   };
   EXPECT_EQ(read(prefix + "_Vol_concs.txt"), "0.5 1.5e-07\n0.5 1.5e-07\n");
   EXPECT_EQ(read(prefix + "_Mem_concs.txt"), "0.5 0\n0.5 0\n");
+}
+
+// The series files hold numbers in the C form whatever the user's locale.
+TEST_F(RegionConcentrationTest, TimeSeriesFilesHoldTheCFormUnderADecimalCommaLocale) {
+  build(3, 2);
+  region->setConcentration("L", 0.75e-7, false);
+  grid->addRegionTimeSeries(QStringLiteral("L"), QStringLiteral("R"), QStringLiteral("s"));
+  ASSERT_EQ(grid->regionTimeSeries().size(), 1u);
+  QTemporaryDir dir;
+  const QString prefix = dir.filePath("run");
+  tes::test::DecimalCommaLocale german;
+  if (!german.isActive()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  grid->regionTimeSeries()[0]->sample(0.5);
+  grid->regionTimeSeries()[0]->sample(1.25e-3);
+  grid->writeRegionTimeSeries(prefix, QStringLiteral("s"));
+  std::ifstream in((prefix + "_Vol_concs.txt").toStdString());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "0.5 1.5e-07\n0.00125 1.5e-07\n");
 }
 
 TEST_F(RegionConcentrationTest, GatheringKeepsTheMoleculeCount) {

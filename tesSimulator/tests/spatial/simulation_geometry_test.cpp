@@ -8,6 +8,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 
 #include "geometry/tests/random_design.h"
+#include "common/testsupport/system_message.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -371,7 +372,7 @@ TEST(ObjExportTest, MaterialTextCellsInTurnAndRefusedNames) {
   tes::test::DiagnosticCapture said;
   EXPECT_FALSE(geometry.exportObj(dir.filePath("missing-folder"), "x.obj", ""));
   EXPECT_EQ(said.lines(), QStringList{"cannot write the OBJ file " + dir.filePath("missing-folder/x.obj") +
-                                      ": No such file or directory"});
+                                      ": " + tes::test::systemMessage(ENOENT)});
 }
 
 // A file the storage refuses is not left cut off; the warning names it and

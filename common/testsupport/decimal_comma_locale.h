@@ -1,0 +1,44 @@
+#pragma once
+// The C library's locale as Qt's application object sets it for a user whose
+// environment names de_DE.UTF-8, where numbers have a decimal comma, for as
+// long as the object lives (the test main has set numbers back to the C
+// form, as the programs do). Tests of code that must read and write the C
+// form whatever the locale run it under this.
+
+#include <clocale>
+#include <locale.h>
+#include <string>
+
+namespace tes::test {
+
+class DecimalCommaLocale {
+ public:
+  static constexpr const char* kName = "de_DE.UTF-8";
+  static constexpr const char* kMissing = "the locale de_DE.UTF-8 is not installed here ('./dev deps' makes it)";
+
+  DecimalCommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+    active_ = std::setlocale(LC_ALL, kName) != nullptr && std::string(std::localeconv()->decimal_point) == ",";
+    if (!active_) std::setlocale(LC_ALL, previous_.c_str());
+  }
+  DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+  DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+  ~DecimalCommaLocale() {
+    if (active_) std::setlocale(LC_ALL, previous_.c_str());
+  }
+
+  bool isActive() const { return active_; }
+
+  // Whether a program started with LANG and LC_ALL set to kName gets it.
+  static bool isInstalled() {
+    const locale_t locale = newlocale(LC_ALL_MASK, kName, static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    freelocale(locale);
+    return true;
+  }
+
+ private:
+  std::string previous_;
+  bool active_ = false;
+};
+
+}  // namespace tes::test
