@@ -111,7 +111,7 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
   settings.insert(QStringLiteral("DISPLAY"), display.name());
   settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
-  for (const long limit : {1L, 4L}) {
+  for (const long limit : {2L, 4L}) {
     SCOPED_TRACE("ulimit -u " + std::to_string(limit));
     const Tessura::test::LimitedRun run =
         Tessura::test::runAsUser(QStringLiteral(TES_NETWRIGHT), {}, settings, *user, limit, 30000);
