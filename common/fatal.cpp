@@ -1,6 +1,7 @@
 #include "common/fatal.h"
 
 #include "common/memory_reserve.h"
+#include "common/process_threads.h"
 #include "common/prompter.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 namespace tes {
 namespace {
@@ -26,6 +29,14 @@ void showFatalBox(const QString& title, const QString& message) {
   // Messages quote paths and names from files: never read as markup.
   box.plainText = true;
   Prompter::current().ask(box);
+}
+
+// A thread that could not be started: std::thread's error, or the text of
+// a pool that reports pthread_create's failure itself.
+bool isThreadStartFailure(const std::exception& failure) {
+  if (const auto* system = dynamic_cast<const std::system_error*>(&failure))
+    return system->code() == std::errc::resource_unavailable_try_again;
+  return std::string(failure.what()).find("pthread_create") != std::string::npos;
 }
 
 }  // namespace
@@ -47,6 +58,25 @@ void fatalExit(const QString& title, const QString& message, int exitCode) {
   // data limit) would hold the exit for ever, and nothing of a program that
   // cannot go on needs tearing down. at_quick_exit handlers still run.
   std::quick_exit(exitCode);
+}
+
+QString uncaughtFailureText(const QString& program, const std::exception& failure) {
+  QString text = program + QStringLiteral(" cannot go on: ") + QString::fromLocal8Bit(failure.what());
+  if (isThreadStartFailure(failure)) {
+    const ProcessLimit limit = processLimit();
+    text += limit.enforced ? QStringLiteral(" (no thread can be started past the user's process limit, ulimit -u %1)")
+                                 .arg(limit.limit)
+                           : QStringLiteral(" (no thread could be started)");
+  }
+  return text + QLatin1Char('.');
+}
+
+int execOrFatalExit(const QString& program) {
+  try {
+    return QCoreApplication::exec();
+  } catch (const std::exception& failure) {
+    fatalExit(uncaughtFailureText(program, failure), 1);
+  }
 }
 
 void reportFatalExitsInBoxes(const QString& defaultTitle) {

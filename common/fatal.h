@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include <exception>
 #include <functional>
 
 namespace tes {
@@ -27,5 +29,16 @@ void setFatalReporter(FatalReporter reporter);
 // in another thread shows its box in the application's thread and waits
 // for it there. Without an application object nothing is shown.
 void reportFatalExitsInBoxes(const QString& defaultTitle);
+
+// What a program says where an exception that nothing else caught ends it:
+// "<program> cannot go on: <the exception's text>.", and where a thread
+// could not be started (a library's thread pool), the user's process limit.
+QString uncaughtFailureText(const QString& program, const std::exception& failure);
+
+// The application's event loop (QCoreApplication::exec()) and its exit
+// code. An exception that reaches the loop ends the program through
+// fatalExit with uncaughtFailureText and exit code 1, instead of the
+// signal std::terminate would end it with.
+int execOrFatalExit(const QString& program);
 
 }  // namespace tes

@@ -46,7 +46,7 @@ ProcessMemory needOnCores(const NeedByCores& need, int usableCores) {
   return total;
 }
 
-ProcessMemory needOnUsableCores(const NeedByCores& need) { return needOnCores(need, usableCoreCount()); }
+ProcessMemory needOnUsableCores(const NeedByCores& need) { return needOnCores(need, parallelWidth()); }
 
 ProcessMemory heldMemory() {
   ProcessMemory held;
@@ -64,9 +64,16 @@ ProcessMemory heldMemory() {
   return held;
 }
 
-ProcessMemory memoryLimits() {
-  ProcessMemory limits;
+MemoryBounds memoryLimits() {
+  MemoryBounds limits;
   limits.resident = physicalMemoryBytes();
+  // Past its container's limit the kernel ends the process, whatever the
+  // machine has.
+  const ContainerMemory container = readContainerMemory();
+  if (container.isLimited() && container.room() < limits.resident) {
+    limits.resident = std::max(0.0, container.room());
+    limits.container = container;
+  }
   limits.addressSpace = processLimitBytes(RLIMIT_AS);
   limits.data = processLimitBytes(RLIMIT_DATA);
   return limits;
@@ -75,7 +82,7 @@ ProcessMemory memoryLimits() {
 std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
                               const std::string& beside) {
   const ProcessMemory held = heldMemory();
-  const ProcessMemory limits = memoryLimits();
+  const MemoryBounds limits = memoryLimits();
   ProcessMemory needed;
   needed.data = held.data + besideRun.data;
   needed.addressSpace = held.addressSpace + besideRun.addressSpace;
@@ -83,16 +90,19 @@ std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string&
   // In whole megabytes: rounded to a tenth of a gigabyte, a need just
   // above the limit would read as the limit itself.
   const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
-  const auto refusal = [&](double need, const char* what, double limit, const char* which) {
+  const auto wholeMegabytes = [](double bytes) { return std::to_string(std::llround(std::floor(bytes / 1e6))) + " MB"; };
+  const auto refusal = [&](double need, const char* what, double limit, const std::string& which) {
     return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what + beside +
-           ", more than the " + std::to_string(std::llround(std::floor(limit / 1e6))) + " MB " +
-           which + ".";
+           ", more than the " + wholeMegabytes(limit) + " " + which + ".";
   };
   if (needed.addressSpace >= limits.addressSpace)
     return refusal(needed.addressSpace, "address space", limits.addressSpace,
                    "that the process's address-space limit allows (ulimit -v)");
   if (needed.data >= limits.data)
     return refusal(needed.data, "data memory", limits.data, "that the process's data-size limit allows (ulimit -d)");
+  if (needed.resident >= limits.resident && limits.residentIsContainerLimit())
+    return refusal(needed.resident, "memory", limits.resident,
+                   "that the container's memory limit leaves (" + limits.container.source(wholeMegabytes) + ")");
   if (needed.resident >= limits.resident)
     return refusal(needed.resident, "memory", limits.resident, "of the machine's physical memory");
   setAside() = needed;
@@ -108,10 +118,10 @@ std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const 
   return 1;
 }
 
-ProcessMemory roomForRunByMeasure() {
-  const ProcessMemory limits = memoryLimits();
+MemoryBounds roomForRunByMeasure() {
+  const MemoryBounds limits = memoryLimits();
   const ProcessMemory& kept = setAside();
-  ProcessMemory room;
+  MemoryBounds room = limits;
   room.data = limits.data - kept.data;
   room.addressSpace = limits.addressSpace - kept.addressSpace;
   room.resident = limits.resident - kept.resident;

@@ -3,6 +3,8 @@
 // measures the limits count, and the room they leave for a run once a
 // program has said what it takes beside its run (Runwright's windows).
 
+#include "common/container_memory.h"
+
 #include <optional>
 #include <string>
 
@@ -33,15 +35,28 @@ struct NeedByCores {
 // The need on `usableCores` cores.
 ProcessMemory needOnCores(const NeedByCores& need, int usableCores);
 
-// The need on the cores this process may use (tes::usableCoreCount).
+// The need on the cores this process spreads its work over
+// (tes::parallelWidth: the cores it may use, fewer where the user's process
+// limit leaves room for fewer threads).
 ProcessMemory needOnUsableCores(const NeedByCores& need);
 
 // What the calling process holds now; zeros where /proc cannot be read.
 ProcessMemory heldMemory();
 
-// The machine's physical memory as `resident`, the process's address-space
-// and data-size limits (HUGE_VAL where none is set).
-ProcessMemory memoryLimits();
+// The bounds by each measure, and what sets the resident one.
+struct MemoryBounds : ProcessMemory {
+  // The container's memory limit where it leaves less than the machine's
+  // physical memory (then `resident` is what it leaves); not limited where
+  // the physical memory is the bound.
+  ContainerMemory container{};
+
+  bool residentIsContainerLimit() const { return container.isLimited(); }
+};
+
+// The machine's physical memory as `resident`, or what the memory limit of
+// the process's container leaves where that is less; the process's
+// address-space and data-size limits (HUGE_VAL where none is set).
+MemoryBounds memoryLimits();
 
 // Sets aside, for the rest of the process, what it holds now and
 // `besideRun` on top of it: from then on roomForRunByMeasure() leaves both out of
@@ -63,6 +78,6 @@ std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const 
 
 // The memory a run may take by each measure: each limit less what was set
 // aside against it (nothing before setAsideBesideRun).
-ProcessMemory roomForRunByMeasure();
+MemoryBounds roomForRunByMeasure();
 
 }  // namespace tes

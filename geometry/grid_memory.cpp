@@ -171,10 +171,10 @@ std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
          "(for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.";
 }
 
-ProcessMemory memoryRoom() {
+MemoryBounds memoryRoom() {
   const MemoryLimitSetting setting = memoryLimitSetting();
   if (setting.bytes <= 0) return roomForRunByMeasure();
-  ProcessMemory room;
+  MemoryBounds room;
   room.resident = setting.bytes;
   room.data = HUGE_VAL;
   room.addressSpace = HUGE_VAL;
@@ -182,7 +182,7 @@ ProcessMemory memoryRoom() {
 }
 
 double memoryBoundBytes() {
-  const ProcessMemory room = memoryRoom();
+  const MemoryBounds room = memoryRoom();
   return std::min({room.resident, room.addressSpace, room.data});
 }
 
@@ -197,8 +197,8 @@ std::string readableBytes(double bytes) {
 }
 
 std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate, double species,
-                              const ProcessMemory& room) {
-  const auto refusal = [&](double need, const char* what, double roomBytes, const char* whose) {
+                              const MemoryBounds& room) {
+  const auto refusal = [&](double need, const char* what, double roomBytes, const std::string& whose) {
     return "the grid of " + std::to_string(width) + " x " + std::to_string(length) + " x " + std::to_string(height) +
            " cubes" + (species > 0 ? " with " + std::to_string(static_cast<long long>(species)) + " species" : "") +
            " needs about " + readableBytes(need) + " of " + what + ", more than the " + readableBytes(roomBytes) +
@@ -214,6 +214,10 @@ std::string findMemoryProblem(int width, int length, int height, const GridMemor
     return refusal(estimate.data, "address space", room.addressSpace,
                    "that the process's address-space limit leaves this run (ulimit -v; the setting "
                    "TES_MEMORY_LIMIT_MB replaces the limits)");
+  if (estimate.bytes > room.resident && room.residentIsContainerLimit())
+    return refusal(estimate.bytes, "memory", room.resident,
+                   "that the container's memory limit leaves this run (" + room.container.source(readableBytes) +
+                       "; the setting TES_MEMORY_LIMIT_MB replaces the limits)");
   if (estimate.bytes > room.resident)
     return refusal(estimate.bytes, "memory", room.resident,
                    "this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)");

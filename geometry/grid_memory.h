@@ -128,7 +128,7 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 // TES_MEMORY_LIMIT_MB as its physical memory alone (no limit on data or
 // address space) when it is a positive number, otherwise roomForRunByMeasure
 // in process_memory.h.
-ProcessMemory memoryRoom();
+MemoryBounds memoryRoom();
 
 // The environment setting TES_MEMORY_LIMIT_MB as it is.
 struct MemoryLimitSetting {
@@ -148,9 +148,9 @@ std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting);
 // The memory a run may take, in bytes: the environment setting
 // TES_MEMORY_LIMIT_MB (in megabytes of 1,000,000 bytes, the unit the
 // messages name) when it is a positive number, otherwise the machine's
-// physical memory, lowered to the process's address-space or data-size
-// limit when one is set, each less what the program set aside beside its
-// run: the smallest of memoryRoom().
+// physical memory, lowered to what the container's memory limit leaves or to
+// the process's address-space or data-size limit when one is set, each less
+// what the program set aside beside its run: the smallest of memoryRoom().
 double memoryBoundBytes();
 
 // "12.3 GB", "512 MB", "2.0 kB": a byte count for messages, in units of
@@ -159,11 +159,13 @@ std::string readableBytes(double bytes);
 
 // Why the run cannot be held in `room`: its data estimate against the data
 // and address-space room, its resident estimate against the physical
-// memory: "the grid of W x L x H cubes [with N species] needs about X of
-// data memory, more than the Y that the process's data-size limit leaves
-// this run (ulimit -d; ...)", "... of memory, more than the Y this run may
-// use (...)"; empty when it fits.
+// memory or the container's limit: "the grid of W x L x H cubes [with N
+// species] needs about X of data memory, more than the Y that the process's
+// data-size limit leaves this run (ulimit -d; ...)", "... of memory, more
+// than the Y this run may use (...)", "... of memory, more than the Y that
+// the container's memory limit leaves this run (memory.max of the
+// process's cgroup: ...; ...)"; empty when it fits.
 std::string findMemoryProblem(int width, int length, int height, const GridMemoryEstimate& estimate,
-                              double species, const ProcessMemory& room);
+                              double species, const MemoryBounds& room);
 
 }  // namespace tes

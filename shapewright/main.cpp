@@ -4,6 +4,7 @@
 #include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/process_memory.h"
+#include "common/process_threads.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QApplication>
@@ -32,12 +33,25 @@ tes::ProcessMemory windowsMemory() {
   return tes::needOnUsableCores(need);
 }
 
+// Measured under Xvfb with the software GL driver (docs/limits.md): the
+// main thread, Qt's event reader and bus thread, the file dialog's reader,
+// the GL driver's shader cache writer; a thread of VTK's pool for each core
+// beyond the first; the driver's two render pools.
+tes::ThreadNeed windowThreads() {
+  tes::ThreadNeed need;
+  need.fixed = 5;
+  need.perCoreBeyondFirst = 1;
+  need.glDriverPools = true;
+  return need;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   tes::failWritesPastFileSizeLimit();
   // Before Qt starts a thread: under a limit too small for the windows, Qt,
   // VTK or the GL driver would crash or hang where nothing could say why.
+  if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(windowThreads(), "Shapewright")) return *refused;
   if (const std::optional<int> refused = tes::refuseStartWithoutRoom(windowsMemory(), "Shapewright", ""))
     return *refused;
   // The 3-D view needs its OpenGL format before the application exists.
@@ -52,7 +66,7 @@ int main(int argc, char** argv) {
   ShapewrightWidget window(nullptr);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":ShapewrightIcon")));
   window.show();
-  const int result = QApplication::exec();
+  const int result = tes::execOrFatalExit(QStringLiteral("Shapewright"));
   tes::Prompter::install(nullptr);
   return result;
 }

@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   // Before Qt starts a thread: under a limit too small for the windows, Qt
   // or the GL driver would hang or crash where nothing could say why.
+  if (const std::optional<int> refused = Tessura::fitThreadsToProcessLimit()) return *refused;
   if (const std::optional<int> refused = Tessura::setAsideMemoryBesideRun()) return *refused;
   // The application takes out the options Qt itself knows; argc counts the rest.
   QApplication app(argc, argv);

@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
+#include <stdexcept>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,41 @@ TEST(FatalExitDeathTest, TheProgramsShowTheMessageInACriticalBox) {
         QCoreApplication::exec();
       },
       testing::ExitedWithCode(4), "box critical \\[Program\\] from a worker \\(plain\\) in the application's thread");
+}
+
+// An exception that reaches the event loop (VTK's thread pool throws when
+// it cannot start a thread) ends the program with its text and exit code 1
+// in the box, not with the signal of std::terminate; a thread that could
+// not be started is named so, with the user's process limit where the
+// kernel holds the process to one.
+TEST(FatalExitDeathTest, AnExceptionThatReachesTheEventLoopEndsInTheBoxWithExitCodeOne) {
+  const char* const threadNote =
+      " \\((no thread could be started|no thread can be started past the user's process limit, ulimit -u [0-9]+)\\)";
+  const struct {
+    std::function<void()> fail;
+    std::string shown;  // a regular expression
+  } cases[] = {
+      {[] { throw std::runtime_error("pthread_create has failed: Resource temporarily unavailable"); },
+       std::string("box critical \\[Program\\] Shapewright cannot go on: pthread_create has failed: Resource "
+                   "temporarily unavailable") +
+           threadNote + "\\. \\(plain\\)"},
+      {[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
+       std::string("box critical \\[Program\\] Shapewright cannot go on: thread: Resource temporarily "
+                   "unavailable") +
+           threadNote + "\\. \\(plain\\)"},
+      {[] { throw std::logic_error("a state the window cannot show"); },
+       "box critical \\[Program\\] Shapewright cannot go on: a state the window cannot show\\. \\(plain\\)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          PrintingPrompter prompter;
+          tes::reportFatalExitsInBoxes(QStringLiteral("Program"));
+          QTimer::singleShot(0, c.fail);
+          tes::execOrFatalExit(QStringLiteral("Shapewright"));
+        },
+        testing::ExitedWithCode(1), c.shown);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,15 @@
 // mappings) is set between fork and exec, so it holds from the child's first
 // allocation on, libraries' start-up included, as `ulimit -d` would. A child
 // that has not ended within the guard time is killed and reported as hung.
+// Children held to a process limit (ulimit -u) run as a user of their own:
+// the kernel counts every process of the user against it, and holds root to
+// none. Children in a container see a memory limit on their cgroup, in a
+// mount namespace of their own.
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,12 +21,21 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace Tessura::test {
 
@@ -83,6 +99,47 @@ struct LimitedRun {
   QString errors;  // standard error
 };
 
+// Where the kernel keeps the memory limit of the calling process's cgroup:
+// the mount point of its memory hierarchy (v1's memory controller, or v2),
+// the cgroup's path below it and the limit file's name. Only for a
+// hierarchy mounted whole (its root at the mount point).
+struct MemoryCgroupPlace {
+  std::string mountPoint;
+  std::string cgroup;
+  std::string limitFile;
+};
+
+inline std::optional<MemoryCgroupPlace> ownMemoryCgroupPlace() {
+  std::ifstream cgroups("/proc/self/cgroup");
+  std::string line;
+  std::optional<MemoryCgroupPlace> v1, v2;
+  while (std::getline(cgroups, line)) {
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    if (controllers.find(",memory,") != std::string::npos) v1 = MemoryCgroupPlace{"", line.substr(second + 1), "memory.limit_in_bytes"};
+    else if (line.rfind("0::", 0) == 0) v2 = MemoryCgroupPlace{"", line.substr(second + 1), "memory.max"};
+  }
+  std::optional<MemoryCgroupPlace> place = v1 ? v1 : v2;
+  if (!place) return std::nullopt;
+  std::ifstream mounts("/proc/self/mountinfo");
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint, word, type, source, options;
+    fields >> id >> parent >> device >> root >> mountPoint;
+    while (fields >> word && word != "-") {
+    }
+    fields >> type >> source >> options;
+    const bool memory = v1 ? type == "cgroup" && ("," + options + ",").find(",memory,") != std::string::npos
+                           : type == "cgroup2";
+    if (!memory || root != "/" || mountPoint.find('\\') != std::string::npos) continue;
+    place->mountPoint = mountPoint;
+    return place;
+  }
+  return std::nullopt;
+}
+
 class DataLimitedProcess : public QProcess {
  public:
   // No limit when limitKb is 0. `resource` is the limit's kind: RLIMIT_AS
@@ -90,6 +147,35 @@ class DataLimitedProcess : public QProcess {
   // the size of the files written, as `ulimit -f` does.
   explicit DataLimitedProcess(long limitKb, int resource = RLIMIT_DATA)
       : limitBytes_(static_cast<rlim_t>(limitKb) * 1024), resource_(resource) {}
+
+  // The child runs as `user` (and its group of the same number), held to a
+  // limit of `processLimit` processes and threads of that user as `ulimit
+  // -u` sets it (none when 0). Only root may start it so; a child that
+  // cannot become the user ends with exit code 127 before exec.
+  void runAsUser(uid_t user, long processLimit) {
+    user_ = user;
+    processLimit_ = static_cast<rlim_t>(processLimit);
+  }
+
+  // The child runs in a mount namespace of its own in which the memory
+  // limit of its cgroup reads `limitBytes`: a tmpfs over the hierarchy's
+  // mount point holds the cgroup's folders and the limit file, as a
+  // container's would. Only root may start it so; a child that cannot ends
+  // with exit code 126 before exec.
+  void inContainerWithMemoryLimit(const MemoryCgroupPlace& place, long long limitBytes) {
+    containerMountPoint_ = place.mountPoint;
+    containerFolders_.clear();
+    std::string folder = place.mountPoint;
+    std::istringstream parts(place.cgroup);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+      if (part.empty()) continue;
+      folder += "/" + part;
+      containerFolders_.push_back(folder);
+    }
+    containerLimitFile_ = folder + "/" + place.limitFile;
+    containerLimitText_ = std::to_string(limitBytes) + "\n";
+  }
 
   // The child may run on one core only (the first the caller may use), as
   // `taskset` would have it: what a program takes by its cores is then the
@@ -115,9 +201,17 @@ class DataLimitedProcess : public QProcess {
     // SIGXFSZ itself to outlive a file-size limit.
     signal(SIGXFSZ, SIG_DFL);
     if (pinned_) sched_setaffinity(0, sizeof oneCore_, &oneCore_);
-    if (limitBytes_ == 0) return;
-    const rlimit limit{limitBytes_, limitBytes_};
-    setrlimit(resource_, &limit);
+    if (!containerMountPoint_.empty() && !enterContainer()) _exit(126);
+    if (limitBytes_ != 0) {
+      const rlimit limit{limitBytes_, limitBytes_};
+      setrlimit(resource_, &limit);
+    }
+    if (!user_) return;
+    if (processLimit_ != 0) {
+      const rlimit processes{processLimit_, processLimit_};
+      setrlimit(RLIMIT_NPROC, &processes);
+    }
+    if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(*user_)) != 0 || setuid(*user_) != 0) _exit(127);
   }
 
  private:
@@ -125,25 +219,119 @@ class DataLimitedProcess : public QProcess {
   int resource_;
   bool pinned_ = false;
   cpu_set_t oneCore_{};
+  std::optional<uid_t> user_;
+  rlim_t processLimit_ = 0;
+  std::string containerMountPoint_;
+  std::vector<std::string> containerFolders_;
+  std::string containerLimitFile_;
+  std::string containerLimitText_;
+
+  // Between fork and exec: system calls only.
+  bool enterContainer() {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", containerMountPoint_.c_str(), "tmpfs", 0, nullptr) != 0)
+      return false;
+    for (const std::string& folder : containerFolders_)
+      if (mkdir(folder.c_str(), 0755) != 0) return false;
+    const int file = ::open(containerLimitFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) return false;
+    const bool written = ::write(file, containerLimitText_.data(), containerLimitText_.size()) ==
+                         static_cast<ssize_t>(containerLimitText_.size());
+    return ::close(file) == 0 && written;
+  }
 };
 
-// Runs the program with the settings added to (or, null, taken from) the environment and the
-// limit of that kind (kB; 0 for none); waits at most guardMs. With `peaks`,
-// reads the child's memory while it runs; with `oneCore`, runs it on one core.
-inline LimitedRun runLimited(const QString& program, const QStringList& arguments,
-                             const QMap<QString, QString>& settings, int resource, long limitKb,
-                             int guardMs = 60000, MemoryPeaks* peaks = nullptr, bool oneCore = false) {
-  DataLimitedProcess process(limitKb, resource);
-  if (oneCore) process.runOnOneCore();
+// A user number for a child of the tests' own: no account has it and no
+// process runs as it, so that a process limit counts only the child's
+// processes, not those of other tests running beside it. Empty where the
+// test cannot start a child as another user (it does not run as root).
+inline std::optional<uid_t> unusedUserId() {
+  if (geteuid() != 0) return std::nullopt;
+  const auto inUse = [](uid_t user) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      struct stat status {};
+      if (stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &status) == 0 && status.st_uid == user)
+        return true;
+    }
+    return false;
+  };
+  // Far above the numbers of accounts, one range per test process.
+  const uid_t first = 3000000000u + static_cast<uid_t>(getpid() % 100000) * 16;
+  for (uid_t user = first; user < first + 16; ++user)
+    if (getpwuid(user) == nullptr && getgrgid(static_cast<gid_t>(user)) == nullptr && !inUse(user)) return user;
+  return std::nullopt;
+}
+
+// Whether every folder above `path` lets other users pass.
+inline bool othersCanPassTo(const QString& path) {
+  for (QString above = QFileInfo(path).absolutePath(); !QDir(above).isRoot(); above = QFileInfo(above).absolutePath())
+    if (!(QFile::permissions(above) & QFileDevice::ExeOther)) return false;
+  return true;
+}
+
+// Folders a child running as `user` may write, in `folder` (a folder to be
+// made in the test's temporary folder, which is made passable for it): its
+// home, its temporary folder and its runtime folder, and the settings that
+// name them; none where the folder cannot be made so.
+inline QMap<QString, QString> foldersOfUser(const QString& folder, uid_t user) {
+  const auto own = [user](const QString& path) {
+    return chown(QFile::encodeName(path).constData(), user, static_cast<gid_t>(user)) == 0;
+  };
+  // The test's own temporary folder may be passed (not read) by the user;
+  // the folders above it are not the test's to change.
+  const QString temporary = QDir::tempPath();
+  if (!QFileInfo(folder).absoluteFilePath().startsWith(temporary + QLatin1Char('/')) || !othersCanPassTo(temporary))
+    return {};
+  for (QString above = QFileInfo(folder).absolutePath(); above.startsWith(temporary);
+       above = QFileInfo(above).absolutePath()) {
+    const QFileDevice::Permissions permissions = QFile::permissions(above);
+    if (!(permissions & QFileDevice::ExeOther)) QFile::setPermissions(above, permissions | QFileDevice::ExeOther);
+  }
+  QMap<QString, QString> settings;
+  if (!QDir().mkpath(folder) || !own(folder)) return settings;
+  for (const char* name : {"home", "tmp", "runtime"}) {
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    if (!QDir().mkpath(path) || !own(path) ||
+        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+      return {};
+  }
+  settings.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+  settings.insert(QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp"));
+  settings.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
+  settings.insert(QStringLiteral("XDG_CONFIG_HOME"), QString());
+  settings.insert(QStringLiteral("XDG_CACHE_HOME"), QString());
+  return settings;
+}
+
+// A copy of the file in `folder` that `user` owns; its path, empty when it
+// cannot be made.
+inline QString copyForUser(const QString& file, const QString& folder, uid_t user) {
+  const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+  if (!QFile::copy(file, copy) ||
+      chown(QFile::encodeName(copy).constData(), user, static_cast<gid_t>(user)) != 0)
+    return QString();
+  return copy;
+}
+
+// Starts the program in `process` with the settings added to (or, null,
+// taken from) the environment; waits at most guardMs. With `peaks`, reads
+// the child's memory while it runs.
+// The test's environment with the settings added to it, or, where a
+// setting's value is null, taken from it.
+inline QProcessEnvironment environmentWith(const QMap<QString, QString>& settings) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (auto it = settings.begin(); it != settings.end(); ++it) {
-    // A null value takes the setting away.
     if (it.value().isNull())
       environment.remove(it.key());
     else
       environment.insert(it.key(), it.value());
   }
-  process.setProcessEnvironment(environment);
+  return environment;
+}
+
+inline LimitedRun runStarted(DataLimitedProcess& process, const QString& program, const QStringList& arguments,
+                             const QMap<QString, QString>& settings, int guardMs, MemoryPeaks* peaks) {
+  process.setProcessEnvironment(environmentWith(settings));
   process.start(program, arguments);
   LimitedRun run;
   bool finished = false;
@@ -165,6 +353,57 @@ inline LimitedRun runLimited(const QString& program, const QStringList& argument
   run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
   run.errors = QString::fromLocal8Bit(process.readAllStandardError());
   return run;
+}
+
+// Runs the program with the settings added to (or, null, taken from) the environment and the
+// limit of that kind (kB; 0 for none); waits at most guardMs. With `peaks`,
+// reads the child's memory while it runs; with `oneCore`, runs it on one core.
+inline LimitedRun runLimited(const QString& program, const QStringList& arguments,
+                             const QMap<QString, QString>& settings, int resource, long limitKb,
+                             int guardMs = 60000, MemoryPeaks* peaks = nullptr, bool oneCore = false) {
+  DataLimitedProcess process(limitKb, resource);
+  if (oneCore) process.runOnOneCore();
+  return runStarted(process, program, arguments, settings, guardMs, peaks);
+}
+
+// A run in a container (runInContainer), or why there can be none here.
+struct ContainerRun {
+  QString skipReason;  // empty where the child ran in the container
+  std::string limitFile;  // "memory.max" or "memory.limit_in_bytes"
+  LimitedRun run;
+};
+
+// The same in a container whose memory limit on the child's cgroup is
+// `limitBytes` (see DataLimitedProcess::inContainerWithMemoryLimit); a
+// reason to skip where the test cannot make one (not root, no memory
+// hierarchy mounted whole, no mount namespace of the child's own).
+inline ContainerRun runInContainer(const QString& program, const QStringList& arguments,
+                                   const QMap<QString, QString>& settings, long long limitBytes, int guardMs = 60000) {
+  ContainerRun result;
+  const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
+  if (geteuid() != 0)
+    result.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
+                                       "needs root");
+  else if (!place)
+    result.skipReason = QStringLiteral("no cgroup memory hierarchy mounted whole");
+  if (!place) return result;
+  result.limitFile = place->limitFile;
+  DataLimitedProcess process(0);
+  process.inContainerWithMemoryLimit(*place, limitBytes);
+  result.run = runStarted(process, program, arguments, settings, guardMs, nullptr);
+  if (result.run.ended && result.run.exitCode == 126)
+    result.skipReason = QStringLiteral("no mount namespace of the child's own");
+  return result;
+}
+
+// The same as `user` under a limit of `processLimit` processes and threads
+// of that user (ulimit -u).
+inline LimitedRun runAsUser(const QString& program, const QStringList& arguments,
+                            const QMap<QString, QString>& settings, uid_t user, long processLimit,
+                            int guardMs = 60000) {
+  DataLimitedProcess process(0);
+  process.runAsUser(user, processLimit);
+  return runStarted(process, program, arguments, settings, guardMs, nullptr);
 }
 
 // The same with a data limit.

@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/process_memory.h"
+#include "common/process_threads.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
@@ -30,6 +31,15 @@ tes::ProcessMemory editorMemory() {
   return need;
 }
 
+// Measured under Xvfb (docs/limits.md): the main thread, Qt's event reader
+// and bus thread, the file dialog's reader and the export's thread; none
+// by the cores. Without the reader the file dialog lists no files.
+tes::ThreadNeed editorThreads() {
+  tes::ThreadNeed need;
+  need.fixed = 5;
+  return need;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +48,7 @@ int main(int argc, char** argv) {
   tes::failWritesPastFileSizeLimit();
   // Before Qt starts a thread: under a limit too small for the window, Qt
   // or the GL driver would hang or abort where nothing could say why.
+  if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(editorThreads(), "Netwright")) return *refused;
   if (const std::optional<int> refused = tes::refuseStartWithoutRoom(editorMemory(), "Netwright", ""))
     return *refused;
   QApplication app(argc, argv);
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
   // The model data the editor cannot go on from is named in a box.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Modeler"));
   Tes::init();
-  const int result = QApplication::exec();
+  const int result = tes::execOrFatalExit(QStringLiteral("Netwright"));
   tes::Prompter::install(nullptr);
   return result;
 }

@@ -1,6 +1,7 @@
 // Netwright as a user starts it: the program on a virtual display of the
 // test's own, driven with keys, under a file-size limit as `ulimit -f` sets
-// it.
+// it, under memory and process limits, and in a container with a memory
+// limit.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
@@ -88,6 +89,72 @@ TEST(NetwrightProgram, UnderAMemoryLimitTooSmallForItsWindowItRefusesAtOnceAndAb
         Tessura::test::runLimited(QStringLiteral(TES_NETWRIGHT), {}, offscreen, resource, limitKb, 4000);
     EXPECT_FALSE(run.ended) << "exit " << run.exitCode << ": " << run.errors.toStdString();
   }
+}
+
+// Under the user's process limit (ulimit -u) the editor's window came with
+// too few threads for its file dialog's reader, whose list then stayed
+// empty, and for the export's thread, whose end would never come. It
+// refuses at once instead, naming the limit; with its five threads it
+// starts and its dialogs come. The limit counts every process of the user,
+// so the program runs as a user of the test's own, which needs root.
+TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAndAtItsNeedItStarts) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
+                             "user of its own, which needs root";
+  OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = Tessura::test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  if (settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_NETWRIGHT)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+  for (const long limit : {2L, 4L}) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(limit));
+    const Tessura::test::LimitedRun run =
+        Tessura::test::runAsUser(QStringLiteral(TES_NETWRIGHT), {}, settings, *user, limit, 30000);
+    ASSERT_TRUE(run.ended) << "still running after 30 s";
+    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors.toStdString(), "Not enough processes: Netwright needs 5 threads, more than the " +
+                                            std::to_string(limit) + " that the user's process limit leaves it (ulimit -u " +
+                                            std::to_string(limit) + ").\n");
+  }
+
+  Tessura::test::DataLimitedProcess program(0);
+  program.runAsUser(*user, 5);
+  program.setProcessEnvironment(Tessura::test::environmentWith(settings));
+  program.start(QStringLiteral(TES_NETWRIGHT), QStringList());
+  ASSERT_TRUE(program.waitForStarted());
+  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+  ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+  display.xdotool({"windowfocus", "--sync", window});
+  display.xdotool({"key", "ctrl+o"});
+  EXPECT_FALSE(display.waitForWindow(QStringLiteral("Open File")).isEmpty());
+  display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/netwright_under_process_limit.png"));
+  EXPECT_FALSE(program.waitForFinished(500)) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+  program.kill();
+  program.waitForFinished();
+}
+
+// Past a container's memory limit the kernel ends the process without a
+// word; a limit too small for the editor's window is counted as physical memory is:
+// the program refuses at once, naming it.
+TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
+  const Tessura::test::ContainerRun contained = Tessura::test::runInContainer(
+      QStringLiteral(TES_NETWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 100000000LL, 30000);
+  if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
+  const Tessura::test::LimitedRun& run = contained.run;
+  ASSERT_TRUE(run.ended) << "still running after 30 s";
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, 1);
+  const QRegularExpression refusal(QRegularExpression::anchoredPattern(
+      QStringLiteral("Not enough memory: Netwright needs about \\d+ MB of memory, more than the 100 MB that the "
+                     "container's memory limit leaves \\(%1 of the process's cgroup: 100 MB\\)\\.\n")
+          .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
+  EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The real Shapewright under data and address-space limits, as `ulimit -d`
-// and `ulimit -v` set them, on a real display with the system's GL driver
+// and `ulimit -v` set them, and under the user's process limit (`ulimit
+// -u`), on a real display with the system's GL driver
 // (Xvfb), driven with xdotool: a design of two cells loaded through the
 // program's own file dialog and drawn. Without a display these tests are
 // skipped.
 #include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTest>
@@ -26,8 +29,17 @@ constexpr long kMB = 1000 * 1000 / 1024;  // kB in a megabyte of the messages
 constexpr char kTwoCells[] = TES_TEST_SOURCE_DIR "/../../examples/two_cells.geo";
 
 // Runs xdotool; its standard output, empty when it failed or took too long.
-QString xdotool(const QStringList& arguments, int timeoutMs = 20000) {
+// On `display` (":<number>"), or on the test's own where it is empty.
+void onDisplay(QProcess& process, const QString& display) {
+  if (display.isEmpty()) return;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  process.setProcessEnvironment(environment);
+}
+
+QString xdotool(const QStringList& arguments, int timeoutMs = 20000, const QString& display = QString()) {
   QProcess tool;
+  onDisplay(tool, display);
   tool.start(QStringLiteral("xdotool"), arguments);
   if (!tool.waitForFinished(timeoutMs)) {
     tool.kill();
@@ -50,8 +62,9 @@ QPoint loadButtonInWindow() {
 
 // The share of the middle of the 3-D view (the window's right part) that
 // is drawn in other colours than its background, as the screen shows it.
-double drawnShareOfView(const QString& windowId, const QString& screenshot) {
+double drawnShareOfView(const QString& windowId, const QString& screenshot, const QString& display) {
   QProcess grab;
+  onDisplay(grab, display);
   grab.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, screenshot});
   if (!grab.waitForFinished(20000) || grab.exitCode() != 0) return 0;
   const QImage image(screenshot);
@@ -75,13 +88,33 @@ struct Session {
   Tessura::test::LimitedRun run;
 };
 
-Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot) {
+// The program as a user of the test's own, held to a limit on that user's
+// processes and threads (ulimit -u), with folders it may write.
+struct AsUser {
+  uid_t user = 0;
+  long processLimit = 0;
+  QMap<QString, QString> settings;  // null values are taken away
+  QString folder;  // its own, where it starts and the design lies
+  QString design;  // the design's file name there
+};
+
+Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
+                     const AsUser* asUser = nullptr) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   // The program's own file dialog, which xdotool can type into.
-  environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+  QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}};
+  if (asUser != nullptr) {
+    process.runAsUser(asUser->user, asUser->processLimit);
+    settings.insert(asUser->settings);
+    // The file dialog opens there: a short name to type, in a folder the
+    // user may list.
+    process.setWorkingDirectory(asUser->folder);
+  }
+  const QProcessEnvironment environment = Tessura::test::environmentWith(settings);
+  const QString design = asUser != nullptr ? asUser->design : QString::fromLatin1(kTwoCells);
+  // The user's own display, where it has one.
+  const QString display = asUser != nullptr ? asUser->settings.value(QStringLiteral("DISPLAY")) : QString();
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringList());
   if (!process.waitForStarted()) return session;
@@ -100,36 +133,54 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   waited.start();
   while (window.isEmpty() && !process.waitForFinished(200) && waited.elapsed() < 30000)
     window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                      QStringLiteral("--name"), QStringLiteral("Shapewright")})
+                      QStringLiteral("--name"), QStringLiteral("Shapewright")}, 20000, display)
                  .section(QLatin1Char('\n'), 0, 0);
   session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
   if (session.windowShown) {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(loadButton.x()),
-             QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")});
+             QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")}, 20000, display);
     const QString dialog =
         xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")});
+                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")}, 20000, display);
     if (!dialog.isEmpty()) {
       // Loaded and drawn: the view has its cells, and the program is still
-      // there. On a loaded machine the dialog may show before its field takes
-      // keys, and the drawing takes its time: the name is typed again (over
-      // what is there) when nothing was drawn after 20 s, three times at most.
+      // there. On a loaded machine the drawing takes its time: looked at
+      // again until the cells are there or half a minute has passed. Keys
+      // that come while the dialog is still setting itself up are lost
+      // there: the name is typed again, over what the field holds, while
+      // the dialog is still there.
+      session.loaded = !process.waitForFinished(500);
       QElapsedTimer drawing;
-      for (int attempt = 0; attempt < 3 && session.drawnShare <= 0.15; ++attempt) {
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("ctrl+a")});
-        xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
-                 QStringLiteral("5"), QString::fromLatin1(kTwoCells)});
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
-        session.loaded = !process.waitForFinished(1000);
-        drawing.start();
-        while (session.loaded) {
-          session.drawnShare = drawnShareOfView(window, screenshot);
-          if (session.drawnShare > 0.15 || drawing.elapsed() > 20000) break;
-          session.loaded = !process.waitForFinished(1000);
+      drawing.start();
+      while (session.loaded) {
+        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                      QStringLiteral("--name"), QStringLiteral("Load geometry")},
+                     20000, display)
+                 .isEmpty()) {
+          xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("ctrl+a"),
+                   QStringLiteral("BackSpace")},
+                  20000, display);
+          xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
+                   QStringLiteral("5"), design},
+                  20000, display);
+          xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")}, 20000,
+                  display);
         }
+        session.loaded = !process.waitForFinished(1000);
         if (!session.loaded) break;
+        session.drawnShare = drawnShareOfView(window, screenshot, display);
+        if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
       }
     }
+  }
+  // Where the design was not drawn, the whole display shows why (a dialog
+  // still open, a box).
+  if (session.windowShown && session.drawnShare <= 0.15) {
+    QProcess grab;
+    onDisplay(grab, display);
+    grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                          QString(screenshot).replace(QStringLiteral(".png"), QStringLiteral("_display.png"))});
+    grab.waitForFinished(20000);
   }
   const bool endedByItself = process.state() == QProcess::NotRunning || process.waitForFinished(2000);
   if (!endedByItself) {
@@ -207,6 +258,62 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
     EXPECT_TRUE(limited.windowShown) << errors;
     EXPECT_TRUE(limited.loaded) << errors;
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn";
+    EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
+  }
+}
+
+// Under `ulimit -u` 12 as an ordinary user Shapewright ended in SIGABRT at
+// its first drawing (VTK's thread pool threw "pthread_create has failed"
+// where nothing caught it). Now it draws the design with the threads it
+// can get, its work spread over fewer cores, and below the threads of one
+// core it refuses before any window, naming the limit. The limit counts
+// every process of the user, so the program runs as a user of the test's
+// own, which needs root.
+TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartNamingTheLimit) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
+                             "user of its own, which needs root";
+  // A display of its own: the clicks of other tests' programs on the
+  // shared one would meet its window.
+  tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.filePath(QStringLiteral("user"));
+  AsUser asUser;
+  asUser.user = *user;
+  asUser.settings = Tessura::test::foldersOfUser(folder, *user);
+  if (asUser.settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  asUser.settings.insert(QStringLiteral("DISPLAY"), display.name());
+  asUser.settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
+  asUser.settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  asUser.folder = folder;
+  ASSERT_FALSE(Tessura::test::copyForUser(QString::fromLatin1(kTwoCells), folder, *user).isEmpty());
+  asUser.design = QStringLiteral("two_cells.geo");
+  const QPoint loadButton = loadButtonInWindow();
+  ASSERT_FALSE(loadButton.isNull());
+  const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_process_limit_%1.png");
+
+  for (const long limit : {4L, 5L, 12L, 24L}) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(limit));
+    asUser.processLimit = limit;
+    const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), &asUser);
+    const std::string errors = limited.run.errors.toStdString();
+    if (limit < 5) {
+      ASSERT_TRUE(limited.run.ended);
+      EXPECT_FALSE(limited.run.crashed) << errors;
+      EXPECT_EQ(limited.run.exitCode, 1) << errors;
+      EXPECT_FALSE(limited.windowShown);
+      EXPECT_EQ(errors, "Not enough processes: Shapewright needs 5 threads, more than the " + std::to_string(limit) +
+                            " that the user's process limit leaves it (ulimit -u " + std::to_string(limit) + ").\n");
+      continue;
+    }
+    EXPECT_TRUE(limited.windowShown) << errors;
+    EXPECT_TRUE(limited.loaded) << errors;
+    EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn: " << errors;
     EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
   }
 }

@@ -1,11 +1,13 @@
 // Shapewright as a user starts it: the program on a virtual display of the
 // test's own, driven with keys and clicks, under a file-size limit as
-// `ulimit -f` sets it. A box's text cannot be read from outside: its title,
-// the program's diagnostic (the reason the box names) and a screenshot in
-// the build folder show it.
+// `ulimit -f` sets it, and in a container with a memory limit. A box's text
+// cannot be read from outside: its title, the program's diagnostic (the
+// reason the box names) and a screenshot in the build folder show it.
+#include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 #include "common/testsupport/system_message.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -58,6 +60,24 @@ TEST(ShapewrightProgram, UnderAFileSizeLimitASaveFailsInItsBoxAndTheDesignerStay
   EXPECT_TRUE(display.waitForWindow(QStringLiteral("Saving failed"), 2000).isEmpty());
   EXPECT_EQ(program.howItEnded().toStdString(), "running");
   EXPECT_FALSE(display.waitForWindow(QStringLiteral("shapewright"), 5000).isEmpty());
+}
+
+// Past a container's memory limit the kernel ends the process without a
+// word; a limit too small for the designer's window and its 3-D view is counted as physical memory is:
+// the program refuses at once, naming it.
+TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
+  const Tessura::test::ContainerRun contained = Tessura::test::runInContainer(
+      QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 150000000LL, 30000);
+  if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
+  const Tessura::test::LimitedRun& run = contained.run;
+  ASSERT_TRUE(run.ended) << "still running after 30 s";
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, 1);
+  const QRegularExpression refusal(QRegularExpression::anchoredPattern(
+      QStringLiteral("Not enough memory: Shapewright needs about \\d+ MB of memory, more than the 150 MB that the "
+                     "container's memory limit leaves \\(%1 of the process's cgroup: 150 MB\\)\\.\n")
+          .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
+  EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ std::atomic<unsigned> workerLimit{0};
 
 unsigned workerCount(std::size_t parts) {
   const unsigned limit = workerLimit.load();
-  // The cores this process may run on, not all the machine has: threads
-  // beyond those only queue for the same cores.
-  const unsigned workers = limit != 0 ? limit : static_cast<unsigned>(tes::usableCoreCount());
+  // The cores this process may run on, not all the machine has (threads
+  // beyond those only queue for the same cores), fewer where the user's
+  // process limit leaves room for fewer threads.
+  const unsigned workers = limit != 0 ? limit : static_cast<unsigned>(tes::parallelWidth());
   return static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(parts, 1)));
 }
 

@@ -19,9 +19,9 @@ std::atomic<int> threadLimitSetting{0};
 constexpr int kPiecesPerThread = 3;
 
 int defaultThreadLimit() {
-  // The cores this process may run on; taken once, as short vectors ask at
-  // every pass.
-  static const int limit = std::clamp(tes::usableCoreCount(), 1, kDefaultThreadLimit);
+  // The cores this process may run on (fewer under a tight process limit);
+  // taken once, as short vectors ask at every pass.
+  static const int limit = std::clamp(tes::parallelWidth(), 1, kDefaultThreadLimit);
   return limit;
 }
 

@@ -195,6 +195,23 @@ tes::ProcessMemory windowsBesideRun() {
   return tes::needOnUsableCores(need);
 }
 
+// Measured under Xvfb with the software GL driver (docs/limits.md): the
+// main thread, Qt's event reader and bus thread, the simulation thread, the
+// file dialog's reader and the GL driver's shader cache writer; for each
+// core beyond the first a thread of VTK's pool, of the integrator's team
+// and of the grid's parallel work; the driver's two render pools.
+tes::ThreadNeed windowsAndRunThreads() {
+  tes::ThreadNeed need;
+  need.fixed = 6;
+  need.perCoreBeyondFirst = 3;
+  need.glDriverPools = true;
+  return need;
+}
+
+std::optional<int> fitThreadsToProcessLimit() {
+  return tes::fitThreadsToProcessLimit(windowsAndRunThreads(), "Runwright");
+}
+
 std::optional<int> setAsideMemoryBesideRun() {
   const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
   const std::string refusedSetting = tes::memoryLimitSettingRefusal(setting);
@@ -359,10 +376,14 @@ int runRunwright(int argc) {
   const QString outOfMemoryBuilding = outOfMemoryWhileBuilding().message;
   const QString outOfMemoryRunning = outOfMemoryWhileRunning().message;
   RunwrightSession session;
+  // A library whose thread pool could not start a thread throws where
+  // nothing else catches it: a message and exit code 1, not a signal.
   try {
     if (const std::optional<int> early = prepareSession(argc, session)) return *early;
   } catch (const std::bad_alloc&) {
     tes::fatalExit(outOfMemoryBuilding, 1);
+  } catch (const std::exception& failure) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
   }
   session.window->show();
   int result = 0;
@@ -370,6 +391,8 @@ int runRunwright(int argc) {
     result = QApplication::exec();
   } catch (const std::bad_alloc&) {
     tes::fatalExit(outOfMemoryRunning, 1);
+  } catch (const std::exception& failure) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
   }
   session.window.reset();
   return result;

@@ -7,6 +7,7 @@
 
 #include "geometry/compartment.h"
 #include "common/process_memory.h"
+#include "common/process_threads.h"
 #include "tesSimulator/simulation/tes_description.h"
 
 #include <QMutex>
@@ -51,6 +52,17 @@ struct RunwrightSession {
 // What the program takes beside its run on this machine: Qt, the windows,
 // the 3-D view with the GL driver, their threads (measured; see the .cpp).
 tes::ProcessMemory windowsBesideRun();
+
+// The threads the program starts with its windows shown and a run going,
+// by the cores it spreads its work over (measured; see the .cpp).
+tes::ThreadNeed windowsAndRunThreads();
+
+// Fits the program's threads to the user's process limit (ulimit -u) before
+// Qt starts one: fewer cores for its parallel work, the GL driver's and
+// VTK's threads where that is enough; where not even one core's threads fit,
+// says so on standard error and returns the exit code, 1. Called before
+// setAsideMemoryBesideRun, whose need follows the cores kept.
+std::optional<int> fitThreadsToProcessLimit();
 
 // Sets aside what the program takes beside its run (its windows, Qt, the
 // 3-D view's GL driver and their threads) on top of what it holds already,

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     const tes::ProcessMemory held = tes::heldMemory();
     std::printf("held start %.0f %.0f %.0f\n", held.data / 1024, held.addressSpace / 1024, held.resident / 1024);
   }
+  if (const std::optional<int> refused = Tessura::fitThreadsToProcessLimit()) return *refused;
   if (const std::optional<int> refused = Tessura::setAsideMemoryBesideRun()) return *refused;
   QApplication app(argc, argv);
   Tessura::prepareApplication();

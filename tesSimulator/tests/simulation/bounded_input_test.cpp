@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -205,12 +206,28 @@ TEST(BoundedDescriptions, GridsAboveTheMemoryBoundAreRefusedBeforeTheyAreBuilt) 
   ASSERT_TRUE(huge.build.failure);
   // Refused for its cubes alone, before its cells are looked at.
   const std::string estimate = tes::readableBytes(tes::estimateBoxMemory(1200, 1200, 1200).bytes);
-  EXPECT_EQ(failureOf(huge).rfind("Cannot build the run: the grid of 1200 x 1200 x 1200 cubes needs about " +
-                                      estimate + " of memory, more than the " + tes::readableBytes(tes::memoryBoundBytes()) +
-                                      " this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)",
-                                  0),
-            0u)
-      << failureOf(huge);
+  const std::string needs =
+      "Cannot build the run: the grid of 1200 x 1200 x 1200 cubes needs about " + estimate + " of memory, more than the ";
+  const tes::MemoryBounds room = tes::memoryRoom();
+  if (!room.residentIsContainerLimit()) {
+    EXPECT_EQ(failureOf(huge).rfind(needs + tes::readableBytes(tes::memoryBoundBytes()) +
+                                        " this run may use (the setting TES_MEMORY_LIMIT_MB raises the bound)",
+                                    0),
+              0u)
+        << failureOf(huge);
+  } else {
+    // In a container whose memory limit is below the machine's memory, that
+    // limit is the bound, and named; what the container's other processes
+    // hold, and so the bound, changes from one reading to the next.
+    const std::string limit = tes::readableBytes(room.container.limit);
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString::fromStdString(needs)) +
+        QStringLiteral("[0-9.]+ [kMGTPE]?B that the container's memory limit leaves this run \\(") +
+        QRegularExpression::escape(QString::fromStdString(room.container.limitFile + " of the process's cgroup: " + limit)) +
+        QStringLiteral("(, of which its other processes hold [0-9.]+ [kMGTPE]?B)?; the setting TES_MEMORY_LIMIT_MB "
+                       "replaces the limits\\).*")));
+    EXPECT_TRUE(named.match(QString::fromStdString(failureOf(huge))).hasMatch()) << failureOf(huge);
+  }
   EXPECT_EQ(huge.build.failure->exitCode, 1);
 
   // The species of the example network, from a run that fits.

@@ -297,7 +297,7 @@ TEST_F(ReceptorCellOverMostOfTheBox, ALimitBetweenItsResidentPeakAndItsDataIsChe
       "the grid of 40 x 40 x 40 cubes with 5 species needs about " + tes::readableBytes(estimate.data);
   const struct {
     const char* name;
-    tes::ProcessMemory room;  // data, address space, resident
+    tes::MemoryBounds room;  // data, address space, resident
     std::string problem;
   } cases[] = {
       {"a data limit", {between, HUGE_VAL, HUGE_VAL},
@@ -315,6 +315,25 @@ TEST_F(ReceptorCellOverMostOfTheBox, ALimitBetweenItsResidentPeakAndItsDataIsChe
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tes::findMemoryProblem(40, 40, 40, estimate, species.total, c.room), c.problem);
   }
+
+  // A container's limit below the resident peak is named with what it
+  // leaves, the limit and what the container's other processes hold.
+  tes::MemoryBounds container;
+  container.data = HUGE_VAL;
+  container.addressSpace = HUGE_VAL;
+  container.container.limit = run.residentMiB * 1048576.0;
+  container.container.heldByOthers = 100e6;
+  container.container.limitFile = "memory.max";
+  container.resident = container.container.room() - 30e6;  // less what the program set aside
+  EXPECT_EQ(tes::findMemoryProblem(40, 40, 40, estimate, species.total, container),
+            "the grid of 40 x 40 x 40 cubes with 5 species needs about " + tes::readableBytes(estimate.bytes) +
+                " of memory, more than the " + tes::readableBytes(container.resident) +
+                " that the container's memory limit leaves this run (memory.max of the process's cgroup: " +
+                tes::readableBytes(container.container.limit) + ", of which its other processes hold 100.0 MB; the "
+                "setting TES_MEMORY_LIMIT_MB replaces the limits)");
+  // Half as much again as the resident peak is room enough there too.
+  container.resident = 1.5 * run.residentMiB * 1048576.0;
+  EXPECT_EQ(tes::findMemoryProblem(40, 40, 40, estimate, species.total, container), "");
 }
 
 // What can bring volume species outside the cells: a membrane complex that

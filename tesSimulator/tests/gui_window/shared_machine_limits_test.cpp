@@ -1,0 +1,210 @@
+// Runwright under the limits of shared machines. The user's process limit
+// (ulimit -u), as on a login machine: the program started as a user of the
+// test's own (the limit counts every process and thread of the user, and
+// the kernel holds root to none), on a display of the test's own with the
+// system's GL driver; under every limit it runs with the threads it can get,
+// or refuses at once naming the limit; never a signal or a hang. A
+// container's memory limit on the program's cgroup, in a mount namespace of
+// the child's own: counted as physical memory is, and named. Without root
+// or Xvfb these tests are skipped.
+#include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
+#include "tesSimulator/tests/simulation/driver_examples.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Tessura {
+namespace {
+
+constexpr char kNeedsRoot[] =
+    "the process limit counts every process of the user: the test starts the program as a user of its own, which "
+    "needs root";
+
+// Processes of the user that hold a thread each while a case runs.
+class OtherProcesses {
+ public:
+  OtherProcesses(uid_t user, int count) {
+    for (int i = 0; i < count; ++i) {
+      auto process = std::make_unique<test::DataLimitedProcess>(0);
+      process->runAsUser(user, 0);
+      process->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+      if (process->waitForStarted()) processes_.push_back(std::move(process));
+    }
+  }
+  ~OtherProcesses() {
+    for (auto& process : processes_) {
+      process->kill();
+      process->waitForFinished();
+    }
+  }
+  int count() const { return static_cast<int>(processes_.size()); }
+
+ private:
+  std::vector<std::unique_ptr<test::DataLimitedProcess>> processes_;
+};
+
+// Where it did not, the first 3-D draw of a run ended in SIGABRT under
+// `ulimit -u` 24 (VTK's thread pool threw "pthread_create has failed" into
+// the event loop) and hung under 12 (the GL driver's render threads).
+// Now the example's run is shown and runs under 6 and more, its work spread
+// over fewer cores; below, the program refuses before any window, naming
+// the limit and what the user's other processes take of it.
+TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNamingTheLimit) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.filePath(QStringLiteral("user"));
+  QMap<QString, QString> settings = test::foldersOfUser(folder, *user);
+  if (settings.isEmpty() || !test::othersCanPassTo(QStringLiteral(TES_RUNWRIGHT_PROBE)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  QString description;
+  for (const char* file : {"receptor_ligand.sdc", "receptor_ligand.dbf", "two_cells.geo"}) {
+    const QString copy = test::copyForUser(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file), folder, *user);
+    ASSERT_FALSE(copy.isEmpty()) << file;
+    if (description.isEmpty()) description = copy;
+  }
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
+  settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
+  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
+  settings.insert(QStringLiteral("TES_PROBE_CLOSE"), QStringLiteral("timed"));
+  settings.insert(QStringLiteral("TES_PROBE_SECONDS"), QStringLiteral("100000"));
+  settings.insert(QStringLiteral("TES_PROBE_CLOSE_MS"), QStringLiteral("2500"));
+
+  const struct {
+    long limit;
+    int others;  // processes of the user running beside it
+    const char* refusal;  // empty: runs
+  } cases[] = {
+      {5, 0,
+       "Not enough processes: Runwright needs 6 threads, more than the 5 that the user's process limit leaves it "
+       "(ulimit -u 5)."},
+      {6, 0, ""},
+      {12, 0, ""},
+      {24, 0, ""},
+      {40, 0, ""},
+      {8, 3,
+       "Not enough processes: Runwright needs 6 threads, more than the 5 that the user's process limit leaves it "
+       "(ulimit -u 8, of which the user's other processes and their threads take 3)."},
+      {9, 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(c.limit) + ", " + std::to_string(c.others) + " other processes");
+    const OtherProcesses others(*user, c.others);
+    ASSERT_EQ(others.count(), c.others);
+    const test::LimitedRun run =
+        test::runAsUser(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, *user, c.limit, 60000);
+    const std::string shown = run.output.toStdString() + run.errors.toStdString();
+    ASSERT_TRUE(run.ended) << "no end within a minute: " << shown;
+    EXPECT_FALSE(run.crashed) << shown;
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(run.exitCode, 1) << shown;
+      EXPECT_EQ(run.errors.toStdString(), std::string(c.refusal) + "\n");
+      EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << shown;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << shown;
+      EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << shown;
+    }
+  }
+}
+
+// The program itself, as a user starts it: too few threads for its
+// windows are refused before the first dialog.
+TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  const QString program = QStringLiteral(TES_RUNWRIGHT_DIR "/runwright");
+  if (settings.isEmpty() || !test::othersCanPassTo(program))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  // A display it must not need: the refusal comes before Qt.
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const test::LimitedRun run = test::runAsUser(program, {}, settings, *user, 3, 30000);
+  ASSERT_TRUE(run.ended);
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors.toStdString(),
+            "Not enough processes: Runwright needs 6 threads, more than the 3 that the user's process limit leaves "
+            "it (ulimit -u 3).\n");
+}
+
+// Past a container's memory limit the kernel ends the process without a
+// word: a start under a limit too small for the windows was let through
+// (and the run after it). The limit is counted as physical memory is:
+// too small for the windows, the program refuses at once naming it; with
+// room for the windows, a run too large for what is left is refused in its
+// box naming it, and the example runs.
+TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QString error;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"),
+                          folder.filePath(QStringLiteral("receptor_ligand.dbf"))));
+  ASSERT_TRUE(test::writeLatticeRunFiles(folder.path(), 60, 8, true, &error)) << error.toStdString();
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "offscreen"},
+                                        {"TES_MEMORY_LIMIT_MB", QString()},
+                                        {"TES_PROBE_CLOSE", "idle"}};
+  QString file;
+  const auto probe = [&](const QString& description, long long limit) {
+    QMap<QString, QString> with = settings;
+    with.insert(QStringLiteral("TES_PROBE_SDC"), description);
+    const test::ContainerRun contained = test::runInContainer(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, with, limit);
+    file = QString::fromStdString(contained.limitFile);
+    return contained;
+  };
+  const QString example = QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc");
+  const QString lattice = folder.filePath(QStringLiteral("lattice.sdc"));
+
+  const test::ContainerRun first = probe(example, 200000000);
+  if (!first.skipReason.isEmpty()) GTEST_SKIP() << first.skipReason.toStdString();
+  const test::LimitedRun& small = first.run;
+  ASSERT_TRUE(small.ended);
+  EXPECT_FALSE(small.crashed) << small.errors.toStdString();
+  EXPECT_EQ(small.exitCode, 1);
+  EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                     QStringLiteral("Not enough memory: Runwright needs about \\d+ MB of memory beside "
+                                                    "any run, more than the 200 MB that the container's memory limit "
+                                                    "leaves \\(%1 of the process's cgroup: 200 MB\\)\\.\n"))
+                                     .arg(QRegularExpression::escape(file)))
+                  .match(small.errors)
+                  .hasMatch())
+      << small.errors.toStdString();
+  EXPECT_FALSE(small.output.contains(QStringLiteral("box: "))) << small.output.toStdString();
+
+  const test::LimitedRun tooLarge = probe(lattice, 1000000000).run;
+  ASSERT_TRUE(tooLarge.ended);
+  EXPECT_FALSE(tooLarge.crashed) << tooLarge.errors.toStdString();
+  EXPECT_EQ(tooLarge.exitCode, 1) << tooLarge.errors.toStdString();
+  EXPECT_EQ(tooLarge.output.count(QStringLiteral("box: Simulation is too large.|")), 1) << tooLarge.output.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("Cannot build the run: the grid of 60 x 60 x 60 cubes.* of memory, more "
+                                                "than the [0-9.]+ MB that the container's memory limit leaves this run "
+                                                "\\(%1 of the process's cgroup: 1.0 GB; the setting "
+                                                "TES_MEMORY_LIMIT_MB replaces the limits\\)")
+                                     .arg(QRegularExpression::escape(file)))
+                  .match(tooLarge.errors)
+                  .hasMatch())
+      << tooLarge.errors.toStdString();
+
+  const test::LimitedRun runs = probe(example, 1000000000).run;
+  ASSERT_TRUE(runs.ended);
+  EXPECT_FALSE(runs.crashed) << runs.errors.toStdString();
+  EXPECT_EQ(runs.exitCode, 0) << runs.errors.toStdString();
+  EXPECT_TRUE(runs.output.contains(QStringLiteral("box: Really Quit?|"))) << runs.output.toStdString();
+}
+
+}  // namespace
+}  // namespace Tessura
