@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,16 @@ TEST(FatalExitDeathTest, TheProgramsShowTheMessageInACriticalBox) {
       testing::ExitedWithCode(4), "box critical \\[Program\\] from a worker \\(plain\\) in the application's thread");
 }
 
+// A text matched as itself by the death tests' regular expressions.
+std::string extendedRegexLiteral(const std::string& text) {
+  std::string literal;
+  for (const char c : text) {
+    if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) literal += '\\';
+    literal += c;
+  }
+  return literal;
+}
+
 // An exception that reaches the event loop (VTK's thread pool throws when
 // it cannot start a thread) ends the program with its text and exit code 1
 // in the box, not with the signal of std::terminate; a thread that could
@@ -130,9 +141,10 @@ TEST(FatalExitDeathTest, AnExceptionThatReachesTheEventLoopEndsInTheBoxWithExitC
        std::string("box critical \\[Program\\] Shapewright cannot go on: pthread_create has failed: Resource "
                    "temporarily unavailable") +
            threadNote + "\\. \\(plain\\)"},
+      // The system names its reason in the user's language.
       {[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
-       std::string("box critical \\[Program\\] Shapewright cannot go on: thread: Resource temporarily "
-                   "unavailable") +
+       "box critical \\[Program\\] Shapewright cannot go on: thread: " +
+           extendedRegexLiteral(std::make_error_code(std::errc::resource_unavailable_try_again).message()) +
            threadNote + "\\. \\(plain\\)"},
       {[] { throw std::logic_error("a state the window cannot show"); },
        "box critical \\[Program\\] Shapewright cannot go on: a state the window cannot show\\. \\(plain\\)"},

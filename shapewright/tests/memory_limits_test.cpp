@@ -8,6 +8,7 @@
 #include "common/testsupport/own_display.h"
 #include "shapewright/shapewright_widget.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -111,8 +112,19 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
     // user may list.
     process.setWorkingDirectory(asUser->folder);
   }
+  // The dialog opens in the working folder: a short name to type there, as
+  // keys typed on a loaded machine come slowly and the dialog's completer
+  // works through every one of them.
+  QTemporaryDir ownFolder;
+  QString design = QStringLiteral("two_cells.geo");
+  if (asUser != nullptr) {
+    design = asUser->design;
+  } else if (!ownFolder.isValid() || !QFile::copy(QString::fromLatin1(kTwoCells), ownFolder.filePath(design))) {
+    return session;
+  } else {
+    process.setWorkingDirectory(ownFolder.path());
+  }
   const QProcessEnvironment environment = Tessura::test::environmentWith(settings);
-  const QString design = asUser != nullptr ? asUser->design : QString::fromLatin1(kTwoCells);
   // The user's own display, where it has one.
   const QString display = asUser != nullptr ? asUser->settings.value(QStringLiteral("DISPLAY")) : QString();
   process.setProcessEnvironment(environment);
