@@ -20,6 +20,15 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:vtkGeometryFilterHelper::CharacterizeUnstructuredGrid\n";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Libraries stay loaded until the process ends. The GL driver that Qt's X11
+// platform loads is unloaded when the application object goes, and the
+// objects its globals still held would then be reported as leaked, with no
+// name to tell them by; loaded, they are reachable, as they are in a user's
+// program at exit.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace {
 
 // Every test process works in an empty temporary folder of its own, removed
