@@ -120,7 +120,14 @@ bool ModelSummary::saveData(bool silent) {
   }
   // Told once the write is over: the file is not kept locked while the user reads the box.
   tes::page_save::endWrite(silent);
-  if (stored) setContentChanged(false);
+  if (stored) {
+    // Stored from any route (this page's button, the question on leaving
+    // it, the model's save): the page shows the stored text, no longer
+    // editing.
+    setContentChanged(false);
+    ui->widget->setEditable(false);
+    updateEditMode();
+  }
   if (!stored && !silent) {
     // A full disk or the file-size limit is named; the text stays to be saved again.
     const QString refusal = tes::page_save::openModelRefusal();
@@ -376,9 +383,12 @@ void ModelSummary::loadModelInfo() {
 }
 
 void ModelSummary::on_pushButton_editControl_clicked() {
-  // A save that did not take keeps the page editing, so the text survives.
-  if (ui->widget->isEditable() && !saveData(false)) return;
-  ui->widget->setEditable(!ui->widget->isEditable());
+  // A save ends the editing; one that did not take keeps it, so the text survives.
+  if (ui->widget->isEditable()) {
+    saveData(false);
+    return;
+  }
+  ui->widget->setEditable(true);
   updateEditMode();
 }
 

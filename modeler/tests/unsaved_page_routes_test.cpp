@@ -454,6 +454,10 @@ TEST_P(UnsavedPageRoutesTest, AsksBeforeTheChangeIsLeftOrReplaced) {
   const QString stored = expected.value(QString::fromLatin1(kind.column));
   EXPECT_EQ(shown(page, kind).toStdString(), stored == QLatin1String(kNull) ? std::string() : stored.toStdString());
   EXPECT_FALSE(page->isContentChanged());
+  // Saved or discarded, the summary no longer edits: its button offers Edit again.
+  if (kind.pageKey == ModelSummaryPage) {
+    EXPECT_EQ(page->findChild<QAbstractButton*>(QStringLiteral("pushButton_editControl"))->text(), QStringLiteral("Edit"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, UnsavedPageRoutesTest, ::testing::ValuesIn(allCases()), caseName);
