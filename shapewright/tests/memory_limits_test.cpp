@@ -99,12 +99,15 @@ struct AsUser {
   QString design;  // the design's file name there
 };
 
+// On `display`, a display of the test's own: no other test's windows take
+// the keys typed there.
 Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
-                     const AsUser* asUser = nullptr) {
+                     const QString& display, const AsUser* asUser = nullptr) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
   // The program's own file dialog, which xdotool can type into.
-  QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}};
+  QMap<QString, QString> settings{
+      {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}, {"DISPLAY", display}};
   if (asUser != nullptr) {
     process.runAsUser(asUser->user, asUser->processLimit);
     settings.insert(asUser->settings);
@@ -125,8 +128,6 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
     process.setWorkingDirectory(ownFolder.path());
   }
   const QProcessEnvironment environment = Tessura::test::environmentWith(settings);
-  // The user's own display, where it has one.
-  const QString display = asUser != nullptr ? asUser->settings.value(QStringLiteral("DISPLAY")) : QString();
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringList());
   if (!process.waitForStarted()) return session;
@@ -223,8 +224,11 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
   const QPoint loadButton = loadButtonInWindow();
   ASSERT_FALSE(loadButton.isNull());
   const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_limit_%1.png");
+  const tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
 
-  const Session unlimited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(QStringLiteral("none")));
+  const Session unlimited =
+      startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(QStringLiteral("none")), display.name());
   ASSERT_TRUE(unlimited.loaded) << unlimited.run.errors.toStdString();
   // The two cells fill a third of it; the empty view has only its axes.
   ASSERT_GT(unlimited.drawnShare, 0.15) << "the design was not drawn";
@@ -248,7 +252,8 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
     SCOPED_TRACE(std::string(c.name) + ", need " + std::to_string(need.data / kMB) + " MB of data, " +
                  std::to_string(need.addressSpace / kMB) + " MB of address space");
     const Session limited =
-        startAndLoad(c.resource, c.limitKb, loadButton, shots.arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        startAndLoad(c.resource, c.limitKb, loadButton, shots.arg(QString::fromLatin1(c.name).replace(' ', '_')),
+                     display.name());
     const std::string errors = limited.run.errors.toStdString();
     if (!c.starts) {
       ASSERT_TRUE(limited.run.ended);
@@ -312,7 +317,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   for (const long limit : {4L, 5L, 12L, 24L}) {
     SCOPED_TRACE("ulimit -u " + std::to_string(limit));
     asUser.processLimit = limit;
-    const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), &asUser);
+    const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), display.name(), &asUser);
     const std::string errors = limited.run.errors.toStdString();
     if (limit < 5) {
       ASSERT_TRUE(limited.run.ended);
