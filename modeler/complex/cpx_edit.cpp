@@ -279,8 +279,7 @@ TesWidget::UnsavedContentQuestion CpxEdit::unsavedContentQuestion() const {
 }
 
 bool CpxEdit::startNewCpx() {
-  if (!settleUnsavedContent()) return false;
-  clear();
+  if (!startOver()) return false;
   setEditAreaEnabled(true);
   content->setReadOnly(false);
   control->setReadOnly(false);
@@ -647,8 +646,7 @@ void CpxEdit::slot_saveAndClear() {
 
 void CpxEdit::slot_clear() {
   const int mode = editMode;
-  if (!settleUnsavedContent()) return;
-  clear();
+  if (!startOver()) return;
   setEditAreaEnabled(false);
   if (!Tes::mainWindow) return;
   if (mode == 1)

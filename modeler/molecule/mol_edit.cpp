@@ -223,8 +223,7 @@ TesWidget::UnsavedContentQuestion MolEdit::unsavedContentQuestion() const {
 }
 
 bool MolEdit::checkUnsavedContent() {
-  if (!settleUnsavedContent()) return false;
-  clear();
+  if (!startOver()) return false;
   setEditAreaEnabled(true);
   return true;
 }
@@ -423,8 +422,7 @@ void MolEdit::addMli() {
 }
 
 void MolEdit::slot_cancel() {
-  if (!settleUnsavedContent()) return;
-  clear();
+  if (!startOver()) return;
   setEditAreaEnabled(false);
 }
 
