@@ -656,6 +656,12 @@ void CpxEdit::slot_clear() {
 }
 
 void CpxEdit::slot_createCopy() {
+  // A change typed before the copy belongs to the complex it was typed on:
+  // it is saved there or dropped first, so the copy starts from what is
+  // stored and marking the copy unchanged loses nothing.
+  const QString id = sdcCpx->getOrvixId();
+  if (!settleUnsavedContent()) return;
+  if (sdcCpx->getOrvixId() != id) loadCpx(id);  // the change was dropped with the page's content
   sdcCpx->removeProperty(SdcKey::orvixId);
   sdcCpx->removeProperty(SdcKey::shortName);
   sdcCpx->removeProperty(SdcKey::fullName);

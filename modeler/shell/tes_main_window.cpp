@@ -369,6 +369,9 @@ void TesMainWindow::on_actionExportTessuraModel_triggered() {
     tes::Prompter::current().warning(QString(), QStringLiteral("No model file is currently loaded."));
     return;
   }
+  // The export reads the stored model: what the page shows unsaved is stored
+  // or dropped first, so that no exported text silently lacks it.
+  if (currentPage && !currentPage->settleUnsavedContent()) return;
   tes::runExportDialog();
 }
 

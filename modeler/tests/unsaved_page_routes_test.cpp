@@ -3,15 +3,20 @@
 // user and the change where they are, Discard leaves the file as it was and
 // goes on, Save stores the whole row as read plus the change and goes on.
 // The leaving and reloading routes of each page kind, a change typed into
-// each as a user does, the file read back with plain SQL.
+// each as a user does, the file read back with plain SQL. A Save that the
+// file refuses keeps the user on the page with the change, still unsaved.
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/association/cai_edit.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
+#include "modeler/browser/tes_related_item_details_tree_dialog.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/complex/cpx_edit.h"
+#include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
 #include "modeler/molecule/mol_edit.h"
+#include "modeler/scenes/tes_scene_cxi.h"
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/summary_open_request.h"
 #include "modeler/tests/comparable_drawing.h"
@@ -19,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -92,26 +98,41 @@ struct PageKind {
   const char* column;
   QString question;
   QString informative;
+  QString saveFailure;  // the box of a Save the file refuses
 };
+
+QString notWritten(const char* entity) {
+  return QStringLiteral("The %1 could not be saved.").arg(QLatin1String(entity));
+}
 
 const PageKind kMolecule{"Molecule", "mol;mol-000001", MolEditPage, "lineEdit_molFullName", "L typed", "mol",
                          "orvixId = 'mol-000001'", "fullName", QStringLiteral("There is a molecule under editing."),
-                         QStringLiteral("Do you want to save first before creating a new molecule?")};
+                         QStringLiteral("Do you want to save first before creating a new molecule?"), notWritten("molecule")};
 const PageKind kInteraction{"Interaction", "mli;mli-000001", MliEditPage, "lineEdit_mliFullName", "mli typed",
-                            "mli", "orvixId = 'mli-000001'", "fullName", kGenericQuestion, QString()};
+                            "mli", "orvixId = 'mli-000001'", "fullName", kGenericQuestion, QString(),
+                            notWritten("molecule interaction")};
 const PageKind kComplex{"Complex", "cpx;cps-000003", CpxEditPage, "lineEdit_cpxFullName", "LR typed", "cpx",
                         "orvixId = 'cps-000003'", "fullName", QStringLiteral("There is a complex under editing."),
-                        QStringLiteral("Do you want to save first before creating a new complex?")};
+                        QStringLiteral("Do you want to save first before creating a new complex?"), notWritten("complex")};
+// The complex's annotation, as the complex's details show it.
+const PageKind kComplexNotes{"ComplexNotes", "cpx;cps-000003", CpxEditPage, "textEdit_cpxAnnotation", "LR notes typed",
+                             "cpx", "orvixId = 'cps-000003'", "annotation", kComplex.question, kComplex.informative,
+                             notWritten("complex")};
 const PageKind kAlias{"Alias", "cpa;cpx-000005", CpaEditPage, "textEdit_annotation", "alias typed", "cpxAlias",
-                      "orvixId = 'cpx-000005'", "annotation", kGenericQuestion, QString()};
+                      "orvixId = 'cpx-000005'", "annotation", kGenericQuestion, QString(),
+                      notWritten("complex alias")};
 const PageKind kAssociation{"Association", "cai;cpi-000001", CaiEditPage, "lineEdit_assocRate", "2e6", "cxi",
-                            "orvixId = 'cpi-000001'", "assocRate", kGenericQuestion, QString()};
+                            "orvixId = 'cpi-000001'", "assocRate", kGenericQuestion, QString(),
+                            notWritten("association")};
 const PageKind kDissociation{"Dissociation", "cad;cpd-000001", CadEditPage, "lineEdit_dissocRate", "0.3", "cad",
-                             "orvixId = 'cpd-000001'", "dissocRate", kGenericQuestion, QString()};
+                             "orvixId = 'cpd-000001'", "dissocRate", kGenericQuestion, QString(),
+                             notWritten("dissociation")};
 const PageKind kTransformation{"Transformation", "trn;trn-000001", TrnEditPage, "lineEdit_trnRate", "0.75", "trn",
-                               "orvixId = 'trn-000001'", "transformationRate", kGenericQuestion, QString()};
+                               "orvixId = 'trn-000001'", "transformationRate", kGenericQuestion,
+                               QString(), notWritten("transformation")};
 const PageKind kSummary{"Summary", "", ModelSummaryPage, "lineEdit_ModelName", "name typed", "modelMeta",
-                        "keyName = '0'", "valueContent", kGenericQuestion, QString()};
+                        "keyName = '0'", "valueContent", kGenericQuestion, QString(),
+                        QStringLiteral("The model name and annotation could not be saved.")};
 
 class UnsavedPageRoutesTest;
 
@@ -131,12 +152,17 @@ struct Route {
   bool modelQuestion = false;
   // Steps from the page as opened to where the route starts.
   std::function<void(UnsavedPageRoutesTest&)> arrange = {};
+  // What the route shows once it went on, given the value the file holds.
+  std::function<void(UnsavedPageRoutesTest&, QWidget& page, const PageKind&, const QString& stored)> shows = {};
 };
+
+// Save answered, and the file refuses the write.
+constexpr int kSaveRefused = -100;
 
 struct Case {
   const PageKind* kind;
   const Route* route;
-  int answer;  // Discard or Save; Yes for the model's question
+  int answer;  // Discard, Save or kSaveRefused; Yes for the model's question
 };
 
 template <typename Widget>
@@ -251,6 +277,34 @@ class UnsavedPageRoutesTest : public ModelFileTest, public ::testing::WithParamI
     return field ? fieldText(field) : QStringLiteral("(field hidden)");
   }
 
+  // "Related Item(s)" on the page, and the item of that id double-clicked
+  // in the tree the button shows.
+  void openRelatedItem(QWidget& page, const QString& id) {
+    prompter.setDialogHandler([id](QDialog& dialog) {
+      auto* tree = qobject_cast<RelatedItemDetailsTreeDialog*>(&dialog);
+      if (!tree) return 0;
+      tree->show();
+      auto* view = tree->findChild<QTreeView*>(QStringLiteral("treeView"));
+      view->expandAll();
+      const QModelIndexList rows = tree->treeModel()->match(tree->treeModel()->index(0, 0), Qt::DisplayRole,
+                                                            QStringLiteral("*(TessID: %1)").arg(id), 1,
+                                                            Qt::MatchWildcard | Qt::MatchRecursive);
+      EXPECT_FALSE(rows.isEmpty()) << id.toStdString();
+      if (!rows.isEmpty()) {
+        view->scrollTo(rows.first());
+        const QPoint centre = view->visualRect(rows.first()).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+      }
+      tree->hide();
+      return tree->result();
+    });
+    click(page, "pushButton_relatedItems");
+    prompter.setDialogHandler({});
+  }
+
+  int exportDialogs() const { return prompter.dialogs().count(QStringLiteral("TesInitialAssignmentSbml")); }
+
   QString path;
   QString otherPath;
 };
@@ -261,6 +315,32 @@ const std::vector<const PageKind*> kEntityPages{&kMolecule, &kInteraction, &kCom
                                                 &kAssociation, &kDissociation, &kTransformation};
 const std::vector<const PageKind*> kAllPages{&kMolecule,     &kInteraction,    &kComplex, &kAlias, &kAssociation,
                                              &kDissociation, &kTransformation, &kSummary};
+
+std::vector<const PageKind*> allPagesBut(const PageKind* left) {
+  std::vector<const PageKind*> kinds;
+  for (const PageKind* kind : kAllPages)
+    if (kind != left) kinds.push_back(kind);
+  return kinds;
+}
+
+// The copy is new and unchanged: no id, a plain Save, and the value the
+// file holds (the change was stored on the original or dropped first).
+void showsCopy(UnsavedPageRoutesTest& t, QWidget& page, const PageKind& kind, const QString& stored) {
+  const char* idField = kind.pageKey == CpxEditPage ? "lineEdit_cpxOrvixId" : "lineEdit_trnOrvixId";
+  auto* id = visibleChild<QLineEdit>(&page, idField);
+  ASSERT_NE(id, nullptr) << idField;
+  EXPECT_EQ(id->text(), QString());
+  EXPECT_EQ(t.shown(&page, kind).toStdString(), stored.toStdString());
+  auto* save = visibleChild<QAbstractButton>(&page, "pushButton_save");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->text(), QStringLiteral("Save"));
+  EXPECT_FALSE(visibleChild<QAbstractButton>(&page, "pushButton_createCopy")->isEnabled());
+}
+
+// The export ran once, after the question was answered.
+void exported(UnsavedPageRoutesTest& t, QWidget&, const PageKind&, const QString&) {
+  EXPECT_EQ(t.exportDialogs(), 1);
+}
 
 Route summaryRow(const char* name, const char* rowData, int pageKey) {
   const QString data = QString::fromLatin1(rowData);
@@ -278,6 +358,22 @@ const Route kRoutes[] = {
        t.trigger("actionPrev");
      }},
     {"Home", kAllPages, [](UnsavedPageRoutesTest& t, QWidget&) { t.trigger("actionHome"); }, kHome},
+    // The toolbar's Molecule and Complex buttons.
+    {"MoleculeButton", allPagesBut(&kMolecule), [](UnsavedPageRoutesTest& t, QWidget&) { t.trigger("actionMOL"); },
+     MolEditPage},
+    {"ComplexButton", allPagesBut(&kComplex), [](UnsavedPageRoutesTest& t, QWidget&) { t.trigger("actionCPX"); },
+     CpxEditPage},
+    // The export writes what the file holds.
+    {"Export", kAllPages, [](UnsavedPageRoutesTest& t, QWidget&) { t.trigger("actionExportTessuraModel"); },
+     kSamePage, false, {}, exported},
+    // A copy starts from the stored entity.
+    {"CreateCopy", {&kComplexNotes, &kTransformation},
+     [](UnsavedPageRoutesTest& t, QWidget& page) { t.click(page, "pushButton_createCopy"); }, kSamePage, false, {},
+     showsCopy},
+    // The item chosen among the related ones opens on its page.
+    {"RelatedItems", {&kMolecule, &kInteraction},
+     [](UnsavedPageRoutesTest& t, QWidget& page) { t.openRelatedItem(page, QStringLiteral("cps-000003")); },
+     CpxEditPage},
     {"NewModel", kAllPages,
      [](UnsavedPageRoutesTest& t, QWidget&) {
        t.answerFile(t.otherPath);
@@ -347,17 +443,25 @@ std::vector<Case> allCases() {
         continue;
       }
       cases.push_back({kind, &route, Prompter::Discard});
-      // Save stores the same way whatever the route: once per page kind.
-      const bool savedHere = QLatin1String(route.name) == QLatin1String("Home") ||
-                             QLatin1String(route.name) == QLatin1String("RowMolecule");
-      if (savedHere) cases.push_back({kind, &route, Prompter::Save});
+      // Save stores the same way whatever the route: once per page kind,
+      // and where the route itself goes on from what is stored.
+      const QLatin1String name(route.name);
+      const bool onStored = name == QLatin1String("CreateCopy") || name == QLatin1String("Export");
+      const bool home = name == QLatin1String("Home");
+      if (home || onStored || name == QLatin1String("RowMolecule")) cases.push_back({kind, &route, Prompter::Save});
+      // A refused Save keeps the user where they are: on every route, and
+      // from every page kind.
+      if (home || onStored || kind == route.kinds.front()) cases.push_back({kind, &route, kSaveRefused});
     }
   return cases;
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   const Case& c = info.param;
-  const char* answer = c.answer == Prompter::Save ? "Save" : c.answer == Prompter::Yes ? "Yes" : "Discard";
+  const char* answer = c.answer == Prompter::Save   ? "Save"
+                       : c.answer == kSaveRefused   ? "SaveRefused"
+                       : c.answer == Prompter::Yes  ? "Yes"
+                                                    : "Discard";
   return std::string(c.kind->name) + "_" + c.route->name + "_" + answer;
 }
 
@@ -424,6 +528,26 @@ TEST_P(UnsavedPageRoutesTest, AsksBeforeTheChangeIsLeftOrReplaced) {
   EXPECT_EQ(shown(page, kind).toStdString(), typed.toStdString());
   EXPECT_EQ(rowText(storedRow(path, table, condition)), rowText(before));
 
+  if (c.answer == kSaveRefused) {
+    // The file takes no write now: the page says so and stays, unsaved.
+    ASSERT_TRUE(QSqlQuery(Tes::dbModel->connection()).exec(QStringLiteral("pragma query_only = on")));
+    prompter.answerButtons({Prompter::Save});
+    route.go(*this, *page);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GE(prompter.messages().size(), 3);
+    expectQuestion(prompter.messages().at(1));
+    EXPECT_EQ(prompter.messages().at(2).icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompter.messages().at(2).text.toStdString(), kind.saveFailure.toStdString());
+    EXPECT_EQ(prompter.messages().size(), 3) << prompter.messages().last().text.toStdString();
+    EXPECT_EQ(window->getCurrentPage(), page);
+    EXPECT_TRUE(page->isContentChanged());
+    EXPECT_EQ(shown(page, kind).toStdString(), typed.toStdString());
+    EXPECT_EQ(exportDialogs(), 0);
+    ASSERT_TRUE(QSqlQuery(Tes::dbModel->connection()).exec(QStringLiteral("pragma query_only = off")));
+    EXPECT_EQ(rowText(storedRow(path, table, condition)), rowText(before));
+    return;
+  }
+
   // Going on.
   prompter.answerButtons({c.answer});
   route.go(*this, *page);
@@ -440,6 +564,11 @@ TEST_P(UnsavedPageRoutesTest, AsksBeforeTheChangeIsLeftOrReplaced) {
                                  : destination == kHome   ? window->homePage()
                                                           : window->page(destination);
   EXPECT_EQ(now, expectedNow);
+  if (route.shows) {
+    const QString stored = expected.value(QString::fromLatin1(kind.column));
+    route.shows(*this, *page, kind, stored == QLatin1String(kNull) ? QString() : stored);
+    ASSERT_FALSE(HasFatalFailure());
+  }
   if (route.modelQuestion) {
     EXPECT_EQ(Tes::dbModel->getProperty(TesDbProperty::dbFile), otherPath);
     return;
@@ -520,6 +649,92 @@ TEST_F(ModelFileTest, BondChangeMarksTheComplexPage) {
   Row expected = before;
   expected.insert(QStringLiteral("annotation"), QStringLiteral("bond notes"));
   EXPECT_EQ(rowText(storedRow(path, QStringLiteral("cpxBstBst"), bondRow)), rowText(expected));
+}
+
+// The association page hands its site pair over to the result page and
+// waits for the result there: it is not asked, and what the user typed on
+// it stays for the user to come back to. The result page asks before it is
+// left with a change, and a new hand-over starts it afresh.
+TEST_F(ModelFileTest, AssociationHandsItsPairToTheResultPage) {
+  const QString path = QFileInfo(dir.filePath(QStringLiteral("model.dbf"))).absoluteFilePath();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  // L and R with their interaction, before LR and its rules are defined.
+  for (const char* statement :
+       {"delete from trn", "delete from cxi", "delete from cad", "delete from cpxAlias where cpxOrvixId = 'cps-000003'",
+        "delete from cpxBstBst where cpxOrvixId = 'cps-000003'", "delete from cpxMol where cpxOrvixId = 'cps-000003'",
+        "delete from cpx where orvixId = 'cps-000003'"})
+    ASSERT_TRUE(execOnFile(path, statement)) << statement;
+  const Row speciesBefore = storedRow(path, QStringLiteral("cpx"), QStringLiteral("1 = 1 order by orvixId desc"));
+  makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  window->resize(1600, 1000);
+  window->show();
+  window->openModelFile(path);
+  openInMainWindow(summaryOpenRequest(QStringLiteral("cpa;cpx-000001"), Tes::dbModel));
+  CpaEdit* aliasPage = window->getCurrentPage() ? window->getCurrentPage()->toCpaEdit() : nullptr;
+  ASSERT_NE(aliasPage, nullptr);
+  aliasPage->slot_newCai();
+  CaiEdit* caiPage = window->getCurrentPage()->toCaiEdit();
+  ASSERT_NE(caiPage, nullptr);
+  emit caiPage->getSideCpxTree()->editItem(QStringLiteral("cps-000002"));
+  SdcBst* ligandSite = caiPage->getSdcCpx1()->getListSdcBst().value(0);
+  SdcBst* receptorSite = caiPage->getSdcCpx2()->getListSdcBst().value(0);
+  ASSERT_TRUE(ligandSite && receptorSite);
+  caiPage->getSceneCxi()->addBstConnection(ligandSite->getTesEllipseItemBst(), receptorSite->getTesEllipseItemBst());
+  ASSERT_NE(caiPage->getSbbc(), nullptr);
+  auto* rate = caiPage->findChild<QLineEdit*>(QStringLiteral("lineEdit_assocRate"));
+  rate->setFocus();
+  rate->selectAll();
+  QTest::keyClicks(rate, QStringLiteral("2e6"));
+  ASSERT_TRUE(prompter.messages().isEmpty()) << prompter.messages().first().text.toStdString();
+
+  const auto handOver = [&]() -> CpxEdit* {
+    auto* define = visibleChild<QAbstractButton>(caiPage, "pushButton_defineResultCpx");
+    EXPECT_NE(define, nullptr);
+    if (!define) return nullptr;
+    define->click();
+    TesWidget* now = window->getCurrentPage();
+    EXPECT_EQ(now, window->page(ResultCpxEditPage));
+    return now ? now->toCpxEdit() : nullptr;
+  };
+  CpxEdit* resultPage = handOver();
+  ASSERT_NE(resultPage, nullptr);
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().first().text.toStdString();
+  EXPECT_EQ(resultPage->getEditMode(), 1);
+  EXPECT_EQ(resultPage->getSdcCpx()->getListSdcMol().size(), 2);
+
+  auto* name = visibleChild<QLineEdit>(resultPage, "lineEdit_cpxShortName");
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("LR typed"));
+  ASSERT_TRUE(resultPage->isContentChanged());
+
+  // Leaving the result page asks its question; Cancel stays.
+  prompter.answerButtons({Prompter::Cancel});
+  window->prevPage(false);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages().at(0).text, kComplex.question);
+  EXPECT_EQ(prompter.messages().at(0).informativeText, kComplex.informative);
+  EXPECT_EQ(window->getCurrentPage(), resultPage);
+  EXPECT_EQ(name->text(), QStringLiteral("LR typed"));
+
+  // Discard: back on the association page, as the user left it.
+  prompter.answerButtons({Prompter::Discard});
+  window->prevPage(false);
+  ASSERT_EQ(prompter.messages().size(), 2);
+  ASSERT_EQ(window->getCurrentPage(), caiPage);
+  EXPECT_EQ(rate->text(), QStringLiteral("2e6"));
+  EXPECT_NE(caiPage->getSbbc(), nullptr);
+  EXPECT_EQ(rowText(storedRow(path, QStringLiteral("cpx"), QStringLiteral("1 = 1 order by orvixId desc"))),
+            rowText(speciesBefore));
+
+  // The pair handed over again starts the result page afresh, unasked.
+  resultPage = handOver();
+  ASSERT_NE(resultPage, nullptr);
+  EXPECT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(resultPage->getSdcCpx()->getListSdcMol().size(), 2);
+  EXPECT_EQ(visibleChild<QLineEdit>(resultPage, "lineEdit_cpxShortName")->text(), QString());
+  EXPECT_FALSE(resultPage->isContentChanged());
 }
 
 }  // namespace

@@ -254,6 +254,11 @@ void TRN_Edit::on_pushButton_delete_clicked() {
 }
 
 void TRN_Edit::on_pushButton_createCopy_clicked() {
+  // As on the complex page: a change typed before the copy is saved or
+  // dropped first, and the copy starts from the stored transformation.
+  const QString id = ui.lineEdit_trnOrvixId->text();
+  if (!settleUnsavedContent()) return;
+  if (ui.lineEdit_trnOrvixId->text() != id) editTrn(id);  // the change was dropped with the page's content
   for (int key : {SdcKey::orvixId, SdcKey::shortName, SdcKey::fullName}) sdcTrn->removeProperty(key);
   ui.lineEdit_trnOrvixId->clear();
   nameField_->show(QString());
