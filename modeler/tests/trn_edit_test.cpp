@@ -503,7 +503,14 @@ TEST_F(TrnEditPage, CreateACopyKeepsTheRuleWithoutIdentity) {
   ASSERT_TRUE(page->saveData(false));
   typeInto(ui().lineEdit_shortName, "orig");
   ui().textEdit_trnAnnotation->setPlainText("kept");
+  // The changes belong to the stored rule: asked about, and saved there first.
+  const int asked = prompter.messages().size();
+  prompter.answerButtons({Prompter::Save});
   ui().pushButton_createCopy->click();
+  ASSERT_EQ(prompter.messages().size(), asked + 1);
+  EXPECT_EQ(prompter.lastText(), "The changed data at current window have not been saved yet.");
+  EXPECT_EQ(model.query("select shortName, annotation from trn"), QList<QStringList>({{"orig", "kept"}}));
+  EXPECT_FALSE(page->isContentChanged());
   EXPECT_TRUE(ui().lineEdit_trnOrvixId->text().isEmpty());
   EXPECT_TRUE(ui().lineEdit_shortName->text().isEmpty());
   EXPECT_FALSE(ui().pushButton_delete->isEnabled());
