@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -150,12 +149,15 @@ class TrackingTextWalker {
     return std::stoll(token);
   }
 
+  // Any finite number: the C library flags a subnormal result (below
+  // 2.2e-308, which a decaying amount reaches) as out of range too, though
+  // the writer writes it and the archive library reads it back exactly; a
+  // text past the largest finite number gives infinity and is refused.
   void readNumber(const char* what) {
     const std::string token = word();
     char* end = nullptr;
-    errno = 0;
     const double value = tes::cStrtod(token.c_str(), &end);
-    if (token.empty() || end != token.c_str() + token.size() || !std::isfinite(value) || errno == ERANGE)
+    if (token.empty() || end != token.c_str() + token.size() || !std::isfinite(value))
       fail(std::string("bad ") + what + ": '" + token + "'");
   }
 

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -193,6 +194,9 @@ TEST(TrackingArchive, DamagedTextsAreRefusedBeforeTheLibraryReadsThem) {
       {"string past the end", good.substr(0, good.rfind("12 R with")) + "999 R", "the text ends inside a species name"},
       {"not a number", replaced("1.50000000000000000e+00", "nan"), "bad an amount: 'nan'"},
       {"overflowing number", replaced("1.50000000000000000e+00", "1e999"), "bad an amount: '1e999'"},
+      // Past the largest finite number by less than its last step: still infinity.
+      {"number just past the largest", replaced("1.50000000000000000e+00", "-1.7976931348623159e308"),
+       "bad an amount: '-1.7976931348623159e308'"},
       {"text after the end", good + " 7", "text follows the end of the archive"},
   };
   QTemporaryDir dir;
@@ -364,6 +368,65 @@ TEST(TrackingFile, WritesAndReadsTheCFormUnderADecimalCommaLocale) {
   EXPECT_EQ(whole.problem.toStdString(), "");
   EXPECT_TRUE(sameRecords(whole.records, records));
   expectSameReading(follower.read(), whole, "follower");
+}
+
+// Every finite number the writer writes is read back as it was, under C and
+// under a decimal-comma locale: subnormals (which a decaying amount reaches
+// and which the C library flags as out of range), zeros of both signs, the
+// smallest normal and the largest finite numbers. Each stands for an amount,
+// a time and a cell volume, through the whole reading and the follower.
+TEST(TrackingFile, ReadsBackEveryFiniteNumberItsWriterWrites) {
+  struct Case {
+    double value;
+    const char* written;  // the writer's text
+  };
+  const double largest = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      {1e-310, "9.99999999999996945e-311"},
+      {-1e-310, "-9.99999999999996945e-311"},
+      {4.9e-324, "4.94065645841246544e-324"},
+      {std::numeric_limits<double>::min(), "2.22507385850720138e-308"},
+      {0.0, "0.00000000000000000e+00"},
+      {-0.0, "-0.00000000000000000e+00"},
+      {largest, "1.79769313486231571e+308"},
+      {-largest, "-1.79769313486231571e+308"},
+  };
+  const auto readBack = [](double value) {
+    TrackingRecords records;
+    records.push_back({{0, trace(value, value, {{"complex", "L", value}})}});
+    TrackingFile file;
+    EXPECT_TRUE(file.isValid()) << file.error().toStdString();
+    TrackingArchiveFollower follower(file.path());
+    EXPECT_TRUE(file.append(records.front())) << file.error().toStdString();
+    const std::string text = tes::test::readBytes(file.path()).toStdString();
+    EXPECT_EQ(findTrackingArchiveProblem(text, boost::archive::BOOST_ARCHIVE_VERSION()), "") << value;
+    const TrackingArchiveReading whole = readTrackingArchive(file.path());
+    EXPECT_EQ(whole.problem.toStdString(), "") << value;
+    expectSameReading(follower.read(), whole, "follower");
+    std::vector<double> numbers;
+    for (const TrackingRecord& record : whole.records)
+      for (const auto& cell : record) {
+        const Cell_tTrace& read = cell.second;
+        numbers = {read.getAmounts().at("complex").at("L"), read.getTime(), read.getVolume()};
+      }
+    return std::make_pair(text, numbers);
+  };
+  const auto check = [&](const char* locale) {
+    for (const Case& c : cases) {
+      const auto [text, numbers] = readBack(c.value);
+      const std::vector<std::string> words = tokens(text);
+      EXPECT_EQ(std::count(words.begin(), words.end(), c.written), 3) << locale << " " << text;
+      ASSERT_EQ(numbers.size(), 3u) << locale << " " << c.value;
+      for (double number : numbers) {
+        EXPECT_EQ(number, c.value) << locale;
+        EXPECT_EQ(std::signbit(number), std::signbit(c.value)) << locale << " " << c.value;
+      }
+    }
+  };
+  check("C");
+  tes::test::DecimalCommaLocale german;
+  if (!german.isActive()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
+  check(tes::test::DecimalCommaLocale::kName);
 }
 
 // The cost of an append does not grow with the file: the same bytes written
