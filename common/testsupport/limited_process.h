@@ -69,6 +69,10 @@ inline constexpr bool kDataLimitsReachTheProgram = false;
 inline constexpr bool kDataLimitsReachTheProgram = true;
 #endif
 inline constexpr char kDataLimitsSkipReason[] = "a data limit cannot be tested under the address sanitizer";
+// Its shadow and quarantine are the process's anonymous memory, which a
+// cgroup's limit counts.
+inline constexpr char kCgroupLimitsSkipReason[] =
+    "a cgroup's memory limit cannot be tested under the address sanitizer";
 
 // The most a child process held while it ran, in kB, read from
 // /proc/<pid>/status every few milliseconds.
@@ -156,8 +160,9 @@ class MemoryCgroup {
                                    : QStringLiteral("no cgroup memory hierarchy mounted whole");
       return;
     }
-    folder_ = place->mountPoint + (place->cgroup == "/" ? "" : place->cgroup) + "/tes-test-" +
-              std::to_string(getpid()) + "-" + std::to_string(++made);
+    const std::string parent = place->mountPoint + (place->cgroup == "/" ? "" : place->cgroup);
+    removeLeftOvers(parent);
+    folder_ = parent + "/tes-test-" + std::to_string(getpid()) + "-" + std::to_string(++made);
     v1_ = place->limitFile == "memory.limit_in_bytes";
     if (mkdir(folder_.c_str(), 0755) != 0) {
       skipReason_ = QStringLiteral("no cgroup can be made below the test's own (%1)").arg(QString::fromStdString(folder_));
@@ -194,6 +199,17 @@ class MemoryCgroup {
   std::string folder_;
   bool v1_ = true;
   QString skipReason_;
+
+  // The cgroups of test processes that ended before they could remove
+  // theirs (none of their children is left in them).
+  static void removeLeftOvers(const std::string& parent) {
+    const QDir folder(QString::fromStdString(parent));
+    for (const QString& name : folder.entryList({QStringLiteral("tes-test-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QString pid = name.section(QLatin1Char('-'), 2, 2);
+      if (!pid.isEmpty() && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
+        rmdir(QFile::encodeName(folder.filePath(name)).constData());
+    }
+  }
 };
 
 class DataLimitedProcess : public QProcess {

@@ -290,6 +290,7 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
 // draws it there, and the kernel does not end it.
 TEST(ShapewrightInAMemoryCgroup, DrawsTheDesignIn150MB) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (!Tessura::test::kDataLimitsReachTheProgram) GTEST_SKIP() << Tessura::test::kCgroupLimitsSkipReason;
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
   const Tessura::test::MemoryCgroup cgroup(150000000LL);
   if (!cgroup.skipReason().isEmpty()) GTEST_SKIP() << cgroup.skipReason().toStdString();

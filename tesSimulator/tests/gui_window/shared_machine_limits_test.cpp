@@ -218,6 +218,7 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
 // the large box, whose run would pass the limit, is refused in its box.
 TEST(RunwrightInAMemoryCgroup, RunsWhatItsLimitHoldsAndRefusesTheRestInItsBox) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kCgroupLimitsSkipReason;
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   // The example with its two cells in a larger box.
