@@ -248,8 +248,10 @@ TEST(RunwrightInAMemoryCgroup, RunsWhatItsLimitHoldsAndRefusesTheRestInItsBox) {
   } cases[] = {
       // 3 s simulated, then closed.
       {"the example in 300 MB", example, 300000000, true, {{"TES_PROBE_TRACE", "3"}}},
-      // Closed while it runs, its grid built and its passes going.
-      {"the large box in 600 MB", large, 600000000, true,
+      // Closed while it runs, its grid built and its passes going. It runs in
+      // 600 MB too, by a few MB only: the test leaves room for another machine's
+      // start-up.
+      {"the large box in 640 MB", large, 640000000, true,
        {{"TES_PROBE_CLOSE", "timed"}, {"TES_PROBE_SECONDS", "100000"}, {"TES_PROBE_CLOSE_MS", "4000"}}},
       {"the large box in 450 MB", large, 450000000, false,
        {{"TES_PROBE_CLOSE", "timed"}, {"TES_PROBE_SECONDS", "100000"}, {"TES_PROBE_CLOSE_MS", "4000"}}},
