@@ -29,6 +29,25 @@ double processLimitBytes(int resource) {
   return static_cast<double>(limit.rlim_cur);
 }
 
+// What the process may hold by each measure.
+struct Limits {
+  double physical = 0;  // the machine's physical memory
+  // Past its container's limit the kernel ends the process, whatever the
+  // machine has.
+  ContainerMemory container{};
+  double addressSpace = HUGE_VAL;
+  double data = HUGE_VAL;
+};
+
+Limits processLimits() {
+  Limits limits;
+  limits.physical = physicalMemoryBytes();
+  limits.container = readContainerMemory();
+  limits.addressSpace = processLimitBytes(RLIMIT_AS);
+  limits.data = processLimitBytes(RLIMIT_DATA);
+  return limits;
+}
+
 // What was set aside for the program beside its run, by measure.
 ProcessMemory& setAside() {
   static ProcessMemory kept;
@@ -43,6 +62,7 @@ ProcessMemory needOnCores(const NeedByCores& need, int usableCores) {
   total.data = need.base.data + need.perCore.data * cores;
   total.addressSpace = need.base.addressSpace + need.perCore.addressSpace * cores;
   total.resident = need.base.resident + need.perCore.resident * cores;
+  total.anonymous = need.base.anonymous + need.perCore.anonymous * cores;
   return total;
 }
 
@@ -60,33 +80,20 @@ ProcessMemory heldMemory() {
     if (name == "VmData:") held.data = kilobytes * 1024.0;
     else if (name == "VmSize:") held.addressSpace = kilobytes * 1024.0;
     else if (name == "VmRSS:") held.resident = kilobytes * 1024.0;
+    else if (name == "RssAnon:" || name == "RssShmem:") held.anonymous += kilobytes * 1024.0;
   }
   return held;
-}
-
-MemoryBounds memoryLimits() {
-  MemoryBounds limits;
-  limits.resident = physicalMemoryBytes();
-  // Past its container's limit the kernel ends the process, whatever the
-  // machine has.
-  const ContainerMemory container = readContainerMemory();
-  if (container.isLimited() && container.room() < limits.resident) {
-    limits.resident = std::max(0.0, container.room());
-    limits.container = container;
-  }
-  limits.addressSpace = processLimitBytes(RLIMIT_AS);
-  limits.data = processLimitBytes(RLIMIT_DATA);
-  return limits;
 }
 
 std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
                               const std::string& beside) {
   const ProcessMemory held = heldMemory();
-  const MemoryBounds limits = memoryLimits();
+  const Limits limits = processLimits();
   ProcessMemory needed;
   needed.data = held.data + besideRun.data;
   needed.addressSpace = held.addressSpace + besideRun.addressSpace;
   needed.resident = held.resident + besideRun.resident;
+  needed.anonymous = held.anonymous + besideRun.anonymous;
   // In whole megabytes: rounded to a tenth of a gigabyte, a need just
   // above the limit would read as the limit itself.
   const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
@@ -100,11 +107,11 @@ std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string&
                    "that the process's address-space limit allows (ulimit -v)");
   if (needed.data >= limits.data)
     return refusal(needed.data, "data memory", limits.data, "that the process's data-size limit allows (ulimit -d)");
-  if (needed.resident >= limits.resident && limits.residentIsContainerLimit())
-    return refusal(needed.resident, "memory", limits.resident,
+  if (limits.container.isLimited() && needed.anonymous >= limits.container.room())
+    return refusal(needed.anonymous, "memory", std::max(0.0, limits.container.room()),
                    "that the container's memory limit leaves (" + limits.container.source(wholeMegabytes) + ")");
-  if (needed.resident >= limits.resident)
-    return refusal(needed.resident, "memory", limits.resident, "of the machine's physical memory");
+  if (needed.resident >= limits.physical)
+    return refusal(needed.resident, "memory", limits.physical, "of the machine's physical memory");
   setAside() = needed;
   return std::string();
 }
@@ -119,12 +126,17 @@ std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const 
 }
 
 MemoryBounds roomForRunByMeasure() {
-  const MemoryBounds limits = memoryLimits();
+  const Limits limits = processLimits();
   const ProcessMemory& kept = setAside();
-  MemoryBounds room = limits;
+  MemoryBounds room;
   room.data = limits.data - kept.data;
   room.addressSpace = limits.addressSpace - kept.addressSpace;
-  room.resident = limits.resident - kept.resident;
+  room.resident = limits.physical - kept.resident;
+  room.anonymous = limits.container.isLimited() ? limits.container.room() - kept.anonymous : HUGE_VAL;
+  if (room.anonymous < room.resident) {
+    room.resident = std::max(0.0, room.anonymous);
+    room.container = limits.container;
+  }
   return room;
 }
 

@@ -19,6 +19,10 @@ struct ProcessMemory {
   double addressSpace = 0;
   // Pages in physical memory (VmRSS).
   double resident = 0;
+  // Anonymous and shared pages in physical memory (RssAnon + RssShmem): what
+  // a container's memory limit counts, as the kernel reclaims file pages
+  // (the libraries') before it ends a process.
+  double anonymous = 0;
 };
 
 // What a program takes beside any run with its windows shown, measured
@@ -53,11 +57,6 @@ struct MemoryBounds : ProcessMemory {
   bool residentIsContainerLimit() const { return container.isLimited(); }
 };
 
-// The machine's physical memory as `resident`, or what the memory limit of
-// the process's container leaves where that is less; the process's
-// address-space and data-size limits (HUGE_VAL where none is set).
-MemoryBounds memoryLimits();
-
 // Sets aside, for the rest of the process, what it holds now and
 // `besideRun` on top of it: from then on roomForRunByMeasure() leaves both out of
 // every limit. Returns why the program cannot start ("Not enough memory:
@@ -77,7 +76,11 @@ std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const 
                                           const std::string& beside);
 
 // The memory a run may take by each measure: each limit less what was set
-// aside against it (nothing before setAsideBesideRun).
+// aside against it (nothing before setAsideBesideRun). A run's memory is
+// anonymous: `resident` is the less of what the physical memory leaves
+// beside the resident memory set aside and what the container's limit
+// leaves beside the anonymous memory set aside (`anonymous`, HUGE_VAL
+// where no container limits it).
 MemoryBounds roomForRunByMeasure();
 
 }  // namespace tes

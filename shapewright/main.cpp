@@ -17,16 +17,18 @@ namespace {
 // What the program takes from main on: Qt and its threads, the panels, the
 // 3-D view with the GL driver and its render threads, a geometry loaded and
 // drawn. Measured under Xvfb with the software GL driver (docs/limits.md):
-// the growth of VmData, VmSize and VmRSS from main to their peaks with
-// two_cells.geo loaded and drawn, on 1, 2 and 8 usable cores and with the
-// driver's 32 render threads; a quarter more than a line on or above all
-// of them. The cores online do not count, only those the process may use,
+// the growth of VmData, VmSize, VmRSS and the anonymous memory a
+// container's limit counts (RssAnon + RssShmem; the same on every core
+// count) from main to their peaks with two_cells.geo loaded and drawn, on
+// 1, 2 and 8 usable cores and with the driver's 32 render threads; a
+// quarter more than a line on or above all of them. The cores online do not count, only those the process may use,
 // and no more than the driver's 32.
 tes::ProcessMemory windowsMemory() {
   tes::NeedByCores need;
   need.base.data = 183e6;
   need.base.addressSpace = 1163e6;
   need.base.resident = 195e6;
+  need.base.anonymous = 96e6;
   need.perCore.data = 21.3e6;
   need.perCore.addressSpace = 161e6;
   need.coresThatCount = 32;

@@ -28,6 +28,9 @@ constexpr char kOtherMounts[] =
     "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime shared:5 - cgroup cgroup rw,cpu\n";
 // The process holds 4 MiB of anonymous memory itself.
 constexpr char kStatus[] = "Name:\tprogram\nVmRSS:\t   40960 kB\nRssAnon:\t    4096 kB\nRssFile:\t   36864 kB\n";
+// ... and 2 MiB of shared memory beside it.
+constexpr char kStatusWithShared[] =
+    "Name:\tprogram\nVmRSS:\t   43008 kB\nRssAnon:\t    4096 kB\nRssFile:\t   36864 kB\nRssShmem:\t    2048 kB\n";
 
 // Files of a tree, by their path under its root; a value of "<folder>"
 // makes a folder there instead, which no read takes as a file's text.
@@ -52,6 +55,33 @@ std::string stat(double anonymousBytes, bool v1 = false) {
   const std::string bytes = std::to_string(static_cast<long long>(anonymousBytes));
   return v1 ? "cache 1000000\nrss 12345\nmapped_file 0\ntotal_cache 2000000\ntotal_rss " + bytes + "\n"
             : "anon " + bytes + "\nfile 900000000\nkernel 1000\n";
+}
+
+// A memory.stat as the kernel writes it, its lists in MiB: what cannot be
+// reclaimed (the anonymous lists, which hold shared memory too, and the
+// unevictable pages) beside file pages, which the libraries' fill. v1
+// writes its own figures and the subtree's ("total_...") and its
+// hierarchical limit; `anon` and `rss` name anonymous memory alone.
+std::string listedStat(double inactiveAnon, double activeAnon, double unevictable, bool v1 = false,
+                       const std::string& hierarchicalLimit = std::string()) {
+  const auto lists = [&](const std::string& prefix, bool anonymous, double locked) {
+    std::string text;
+    const std::pair<const char*, double> figures[] = {{"inactive_anon", anonymous ? inactiveAnon : 1},
+                                                      {"active_anon", anonymous ? activeAnon : 0},
+                                                      {"inactive_file", 300},
+                                                      {"active_file", 500},
+                                                      {"unevictable", locked}};
+    for (const auto& [name, mib] : figures)
+      text += prefix + name + " " + std::to_string(static_cast<long long>(mib * kMiB)) + "\n";
+    return text;
+  };
+  // v2's anon and v1's rss leave shared memory out.
+  if (!v1) return "anon 1048576\nfile 838860800\nshmem 1048576\n" + lists("", true, unevictable);
+  // The cgroup's own figures are small: its processes sit in a cgroup
+  // below it.
+  std::string text = "cache 839909376\nrss 1048576\n" + lists("", false, 0);
+  if (!hierarchicalLimit.empty()) text += "hierarchical_memory_limit " + hierarchicalLimit + "\n";
+  return text + "total_cache 943718400\ntotal_rss 2097152\n" + lists("total_", true, unevictable);
 }
 
 TEST(ContainerMemory, IsReadFromTheProcessCgroupAndItsAncestorsInEitherVersion) {
@@ -117,6 +147,54 @@ TEST(ContainerMemory, IsReadFromTheProcessCgroupAndItsAncestorsInEitherVersion) 
         {v1Parent + "memory.limit_in_bytes", "9223372036854771712\n"},
         {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"}},
        256 * kMiB, 32 * kMiB, "memory.limit_in_bytes"},
+      {"v2, what cannot be reclaimed: the anonymous lists (shared memory in them) and unevictable pages, not file "
+       "pages; the process's own anonymous and shared memory left out",
+       {{"/proc/self/cgroup", v2Cgroup},
+        {"/proc/self/mountinfo", v2Mounts},
+        {"/proc/self/status", kStatusWithShared},
+        {v2Own + "memory.max", "536870912\n"},
+        {v2Own + "memory.stat", listedStat(60, 20, 4)}},
+       512 * kMiB, 78 * kMiB, "memory.max"},
+      {"v1, the lists of the cgroup's subtree (total_...), not its own",
+       {{"/proc/self/cgroup", v1Cgroup},
+        {"/proc/self/mountinfo", v1Mounts},
+        {"/proc/self/status", kStatus},
+        {v1Own + "memory.limit_in_bytes", "268435456\n"},
+        {v1Own + "memory.stat", listedStat(30, 10, 2, true)}},
+       256 * kMiB, 38 * kMiB, "memory.limit_in_bytes"},
+      {"v1, a limit on an ancestor the mount does not show: the hierarchical limit in memory.stat",
+       {{"/proc/self/cgroup", v1Cgroup},
+        {"/proc/self/mountinfo",
+         std::string(kOtherMounts) + "36 32 0:33 /docker/abc /sys/fs/cgroup/memory ro - cgroup cgroup rw,memory\n"},
+        {"/proc/self/status", kStatus},
+        {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"},
+        {"/sys/fs/cgroup/memory/memory.stat", listedStat(10, 0, 0, true, "314572800")}},
+       300 * kMiB, 6 * kMiB, "hierarchical_memory_limit in memory.stat"},
+      {"v1, the hierarchical limit below the cgroup's own",
+       {{"/proc/self/cgroup", v1Cgroup},
+        {"/proc/self/mountinfo", v1Mounts},
+        {v1Own + "memory.limit_in_bytes", "536870912\n"},
+        {v1Own + "memory.stat", listedStat(10, 0, 0, true, "268435456")},
+        {v1Parent + "memory.limit_in_bytes", "9223372036854771712\n"}},
+       256 * kMiB, 10 * kMiB, "hierarchical_memory_limit in memory.stat"},
+      {"v1, the hierarchical limit that is the cgroup's own: its file named",
+       {{"/proc/self/cgroup", v1Cgroup},
+        {"/proc/self/mountinfo", v1Mounts},
+        {v1Own + "memory.limit_in_bytes", "268435456\n"},
+        {v1Own + "memory.stat", listedStat(10, 0, 0, true, "268435456")}},
+       256 * kMiB, 10 * kMiB, "memory.limit_in_bytes"},
+      {"v1, a hierarchical limit of \"unlimited\"",
+       {{"/proc/self/cgroup", v1Cgroup},
+        {"/proc/self/mountinfo", v1Mounts},
+        {v1Own + "memory.limit_in_bytes", "9223372036854771712\n"},
+        {v1Own + "memory.stat", listedStat(10, 0, 0, true, "9223372036854771712")}},
+       HUGE_VAL, 0, ""},
+      {"v2 has no hierarchical limit in memory.stat: a line of that name is not read",
+       {{"/proc/self/cgroup", v2Cgroup},
+        {"/proc/self/mountinfo", v2Mounts},
+        {v2Own + "memory.max", "max\n"},
+        {v2Own + "memory.stat", "hierarchical_memory_limit 1000000\n" + listedStat(10, 0, 0)}},
+       HUGE_VAL, 0, ""},
       {"v1, unlimited: the largest page count in bytes",
        {{"/proc/self/cgroup", v1Cgroup},
         {"/proc/self/mountinfo", v1Mounts},
@@ -209,6 +287,9 @@ TEST(ContainerMemory, NamesItsSourceWithTheLimitAndWhatOthersHold) {
   EXPECT_EQ(memory.room(), 300e6);
   EXPECT_EQ(memory.source(megabytes), "memory.limit_in_bytes of the process's cgroup: 512 MB, of which its other "
                                       "processes hold 212 MB");
+  // Less than the unit the message counts in: nothing to name.
+  memory.heldByOthers = 0.4e6;
+  EXPECT_EQ(memory.source(megabytes), "memory.limit_in_bytes of the process's cgroup: 512 MB");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // Children held to a process limit (ulimit -u) run as a user of their own:
 // the kernel counts every process of the user against it, and holds root to
 // none. Children in a container see a memory limit on their cgroup, in a
-// mount namespace of their own.
+// mount namespace of their own; children in a memory cgroup of the test's
+// own are held to its limit by the kernel.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,6 +69,10 @@ inline constexpr bool kDataLimitsReachTheProgram = false;
 inline constexpr bool kDataLimitsReachTheProgram = true;
 #endif
 inline constexpr char kDataLimitsSkipReason[] = "a data limit cannot be tested under the address sanitizer";
+// Its shadow and quarantine are the process's anonymous memory, which a
+// cgroup's limit counts.
+inline constexpr char kCgroupLimitsSkipReason[] =
+    "a cgroup's memory limit cannot be tested under the address sanitizer";
 
 // The most a child process held while it ran, in kB, read from
 // /proc/<pid>/status every few milliseconds.
@@ -140,6 +145,73 @@ inline std::optional<MemoryCgroupPlace> ownMemoryCgroupPlace() {
   return std::nullopt;
 }
 
+// A memory cgroup of the test's own below the calling process's cgroup,
+// whose limit the kernel holds the children started in it to (it ends them
+// past it, as a container's), removed when it goes. Made where the test
+// runs as root with the memory hierarchy mounted whole, the memory
+// controller of cgroup v1 or one that v2 gives the cgroups below the test's.
+class MemoryCgroup {
+ public:
+  explicit MemoryCgroup(long long limitBytes) {
+    static int made = 0;
+    const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
+    if (!place) {
+      skipReason_ = geteuid() != 0 ? QStringLiteral("a memory cgroup of the test's own needs root")
+                                   : QStringLiteral("no cgroup memory hierarchy mounted whole");
+      return;
+    }
+    const std::string parent = place->mountPoint + (place->cgroup == "/" ? "" : place->cgroup);
+    removeLeftOvers(parent);
+    folder_ = parent + "/tes-test-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+    v1_ = place->limitFile == "memory.limit_in_bytes";
+    if (mkdir(folder_.c_str(), 0755) != 0) {
+      skipReason_ = QStringLiteral("no cgroup can be made below the test's own (%1)").arg(QString::fromStdString(folder_));
+      folder_.clear();
+      return;
+    }
+    std::ofstream limit(folder_ + "/" + place->limitFile);
+    limit << limitBytes << std::flush;
+    if (!limit)
+      skipReason_ = QStringLiteral("the memory controller does not limit the cgroups below the test's own (cgroup "
+                                   "v2 gives it only to cgroups without processes)");
+  }
+  ~MemoryCgroup() {
+    if (!folder_.empty()) rmdir(folder_.c_str());
+  }
+  MemoryCgroup(const MemoryCgroup&) = delete;
+  MemoryCgroup& operator=(const MemoryCgroup&) = delete;
+
+  // Empty where the cgroup was made with its limit.
+  const QString& skipReason() const { return skipReason_; }
+  // "memory.limit_in_bytes" (v1) or "memory.max" (v2).
+  std::string limitFile() const { return v1_ ? "memory.limit_in_bytes" : "memory.max"; }
+  // The file a process joins it by.
+  std::string processesFile() const { return folder_ + "/cgroup.procs"; }
+  // The most it has been charged, in bytes (v1's memory.max_usage_in_bytes,
+  // v2's memory.peak); 0 where the kernel does not say.
+  long long peakCharge() const {
+    std::ifstream peak(folder_ + (v1_ ? "/memory.max_usage_in_bytes" : "/memory.peak"));
+    long long bytes = 0;
+    return peak >> bytes ? bytes : 0;
+  }
+
+ private:
+  std::string folder_;
+  bool v1_ = true;
+  QString skipReason_;
+
+  // The cgroups of test processes that ended before they could remove
+  // theirs (none of their children is left in them).
+  static void removeLeftOvers(const std::string& parent) {
+    const QDir folder(QString::fromStdString(parent));
+    for (const QString& name : folder.entryList({QStringLiteral("tes-test-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QString pid = name.section(QLatin1Char('-'), 2, 2);
+      if (!pid.isEmpty() && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
+        rmdir(QFile::encodeName(folder.filePath(name)).constData());
+    }
+  }
+};
+
 class DataLimitedProcess : public QProcess {
  public:
   // No limit when limitKb is 0. `resource` is the limit's kind: RLIMIT_AS
@@ -177,6 +249,11 @@ class DataLimitedProcess : public QProcess {
     containerLimitText_ = std::to_string(limitBytes) + "\n";
   }
 
+  // The child joins the memory cgroup (MemoryCgroup::processesFile) before
+  // exec: everything the program takes is charged there. A child that
+  // cannot join ends with exit code 125 before exec.
+  void inMemoryCgroup(const std::string& processesFile) { cgroupProcesses_ = processesFile; }
+
   // The child may run on one core only (the first the caller may use), as
   // `taskset` would have it: what a program takes by its cores is then the
   // same on every machine.
@@ -202,6 +279,7 @@ class DataLimitedProcess : public QProcess {
     signal(SIGXFSZ, SIG_DFL);
     if (pinned_) sched_setaffinity(0, sizeof oneCore_, &oneCore_);
     if (!containerMountPoint_.empty() && !enterContainer()) _exit(126);
+    if (!cgroupProcesses_.empty() && !joinCgroup()) _exit(125);
     if (limitBytes_ != 0) {
       const rlimit limit{limitBytes_, limitBytes_};
       setrlimit(resource_, &limit);
@@ -225,6 +303,15 @@ class DataLimitedProcess : public QProcess {
   std::vector<std::string> containerFolders_;
   std::string containerLimitFile_;
   std::string containerLimitText_;
+  std::string cgroupProcesses_;
+
+  // Between fork and exec: system calls only. "0" names the writing process.
+  bool joinCgroup() {
+    const int file = ::open(cgroupProcesses_.c_str(), O_WRONLY);
+    if (file < 0) return false;
+    const bool written = ::write(file, "0", 1) == 1;
+    return ::close(file) == 0 && written;
+  }
 
   // Between fork and exec: system calls only.
   bool enterContainer() {
@@ -366,11 +453,13 @@ inline LimitedRun runLimited(const QString& program, const QStringList& argument
   return runStarted(process, program, arguments, settings, guardMs, peaks);
 }
 
-// A run in a container (runInContainer), or why there can be none here.
+// A run in a container (runInContainer, runInMemoryCgroup), or why there can
+// be none here.
 struct ContainerRun {
   QString skipReason;  // empty where the child ran in the container
   std::string limitFile;  // "memory.max" or "memory.limit_in_bytes"
   LimitedRun run;
+  long long peakCharge = 0;  // in a memory cgroup: the most it was charged, in bytes
 };
 
 // The same in a container whose memory limit on the child's cgroup is
@@ -393,6 +482,26 @@ inline ContainerRun runInContainer(const QString& program, const QStringList& ar
   result.run = runStarted(process, program, arguments, settings, guardMs, nullptr);
   if (result.run.ended && result.run.exitCode == 126)
     result.skipReason = QStringLiteral("no mount namespace of the child's own");
+  return result;
+}
+
+// The same in a memory cgroup of the test's own whose limit of `limitBytes`
+// the kernel holds the child to (MemoryCgroup); a reason to skip where the
+// test cannot make one.
+inline ContainerRun runInMemoryCgroup(const QString& program, const QStringList& arguments,
+                                      const QMap<QString, QString>& settings, long long limitBytes,
+                                      int guardMs = 60000) {
+  ContainerRun result;
+  const MemoryCgroup cgroup(limitBytes);
+  result.skipReason = cgroup.skipReason();
+  if (!result.skipReason.isEmpty()) return result;
+  result.limitFile = cgroup.limitFile();
+  DataLimitedProcess process(0);
+  process.inMemoryCgroup(cgroup.processesFile());
+  result.run = runStarted(process, program, arguments, settings, guardMs, nullptr);
+  if (result.run.ended && result.run.exitCode == 125)
+    result.skipReason = QStringLiteral("the child cannot join a cgroup of the test's own");
+  result.peakCharge = cgroup.peakCharge();
   return result;
 }
 

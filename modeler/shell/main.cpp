@@ -23,11 +23,14 @@ namespace {
 // under a data limit of 32 MB and an address-space limit of 184 MB, 93 MB
 // above what it held at main, but not under 28 MB and 150 MB, where it
 // hung or aborted. Half as much again on the smallest limits that held it.
+// Its anonymous memory, what a container's limit counts, grew by 20 MB; the
+// heap that holds it is allowed the data allowance.
 tes::ProcessMemory editorMemory() {
   tes::ProcessMemory need;
   need.data = 45e6;
   need.addressSpace = 140e6;
   need.resident = 125e6;
+  need.anonymous = 45e6;
   return need;
 }
 

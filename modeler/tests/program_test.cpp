@@ -144,15 +144,15 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 // the program refuses at once, naming it.
 TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
   const Tessura::test::ContainerRun contained = Tessura::test::runInContainer(
-      QStringLiteral(TES_NETWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 100000000LL, 30000);
+      QStringLiteral(TES_NETWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 40000000LL, 30000);
   if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
   const Tessura::test::LimitedRun& run = contained.run;
   ASSERT_TRUE(run.ended) << "still running after 30 s";
   EXPECT_FALSE(run.crashed) << run.errors.toStdString();
   EXPECT_EQ(run.exitCode, 1);
   const QRegularExpression refusal(QRegularExpression::anchoredPattern(
-      QStringLiteral("Not enough memory: Netwright needs about \\d+ MB of memory, more than the 100 MB that the "
-                     "container's memory limit leaves \\(%1 of the process's cgroup: 100 MB\\)\\.\n")
+      QStringLiteral("Not enough memory: Netwright needs about \\d+ MB of memory, more than the 40 MB that the "
+                     "container's memory limit leaves \\(%1 of the process's cgroup: 40 MB\\)\\.\n")
           .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }

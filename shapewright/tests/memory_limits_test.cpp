@@ -1,6 +1,7 @@
 // The real Shapewright under data and address-space limits, as `ulimit -d`
 // and `ulimit -v` set them, and under the user's process limit (`ulimit
-// -u`), on a real display with the system's GL driver
+// -u`) and in a memory cgroup whose limit the kernel enforces, on a real
+// display with the system's GL driver
 // (Xvfb), driven with xdotool: a design of two cells loaded through the
 // program's own file dialog and drawn. Without a display these tests are
 // skipped.
@@ -100,11 +101,14 @@ struct AsUser {
 };
 
 // On `display`, a display of the test's own: no other test's windows take
-// the keys typed there.
+// the keys typed there. With `cgroup`, the program runs in that memory
+// cgroup.
 Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
-                     const QString& display, const AsUser* asUser = nullptr) {
+                     const QString& display, const AsUser* asUser = nullptr,
+                     const Tessura::test::MemoryCgroup* cgroup = nullptr) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
+  if (cgroup != nullptr) process.inMemoryCgroup(cgroup->processesFile());
   // The program's own file dialog, which xdotool can type into.
   QMap<QString, QString> settings{
       {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}, {"DISPLAY", display}};
@@ -277,6 +281,34 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn";
     EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
   }
+}
+
+// A container's memory limit counts what the kernel cannot reclaim, the
+// program's anonymous memory, not the libraries' file pages: in a cgroup of
+// 150 MB Shapewright refused to start ("needs about 232 MB"), though it
+// draws the design with about 75 MB of anonymous memory. Now it starts and
+// draws it there, and the kernel does not end it.
+TEST(ShapewrightInAMemoryCgroup, DrawsTheDesignIn150MB) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (!Tessura::test::kDataLimitsReachTheProgram) GTEST_SKIP() << Tessura::test::kCgroupLimitsSkipReason;
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const Tessura::test::MemoryCgroup cgroup(150000000LL);
+  if (!cgroup.skipReason().isEmpty()) GTEST_SKIP() << cgroup.skipReason().toStdString();
+  const tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  const QPoint loadButton = loadButtonInWindow();
+  ASSERT_FALSE(loadButton.isNull());
+
+  const Session contained =
+      startAndLoad(RLIMIT_DATA, 0, loadButton, QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_in_cgroup_150MB.png"),
+                   display.name(), nullptr, &cgroup);
+  const std::string errors = contained.run.errors.toStdString();
+  SCOPED_TRACE("charged at most " + std::to_string(cgroup.peakCharge() / 1000000) + " MB");
+  EXPECT_TRUE(contained.windowShown) << errors;
+  EXPECT_TRUE(contained.loaded) << errors;
+  EXPECT_GT(contained.drawnShare, 0.15) << "the design was not drawn";
+  // Still there until the test ended it: not refused, not ended by the kernel.
+  EXPECT_FALSE(contained.run.ended) << "ended by itself: " << errors;
 }
 
 // Under `ulimit -u` 12 as an ordinary user Shapewright ended in SIGABRT at

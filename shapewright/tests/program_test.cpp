@@ -67,15 +67,15 @@ TEST(ShapewrightProgram, UnderAFileSizeLimitASaveFailsInItsBoxAndTheDesignerStay
 // the program refuses at once, naming it.
 TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsMemoryLimit) {
   const Tessura::test::ContainerRun contained = Tessura::test::runInContainer(
-      QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 150000000LL, 30000);
+      QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "offscreen"}}, 60000000LL, 30000);
   if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
   const Tessura::test::LimitedRun& run = contained.run;
   ASSERT_TRUE(run.ended) << "still running after 30 s";
   EXPECT_FALSE(run.crashed) << run.errors.toStdString();
   EXPECT_EQ(run.exitCode, 1);
   const QRegularExpression refusal(QRegularExpression::anchoredPattern(
-      QStringLiteral("Not enough memory: Shapewright needs about \\d+ MB of memory, more than the 150 MB that the "
-                     "container's memory limit leaves \\(%1 of the process's cgroup: 150 MB\\)\\.\n")
+      QStringLiteral("Not enough memory: Shapewright needs about \\d+ MB of memory, more than the 60 MB that the "
+                     "container's memory limit leaves \\(%1 of the process's cgroup: 60 MB\\)\\.\n")
           .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }

@@ -177,10 +177,12 @@ void showBeforeLongWork(QWidget& box) {
 // What the program takes beside its run, from main on: Qt and its
 // threads, the dialogs, the windows, the 3-D view with the GL driver and
 // its render threads, the simulation thread. Measured under Xvfb with the
-// software GL driver (docs/limits.md): the growth of VmData, VmSize and
-// VmRSS from main to their peaks with the windows shown and a small run
-// going, on 1, 2 and 8 usable cores and with the driver's 32 render
-// threads; a quarter more than a line on or above all of them. The cores
+// software GL driver (docs/limits.md): the growth of VmData, VmSize, VmRSS
+// and the anonymous memory a container's limit counts (RssAnon +
+// RssShmem; the same on every core count) from main to their peaks with
+// the windows shown and a small run going, on 1, 2 and 8 usable cores and
+// with the driver's 32 render threads; a quarter more than a line on or
+// above all of them. The cores
 // online do not count: the driver and the C library start threads and
 // arenas by the cores the process may use, and the driver no more than 32
 // render threads.
@@ -189,6 +191,7 @@ tes::ProcessMemory windowsBesideRun() {
   need.base.data = 238e6;
   need.base.addressSpace = 1288e6;
   need.base.resident = 245e6;
+  need.base.anonymous = 134e6;
   need.perCore.data = 21.3e6;
   need.perCore.addressSpace = 161e6;
   need.coresThatCount = 32;

@@ -11,8 +11,8 @@
 //                       ("ready") and when it is closed ("closing"), and
 //                       "threads start <n>", the threads when main begins
 //                       (the libraries' own, started as they load, and main),
-//                       and "held start <data> <address space> <resident>",
-//                       in kB, when main begins
+//                       and "held start <data> <address space> <resident>
+//                       <anonymous>", in kB, when main begins
 //   TES_PROBE_TRACE     "<seconds>": run that many simulated seconds, pick
 //                       the first cell, show the time trace of the first
 //                       name in the time-trace window and print its points
@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   if (env("TES_PROBE_DATA") == QLatin1String("1")) {
     std::printf("threads start %ld\n", Tessura::test::threadCount());
     const tes::ProcessMemory held = tes::heldMemory();
-    std::printf("held start %.0f %.0f %.0f\n", held.data / 1024, held.addressSpace / 1024, held.resident / 1024);
+    std::printf("held start %.0f %.0f %.0f %.0f\n", held.data / 1024, held.addressSpace / 1024, held.resident / 1024,
+                held.anonymous / 1024);
   }
   if (const std::optional<int> refused = Tessura::fitThreadsToProcessLimit()) return *refused;
   if (const std::optional<int> refused = Tessura::setAsideMemoryBesideRun()) return *refused;

@@ -5,8 +5,10 @@
 // system's GL driver; under every limit it runs with the threads it can get,
 // or refuses at once naming the limit; never a signal or a hang. A
 // container's memory limit on the program's cgroup, in a mount namespace of
-// the child's own: counted as physical memory is, and named. Without root
-// or Xvfb these tests are skipped.
+// the child's own: counted as physical memory is, and named; and a memory
+// cgroup of the test's own, whose limit the kernel enforces: the program
+// runs what fits and refuses what does not, never ended by the kernel.
+// Without root or Xvfb these tests are skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
@@ -169,7 +171,7 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   const QString example = QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc");
   const QString lattice = folder.filePath(QStringLiteral("lattice.sdc"));
 
-  const test::ContainerRun first = probe(example, 200000000);
+  const test::ContainerRun first = probe(example, 100000000);
   if (!first.skipReason.isEmpty()) GTEST_SKIP() << first.skipReason.toStdString();
   const test::LimitedRun& small = first.run;
   ASSERT_TRUE(small.ended);
@@ -177,8 +179,8 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   EXPECT_EQ(small.exitCode, 1);
   EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
                                      QStringLiteral("Not enough memory: Runwright needs about \\d+ MB of memory beside "
-                                                    "any run, more than the 200 MB that the container's memory limit "
-                                                    "leaves \\(%1 of the process's cgroup: 200 MB\\)\\.\n"))
+                                                    "any run, more than the 100 MB that the container's memory limit "
+                                                    "leaves \\(%1 of the process's cgroup: 100 MB\\)\\.\n"))
                                      .arg(QRegularExpression::escape(file)))
                   .match(small.errors)
                   .hasMatch())
@@ -204,6 +206,92 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   EXPECT_FALSE(runs.crashed) << runs.errors.toStdString();
   EXPECT_EQ(runs.exitCode, 0) << runs.errors.toStdString();
   EXPECT_TRUE(runs.output.contains(QStringLiteral("box: Really Quit?|"))) << runs.output.toStdString();
+}
+
+// The container's limit counts what the kernel cannot reclaim, the
+// program's anonymous memory; the libraries' file pages, which every
+// resident byte counted before, it takes back. In a cgroup of 300 MB the
+// example was refused ("37.8 MB ... more than the 11.1 MB that the
+// container's memory limit leaves") though it runs with about 150 MB
+// charged, and the example's cells in a box of 60 x 50 x 50 were refused at
+// 600 MB though they run with about 470 MB charged. Now both run; in 450 MB
+// the large box, whose run would pass the limit, is refused in its box.
+TEST(RunwrightInAMemoryCgroup, RunsWhatItsLimitHoldsAndRefusesTheRestInItsBox) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kCgroupLimitsSkipReason;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // The example with its two cells in a larger box.
+  QFile exampleGeometry(QStringLiteral(TES_EXAMPLES_DIR "/two_cells.geo"));
+  ASSERT_TRUE(exampleGeometry.open(QIODevice::ReadOnly));
+  const QByteArray largeBox = exampleGeometry.readAll()
+                                  .replace("<width>34</width>", "<width>60</width>")
+                                  .replace("<length>18</length>", "<length>50</length>")
+                                  .replace("<height>18</height>", "<height>50</height>");
+  QFile geometry(folder.filePath(QStringLiteral("two_cells.geo")));
+  ASSERT_TRUE(geometry.open(QIODevice::WriteOnly) && geometry.write(largeBox) == largeBox.size());
+  geometry.close();
+  for (const char* file : {"receptor_ligand.dbf", "receptor_ligand.sdc"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file),
+                            folder.filePath(QLatin1String(file))));
+  const QString example = QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc");
+  const QString large = folder.filePath(QStringLiteral("receptor_ligand.sdc"));
+  // The windows on the display, the 3-D view drawn by the system's GL driver.
+  const QMap<QString, QString> settings{{"QT_QPA_PLATFORM", "xcb"}, {"TES_MEMORY_LIMIT_MB", QString()}};
+
+  const struct {
+    const char* name;
+    QString description;
+    long long limit;
+    bool runs;
+    QMap<QString, QString> closing;
+  } cases[] = {
+      // 3 s simulated, then closed.
+      {"the example in 300 MB", example, 300000000, true, {{"TES_PROBE_TRACE", "3"}}},
+      // Closed while it runs, its grid built and its passes going. It runs in
+      // 600 MB too, by a few MB only: the test leaves room for another machine's
+      // start-up.
+      {"the large box in 640 MB", large, 640000000, true,
+       {{"TES_PROBE_CLOSE", "timed"}, {"TES_PROBE_SECONDS", "100000"}, {"TES_PROBE_CLOSE_MS", "4000"}}},
+      {"the large box in 450 MB", large, 450000000, false,
+       {{"TES_PROBE_CLOSE", "timed"}, {"TES_PROBE_SECONDS", "100000"}, {"TES_PROBE_CLOSE_MS", "4000"}}},
+  };
+  for (const auto& c : cases) {
+    QMap<QString, QString> with = settings;
+    with.insert(c.closing);
+    with.insert(QStringLiteral("TES_PROBE_SDC"), c.description);
+    const test::ContainerRun contained = test::runInMemoryCgroup(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, with,
+                                                                 c.limit, 120000);
+    if (!contained.skipReason.isEmpty()) GTEST_SKIP() << contained.skipReason.toStdString();
+    SCOPED_TRACE(std::string(c.name) + ", charged at most " + std::to_string(contained.peakCharge / 1000000) + " MB");
+    const test::LimitedRun& run = contained.run;
+    ASSERT_TRUE(run.ended) << "still running after 120 s";
+    // Past its limit the kernel ends the program with SIGKILL.
+    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+    EXPECT_EQ(run.output.count(QStringLiteral("box: Simulation is too large.|")), c.runs ? 0 : 1)
+        << run.output.toStdString();
+    if (!c.runs) {
+      EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("Cannot build the run: the grid of 60 x 50 x 50 cubes with 5 "
+                                                    "species needs about 453.2 MB of memory, more than the [0-9.]+ MB "
+                                                    "that the container's memory limit leaves this run \\(%1 of the "
+                                                    "process's cgroup: 450.0 MB")
+                                         .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile))))
+                      .match(run.errors)
+                      .hasMatch())
+          << run.errors.toStdString();
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+    if (c.closing.contains(QStringLiteral("TES_PROBE_TRACE"))) {
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("^trace \\S+ 3 "), QRegularExpression::MultilineOption)
+                      .match(run.output)
+                      .hasMatch())
+          << "no point at 3 s in the time trace:\n"
+          << run.output.toStdString();
+    }
+  }
 }
 
 }  // namespace
