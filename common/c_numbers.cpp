@@ -33,7 +33,10 @@ class CLocaleInThisThread {
 
 void useCNumbers() {
   std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
+  // Nor does Qt's default read a comma as a group separator: "1,5" is no 15.
+  QLocale numbers = QLocale::c();
+  numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  QLocale::setDefault(numbers);
 }
 
 std::string cFormat(const char* format, ...) {

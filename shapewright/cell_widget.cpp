@@ -7,9 +7,10 @@
 #include "shapewright/input_guards.h"
 #include "shapewright/source_widget.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include <QColor>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,13 +119,9 @@ CellWidget::CellWidget(tes::Cell* cell, tes::Compartment* compartment, QWidget* 
   auto* relaxedForm = new QFormLayout();
   relaxedForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   relaxedVolumeLineEdit = new QLineEdit(tes::designerNumber(cell->getRelativeRelaxedVolume()), geometryWidget);
-  relaxedVolumeValidator = new QDoubleValidator(relaxedVolumeLineEdit);
-  relaxedVolumeValidator->setBottom(kSmallestRelaxedTerm);
-  relaxedVolumeLineEdit->setValidator(relaxedVolumeValidator);
+  tes::takeTypedNumbers(relaxedVolumeLineEdit, kSmallestRelaxedTerm);
   relaxedSurfaceLineEdit = new QLineEdit(tes::designerNumber(cell->getRelativeRelaxedSurface()), geometryWidget);
-  relaxedSurfaceValidator = new QDoubleValidator(relaxedSurfaceLineEdit);
-  relaxedSurfaceValidator->setBottom(kSmallestRelaxedTerm);
-  relaxedSurfaceLineEdit->setValidator(relaxedSurfaceValidator);
+  tes::takeTypedNumbers(relaxedSurfaceLineEdit, kSmallestRelaxedTerm);
   relaxedForm->addRow(QStringLiteral("Relative relaxed cell volume"), relaxedVolumeLineEdit);
   relaxedForm->addRow(QStringLiteral("Relative relaxed cell surface"), relaxedSurfaceLineEdit);
   geometryLayout->addLayout(relaxedForm);
@@ -409,7 +406,7 @@ void CellWidget::maximize() {
 void CellWidget::setCellName(QString name) { cell->setName(name.toStdString()); }
 
 void CellWidget::setCellVolume() {
-  const std::optional<double> value = tes::numberFromField(relaxedVolumeLineEdit->text(), relaxedVolumeValidator);
+  const std::optional<double> value = tes::typedNumber(relaxedVolumeLineEdit->text());
   if (!value) tes::fatalExit(QStringLiteral("CellWidget ( 506 ): failed to validate volume term. This should never happen."), 255);
   // Leaving the field without a change keeps the stored value, which may
   // have more digits than the field shows.
@@ -422,7 +419,7 @@ void CellWidget::setCellVolume() {
 }
 
 void CellWidget::setCellSurface() {
-  const std::optional<double> value = tes::numberFromField(relaxedSurfaceLineEdit->text(), relaxedSurfaceValidator);
+  const std::optional<double> value = tes::typedNumber(relaxedSurfaceLineEdit->text());
   if (!value) tes::fatalExit(QStringLiteral("CellWidget ( 519 ): failed to validate surface term. This should never happen."), 255);
   if (relaxedSurfaceLineEdit->text() == tes::designerNumber(cell->getRelativeRelaxedSurface())) return;
   if (!fitsFloat(*value)) {

@@ -8,7 +8,6 @@
 #include <QString>
 
 class QComboBox;
-class QDoubleValidator;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -123,8 +122,6 @@ class CellWidget : public QGroupBox {
   QLineEdit* nameLineEdit = nullptr;
   QLineEdit* relaxedVolumeLineEdit = nullptr;
   QLineEdit* relaxedSurfaceLineEdit = nullptr;
-  QDoubleValidator* relaxedVolumeValidator = nullptr;
-  QDoubleValidator* relaxedSurfaceValidator = nullptr;
   QPushButton* newProtrusionPushButton = nullptr;
   QWidget* regionWidget = nullptr;
   QVBoxLayout* regionLayout = nullptr;

@@ -4,10 +4,11 @@
 #include "shapewright/designer_numbers.h"
 #include "shapewright/input_guards.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include "geometry/voxel_ownership.h"
 
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ constexpr int kLargestBoxSize = 90;
 const QString kLengthUnit = QStringLiteral("\u03BCm");
 
 QSpinBox* sizeBox(QWidget* owner, int value) {
-  auto* box = new QSpinBox(owner);
+  auto* box = new tes::WholeNumberSpinBox(owner);
   box->setRange(1, kLargestBoxSize);
   box->setValue(value);
   return box;
@@ -60,9 +61,7 @@ CompartmentWidget::CompartmentWidget(QWidget* parent)
   auto* gridRow = new QHBoxLayout();
   gridRow->addWidget(new QLabel(QStringLiteral("Grid Constant"), this));
   gridConstantLineEdit = new QLineEdit(this);
-  gridConstantValidator = std::make_unique<QDoubleValidator>();
-  gridConstantValidator->setBottom(0.0);
-  gridConstantLineEdit->setValidator(gridConstantValidator.get());
+  tes::takeTypedNumbers(gridConstantLineEdit, 0.0);
   gridRow->addWidget(gridConstantLineEdit);
   gridRow->addWidget(new QLabel(kLengthUnit, this));
   mainLayout->addLayout(gridRow);
@@ -71,9 +70,7 @@ CompartmentWidget::CompartmentWidget(QWidget* parent)
   auto* rulerRow = new QHBoxLayout();
   rescalePushButton = new QPushButton(QStringLiteral("Rescale Ruler length to"), this);
   rulerLineEdit = new QLineEdit(this);
-  rulerValidator = new QDoubleValidator(this);
-  rulerValidator->setBottom(0.0);
-  rulerLineEdit->setValidator(rulerValidator);
+  tes::takeTypedNumbers(rulerLineEdit, 0.0);
   rulerRow->addWidget(rescalePushButton);
   rulerRow->addWidget(rulerLineEdit);
   rulerRow->addWidget(new QLabel(kLengthUnit, this));
@@ -261,7 +258,7 @@ void CompartmentWidget::setRulerLength(double l) {
 }
 
 void CompartmentWidget::rescale() {
-  const std::optional<double> typed = tes::numberFromField(rulerLineEdit->text(), rulerValidator);
+  const std::optional<double> typed = tes::typedNumber(rulerLineEdit->text());
   if (!typed) return;
   // Without a measured ruler, or for a length of 0, there is no grid constant
   // to give: the request is refused and the field shows the ruler again.
@@ -302,7 +299,7 @@ void CompartmentWidget::compartmentSizeChange() {
 }
 
 void CompartmentWidget::gridConstantChanged(QString text) {
-  const std::optional<double> typed = tes::numberFromField(text, gridConstantValidator.get());
+  const std::optional<double> typed = tes::typedNumber(text);
   // Half-typed numbers, 0 and numbers too large for the model are not taken.
   if (!typed || !tes::isUsableGridConstant(*typed)) return;
   const double oldGridConstant = compartment->getGridConstant();
@@ -315,6 +312,6 @@ void CompartmentWidget::gridConstantChanged(QString text) {
 }
 
 void CompartmentWidget::restoreRefusedGridConstant() {
-  const std::optional<double> typed = tes::numberFromField(gridConstantLineEdit->text(), gridConstantValidator.get());
+  const std::optional<double> typed = tes::typedNumber(gridConstantLineEdit->text());
   if (!typed || !tes::isUsableGridConstant(*typed)) showGridConstant();
 }

@@ -12,7 +12,6 @@
 
 class CellWidget;
 class QCheckBox;
-class QDoubleValidator;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -103,10 +102,8 @@ class CompartmentWidget : public QGroupBox {
   QSpinBox* lengthSpinBox = nullptr;
   QLineEdit* gridConstantLineEdit = nullptr;
   // The grid-constant validator has no parent; the panel owns it.
-  std::unique_ptr<QDoubleValidator> gridConstantValidator;
   QPushButton* rescalePushButton = nullptr;
   QLineEdit* rulerLineEdit = nullptr;
-  QDoubleValidator* rulerValidator = nullptr;
   QCheckBox* showRulerCheckBox = nullptr;
   QPushButton* newCellPushButton = nullptr;
   QPushButton* centerPushButton = nullptr;

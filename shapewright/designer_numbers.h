@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
-#include <QValidator>
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace tes {
 
@@ -21,17 +18,6 @@ inline int truncatedToInt(double value) {
 
 // Lengths and volumes are shown with 6 significant digits.
 inline QString designerNumber(double value) { return QString::number(value, 'g', 6); }
-
-// Reads a number as the field's validator accepted it: in the validator's
-// locale, so a decimal comma admitted there is read as well.
-inline std::optional<double> numberFromField(const QString& text, const QValidator* validator) {
-  bool ok = false;
-  const QLocale locale = validator != nullptr ? validator->locale() : QLocale();
-  double value = locale.toDouble(text, &ok);
-  if (!ok) value = QLocale::c().toDouble(text, &ok);
-  if (!ok) return std::nullopt;
-  return value;
-}
 
 // A grid constant the model may hold: a positive number that is still
 // positive and finite once it is stored as a float in metres.

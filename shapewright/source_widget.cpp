@@ -3,6 +3,8 @@
 #include "shapewright/designer_numbers.h"
 #include "shapewright/input_guards.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +42,7 @@ SourceWidget::SourceWidget(tes::SourceTerm* term, tes::Cell* cell, tes::Compartm
     auto* row = new QHBoxLayout();
     positionLabels[axis] = new QLabel(QString::fromLatin1(names[axis]), this);
     sliders[axis] = new QSlider(Qt::Horizontal, this);
-    spinBoxes[axis] = new QSpinBox(this);
+    spinBoxes[axis] = new tes::WholeNumberSpinBox(this);
     sliders[axis]->setRange(-extents[axis], extents[axis]);
     spinBoxes[axis]->setRange(-extents[axis], extents[axis]);
     const int value = tes::truncatedToInt(component(position, axis));
@@ -54,7 +56,7 @@ SourceWidget::SourceWidget(tes::SourceTerm* term, tes::Cell* cell, tes::Compartm
 
   auto* sizeRow = new QHBoxLayout();
   sizeSlider_ = new QSlider(Qt::Horizontal, this);
-  sizeSpinBox_ = new QDoubleSpinBox(this);
+  sizeSpinBox_ = new tes::DecimalSpinBox(this);
   sizeSlider_->setRange(kSizeSliderMin, kSizeSliderMax);
   sizeSpinBox_->setRange(double(kSizeSliderMin) / kSizeScale, double(kSizeSliderMax) / kSizeScale);
   sizeSlider_->setValue(tes::truncatedToInt(double(term->getRadius()) * kSizeScale));

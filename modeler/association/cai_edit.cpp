@@ -42,10 +42,10 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "common/widgets/typed_numbers.h"
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QDoubleValidator>
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -168,7 +168,7 @@ CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   ui.comboBox_alias1States->setEnabled(false);
   ui.comboBox_alias2States->setEnabled(false);
   ui.comboBox_aliasResultStates->setEnabled(false);
-  ui.lineEdit_assocRate->setValidator(new QDoubleValidator(ui.lineEdit_assocRate));
+  tes::takeTypedNumbers(ui.lineEdit_assocRate);
   // The form opens on the unit of intra-complex rates while "3D" is
   // checked: show the unit of the checked type, as every clearing does.
   ui.stackedWidget->setCurrentIndex(1);

@@ -4,6 +4,8 @@
 
 #include "modeler/browser/long_text.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -106,6 +108,7 @@ TesTextEdit::~TesTextEdit() = default;
 
 void TesTextEdit::setupTextControls() {
   for (int size : QFontDatabase::standardSizes()) ui->comboBox_size->addItem(QString::number(size));
+  tes::takeTypedNumbers(ui->comboBox_size->lineEdit(), 0.0);
   ui->toolButton_textColor->setIcon(swatch(Qt::black));
   ui->comboBox_style->addItems({QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
                                 QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
@@ -222,10 +225,10 @@ void TesTextEdit::on_fontComboBox_activated(const QString& f) {
 }
 
 void TesTextEdit::on_comboBox_size_activated(const QString& p) {
-  const qreal size = p.toDouble();  // 0 for text that is no number
-  if (size <= 0) return;
+  const std::optional<double> size = tes::typedNumber(p);
+  if (!size || *size <= 0) return;
   QTextCharFormat format;
-  format.setFontPointSize(size);
+  format.setFontPointSize(*size);
   mergeFormatOnWordOrSelection(format);
 }
 

@@ -8,8 +8,8 @@
 #include "modeler/entities/sdc.h"
 
 #include "ui_tes_details_mol.h"
+#include "common/widgets/typed_numbers.h"
 
-#include <QDoubleValidator>
 
 namespace {
 
@@ -35,7 +35,7 @@ TesDetailsMol::TesDetailsMol(bool editable, QWidget* parent)
   Tes::membraneStatusCaptions.insert(0, ui->radioButton_freelyDiffusing->text());
   Tes::membraneStatusCaptions.insert(1, ui->radioButton_membraneAssociated->text());
   tes::setLineEditReadOnly(ui->lineEdit_molOrvixId, true);
-  ui->lineEdit_molDiffCoeffs->setValidator(new QDoubleValidator(ui->lineEdit_molDiffCoeffs));
+  tes::takeTypedNumbers(ui->lineEdit_molDiffCoeffs);
 }
 
 TesDetailsMol::~TesDetailsMol() = default;

@@ -35,10 +35,10 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "common/widgets/typed_numbers.h"
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QDoubleValidator>
 #include <QStandardItemModel>
 
 namespace {
@@ -128,7 +128,7 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   ui.pushButton_cai->setText(QStringLiteral("Association"));
   ui.pushButton_cai->setEnabled(false);
   ui.pushButton_cai->hide();
-  ui.lineEdit_dissocRate->setValidator(new QDoubleValidator(ui.lineEdit_dissocRate));
+  tes::takeTypedNumbers(ui.lineEdit_dissocRate);
   // The source pane holds the split controls and the source's fields.
   ui.splitter_4->setSizes({480, 270, 400, 400});
 }

@@ -453,7 +453,7 @@ TEST_F(CadEditPage, RefusesWhatCannotBeSaved) {
   EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
 
   typeInto(line("lineEdit_r2CpxAliasName"), "Y");
-  for (const QString& rate : {QString(), QString("-"), QString("1e")}) {
+  for (const QString& rate : {QString(), QString("-"), QString("1e"), QString("1,5"), QString("1,500")}) {
     page->on_lineEdit_dissocRate_textEdited(rate);
     EXPECT_FALSE(page->saveData(false)) << rate.toStdString();
     EXPECT_EQ(prompter.lastText(),

@@ -333,8 +333,9 @@ TEST_F(CaiEditPage, SavingChecksThePairTheNamesAndTheRate) {
   // Different patterns: a rate that is missing or not a number.
   page->clear();
   buildPair();
-  for (const QString& rate : {QString(), QStringLiteral("-")}) {
+  for (const QString& rate : {QString(), QStringLiteral("-"), QStringLiteral("1,5"), QStringLiteral("1,500")}) {
     typeInto(line("lineEdit_assocRate"), rate);
+    EXPECT_EQ(line("lineEdit_assocRate")->text(), rate);  // a comma stays as typed, never another number
     EXPECT_FALSE(page->saveData(false));
     EXPECT_EQ(prompter.lastText(),
               "Association Rate is empty or not in number format, please modify and save again.");

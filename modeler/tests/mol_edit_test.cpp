@@ -440,6 +440,27 @@ TEST_F(MolEditPage, TheDrawnMoleculeLooksRight) {
 
 class ConfigurationDialog : public tes::test::EditorPageTest {};
 
+// The ellipse's sizes are whole numbers: a point or a comma typed is refused
+// with the form to type, and the ellipse keeps its size.
+TEST_F(ConfigurationDialog, APointOrCommaTypedInASizeIsRefusedWithTheForm) {
+  MolEditMcpConfigurationDialog dialog(QColor(Qt::yellow), nullptr);
+  QGraphicsEllipseItem ellipse;
+  dialog.setMcpItem(&ellipse);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  auto* ui = dialog.form();
+  for (QSpinBox* box : {static_cast<QSpinBox*>(ui->spinBox_horizontal), static_cast<QSpinBox*>(ui->spinBox_vertical)}) {
+    for (const char* text : {"1.5", "1,5", "1,500", "0,5"}) {
+      SCOPED_TRACE(box->objectName().toStdString() + " " + text);
+      EXPECT_EQ(tes::test::typeNumber(box, QString::fromLatin1(text), Qt::Key_Tab), tes::test::kWholeHint);
+      EXPECT_EQ(ellipse.rect(), QRectF(-25, -12, 50, 25));
+    }
+  }
+  EXPECT_EQ(tes::test::typeNumber(ui->spinBox_horizontal, QStringLiteral("30"), Qt::Key_Tab), QString());
+  EXPECT_EQ(ellipse.rect().width(), 30);
+}
+
 TEST_F(ConfigurationDialog, SizesTheEllipseFromItsControls) {
   MolEditMcpConfigurationDialog dialog(QColor(Qt::yellow), nullptr);
   QGraphicsEllipseItem ellipse;

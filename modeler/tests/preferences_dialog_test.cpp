@@ -106,6 +106,33 @@ TEST_F(PreferencesDialog, ApplyWritesEveryChoice) {
   EXPECT_EQ(S::getMoleculeTootipsType(), 0);
 }
 
+// The whole-number boxes refuse a point or a comma as it is typed, with the
+// form to type, instead of dropping it ("1.5" became 15); Apply stores the
+// values the boxes had.
+TEST_F(PreferencesDialog, ThePointOrCommaTypedInASizeIsRefusedWithTheForm) {
+  TesPreferencesDialog d(nullptr);
+  click(d, "radioButton_iconSizeCustomize");
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  get<QSpinBox>(d, "spinBox_iconSizeWidth")->setValue(40);
+  get<QSpinBox>(d, "spinBox_iconSizeHeight")->setValue(30);
+  get<QSpinBox>(d, "spinBox_iconViewLineSpace")->setValue(10);
+  for (const char* name : {"spinBox_iconSizeWidth", "spinBox_iconSizeHeight", "spinBox_iconViewLineSpace"}) {
+    for (const char* text : {"1.5", "1,5", "1,500", "0,5"}) {
+      SCOPED_TRACE(std::string(name) + " " + text);
+      EXPECT_EQ(tes::test::typeNumber(get<QSpinBox>(d, name), QString::fromLatin1(text), Qt::Key_Tab),
+                tes::test::kWholeHint);
+    }
+  }
+  click(d, "pushButton_apply");
+  EXPECT_EQ(S::getIconSize(), QSize(40, 30));
+  EXPECT_EQ(S::getLineSpace(), 10);
+  EXPECT_EQ(tes::test::typeNumber(get<QSpinBox>(d, "spinBox_iconSizeWidth"), QStringLiteral("15"), Qt::Key_Tab),
+            QString());
+  click(d, "pushButton_apply");
+  EXPECT_EQ(S::getIconSize(), QSize(15, 30));
+}
+
 TEST_F(PreferencesDialog, TheTitleChoiceTakesEffectAtOnceAndTheCurrentPageIsRefreshed) {
   tes::test::TempModelDb model;
   ASSERT_TRUE(model.isReady());

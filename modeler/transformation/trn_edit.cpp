@@ -25,8 +25,8 @@
 #include "modeldb/db/transaction.h"
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
+#include "common/widgets/typed_numbers.h"
 
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QStandardItemModel>
 
@@ -114,7 +114,7 @@ TRN_Edit::TRN_Edit(QWidget* parent) : TesWidget(parent) {
   connect(fromSide.scene, &TesScene::noGItemClicked, this, &TRN_Edit::slot_noItemClicked);
   connect(toSide.scene, &TesScene::noGItemClicked, this, &TRN_Edit::slot_noItemClicked);
 
-  ui.lineEdit_trnRate->setValidator(new QDoubleValidator(ui.lineEdit_trnRate));
+  tes::takeTypedNumbers(ui.lineEdit_trnRate);
   ui.pushButton_warningContentChange->hide();
   // A new page shows no rule: the mapping rows and orientation appear with one.
   ui.widget_molMapping_1->hide();

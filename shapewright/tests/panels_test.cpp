@@ -456,7 +456,10 @@ TEST_F(CellPanel, TextTheValidatorCannotHaveEndsTheProgram) {
               "CellWidget \\( 519 \\): failed to validate surface term. This should never happen.");
 }
 
-TEST(CellPanelLocale, ADecimalCommaOfTheUsersLocaleIsRead) {
+// Whatever Qt's default locale, the fields read the C form: a decimal comma
+// is refused (it would be another number under the C form), the point read.
+TEST(CellPanelLocale, UnderAGermanDefaultLocaleTheFieldsReadThePointAndRefuseTheComma) {
+  const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   {
     CompartmentWidget panel;
@@ -464,16 +467,24 @@ TEST(CellPanelLocale, ADecimalCommaOfTheUsersLocaleIsRead) {
     CellWidget* cellPanel = panel.cellWidgets.last();
     QLineEdit* field = cellPanel->relaxedVolumeEdit();
     field->clear();
-    QTest::keyClicks(field, QStringLiteral("1,5"));
+    QTest::keyClicks(field, QStringLiteral("2,5"));
+    EXPECT_FALSE(field->hasAcceptableInput());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(cellPanel->getCell()->getRelativeRelaxedVolume(), 1.0f);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("1.5"));
     ASSERT_TRUE(field->hasAcceptableInput());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FLOAT_EQ(cellPanel->getCell()->getRelativeRelaxedVolume(), 1.5f);
 
     panel.gridConstantEdit()->clear();
     QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("0,5"));
+    EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 1.0f);
+    panel.gridConstantEdit()->clear();
+    QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("0.5"));
     EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 0.5f);
   }
-  QLocale::setDefault(QLocale::c());
+  QLocale::setDefault(previous);
 }
 
 TEST_F(CellPanel, VolumesAreShownWithSixDigits) {

@@ -6,7 +6,8 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 
-#include <QDoubleValidator>
+#include "common/widgets/typed_numbers.h"
+
 #include <QEvent>
 
 namespace Tessura {
@@ -15,13 +16,8 @@ namespace {
 // Entry k of the method list stands for integrator method k + 1.
 const char* const kMethodNames[] = {"Shampine", "GRK4T", "Veldhuizen A-Stable", "Veldhuizen", "L-Stable", "GRK4A"};
 
-// Tolerances from 0 to 10 with at most 12 decimals, typed with a point as
-// QString::toDouble reads them, whatever the system locale.
-QDoubleValidator* newToleranceValidator(QObject* parent) {
-  auto* validator = new QDoubleValidator(0.0, 10.0, 12, parent);
-  validator->setLocale(QLocale::c());
-  return validator;
-}
+// Tolerances from 0 to 10 with at most 12 decimals.
+void takeTolerances(QLineEdit* edit) { tes::takeTypedNumbers(edit, 0.0, 10.0, 12); }
 
 }  // namespace
 
@@ -29,9 +25,9 @@ IntegratorGroupBox::IntegratorGroupBox(SimulationDriver* driver, QWidget* parent
     : QGroupBox(parent), ui(std::make_unique<Ui::IntegratorBox>()), driver(driver) {
   ui->setupUi(this);
   const OdeSystem& ode = odeSystem();
-  ui->RtolEdit->setValidator(newToleranceValidator(ui->RtolEdit));
+  takeTolerances(ui->RtolEdit);
   ui->RtolEdit->setText(QString::number(ode.getRtol(), 'g', 6));
-  ui->AtolEdit->setValidator(newToleranceValidator(ui->AtolEdit));
+  takeTolerances(ui->AtolEdit);
   ui->AtolEdit->setText(QString::number(ode.getAtol(), 'g', 6));
   for (const char* name : kMethodNames) ui->IntegratorSelection->addItem(QString::fromLatin1(name));
   ui->IntegratorSelection->setCurrentIndex(ode.getMethod() - 1);
@@ -68,15 +64,11 @@ bool IntegratorGroupBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void IntegratorGroupBox::changeRtol() {
-  bool ok = false;
-  const double value = ui->RtolEdit->text().toDouble(&ok);
-  if (ok) odeSystem().setRtol(value);
+  if (const std::optional<double> value = tes::typedNumber(ui->RtolEdit->text())) odeSystem().setRtol(*value);
 }
 
 void IntegratorGroupBox::changeAtol() {
-  bool ok = false;
-  const double value = ui->AtolEdit->text().toDouble(&ok);
-  if (ok) odeSystem().setAtol(value);
+  if (const std::optional<double> value = tes::typedNumber(ui->AtolEdit->text())) odeSystem().setAtol(*value);
 }
 
 void IntegratorGroupBox::setIntegrator() { odeSystem().setMethod(ui->IntegratorSelection->currentIndex() + 1); }

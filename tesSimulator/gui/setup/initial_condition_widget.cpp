@@ -7,6 +7,7 @@
 
 #include "common/fatal.h"
 #include "common/prompter.h"
+#include "common/widgets/typed_numbers.h"
 #include "geometry/compartment.h"
 #include "modeldb/model/tes_model.h"
 
@@ -73,7 +74,7 @@ void InitialConditionWidget::createLayout() {
   ui->cellSelector->addItem(kNoCells);
   ui->regionSelector->addItem(kNoRegions);
   ui->complexSelector->addItem(kNoComplexes);
-  ui->concentrationEdit->setValidator(new CNumberValidator(0.0, ui->concentrationEdit));
+  tes::takeTypedNumbers(ui->concentrationEdit, 0.0);
   ui->concentrationEdit->setEnabled(false);
   ui->poreImportsCheckBox->setVisible(false);
   // The field keeps a line edit's usual width and the unit label the width
@@ -257,7 +258,7 @@ void InitialConditionWidget::concentrationSet() {
   if (!ui->concentrationEdit->isEnabled() || complexNames.isEmpty()) return;
   // Empty or unfinished text (possible through "Set") changes nothing; the
   // parser refuses non-finite numbers and the check negative ones.
-  const std::optional<double> concentration = parseCNumber(ui->concentrationEdit->text());
+  const std::optional<double> concentration = tes::typedNumber(ui->concentrationEdit->text());
   if (!concentration || *concentration < 0.0) return;
 
   InitialBiochemistry entry;

@@ -6,6 +6,7 @@
 
 #include "common/fatal.h"
 #include "common/widgets/stored_value_restorer.h"
+#include "common/widgets/typed_numbers.h"
 #include "modeldb/model/tes_model.h"
 
 #include <QDebug>
@@ -28,7 +29,7 @@ constexpr int kStrengthColumn = 6;
 }
 
 double numberOf(const QLineEdit* edit, int line, const char* failureText) {
-  const std::optional<double> value = parseCNumber(edit->text());
+  const std::optional<double> value = tes::typedNumber(edit->text());
   if (!value) endOnImpossible(line, failureText);
   return *value;
 }
@@ -48,7 +49,7 @@ PottsTermWidget::~PottsTermWidget() {
 
 QLineEdit* PottsTermWidget::newNumberEdit(double value, QWidget* parent) {
   auto* edit = new QLineEdit(formatCNumber(value), parent);
-  edit->setValidator(new CNumberValidator(edit));
+  tes::takeTypedNumbers(edit);
   return edit;
 }
 
@@ -70,7 +71,7 @@ void PottsTermWidget::createLayout() {
   };
   for (const auto& field : fields) {
     field.edit->setText(formatCNumber(*field.value));
-    field.edit->setValidator(new CNumberValidator(field.edit));
+    tes::takeTypedNumbers(field.edit);
     // An emptied or half-typed number is never stored; the field shows
     // again the value the run will use.
     QLineEdit* edit = field.edit;

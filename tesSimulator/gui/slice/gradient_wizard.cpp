@@ -2,8 +2,9 @@
 
 #include "tesSimulator/gui/slice/slice_message.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -72,10 +73,8 @@ GradientWizard::GradientWizard(QStringList* species, QWidget* parent)
   mainGrid->addWidget(cancelButton, 2, 1, Qt::AlignLeft);
 
   // Concentrations are never negative; no upper bound.
-  validator = new QDoubleValidator(this);
-  validator->setBottom(0.0);
-  point1Edit->setValidator(validator);
-  point2Edit->setValidator(validator);
+  tes::takeTypedNumbers(point1Edit, 0.0);
+  tes::takeTypedNumbers(point2Edit, 0.0);
 
   // The QString overload of the signal is the one the slot takes; Qt 5 keeps it.
   connect(profileBox, SIGNAL(currentIndexChanged(QString)), this, SLOT(profileTypeChanged(QString)));
@@ -163,10 +162,13 @@ bool GradientWizard::validateInput() {
 
 bool GradientWizard::getProfile(int& profile, QString& species, double& concentration1, double& concentration2) {
   if (!validateInput()) return false;
+  const std::optional<double> first = tes::typedNumber(point1Edit->text());
+  const std::optional<double> second = isConstant() ? 0.0 : tes::typedNumber(point2Edit->text());
+  if (!first || !second) return false;
   profile = profileBox->currentIndex();
   species = speciesBox->currentText();
-  concentration1 = point1Edit->text().toDouble();
-  concentration2 = isConstant() ? 0.0 : point2Edit->text().toDouble();
+  concentration1 = *first;
+  concentration2 = *second;
   return true;
 }
 

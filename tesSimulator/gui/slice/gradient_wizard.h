@@ -11,7 +11,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QDoubleValidator;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -49,7 +48,6 @@ class GradientWizard : public QDialog {
   QLineEdit* point2Edit = nullptr;
   QLabel point1Label;
   QLabel point2Label;
-  QDoubleValidator* validator = nullptr;
   QStringList* speciesList = nullptr;  // not owned
   bool point1Set = false;
   bool point2Set = false;

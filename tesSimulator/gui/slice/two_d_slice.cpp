@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/widgets/screen_fit.h"
+#include "common/widgets/typed_numbers.h"
 #include "tesSimulator/gui/plots/help_mode.h"
 #include "tesSimulator/gui/plots/help_pages.h"
 #include "tesSimulator/gui/plots/png_file.h"
@@ -170,10 +171,10 @@ void TwoDSlice::createThresholdDock() {
   thresholdDial = new QDial;
   thresholdDial->setRange(1, 1000);
   thresholdDial->setValue(500);
-  dialMinimumBox = new QSpinBox;
+  dialMinimumBox = new tes::WholeNumberSpinBox;
   dialMinimumBox->setRange(0, 10000000);
   dialMinimumBox->setValue(1);
-  dialMaximumBox = new QSpinBox;
+  dialMaximumBox = new tes::WholeNumberSpinBox;
   dialMaximumBox->setRange(1, 10000000);
   dialMaximumBox->setValue(1000);
 

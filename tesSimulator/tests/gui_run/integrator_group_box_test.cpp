@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "common/testsupport/typed_number_field.h"
+
 #include <gtest/gtest.h>
 
 namespace Tessura::test {
@@ -158,7 +160,25 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedTolerance,
                                            ToleranceCase{"RtolEdit", "1e-3", true, 1e-3},
                                            ToleranceCase{"AtolEdit", "1e-10", true, 1e-10},
                                            ToleranceCase{"AtolEdit", "10.5", false, 0},
-                                           ToleranceCase{"AtolEdit", "10", true, 10.0}));
+                                           ToleranceCase{"AtolEdit", "10", true, 10.0},
+                                           // A decimal comma or a group separator is no part of a number.
+                                           ToleranceCase{"RtolEdit", "1,5", false, 0},
+                                           ToleranceCase{"RtolEdit", "0,5", false, 0},
+                                           ToleranceCase{"AtolEdit", "1,500", false, 0},
+                                           ToleranceCase{"AtolEdit", "0,5", false, 0}));
+
+// A comma is refused as it is typed, with the form to type beside the field.
+TEST_F(IntegratorPanel, ACommaTypedShowsTheFormToType) {
+  makePanel();
+  panel->setChecked(true);
+  for (const char* edit : {"RtolEdit", "AtolEdit"}) {
+    SCOPED_TRACE(edit);
+    EXPECT_EQ(tes::test::typeNumber(control<QLineEdit>(edit), QStringLiteral("0,5")), tes::test::kDecimalHint);
+    EXPECT_EQ(tes::test::typeNumber(control<QLineEdit>(edit), QStringLiteral("0.5")), QString());
+  }
+  EXPECT_EQ(ode().getRtol(), 0.5);
+  EXPECT_EQ(ode().getAtol(), 0.5);
+}
 
 // The user's choice of entry k sets method k + 1.
 TEST_F(IntegratorPanel, ChoosingAMethodSetsItsNumber) {

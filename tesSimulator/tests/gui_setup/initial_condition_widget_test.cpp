@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "common/testsupport/typed_number_field.h"
+
 #include <gtest/gtest.h>
 
 namespace Tessura {
@@ -453,6 +455,30 @@ TEST_F(InitialConditionDialog, TheMaximumComplexSizeIsStoredAtOnceWithinItsRange
     size->setValue(c.asked);
     EXPECT_EQ(description.maxComplexSize, c.stored) << c.asked;
   }
+}
+
+// A decimal comma, a group separator or (in the whole-number size) a point is
+// refused as it is typed, with the form to type; nothing is stored.
+TEST_F(InitialConditionDialog, ACommaOrAPointInTheSizeIsRefusedWithTheForm) {
+  description.maxComplexSize = 4;
+  open();
+  auto* size = child<QSpinBox>(dialog.get(), "maxComplexSizeSpinBox");
+  for (const char* text : {"1,5", "1,500", "0,5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tes::test::typeNumber(field(), QString::fromLatin1(text)), tes::test::kDecimalHint);
+    EXPECT_TRUE(entries().empty());
+  }
+  for (const char* text : {"1.5", "1,5", "1,500", "0,5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tes::test::typeNumber(size, QString::fromLatin1(text), Qt::Key_Tab), tes::test::kWholeHint);
+    EXPECT_EQ(description.maxComplexSize, 4);
+    EXPECT_EQ(size->value(), 4);
+  }
+  EXPECT_EQ(tes::test::typeNumber(field(), QStringLiteral("1.5")), QString());
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].Concentration, 1.5);
+  EXPECT_EQ(tes::test::typeNumber(size, QStringLiteral("15"), Qt::Key_Tab), QString());
+  EXPECT_EQ(description.maxComplexSize, 15);
 }
 
 TEST_F(InitialConditionDialog, OkAcceptsAndRejectingKeepsEveryChange) {

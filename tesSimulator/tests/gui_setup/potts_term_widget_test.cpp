@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "common/testsupport/typed_number_field.h"
+
 #include <gtest/gtest.h>
 
 namespace Tessura {
@@ -224,6 +226,32 @@ TEST_F(PottsDialog, TextTheValidatorRefusesNeverReachesTheDescription) {
   type(edit("morphologyStepEdit"), "5");
   EXPECT_EQ(potts().morphologyStepSize, 5.0);
   EXPECT_EQ(edit("morphologyStepEdit")->text(), QStringLiteral("5"));
+}
+
+// Every number of the dialog refuses a decimal comma or a group separator as
+// it is typed, with the form to type; the description keeps its values.
+TEST_F(PottsDialog, ACommaIsRefusedWithTheFormInEveryField) {
+  open();
+  const PottsParameters before = potts();
+  std::vector<QLineEdit*> fields;
+  for (const char* name : {"morphologyStepEdit", "surfaceFractionEdit", "volumeConservationEdit",
+                           "areaConservationEdit", "coherenceEdit"})
+    fields.push_back(edit(name));
+  fields.push_back(strength(0));
+  for (QLineEdit* field : fields) {
+    for (const char* text : {"1,5", "1,500", "0,5"}) {
+      SCOPED_TRACE(field->objectName().toStdString() + " " + text);
+      EXPECT_EQ(tes::test::typeNumber(field, QString::fromLatin1(text)), tes::test::kDecimalHint);
+      EXPECT_EQ(potts().morphologyStepSize, before.morphologyStepSize);
+      EXPECT_EQ(potts().surfaceFraction, before.surfaceFraction);
+      EXPECT_EQ(potts().volumeConservation, before.volumeConservation);
+      EXPECT_EQ(potts().areaConservation, before.areaConservation);
+      EXPECT_EQ(potts().coherence, before.coherence);
+      EXPECT_EQ(potts().BindingTerms[0].strength, before.BindingTerms[0].strength);
+    }
+  }
+  EXPECT_EQ(tes::test::typeNumber(edit("coherenceEdit"), QStringLiteral("1.5")), QString());
+  EXPECT_EQ(potts().coherence, 1.5);
 }
 
 TEST_F(PottsDialog, ReadsAndShowsNumbersInTheCLocaleUnderAGermanDefaultLocale) {

@@ -37,15 +37,18 @@ bool chooseItem(QComboBox* selector, const QString& text);
 // Writes the widget's picture to the screenshot folder; answers the path.
 QString saveScreenshot(QWidget* widget, const QString& name);
 
-// Makes a locale the default for the scope and restores the C locale after.
+// Makes a locale the default for the scope and restores the one before after.
 class DefaultLocale {
  public:
   explicit DefaultLocale(QLocale::Language language, QLocale::Country country) {
     QLocale::setDefault(QLocale(language, country));
   }
-  ~DefaultLocale() { QLocale::setDefault(QLocale::c()); }
+  ~DefaultLocale() { QLocale::setDefault(previous_); }
   DefaultLocale(const DefaultLocale&) = delete;
   DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+ private:
+  const QLocale previous_;
 };
 
 // A prompter for death tests: the box is written on the error output, where

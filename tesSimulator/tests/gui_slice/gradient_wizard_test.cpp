@@ -3,6 +3,7 @@
 #include "tesSimulator/gui/slice/gradient_wizard.h"
 
 #include "common/testsupport/scripted_prompter.h"
+#include "common/testsupport/typed_number_field.h"
 #include "shot.h"
 
 #include <QComboBox>
@@ -157,6 +158,52 @@ TEST_F(GradientWizardTest, LinearProfileAndSwitchBackToConstant) {
   ASSERT_TRUE(wizard.getProfile(profile, name, c1, c2));
   EXPECT_EQ(profile, 0);
   EXPECT_EQ(c2, 0.0);
+}
+
+// A decimal comma is no part of a concentration: refused as it is typed, with
+// the form to type, and named when the profile is applied; never read as 0
+// or as a thousandfold number.
+TEST_F(GradientWizardTest, ACommaInAConcentrationIsRefusedNeverReadAsAnotherNumber) {
+  for (QLineEdit* GradientWizard::*edit : {&GradientWizard::point1Edit, &GradientWizard::point2Edit}) {
+    const int point = edit == &GradientWizard::point1Edit ? 1 : 2;
+    for (const char* text : {"0,500", "1,5", "1,500", "0,5"}) {
+      SCOPED_TRACE(std::to_string(point) + " " + text);
+      tes::test::ScriptedPrompter local;
+      GradientWizard wizard(&species);
+      wizard.profileBox->setCurrentIndex(1);
+      wizard.markPoint1Set();
+      wizard.markPoint2Set();
+      wizard.point1Edit->setText(QStringLiteral("2"));
+      wizard.point2Edit->setText(QStringLiteral("3"));
+      wizard.show();
+      EXPECT_EQ(tes::test::typeNumber(wizard.*edit, QString::fromLatin1(text), Qt::Key_Tab), tes::test::kDecimalHint);
+      int profile = -1;
+      QString name;
+      double c1 = -1, c2 = -1;
+      EXPECT_FALSE(wizard.getProfile(profile, name, c1, c2));
+      EXPECT_EQ(c1, -1);
+      EXPECT_EQ(c2, -1);
+      ASSERT_EQ(local.messages().size(), 1);
+      EXPECT_EQ(local.messages()[0].text,
+                kHead + QStringLiteral("The concentration for point %1 is not in an acceptable format: %2 \n \n")
+                            .arg(point)
+                            .arg(QString::fromLatin1(text)));
+    }
+  }
+  // The C form is read as typed.
+  GradientWizard wizard(&species);
+  wizard.profileBox->setCurrentIndex(1);
+  wizard.markPoint1Set();
+  wizard.markPoint2Set();
+  wizard.show();
+  EXPECT_EQ(tes::test::typeNumber(wizard.point1Edit, QStringLiteral("0.500"), Qt::Key_Tab), QString());
+  EXPECT_EQ(tes::test::typeNumber(wizard.point2Edit, QStringLiteral("1.5"), Qt::Key_Tab), QString());
+  int profile = -1;
+  QString name;
+  double c1 = -1, c2 = -1;
+  ASSERT_TRUE(wizard.getProfile(profile, name, c1, c2));
+  EXPECT_EQ(c1, 0.5);
+  EXPECT_EQ(c2, 1.5);
 }
 
 TEST_F(GradientWizardTest, FailedGetProfileLeavesTheArguments) {

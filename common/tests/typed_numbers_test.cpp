@@ -1,0 +1,198 @@
+// Typed numbers: what the reader, the validators and the spin boxes make of
+// a text, under the C default locale and under a French one (Qt's default
+// and the C library's numbers with a decimal comma): a comma or a point in a
+// whole number is refused with the form to type, never read as another
+// number.
+#include "common/widgets/typed_numbers.h"
+
+#include "common/testsupport/decimal_comma_locale.h"
+#include "common/testsupport/typed_number_field.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tes {
+namespace {
+
+struct NumberCase {
+  const char* text;
+  std::optional<double> value;    // what the reader answers
+  QValidator::State unbounded;    // the validator without bounds
+  QValidator::State notNegative;  // the validator with bottom 0
+  bool hinted;                    // the field shows the form
+};
+
+const NumberCase kNumberCases[] = {
+    {"2.5", 2.5, QValidator::Acceptable, QValidator::Acceptable, false},
+    {"0", 0.0, QValidator::Acceptable, QValidator::Acceptable, false},
+    {"1e-3", 1e-3, QValidator::Acceptable, QValidator::Acceptable, false},
+    {"1.5E+06", 1.5e6, QValidator::Acceptable, QValidator::Acceptable, false},
+    {"-4", -4.0, QValidator::Acceptable, QValidator::Invalid, false},
+    // A decimal comma, as typed in many locales, and a group separator: kept
+    // as typed, never taken, the form shown.
+    {"1,5", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, true},
+    {"0,5", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, true},
+    {"1,500", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, true},
+    {"1,", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, true},
+    {"1,5x", std::nullopt, QValidator::Invalid, QValidator::Invalid, true},
+    // Too large for a double: no number a program could use.
+    {"1e999", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, false},
+    {"", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, false},
+    {"1e", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, false},
+    {"abc", std::nullopt, QValidator::Invalid, QValidator::Invalid, false},
+};
+
+struct WholeCase {
+  const char* text;
+  std::optional<int> value;
+  QValidator::State state;  // a validator from 0 to 100
+  bool hinted;
+};
+
+const WholeCase kWholeCases[] = {
+    {"15", 15, QValidator::Acceptable, false},
+    {"0", 0, QValidator::Acceptable, false},
+    {"1.5", std::nullopt, QValidator::Intermediate, true},
+    {"1,5", std::nullopt, QValidator::Intermediate, true},
+    {"1,500", std::nullopt, QValidator::Intermediate, true},
+    {"0,5", std::nullopt, QValidator::Intermediate, true},
+    {"1e3", std::nullopt, QValidator::Invalid, false},
+    {"-3", -3, QValidator::Invalid, false},
+    {"abc", std::nullopt, QValidator::Invalid, false},
+};
+
+void expectTheRule() {
+  const TypedNumberValidator unbounded(nullptr);
+  const TypedNumberValidator notNegative(nullptr, 0.0);
+  for (const NumberCase& c : kNumberCases) {
+    SCOPED_TRACE(c.text);
+    const QString typed = QString::fromLatin1(c.text);
+    EXPECT_EQ(typedNumber(typed), c.value);
+    QString text = typed;
+    int position = text.size();
+    EXPECT_EQ(unbounded.validate(text, position), c.unbounded);
+    EXPECT_EQ(notNegative.validate(text, position), c.notNegative);
+    unbounded.fixup(text);
+    EXPECT_EQ(text, typed);  // no fixup makes a number of it
+    EXPECT_EQ(numberFormHint(typed, NumberForm::decimal), c.hinted ? test::kDecimalHint : QString());
+  }
+  const TypedWholeNumberValidator whole(0, 100, nullptr);
+  for (const WholeCase& c : kWholeCases) {
+    SCOPED_TRACE(c.text);
+    const QString typed = QString::fromLatin1(c.text);
+    EXPECT_EQ(typedWholeNumber(typed), c.value);
+    QString text = typed;
+    int position = text.size();
+    EXPECT_EQ(whole.validate(text, position), c.state);
+    whole.fixup(text);
+    EXPECT_EQ(text, typed);
+    EXPECT_EQ(numberFormHint(typed, NumberForm::whole), c.hinted ? test::kWholeHint : QString());
+  }
+}
+
+TEST(TypedNumbers, ReaderAndValidatorsAgreeUnderTheCLocale) { expectTheRule(); }
+
+TEST(TypedNumbers, ReaderAndValidatorsAgreeUnderADecimalCommaLocale) {
+  test::DecimalCommaLocale numbers;
+  if (!numbers.isActive()) GTEST_SKIP() << test::DecimalCommaLocale::kMissing;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  expectTheRule();
+  QLocale::setDefault(typedNumberLocale());
+}
+
+// Every field kind in a shown window, typed as a user types.
+class TypedFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* layout = new QVBoxLayout(&window);
+    decimalEdit = new QLineEdit(QStringLiteral("2"), &window);
+    takeTypedNumbers(decimalEdit, 0.0);
+    wholeBox = new WholeNumberSpinBox(&window);
+    wholeBox->setRange(1, 90);
+    wholeBox->setValue(20);
+    largeBox = new WholeNumberSpinBox(&window);
+    largeBox->setRange(0, 10000000);
+    largeBox->setValue(7);
+    decimalBox = new DecimalSpinBox(&window);
+    decimalBox->setRange(-10.0, 37.5);
+    decimalBox->setValue(2.0);
+    for (QWidget* field : {static_cast<QWidget*>(decimalEdit), static_cast<QWidget*>(wholeBox),
+                           static_cast<QWidget*>(largeBox), static_cast<QWidget*>(decimalBox)})
+      layout->addWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  QWidget window;
+  QLineEdit* decimalEdit = nullptr;
+  WholeNumberSpinBox* wholeBox = nullptr;
+  WholeNumberSpinBox* largeBox = nullptr;
+  DecimalSpinBox* decimalBox = nullptr;
+};
+
+TEST_F(TypedFields, ARefusedTextIsNeverTakenAndShowsTheForm) {
+  QSignalSpy finished(decimalEdit, &QLineEdit::editingFinished);
+  for (const char* text : {"1,5", "1,500", "0,5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(test::typeNumber(decimalEdit, QString::fromLatin1(text)), test::kDecimalHint);
+    EXPECT_EQ(decimalEdit->text(), QString::fromLatin1(text));  // kept as typed: the next key makes no number
+    EXPECT_FALSE(decimalEdit->hasAcceptableInput());
+    EXPECT_EQ(finished.count(), 0);
+
+    EXPECT_EQ(test::typeNumber(wholeBox, QString::fromLatin1(text)), test::kWholeHint);
+    EXPECT_EQ(wholeBox->value(), 20);
+    EXPECT_EQ(wholeBox->text(), QStringLiteral("20"));
+    EXPECT_EQ(test::typeNumber(largeBox, QString::fromLatin1(text)), test::kWholeHint);
+    EXPECT_EQ(largeBox->value(), 7);
+    EXPECT_EQ(test::typeNumber(decimalBox, QString::fromLatin1(text)), test::kDecimalHint);
+    EXPECT_EQ(decimalBox->value(), 2.0);
+    EXPECT_EQ(decimalBox->text(), QStringLiteral("2.00"));
+  }
+  // A point in a whole number: refused the same way, the point not dropped.
+  EXPECT_EQ(test::typeNumber(wholeBox, QStringLiteral("1.5")), test::kWholeHint);
+  EXPECT_EQ(wholeBox->value(), 20);
+  EXPECT_EQ(test::typeNumber(largeBox, QStringLiteral("1.5")), test::kWholeHint);
+  EXPECT_EQ(largeBox->value(), 7);
+}
+
+TEST_F(TypedFields, TheCFormIsTakenAndTheHintGoesOnceTheTextIsMended) {
+  QSignalSpy finished(decimalEdit, &QLineEdit::editingFinished);
+  EXPECT_EQ(test::typeNumber(decimalEdit, QStringLiteral("1.5")), QString());
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_EQ(test::typeNumber(wholeBox, QStringLiteral("15")), QString());
+  EXPECT_EQ(wholeBox->value(), 15);
+  EXPECT_EQ(test::typeNumber(largeBox, QStringLiteral("1500")), QString());
+  EXPECT_EQ(largeBox->value(), 1500);
+  EXPECT_EQ(test::typeNumber(decimalBox, QStringLiteral("1.5")), QString());
+  EXPECT_EQ(decimalBox->value(), 1.5);
+
+  // The comma typed, seen, taken back: the hint goes.
+  decimalEdit->setFocus();
+  decimalEdit->selectAll();
+  QTest::keyClicks(decimalEdit, QStringLiteral("0,"));
+  EXPECT_EQ(test::shownNumberHint(decimalEdit), test::kDecimalHint);
+  QTest::keyClick(decimalEdit, Qt::Key_Backspace);
+  QTest::keyClicks(decimalEdit, QStringLiteral(".5"));
+  EXPECT_EQ(test::shownNumberHint(decimalEdit), QString());
+  EXPECT_TRUE(decimalEdit->hasAcceptableInput());
+}
+
+TEST_F(TypedFields, ARefusalGivesBackTheValueBeforeTheTypingNotItsFirstDigits) {
+  // Keyboard tracking takes "1" on the way to "1.5"; the refusal undoes it.
+  QSignalSpy changes(wholeBox, QOverload<int>::of(&QSpinBox::valueChanged));
+  test::typeNumber(wholeBox, QStringLiteral("1.5"), Qt::Key_Tab);
+  EXPECT_EQ(wholeBox->value(), 20);
+  ASSERT_FALSE(changes.isEmpty());
+  EXPECT_EQ(changes.last().at(0).toInt(), 20);
+}
+
+}  // namespace
+}  // namespace tes

@@ -1,0 +1,202 @@
+#include "common/widgets/typed_numbers.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace tes {
+
+namespace {
+
+// The separators the C form would read as another number than the user
+// meant: a comma is its group separator ("1,5" as 15, "1,500" as 1500); a
+// whole-number field would drop a point ("1.5" as 15).
+bool holdsRefusedSeparator(const QString& text, NumberForm form) {
+  return text.contains(QLatin1Char(',')) || (form == NumberForm::whole && text.contains(QLatin1Char('.')));
+}
+
+// A text with a refused separator stays in the field as typed, so that the
+// next key cannot turn it into another number; one with characters no
+// number has is refused as any validator refuses it.
+QValidator::State refusalState(const QString& text, NumberForm form) {
+  const QString allowed = form == NumberForm::whole ? QStringLiteral("0123456789+-.,") : QStringLiteral("0123456789+-.,eE");
+  for (const QChar c : text) {
+    if (!allowed.contains(c)) return QValidator::Invalid;
+  }
+  return QValidator::Intermediate;
+}
+
+bool endsTyping(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
+// The spin boxes' part of a refusal: the value before the typing began is
+// noted at its first key and given back when the typing ends on a refused
+// text (with keyboard tracking the box has taken the digits before the
+// separator by then).
+template <class Box, class Value, class BaseCall>
+void handleTypingEnd(Box& box, std::optional<Value>& before, NumberForm form, BaseCall baseCall) {
+  const bool refused = holdsRefusedSeparator(box.text(), form);
+  baseCall();
+  if (refused && before) box.setValue(*before);
+  before.reset();
+}
+
+}  // namespace
+
+QLocale typedNumberLocale() {
+  QLocale locale = QLocale::c();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return locale;
+}
+
+std::optional<double> typedNumber(const QString& text) {
+  bool ok = false;
+  const double value = typedNumberLocale().toDouble(text, &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> typedWholeNumber(const QString& text) {
+  bool ok = false;
+  const int value = typedNumberLocale().toInt(text, &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+QString numberFormHint(const QString& text, NumberForm form) {
+  if (!holdsRefusedSeparator(text, form)) return {};
+  return form == NumberForm::whole ? QStringLiteral("A whole number, without a point or comma: type 2")
+                                   : QStringLiteral("A number takes a point, never a comma: type 1.5");
+}
+
+TypedNumberValidator::TypedNumberValidator(QObject* parent, double bottom, double top, int decimals)
+    : QDoubleValidator(bottom, top, decimals, parent) {
+  setNotation(QDoubleValidator::ScientificNotation);
+  setLocale(typedNumberLocale());
+}
+
+QValidator::State TypedNumberValidator::validate(QString& input, int& pos) const {
+  if (holdsRefusedSeparator(input, NumberForm::decimal)) return refusalState(input, NumberForm::decimal);
+  const State state = QDoubleValidator::validate(input, pos);
+  // Text such as "1e999" passes the range test but converts to no finite number.
+  if (state == Acceptable && !typedNumber(input)) return Intermediate;
+  return state;
+}
+
+void TypedNumberValidator::fixup(QString& /*input*/) const {
+  // A refused text is never made into a number.
+}
+
+TypedWholeNumberValidator::TypedWholeNumberValidator(int bottom, int top, QObject* parent)
+    : QIntValidator(bottom, top, parent) {
+  setLocale(typedNumberLocale());
+}
+
+QValidator::State TypedWholeNumberValidator::validate(QString& input, int& pos) const {
+  if (holdsRefusedSeparator(input, NumberForm::whole)) return refusalState(input, NumberForm::whole);
+  return QIntValidator::validate(input, pos);
+}
+
+void TypedWholeNumberValidator::fixup(QString& /*input*/) const {}
+
+NumberFormHint::NumberFormHint(QWidget* field, NumberForm form)
+    : QObject(field), field_(field), form_(form), label_(new QLabel(field)) {
+  // A window of its own, as a tool tip is, so that no layout moves and
+  // nothing of the field's window is covered for good.
+  label_->setObjectName(QStringLiteral("numberFormHint"));
+  label_->setWindowFlags(Qt::ToolTip);
+  label_->setAttribute(Qt::WA_ShowWithoutActivating);
+  label_->setForegroundRole(QPalette::ToolTipText);
+  label_->setBackgroundRole(QPalette::ToolTipBase);
+  label_->setAutoFillBackground(true);
+  label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label_->setMargin(3);
+  label_->hide();
+  field->installEventFilter(this);
+}
+
+void NumberFormHint::showFor(const QString& text) {
+  const QString hint = numberFormHint(text, form_);
+  if (hint.isEmpty() || !field_->isVisible()) {
+    label_->hide();
+    return;
+  }
+  label_->setText(hint);
+  label_->adjustSize();
+  label_->move(field_->mapToGlobal(QPoint(0, field_->height())));
+  label_->show();
+}
+
+bool NumberFormHint::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) label_->hide();
+  return false;
+}
+
+TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom, double top, int decimals) {
+  auto* validator = new TypedNumberValidator(edit, bottom, top, decimals);
+  edit->setValidator(validator);
+  auto* hint = new NumberFormHint(edit, NumberForm::decimal);
+  QObject::connect(edit, &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
+  return validator;
+}
+
+WholeNumberSpinBox::WholeNumberSpinBox(QWidget* parent) : QSpinBox(parent) {
+  setLocale(typedNumberLocale());
+  auto* hint = new NumberFormHint(this, NumberForm::whole);
+  connect(lineEdit(), &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
+}
+
+QValidator::State WholeNumberSpinBox::validate(QString& input, int& pos) const {
+  if (holdsRefusedSeparator(input, NumberForm::whole)) return refusalState(input, NumberForm::whole);
+  return QSpinBox::validate(input, pos);
+}
+
+void WholeNumberSpinBox::fixup(QString& input) const {
+  // Qt's fixup drops the group separator, which would read "1,5" as 15.
+  if (!holdsRefusedSeparator(input, NumberForm::whole)) QSpinBox::fixup(input);
+}
+
+void WholeNumberSpinBox::keyPressEvent(QKeyEvent* event) {
+  if (!endsTyping(event)) {
+    if (!valueBeforeTyping_) valueBeforeTyping_ = value();
+    QSpinBox::keyPressEvent(event);
+    return;
+  }
+  handleTypingEnd(*this, valueBeforeTyping_, NumberForm::whole, [&] { QSpinBox::keyPressEvent(event); });
+}
+
+void WholeNumberSpinBox::focusOutEvent(QFocusEvent* event) {
+  handleTypingEnd(*this, valueBeforeTyping_, NumberForm::whole, [&] { QSpinBox::focusOutEvent(event); });
+}
+
+DecimalSpinBox::DecimalSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
+  setLocale(typedNumberLocale());
+  auto* hint = new NumberFormHint(this, NumberForm::decimal);
+  connect(lineEdit(), &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
+}
+
+QValidator::State DecimalSpinBox::validate(QString& input, int& pos) const {
+  if (holdsRefusedSeparator(input, NumberForm::decimal)) return refusalState(input, NumberForm::decimal);
+  return QDoubleSpinBox::validate(input, pos);
+}
+
+void DecimalSpinBox::fixup(QString& input) const {
+  if (!holdsRefusedSeparator(input, NumberForm::decimal)) QDoubleSpinBox::fixup(input);
+}
+
+void DecimalSpinBox::keyPressEvent(QKeyEvent* event) {
+  if (!endsTyping(event)) {
+    if (!valueBeforeTyping_) valueBeforeTyping_ = value();
+    QDoubleSpinBox::keyPressEvent(event);
+    return;
+  }
+  handleTypingEnd(*this, valueBeforeTyping_, NumberForm::decimal, [&] { QDoubleSpinBox::keyPressEvent(event); });
+}
+
+void DecimalSpinBox::focusOutEvent(QFocusEvent* event) {
+  handleTypingEnd(*this, valueBeforeTyping_, NumberForm::decimal, [&] { QDoubleSpinBox::focusOutEvent(event); });
+}
+
+}  // namespace tes

@@ -1,0 +1,127 @@
+#pragma once
+// Numbers typed into the programs' fields are in the C form, whatever the
+// user's locale: a point before the decimals, no group separators, an
+// optional exponent ("1.5", "2e-3"). A comma, which many locales type as the
+// decimal separator and the C form knows only as a group separator, is never
+// read as part of a number, and a whole-number field never drops a typed
+// point: the field refuses such a text at once (it stays as typed, is never
+// taken, and editing that ends on it brings the stored value back) and shows
+// the form to type beside the field. Every field, spin boxes included, and
+// every reading of a typed text goes through this file.
+
+#include <QDoubleSpinBox>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLocale>
+#include <QObject>
+#include <QSpinBox>
+#include <QString>
+
+#include <limits>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace tes {
+
+enum class NumberForm { decimal, whole };
+
+// The C locale that reads no group separator: what every field reads with.
+QLocale typedNumberLocale();
+
+// The finite number a text holds in the C form; none for any other text.
+std::optional<double> typedNumber(const QString& text);
+// The whole number a text holds ("15", "-3"); none for "1.5", "1,5", "1e3".
+std::optional<int> typedWholeNumber(const QString& text);
+
+// What a field shows while its text holds a separator the C form would read
+// as another number (a comma; a point in a whole-number field); empty when
+// the text holds none.
+QString numberFormHint(const QString& text, NumberForm form);
+
+// A double validator in the C form: numbers with a point, bounds, at most
+// `decimals` decimals; a text holding a comma is Intermediate (never taken,
+// and never changed by a fixup).
+class TypedNumberValidator final : public QDoubleValidator {
+  Q_OBJECT
+ public:
+  explicit TypedNumberValidator(QObject* parent, double bottom = -std::numeric_limits<double>::infinity(),
+                                double top = std::numeric_limits<double>::infinity(), int decimals = 1000);
+
+  State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+};
+
+// A whole-number validator: a point or a comma keeps the text Intermediate.
+class TypedWholeNumberValidator final : public QIntValidator {
+  Q_OBJECT
+ public:
+  TypedWholeNumberValidator(int bottom, int top, QObject* parent);
+
+  State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+};
+
+// The hint beside a field (a line edit or a spin box): shown while the
+// field's text holds a refused separator, gone once it holds none or the
+// field loses the focus. Owned by the field; its label is the field's child
+// named "numberFormHint".
+class NumberFormHint final : public QObject {
+  Q_OBJECT
+ public:
+  NumberFormHint(QWidget* field, NumberForm form);
+
+  // Shows or hides the hint for the field's current text.
+  void showFor(const QString& text);
+  QLabel* label() const { return label_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* field_;
+  NumberForm form_;
+  QLabel* label_;
+};
+
+// Puts a TypedNumberValidator and the hint on a line edit.
+TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom = -std::numeric_limits<double>::infinity(),
+                                       double top = std::numeric_limits<double>::infinity(), int decimals = 1000);
+
+// Spin boxes that read and show the C form and refuse a comma (and, for
+// whole numbers, a point) with the hint instead of dropping it or reading it
+// as a group separator. Typing that ends (Return, the focus leaving) on a
+// refused text brings back the value the box had before the typing began,
+// not the digits typed before the separator ("1" of "1.5").
+class WholeNumberSpinBox : public QSpinBox {
+  Q_OBJECT
+ public:
+  explicit WholeNumberSpinBox(QWidget* parent = nullptr);
+
+ protected:
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  std::optional<int> valueBeforeTyping_;
+};
+
+class DecimalSpinBox : public QDoubleSpinBox {
+  Q_OBJECT
+ public:
+  explicit DecimalSpinBox(QWidget* parent = nullptr);
+
+ protected:
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  std::optional<double> valueBeforeTyping_;
+};
+
+}  // namespace tes
