@@ -31,12 +31,16 @@ class CLocaleInThisThread {
 };
 }  // namespace
 
+QLocale typedNumberLocale() {
+  QLocale locale = QLocale::c();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return locale;
+}
+
 void useCNumbers() {
   std::setlocale(LC_NUMERIC, "C");
   // Nor does Qt's default read a comma as a group separator: "1,5" is no 15.
-  QLocale numbers = QLocale::c();
-  numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-  QLocale::setDefault(numbers);
+  QLocale::setDefault(typedNumberLocale());
 }
 
 std::string cFormat(const char* format, ...) {

@@ -3,10 +3,16 @@
 // exports, texts that are parsed or compared) are in the C form, a point
 // before the decimals, whatever the user's locale.
 
+#include <QLocale>
+
 #include <optional>
 #include <string>
 
 namespace tes {
+
+// The C locale that reads and writes no group separator: Qt's default in the
+// programs, and what every typed number is read with.
+QLocale typedNumberLocale();
 
 // Qt's application object sets the C library's locale from the user's
 // environment, which turns the C library's number functions over to a

@@ -1,10 +1,12 @@
 #include "common/prompter.h"
 #include "common/testsupport/scripted_prompter.h"
 #include "common/widgets/message_box_prompter.h"
+#include "common/testsupport/typed_number_field.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QInputDialog>
+#include <QLabel>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -129,11 +131,13 @@ TEST(Prompter, NumberQuestionsRunThroughThePrompter) {
   } seen;
   const auto answer = [&](bool accept) {
     QTimer::singleShot(0, [&seen, accept] {
-      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
-      seen = {dialog->windowTitle(), dialog->labelText(), dialog->intValue(), dialog->intMinimum(),
-              dialog->intMaximum()};
-      dialog->setIntValue(42);
+      auto* box = dialog->findChild<QSpinBox*>();
+      ASSERT_NE(box, nullptr);
+      seen = {dialog->windowTitle(), dialog->findChild<QLabel*>()->text(), box->value(), box->minimum(),
+              box->maximum()};
+      box->setValue(42);
       accept ? dialog->accept() : dialog->reject();
     });
   };
@@ -147,6 +151,18 @@ TEST(Prompter, NumberQuestionsRunThroughThePrompter) {
   EXPECT_EQ(seen.maximum, 1000000000);
   answer(false);
   EXPECT_EQ(real.askInt(request), std::nullopt);
+
+  // Seconds are whole: "1.5" and "1,5" typed are refused with the form to
+  // type, and their Return takes nothing (not 15); "15" is taken.
+  QStringList hints;
+  QTimer::singleShot(0, [&hints] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dialog->findChild<QSpinBox*>();
+    for (const char* text : {"1.5", "1,5", "15"}) hints << tes::test::typeNumber(box, QString::fromLatin1(text));
+  });
+  EXPECT_EQ(real.askInt(request), std::optional<int>(15));
+  EXPECT_EQ(hints, (QStringList{tes::test::kWholeHint, tes::test::kWholeHint, QString()}));
 }
 
 }  // namespace

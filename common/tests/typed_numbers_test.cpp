@@ -150,11 +150,13 @@ TEST_F(TypedFields, ARefusedTextIsNeverTakenAndShowsTheForm) {
     EXPECT_EQ(test::typeNumber(wholeBox, QString::fromLatin1(text)), test::kWholeHint);
     EXPECT_EQ(wholeBox->value(), 20);
     EXPECT_EQ(wholeBox->text(), QStringLiteral("20"));
+    EXPECT_EQ(test::shownNumberHint(wholeBox), QString());  // gone with the refused text
     EXPECT_EQ(test::typeNumber(largeBox, QString::fromLatin1(text)), test::kWholeHint);
     EXPECT_EQ(largeBox->value(), 7);
     EXPECT_EQ(test::typeNumber(decimalBox, QString::fromLatin1(text)), test::kDecimalHint);
     EXPECT_EQ(decimalBox->value(), 2.0);
     EXPECT_EQ(decimalBox->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(test::shownNumberHint(decimalBox), QString());
   }
   // A point in a whole number: refused the same way, the point not dropped.
   EXPECT_EQ(test::typeNumber(wholeBox, QStringLiteral("1.5")), test::kWholeHint);

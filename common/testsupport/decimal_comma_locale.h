@@ -28,9 +28,14 @@ class DecimalCommaLocale {
 
   bool isActive() const { return active_; }
 
-  // Whether a program started with LANG and LC_ALL set to kName gets it.
-  static bool isInstalled() {
-    const locale_t locale = newlocale(LC_ALL_MASK, kName, static_cast<locale_t>(nullptr));
+  // French users type a comma into number fields by habit: the programs'
+  // own tests of typed numbers start them under this locale.
+  static constexpr const char* kFrenchName = "fr_FR.UTF-8";
+  static constexpr const char* kFrenchMissing = "the locale fr_FR.UTF-8 is not installed here ('./dev deps' makes it)";
+
+  // Whether a program started with LANG and LC_ALL set to the name gets it.
+  static bool isInstalled(const char* name = kName) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) return false;
     freelocale(locale);
     return true;

@@ -94,9 +94,10 @@ bool OwnDisplay::screenshot(const QString& path) const {
 }
 
 ProgramOnDisplay::ProgramOnDisplay(const OwnDisplay& display, const QString& program, const QString& folder,
-                                   long long fileSizeLimit)
+                                   long long fileSizeLimit, const QMap<QString, QString>& settings)
     : limit_(fileSizeLimit) {
   QProcessEnvironment environment = environmentFor(display);
+  for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
   QDir().mkpath(folder + QStringLiteral("/home"));
   environment.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
   environment.remove(QStringLiteral("XDG_CONFIG_HOME"));

@@ -11,6 +11,7 @@
 //   display.xdotool({"key", "ctrl+n"});
 //   const QString box = display.waitForWindow("Saving failed");
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -45,11 +46,12 @@ class OwnDisplay {
 };
 
 // The program on the display with a fresh home, in `folder`; a limit in
-// bytes on the files it writes, none when 0.
+// bytes on the files it writes, none when 0; `settings` added to its
+// environment (LANG, LC_ALL).
 class ProgramOnDisplay : public QProcess {
  public:
   ProgramOnDisplay(const OwnDisplay& display, const QString& program, const QString& folder,
-                   long long fileSizeLimit);
+                   long long fileSizeLimit, const QMap<QString, QString>& settings = {});
   ~ProgramOnDisplay() override;
   ProgramOnDisplay(const ProgramOnDisplay&) = delete;
   ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;

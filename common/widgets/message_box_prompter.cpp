@@ -1,11 +1,15 @@
 #include "common/widgets/message_box_prompter.h"
 
 #include "common/widgets/screen_fit.h"
+#include "common/widgets/typed_numbers.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tes {
 namespace {
@@ -37,12 +41,27 @@ int MessageBoxPrompter::runDialog(QDialog& dialog) {
   return dialog.exec();
 }
 
+// Laid out as Qt's input dialog, with the programs' whole-number box: Qt's
+// own box drops a typed point and reads a comma as a group separator, so
+// "1.5" or "1,5" seconds would run 15.
 std::optional<int> MessageBoxPrompter::askInt(const IntRequest& request) {
-  bool ok = false;
-  const int value = QInputDialog::getInt(request.parent, request.title, request.label, request.value, request.minimum,
-                                         request.maximum, request.step, &ok);
-  if (!ok) return std::nullopt;
-  return value;
+  QDialog dialog(request.parent);
+  dialog.setWindowTitle(request.title);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(request.label, &dialog));
+  auto* box = new WholeNumberSpinBox(&dialog);
+  box->setRange(request.minimum, request.maximum);
+  box->setSingleStep(request.step);
+  box->setValue(request.value);
+  box->selectAll();
+  layout->addWidget(box);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (runDialog(dialog) != QDialog::Accepted) return std::nullopt;
+  return box->value();
 }
 
 QString MessageBoxPrompter::openFileName(const FileRequest& request) {

@@ -35,21 +35,17 @@ bool endsTyping(const QKeyEvent* event) { return event->key() == Qt::Key_Return 
 // noted at its first key and given back when the typing ends on a refused
 // text (with keyboard tracking the box has taken the digits before the
 // separator by then).
+// True when the typing ended on a refused text.
 template <class Box, class Value, class BaseCall>
-void handleTypingEnd(Box& box, std::optional<Value>& before, NumberForm form, BaseCall baseCall) {
+bool handleTypingEnd(Box& box, std::optional<Value>& before, NumberForm form, BaseCall baseCall) {
   const bool refused = holdsRefusedSeparator(box.text(), form);
   baseCall();
   if (refused && before) box.setValue(*before);
   before.reset();
+  return refused;
 }
 
 }  // namespace
-
-QLocale typedNumberLocale() {
-  QLocale locale = QLocale::c();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-  return locale;
-}
 
 std::optional<double> typedNumber(const QString& text) {
   bool ok = false;
@@ -142,10 +138,13 @@ TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom, double to
   return validator;
 }
 
-WholeNumberSpinBox::WholeNumberSpinBox(QWidget* parent) : QSpinBox(parent) {
+// A spin box sets its own text with the edit's signals blocked: the hint
+// follows the keys and the value instead.
+WholeNumberSpinBox::WholeNumberSpinBox(QWidget* parent)
+    : QSpinBox(parent), hint_(new NumberFormHint(this, NumberForm::whole)) {
   setLocale(typedNumberLocale());
-  auto* hint = new NumberFormHint(this, NumberForm::whole);
-  connect(lineEdit(), &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
+  connect(lineEdit(), &QLineEdit::textChanged, hint_, &NumberFormHint::showFor);
+  connect(this, QOverload<int>::of(&QSpinBox::valueChanged), hint_, [this] { hint_->showFor(text()); });
 }
 
 QValidator::State WholeNumberSpinBox::validate(QString& input, int& pos) const {
@@ -164,17 +163,22 @@ void WholeNumberSpinBox::keyPressEvent(QKeyEvent* event) {
     QSpinBox::keyPressEvent(event);
     return;
   }
-  handleTypingEnd(*this, valueBeforeTyping_, NumberForm::whole, [&] { QSpinBox::keyPressEvent(event); });
+  // Return on a refused text is no request: a dialog's default button does
+  // not take the value given back.
+  if (handleTypingEnd(*this, valueBeforeTyping_, NumberForm::whole, [&] { QSpinBox::keyPressEvent(event); }))
+    event->accept();
+  hint_->showFor(text());
 }
 
 void WholeNumberSpinBox::focusOutEvent(QFocusEvent* event) {
   handleTypingEnd(*this, valueBeforeTyping_, NumberForm::whole, [&] { QSpinBox::focusOutEvent(event); });
 }
 
-DecimalSpinBox::DecimalSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
+DecimalSpinBox::DecimalSpinBox(QWidget* parent)
+    : QDoubleSpinBox(parent), hint_(new NumberFormHint(this, NumberForm::decimal)) {
   setLocale(typedNumberLocale());
-  auto* hint = new NumberFormHint(this, NumberForm::decimal);
-  connect(lineEdit(), &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
+  connect(lineEdit(), &QLineEdit::textChanged, hint_, &NumberFormHint::showFor);
+  connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), hint_, [this] { hint_->showFor(text()); });
 }
 
 QValidator::State DecimalSpinBox::validate(QString& input, int& pos) const {
@@ -192,7 +196,9 @@ void DecimalSpinBox::keyPressEvent(QKeyEvent* event) {
     QDoubleSpinBox::keyPressEvent(event);
     return;
   }
-  handleTypingEnd(*this, valueBeforeTyping_, NumberForm::decimal, [&] { QDoubleSpinBox::keyPressEvent(event); });
+  if (handleTypingEnd(*this, valueBeforeTyping_, NumberForm::decimal, [&] { QDoubleSpinBox::keyPressEvent(event); }))
+    event->accept();
+  hint_->showFor(text());
 }
 
 void DecimalSpinBox::focusOutEvent(QFocusEvent* event) {

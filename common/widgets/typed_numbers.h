@@ -9,6 +9,8 @@
 // the form to type beside the field. Every field, spin boxes included, and
 // every reading of a typed text goes through this file.
 
+#include "common/c_numbers.h"
+
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -26,9 +28,6 @@ class QLineEdit;
 namespace tes {
 
 enum class NumberForm { decimal, whole };
-
-// The C locale that reads no group separator: what every field reads with.
-QLocale typedNumberLocale();
 
 // The finite number a text holds in the C form; none for any other text.
 std::optional<double> typedNumber(const QString& text);
@@ -106,6 +105,7 @@ class WholeNumberSpinBox : public QSpinBox {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  NumberFormHint* hint_;
   std::optional<int> valueBeforeTyping_;
 };
 
@@ -121,6 +121,7 @@ class DecimalSpinBox : public QDoubleSpinBox {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  NumberFormHint* hint_;
   std::optional<double> valueBeforeTyping_;
 };
 

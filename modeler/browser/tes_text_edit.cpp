@@ -108,7 +108,7 @@ TesTextEdit::~TesTextEdit() = default;
 
 void TesTextEdit::setupTextControls() {
   for (int size : QFontDatabase::standardSizes()) ui->comboBox_size->addItem(QString::number(size));
-  tes::takeTypedNumbers(ui->comboBox_size->lineEdit(), 0.0);
+  tes::takeTypedNumbers(ui->comboBox_size->lineEdit());
   ui->toolButton_textColor->setIcon(swatch(Qt::black));
   ui->comboBox_style->addItems({QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
                                 QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),

@@ -14,6 +14,7 @@
 #include "modeler/scenes/tes_rect_item_mcp_sticky.h"
 #include "modeler/scenes/tes_scene_mol.h"
 #include "modeler/tests/editor_harness.h"
+#include "common/testsupport/typed_number_field.h"
 
 #include "ui_mol_edit_mcp_configuration_dialog.h"
 #include "ui_mol_edit_widget_control.h"

@@ -3,6 +3,7 @@
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/tests/shell_fixture.h"
+#include "common/testsupport/typed_number_field.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,11 +1,16 @@
 // Netwright as a user starts it: the program on a virtual display of the
 // test's own, driven with keys, under a file-size limit as `ulimit -f` sets
-// it, under memory and process limits, and in a container with a memory
-// limit.
+// it, under memory and process limits, in a container with a memory limit,
+// and under a French locale where numbers are typed with a comma.
+#include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -47,6 +52,61 @@ TEST(NetwrightProgram, UnderAFileSizeLimitANewModelFailsInItsBoxAndTheEditorStay
   display.xdotool({"key", "Return"});
   EXPECT_TRUE(display.waitForWindow(QStringLiteral("netwright"), 2000).isEmpty());
   EXPECT_FALSE(display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 5000).isEmpty());
+  EXPECT_EQ(program.howItEnded().toStdString(), "running");
+}
+
+// The line space stored in the settings of the fresh home; -1 when none is.
+int storedLineSpace(const QString& home) {
+  QDirIterator files(home + QStringLiteral("/.config"), {QStringLiteral("*.conf")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("LineSpace=(\\d+)")).match(QString::fromUtf8(file.readAll()));
+    if (match.hasMatch()) return match.captured(1).toInt();
+  }
+  return -1;
+}
+
+// Typed under fr_FR.UTF-8 as a French user types, into the preferences' line
+// space (a whole number): "1.5" and "1,5" are refused as typed, not read as
+// 15; Apply stores the value the box kept, and "15" typed is stored as 15.
+TEST(NetwrightProgram, UnderAFrenchLocaleATypedWholeNumberIsStoredOrRefused) {
+  if (!tes::test::DecimalCommaLocale::isInstalled(tes::test::DecimalCommaLocale::kFrenchName))
+    GTEST_SKIP() << tes::test::DecimalCommaLocale::kFrenchMissing;
+  OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString french = QString::fromLatin1(tes::test::DecimalCommaLocale::kFrenchName);
+  ProgramOnDisplay program(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0,
+                           {{"LANG", french}, {"LC_ALL", french}});
+  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString();
+  // Tools, then its last entry, Preferences.
+  display.xdotool({"mousemove", "--sync", "--window", window, "123", "10", "click", "1"});
+  QThread::msleep(500);
+  display.xdotool({"key", "Up", "Return"});
+  const QString preferences = display.waitForWindow(QStringLiteral("Preferences"));
+  ASSERT_FALSE(preferences.isEmpty()) << program.howItEnded().toStdString();
+  const auto typeLineSpace = [&](const char* text) {
+    display.xdotool({"mousemove", "--sync", "--window", preferences, "375", "389", "click", "--repeat", "3", "1"});
+    display.xdotool({"type", "--delay", "50", text});
+    display.xdotool({"key", "Tab"});
+  };
+  const auto apply = [&] {
+    display.xdotool({"mousemove", "--sync", "--window", preferences, "454", "552", "click", "1"});
+    QThread::msleep(500);
+  };
+  typeLineSpace("1.5");
+  typeLineSpace("1,5");
+  apply();
+  EXPECT_EQ(storedLineSpace(folder.filePath(QStringLiteral("home"))), 10);
+  typeLineSpace("15");
+  apply();
+  EXPECT_EQ(storedLineSpace(folder.filePath(QStringLiteral("home"))), 15);
+  display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/netwright_typed_line_space.png"));
   EXPECT_EQ(program.howItEnded().toStdString(), "running");
 }
 

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolButton>
+#include "common/testsupport/typed_number_field.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,12 +72,17 @@ TEST_F(TextEditTest, BoldWithoutSelectionFormatsTheWordUnderTheCursorAndWhatFoll
 TEST_F(TextEditTest, OnlyPositiveSizesApply) {
   placeCursor(2);
   const qreal before = formatAt(2).fontPointSize();
-  for (const char* entry : {"0", "-3", "abc", ""}) {
+  // A comma is refused as it is typed, never read as 105 or 1500.
+  for (const char* entry : {"0", "-3", "abc", "", "10,5", "1,500"}) {
     activateText("comboBox_size", entry);
     EXPECT_EQ(formatAt(2).fontPointSize(), before) << entry;
   }
   activateText("comboBox_size", "18");
   EXPECT_EQ(formatAt(2).fontPointSize(), 18);
+}
+
+TEST_F(TextEditTest, ACommaTypedInTheSizeShowsTheFormToType) {
+  EXPECT_EQ(tes::test::typeNumber(combo("comboBox_size")->lineEdit(), QStringLiteral("10,5")), tes::test::kDecimalHint);
 }
 
 TEST_F(TextEditTest, ListStylesShowInTheComboAndStandardLeavesTheList) {

@@ -390,6 +390,24 @@ TEST(RunwrightProgram, TheMemorySettingBoundsARunUnderADecimalCommaLocaleAsUnder
   EXPECT_EQ(linesStartingWith(german.output, QStringLiteral("box: ")), boxes) << german.output.toStdString();
 }
 
+// The program's own start-up under fr_FR.UTF-8, where users type a comma:
+// a typed tolerance is read in the C form, and a comma is refused as it is
+// typed with the form to type, never read as another number.
+TEST(RunwrightProgram, UnderAFrenchLocaleATypedToleranceIsReadInTheCForm) {
+  if (!tes::test::DecimalCommaLocale::isInstalled(tes::test::DecimalCommaLocale::kFrenchName))
+    GTEST_SKIP() << tes::test::DecimalCommaLocale::kFrenchMissing;
+  const QMap<QString, QString> settings{{"TES_PROBE_SDC", test::exampleDescription()},
+                                        {"TES_PROBE_RTOL", "0,5;0.5;1,500;2e-3"}};
+  const ProbeRun run = runProbe({}, inLocale(tes::test::DecimalCommaLocale::kFrenchName, settings), 120000);
+  const QString hint = QStringLiteral("A number takes a point, never a comma: type 1.5");
+  QStringList typed;
+  for (const QString& line : run.output.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("typed "))) typed << line;
+  EXPECT_EQ(typed, (QStringList{"typed 0,5|" + hint + "|0.0001", "typed 0.5||0.5", "typed 1,500|" + hint + "|0.5",
+                                "typed 2e-3||0.002"}))
+      << run.output.toStdString();
+}
+
 TEST(RunwrightProgram, YesToReallyQuitWhileIdleExitsWithZero) {
   const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_PROBE_CLOSE", "idle"}});
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

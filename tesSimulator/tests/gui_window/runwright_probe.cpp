@@ -18,9 +18,18 @@
 //                       name in the time-trace window and print its points
 //                       as "trace <name> <time> <value>" (17 digits), then
 //                       close and answer Yes
+//   TES_PROBE_RTOL      texts separated by ";": each typed as keys over the
+//                       integrator panel's relative tolerance and ended with
+//                       Return; printed as "typed <text>|<hint shown>|<the
+//                       integrator's tolerance>" (17 digits), then close
 #include "common/testsupport/scripted_prompter.h"
 #include "common/process_memory.h"
 #include "tesSimulator/gui/run/control_widget.h"
+#include "tesSimulator/gui/run/integrator_group_box.h"
+#include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/simulation_driver.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "tesSimulator/gui/window/tes_window.h"
@@ -30,6 +39,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,6 +125,28 @@ void traceAfterRun(Tessura::TesWindow& window, tes::test::ScriptedPrompter& prom
   poll->start(100);
 }
 
+// Types each text into the relative tolerance as a user's keys do.
+void typeTolerances(Tessura::TesWindow& window, const QStringList& texts) {
+  window.integratorBox->setChecked(true);
+  auto* edit = window.integratorBox->findChild<QLineEdit*>(QStringLiteral("RtolEdit"));
+  const auto press = [edit](int key, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &event);
+  };
+  for (const QString& text : texts) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) press(c.toUpper().unicode(), QString(c));
+    const auto* hint = edit->findChild<QLabel*>(QStringLiteral("numberFormHint"));
+    const QString shown = hint != nullptr && hint->isVisible() ? hint->text() : QString();
+    press(Qt::Key_Return, QString());
+    const double rtol = window.driver->getGeometry()->structure->odeSystem()->getRtol();
+    std::printf("typed %s|%s|%s\n", qPrintable(text), qPrintable(shown), qPrintable(QString::number(rtol, 'g', 17)));
+  }
+  std::fflush(stdout);
+  window.close();
+}
+
 void printData(const char* point) {
   if (env("TES_PROBE_DATA") != QLatin1String("1")) return;
   std::printf("data %s %ld\n", point, Tessura::test::mappedDataKb());
@@ -158,6 +192,9 @@ int main(int argc, char** argv) {
   const QString close = env("TES_PROBE_CLOSE");
   if (close == QLatin1String("idle")) {
     QTimer::singleShot(0, &window, [&window] { window.close(); });
+  } else if (!env("TES_PROBE_RTOL").isEmpty()) {
+    const QStringList texts = env("TES_PROBE_RTOL").split(QLatin1Char(';'));
+    QTimer::singleShot(0, &window, [&window, texts] { typeTolerances(window, texts); });
   } else if (!env("TES_PROBE_TRACE").isEmpty()) {
     traceAfterRun(window, prompter, env("TES_PROBE_TRACE").toInt());
   } else if (close == QLatin1String("timed")) {
