@@ -52,7 +52,7 @@ const NumberCase kNumberCases[] = {
 struct WholeCase {
   const char* text;
   std::optional<int> value;
-  QValidator::State state;  // a validator from 0 to 100
+  QValidator::State state;  // a whole-number box from 0 to 100
   bool hinted;
 };
 
@@ -66,6 +66,22 @@ const WholeCase kWholeCases[] = {
     {"1e3", std::nullopt, QValidator::Invalid, false},
     {"-3", -3, QValidator::Invalid, false},
     {"abc", std::nullopt, QValidator::Invalid, false},
+};
+
+// The box's validation, as its line edit asks for it.
+class WholeBoxProbe : public WholeNumberSpinBox {
+ public:
+  WholeBoxProbe() { setRange(0, 100); }
+  QValidator::State check(QString text) const {
+    int position = text.size();
+    const QValidator::State state = validate(text, position);
+    fixup(text);
+    return state;
+  }
+  QString fixed(QString text) const {
+    fixup(text);
+    return text;
+  }
 };
 
 void expectTheRule() {
@@ -83,16 +99,13 @@ void expectTheRule() {
     EXPECT_EQ(text, typed);  // no fixup makes a number of it
     EXPECT_EQ(numberFormHint(typed, NumberForm::decimal), c.hinted ? test::kDecimalHint : QString());
   }
-  const TypedWholeNumberValidator whole(0, 100, nullptr);
+  const WholeBoxProbe whole;
   for (const WholeCase& c : kWholeCases) {
     SCOPED_TRACE(c.text);
     const QString typed = QString::fromLatin1(c.text);
     EXPECT_EQ(typedWholeNumber(typed), c.value);
-    QString text = typed;
-    int position = text.size();
-    EXPECT_EQ(whole.validate(text, position), c.state);
-    whole.fixup(text);
-    EXPECT_EQ(text, typed);
+    EXPECT_EQ(whole.check(typed), c.state);
+    if (c.hinted) EXPECT_EQ(whole.fixed(typed), typed);  // Qt's fixup would drop the comma
     EXPECT_EQ(numberFormHint(typed, NumberForm::whole), c.hinted ? test::kWholeHint : QString());
   }
 }

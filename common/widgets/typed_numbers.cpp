@@ -85,18 +85,6 @@ void TypedNumberValidator::fixup(QString& /*input*/) const {
   // A refused text is never made into a number.
 }
 
-TypedWholeNumberValidator::TypedWholeNumberValidator(int bottom, int top, QObject* parent)
-    : QIntValidator(bottom, top, parent) {
-  setLocale(typedNumberLocale());
-}
-
-QValidator::State TypedWholeNumberValidator::validate(QString& input, int& pos) const {
-  if (holdsRefusedSeparator(input, NumberForm::whole)) return refusalState(input, NumberForm::whole);
-  return QIntValidator::validate(input, pos);
-}
-
-void TypedWholeNumberValidator::fixup(QString& /*input*/) const {}
-
 NumberFormHint::NumberFormHint(QWidget* field, NumberForm form)
     : QObject(field), field_(field), form_(form), label_(new QLabel(field)) {
   // A window of its own, as a tool tip is, so that no layout moves and

@@ -13,7 +13,6 @@
 
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
-#include <QIntValidator>
 #include <QLocale>
 #include <QObject>
 #include <QSpinBox>
@@ -52,16 +51,6 @@ class TypedNumberValidator final : public QDoubleValidator {
   void fixup(QString& input) const override;
 };
 
-// A whole-number validator: a point or a comma keeps the text Intermediate.
-class TypedWholeNumberValidator final : public QIntValidator {
-  Q_OBJECT
- public:
-  TypedWholeNumberValidator(int bottom, int top, QObject* parent);
-
-  State validate(QString& input, int& pos) const override;
-  void fixup(QString& input) const override;
-};
-
 // The hint beside a field (a line edit or a spin box): shown while the
 // field's text holds a refused separator, gone once it holds none or the
 // field loses the focus. Owned by the field; its label is the field's child
@@ -73,7 +62,6 @@ class NumberFormHint final : public QObject {
 
   // Shows or hides the hint for the field's current text.
   void showFor(const QString& text);
-  QLabel* label() const { return label_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

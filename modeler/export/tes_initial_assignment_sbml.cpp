@@ -5,6 +5,7 @@
 #include "common/complete_file_writer.h"
 #include "common/prompter.h"
 #include "common/widgets/screen_fit.h"
+#include "common/widgets/typed_numbers.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -34,9 +35,8 @@ QString withoutDefault(const QString& text) {
 
 // The maximum complex size, or 0 when the text is no positive integer.
 int maxComplexSizeOf(const QString& text) {
-  bool ok = false;
-  const int size = withoutDefault(text).toInt(&ok, 10);
-  return ok && size > 0 ? size : 0;
+  const std::optional<int> size = tes::typedWholeNumber(withoutDefault(text));
+  return size && *size > 0 ? *size : 0;
 }
 
 QStandardItem* readOnlyItem(const QString& text) {

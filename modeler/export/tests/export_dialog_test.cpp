@@ -214,6 +214,9 @@ TEST_F(ExportDialogTest, MaximumSizeAndCompartmentAreChecked) {
       {"lineEdit_maxComplexSize", "abc", "The max complex size is not valid."},
       {"lineEdit_maxComplexSize", "", "The max complex size is not valid."},
       {"lineEdit_maxComplexSize", "(default)", "The max complex size is not valid."},
+      // A point or a comma is no part of a whole number: never read as 15.
+      {"lineEdit_maxComplexSize", "1.5", "The max complex size is not valid."},
+      {"lineEdit_maxComplexSize", "1,5", "The max complex size is not valid."},
       {"lineEdit_maxComplexSize", " 6 ", ""},
       {"lineEdit_maxComplexSize", "4 (default)", ""},
       {"lineEdit_compartment", "2cell", "The compartment name is not a valid SBML identifier."},
