@@ -60,6 +60,7 @@ std::optional<int> MessageBoxPrompter::askInt(const IntRequest& request) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+  dialog.adjustSize();  // its own size, before the screen check fixes one
   if (runDialog(dialog) != QDialog::Accepted) return std::nullopt;
   return box->value();
 }
