@@ -9,6 +9,7 @@
 #include "modeler/scenes/tes_scene_mol.h"
 #include "modeler/tests/editor_harness.h"
 #include "modeler/tests/molecule_drawing.h"
+#include "common/testsupport/typed_number_field.h"
 
 #include "ui_tes_details_bst.h"
 #include "ui_tes_details_mcp.h"
@@ -66,6 +67,22 @@ TEST_F(MoleculePanel, ReceptorMakesTheMoleculeMembraneAssociatedWithTheReceptorD
   EXPECT_TRUE(ui->radioButton_membraneAssociated->isChecked());
   EXPECT_EQ(mol.getProperty(SdcKey::diffCoeff), "0.1");
   EXPECT_EQ(ui->lineEdit_molDiffCoeffs->text(), "0.1");
+}
+
+// A decimal comma is refused as it is typed, with the form to type; the text
+// stays as typed (the save then names it), never read as another number.
+TEST_F(MoleculePanel, ACommaTypedInTheCoefficientShowsTheFormToType) {
+  showFreelyDiffusing(QStringLiteral("5"));
+  panel->show();
+  for (const char* text : {"1,5", "1,500", "0,5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tes::test::typeNumber(ui->lineEdit_molDiffCoeffs, QString::fromLatin1(text), Qt::Key_Tab),
+              tes::test::kDecimalHint);
+    EXPECT_EQ(ui->lineEdit_molDiffCoeffs->text(), QString::fromLatin1(text));
+    EXPECT_FALSE(ui->lineEdit_molDiffCoeffs->hasAcceptableInput());
+  }
+  EXPECT_EQ(tes::test::typeNumber(ui->lineEdit_molDiffCoeffs, QStringLiteral("1.5"), Qt::Key_Tab), QString());
+  EXPECT_TRUE(ui->lineEdit_molDiffCoeffs->hasAcceptableInput());
 }
 
 TEST_F(MoleculePanel, ACoefficientOfTheUsersOwnStaysWhenTheCategoryChanges) {

@@ -274,7 +274,8 @@ TEST_F(MolEditPage, ASaveIsRefusedWithTheReasonAndWritesNothing) {
     const char* coefficient;
     bool accepted;
   };
-  for (const Case& c : {Case{"", false}, Case{"  ", false}, Case{"abc", false}, Case{"1e-3", true}}) {
+  for (const Case& c : {Case{"", false}, Case{"  ", false}, Case{"abc", false}, Case{"1,5", false}, Case{"0,5", false},
+                        Case{"1e-3", true}}) {
     SCOPED_TRACE(c.coefficient);
     const int boxes = prompter.messages().size();
     mol()->setProperty(SdcKey::diffCoeff, QString::fromUtf8(c.coefficient));

@@ -277,6 +277,12 @@ TEST_F(TrnEditPage, ChecksRunInOrderAndOnlySomeSpeakWhenSilent) {
     typeInto(ui().lineEdit_toAliasName, "twin");
   };
   const auto noRate = [this] { page->newTrnFromCpx(cpxAB); };
+  // A decimal comma typed stays as typed, never read as 15 or 1500.
+  const auto commaRate = [this] {
+    page->newTrnFromCpx(cpxAB);
+    typeInto(ui().lineEdit_trnRate, "1,5");
+    EXPECT_EQ(ui().lineEdit_trnRate->text(), "1,5");
+  };
   const auto sameStates = [this] {
     page->newTrnFromCpx(cpxAB);
     typeInto(ui().lineEdit_trnRate, "1");
@@ -288,6 +294,7 @@ TEST_F(TrnEditPage, ChecksRunInOrderAndOnlySomeSpeakWhenSilent) {
       {"same alias names, silent", sameNames, true, QString()},
       {"no rate", noRate, false, rateText},
       {"no rate, silent", noRate, true, rateText},
+      {"a comma in the rate", commaRate, false, rateText},
       {"same sides", sameStates, false, sameSides},
       {"same sides, silent", sameStates, true, sameSides},
   };
