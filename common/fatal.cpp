@@ -1,8 +1,8 @@
 #include "common/fatal.h"
 
 #include "common/memory_reserve.h"
-#include "common/process_threads.h"
 #include "common/prompter.h"
+#include "common/thread_start.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -62,13 +62,12 @@ void fatalExit(const QString& title, const QString& message, int exitCode) {
 
 QString uncaughtFailureText(const QString& program, const std::exception& failure) {
   QString text = program + QStringLiteral(" cannot go on: ") + QString::fromLocal8Bit(failure.what());
-  if (isThreadStartFailure(failure)) {
-    const ProcessLimit limit = processLimit();
-    text += limit.enforced ? QStringLiteral(" (no thread can be started past the user's process limit, ulimit -u %1)")
-                                 .arg(limit.limit)
-                           : QStringLiteral(" (no thread could be started)");
-  }
+  if (isThreadStartFailure(failure)) text += QStringLiteral(" (") + threadStartNote() + QLatin1Char(')');
   return text + QLatin1Char('.');
+}
+
+QString uncaughtFailureText(const QString& program) {
+  return program + QStringLiteral(" cannot go on: a failure of an unknown kind.");
 }
 
 int execOrFatalExit(const QString& program) {
@@ -76,6 +75,10 @@ int execOrFatalExit(const QString& program) {
     return QCoreApplication::exec();
   } catch (const std::exception& failure) {
     fatalExit(uncaughtFailureText(program, failure), 1);
+  } catch (...) {
+    // Thrown by a library as no std::exception: std::terminate would end
+    // the program with a signal and no word.
+    fatalExit(uncaughtFailureText(program), 1);
   }
 }
 

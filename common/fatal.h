@@ -34,11 +34,14 @@ void reportFatalExitsInBoxes(const QString& defaultTitle);
 // "<program> cannot go on: <the exception's text>.", and where a thread
 // could not be started (a library's thread pool), the user's process limit.
 QString uncaughtFailureText(const QString& program, const std::exception& failure);
+// The same for an exception that is no std::exception: "<program> cannot go
+// on: a failure of an unknown kind."
+QString uncaughtFailureText(const QString& program);
 
 // The application's event loop (QCoreApplication::exec()) and its exit
-// code. An exception that reaches the loop ends the program through
-// fatalExit with uncaughtFailureText and exit code 1, instead of the
-// signal std::terminate would end it with.
+// code. An exception of any type that reaches the loop ends the program
+// through fatalExit with uncaughtFailureText and exit code 1, instead of
+// the signal std::terminate would end it with.
 int execOrFatalExit(const QString& program);
 
 }  // namespace tes

@@ -2,6 +2,7 @@
 #include "common/fatal.h"
 #include "common/prompter.h"
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/regex_literal.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -115,17 +116,9 @@ TEST(FatalExitDeathTest, TheProgramsShowTheMessageInACriticalBox) {
       testing::ExitedWithCode(4), "box critical \\[Program\\] from a worker \\(plain\\) in the application's thread");
 }
 
-// A text matched as itself by the death tests' regular expressions.
-std::string extendedRegexLiteral(const std::string& text) {
-  std::string literal;
-  for (const char c : text) {
-    if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) literal += '\\';
-    literal += c;
-  }
-  return literal;
-}
+using tes::test::extendedRegexLiteral;
 
-// An exception that reaches the event loop (VTK's thread pool throws when
+// An exception of any type that reaches the event loop (VTK's thread pool throws when
 // it cannot start a thread) ends the program with its text and exit code 1
 // in the box, not with the signal of std::terminate; a thread that could
 // not be started is named so, with the user's process limit where the
@@ -148,6 +141,10 @@ TEST(FatalExitDeathTest, AnExceptionThatReachesTheEventLoopEndsInTheBoxWithExitC
            threadNote + "\\. \\(plain\\)"},
       {[] { throw std::logic_error("a state the window cannot show"); },
        "box critical \\[Program\\] Shapewright cannot go on: a state the window cannot show\\. \\(plain\\)"},
+      // A library's own type, no std::exception: std::terminate's SIGABRT
+      // before.
+      {[] { throw 42; },
+       "box critical \\[Program\\] Shapewright cannot go on: a failure of an unknown kind\\. \\(plain\\)"},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(

@@ -2,8 +2,17 @@
 // cores whose threads fit, and the refusal where one core's do not.
 #include "common/process_threads.h"
 
+#include "common/testsupport/limited_process.h"
+
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -76,6 +85,66 @@ TEST(ProcessThreads, TheMostCoresThatFitAreKeptAndTooFewThreadsForOneCoreAreRefu
     EXPECT_EQ(fit.cores, c.cores);
     EXPECT_EQ(fit.refusal, c.refusal);
   }
+}
+
+// What a child of the test wrote to standard error and its exit code.
+struct ChildEnd {
+  std::string errors;
+  int exitCode = -1;
+};
+
+// Fits `need` as a program's main does, in a child of the test that
+// becomes `user` under a process limit of `limit`. A plain fork: a death
+// test's child would run the test anew, programs it starts included.
+ChildEnd fitAsUser(const tes::ThreadNeed& need, uid_t user, rlim_t limit) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    const rlimit processes{limit, limit};
+    if (setrlimit(RLIMIT_NPROC, &processes) != 0 || setgroups(0, nullptr) != 0 ||
+        setgid(static_cast<gid_t>(user)) != 0 || setuid(user) != 0)
+      _exit(90);
+    std::fprintf(stderr, "taken by others %ld\n", tes::processLimit().takenByOthers);
+    const int code = tes::fitThreadsToProcessLimit(need, "Runwright").value_or(0);
+    std::fflush(stderr);
+    _exit(code);
+  }
+  close(pipeEnds[1]);
+  ChildEnd end;
+  char buffer[512];
+  for (ssize_t read = 0; (read = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) end.errors.append(buffer, read);
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
+  return end;
+}
+
+// The user's other programs hold threads when a program starts: the
+// fitting counts every one of them, not their processes only, against the
+// limit. Two such programs hold 7 threads of the user; a child of the
+// test becomes that user under the limit and fits Runwright's need as the
+// program does at start.
+TEST(ProcessThreads, TheThreadsOfTheUsersOtherProcessesAreCountedAtStart) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!Tessura::test::othersCanPassTo(QStringLiteral(TES_THREAD_HOLDER)))
+    GTEST_SKIP() << "the thread holder cannot be reached by another user";
+  Tessura::test::UserProcesses others(*user, QStringLiteral(TES_THREAD_HOLDER));
+  ASSERT_TRUE(others.add(4));
+  ASSERT_TRUE(others.add(3));
+  // Room for one core's six threads beside the others' seven: it starts.
+  const ChildEnd fits = fitAsUser(runwrightLike(), *user, 13);
+  EXPECT_EQ(fits.exitCode, 0);
+  EXPECT_EQ(fits.errors, "taken by others 7\n");
+  const ChildEnd refused = fitAsUser(runwrightLike(), *user, 12);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.errors,
+            "taken by others 7\nNot enough processes: Runwright needs 6 threads, more than the 5 that the user's "
+            "process limit leaves it (ulimit -u 12, of which the user's other processes and their threads take 7).\n");
 }
 
 }  // namespace

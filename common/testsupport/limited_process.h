@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -348,6 +349,68 @@ inline std::optional<uid_t> unusedUserId() {
     if (getpwuid(user) == nullptr && getgrgid(static_cast<gid_t>(user)) == nullptr && !inUse(user)) return user;
   return std::nullopt;
 }
+
+// Processes of `user` running beside a program under test, as the user's
+// other programs would: each holds the number of threads it was started
+// with until the object goes. `holder` is the tests' thread_holder program
+// (TES_THREAD_HOLDER), which other users must be able to reach; one thread
+// is a `sleep`.
+class UserProcesses {
+ public:
+  explicit UserProcesses(uid_t user, QString holder = QString()) : user_(user), holder_(std::move(holder)) {}
+  ~UserProcesses() { end(count()); }
+  UserProcesses(const UserProcesses&) = delete;
+  UserProcesses& operator=(const UserProcesses&) = delete;
+
+  // Starts one process holding `threads` threads, held to the user's
+  // process limit `processLimit` (none when 0); false where the kernel
+  // refused it or its threads.
+  bool add(int threads, long processLimit = 0) {
+    auto process = std::make_unique<DataLimitedProcess>(0);
+    process->runAsUser(user_, processLimit);
+    if (threads == 1)
+      process->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    else
+      process->start(holder_, {QString::number(threads)});
+    bool holding = process->waitForStarted();
+    if (holding && threads != 1) {
+      QByteArray said;
+      while (!said.contains('\n') && process->waitForReadyRead(20000)) said += process->readAllStandardOutput();
+      holding = said == "holding " + QByteArray::number(threads) + "\n";
+    }
+    if (!holding) {
+      process->kill();
+      process->waitForFinished();
+      return false;
+    }
+    processes_.push_back(std::move(process));
+    return true;
+  }
+
+  // Starts processes of one thread until the kernel refuses the next: the
+  // user then holds all that `processLimit` allows. The processes started.
+  int fill(long processLimit) {
+    int started = 0;
+    while (started < processLimit && add(1, processLimit)) ++started;
+    return started;
+  }
+
+  // Ends the last `count` started: room for as many threads of the user.
+  void end(int count) {
+    for (; count > 0 && !processes_.empty(); --count) {
+      processes_.back()->kill();
+      processes_.back()->waitForFinished();
+      processes_.pop_back();
+    }
+  }
+
+  int count() const { return static_cast<int>(processes_.size()); }
+
+ private:
+  uid_t user_;
+  QString holder_;
+  std::vector<std::unique_ptr<DataLimitedProcess>> processes_;
+};
 
 // Whether every folder above `path` lets other users pass.
 inline bool othersCanPassTo(const QString& path) {

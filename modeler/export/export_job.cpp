@@ -1,5 +1,6 @@
 #include "modeler/export/export_job.h"
 
+#include "common/thread_start.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
 
@@ -42,13 +43,18 @@ ExportWorker::~ExportWorker() {
   delete thread_;
 }
 
-void ExportWorker::start(GeneratedNetwork& network, const ExportRequest& request) {
+std::error_code ExportWorker::start(GeneratedNetwork& network, const ExportRequest& request) {
   Q_ASSERT(!thread_);
   GeneratedNetwork* shared = &network;
   thread_ = QThread::create([this, shared, request] { result_ = runExport(*shared, request); });
   // Queued to this object's thread: the result is read where it is shown.
   connect(thread_, &QThread::finished, this, &ExportWorker::threadFinished, Qt::QueuedConnection);
-  thread_->start();
+  const std::error_code failure = tes::startThread(*thread_);
+  if (failure) {
+    delete thread_;
+    thread_ = nullptr;
+  }
+  return failure;
 }
 
 void ExportWorker::threadFinished() {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <system_error>
 
 class QThread;
 class ReactionNetwork;
@@ -81,8 +82,10 @@ class ExportWorker : public QObject {
   // Waits for a running export: it reads the network its owner keeps.
   ~ExportWorker() override;
 
-  // The network must stay alive and untouched until finished().
-  void start(GeneratedNetwork& network, const ExportRequest& request);
+  // The network must stay alive and untouched until finished(). Where no
+  // thread could be started, the system's reason: nothing runs and no
+  // finished() comes.
+  std::error_code start(GeneratedNetwork& network, const ExportRequest& request);
   bool isRunning() const { return thread_ != nullptr; }
   const ExportResult& result() const { return result_; }
 

@@ -4,6 +4,7 @@
 
 #include "common/complete_file_writer.h"
 #include "common/prompter.h"
+#include "common/thread_start.h"
 #include "common/widgets/screen_fit.h"
 #include "common/widgets/typed_numbers.h"
 #include "modeldb/db/tes_db_field.h"
@@ -299,7 +300,15 @@ void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
   if (!chosen) return;
   GeneratedNetwork& network = *chosen;
   const bool sbml = request.kind == ExportRequest::Kind::Sbml;
-  if (!network.isGenerated()) {
+  // Read before the thread starts: from then on the network is the thread's.
+  const bool generated = network.isGenerated();
+  if (const std::error_code failure = worker_->start(network, request)) {
+    // The pages stay as they were, the last export's text with them.
+    pendingRequest_.reset();
+    tes::tellThreadStartFailure(QStringLiteral("Export Not Started"), QStringLiteral("The export"), failure, this);
+    return;
+  }
+  if (!generated) {
     setBusy(QStringLiteral("Generating the reaction network ..."));
   } else {
     setBusy(sbml ? QStringLiteral("Writing and checking the SBML document ...")
@@ -309,7 +318,6 @@ void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
   browser->clear();
   if (sbml) showSbmlReport(nullptr);
   ui->stackedWidget->setCurrentWidget(sbml ? ui->page_boardSbml : ui->page_boardOdes);
-  worker_->start(network, request);
 }
 
 // While an export runs the pages take no input (a new export would need the

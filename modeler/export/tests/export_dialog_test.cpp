@@ -5,7 +5,10 @@
 #include "modeler/export/tes_initial_assignment_sbml.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/limited_process.h"
+#include "common/testsupport/regex_literal.h"
 #include "common/testsupport/scripted_prompter.h"
+#include "common/testsupport/system_message.h"
 #include "common/widgets/screen_fit.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
@@ -38,6 +41,12 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -422,6 +431,60 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
   EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), expected);
   click("pushButton_odesBack");
   EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+}
+
+// With the user's process limit taken by the user's other programs, the
+// export's thread cannot start: the page stayed at "Generating the reaction
+// network ..." with its pages disabled for ever. It ends in a box naming
+// the limit and the system's reason, with the dialog as it was; with room
+// again the same export runs. In a child of the test's own that becomes a
+// user of its own under a limit it fills by itself (root only).
+TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceThereIsRoom) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  check(0, "1");
+  check(1, "1");
+  type("lineEdit_maxComplexSize", "3");
+  child<QTextBrowser>("textBrowser_odes")->setPlainText(QStringLiteral("the last export's text"));
+  TesModel reference;
+  ASSERT_TRUE(reference.loadFromDb(&db()));
+  auto network = ReactionNetwork::create(&reference, 3, {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()});
+  ASSERT_TRUE(network);
+  const QString expected = network->getOdeText();
+  const auto printState = [this](const char* when) {
+    std::fprintf(stderr, "%s: page %s, pages %s, busy %s, exporting %d, text \"%s\"\n", when,
+                 qPrintable(page()->objectName()),
+                 child<QStackedWidget>("stackedWidget")->isEnabled() ? "enabled" : "disabled",
+                 child<QWidget>("widget_busy")->isVisibleTo(dialog.get()) ? "shown" : "hidden", dialog->isExporting(),
+                 qPrintable(child<QTextBrowser>("textBrowser_odes")->toPlainText()));
+  };
+  // In the child.
+  const auto refusedThenWithRoom = [&] {
+    const rlimit filled{1, 4096};
+    if (setrlimit(RLIMIT_NPROC, &filled) != 0 || setgroups(0, nullptr) != 0 ||
+        setgid(static_cast<gid_t>(*user)) != 0 || setuid(*user) != 0)
+      std::_Exit(90);
+    button("pushButton_exportODEs")->click();
+    for (const tes::Prompter::Message& box : prompter.messages())
+      std::fprintf(stderr, "box [%s] %s|%s\n", qPrintable(box.title), qPrintable(box.text),
+                   qPrintable(box.informativeText));
+    printState("refused");
+    const rlimit room{4096, 4096};
+    if (setrlimit(RLIMIT_NPROC, &room) != 0) std::_Exit(91);
+    button("pushButton_exportODEs")->click();
+    if (!QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000)) std::_Exit(92);
+    printState("then");
+    std::exit(child<QTextBrowser>("textBrowser_odes")->toPlainText() == expected ? 0 : 1);
+  };
+  EXPECT_EXIT(refusedThenWithRoom(), ::testing::ExitedWithCode(0),
+              "box \\[Export Not Started\\] The export could not start: no thread can be started past the user's "
+              "process limit, ulimit -u 1 \\(" +
+                  tes::test::extendedRegexLiteral(tes::test::systemMessage(EAGAIN).toStdString()) +
+                  "\\)\\.\\|Nothing was lost\\. Try again once the user's other programs hold fewer processes "
+                  "and threads\\.\n"
+                  "refused: page page_initialAssignment, pages enabled, busy hidden, exporting 0, text \"the last "
+                  "export's text\"\n"
+                  "then: page page_boardOdes, pages enabled, busy hidden, exporting 0, text");
 }
 
 // A state code that cannot be read (one that would take the DOM parser down,

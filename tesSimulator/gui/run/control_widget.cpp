@@ -2,6 +2,7 @@
 
 #include "common/fatal.h"
 #include "common/prompter.h"
+#include "common/thread_start.h"
 #include "tesSimulator/gui/run/simulation_thread.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 
@@ -45,7 +46,9 @@ ControlWidget::ControlWidget(SimulationDriver* driver) : QWidget(nullptr), drive
   outOfMemoryMessage = outOfMemoryWhileRunning().message;
   connect(thread, &SimulationThread::ranOutOfMemory, this, &ControlWidget::endProgramOutOfMemory);
   runFlag = false;
-  thread->start();
+  // It only waits for the window's set-up here; where it cannot start, the
+  // first Simulate starts it, and says so if it still cannot.
+  tes::startThread(*thread);
 
   simulateButton = new QPushButton(QString::fromLatin1(kSimulateText), this);
   simulateForButton = new QPushButton(QString::fromLatin1(kSimulateForText), this);
@@ -75,7 +78,16 @@ void ControlWidget::continueOrStopSimulation() {
   // FINISHED; start() on a thread that has not finished would do nothing.
   if (thread->readyPointer.load() != nullptr) waitForThreadToFinish();
   runFlag = true;
-  thread->start();
+  if (const std::error_code failure = tes::startThread(*thread)) {
+    // No step was taken: the run stays where it was, and Simulate can be
+    // pressed again.
+    runFlag = false;
+    resetCountdown();
+    simulateForButton->setText(QString::fromLatin1(kSimulateForText));
+    tes::tellThreadStartFailure(QStringLiteral("Simulation Not Started"), QStringLiteral("The simulation"), failure,
+                                this);
+    return;
+  }
   simulateButton->setText(QStringLiteral("Running"));
   tes::Prompter::current().runDialog(*runningBox);
   simulateButton->setText(QString::fromLatin1(kSimulateText));

@@ -387,6 +387,8 @@ int runRunwright(int argc) {
     tes::fatalExit(outOfMemoryBuilding, 1);
   } catch (const std::exception& failure) {
     tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
+  } catch (...) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright")), 1);
   }
   session.window->show();
   int result = 0;
@@ -396,6 +398,8 @@ int runRunwright(int argc) {
     tes::fatalExit(outOfMemoryRunning, 1);
   } catch (const std::exception& failure) {
     tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
+  } catch (...) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright")), 1);
   }
   session.window.reset();
   return result;

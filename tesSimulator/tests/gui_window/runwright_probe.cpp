@@ -13,6 +13,13 @@
 //                       (the libraries' own, started as they load, and main),
 //                       and "held start <data> <address space> <resident>
 //                       <anonymous>", in kB, when main begins
+//   TES_PROBE_FILLED    "<path>": once the window is set up, print
+//                       "ready"; when <path>.full exists, press Simulate
+//                       For 3 s and print "pressed: time <t>, modal <0|1>,
+//                       <the button's text>, <boxes so far>" once the press
+//                       is over; when <path>.room exists, press it again,
+//                       print "ran to <t>" once that run is over, and close
+//                       (Yes)
 //   TES_PROBE_TRACE     "<seconds>": run that many simulated seconds, pick
 //                       the first cell, show the time trace of the first
 //                       name in the time-trace window and print its points
@@ -39,6 +46,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +59,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 // Qt's platform plug-ins and font cache keep a few objects until the process
 // ends, and a process that ends through exit() leaves its widgets alive; none
@@ -147,6 +156,37 @@ void typeTolerances(Tessura::TesWindow& window, const QStringList& texts) {
   window.close();
 }
 
+// Presses Simulate For 3 s when the test has filled the user's process
+// limit, and again when it has made room.
+void simulateWhenFilledAndAgainWithRoom(Tessura::TesWindow& window, tes::test::ScriptedPrompter& prompter,
+                                        const QString& path) {
+  prompter.answerInts({3, 3});
+  auto* poll = new QTimer(&window);
+  auto stage = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, &prompter, path, poll, stage] {
+    Tessura::ControlWidget& control = *window.controlWidget;
+    if (*stage == 0 && QFile::exists(path + QStringLiteral(".full"))) {
+      *stage = 1;
+      control.simulateForButton->click();
+      std::printf("pressed: time %g, modal %d, %s, %d boxes\n", window.currentTime,
+                  QApplication::activeModalWidget() != nullptr, qPrintable(control.simulateForButton->text()),
+                  static_cast<int>(prompter.messages().size()));
+      std::fflush(stdout);
+    } else if (*stage == 1 && QFile::exists(path + QStringLiteral(".room"))) {
+      *stage = 2;
+      control.simulateForButton->click();
+    } else if (*stage == 2 && window.currentTime >= 3 && !control.runFlag) {
+      poll->stop();
+      std::printf("ran to %g\n", window.currentTime);
+      std::fflush(stdout);
+      window.close();
+    }
+  });
+  poll->start(50);
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
 void printData(const char* point) {
   if (env("TES_PROBE_DATA") != QLatin1String("1")) return;
   std::printf("data %s %ld\n", point, Tessura::test::mappedDataKb());
@@ -195,6 +235,8 @@ int main(int argc, char** argv) {
   } else if (!env("TES_PROBE_RTOL").isEmpty()) {
     const QStringList texts = env("TES_PROBE_RTOL").split(QLatin1Char(';'));
     QTimer::singleShot(0, &window, [&window, texts] { typeTolerances(window, texts); });
+  } else if (!env("TES_PROBE_FILLED").isEmpty()) {
+    simulateWhenFilledAndAgainWithRoom(window, prompter, env("TES_PROBE_FILLED"));
   } else if (!env("TES_PROBE_TRACE").isEmpty()) {
     traceAfterRun(window, prompter, env("TES_PROBE_TRACE").toInt());
   } else if (close == QLatin1String("timed")) {

@@ -11,8 +11,10 @@
 // Without root or Xvfb these tests are skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/system_message.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,29 +30,6 @@ namespace {
 constexpr char kNeedsRoot[] =
     "the process limit counts every process of the user: the test starts the program as a user of its own, which "
     "needs root";
-
-// Processes of the user that hold a thread each while a case runs.
-class OtherProcesses {
- public:
-  OtherProcesses(uid_t user, int count) {
-    for (int i = 0; i < count; ++i) {
-      auto process = std::make_unique<test::DataLimitedProcess>(0);
-      process->runAsUser(user, 0);
-      process->start(QStringLiteral("sleep"), {QStringLiteral("60")});
-      if (process->waitForStarted()) processes_.push_back(std::move(process));
-    }
-  }
-  ~OtherProcesses() {
-    for (auto& process : processes_) {
-      process->kill();
-      process->waitForFinished();
-    }
-  }
-  int count() const { return static_cast<int>(processes_.size()); }
-
- private:
-  std::vector<std::unique_ptr<test::DataLimitedProcess>> processes_;
-};
 
 // Where it did not, the first 3-D draw of a run ended in SIGABRT under
 // `ulimit -u` 24 (VTK's thread pool threw "pthread_create has failed" into
@@ -85,9 +64,11 @@ TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNami
   settings.insert(QStringLiteral("TES_PROBE_SECONDS"), QStringLiteral("100000"));
   settings.insert(QStringLiteral("TES_PROBE_CLOSE_MS"), QStringLiteral("2500"));
 
+  if (!test::othersCanPassTo(QStringLiteral(TES_THREAD_HOLDER)))
+    GTEST_SKIP() << "the thread holder cannot be reached by another user";
   const struct {
     long limit;
-    int others;  // processes of the user running beside it
+    int others;  // threads the user's other program holds beside it
     const char* refusal;  // empty: runs
   } cases[] = {
       {5, 0,
@@ -103,9 +84,13 @@ TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNami
       {9, 3, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("ulimit -u " + std::to_string(c.limit) + ", " + std::to_string(c.others) + " other processes");
-    const OtherProcesses others(*user, c.others);
-    ASSERT_EQ(others.count(), c.others);
+    SCOPED_TRACE("ulimit -u " + std::to_string(c.limit) + ", " + std::to_string(c.others) + " other threads");
+    // One program of the user's holding them: each thread counts, not only
+    // its process.
+    test::UserProcesses others(*user, QStringLiteral(TES_THREAD_HOLDER));
+    if (c.others > 0) {
+      ASSERT_TRUE(others.add(c.others));
+    }
     const test::LimitedRun run =
         test::runAsUser(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, *user, c.limit, 60000);
     const std::string shown = run.output.toStdString() + run.errors.toStdString();
@@ -120,6 +105,89 @@ TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNami
       EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << shown;
     }
   }
+}
+
+// Started with room to spare, the user's other programs then take all the
+// limit allows: Simulate For 3 s left "Simulating! UI is disabled" with the
+// clock at 0 for minutes (its thread was never started). It ends in a box
+// naming the limit and the system's reason, the window usable and the run
+// where it was; with room again the same run goes on.
+TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxAndRunsOnceThereIsRoom) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  tes::test::OwnDisplay display;
+  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.filePath(QStringLiteral("user"));
+  QMap<QString, QString> settings = test::foldersOfUser(folder, *user);
+  if (settings.isEmpty() || !test::othersCanPassTo(QStringLiteral(TES_RUNWRIGHT_PROBE)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  QString description;
+  for (const char* file : {"receptor_ligand.sdc", "receptor_ligand.dbf", "two_cells.geo"}) {
+    const QString copy = test::copyForUser(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file), folder, *user);
+    ASSERT_FALSE(copy.isEmpty()) << file;
+    if (description.isEmpty()) description = copy;
+  }
+  const QString signal = folder + QStringLiteral("/signal");
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
+  settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
+  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
+  settings.insert(QStringLiteral("TES_PROBE_FILLED"), signal);
+  constexpr long kLimit = 40;
+
+  test::DataLimitedProcess program(0);
+  program.runAsUser(*user, kLimit);
+  program.setProcessEnvironment(test::environmentWith(settings));
+  program.start(QStringLiteral(TES_RUNWRIGHT_PROBE), QStringList());
+  ASSERT_TRUE(program.waitForStarted());
+  QByteArray output;
+  const auto waitForLine = [&program, &output](const QByteArray& start) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.startsWith(start) && !output.contains("\n" + start) && waited.elapsed() < 60000 &&
+           program.state() == QProcess::Running)
+      if (program.waitForReadyRead(1000)) output += program.readAllStandardOutput();
+    return output.startsWith(start) || output.contains("\n" + start);
+  };
+  const auto touch = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+  };
+  const auto ended = [&program, &output] {
+    const bool finished = program.waitForFinished(60000);
+    output += program.readAllStandardOutput();
+    return finished;
+  };
+  ASSERT_TRUE(waitForLine("ready")) << output.toStdString() << program.readAllStandardError().toStdString();
+
+  test::UserProcesses others(*user);
+  ASSERT_GT(others.fill(kLimit), 0);
+  ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
+  EXPECT_TRUE(waitForLine("pressed: ")) << output.toStdString() << program.readAllStandardError().toStdString();
+  // Room for the simulation's thread and the integrator's.
+  others.end(others.count());
+  ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
+  ASSERT_TRUE(ended()) << "no end within a minute: " << output.toStdString();
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+  const QString shown = QString::fromLocal8Bit(output);
+  // Nothing ran and nothing is held: the clock at 0, no box open, the
+  // button as before the press.
+  EXPECT_TRUE(shown.contains(QStringLiteral("pressed: time 0, modal 0, Simulate For X Seconds, 1 boxes\n")))
+      << shown.toStdString();
+  EXPECT_EQ(shown.count(QStringLiteral("box: Simulation Not Started|The simulation could not start: no thread can be "
+                                       "started past the user's process limit, ulimit -u %1 (%2).\n")
+                            .arg(kLimit)
+                            .arg(tes::test::systemMessage(EAGAIN))),
+            1)
+      << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("ran to 3\n"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("box: Really Quit?|"))) << shown.toStdString();
 }
 
 // The program itself, as a user starts it: too few threads for its
