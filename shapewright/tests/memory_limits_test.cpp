@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -87,6 +89,7 @@ struct Session {
   bool windowShown = false;
   bool loaded = false;
   double drawnShare = 0;  // of the view once the design was loaded
+  int othersStarted = 0;  // processes that filled the user's limit after start
   Tessura::test::LimitedRun run;
 };
 
@@ -98,6 +101,9 @@ struct AsUser {
   QMap<QString, QString> settings;  // null values are taken away
   QString folder;  // its own, where it starts and the design lies
   QString design;  // the design's file name there
+  // The user's other programs take the rest of the limit once the window
+  // is there, before the design is loaded.
+  bool filledAfterStart = false;
 };
 
 // On `display`, a display of the test's own: no other test's windows take
@@ -153,6 +159,11 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
                       QStringLiteral("--name"), QStringLiteral("Shapewright")}, 20000, display)
                  .section(QLatin1Char('\n'), 0, 0);
   session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
+  std::unique_ptr<Tessura::test::UserProcesses> others;
+  if (session.windowShown && asUser != nullptr && asUser->filledAfterStart) {
+    others = std::make_unique<Tessura::test::UserProcesses>(asUser->user);
+    session.othersStarted = others->fill(asUser->processLimit);
+  }
   if (session.windowShown) {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(loadButton.x()),
              QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")}, 20000, display);
@@ -346,9 +357,15 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   ASSERT_FALSE(loadButton.isNull());
   const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_process_limit_%1.png");
 
-  for (const long limit : {4L, 5L, 12L, 24L}) {
-    SCOPED_TRACE("ulimit -u " + std::to_string(limit));
+  // Under 40 the user's other programs take the rest once the window is
+  // there: the pools its drawing needs started with the window, and the
+  // design is drawn (its file dialog, whose reader Qt cannot start then,
+  // lists no files but takes the typed name).
+  for (const auto& [limit, filled] : {std::pair{4L, false}, std::pair{5L, false}, std::pair{12L, false},
+                                      std::pair{24L, false}, std::pair{40L, true}}) {
+    SCOPED_TRACE("ulimit -u " + std::to_string(limit) + (filled ? ", filled after start" : ""));
     asUser.processLimit = limit;
+    asUser.filledAfterStart = filled;
     const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), display.name(), &asUser);
     const std::string errors = limited.run.errors.toStdString();
     if (limit < 5) {
@@ -361,6 +378,9 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
       continue;
     }
     EXPECT_TRUE(limited.windowShown) << errors;
+    if (filled) {
+      EXPECT_GT(limited.othersStarted, 0);
+    }
     EXPECT_TRUE(limited.loaded) << errors;
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn: " << errors;
     EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;

@@ -31,6 +31,41 @@ constexpr char kNeedsRoot[] =
     "the process limit counts every process of the user: the test starts the program as a user of its own, which "
     "needs root";
 
+constexpr char kUnreachable[] = "the test's folders or the program cannot be reached by another user";
+
+// The example's run for the probe as `user` on `display`: folders of the
+// user's own in `base` with the example's files copied there.
+struct ExampleAsUser {
+  QString folder;
+  QMap<QString, QString> settings;  // empty where the user cannot reach them
+  bool copied = false;
+};
+
+ExampleAsUser exampleAsUser(const QTemporaryDir& base, uid_t user, const QString& display) {
+  ExampleAsUser example;
+  example.folder = base.filePath(QStringLiteral("user"));
+  example.settings = test::foldersOfUser(example.folder, user);
+  if (example.settings.isEmpty() || !test::othersCanPassTo(QStringLiteral(TES_RUNWRIGHT_PROBE))) {
+    example.settings.clear();
+    return example;
+  }
+  QString description;
+  example.copied = true;
+  for (const char* file : {"receptor_ligand.sdc", "receptor_ligand.dbf", "two_cells.geo"}) {
+    const QString copy =
+        test::copyForUser(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file), example.folder, user);
+    example.copied = example.copied && !copy.isEmpty();
+    if (description.isEmpty()) description = copy;
+  }
+  example.settings.insert(QStringLiteral("DISPLAY"), display);
+  example.settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  example.settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
+  example.settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
+  example.settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  example.settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
+  return example;
+}
+
 // Where it did not, the first 3-D draw of a run ended in SIGABRT under
 // `ulimit -u` 24 (VTK's thread pool threw "pthread_create has failed" into
 // the event loop) and hung under 12 (the GL driver's render threads).
@@ -44,22 +79,10 @@ TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNami
   if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
-  const QString folder = base.filePath(QStringLiteral("user"));
-  QMap<QString, QString> settings = test::foldersOfUser(folder, *user);
-  if (settings.isEmpty() || !test::othersCanPassTo(QStringLiteral(TES_RUNWRIGHT_PROBE)))
-    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
-  QString description;
-  for (const char* file : {"receptor_ligand.sdc", "receptor_ligand.dbf", "two_cells.geo"}) {
-    const QString copy = test::copyForUser(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file), folder, *user);
-    ASSERT_FALSE(copy.isEmpty()) << file;
-    if (description.isEmpty()) description = copy;
-  }
-  settings.insert(QStringLiteral("DISPLAY"), display.name());
-  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
-  settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
-  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
-  settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
+  const ExampleAsUser example = exampleAsUser(base, *user, display.name());
+  if (example.settings.isEmpty()) GTEST_SKIP() << kUnreachable;
+  ASSERT_TRUE(example.copied) << example.folder.toStdString();
+  QMap<QString, QString> settings = example.settings;
   settings.insert(QStringLiteral("TES_PROBE_CLOSE"), QStringLiteral("timed"));
   settings.insert(QStringLiteral("TES_PROBE_SECONDS"), QStringLiteral("100000"));
   settings.insert(QStringLiteral("TES_PROBE_CLOSE_MS"), QStringLiteral("2500"));
@@ -119,23 +142,11 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
   if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
-  const QString folder = base.filePath(QStringLiteral("user"));
-  QMap<QString, QString> settings = test::foldersOfUser(folder, *user);
-  if (settings.isEmpty() || !test::othersCanPassTo(QStringLiteral(TES_RUNWRIGHT_PROBE)))
-    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
-  QString description;
-  for (const char* file : {"receptor_ligand.sdc", "receptor_ligand.dbf", "two_cells.geo"}) {
-    const QString copy = test::copyForUser(QStringLiteral(TES_EXAMPLES_DIR "/") + QLatin1String(file), folder, *user);
-    ASSERT_FALSE(copy.isEmpty()) << file;
-    if (description.isEmpty()) description = copy;
-  }
-  const QString signal = folder + QStringLiteral("/signal");
-  settings.insert(QStringLiteral("DISPLAY"), display.name());
-  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
-  settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
-  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
-  settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
+  const ExampleAsUser example = exampleAsUser(base, *user, display.name());
+  if (example.settings.isEmpty()) GTEST_SKIP() << kUnreachable;
+  ASSERT_TRUE(example.copied) << example.folder.toStdString();
+  QMap<QString, QString> settings = example.settings;
+  const QString signal = example.folder + QStringLiteral("/signal");
   settings.insert(QStringLiteral("TES_PROBE_FILLED"), signal);
   constexpr long kLimit = 40;
 
@@ -199,8 +210,7 @@ TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
   ASSERT_TRUE(base.isValid());
   QMap<QString, QString> settings = test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
   const QString program = QStringLiteral(TES_RUNWRIGHT_DIR "/runwright");
-  if (settings.isEmpty() || !test::othersCanPassTo(program))
-    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  if (settings.isEmpty() || !test::othersCanPassTo(program)) GTEST_SKIP() << kUnreachable;
   // A display it must not need: the refusal comes before Qt.
   settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const test::LimitedRun run = test::runAsUser(program, {}, settings, *user, 3, 30000);
