@@ -105,7 +105,9 @@ void expectTheRule() {
     const QString typed = QString::fromLatin1(c.text);
     EXPECT_EQ(typedWholeNumber(typed), c.value);
     EXPECT_EQ(whole.check(typed), c.state);
-    if (c.hinted) EXPECT_EQ(whole.fixed(typed), typed);  // Qt's fixup would drop the comma
+    if (c.hinted) {
+      EXPECT_EQ(whole.fixed(typed), typed);  // Qt's fixup would drop the comma
+    }
     EXPECT_EQ(numberFormHint(typed, NumberForm::whole), c.hinted ? test::kWholeHint : QString());
   }
 }
