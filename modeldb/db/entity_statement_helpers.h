@@ -3,10 +3,12 @@
 // Small helpers shared by the entity statements of TesDbSqliteModel (the
 // tes_db_sqlite_model_*.cpp files); private to the database layer.
 #include "common/diagnostics.h"
+#include "modeldb/db/missing_values_kept.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite.h"
+#include "modeldb/db/transaction.h"
 
 #include <QHash>
 #include <QList>
@@ -93,13 +95,19 @@ inline QString assignmentsKeepingMissing(const QStringList& columns) {
 inline QString annotationAssignment() { return assignmentKeepingMissing(QStringLiteral("annotation")); }
 
 // The save of an entity row: insert when no row has the id, update when one
-// has, and refuse (printing duplicateLine) when several have.
+// has, and refuse (printing duplicateLine) when several have. An update
+// leaves a value the row holds missing (NULL) missing where it writes it
+// back empty.
 template <typename Insert, typename Update>
 bool insertOrUpdate(TesDbSqlite& db, const QString& table, const QString& orvixId, const QString& duplicateLine,
                     Insert insert, Update update) {
   const int count = db.recordCount(table, orvixId);
   if (count == 0) return insert();
-  if (count == 1) return update();
+  if (count == 1) {
+    Transaction transaction(db.connection());
+    MissingValuesKept kept(db, {{table, QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
+    return update() && kept.restore() && (!transaction.isActive() || transaction.commit());
+  }
   tes::diag::line(duplicateLine);
   return false;
 }

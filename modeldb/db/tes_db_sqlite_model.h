@@ -329,6 +329,10 @@ class TesDbSqliteModel : public TesDbSqlite {
 
   // --- complex aliases (tes_db_sqlite_model_cpa.cpp)
   QString cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState, const QString& mcpStateCode);
+  // Whether the alias of that id (stored once) stands for the pattern, as
+  // cpaGetOrvixId compares it.
+  bool cpaHasPattern(const QString& orvixId, const QString& cpxOrvixId, const QString& cpxState,
+                     const QString& mcpStateCode);
   bool cpaInsert(const QString& orvixId, const QString& alias, const QString& cpxOrvixId, const QString& cpxState,
                  const QString& mcpStateCode, const QString& annotation);
   bool cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation);

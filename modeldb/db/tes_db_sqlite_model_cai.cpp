@@ -85,8 +85,10 @@ QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const Q
   const bool anyDimension = ignoreDimension && assocType != kIntraComplex;
   const bool noOrientation = orientation.isEmpty() || orientation == QLatin1String("no");
   QString sql = QStringLiteral("select orvixId from cxi where ");
-  // A missing (NULL) value compares as the empty text.
-  sql += anyDimension ? QStringLiteral(" (assocType = '2D' or assocType = '3D') ")
+  // A missing (NULL) value compares as the empty text; a rule stored
+  // without a type (none given, as a file of another program has it) is of
+  // any dimension too.
+  sql += anyDimension ? QStringLiteral(" ifnull(assocType, '') in ('2D', '3D', '') ")
                       : QStringLiteral("ifnull(assocType, '') = ?");
   sql += QStringLiteral(" and ");
   sql += noOrientation ? QStringLiteral(" ifnull(orientation, '') in ('no', '') ")

@@ -3,18 +3,76 @@
 #include "common/diagnostics.h"
 #include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
+
+#include <QDomElement>
+#include <QMap>
+#include <QPair>
+
+#include <optional>
 
 using tes::db::Statement;
 using namespace tes::db::entity;
 
+namespace {
+
+// The states a component-state code names, by the positions of molecule and
+// component. A code that names none (an empty or missing code, or only empty
+// state lists, as the pages write one) leaves every state open; a code that
+// cannot be read as a complex's code gives nothing and is equal to its own
+// text only.
+std::optional<QMap<QPair<QString, QString>, QString>> namedStates(const QString& code) {
+  QMap<QPair<QString, QString>, QString> states;
+  if (code.isEmpty()) return states;
+  if (!TesModelXml::stateCodeProblem(code).isEmpty()) return std::nullopt;
+  const QDomDocument document = TesModelXml::read(code);
+  if (document.documentElement().tagName() != QLatin1String("cpx")) return std::nullopt;
+  for (QDomElement mol = document.documentElement().firstChildElement(QStringLiteral("mol")); !mol.isNull();
+       mol = mol.nextSiblingElement(QStringLiteral("mol")))
+    for (QDomElement mcp = mol.firstChildElement(QStringLiteral("mcp")); !mcp.isNull();
+         mcp = mcp.nextSiblingElement(QStringLiteral("mcp")))
+      if (!mcp.attribute(QStringLiteral("states")).isEmpty())
+        states.insert({mol.attribute(QStringLiteral("pos")), mcp.attribute(QStringLiteral("pos"))},
+                      mcp.attribute(QStringLiteral("states")));
+  return states;
+}
+
+bool sameStateCode(const QString& stored, const QString& code) {
+  if (stored == code) return true;
+  const auto storedStates = namedStates(stored), states = namedStates(code);
+  return storedStates && states && *storedStates == *states;
+}
+
+}  // namespace
+
 QString TesDbSqliteModel::cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState,
                                         const QString& mcpStateCode) {
-  // A missing state or code (NULL, as another program may leave it) is the
-  // empty one the pages hold: else every save would add the alias anew.
-  Statement select = statement(QStringLiteral("select orvixId from cpxAlias where cpxOrvixId = ? "
-                                              "and ifnull(cpxState, '') = ? and ifnull(mcpStateCode, '') = ?"));
-  select.bind(cpxOrvixId).bind(cpxState).bind(mcpStateCode);
-  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+  // A missing state (NULL, as another program may leave it) is the empty
+  // one the pages hold, and codes are compared by the states they name: a
+  // missing or empty code is the one the pages write for a pattern of open
+  // states. Else every save would add the alias anew.
+  Statement select = statement(QStringLiteral("select orvixId, mcpStateCode from cpxAlias where cpxOrvixId = ? "
+                                              "and ifnull(cpxState, '') = ?"));
+  if (!select.bind(cpxOrvixId).bind(cpxState).run()) return QString();
+  QStringList ids;
+  while (select.next())
+    if (sameStateCode(select.text(1), mcpStateCode)) ids << select.text(0);
+  if (ids.size() > 1) {
+    tes::diag::line(errorFoundAt(Q_FUNC_INFO));
+    return QString();
+  }
+  return ids.value(0);
+}
+
+bool TesDbSqliteModel::cpaHasPattern(const QString& orvixId, const QString& cpxOrvixId, const QString& cpxState,
+                                     const QString& mcpStateCode) {
+  QStringList row;
+  if (statement(QStringLiteral("select cpxOrvixId, ifnull(cpxState, ''), mcpStateCode from cpxAlias "
+                               "where orvixId = ?"))
+          .bind(orvixId)
+          .singleRow(&row) != Statement::Outcome::one)
+    return false;
+  return row.value(0) == cpxOrvixId && row.value(1) == cpxState && sameStateCode(row.value(2), mcpStateCode);
 }
 
 bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, const QString& cpxOrvixId,
@@ -22,8 +80,11 @@ bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, c
   if (orvixId.isEmpty() || cpxOrvixId.isEmpty()) return false;
   const QString existing = cpaGetOrvixId(cpxOrvixId, cpxState, mcpStateCode);
   if (existing.isEmpty()) {
-    // A stored alias keeps its complex, state and state code.
-    if (recordCount(QStringLiteral("cpxAlias"), orvixId) > 0) return false;
+    // A stored alias keeps its complex, state and state code; one that
+    // shares its pattern with another (their lookup is ambiguous) is
+    // updated by its own id.
+    if (recordCount(QStringLiteral("cpxAlias"), orvixId) > 0)
+      return cpaHasPattern(orvixId, cpxOrvixId, cpxState, mcpStateCode) && cpaUpdate(orvixId, alias, annotation);
     if (annotation.isEmpty())
       return statement(QStringLiteral("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState, mcpStateCode) "
                                       "values (?, ?, ?, ?, ?)"))
@@ -41,12 +102,17 @@ bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, c
 }
 
 bool TesDbSqliteModel::cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation) {
+  // A name stored missing and written back empty stays missing.
+  tes::db::Transaction transaction(connection());
+  tes::db::MissingValuesKept kept(*this, {{QStringLiteral("cpxAlias"), QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
   // An empty annotation keeps the stored one.
-  if (annotation.isEmpty())
-    return statement(QStringLiteral("update cpxAlias set alias = ? where orvixId = ?")).bind(alias).bind(orvixId).run();
-  return statement(QStringLiteral("update cpxAlias set alias = ?, annotation = ? where orvixId = ?"))
-      .bindAll({alias, annotation, orvixId})
-      .run();
+  const bool updated =
+      annotation.isEmpty()
+          ? statement(QStringLiteral("update cpxAlias set alias = ? where orvixId = ?")).bind(alias).bind(orvixId).run()
+          : statement(QStringLiteral("update cpxAlias set alias = ?, annotation = ? where orvixId = ?"))
+                .bindAll({alias, annotation, orvixId})
+                .run();
+  return updated && kept.restore() && (!transaction.isActive() || transaction.commit());
 }
 
 QHash<int, QString> TesDbSqliteModel::cpaHashInfo(const QString& orvixId) {

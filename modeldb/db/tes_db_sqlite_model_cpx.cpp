@@ -50,19 +50,29 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
   // A complex is only meaningful with its molecules and bonds: a failure in
   // any step leaves the complex as it was.
   tes::db::Transaction transaction(connection());
-  if (!cpxInsert(orvixId, shortName, fullName, states, annotation, fingerPrint, graphicsInfo, molCode, ringType))
-    return false;
   // Rows that already say what is given stay as they are: a position another
   // program wrote ("1.0", none, one two molecules share) or a bond stored
-  // twice is not rewritten by a save that changed nothing of them.
-  if (cpxPartsAreStored(orvixId, molOrvixIds, bonds)) return transaction.commit();
-  // A bond stored without an annotation (a file of an earlier version) and
-  // written again with an empty one keeps its annotation missing.
-  const QList<QStringList> bare = statement(QStringLiteral("select bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, "
-                                                           "bst2OrvixId from cpxBstBst "
-                                                           "where cpxOrvixId = ? and annotation is null"))
-                                      .bind(orvixId)
-                                      .rows();
+  // twice is not rewritten by a save that changed nothing of them, and the
+  // columns the complex's make-up gives (finger print, molecule code, ring
+  // type) keep what is stored, a missing value too.
+  const bool partsStored = cpxPartsAreStored(orvixId, molOrvixIds, bonds);
+  QStringList madeUp{fingerPrint, molCode, ringType};
+  if (partsStored)
+    statement(QStringLiteral("select fingerPrint, molCode, ringType from cpx where orvixId = ?"))
+        .bind(orvixId)
+        .singleRow(&madeUp);
+  if (madeUp.size() != 3) madeUp = QStringList{fingerPrint, molCode, ringType};
+  if (!cpxInsert(orvixId, shortName, fullName, states, annotation, madeUp.at(0), graphicsInfo, madeUp.at(1),
+                 madeUp.at(2)))
+    return false;
+  if (partsStored) return transaction.commit();
+  // A value stored missing (a file of an earlier version) and written again
+  // empty stays missing.
+  tes::db::MissingValuesKept kept(
+      *this, {{QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId = ?"), {orvixId}, {}},
+              {QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId = ?"), {orvixId},
+               {QStringLiteral("bst1MolPosIndex"), QStringLiteral("bst1OrvixId"), QStringLiteral("bst2MolPosIndex"),
+                QStringLiteral("bst2OrvixId")}}});
   if (!deleteRecords(QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId"), orvixId) ||
       !deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), orvixId))
     return false;
@@ -71,13 +81,7 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
   for (const QStringList& bond : bonds)
     if (!cpxBstBstInsert(orvixId, bond.value(0), bond.value(1), bond.value(2), bond.value(3), bond.value(4)))
       return false;
-  for (const QStringList& key : bare)
-    if (!statement(QStringLiteral("update cpxBstBst set annotation = null where cpxOrvixId = ? and bst1MolPosIndex = ? "
-                                  "and bst1OrvixId = ? and bst2MolPosIndex = ? and bst2OrvixId = ? and annotation = ''"))
-             .bind(orvixId)
-             .bindAll(key)
-             .run())
-      return false;
+  if (!kept.restore()) return false;
   return transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 // Model metadata (table modelMeta) and references of entities to public
 // databases (table dbReference).
 #include "common/diagnostics.h"
+#include "modeldb/db/entity_statement_helpers.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
@@ -48,7 +49,9 @@ bool TesDbSqliteModel::modSetInfo(int key, const QString& value) {
 }
 
 bool TesDbSqliteModel::modUpdateInfo(int key, const QString& value) {
-  return statement(QStringLiteral("update modelMeta set valueContent = ? where keyName = ?"))
+  // A value stored missing and written back empty stays missing.
+  return statement(QStringLiteral("update modelMeta set %1 where keyName = ?")
+                       .arg(tes::db::entity::assignmentKeepingMissing(QStringLiteral("valueContent"))))
       .bind(value)
       .bind(QString::number(key))
       .run();

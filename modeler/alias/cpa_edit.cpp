@@ -28,6 +28,7 @@
 #include "common/prompter.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/db/transaction.h"
 #include "modeldb/share/tes_model_xml.h"
 #include "modeldb/share/tes_share.h"
 #include "modeldb/share/tes_widget_helpers.h"
@@ -142,6 +143,7 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   openStateTexts();
   sdcCpx->loadAliasMcpStateCode(row.value(TesDbField::mcpStateCode));
   sdcCpx->setProperty(SdcKey::cpxState, row.value(TesDbField::cpxState));
+  if (!row.isEmpty()) opened_ = {cpaOrvixId, row.value(TesDbField::cpxState), sdcCpx->getAliasMcpStateCode()};
   loadTree();
   updateContentChanged(false);
   centreDrawing();
@@ -195,6 +197,8 @@ bool CpaEdit::containsCpx(const QString& cpxOrvixId) {
 }
 
 void CpaEdit::clear() {
+  opened_ = Pattern();
+  storedName_.clear();
   ui.treeView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   sdcCpx->clear();
   scene->clear();
@@ -280,11 +284,14 @@ void CpaEdit::loadTree() {
 }
 
 void CpaEdit::findAlias() {
-  const QString id = Tes::dbModel ? Tes::dbModel->cpaGetOrvixId(sdcCpx->getProperty(SdcKey::orvixId),
-                                                                 sdcCpx->getProperty(SdcKey::cpxState),
-                                                                 sdcCpx->getAliasMcpStateCode())
-                                  : QString();
-  showAlias(id);
+  const Pattern shown{QString(), sdcCpx->getProperty(SdcKey::cpxState), sdcCpx->getAliasMcpStateCode()};
+  if (!opened_.aliasId.isEmpty() && shown.cpxState == opened_.cpxState && shown.stateCode == opened_.stateCode) {
+    showAlias(opened_.aliasId);
+    return;
+  }
+  showAlias(Tes::dbModel ? Tes::dbModel->cpaGetOrvixId(sdcCpx->getProperty(SdcKey::orvixId), shown.cpxState,
+                                                       shown.stateCode)
+                         : QString());
 }
 
 void CpaEdit::showAlias(const QString& cpaOrvixId) {
@@ -297,6 +304,7 @@ void CpaEdit::showAlias(const QString& cpaOrvixId) {
       cpaOrvixId.isEmpty() || !Tes::dbModel ? QHash<int, QString>() : Tes::dbModel->cpaHashInfo(cpaOrvixId);
   const QString name = row.value(TesDbField::alias);
   const QString annotation = row.value(TesDbField::annotation);
+  storedName_ = name;
   nameField_->show(name);
   sdcCpx->setProperty(SdcKey::cpxAliasName, name);
   annotationField_->show(annotation);
@@ -343,6 +351,14 @@ bool CpaEdit::saveData(bool silent) {
     }
   }
 
+  // Without its species the page shows nothing to store (an alias whose
+  // complex is missing): said before an id is drawn for it.
+  if (cpxId.isEmpty()) {
+    const QString reason = QStringLiteral("The complex alias names no complex species. Can't save.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Warning, reason);
+    return false;
+  }
   if (!name.isEmpty() && !Tes::dbModel->isUniqueShortName(name, aliasId)) {
     const QString reason =
         QStringLiteral("Complex name '") + name + QStringLiteral("' has already been used, please define a new one and save again.");
@@ -350,27 +366,36 @@ bool CpaEdit::saveData(bool silent) {
     if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
-  if (aliasId.isEmpty()) aliasId = TesShare::getNewSdcOrvixId(kAliasType);
-  sdcCpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
-  ui.lineEdit_aliasOrvixId->setText(aliasId);
-  ui.pushButton_delete->setEnabled(true);
-
-  if (name.isEmpty()) name = aliasId;
-  nameField_->show(name);
-  sdcCpx->setProperty(SdcKey::cpxAliasName, name);
-  annotationField_->show(annotation);
-  sdcCpx->setProperty(SdcKey::annotation, annotation);
-
-  if (aliasId.isEmpty() || name.isEmpty() || cpxId.isEmpty()) {
-    tes::diag::line(QStringLiteral("Potential bug found at bool CpaEdit::saveData(bool silent): ") + aliasId +
-                    QLatin1Char(' ') + name + QLatin1Char(' ') + cpxId + QLatin1Char(' ') + cpxState +
-                    QLatin1Char(' ') + stateCode);
-    return false;
-  }
+  // A stored alias without a name keeps none; a new one is named by its id.
+  const bool keepsNoName = !aliasId.isEmpty() && name.isEmpty() && storedName_.isEmpty();
   tes::page_save::beginWrite(silent);
-  const bool stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, cpxState, stateCode, annotation);
+  bool stored = false;
+  {
+    // A new alias's id is drawn in the transaction of its row: a refused
+    // write leaves the id counter as it was.
+    tes::db::Transaction transaction(Tes::dbModel->connection());
+    if (aliasId.isEmpty()) aliasId = TesShare::getNewSdcOrvixId(kAliasType);
+    if (name.isEmpty() && !keepsNoName) name = aliasId;
+    if (aliasId.isEmpty()) {
+      tes::diag::line(QStringLiteral("Potential bug found at bool CpaEdit::saveData(bool silent): ") + aliasId +
+                      QLatin1Char(' ') + name + QLatin1Char(' ') + cpxId + QLatin1Char(' ') + cpxState +
+                      QLatin1Char(' ') + stateCode);
+    } else {
+      stored = Tes::dbModel->cpaInsert(aliasId, name, cpxId, cpxState, stateCode, annotation) && transaction.commit();
+    }
+  }
   tes::page_save::endWrite(silent);
-  loadSideAlias(aliasId);
+  if (stored) {
+    sdcCpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
+    ui.lineEdit_aliasOrvixId->setText(aliasId);
+    ui.pushButton_delete->setEnabled(true);
+    storedName_ = name;
+    nameField_->show(name);
+    sdcCpx->setProperty(SdcKey::cpxAliasName, name);
+    annotationField_->show(annotation);
+    sdcCpx->setProperty(SdcKey::annotation, annotation);
+  }
+  loadSideAlias(sdcCpx->getProperty(SdcKey::cpxAliasOrvixId));
   if (stored) {
     updateContentChanged(false);
     TesWidget::saveData(false);

@@ -101,4 +101,14 @@ class CpaEdit : public TesWidget {
   QStandardItemModel* treeModel = nullptr;
   // The species, a molecule or a component for each item of the current tree.
   QHash<QStandardItem*, Sdc*> itemSdc;
+  // The stored alias the page was opened on and its pattern as the page
+  // holds it: while the pattern is unchanged the page shows that alias, also
+  // where its codes do not find it alone (two aliases of one pattern).
+  struct Pattern {
+    QString aliasId, cpxState, stateCode;
+  };
+  Pattern opened_;
+  // The name of the stored alias shown, as read: one stored without a name
+  // keeps none.
+  QString storedName_;
 };

@@ -262,6 +262,8 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
     sbbc->setReadProperty(SdcKey::bst2MolPosIndex, row.value(TesDbField::bst2MolPosIndex),
                           QString::number(sdcCpx2->getListSdcMol().indexOf(site2->getSdcMol())));
   }
+  storedRow_ = row;
+  storedDrawing_ = sbbc ? tes::KeptDrawing(graphicsInfo, sbbc->getGraphicsInfo()) : tes::KeptDrawing();
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
@@ -702,6 +704,8 @@ void CaiEdit::clearCaiFields() {
 }
 
 void CaiEdit::clear() {
+  storedRow_.clear();
+  storedDrawing_ = tes::KeptDrawing();
   clearMolMapping();
   clearCpx1();
   clearCpx2();
@@ -1213,9 +1217,9 @@ bool CaiEdit::saveData(bool silent) {
     sbbc->setProperty(pairKey, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
   }
 
-  // Type.
+  // Type; a stored association without one keeps none.
   QString type = sbbc->getProperty(SdcKey::assocType);
-  if (type.isEmpty()) {
+  if (type.isEmpty() && !sbbc->isAsRead(SdcKey::assocType)) {
     type = ui.radioButton_rateUnit2D->isChecked()   ? k2D
            : ui.radioButton_rateUnit3D->isChecked() ? k3D
            : ui.radioButton_rateIntraCpx->isChecked() ? kIntra
@@ -1268,8 +1272,20 @@ bool CaiEdit::saveData(bool silent) {
   SdcCpx::generateMolMapping(sdcCpxResult, sbbc, sdcCpx1, sdcCpx2);
   sbbc->setProperty(SdcKey::cpx1MolMapCode, sdcCpx1->getMappingCode());
   sbbc->setProperty(SdcKey::cpx2MolMapCode, sdcCpx2->getMappingCode());
-  if (sbbc->getProperty(SdcKey::orientation).isEmpty()) sbbc->setProperty(SdcKey::orientation, QStringLiteral("no"));
-  sbbc->setProperty(SdcKey::cxiGraphicsInfo, sbbc->getGraphicsInfo());
+  if (sbbc->getProperty(SdcKey::orientation).isEmpty() && !sbbc->isAsRead(SdcKey::orientation))
+    sbbc->setProperty(SdcKey::orientation, QStringLiteral("no"));
+  sbbc->setProperty(SdcKey::cxiGraphicsInfo, storedDrawing_.toStore(sbbc->getGraphicsInfo()));
+  const bool sidesAsStored =
+      !storedRow_.isEmpty() && sbbc->getProperty(SdcKey::orvixId) == storedRow_.value(TesDbField::orvixId) &&
+      sbbc->getProperty(SdcKey::cpxAlias1OrvixId) == storedRow_.value(TesDbField::cpxAlias1OrvixId) &&
+      sbbc->getProperty(SdcKey::cpxAlias2OrvixId) == storedRow_.value(TesDbField::cpxAlias2OrvixId) &&
+      storedDrawing_.isHeldAsPut(sbbc->getGraphicsInfo());
+  if (sidesAsStored) {
+    for (const auto& [key, field] : {std::pair{SdcKey::cpx1MolMapCode, TesDbField::cpx1MolMapCode},
+                                     std::pair{SdcKey::cpx2MolMapCode, TesDbField::cpx2MolMapCode},
+                                     std::pair{SdcKey::cpxAliasResultOrvixId, TesDbField::cpxAliasResultOrvixId}})
+      sbbc->setReadProperty(key, storedRow_.value(field));
+  }
 
   // Associations stored with the same definition.
   const QString dup = Tes::dbModel->caiGetOrvixId(

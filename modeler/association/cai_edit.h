@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/browser/tes_widget.h"
+#include "modeler/entities/kept_value.h"
 #include "modeler/rules/complex_side_panel.h"
 
 #include "ui_cai_edit.h"
@@ -196,4 +197,10 @@ class CaiEdit : public TesWidget {
   double cpxGap = 40.0;
   SdcBst* sdcBst1 = nullptr;
   SdcBst* sdcBst2 = nullptr;
+  // The stored association shown and its drawing as the page laid it out:
+  // while the pair, the complexes and the aliases of both sides are as
+  // loaded, what they give (the drawing, the mapping codes, the result
+  // alias) is written back as stored.
+  QHash<int, QString> storedRow_;
+  tes::KeptDrawing storedDrawing_;
 };

@@ -323,6 +323,8 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   }
   for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) showBond(pair);
   storedDrawing = tes::KeptDrawing(storedText, sdcCpx->getGraphicsInfo());
+  // Names stored empty or missing stay so while the user leaves them.
+  for (int key : {SdcKey::shortName, SdcKey::fullName}) sdcCpx->setReadProperty(key, sdcCpx->getProperty(key));
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
@@ -552,7 +554,10 @@ bool CpxEdit::saveData(bool silent) {
     sdcCpx->setProperty(SdcKey::orvixId, id);
   }
   QString shortName = sdcCpx->getProperty(SdcKey::shortName);
-  if (shortName.isEmpty()) {
+  const bool keepsNoName = shortName.isEmpty() && sdcCpx->isAsRead(SdcKey::shortName);
+  if (keepsNoName) {
+    // A stored complex without a name keeps none.
+  } else if (shortName.isEmpty()) {
     shortName = id;
     const QList<SdcMol*> molecules = sdcCpx->getListSdcMol();
     if (molecules.size() == 1) {
@@ -570,7 +575,7 @@ bool CpxEdit::saveData(bool silent) {
     return false;
   }
   QString fullName = sdcCpx->getProperty(SdcKey::fullName);
-  if (fullName.isEmpty()) {
+  if (fullName.isEmpty() && !sdcCpx->isAsRead(SdcKey::fullName)) {
     fullName = shortName;
     sdcCpx->setProperty(SdcKey::fullName, fullName);
   }

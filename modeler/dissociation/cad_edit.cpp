@@ -826,9 +826,17 @@ bool CadEdit::saveData(bool silent) {
   sdcCad->setProperty(SdcKey::bst1MolPosIndex, QString::number(siteMol->getIndexInParent()));
 
   SdcCpx::generateMolMapping(srcSdcCpx.get(), splitSbbc, r1SdcCpx.get(), r2SdcCpx.get());
-  sdcCad->setProperty(SdcKey::cpx1MolMapCode, r1SdcCpx->getMappingCode());
-  sdcCad->setProperty(SdcKey::cpx2MolMapCode, r2SdcCpx->getMappingCode());
-  if (sdcCad->getProperty(SdcKey::orientation).isEmpty()) sdcCad->setProperty(SdcKey::orientation, QStringLiteral("no"));
+  // While the bond and the three aliases are the stored ones, the mapping
+  // codes they give are written as stored (a missing one too).
+  const bool asStored = sdcCad->isAsRead(SdcKey::cpxAliasSrcOrvixId) && sdcCad->isAsRead(SdcKey::cpxAliasR1OrvixId) &&
+                        sdcCad->isAsRead(SdcKey::cpxAliasR2OrvixId) && sdcCad->isAsRead(SdcKey::bst1OrvixId) &&
+                        sdcCad->isAsRead(SdcKey::bst1MolPosIndex);
+  if (!asStored) {
+    sdcCad->setProperty(SdcKey::cpx1MolMapCode, r1SdcCpx->getMappingCode());
+    sdcCad->setProperty(SdcKey::cpx2MolMapCode, r2SdcCpx->getMappingCode());
+  }
+  if (sdcCad->getProperty(SdcKey::orientation).isEmpty() && !sdcCad->isAsRead(SdcKey::orientation))
+    sdcCad->setProperty(SdcKey::orientation, QStringLiteral("no"));
 
   const QString savedId = Tes::dbModel->cadGetOrvixId(
       sdcCad->getProperty(SdcKey::cpxAliasSrcOrvixId), sdcCad->getProperty(SdcKey::cpxAliasR1OrvixId),

@@ -21,8 +21,10 @@ QString KeptValue::toStore(const QString& current) const {
 KeptDrawing::KeptDrawing(QString read, const QString& inPlace)
     : known_(true), read_(std::move(read)), inPlace_(comparableDrawing(inPlace)) {}
 
-QString KeptDrawing::toStore(const QString& current) const {
-  return known_ && comparableDrawing(current) == inPlace_ ? read_ : current;
+QString KeptDrawing::toStore(const QString& current) const { return isHeldAsPut(current) ? read_ : current; }
+
+bool KeptDrawing::isHeldAsPut(const QString& current) const {
+  return known_ && comparableDrawing(current) == inPlace_;
 }
 
 QString comparableDrawing(const QString& drawing) {

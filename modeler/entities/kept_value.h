@@ -35,6 +35,8 @@ class KeptDrawing {
   KeptDrawing(QString read, const QString& inPlace);
 
   QString toStore(const QString& current) const;
+  // Whether the page's drawing is still the one it laid out at load.
+  bool isHeldAsPut(const QString& current) const;
 
  private:
   bool known_ = false;

@@ -107,6 +107,15 @@ QString SdcMcp::statePositionToStore(const QString& stateName, int index) const 
   return readStatePositions.value(stateName).toStore(QString::number(index));
 }
 
+void SdcMcp::setReadStateColor(const QString& stateName, const QString& read) {
+  // The tag draws a colour it cannot read as black.
+  readStateColors.insert(stateName, tes::KeptValue(read, QColor(read).name()));
+}
+
+QString SdcMcp::stateColorToStore(const QString& stateName, const QString& current) const {
+  return readStateColors.value(stateName).toStore(current);
+}
+
 void SdcMcp::setHighlight(bool status, bool extendedToBst) {
   if (ellipseItem) ellipseItem->setHighlighted(status);
   if (!extendedToBst) return;

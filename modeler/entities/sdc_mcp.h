@@ -47,6 +47,10 @@ class SdcMcp : public Sdc {
   // (see Sdc::setReadPosition).
   void setReadStatePosition(const QString& stateName, const QString& read, int index);
   QString statePositionToStore(const QString& stateName, int index) const;
+  // A state's colour as read (none, in a file of an earlier version): a
+  // save writes it as read while its tag keeps the colour it was drawn in.
+  void setReadStateColor(const QString& stateName, const QString& read);
+  QString stateColorToStore(const QString& stateName, const QString& current) const;
 
  public slots:
   // Switches the ellipse; the flag of the base is not kept.
@@ -55,4 +59,5 @@ class SdcMcp : public Sdc {
  private:
   TesEllipseItemMcp* ellipseItem = nullptr;
   QHash<QString, tes::KeptValue> readStatePositions;
+  QHash<QString, tes::KeptValue> readStateColors;
 };

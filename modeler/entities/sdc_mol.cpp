@@ -125,7 +125,13 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   setProperty(SdcKey::annotation, m.value(TesDbField::annotation));
   const bool annotationsWhenAsked = texts == EntityTexts::AnnotationWhenAsked;
   if (annotationsWhenAsked) readAnnotationWhenAsked(QStringLiteral("mol"), molOrvixId);
-  setReadProperty(SdcKey::memAssocStatus, m.value(TesDbField::memAssocStatus));
+  // A receptor is shown membrane associated; one stored without a status
+  // keeps none while it is shown so.
+  const QString status = m.value(TesDbField::memAssocStatus);
+  setReadProperty(SdcKey::memAssocStatus, status,
+                  status.isEmpty() && m.value(TesDbField::category) == QLatin1String("Receptor")
+                      ? QStringLiteral("Membrane Associated")
+                      : status);
 
   // A molecule of an earlier version has no colour: it is drawn in the
   // default one, and stored again without one unless the user picks one.
@@ -174,6 +180,7 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     for (const QStringList& state : db->mcpGetStateList(mcpId)) {
       mcp->setReadStatePosition(state.value(0), state.value(1), static_cast<int>(stateNames.size()));
       mcp->addStateTag(state.value(0), state.value(2));
+      mcp->setReadStateColor(state.value(0), state.value(2));
       stateNames.append(state.value(0));
     }
     mcp->setProperty(SdcKey::states, stateNames.join(QLatin1Char(';')));

@@ -220,8 +220,9 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   sdcMli->setProperty(SdcKey::orvixId, mliId);
   sdcMli->setReadProperty(SdcKey::shortName, record.value(TesDbField::shortName));
   sdcMli->setReadProperty(SdcKey::fullName, record.value(TesDbField::fullName));
-  sdcMli->setProperty(SdcKey::assocRate, record.value(TesDbField::assocRate));
-  sdcMli->setProperty(SdcKey::dissocRate, record.value(TesDbField::dissocRate));
+  // The rates are hidden and shown as "-1": stored ones are written back as read.
+  sdcMli->setReadProperty(SdcKey::assocRate, record.value(TesDbField::assocRate), kNoRate);
+  sdcMli->setReadProperty(SdcKey::dissocRate, record.value(TesDbField::dissocRate), kNoRate);
   sdcMli->setReadProperty(SdcKey::orientation, record.value(TesDbField::orientation));
   sdcMli->setReadProperty(SdcKey::annotation, record.value(TesDbField::annotation));
 
@@ -274,8 +275,8 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   highlightSdc(sdcMli.get());
   widgetControl->setLoadedFromModel(true);
   widgetContent->setLoadedFromModel(true);
-  // An interaction never drawn gets its drawing at its first save.
-  if (!graphicsInfo.isEmpty()) storedDrawing = tes::KeptDrawing(graphicsInfo, sdcMli->getGraphicsInfo());
+  // An interaction never drawn gets its drawing when the user changes it.
+  storedDrawing = tes::KeptDrawing(graphicsInfo, sdcMli->getGraphicsInfo());
   setPageContentChanged(false);
 }
 
@@ -427,7 +428,18 @@ bool MliEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   const QList<SdcBstBstMli*> pairList = sdcMli->getListSdcBstBstMli();
-  if (sdcMli->getListChildSdc().size() != 2 || pairList.size() != 1) return false;
+  if (sdcMli->getListChildSdc().size() != 2 || pairList.size() != 1) {
+    // A drawing the user has not finished is not saved, and its Save button
+    // is off; a stored interaction whose sites cannot be found (a site
+    // without its molecule or position) says why it is not saved.
+    if (sdcMli->getProperty(SdcKey::orvixId).isEmpty()) return false;
+    const QString reason = QStringLiteral(
+        "The binding sites of the interaction cannot be shown as a pair: a site, its molecule or its position "
+        "is missing. Can't save.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Warning, reason);
+    return false;
+  }
 
   QString id = sdcMli->getProperty(SdcKey::orvixId);
   QList<SdcBst*> sites = pairList.first()->getListSdcBst();
@@ -455,22 +467,28 @@ bool MliEdit::saveData(bool silent) {
     sdcMli->setProperty(SdcKey::orvixId, id);
     widgetDetails->highlight(sdcMli.get());
   }
+  // A stored interaction keeps a value stored empty or missing while the
+  // user leaves it so; a new one gets the defaults.
   QString shortName = sdcMli->valueToStore(SdcKey::shortName);
-  if (shortName.isEmpty()) {
+  if (shortName.isEmpty() && !sdcMli->isAsRead(SdcKey::shortName)) {
     shortName = id;
     sdcMli->setProperty(SdcKey::shortName, shortName);
   }
   QString fullName = sdcMli->valueToStore(SdcKey::fullName);
-  if (fullName.isEmpty()) {
+  if (fullName.isEmpty() && !sdcMli->isAsRead(SdcKey::fullName)) {
     fullName = shortName;
     sdcMli->setProperty(SdcKey::fullName, fullName);
   }
-  QString orientation = sdcMli->valueToStore(SdcKey::orientation);
-  if (orientation.isEmpty()) orientation = QStringLiteral("no");
+  const auto orDefault = [this](int key, const QString& fallback) {
+    const QString value = sdcMli->valueToStore(key);
+    return value.isEmpty() && !sdcMli->isAsRead(key) ? fallback : value;
+  };
+  const QString orientation = orDefault(SdcKey::orientation, QStringLiteral("no"));
 
   tes::page_save::beginWrite(silent);
   const bool written = Tes::dbModel->mliInsert(id, shortName, fullName, mol1->getOrvixId(), bst1, mol2->getOrvixId(),
-                                               bst2, orientation, kNoRate, kNoRate,
+                                               bst2, orientation, orDefault(SdcKey::assocRate, kNoRate),
+                                               orDefault(SdcKey::dissocRate, kNoRate),
                                                sdcMli->valueToStore(SdcKey::annotation),
                                                storedDrawing.toStore(sdcMli->getGraphicsInfo()));
   tes::page_save::endWrite(silent);

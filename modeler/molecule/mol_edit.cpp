@@ -3,6 +3,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/missing_values_kept.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -81,9 +82,10 @@ void restoreNames(const QList<NameSnapshot>& names) {
 void completeIdAndNames(Sdc* sdc, int tesSdcType, bool freshId) {
   if (freshId || sdc->getProperty(SdcKey::orvixId).isEmpty())
     sdc->setProperty(SdcKey::orvixId, TesShare::getNewSdcOrvixId(tesSdcType));
-  if (sdc->getProperty(SdcKey::shortName).isEmpty())
+  // A name stored empty or missing is kept so unless the user emptied it.
+  if (sdc->getProperty(SdcKey::shortName).isEmpty() && !sdc->isAsRead(SdcKey::shortName))
     sdc->setProperty(SdcKey::shortName, sdc->getProperty(SdcKey::orvixId));
-  if (sdc->getProperty(SdcKey::fullName).isEmpty())
+  if (sdc->getProperty(SdcKey::fullName).isEmpty() && !sdc->isAsRead(SdcKey::fullName))
     sdc->setProperty(SdcKey::fullName, sdc->getProperty(SdcKey::shortName));
 }
 
@@ -551,17 +553,19 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!transaction.isActive()) return false;
 
   QString id = sdcMol->getOrvixId();
-  QStringList bareMcps, bareBsts;
-  QList<QStringList> partsWithoutPosition;
+  // The parts' rows are written anew: a value stored missing and written
+  // back empty (an annotation, a position) stays missing.
+  const QString parts = QStringLiteral("molOrvixId = ?");
+  tes::db::MissingValuesKept kept(
+      db, {{QStringLiteral("mcp"), parts, {id}, {QStringLiteral("orvixId")}},
+           {QStringLiteral("bst"), parts, {id}, {QStringLiteral("orvixId")}},
+           {QStringLiteral("mcpState"), QStringLiteral("mcpOrvixId in (select orvixId from mcp where molOrvixId = ?)"),
+            {id}, {QStringLiteral("mcpOrvixId"), QStringLiteral("state")}}});
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
     if (id.isEmpty()) return false;
     sdcMol->setProperty(SdcKey::orvixId, id);
   } else {
-    // Parts stored without an annotation keep it missing unless the user typed one.
-    bareMcps = db.molPartsWithoutAnnotation(QStringLiteral("mcp"), id);
-    bareBsts = db.molPartsWithoutAnnotation(QStringLiteral("bst"), id);
-    partsWithoutPosition = db.molPartsWithoutPosition(id);
     if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
       return false;
   }
@@ -589,7 +593,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
 
   // Positions are written as read (see Sdc::setReadPosition): a file of
   // another version keeps "1.0" and positions two parts share.
-  const bool membrane = p(SdcKey::memAssocStatus) == kMembraneAssociated;
+  const bool membrane = sdcMol->getProperty(SdcKey::memAssocStatus) == kMembraneAssociated;
   for (int i = 0; i < components.size(); ++i) {
     SdcMcp* mcp = components.at(i);
     const QString mcpId = mcp->getOrvixId();
@@ -601,7 +605,8 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     const QList<TesRectItemMcpSticky*> tags = mcp->getListTesRectItemMcpSticky();
     for (int j = 0; j < tags.size(); ++j) {
       const QString state = tags.at(j)->getStateName();
-      if (!db.mcpStateInsert(mcpId, state, mcp->statePositionToStore(state, j), tags.at(j)->getColor().name()))
+      if (!db.mcpStateInsert(mcpId, state, mcp->statePositionToStore(state, j),
+                             mcp->stateColorToStore(state, tags.at(j)->getColor().name())))
         return false;
     }
     const QList<SdcBst*> sites = mcp->getListSdcBst();
@@ -616,8 +621,6 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!db.molDeleteMcpMcps(id)) return false;
   for (const QStringList& pair : sdcMol->neighbourRowsToStore())
     if (!db.mcpMcpInsert(id, pair.value(0), pair.value(1))) return false;
-  if (!db.keepAnnotationsMissing(QStringLiteral("mcp"), bareMcps) ||
-      !db.keepAnnotationsMissing(QStringLiteral("bst"), bareBsts) || !db.keepPositionsMissing(partsWithoutPosition))
-    return false;
+  if (!kept.restore()) return false;
   return transaction.commit();
 }

@@ -112,11 +112,17 @@ bool ModelSummary::saveData(bool silent) {
     return false;
   }
   tes::page_save::beginWrite(silent);
-  bool stored = false;
-  {
+  const QString name = modelName_->text();
+  const QString annotation = ui->widget->html();
+  bool stored = name == storedName_ && annotation == storedAnnotation_;
+  if (!stored) {
     tes::db::Transaction transaction(Tes::dbModel->connection());
-    stored = Tes::dbModel->modSetInfo(kModelNameKey, modelName_->text()) &&
-             Tes::dbModel->modSetInfo(kModelAnnotationKey, ui->widget->html()) && transaction.commit();
+    stored = Tes::dbModel->modSetInfo(kModelNameKey, name) &&
+             Tes::dbModel->modSetInfo(kModelAnnotationKey, annotation) && transaction.commit();
+    if (stored) {
+      storedName_ = name;
+      storedAnnotation_ = annotation;
+    }
   }
   // Told once the write is over: the file is not kept locked while the user reads the box.
   tes::page_save::endWrite(silent);
@@ -379,6 +385,8 @@ void ModelSummary::loadModelInfo() {
   const QString annotation = Tes::dbModel ? Tes::dbModel->modGetInfo(kModelAnnotationKey) : QString();
   modelName_->show(name);
   ui->widget->setHtml(annotation);
+  storedName_ = name;
+  storedAnnotation_ = annotation;
   setContentChanged(false);
 }
 

@@ -106,6 +106,10 @@ class ModelSummary : public TesWidget {
 
   std::unique_ptr<Ui::ModelSummaryClass> ui;
   tes::long_text::NameField* modelName_ = nullptr;
+  // The name and annotation as last read or stored: a save that changes
+  // neither writes nothing (a missing row or value stays missing).
+  QString storedName_;
+  QString storedAnnotation_;
   std::unique_ptr<ModelSummarySeparatedDisplay> separatedDisplay_;
   QStandardItemModel summaryModel_;
   QList<QStandardItem*> groupRows_;

@@ -179,6 +179,7 @@ void TRN_Edit::clear() {
   ui.comboBox_cpxIndex->setCurrentIndex(0);
   mappingList.clear();
   mappingIndex = 0;
+  storedSides_.reset();
 
   fromSide.cpx->clear();
   toSide.cpx->clear();
@@ -411,12 +412,18 @@ bool TRN_Edit::identifyAndStore(bool silent) {
   const auto [shortName, fullName] = tes::ruleNamesToStore(*sdcTrn, id);
 
   const QString fromCpxId = from->getProperty(SdcKey::orvixId);
-  const QString sameSpecies =
+  QString sameSpecies =
       !fromCpxId.isEmpty() && fromCpxId == to->getProperty(SdcKey::orvixId) ? QStringLiteral("Y") : QStringLiteral("N");
+  QString mapCode = mappingList.at(mappingIndex);
+  if (storedSides_ && storedSides_->fromAlias == fromAlias && storedSides_->toAlias == toAlias &&
+      storedSides_->mapping == mapCode) {
+    mapCode = storedSides_->mapCode;
+    sameSpecies = storedSides_->sameSpecies;
+  }
   tes::page_save::beginWrite(silent);
   const bool written =
       (removedId.isEmpty() || removedId == id || db.trnDelete(removedId)) &&
-      db.trnInsert(id, shortName, fullName, fromAlias, toAlias, mappingList.at(mappingIndex),
+      db.trnInsert(id, shortName, fullName, fromAlias, toAlias, mapCode,
                    sdcTrn->valueToStore(SdcKey::transformationRate), sameSpecies,
                    sdcTrn->valueToStore(SdcKey::orientation), sdcTrn->valueToStore(SdcKey::annotation)) &&
       transaction.commit();

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tes::long_text {
 class AnnotationField;
@@ -199,4 +200,13 @@ class TRN_Edit : public TesWidget {
   Side toSide;
   int mappingIndex = 0;
   QStringList mappingList;
+  // The stored transformation shown: while its sides and the mapping chosen
+  // are the ones loaded, what they give (the mapping code, whether one
+  // species) is written back as stored, a missing value too.
+  struct StoredSides {
+    QString fromAlias, toAlias, mapping;  // the mapping as the page chose it
+    QString mapCode, sameSpecies;         // as read
+  };
+  std::optional<StoredSides> storedSides_;
+  void keepStoredSides(const QHash<int, QString>& row);
 };

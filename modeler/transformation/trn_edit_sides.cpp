@@ -265,7 +265,15 @@ void TRN_Edit::editTrn(const QString& trnOrvixId) {
   setFromCpa(row.value(TesDbField::fromCpxAliasOrvixId));
   setToCpa(row.value(TesDbField::toCpxAliasOrvixId));
   handleMapping(row.value(TesDbField::toCpxMolMapCode));
+  keepStoredSides(row);
   markContentChanged(false);
+}
+
+void TRN_Edit::keepStoredSides(const QHash<int, QString>& row) {
+  if (row.isEmpty() || mappingIndex < 0 || mappingIndex >= mappingList.size()) return;
+  storedSides_ = StoredSides{row.value(TesDbField::fromCpxAliasOrvixId), row.value(TesDbField::toCpxAliasOrvixId),
+                             mappingList.at(mappingIndex), row.value(TesDbField::toCpxMolMapCode),
+                             row.value(TesDbField::isSameCpxSpecies)};
 }
 
 void TRN_Edit::showTrnProperties() {
@@ -350,6 +358,7 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
     if (found >= 0) mappingIndex = found;
     else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::loadTrn(const QString & trnOrvixId) ") + storedCode);
   }
+  keepStoredSides(row);
 }
 
 void TRN_Edit::loadOrientation(const QString& isSameCpxSpecies, const QString& orientation) {

@@ -1,0 +1,313 @@
+// Models written by SQL or by an earlier version hold NULL where this
+// program writes a text. One model per column that may be missing, in each
+// table a page shows (the example receptor_ligand.dbf with that column NULL
+// in every row): the page's Save without an edit leaves every row of the
+// file as stored, byte for byte, or names its reason and changes nothing;
+// it asks no confirmation either.
+#include "modeler/shell/tes_page_factory.h"
+#include "modeler/summary/model_summary.h"
+#include "modeler/summary/summary_open_request.h"
+#include "modeler/tests/model_file_fixture.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The pages that show a table's rows, by their summary rows ("kind;id");
+// the summary shows the model's name and annotation.
+struct PageOfTable {
+  const char* table;
+  const char* row;
+  const char* page;  // in the case's name
+};
+const PageOfTable kPages[] = {
+    {"mol", "mol;mol-000002", "Molecule"},       {"mcp", "mol;mol-000002", "Molecule"},
+    {"mcpState", "mol;mol-000002", "Molecule"},  {"bst", "mol;mol-000002", "Molecule"},
+    {"mol", "mli;mli-000001", "Interaction"},    {"mcp", "mli;mli-000001", "Interaction"},
+    {"bst", "mli;mli-000001", "Interaction"},    {"mli", "mli;mli-000001", "Interaction"},
+    {"cpx", "cpx;cps-000003", "Complex"},        {"cpxBstBst", "cpx;cps-000003", "Complex"},
+    {"cpxAlias", "cpa;cpx-000005", "Alias"},     {"cxi", "cai;cpi-000001", "Association"},
+    {"cad", "cad;cpd-000001", "Dissociation"},   {"trn", "trn;trn-000001", "Transformation"},
+    {"modelMeta", "summary", "Summary"},
+};
+
+// What a Save without an edit gives where it cannot keep the rows as
+// stored: the reason it names (or the box of a page that refuses to open),
+// or the confirmation it asks (answered Cancel here).
+struct Outcome {
+  const char* column;  // "table.column", on the first page that shows it
+  const char* message;
+  const char* dialog;
+};
+const char* const kNotConnected = "Complex component are not all connected. Can't save. ";
+const char* const kNoPair =
+    "The binding sites of the interaction cannot be shown as a pair: a site, its molecule or its position is missing. "
+    "Can't save.";
+const char* const kNoSite = "No binding site defined. One molecule should have at least one binding site. Can't save.";
+const Outcome kOutcomes[] = {
+    {"Molecule mol.diffCoeff", "Diff_Coeff is empty or not in number format, please modify and save again.", ""},
+    {"Molecule mol.graphicsInfo", "The molecule 'R' (TessID: mol-000002) cannot be opened for editing.", ""},
+    {"Molecule mcpState.state", "Component 'k' has the state '' more than once, please remove one and save again.", ""},
+    {"Molecule bst.molOrvixId", kNoSite, ""},
+    {"Molecule bst.mcpPosIndex", kNoSite, ""},
+    {"Interaction bst.molOrvixId", kNoPair, ""},
+    {"Interaction bst.mcpPosIndex", kNoPair, ""},
+    {"Interaction mli.bst1OrvixId", kNoPair, ""},
+    {"Interaction mli.bst2OrvixId", kNoPair, ""},
+    {"Complex cpx.graphicsInfo", "The complex species 'LR' (TessID: cps-000003) cannot be opened for editing.", ""},
+    {"Complex cpxBstBst.cpxOrvixId", kNotConnected, ""},
+    {"Complex cpxBstBst.bst1OrvixId", kNotConnected, ""},
+    {"Complex cpxBstBst.bst2MolPosIndex", kNotConnected, ""},
+    {"Complex cpxBstBst.bst2OrvixId", kNotConnected, ""},
+    {"Alias cpxAlias.orvixId", "The complex alias names no complex species. Can't save.", ""},
+    {"Alias cpxAlias.cpxOrvixId", "The complex alias names no complex species. Can't save.", ""},
+    {"Association cxi.bst1OrvixId", "Association is not defined yet. Can't save.", ""},
+    {"Association cxi.bst2OrvixId", "Association is not defined yet. Can't save.", ""},
+    {"Association cxi.assocRate",
+     "Association Rate is empty or not in number format, please modify and save again.", ""},
+    // The page shows the alias of the complex's pattern where none is stored:
+    // the save would name it, so it asks first.
+    {"Association cxi.cpxAlias1OrvixId", "", "CaiSaveConfirmationDialog"},
+    {"Association cxi.cpxAlias2OrvixId", "", "CaiSaveConfirmationDialog"},
+    {"Dissociation cad.cpxAliasSrcOrvixId", "No dissociation is ready for saving.", ""},
+    {"Dissociation cad.cpxAliasR1OrvixId", "No dissociation is ready for saving.", ""},
+    {"Dissociation cad.cpxAliasR2OrvixId", "No dissociation is ready for saving.", ""},
+    {"Dissociation cad.bst1OrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
+    {"Dissociation cad.dissocRate",
+     "Dissociation Rate is empty or not in number format, please modify and save again.", ""},
+    {"Transformation trn.fromCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
+    {"Transformation trn.toCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
+    {"Transformation trn.transformationRate",
+     "Transformation Rate is empty or not in number format, please modify and save again.", ""},
+};
+
+struct NullColumn {
+  std::string table, column;
+  const PageOfTable* page;
+  std::string name() const { return std::string(page->page) + "_" + table + "_" + column; }
+  const Outcome* outcome() const {
+    const std::string key = std::string(page->page) + " " + table + "." + column;
+    for (const Outcome& outcome : kOutcomes)
+      if (key == outcome.column) return &outcome;
+    return nullptr;
+  }
+};
+void PrintTo(const NullColumn& c, std::ostream* out) { *out << c.page->page << ' ' << c.table << '.' << c.column; }
+
+// Every column of the pages' tables that the schema lets be missing, read
+// from the example itself so that a column added later has its case too.
+std::vector<NullColumn> nullableColumns() {
+  std::vector<NullColumn> columns;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(TES_EXAMPLES_DIR "/receptor_ligand.dbf", &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return columns;
+  }
+  for (const PageOfTable& page : kPages) {
+    sqlite3_stmt* info = nullptr;
+    const std::string sql = std::string("pragma table_info(") + page.table + ")";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &info, nullptr);
+    // Columns: cid, name, type, notnull, dflt_value, pk.
+    while (sqlite3_step(info) == SQLITE_ROW)
+      if (sqlite3_column_int(info, 3) == 0 && sqlite3_column_int(info, 5) == 0)
+        columns.push_back({page.table, reinterpret_cast<const char*>(sqlite3_column_text(info, 1)), &page});
+    sqlite3_finalize(info);
+  }
+  sqlite3_close(db);
+  return columns;
+}
+
+// Every row of every table but the icons (a save draws those anew), each
+// value as SQL quotes it: NULL, a text, a number and a blob are told apart,
+// and a text to the character. Rows in sorted order: a repeated row stays
+// repeated, the order a save writes rows in is not compared.
+using QuotedTables = QMap<QString, QStringList>;
+
+QuotedTables quotedTables(const QString& path) {
+  QuotedTables tables;
+  const QString connection = QStringLiteral("nullColumnsRead");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    if (db.open()) {
+      for (const QString& table : db.tables()) {
+        if (table == QLatin1String("iconImage")) continue;
+        QStringList columns;
+        const QSqlRecord fields = db.record(table);
+        for (int i = 0; i < fields.count(); ++i) columns << QStringLiteral("'%1=' || quote(%1)").arg(fields.fieldName(i));
+        QSqlQuery query(QStringLiteral("select ") + columns.join(QStringLiteral(" || ' | ' || ")) +
+                            QStringLiteral(" from ") + table,
+                        db);
+        QStringList& rows = tables[table];
+        while (query.next()) rows << query.value(0).toString();
+        rows.sort();
+      }
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return tables;
+}
+
+// The rows one file has and the other not: "-" before only, "+" after only;
+// a row changed in place (its first column kept) as the columns it changed.
+QStringList changedRows(const QuotedTables& before, const QuotedTables& after) {
+  QStringList changes;
+  QStringList names = before.keys() + after.keys();
+  names.removeDuplicates();
+  const auto columns = [](const QString& row) { return row.split(QStringLiteral(" | ")); };
+  for (const QString& table : names) {
+    QStringList gone = before.value(table), added = after.value(table);
+    for (int i = gone.size() - 1; i >= 0; --i)
+      if (added.removeOne(gone.at(i))) gone.removeAt(i);
+    for (int i = gone.size() - 1; i >= 0; --i) {
+      const QStringList old = columns(gone.at(i));
+      for (int j = 0; j < added.size(); ++j) {
+        const QStringList now = columns(added.at(j));
+        if (now.size() != old.size() || now.first() != old.first()) continue;
+        QStringList changed;
+        for (int k = 1; k < old.size(); ++k)
+          if (old.at(k) != now.at(k)) changed << old.at(k).left(80) + QStringLiteral(" -> ") + now.at(k).left(80);
+        changes << table + QStringLiteral(" ") + old.first() + QStringLiteral(": ") + changed.join(QStringLiteral(", "));
+        gone.removeAt(i);
+        added.removeAt(j);
+        break;
+      }
+    }
+    for (const QString& row : gone) changes << table + QStringLiteral(" - ") + row.left(200);
+    for (const QString& row : added) changes << table + QStringLiteral(" + ") + row.left(200);
+  }
+  return changes;
+}
+
+class PageSaveTest : public tes::test::ModelFileTest {
+ protected:
+  // A copy of the example in the test's folder, changed by the statement.
+  QString fixture(const QString& sql, const QString& name = QStringLiteral("model.dbf")) {
+    const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
+    EXPECT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(execOnFile(path, sql)) << sql.toStdString();
+    return path;
+  }
+
+  void openWindow(const QString& path) {
+    Tes::clearIconCache();
+    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+    window->resize(1600, 1000);
+    window->show();
+    window->openModelFile(path);
+  }
+
+  // The summary's Edit and Save, as a user clicks them; whether it left
+  // editing (a refused save stays in it).
+  bool saveSummary() {
+    ModelSummary* summary = window->showPage(ModelSummaryPage)->toModelSummary();
+    if (!summary) return false;
+    auto* editControl = summary->findChild<QPushButton*>(QStringLiteral("pushButton_editControl"));
+    if (!editControl) return false;
+    QTest::mouseClick(editControl, Qt::LeftButton);  // Edit
+    const QString saveText = editControl->text();
+    QTest::mouseClick(editControl, Qt::LeftButton);  // Save
+    return editControl->text() != saveText;
+  }
+};
+
+class NullColumnSave : public PageSaveTest, public ::testing::WithParamInterface<NullColumn> {};
+
+TEST_P(NullColumnSave, KeepsEveryRowOrNamesItsReason) {
+  const NullColumn& c = GetParam();
+  const Outcome* outcome = c.outcome();
+  const QString message = outcome ? QString::fromUtf8(outcome->message) : QString();
+  const QString dialog = outcome ? QString::fromUtf8(outcome->dialog) : QString();
+  const QString path = fixture(QStringLiteral("update %1 set %2 = NULL")
+                                  .arg(QString::fromStdString(c.table), QString::fromStdString(c.column)));
+  const QuotedTables before = quotedTables(path);
+  openWindow(path);
+  bool saved = false;
+  if (std::string(c.page->row) == "summary") {
+    saved = saveSummary();
+  } else {
+    openInMainWindow(summaryOpenRequest(QString::fromLatin1(c.page->row), Tes::dbModel));
+    QCoreApplication::processEvents();
+    TesWidget* page = window->getCurrentPage();
+    // A page that refused to open has said why: there is nothing to save.
+    if (page && !page->toModelSummary() && messageTexts().isEmpty()) saved = page->saveData(false);
+  }
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, quotedTables(path)), QStringList());
+  EXPECT_EQ(prompter.dialogs(), dialog.isEmpty() ? QStringList() : QStringList{dialog});
+  EXPECT_EQ(saved, !outcome);
+  EXPECT_EQ(messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, NullColumnSave, ::testing::ValuesIn(nullableColumns()),
+                         [](const ::testing::TestParamInfo<NullColumn>& info) { return info.param.name(); });
+
+// ---------------------------------------------------------------- the alias lookup
+
+// Aliases whose codes a file holds empty or missing: reopened and saved
+// again and again, each is found as the stored alias and the file keeps
+// every row (no alias is added, no id drawn).
+struct AliasCase {
+  const char* name;
+  const char* sql;
+  QStringList aliases;  // opened and saved in turn, three rounds
+};
+
+const AliasCase kAliasCases[] = {
+    {"StateCodeEmpty", "update cpxAlias set mcpStateCode = '' where orvixId in ('cpx-000001', 'cpx-000004')",
+     {"cpx-000001", "cpx-000004"}},
+    {"StateCodeMissing", "update cpxAlias set mcpStateCode = NULL where orvixId in ('cpx-000001', 'cpx-000004')",
+     {"cpx-000001", "cpx-000004"}},
+    // Two aliases of one pattern, the complex state of one empty and of the
+    // other missing: each lookup by the pattern finds both.
+    {"TwoAliasesOfOnePattern",
+     "insert into cpxAlias select 'cpx-000007', 'LR u again', cpxOrvixId, NULL, mcpStateCode, fingerPrint, "
+     "annotation from cpxAlias where orvixId = 'cpx-000005'",
+     {"cpx-000005", "cpx-000007"}},
+};
+
+class AliasCodesSave : public PageSaveTest {};
+
+TEST_F(AliasCodesSave, ReopenedAndSavedAddNoAlias) {
+  for (const AliasCase& c : kAliasCases) {
+    SCOPED_TRACE(c.name);
+    const QString path = fixture(QString::fromUtf8(c.sql), QStringLiteral("%1.dbf").arg(QLatin1String(c.name)));
+    const QuotedTables before = quotedTables(path);
+    openWindow(path);
+    for (int round = 0; round < 3; ++round) {
+      for (const QString& alias : c.aliases) {
+        openInMainWindow(summaryOpenRequest(QStringLiteral("cpa;") + alias, Tes::dbModel));
+        QCoreApplication::processEvents();
+        TesWidget* page = window->getCurrentPage();
+        ASSERT_TRUE(page && !page->toModelSummary());
+        auto* shownId = page->findChild<QLineEdit*>(QStringLiteral("lineEdit_aliasOrvixId"));
+        ASSERT_NE(shownId, nullptr);
+        EXPECT_EQ(shownId->text(), alias);
+        EXPECT_TRUE(page->saveData(false));
+        window->showPage(ModelSummaryPage);
+      }
+    }
+    window->closeCurrentModel(false);
+    EXPECT_EQ(changedRows(before, quotedTables(path)), QStringList());
+    EXPECT_EQ(messageTexts(), QStringList());
+    EXPECT_EQ(prompter.dialogs(), QStringList());
+  }
+}
+
+}  // namespace
