@@ -258,6 +258,42 @@ TEST_P(NullColumnSave, KeepsEveryRowOrNamesItsReason) {
 INSTANTIATE_TEST_SUITE_P(Columns, NullColumnSave, ::testing::ValuesIn(nullableColumns()),
                          [](const ::testing::TestParamInfo<NullColumn>& info) { return info.param.name(); });
 
+// The model's Save of a page that cannot store its stored entry names the
+// page's reason in its box and changes nothing in the file.
+class ModelSaveOfAPageThatCannotStore : public PageSaveTest {};
+
+TEST_F(ModelSaveOfAPageThatCannotStore, NamesThePagesReasonAndKeepsTheFile) {
+  const struct {
+    const char* row;
+    const char* sql;
+    const char* reason;
+  } cases[] = {
+      {"mli;mli-000001", "update mli set bst1OrvixId = NULL", kNoPair},
+      {"mli;mli-000001", "update bst set molOrvixId = NULL where orvixId = 'bst-000002'", kNoPair},
+      {"cpa;cpx-000005", "update cpxAlias set cpxOrvixId = NULL", "The complex alias names no complex species. Can't save."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QString path = fixture(QString::fromUtf8(c.sql), QStringLiteral("model%1.dbf").arg(++n));
+    const QuotedTables before = quotedTables(path);
+    openWindow(path);
+    openInMainWindow(summaryOpenRequest(QString::fromLatin1(c.row), Tes::dbModel));
+    QCoreApplication::processEvents();
+    TesWidget* page = window->getCurrentPage();
+    ASSERT_TRUE(page && !page->toModelSummary());
+    page->setContentChanged(true);  // as a visit by Prev and Next leaves it
+    const int shownBefore = prompter.messages().size();
+    window->saveModel();
+    QString shown;
+    for (int i = shownBefore; i < prompter.messages().size(); ++i)
+      shown += prompter.messages().at(i).text + QLatin1Char('\n') + prompter.messages().at(i).informativeText;
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+    window->closeCurrentModel(false);
+    EXPECT_EQ(changedRows(before, quotedTables(path)), QStringList());
+  }
+}
+
 // ---------------------------------------------------------------- the alias lookup
 
 // Aliases whose codes a file holds empty or missing: reopened and saved

@@ -1,6 +1,7 @@
 // Rows another program wrote with NULL where this one writes an empty text:
 // every lookup by value finds them as it finds the empty text, and a rule's
 // update that writes the empty text back leaves them NULL.
+#include "modeldb/db/missing_values_kept.h"
 #include "modeldb/tests/db/rule_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,32 @@ TEST_F(MissingValues, LookupsByValueTakeAMissingValueForTheEmptyOne) {
        [](TesDbSqliteModel& db) { return db.cpaGetOrvixId("cps-000001", "", ""); }, "cpa-000001"},
       {"alias by state code", "update cpxAlias set mcpStateCode = NULL",
        [](TesDbSqliteModel& db) { return db.cpaGetOrvixId("cps-000001", "", ""); }, "cpa-000001"},
+      // The pages write a code for a pattern of open states as every
+      // component with an empty state list: a code stored empty or missing
+      // names the same pattern.
+      {"alias by the code of open states, stored missing", "update cpxAlias set mcpStateCode = NULL",
+       [](TesDbSqliteModel& db) {
+         return db.cpaGetOrvixId("cps-000001", "",
+                                 "<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol></cpx>");
+       },
+       "cpa-000001"},
+      {"alias by the code of open states, stored empty", "update cpxAlias set mcpStateCode = ''",
+       [](TesDbSqliteModel& db) {
+         return db.cpaGetOrvixId("cps-000001", "",
+                                 "<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol></cpx>");
+       },
+       "cpa-000001"},
+      {"alias stored missing, not by a code that names a state", "update cpxAlias set mcpStateCode = NULL",
+       [](TesDbSqliteModel& db) {
+         return db.cpaGetOrvixId("cps-000001", "",
+                                 "<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"u;p(-)\"/></mol></cpx>");
+       },
+       ""},
+      {"association of no type, by any dimension", "update cxi set assocType = NULL",
+       [](TesDbSqliteModel& db) {
+         return db.caiGetOrvixId("cpa-A", "bst-a", "0", "cpa-B", "bst-b", "0", "", "", true);
+       },
+       "cpi-000001"},
       {"dissociation by type", "update cad set dissocType = NULL",
        [](TesDbSqliteModel& db) { return db.cadGetOrvixId("cpa-S", "cpa-A", "cpa-B", "", ""); }, "cpd-000001"},
       {"dissociation by orientation", "update cad set orientation = NULL",
@@ -80,6 +107,48 @@ TEST_F(MissingValues, AnAliasWithoutStateIsUpdatedNotAddedAgain) {
   EXPECT_FALSE(db().cpaInsert("cpa-000002", "again", "cps-000001", "", "", ""));
   EXPECT_EQ(model.query("select orvixId, alias, ifnull(cpxState, 'NULL') from cpxAlias"),
             (QList<QStringList>{{"cpa-000001", "A typed", "NULL"}}));
+}
+
+// Two aliases of one pattern (complex state empty and missing): the lookup
+// finds both and answers none, and each is saved again under its own id.
+TEST_F(MissingValues, AliasesOfOnePatternAreUpdatedByTheirIds) {
+  ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState, mcpStateCode) values "
+                         "('cpa-000002', 'B', 'cps-000001', NULL, NULL)"));
+  EXPECT_EQ(db().cpaGetOrvixId("cps-000001", "", ""), QString());
+  EXPECT_TRUE(db().cpaInsert("cpa-000001", "A typed", "cps-000001", "", "", ""));
+  EXPECT_TRUE(db().cpaInsert("cpa-000002", "B", "cps-000001", "", "<cpx><mol pos=\"1\"/></cpx>", ""));
+  // Another pattern is not the alias's own.
+  EXPECT_FALSE(db().cpaInsert("cpa-000002", "B", "cps-000001", "on", "", ""));
+  EXPECT_EQ(model.query("select orvixId, alias, ifnull(cpxState, 'NULL'), ifnull(mcpStateCode, 'NULL') "
+                        "from cpxAlias order by orvixId"),
+            (QList<QStringList>{{"cpa-000001", "A typed", "", ""}, {"cpa-000002", "B", "NULL", "NULL"}}));
+}
+
+// Rows read before a save's writes: a value stored missing and written back
+// empty is missing again, whether the row was updated or deleted and
+// written anew; a value written as a text stays so, and rows pair by their
+// key columns (a row of a new key keeps what it was given).
+TEST_F(MissingValues, ARewriteKeepsTheValuesItWroteBackEmptyMissing) {
+  ASSERT_TRUE(model.exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName, fullName, location, annotation) "
+                         "values ('mcp-1', 'mol-1', '0', NULL, NULL, NULL, 'note'), "
+                         "('mcp-2', 'mol-1', '1', 'b', NULL, NULL, NULL), "
+                         "('mcp-9', 'mol-9', '0', NULL, NULL, NULL, NULL)"));
+  tes::db::MissingValuesKept kept(db(), {{"mcp", "molOrvixId = ?", {"mol-1"}, {"orvixId"}}});
+  ASSERT_TRUE(kept.isRead());
+  ASSERT_TRUE(model.exec("delete from mcp where molOrvixId = 'mol-1'"));
+  // Written back as the pages hand them: empty texts; one name typed; a
+  // third component new.
+  ASSERT_TRUE(model.exec("insert into mcp values ('mcp-2', 'mol-1', '1', 'b', '', 'typed', ''), "
+                         "('mcp-1', 'mol-1', '0', '', '', '', ''), ('mcp-3', 'mol-1', '2', '', '', '', '')"));
+  ASSERT_TRUE(model.exec("update mcp set posIndex = '' where orvixId = 'mcp-9'"));
+  EXPECT_TRUE(kept.restore());
+  const QString all = "select orvixId, ifnull(posIndex, 'NULL'), ifnull(shortName, 'NULL'), ifnull(fullName, 'NULL'), "
+                      "ifnull(location, 'NULL'), ifnull(annotation, 'NULL') from mcp order by orvixId";
+  EXPECT_EQ(model.query(all), (QList<QStringList>{{"mcp-1", "0", "NULL", "NULL", "NULL", ""},
+                                                  {"mcp-2", "1", "b", "NULL", "typed", "NULL"},
+                                                  {"mcp-3", "2", "", "", "", ""},
+                                                  // Outside the rows read.
+                                                  {"mcp-9", "", "NULL", "NULL", "NULL", "NULL"}}));
 }
 
 TEST_F(MissingValues, ARuleUpdateWritingAnEmptyTextKeepsAMissingValueMissing) {
