@@ -7,47 +7,51 @@
 
 #include <QSqlQuery>
 
-#include <vector>
-
 namespace tes::db {
 
 namespace {
 
-// The rows the condition selects, each as its values in column order; with
-// its rowid first when asked.
-bool readRows(TesDbSqlite& db, const MissingValuesKept::Rows& rows, const QStringList& columns, bool withRowId,
-              QList<QVariantList>* read) {
-  QStringList selected;
-  for (const QString& column : columns) selected << QLatin1Char('"') + column + QLatin1Char('"');
-  if (withRowId) selected.prepend(QStringLiteral("rowid"));
+QString quoted(const QString& column) { return QLatin1Char('"') + column + QLatin1Char('"'); }
+
+}  // namespace
+
+// Only these facts are read, never a whole text: a row may hold an
+// annotation of megabytes. A key reads a missing value as the empty text, so
+// that a row written back empty pairs with it.
+bool MissingValuesKept::readFacts(TesDbSqlite& db, const Stored& stored, const QString& test,
+                                  QList<RowFacts>* facts) {
+  QStringList selected{QStringLiteral("rowid")};
+  for (const QString& key : stored.keys) selected << QStringLiteral("ifnull(%1, '')").arg(quoted(key));
+  for (const QString& column : stored.columns) selected << test.arg(quoted(column));
   Statement select = db.statement(QStringLiteral("select %1 from %2 where %3")
-                                      .arg(selected.join(QStringLiteral(", ")), rows.table, rows.condition));
-  select.bindAll(rows.values);
+                                      .arg(selected.join(QStringLiteral(", ")), stored.rows.table,
+                                           stored.rows.condition));
+  select.bindAll(stored.rows.values);
   if (!select.run()) return false;
+  const int keys = static_cast<int>(stored.keys.size());
   while (select.next()) {
-    QVariantList values;
-    for (int i = 0; i < selected.size(); ++i) values << select.query().value(i);
-    *read << values;
+    RowFacts row;
+    row.rowId = select.query().value(0).toLongLong();
+    for (int i = 0; i < keys; ++i) row.key << select.text(1 + i);
+    for (int i = 0; i < stored.columns.size(); ++i) row.holds.push_back(select.query().value(1 + keys + i).toInt() != 0);
+    *facts << row;
   }
   return true;
 }
 
-// A missing value and an empty text are one value when rows are paired.
-QString pairingText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-
-}  // namespace
-
 MissingValuesKept::MissingValuesKept(TesDbSqlite& db, const QList<Rows>& rows) : db_(db) {
   for (const Rows& scope : rows) {
-    Stored stored{scope, ModelSchema::columnNames(scope.table), {}};
-    // The table's name comes from the code; an unknown one is a fault of it.
-    if (stored.columns.isEmpty()) {
-      tes::diag::line(QStringLiteral("Error found at MissingValuesKept: unknown table ") + scope.table);
+    Stored stored{scope, ModelSchema::columnNames(scope.table), {}, {}};
+    // The names come from the code; an unknown one is a fault of it.
+    stored.rows.table = ModelSchema::table(scope.table);
+    for (const QString& key : scope.keyColumns) stored.keys << ModelSchema::column(scope.table, key);
+    if (stored.columns.isEmpty() || stored.keys.contains(QString())) {
+      tes::diag::line(QStringLiteral("Error found at MissingValuesKept: unknown table or column of ") + scope.table);
       read_ = false;
       continue;
     }
-    stored.rows.table = ModelSchema::table(scope.table);
-    if (!readRows(db_, stored.rows, stored.columns, false, &stored.read)) read_ = false;
+    if (stored.keys.isEmpty()) stored.keys = stored.columns;
+    if (!readFacts(db_, stored, QStringLiteral("%1 is null"), &stored.read)) read_ = false;
     stored_ << stored;
   }
 }
@@ -60,34 +64,21 @@ bool MissingValuesKept::restore() {
 }
 
 bool MissingValuesKept::restore(const Stored& stored) {
-  QList<int> keys;
-  for (const QString& key : stored.rows.keyColumns) keys << stored.columns.indexOf(ModelSchema::column(stored.rows.table, key));
-  if (keys.isEmpty() || keys.contains(-1)) {
-    keys.clear();
-    for (int i = 0; i < stored.columns.size(); ++i) keys << i;
-  }
-  const auto keyOf = [&keys](const QVariantList& values, int offset) {
-    QStringList key;
-    for (int column : keys) key << pairingText(values.value(column + offset));
-    return key;
-  };
-
-  QList<QVariantList> written;  // rowid, then the columns
-  if (!readRows(db_, stored.rows, stored.columns, true, &written)) return false;
+  QList<RowFacts> written;
+  if (!readFacts(db_, stored, QStringLiteral("%1 = ''"), &written)) return false;
   std::vector<bool> paired(stored.read.size(), false);
-  for (const QVariantList& row : written) {
-    const QStringList key = keyOf(row, 1);
+  for (const RowFacts& row : written) {
     int match = -1;
     for (int i = 0; i < stored.read.size() && match < 0; ++i)
-      if (!paired[i] && keyOf(stored.read.at(i), 0) == key) match = i;
+      if (!paired[i] && stored.read.at(i).key == row.key) match = i;
     if (match < 0) continue;
     paired[match] = true;
     for (int column = 0; column < stored.columns.size(); ++column) {
-      const QVariant before = stored.read.at(match).value(column), after = row.value(column + 1);
-      if (!before.isNull() || after.isNull() || !after.toString().isEmpty()) continue;
-      if (!db_.statement(QStringLiteral("update %1 set \"%2\" = null where rowid = ?")
-                             .arg(stored.rows.table, stored.columns.at(column)))
-               .bind(row.value(0).toInt())
+      // Missing before, an empty text now.
+      if (!stored.read.at(match).holds[column] || !row.holds[column]) continue;
+      if (!db_.statement(QStringLiteral("update %1 set %2 = null where rowid = cast(? as integer)")
+                             .arg(stored.rows.table, quoted(stored.columns.at(column))))
+               .bind(QString::number(row.rowId))
                .run())
         return false;
     }

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
+#include <QtGlobal>
+
+#include <vector>
 
 class TesDbSqlite;
 
@@ -40,12 +42,21 @@ class MissingValuesKept {
   bool restore();
 
  private:
+  // Per row: its rowid, its key, and per column whether a test holds (the
+  // value missing before the writes, an empty text after them).
+  struct RowFacts {
+    qint64 rowId = 0;
+    QStringList key;
+    std::vector<bool> holds;
+  };
   struct Stored {
     Rows rows;
-    QStringList columns;       // as the schema spells them
-    QList<QVariantList> read;  // before the save, one value per column
+    QStringList columns;  // as the schema spells them
+    QStringList keys;
+    QList<RowFacts> read;  // before the save
   };
 
+  static bool readFacts(TesDbSqlite& db, const Stored& stored, const QString& test, QList<RowFacts>* facts);
   bool restore(const Stored& stored);
 
   TesDbSqlite& db_;
