@@ -1,6 +1,7 @@
 // Rows another program wrote with NULL where this one writes an empty text:
 // every lookup by value finds them as it finds the empty text, and a rule's
 // update that writes the empty text back leaves them NULL.
+#include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/missing_values_kept.h"
 #include "modeldb/tests/db/rule_fixture.h"
 
@@ -114,7 +115,10 @@ TEST_F(MissingValues, AnAliasWithoutStateIsUpdatedNotAddedAgain) {
 TEST_F(MissingValues, AliasesOfOnePatternAreUpdatedByTheirIds) {
   ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId, cpxState, mcpStateCode) values "
                          "('cpa-000002', 'B', 'cps-000001', NULL, NULL)"));
+  tes::test::DiagnosticCapture capture;
   EXPECT_EQ(db().cpaGetOrvixId("cps-000001", "", ""), QString());
+  EXPECT_EQ(capture.lines(), QStringList{"Error found at QString TesDbSqliteModel::cpaGetOrvixId(const QString&, "
+                                         "const QString&, const QString&)"});
   EXPECT_TRUE(db().cpaInsert("cpa-000001", "A typed", "cps-000001", "", "", ""));
   EXPECT_TRUE(db().cpaInsert("cpa-000002", "B", "cps-000001", "", "<cpx><mol pos=\"1\"/></cpx>", ""));
   // Another pattern is not the alias's own.
