@@ -138,7 +138,22 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   // The name and the annotation are read once, when the alias found is shown.
   const QHash<int, QString> row =
       tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NameExcerpts);
-  drawSpecies(row.value(TesDbField::cpxOrvixId));
+  // A species that cannot be drawn shows no pattern: the page would find no
+  // alias of it, and its save would store none.
+  const QString species = row.value(TesDbField::cpxOrvixId);
+  if (!species.isEmpty()) {
+    const QString problem =
+        TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), species),
+                                       QStringLiteral("cpx"), species)
+            .problem;
+    if (!problem.isEmpty()) {
+      TesDrawingProblems::tellCannotOpen(tesSdcType::cpxAlias, cpaOrvixId,
+                                         QStringLiteral("its complex species cannot be drawn: ") + problem,
+                                         Tes::dbModel, this);
+      return;
+    }
+  }
+  drawSpecies(species);
   // The code names only the components with a state that is not open.
   openStateTexts();
   sdcCpx->loadAliasMcpStateCode(row.value(TesDbField::mcpStateCode));

@@ -43,6 +43,12 @@ const PageOfTable kPages[] = {
     {"cpxAlias", "cpa;cpx-000005", "Alias"},     {"cxi", "cai;cpi-000001", "Association"},
     {"cad", "cad;cpd-000001", "Dissociation"},   {"trn", "trn;trn-000001", "Transformation"},
     {"modelMeta", "summary", "Summary"},
+    // Rows a page draws from: the molecules of a complex, the species and
+    // states of an alias, the aliases of the rules.
+    {"mol", "cpx;cps-000003", "Complex"},        {"mcp", "cpx;cps-000003", "Complex"},
+    {"bst", "cpx;cps-000003", "Complex"},        {"cpx", "cpa;cpx-000005", "Alias"},
+    {"mcpState", "cpa;cpx-000005", "Alias"},     {"cpxAlias", "cai;cpi-000001", "Association"},
+    {"cpxAlias", "cad;cpd-000001", "Dissociation"}, {"cpxAlias", "trn;trn-000001", "Transformation"},
 };
 
 // What a Save without an edit gives where it cannot keep the rows as
@@ -75,6 +81,9 @@ const Outcome kOutcomes[] = {
     {"Complex cpxBstBst.bst2OrvixId", kNotConnected, ""},
     {"Alias cpxAlias.orvixId", "The complex alias names no complex species. Can't save.", ""},
     {"Alias cpxAlias.cpxOrvixId", "The complex alias names no complex species. Can't save.", ""},
+    {"Complex bst.molOrvixId", kNotConnected, ""},
+    {"Complex bst.mcpPosIndex", kNotConnected, ""},
+    {"Alias cpx.graphicsInfo", "The complex alias 'LR u' (TessID: cpx-000005) cannot be opened for editing.", ""},
     {"Association cxi.bst1OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.bst2OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.assocRate",
@@ -89,6 +98,15 @@ const Outcome kOutcomes[] = {
     {"Dissociation cad.bst1OrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
     {"Dissociation cad.dissocRate",
      "Dissociation Rate is empty or not in number format, please modify and save again.", ""},
+    {"Dissociation cpxAlias.orvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
+    {"Dissociation cpxAlias.cpxOrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
+    {"Transformation cpxAlias.orvixId", "Not all complexes have been defined. Can't save transformation.", ""},
+    // Without their species, or with every state open, both sides show the
+    // same pattern.
+    {"Transformation cpxAlias.cpxOrvixId", "\"From\" complex is the same as \"To\" complex. Can't save transformation.",
+     ""},
+    {"Transformation cpxAlias.mcpStateCode",
+     "\"From\" complex is the same as \"To\" complex. Can't save transformation.", ""},
     {"Transformation trn.fromCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
     {"Transformation trn.toCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
     {"Transformation trn.transformationRate",
