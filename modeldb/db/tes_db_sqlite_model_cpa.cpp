@@ -104,7 +104,8 @@ bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, c
 bool TesDbSqliteModel::cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation) {
   // A name stored missing and written back empty stays missing.
   tes::db::Transaction transaction(connection());
-  tes::db::MissingValuesKept kept(*this, {{QStringLiteral("cpxAlias"), QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
+  tes::db::MissingValuesKept kept(
+      *this, {{QStringLiteral("cpxAlias"), QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
   // An empty annotation keeps the stored one.
   const bool updated =
       annotation.isEmpty()
