@@ -1,9 +1,10 @@
 // Models written by SQL or by an earlier version hold NULL where this
-// program writes a text. One model per column that may be missing, in each
-// table a page shows (the example receptor_ligand.dbf with that column NULL
-// in every row): the page's Save without an edit leaves every row of the
-// file as stored, byte for byte, or names its reason and changes nothing;
-// it asks no confirmation either.
+// program writes a text. Two models per column that may be missing, in each
+// table a page shows or draws from (the example receptor_ligand.dbf with
+// that column NULL in every row, and in the table's last row only): the
+// page's Save without an edit leaves every row of the file as stored, byte
+// for byte, or names its reason and changes nothing; it asks no
+// confirmation unless listed.
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary.h"
 #include "modeler/summary/summary_open_request.h"
@@ -116,7 +117,10 @@ const Outcome kOutcomes[] = {
 struct NullColumn {
   std::string table, column;
   const PageOfTable* page;
-  std::string name() const { return std::string(page->page) + "_" + table + "_" + column; }
+  bool everyRow;  // else the table's last row only
+  std::string name() const {
+    return std::string(page->page) + "_" + table + "_" + column + (everyRow ? "" : "_LastRow");
+  }
   const Outcome* outcome() const {
     const std::string key = std::string(page->page) + " " + table + "." + column;
     for (const Outcome& outcome : kOutcomes)
@@ -124,7 +128,9 @@ struct NullColumn {
     return nullptr;
   }
 };
-void PrintTo(const NullColumn& c, std::ostream* out) { *out << c.page->page << ' ' << c.table << '.' << c.column; }
+void PrintTo(const NullColumn& c, std::ostream* out) {
+  *out << c.page->page << ' ' << c.table << '.' << c.column << (c.everyRow ? "" : " (last row)");
+}
 
 // Every column of the pages' tables that the schema lets be missing, read
 // from the example itself so that a column added later has its case too.
@@ -142,7 +148,8 @@ std::vector<NullColumn> nullableColumns() {
     // Columns: cid, name, type, notnull, dflt_value, pk.
     while (sqlite3_step(info) == SQLITE_ROW)
       if (sqlite3_column_int(info, 3) == 0 && sqlite3_column_int(info, 5) == 0)
-        columns.push_back({page.table, reinterpret_cast<const char*>(sqlite3_column_text(info, 1)), &page});
+        for (bool everyRow : {true, false})
+          columns.push_back({page.table, reinterpret_cast<const char*>(sqlite3_column_text(info, 1)), &page, everyRow});
     sqlite3_finalize(info);
   }
   sqlite3_close(db);
@@ -252,8 +259,11 @@ TEST_P(NullColumnSave, KeepsEveryRowOrNamesItsReason) {
   const Outcome* outcome = c.outcome();
   const QString message = outcome ? QString::fromUtf8(outcome->message) : QString();
   const QString dialog = outcome ? QString::fromUtf8(outcome->dialog) : QString();
-  const QString path = fixture(QStringLiteral("update %1 set %2 = NULL")
-                                  .arg(QString::fromStdString(c.table), QString::fromStdString(c.column)));
+  const QString path = fixture(QStringLiteral("update %1 set %2 = NULL%3")
+                                   .arg(QString::fromStdString(c.table), QString::fromStdString(c.column),
+                                        c.everyRow ? QString()
+                                                   : QStringLiteral(" where rowid = (select max(rowid) from %1)")
+                                                         .arg(QString::fromStdString(c.table))));
   const QuotedTables before = quotedTables(path);
   openWindow(path);
   bool saved = false;
@@ -268,9 +278,15 @@ TEST_P(NullColumnSave, KeepsEveryRowOrNamesItsReason) {
   }
   window->closeCurrentModel(false);
   EXPECT_EQ(changedRows(before, quotedTables(path)), QStringList());
-  EXPECT_EQ(prompter.dialogs(), dialog.isEmpty() ? QStringList() : QStringList{dialog});
-  EXPECT_EQ(saved, !outcome);
-  EXPECT_EQ(messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+  if (c.everyRow) {
+    EXPECT_EQ(prompter.dialogs(), dialog.isEmpty() ? QStringList() : QStringList{dialog});
+    EXPECT_EQ(saved, !outcome);
+    EXPECT_EQ(messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+  } else {
+    // One row of several: the page saves, or names its one reason, or asks.
+    EXPECT_LE(prompter.dialogs().size() + messageTexts().size(), 1) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(saved, prompter.dialogs().isEmpty() && messageTexts().isEmpty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, NullColumnSave, ::testing::ValuesIn(nullableColumns()),
