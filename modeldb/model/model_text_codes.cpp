@@ -1,6 +1,7 @@
 #include "modeldb/model/model_text_codes.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/model/model_records.h"
 
 #include <QStringList>
@@ -69,7 +70,7 @@ int stateEntryCode(const QString& entry) {
 
 double storedNumber(const QString& text) { return text.toDouble(); }
 
-int storedPosition(const QString& text) { return text.toInt(); }
+int storedPosition(const QString& text) { return tes::db::positionNumber(text); }
 
 QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, const QString& nonNumericLine) {
   const QStringList parts = code.split(QLatin1Char(';'), Qt::KeepEmptyParts);

@@ -33,7 +33,8 @@ int stateEntryCode(const QString& entry);
 
 // Rates and diffusion coefficients: decimal text, 0.0 when it does not convert.
 double storedNumber(const QString& text);
-// Positions: decimal text, 0 when it does not convert (silently).
+// Positions, read as Netwright's pages read them (tes::db::positionNumber):
+// "1.0" and "1e0" are 1; a text that is no whole number, or none, is 0 (silently).
 int storedPosition(const QString& text);
 
 // A molecule map code: entries separated by ";" (empty parts kept), one per

@@ -597,20 +597,7 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   TesDbSqliteModel& db = *Tes::dbModel;
   QStringList molIds;
   for (SdcMol* mol : sdcCpx->getListSdcMol()) molIds.append(mol->getOrvixId());
-  QList<QStringList> bonds;
-  for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) {
-    const QList<SdcBst*> sites = pair->getListSdcBst();
-    if (sites.size() != 2) {
-      tes::diag::line(QStringLiteral("Warning at void CpxEdit::saveCpx() ") + QString::number(sites.size()));
-      break;
-    }
-    auto position = [](SdcBst* site) {
-      SdcMol* mol = site->getSdcMol();
-      return QString::number(mol ? mol->getIndexInParent() : -1);
-    };
-    bonds.append({position(sites.at(0)), sites.at(0)->getOrvixId(), position(sites.at(1)), sites.at(1)->getOrvixId(),
-                  pair->getProperty(SdcKey::annotation)});
-  }
+  const QList<QStringList> bonds = sdcCpx->bondRowsToStore();
   // The complex row, its molecule and bond rows (the old ones replaced) and
   // its accession take effect together or not at all.
   tes::db::Transaction transaction(db.connection());
@@ -618,7 +605,7 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   if (!db.cpxSave(id, shortName, fullName, sdcCpx->getProperty(SdcKey::states),
                   sdcCpx->getProperty(SdcKey::annotation), fingerPrint,
                   storedDrawing.toStore(sdcCpx->getGraphicsInfo()),
-                  sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds))
+                  sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds, sdcCpx->moleculePositionsToStore()))
     return false;
   // One accession row per complex: a second row would hide both from the loader.
   if (!db.dbrDelete(kCpxTable, id)) return false;

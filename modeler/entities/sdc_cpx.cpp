@@ -33,6 +33,8 @@ void SdcCpx::removeChildSdc(Sdc* child) { Sdc::removeChildSdc(child); }
 
 void SdcCpx::clear() {
   listSdcBstBstCpx.clear();
+  loadedMolecules.clear();
+  readMolPositions.clear();
   Sdc::clear();
 }
 

@@ -1,6 +1,7 @@
 #include "modeler/entities/tes_share_xml.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_position.h"
 
 #include <cmath>
 
@@ -91,7 +92,7 @@ QDomElement TesShareXml::getEltChildSdcAtPosIndex(const QDomElement& domElt, con
   QDomElement found;
   for (QDomElement child = domElt.firstChildElement(childTag); !child.isNull();
        child = child.nextSiblingElement(childTag)) {
-    if (child.attribute(QStringLiteral("posIndex")) != posIndex) continue;
+    if (!tes::db::samePosition(child.attribute(QStringLiteral("posIndex")), posIndex)) continue;
     if (!found.isNull()) {
       tes::diag::line(signature + QStringLiteral(" multiple records with same posIndex"));
       return QDomElement();

@@ -50,8 +50,9 @@ class TesShareXml {
   // the user. An empty text is unusable too (the entity was never drawn).
   static EntityDrawing readEntityDrawing(const QString& text, const QString& entityTag, const QString& orvixId);
 
-  // The one child element named childTag whose "posIndex" equals posIndex;
-  // a null element with a debug line when there is none or more than one.
+  // The one child element named childTag whose "posIndex" is posIndex as a
+  // number ("4.0" is "4", a missing one "0"); a null element with a debug
+  // line when there is none or more than one.
   static QDomElement getEltChildSdcAtPosIndex(const QDomElement& domElt, const QString& childTag,
                                               const QString& posIndex);
   // The one child element named childTag whose "orvixId" is the part's id
