@@ -109,9 +109,9 @@ SdcBst* SdcMol::getSdcBstByOrvixId(const QString& orvixId) {
 void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene,
                      const QPointF& refPos, bool atRefPos, TesDbSqliteModel* db, EntityTexts texts) {
   // An element without an id (a complex drawing of an earlier version)
-  // stands for the molecule it is loaded as.
+  // stands for the molecule it is loaded as; no element stands for none.
   const QString storedId = domEltMol.attribute(QStringLiteral("orvixId"));
-  if (!molOrvixId.isEmpty() && !storedId.isEmpty() && molOrvixId != storedId) {
+  if (!molOrvixId.isEmpty() && molOrvixId != storedId && (domEltMol.isNull() || !storedId.isEmpty())) {
     tes::diag::line(QStringLiteral("Error found at void SdcMol::loadDom(const QDomElement & domEltMol, TesScene * "
                                    "scene, const QPointF & refPos) ") +
                     molOrvixId + QLatin1Char(' ') + storedId);

@@ -35,7 +35,7 @@ class SdcMol : public Sdc {
   // Rebuilds a stored molecule in the scene from its database rows and its
   // graphics-information element: components, sites, states, colour and
   // links. Nothing is loaded (a debug line instead) when a non-empty id
-  // differs from the element's non-empty "orvixId".
+  // differs from the element's non-empty "orvixId", or there is no element.
   void loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene, const QPointF& refPos,
                bool atRefPos, TesDbSqliteModel* db, EntityTexts texts = EntityTexts::Whole);
   // The neighbour pairs a save writes, each as the two position texts: the

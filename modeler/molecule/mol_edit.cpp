@@ -285,13 +285,13 @@ void MolEdit::loadMol(QString molOrvixId) {
                   Tes::dbModel);
   drawingShift = sdcMol->getSceneTopLeft() - bounds.topLeft();
   storedDrawing = tes::KeptDrawing(storedText, sdcMol->getGraphicsInfoFrom(drawingShift));
-  tellUnshownSites();
   highlightSdc(sdcMol.get(), false);
   updateMoveOnly();
   sideMli->setMolId(molOrvixId);
   sideMli->loadMliList();
   setPageContentChanged(false);
   widgetControl->updateButtons();
+  tellUnshownSites();  // over the page as loaded
 }
 
 void MolEdit::tellUnshownSites() {

@@ -55,11 +55,16 @@ QString receptorInComplexDrawnAt(const char* position) {
       .arg(QLatin1String(position));
 }
 
-// LR's drawing as an earlier version writes it: its molecule elements name no molecule.
-const char* const kComplexDrawingWithoutMoleculeIds =
-    "update cpx set graphicsInfo = replace(replace(graphicsInfo, 'posIndex=\"0\" orvixId=\"mol-000001\"', "
-    "'posIndex=\"0\"'), 'posIndex=\"1\" orvixId=\"mol-000002\"', 'posIndex=\"1\"') "
-    "where orvixId = 'cps-000003'";
+// LR's drawing as an earlier version writes it: its molecule elements name
+// no molecule, their id attribute is empty or missing (`id` replaces it).
+QString complexDrawingWithMoleculeIds(const char* id) {
+  return QStringLiteral("update cpx set graphicsInfo = replace(replace(graphicsInfo, 'posIndex=\"0\" "
+                        "orvixId=\"mol-000001\"', 'posIndex=\"0\"%1'), 'posIndex=\"1\" orvixId=\"mol-000002\"', "
+                        "'posIndex=\"1\"%1') where orvixId = 'cps-000003'")
+      .arg(QLatin1String(id));
+}
+const QString kComplexDrawingWithoutMoleculeIds = complexDrawingWithMoleculeIds("");
+const QString kComplexDrawingWithEmptyMoleculeIds = complexDrawingWithMoleculeIds(" orvixId=\"\"");
 
 // LR with the receptor stored at position 2 in its drawing, rows and bond.
 const QStringList kComplexMoleculesAt0And2{
@@ -158,6 +163,7 @@ const SaveCase kSaveCases[] = {
     {"ComplexDrawnAtADecimalPosition", {receptorInComplexDrawnAt("1.0")}, "cpx;cps-000003", {}, true},
     {"ComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cpx;cps-000003", {}},
     {"ComplexDrawingWithoutMoleculeIds", {kComplexDrawingWithoutMoleculeIds}, "cpx;cps-000003", {}, true},
+    {"ComplexDrawingWithEmptyMoleculeIds", {kComplexDrawingWithEmptyMoleculeIds}, "cpx;cps-000003", {}},
     {"AssociationOfAComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cai;cpi-000001",
      {}, true},
     // Complex aliases without a complex state, on the alias page and the rule pages.
@@ -351,6 +357,7 @@ const ComplexShownCase kComplexShownCases[] = {
     {"DrawnAtADecimalPosition", {receptorInComplexDrawnAt("1.0")}},
     {"DrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}},
     {"DrawingWithoutMoleculeIds", {kComplexDrawingWithoutMoleculeIds}},
+    {"DrawingWithEmptyMoleculeIds", {kComplexDrawingWithEmptyMoleculeIds}},
     {"MoleculeRowAtADecimalPosition",
      {"update cpxMol set molPosIndex = '1.0' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"}},
 };
