@@ -326,6 +326,13 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
+  if (!sdcCpx->unshownMoleculeRows().isEmpty()) ask(tes::Prompter::Icon::Information, unshownMoleculesText());
+}
+
+QString CpxEdit::unshownMoleculesText() const {
+  return QStringLiteral("The molecule row(s) %1 of complex '%2' cannot be shown: its drawing gives them no place. "
+                        "They are kept in the model as stored, and the complex cannot be saved from this page.")
+      .arg(sdcCpx->unshownMoleculeRows().join(QStringLiteral(", ")), sdcCpx->getProperty(SdcKey::shortName));
 }
 
 void CpxEdit::slot_addMol(QString molOrvixId) {
@@ -521,6 +528,13 @@ bool CpxEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   TesDbSqliteModel& db = *Tes::dbModel;
+  // Rows the page does not show stay as stored: the complex it shows is not the stored one.
+  if (!sdcCpx->getOrvixId().isEmpty() && !sdcCpx->unshownMoleculeRows().isEmpty()) {
+    const QString reason = unshownMoleculesText() + QStringLiteral(" Can't save.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Warning, reason);
+    return false;
+  }
   if (!sdcCpx->isAllConnected()) {
     const QString reason = QStringLiteral("Complex component are not all connected. Can't save. ");
     tes::page_save::noteRefusal(reason);

@@ -35,6 +35,7 @@ void SdcCpx::clear() {
   listSdcBstBstCpx.clear();
   loadedMolecules.clear();
   readMolPositions.clear();
+  unshownMolRows.clear();
   Sdc::clear();
 }
 

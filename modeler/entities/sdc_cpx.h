@@ -104,6 +104,9 @@ class SdcCpx : public Sdc {
   // while the complex holds the molecules it loaded in their order and no
   // molecule before it was read at that position, else its index.
   QStringList moleculePositionsToStore();
+  // The molecule rows of the loaded complex that its drawing does not show
+  // (more rows than molecules drawn), each as "<id> at position "<position>"".
+  QStringList unshownMoleculeRows() const { return unshownMolRows; }
   // The bond rows a save writes: (bst1MolPosIndex, bst1OrvixId,
   // bst2MolPosIndex, bst2OrvixId, annotation), positions as above.
   QList<QStringList> bondRowsToStore();
@@ -147,4 +150,5 @@ class SdcCpx : public Sdc {
   TesTextItemLabelCpx* label = nullptr;
   QList<SdcMol*> loadedMolecules;  // in the order loaded
   QStringList readMolPositions;    // their positions as stored
+  QStringList unshownMolRows;
 };

@@ -110,6 +110,8 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
     loadedMolecules << mol;
     readMolPositions << (row.isEmpty() ? drawnAt : row.value(1));
   }
+  for (const QStringList& row : rows)
+    unshownMolRows << QStringLiteral("%1 at position \"%2\"").arg(row.value(0), row.value(1));
 }
 
 QStringList SdcCpx::moleculePositionsToStore() {

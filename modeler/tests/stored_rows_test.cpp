@@ -344,6 +344,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnshownSite, ::testing::ValuesIn(kUnshownSiteCase
                            return std::string(info.param.name);
                          });
 
+// A molecule row the complex's drawing has no place for: the complex shown
+// is not the one stored, so its Save is refused with the reason, which the
+// page gave once on opening, and every row stays.
+TEST_F(StoredRowsTest, AComplexMoleculeRowTheDrawingDoesNotShowIsNamedAndKept) {
+  const QString path = fixture({"insert into cpxMol values ('cps-000003', 'mol-000002', '2')"});
+  const StoredTables before = storedTables(path);
+  TesWidget* page = openPage(path, "cpx;cps-000003");
+  ASSERT_NE(page, nullptr);
+  const QString notice = QStringLiteral(
+      "The molecule row(s) mol-000002 at position \"2\" of complex 'LR' cannot be shown: its drawing gives them no "
+      "place. They are kept in the model as stored, and the complex cannot be saved from this page.");
+  EXPECT_EQ(messageTexts(), QStringList{notice});
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(messageTexts(), (QStringList{notice, notice + QStringLiteral(" Can't save.")}));
+  page->setContentChanged(true);
+  window->saveModel();
+  ASSERT_EQ(prompter.messages().size(), 3);
+  const tes::Prompter::Message& modelSave = prompter.messages().last();
+  EXPECT_TRUE((modelSave.text + modelSave.informativeText).contains(notice + QStringLiteral(" Can't save.")))
+      << (modelSave.text + modelSave.informativeText).toStdString();
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
+
 // ---------------------------------------------------------------- what the complex page shows
 
 struct ComplexShownCase {
