@@ -246,10 +246,11 @@ QString TesDbSqliteModel::getMolOrvixIdFromMolPosIndex_Cpx(const QString& cpxOrv
 }
 
 QString TesDbSqliteModel::cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId) {
-  // A complex holds one molecule exactly when it has no molecule at position "1".
+  // A complex holds one molecule exactly when it has one molecule row (its
+  // second may be stored at "1.0" or at 2).
   Statement select = statement(QStringLiteral(
-      "select distinct cpxOrvixId from cpxMol where molOrvixId = ? and cpxOrvixId not in "
-      "(select cpxOrvixId from cpxMol where molPosIndex = '1' and cpxOrvixId is not null)"));
+      "select cpxOrvixId from cpxMol where cpxOrvixId in (select cpxOrvixId from cpxMol where molOrvixId = ?) "
+      "group by cpxOrvixId having count(*) = 1"));
   select.bind(molOrvixId);
   return singleValue(select, errorFoundAt(Q_FUNC_INFO) + QStringLiteral(": multipe cpx id found."));
 }

@@ -253,6 +253,11 @@ TEST_F(Complexes, SingleValueLookupsReportAPositionHeldTwice) {
 TEST_F(Complexes, SingleMoleculeComplexOfAMolecule) {
   addComplex("cps-000001", {"mol-000001", "mol-000001"});  // homodimer
   addComplex("cps-000002", {"mol-000002", "mol-000001"});
+  // A second molecule stored at a position written otherwise, or at 2.
+  ASSERT_TRUE(db().cpxMolInsert("cps-000005", "mol-000001", "0"));
+  ASSERT_TRUE(db().cpxMolInsert("cps-000005", "mol-000002", "1.0"));
+  ASSERT_TRUE(db().cpxMolInsert("cps-000006", "mol-000001", "0"));
+  ASSERT_TRUE(db().cpxMolInsert("cps-000006", "mol-000002", "2"));
   DiagnosticCapture capture;
   EXPECT_EQ(db().cpxGetCpxOrvixIdOfSingleMol("mol-000001"), "");
   addComplex("cps-000003", {"mol-000001"});
