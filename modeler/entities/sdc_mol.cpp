@@ -149,7 +149,8 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   for (const QString& mcpId : db->molGetMcpOrvixIdsByIndex(molOrvixId)) {
     const QHash<int, QString> row = tes::entity_texts::mcpRecord(*db, mcpId, texts);
     parts.append({mcpId, row,
-                  TesShareXml::getEltChildSdc(domEltMol, QStringLiteral("mcp"), mcpId, row.value(TesDbField::posIndex))});
+                  TesShareXml::getEltChildSdc(domEltMol, QStringLiteral("mcp"), mcpId, row.value(TesDbField::posIndex),
+                                              static_cast<int>(parts.size()))});
   }
   const QHash<QString, QStringList> sitesOf = sitesOfComponents(*db, molOrvixId, parts);
 
@@ -181,9 +182,12 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     }
     mcp->setProperty(SdcKey::states, stateNames.join(QLatin1Char(';')));
 
-    for (const QString& bstId : sitesOf.value(mcpId)) {
+    const QStringList sites = sitesOf.value(mcpId);
+    for (int rank = 0; rank < sites.size(); ++rank) {
+      const QString& bstId = sites.at(rank);
       const QHash<int, QString> b = tes::entity_texts::bstRecord(*db, bstId, texts);
-      const QDomElement s = TesShareXml::getEltChildSdc(e, QStringLiteral("bst"), bstId, b.value(TesDbField::posIndex));
+      const QDomElement s =
+          TesShareXml::getEltChildSdc(e, QStringLiteral("bst"), bstId, b.value(TesDbField::posIndex), rank);
       if (s.isNull()) continue;  // no place to draw it: one of the unshown sites below
       const QRectF siteRect = tgs::getBoundingRectFromElt(s.firstChildElement(QStringLiteral("boundingRect")));
       TesEllipseItemBst* siteEllipse = scene->addSdcBstAtRect(siteRect, ellipse);

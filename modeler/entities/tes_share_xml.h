@@ -59,9 +59,12 @@ class TesShareXml {
   // (a drawing names its parts: two parts may share a position); a null
   // element, silently, when none or several are.
   static QDomElement getEltChildSdcOfId(const QDomElement& domElt, const QString& childTag, const QString& orvixId);
-  // The part's element: by its id, else by its position.
+  // The part's element: by its id, else by its position, else (rank given)
+  // the element that names no part at that rank among the children in
+  // position order: a drawing of an earlier version names no parts, and
+  // rows written otherwise may give other positions than the drawing.
   static QDomElement getEltChildSdc(const QDomElement& domElt, const QString& childTag, const QString& orvixId,
-                                    const QString& posIndex);
+                                    const QString& posIndex, int rank = -1);
 };
 
 namespace tgs {

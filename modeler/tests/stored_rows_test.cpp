@@ -46,6 +46,10 @@ const char* const kReceptorDrawingWithoutPartIdsAtFour =
     "update mol set graphicsInfo = replace(replace(replace(replace(graphicsInfo, ' orvixId=\"mcp-000002\"', ''), "
     "' orvixId=\"mcp-000003\"', ''), ' orvixId=\"bst-000002\"', ''), '<mcp posIndex=\"1\"', "
     "'<mcp posIndex=\"4\"') where orvixId = 'mol-000002'";
+// The same drawing with the component still drawn at position 1.
+const char* const kReceptorDrawingWithoutPartIds =
+    "update mol set graphicsInfo = replace(replace(replace(graphicsInfo, ' orvixId=\"mcp-000002\"', ''), "
+    "' orvixId=\"mcp-000003\"', ''), ' orvixId=\"bst-000002\"', '') where orvixId = 'mol-000002'";
 
 // LR's drawing with its molecules drawn otherwise: the receptor's element
 // (drawn at position 1) gets the text given.
@@ -159,6 +163,10 @@ const SaveCase kSaveCases[] = {
       "update bst set mcpPosIndex = '4' where orvixId = 'bst-000002'",
       "update mcpMcp set mcp2PosIndex = '4.0' where molOrvixId = 'mol-000002'", kReceptorDrawingWithoutPartIdsAtFour},
      "mol;mol-000002", {}, true},
+    {"DrawingWithoutPartIdsAtOtherPositionsThanTheRows",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4.0', posIndex = '2' where orvixId = 'bst-000002'", kReceptorDrawingWithoutPartIds},
+     "mol;mol-000002", {}, true},
     {"ComplexMoleculesAt0And2", kComplexMoleculesAt0And2, "cpx;cps-000003", {}, true},
     {"ComplexDrawnAtADecimalPosition", {receptorInComplexDrawnAt("1.0")}, "cpx;cps-000003", {}, true},
     {"ComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cpx;cps-000003", {}},
@@ -270,6 +278,10 @@ const ShownCase kShownCases[] = {
     {"DrawingWithoutPartIdsAndAComponentAtFourPointZero",
      {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
       "update bst set mcpPosIndex = '4' where orvixId = 'bst-000002'", kReceptorDrawingWithoutPartIdsAtFour},
+     {"mcp-000002: u p;", "mcp-000003: ; bst-000002"}},
+    {"DrawingWithoutPartIdsAtOtherPositionsThanTheRows",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4.0', posIndex = '2' where orvixId = 'bst-000002'", kReceptorDrawingWithoutPartIds},
      {"mcp-000002: u p;", "mcp-000003: ; bst-000002"}},
 };
 
