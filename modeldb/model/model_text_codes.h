@@ -39,7 +39,8 @@ int storedPosition(const QString& text);
 
 // A molecule map code: entries separated by ";" (empty parts kept), one per
 // molecule of the complex it maps from, each a position in the complex it
-// maps to. An entry that is no number prints nonNumericLine and counts 0.
+// maps to, read as a stored position ("1.0" is 1). An entry that is no whole
+// number prints nonNumericLine and counts 0.
 // The result always has fromCount entries (the code's own count when
 // fromCount is negative, i.e. unknown) and only positions below toCount
 // (when toCount is known, i.e. not negative): missing entries, surplus

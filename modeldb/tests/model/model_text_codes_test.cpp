@@ -96,6 +96,12 @@ TEST(ModelTextCodes, MapCodesReadOneEntryPerMoleculeWithinTheTargetComplex) {
   EXPECT_TRUE(diagnostics.lines().isEmpty());
   EXPECT_EQ(molMapEntries("0;a;1", 3, 3, "bad"), QVector<int>({0, 0, 1}));
   EXPECT_EQ(diagnostics.lines(), QStringList{"bad"});
+  // Entries are positions, read as every stored position is.
+  diagnostics.clear();
+  EXPECT_EQ(molMapEntries("2.0;1e0;0", 3, 3, "bad"), QVector<int>({2, 1, 0}));
+  EXPECT_TRUE(diagnostics.lines().isEmpty());
+  EXPECT_EQ(molMapEntries("0.5;1;2", 3, 3, "bad"), QVector<int>({0, 1, 2}));
+  EXPECT_EQ(diagnostics.lines(), QStringList{"bad"});
   // An unknown complex on either side: the code's own length, no range.
   diagnostics.clear();
   EXPECT_EQ(molMapEntries("4;7", -1, -1, "bad"), QVector<int>({4, 7}));
