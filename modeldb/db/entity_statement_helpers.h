@@ -25,6 +25,7 @@ namespace tes::db::entity {
 
 using tes::db::positionNumber;
 using tes::db::positionValue;
+using tes::db::samePosition;
 
 // Every row, in the order of its position (column positionColumn, read as
 // positionValue reads it); rows of one position keep the order they came in,
@@ -119,6 +120,19 @@ inline QString singleValue(Statement& select, const QString& duplicateLine) {
   if (!select.run() || !select.next()) return QString();
   const QString value = select.text(0);
   if (!select.next()) return value;
+  tes::diag::line(duplicateLine);
+  return QString();
+}
+
+// The first column of the one row of (value, position) stored at the
+// position as a number ("1.0" is "1"): empty when none is; a second prints
+// duplicateLine and gives the empty text, as singleValue does.
+inline QString singleValueAtPosition(const QList<QStringList>& rows, const QString& position,
+                                     const QString& duplicateLine) {
+  QStringList found;
+  for (const QStringList& row : rows)
+    if (samePosition(row.value(1), position)) found << row.value(0);
+  if (found.size() <= 1) return found.value(0);
   tes::diag::line(duplicateLine);
   return QString();
 }

@@ -167,6 +167,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool molIsUsed(const QString& orvixId);
   QList<QStringList> molGetMliDetailList(const QString& orvixId);
   bool molDeleteBsts(const QString& orvixId);
+  // The same but for the rows of the sites named, which stay as stored.
+  bool molDeleteBstsExcept(const QString& orvixId, const QStringList& keptBstOrvixIds);
   bool molDeleteMcpMcps(const QString& orvixId);
   bool molDeleteMcpStates(const QString& orvixId);
   bool molDeleteMcps(const QString& orvixId);
@@ -263,14 +265,15 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
                  const QString& molCode, const QString& ringType);
   // The whole complex as one transaction: its row (cpxInsert), then its old
-  // molecule and bond rows replaced by molOrvixIds (position = index in the
-  // list) and bonds (each: bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex,
-  // bst2OrvixId, annotation); rows that already say that (cpxPartsAreStored)
-  // are left as stored. False, and the model as it was, on any failure.
+  // molecule and bond rows replaced by molOrvixIds (position = the entry of
+  // molPositions, the index in the list where it has none) and bonds (each:
+  // bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation);
+  // rows that already say that (cpxPartsAreStored) are left as stored.
+  // False, and the model as it was, on any failure.
   bool cpxSave(const QString& orvixId, const QString& shortName, const QString& fullName, const QString& states,
                const QString& annotation, const QString& fingerPrint, const QString& graphicsInfo,
                const QString& molCode, const QString& ringType, const QStringList& molOrvixIds,
-               const QList<QStringList>& bonds);
+               const QList<QStringList>& bonds, const QStringList& molPositions = {});
   QHash<int, QString> cpxHashInfo(const QString& orvixId);
   // Whether the complex's stored molecule and bond rows say what is given:
   // the molecules in position order, each bond (its ends in either order,
@@ -297,6 +300,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool cpxBstBstInsert(const QString& cpxOrvixId, const QString& bst1MolPosIndex, const QString& bst1OrvixId,
                        const QString& bst2MolPosIndex, const QString& bst2OrvixId, const QString& annotation);
   void cpxBstBstDelete(const QString& cpxOrvixId);
+  // Every molecule row of the complex as (molOrvixId, molPosIndex as
+  // stored), by position as a number, rows of one position in stored order.
+  QList<QStringList> cpxGetMolRows(const QString& cpxOrvixId);
   // Molecule ids in numeric order of their positions.
   QStringList cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId);
   QStringList cpxGetMolOrvixIds(const QString& cpxOrvixId);
@@ -322,6 +328,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QString cpxBuildBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
                              QList<QStringList>* bonds);
   QString cpxGetBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
+  // The position (as the target stores it) of the source's molecule at
+  // molPosIndex in the target; empty when the target holds no such part.
   QString cpxMapMolPosIndexAcrossBond(const QString& sourceCpxOrvixId, const QString& bstOrvixId,
                                       const QString& molPosIndex, const QString& targetCpxOrvixId);
   QString cpxMapMolPosIndex(const QString& sourceCpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,

@@ -40,14 +40,14 @@ QHash<int, QString> TesDbSqliteModel::bstHashInfo(const QString& orvixId) {
 }
 
 QStringList TesDbSqliteModel::bstGetOrvixIdsOfMcpIndex(const QString& molOrvixId, const QString& mcpPosIndex) {
-  // The component position is compared as text, as the editor writes it.
-  const QList<QStringList> sites = inPositionOrder(
-      statement(QStringLiteral("select orvixId, posIndex from bst where molOrvixId = ? and mcpPosIndex = ? "
-                               "order by rowid"))
-          .bind(molOrvixId)
-          .bind(mcpPosIndex)
-          .rows(),
-      1);
+  // The component position is compared as a number: "1.0" is the component at "1".
+  QList<QStringList> ofComponent;
+  for (const QStringList& site :
+       statement(QStringLiteral("select orvixId, posIndex, mcpPosIndex from bst where molOrvixId = ? order by rowid"))
+           .bind(molOrvixId)
+           .rows())
+    if (samePosition(site.value(2), mcpPosIndex)) ofComponent << site;
+  const QList<QStringList> sites = inPositionOrder(ofComponent, 1);
   // The editor numbers sites 0, 1, 2, ...; a file with gaps in the
   // positions still lists every site, in position order, and says so.
   // (Distinct sorted positions are 0..n-1 exactly when first and last are.)

@@ -25,8 +25,11 @@ int stateType(const QString& entry) {
   return 0;
 }
 
-// The 1-based "pos" attribute of an element; 0 when missing or not a number.
-int positionOf(const QDomElement& element) { return element.attribute(QStringLiteral("pos")).toInt(); }
+// The 1-based "pos" attribute of an element, read as every stored position
+// is ("1.0" is 1); 0 when missing or no whole number.
+int positionOf(const QDomElement& element) {
+  return tes::db::positionNumber(element.attribute(QStringLiteral("pos")));
+}
 
 }  // namespace
 

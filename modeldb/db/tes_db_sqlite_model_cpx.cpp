@@ -46,7 +46,8 @@ bool TesDbSqliteModel::cpxUpdate(const QString& orvixId, const QString& shortNam
 bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName, const QString& fullName,
                                const QString& states, const QString& annotation, const QString& fingerPrint,
                                const QString& graphicsInfo, const QString& molCode, const QString& ringType,
-                               const QStringList& molOrvixIds, const QList<QStringList>& bonds) {
+                               const QStringList& molOrvixIds, const QList<QStringList>& bonds,
+                               const QStringList& molPositions) {
   // A complex is only meaningful with its molecules and bonds: a failure in
   // any step leaves the complex as it was.
   tes::db::Transaction transaction(connection());
@@ -77,7 +78,8 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
       !deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), orvixId))
     return false;
   for (int position = 0; position < molOrvixIds.size(); ++position)
-    if (!cpxMolInsert(orvixId, molOrvixIds.at(position), QString::number(position))) return false;
+    if (!cpxMolInsert(orvixId, molOrvixIds.at(position), molPositions.value(position, QString::number(position))))
+      return false;
   for (const QStringList& bond : bonds)
     if (!cpxBstBstInsert(orvixId, bond.value(0), bond.value(1), bond.value(2), bond.value(3), bond.value(4)))
       return false;
@@ -209,43 +211,50 @@ void TesDbSqliteModel::cpxBstBstDelete(const QString& cpxOrvixId) {
   deleteRecords(QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId"), cpxOrvixId);
 }
 
-QStringList TesDbSqliteModel::cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId) {
-  return valuesInPositionOrder(
+QList<QStringList> TesDbSqliteModel::cpxGetMolRows(const QString& cpxOrvixId) {
+  return inPositionOrder(
       statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ? order by rowid"))
           .bind(cpxOrvixId)
-          .rows());
+          .rows(),
+      1);
+}
+
+QStringList TesDbSqliteModel::cpxGetMolOrvixIdsByPosIndex(const QString& cpxOrvixId) {
+  QStringList ids;
+  for (const QStringList& row : cpxGetMolRows(cpxOrvixId)) ids << row.value(0);
+  return ids;
 }
 
 QStringList TesDbSqliteModel::cpxGetMolOrvixIds(const QString& cpxOrvixId) {
   return uniqueIds(cpxGetMolOrvixIdsByPosIndex(cpxOrvixId));
 }
 
+// Positions are compared as numbers, as every reader of a position reads
+// them: "1.0" is the molecule at "1".
 QString TesDbSqliteModel::cpxGetMolOrvixIdAtIndex(const QString& cpxOrvixId, int index) {
-  Statement select = statement(QStringLiteral("select molOrvixId from cpxMol where cpxOrvixId = ? and molPosIndex = ?"));
-  select.bind(cpxOrvixId).bind(QString::number(index));
-  return singleValue(select, errorFoundAt(Q_FUNC_INFO));
+  return singleValueAtPosition(cpxGetMolRows(cpxOrvixId), QString::number(index), errorFoundAt(Q_FUNC_INFO));
 }
 
 QString TesDbSqliteModel::getMolOrvixIdFromMolPosIndex_Cpx(const QString& cpxOrvixId, const QString& molPosIndex) {
-  Statement select = statement(QStringLiteral("select molOrvixId from cpxMol where cpxOrvixId = ? and molPosIndex = ?"));
+  Statement select =
+      statement(QStringLiteral("select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ? order by rowid"));
   // A failure is reported as this lookup's error first, then the query's lines.
-  if (!select.bind(cpxOrvixId).bind(molPosIndex).runQuietly()) {
+  if (!select.bind(cpxOrvixId).runQuietly()) {
     tes::diag::line(errorFoundAt(Q_FUNC_INFO));
     tes::diag::queryError(select.sql(), select.errorText());
     return QString();
   }
-  if (!select.next()) return QString();
-  const QString id = select.text(0);
-  if (!select.next()) return id;
-  tes::diag::line(errorFoundAt(Q_FUNC_INFO));
-  return QString();
+  QList<QStringList> rows;
+  while (select.next()) rows << select.row();
+  return singleValueAtPosition(rows, molPosIndex, errorFoundAt(Q_FUNC_INFO));
 }
 
 QString TesDbSqliteModel::cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId) {
-  // A complex holds one molecule exactly when it has no molecule at position "1".
+  // A complex holds one molecule exactly when it has one molecule row (its
+  // second may be stored at "1.0" or at 2).
   Statement select = statement(QStringLiteral(
-      "select distinct cpxOrvixId from cpxMol where molOrvixId = ? and cpxOrvixId not in "
-      "(select cpxOrvixId from cpxMol where molPosIndex = '1' and cpxOrvixId is not null)"));
+      "select cpxOrvixId from cpxMol where cpxOrvixId in (select cpxOrvixId from cpxMol where molOrvixId = ?) "
+      "group by cpxOrvixId having count(*) = 1"));
   select.bind(molOrvixId);
   return singleValue(select, errorFoundAt(Q_FUNC_INFO) + QStringLiteral(": multipe cpx id found."));
 }
@@ -263,9 +272,9 @@ QStringList TesDbSqliteModel::cpxGetBstPartners(const QString& cpxOrvixId, const
                                                 const QString& molPosIndex) {
   QStringList partners;
   for (const QStringList& bond : cpxGetBstBstList(cpxOrvixId)) {
-    if (bond.value(2) == bstOrvixId && bond.value(1) == molPosIndex)
+    if (bond.value(2) == bstOrvixId && samePosition(bond.value(1), molPosIndex))
       partners << bond.value(4) << bond.value(3);
-    else if (bond.value(4) == bstOrvixId && bond.value(3) == molPosIndex)
+    else if (bond.value(4) == bstOrvixId && samePosition(bond.value(3), molPosIndex))
       partners << bond.value(2) << bond.value(1);
   }
   return partners;

@@ -1,11 +1,14 @@
 // Branch codes: a text for the part of a complex reachable from one binding
 // site of one of its molecules, used to find the same molecule in another
 // complex (the result of an association, the products of a dissociation).
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
 #include <algorithm>
 
 namespace {
+
+using tes::db::samePosition;
 
 // Bond rows as cpxGetBstBstList gives them: a site is (id, position).
 constexpr int kSite1Position = 1;
@@ -30,12 +33,12 @@ QString TesDbSqliteModel::cpxBuildBranchCode(const QString& cpxOrvixId, const QS
   for (const QString& site : otherSites) {
     code += QStringLiteral("  (") + site;
     const auto bond = std::find_if(remaining.cbegin(), remaining.cend(), [&](const QStringList& row) {
-      return (row.value(kSite1) == site && row.value(kSite1Position) == molPosIndex) ||
-             (row.value(kSite2) == site && row.value(kSite2Position) == molPosIndex);
+      return (row.value(kSite1) == site && samePosition(row.value(kSite1Position), molPosIndex)) ||
+             (row.value(kSite2) == site && samePosition(row.value(kSite2Position), molPosIndex));
     });
     if (bond != remaining.cend()) {
       const QStringList followed = *bond;
-      const bool fromSide1 = followed.value(kSite1) == site && followed.value(kSite1Position) == molPosIndex;
+      const bool fromSide1 = followed.value(kSite1) == site && samePosition(followed.value(kSite1Position), molPosIndex);
       // Taken out before the walk goes on, so no bond is followed twice and
       // a ring ends at the bond that closes it.
       remaining.removeAll(followed);
@@ -75,11 +78,11 @@ QString TesDbSqliteModel::cpxMapMolPosIndex(const QString& sourceCpxOrvixId, con
                                             const QString& molPosIndex, const QString& targetCpxOrvixId) {
   QList<QStringList> sourceBonds = cpxGetBstBstList(sourceCpxOrvixId);
   const QString code = cpxBuildBranchCode(sourceCpxOrvixId, bstOrvixId, molPosIndex, &sourceBonds);
-  const QStringList targetMolecules = cpxGetMolOrvixIdsByPosIndex(targetCpxOrvixId);
-  // The lowest matching position wins, so of interchangeable molecules the first.
-  for (int index = 0; index < targetMolecules.size(); ++index) {
-    const QString position = QString::number(index);
-    for (const QString& site : molGetBstOrvixIds(targetMolecules.at(index)))
+  // The lowest matching position wins, so of interchangeable molecules the
+  // first; the position is given as the target stores it.
+  for (const QStringList& molecule : cpxGetMolRows(targetCpxOrvixId)) {
+    const QString position = molecule.value(1);
+    for (const QString& site : molGetBstOrvixIds(molecule.value(0)))
       if (cpxGetBranchCode(targetCpxOrvixId, site, position) == code) return position;
   }
   return QString();

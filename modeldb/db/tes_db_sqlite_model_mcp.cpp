@@ -49,21 +49,28 @@ QStringList TesDbSqliteModel::molGetMcpOrvixIdsByIndex(const QString& molOrvixId
 }
 
 QString TesDbSqliteModel::molGetMcpOrvixIdAtIndex(const QString& molOrvixId, int index) {
-  // Compared as text, as the editor writes positions: "01" is not position 1.
-  Statement select = statement(QStringLiteral("select orvixId from mcp where molOrvixId = ? and posIndex = ?"));
-  select.bind(molOrvixId).bind(QString::number(index));
-  return singleValue(select, QStringLiteral("Error found at QString\tTesDbSqliteModel::molGetMcpOrvixIdAtIndex("
-                                            "const QString & molOrvixId, int index)"));
+  // Compared as a number, as every reader of a position reads it: "1.0" is position 1.
+  return singleValueAtPosition(
+      statement(QStringLiteral("select orvixId, posIndex from mcp where molOrvixId = ? order by rowid"))
+          .bind(molOrvixId)
+          .rows(),
+      QString::number(index),
+      QStringLiteral("Error found at QString\tTesDbSqliteModel::molGetMcpOrvixIdAtIndex("
+                     "const QString & molOrvixId, int index)"));
 }
 
 QStringList TesDbSqliteModel::mcpGetBstOrvixIds(const QString& mcpOrvixId) {
-  // A site names its component by molecule and position, not by id.
-  return valuesInPositionOrder(
-      statement(QStringLiteral("select bst.orvixId, bst.posIndex from bst, mcp where mcp.orvixId = ? "
-                               "and mcp.molOrvixId = bst.molOrvixId and mcp.posIndex = bst.mcpPosIndex "
-                               "order by bst.rowid"))
+  // A site names its component by molecule and position, not by id; the
+  // positions are compared as numbers ("1.0" is the component at "1").
+  const QList<QStringList> sites =
+      statement(QStringLiteral("select bst.orvixId, bst.posIndex, bst.mcpPosIndex, mcp.posIndex from bst, mcp "
+                               "where mcp.orvixId = ? and mcp.molOrvixId = bst.molOrvixId order by bst.rowid"))
           .bind(mcpOrvixId)
-          .rows());
+          .rows();
+  QList<QStringList> ofComponent;
+  for (const QStringList& site : sites)
+    if (samePosition(site.value(2), site.value(3))) ofComponent << site;
+  return valuesInPositionOrder(ofComponent);
 }
 
 bool TesDbSqliteModel::mcpStateExists(const QString& mcpOrvixId, const QString& state) {

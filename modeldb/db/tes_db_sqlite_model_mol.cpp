@@ -188,6 +188,19 @@ bool TesDbSqliteModel::molDeleteBsts(const QString& orvixId) {
   return statement(QStringLiteral("delete from bst where molOrvixId = ?")).bind(orvixId).run();
 }
 
+bool TesDbSqliteModel::molDeleteBstsExcept(const QString& orvixId, const QStringList& keptBstOrvixIds) {
+  if (keptBstOrvixIds.isEmpty()) return molDeleteBsts(orvixId);
+  Statement select = statement(QStringLiteral("select rowid, orvixId from bst where molOrvixId = ?"));
+  if (!select.bind(orvixId).run()) return false;
+  QList<QStringList> sites;
+  while (select.next()) sites << select.row();
+  for (const QStringList& site : sites)
+    if (!keptBstOrvixIds.contains(site.value(1)) &&
+        !statement(QStringLiteral("delete from bst where rowid = ?")).bind(site.value(0)).run())
+      return false;
+  return true;
+}
+
 bool TesDbSqliteModel::molDeleteMcpMcps(const QString& orvixId) {
   return statement(QStringLiteral("delete from mcpmcp where molOrvixId = ?")).bind(orvixId).run();
 }

@@ -1,6 +1,7 @@
 #include "modeldb/model/model_text_codes.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/model/model_records.h"
 
 #include <QStringList>
@@ -69,7 +70,7 @@ int stateEntryCode(const QString& entry) {
 
 double storedNumber(const QString& text) { return text.toDouble(); }
 
-int storedPosition(const QString& text) { return text.toInt(); }
+int storedPosition(const QString& text) { return tes::db::positionNumber(text); }
 
 QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, const QString& nonNumericLine) {
   const QStringList parts = code.split(QLatin1Char(';'), Qt::KeepEmptyParts);
@@ -81,12 +82,13 @@ QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, cons
                         .arg(fromCount));
   QVector<int> entries(fromCount, 0);
   for (int i = 0; i < entries.size() && i < parts.size(); ++i) {
-    bool ok = false;
-    const int position = parts[i].toInt(&ok);
-    if (!ok) {
+    // Read as every stored position is: "1.0" is 1.
+    const std::optional<int> read = tes::db::checkedPositionNumber(parts[i]);
+    if (!read) {
       tes::diag::line(nonNumericLine);
       continue;
     }
+    const int position = *read;
     if (toCount >= 0 && (position < 0 || position >= toCount)) {
       tes::diag::line(QStringLiteral("Error found at %1: molecule map \"%2\" names position %3 of a complex of %4 "
                                      "molecules")

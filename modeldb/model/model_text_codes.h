@@ -33,12 +33,14 @@ int stateEntryCode(const QString& entry);
 
 // Rates and diffusion coefficients: decimal text, 0.0 when it does not convert.
 double storedNumber(const QString& text);
-// Positions: decimal text, 0 when it does not convert (silently).
+// Positions, read as Netwright's pages read them (tes::db::positionNumber):
+// "1.0" and "1e0" are 1; a text that is no whole number, or none, is 0 (silently).
 int storedPosition(const QString& text);
 
 // A molecule map code: entries separated by ";" (empty parts kept), one per
 // molecule of the complex it maps from, each a position in the complex it
-// maps to. An entry that is no number prints nonNumericLine and counts 0.
+// maps to, read as a stored position ("1.0" is 1). An entry that is no whole
+// number prints nonNumericLine and counts 0.
 // The result always has fromCount entries (the code's own count when
 // fromCount is negative, i.e. unknown) and only positions below toCount
 // (when toCount is known, i.e. not negative): missing entries, surplus

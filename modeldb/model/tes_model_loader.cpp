@@ -3,6 +3,7 @@
 // into the records' codes (model_text_codes.h), the records linked by pointer.
 #include "common/diagnostics.h"
 #include "modeldb/db/model_file_journal.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 #include "modeldb/model/model_text_codes.h"
@@ -46,13 +47,13 @@ QString quoted(const QString& id) { return QStringLiteral("\"%1\"").arg(id); }
 // Molecules of the alias's complex; -1 when the alias or its complex is unknown.
 int moleculeCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : -1; }
 
-// The element children of `parent` with the tag by the integer value of their
-// "pos" attribute (missing or no number: 0); a later element with the same
-// value replaces an earlier one.
+// The element children of `parent` with the tag by the value of their "pos"
+// attribute as a stored position (missing or no whole number: 0); a later
+// element with the same value replaces an earlier one.
 std::map<int, QDomElement> childrenByPosition(const QDomElement& parent, const QString& tag) {
   std::map<int, QDomElement> children;
   for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
-    children[child.attribute(QStringLiteral("pos")).toInt()] = child;
+    children[storedPosition(child.attribute(QStringLiteral("pos")))] = child;
   return children;
 }
 
@@ -205,7 +206,12 @@ class ModelLoader {
       const QString states = record.value(TesDbField::states);
       complex->states =
           new ModelStateNames(states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts));
-      const QStringList moleculeIds = db_.cpxGetMolOrvixIdsByPosIndex(id);
+      QStringList moleculeIds, positions;
+      for (const QStringList& row : db_.cpxGetMolRows(id)) {
+        moleculeIds << row.value(0);
+        positions << row.value(1);
+      }
+      moleculePositions_.insert(id, positions);
       complex->nMol = moleculeIds.size();
       complex->mol = new ModelMol*[moleculeIds.size()];
       for (int i = 0; i < moleculeIds.size(); ++i) complex->mol[i] = model_.molHash.value(moleculeIds[i], nullptr);
@@ -223,7 +229,7 @@ class ModelLoader {
       }
       complex->initBondCode();
       model_.addRecord(complex);
-      fillBondCode(complex, db_.cpxGetBstBstList(id));
+      fillBondCode(complex, db_.cpxGetBstBstList(id), positions);
       dropOneSidedBonds(complex);
     }
   }
@@ -251,9 +257,17 @@ class ModelLoader {
     }
   }
 
+  // The index of the complex's molecule that rows name by its stored
+  // position (molecules stored at 0 and 2 are the complex's 0 and 1).
+  int moleculeIndex(const QString& complexId, const QString& position) const {
+    return tes::db::indexAtPosition(moleculePositions_.value(complexId), position);
+  }
+
   // The partner of every site of every molecule position, from the bond rows
-  // (complex id, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation).
-  void fillBondCode(ModelCpx* complex, const QList<QStringList>& bonds) {
+  // (complex id, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId,
+  // annotation), whose positions are those of the molecule rows.
+  void fillBondCode(ModelCpx* complex, const QList<QStringList>& bonds, const QStringList& positions) {
+    auto index = [&](const QString& position) { return tes::db::indexAtPosition(positions, position); };
     for (int i = 0; i < complex->nMol; ++i) {
       const ModelMol* molecule = complex->mol[i];
       for (int j = 0; molecule && j < molecule->nMcp; ++j) {
@@ -261,16 +275,16 @@ class ModelLoader {
         for (int k = 0; k < component->nBst; ++k) {
           const QString site = idOf(component->bst[k]->orvixId);
           const auto bond = std::find_if(bonds.cbegin(), bonds.cend(), [&](const QStringList& row) {
-            return (row.value(2) == site && storedPosition(row.value(1)) == i) ||
-                   (row.value(4) == site && storedPosition(row.value(3)) == i);
+            return (row.value(2) == site && index(row.value(1)) == i) ||
+                   (row.value(4) == site && index(row.value(3)) == i);
           });
           if (bond == bonds.cend()) continue;
-          const bool fromFirst = bond->value(2) == site && storedPosition(bond->value(1)) == i;
+          const bool fromFirst = bond->value(2) == site && index(bond->value(1)) == i;
           const QString partnerSite = fromFirst ? bond->value(4) : bond->value(2);
           const QHash<int, QString> partner = db_.bstHashInfo(partnerSite);
           const ModelBondPartner code{storedPosition(partner.value(TesDbField::posIndex)),
                                       storedPosition(partner.value(TesDbField::mcpPosIndex)),
-                                      storedPosition(fromFirst ? bond->value(3) : bond->value(1))};
+                                      index(fromFirst ? bond->value(3) : bond->value(1))};
           // A partner outside the complex would send every reader of the
           // code out of its arrays: the site stays free.
           if (siteFits(complex, code.mol, code.mcp, code.site)) complex->bondCode[i][j][k] = code;
@@ -427,15 +441,16 @@ class ModelLoader {
       const QString molPos2 = record.value(TesDbField::bst2MolPosIndex);
       sitePositions(site1, rule->bst1, rule->mcp1);
       sitePositions(site2, rule->bst2, rule->mcp2);
-      rule->mol1 = storedPosition(molPos1);
-      rule->mol2 = storedPosition(molPos2);
-      rule->molResult1 = storedPosition(db_.cpxMapMolPosIndexAcrossBond(complex1, site1, molPos1, result));
-      rule->molResult2 = storedPosition(db_.cpxMapMolPosIndexAcrossBond(complex2, site2, molPos2, result));
+      rule->mol1 = moleculeIndex(complex1, molPos1);
+      rule->mol2 = moleculeIndex(complex2, molPos2);
+      const QString resultPos1 = db_.cpxMapMolPosIndexAcrossBond(complex1, site1, molPos1, result);
+      rule->molResult1 = moleculeIndex(result, resultPos1);
+      rule->molResult2 = moleculeIndex(result, db_.cpxMapMolPosIndexAcrossBond(complex2, site2, molPos2, result));
       // Two partners of the same shape (a symmetric dimer) both match the
       // first end of the new bond; the second partner is the other end.
       if (rule->molResult1 == rule->molResult2 && rule->type != ModelCode::IntraComplex) {
-        const QStringList partner = db_.cpxGetBstPartners(result, site1, QString::number(rule->molResult1));
-        if (partner.size() >= 2 && partner[0] == site2) rule->molResult2 = storedPosition(partner[1]);
+        const QStringList partner = db_.cpxGetBstPartners(result, site1, resultPos1);
+        if (partner.size() >= 2 && partner[0] == site2) rule->molResult2 = moleculeIndex(result, partner[1]);
       }
 
       checkSite(rule->cpa1 ? rule->cpa1->cpx : nullptr, rule->mol1, rule->mcp1, rule->bst1);
@@ -477,8 +492,8 @@ class ModelLoader {
       const QString molPos2 = partner.value(1);
       sitePositions(site1, rule->bst1, rule->mcp1);
       sitePositions(site2, rule->bst2, rule->mcp2);
-      rule->molSrc1 = storedPosition(molPos1);
-      rule->molSrc2 = storedPosition(molPos2);
+      rule->molSrc1 = moleculeIndex(source, molPos1);
+      rule->molSrc2 = moleculeIndex(source, molPos2);
 
       QString code1 = record.value(TesDbField::cpx1MolMapCode);
       QString code2 = record.value(TesDbField::cpx2MolMapCode);
@@ -491,9 +506,10 @@ class ModelLoader {
         position2 = db_.cpxMapMolPosIndex(source, site2, molPos2, product1);
         std::swap(rule->cpa1, rule->cpa2);
         std::swap(code1, code2);
+        std::swap(product1, product2);
       }
-      rule->mol1 = storedPosition(position1);
-      rule->mol2 = storedPosition(position2);
+      rule->mol1 = moleculeIndex(product1, position1);
+      rule->mol2 = moleculeIndex(product2, position2);
 
       const ModelCpx* sourceComplex = rule->cpaSrc ? rule->cpaSrc->cpx : nullptr;
       checkSite(sourceComplex, rule->molSrc1, rule->mcp1, rule->bst1);
@@ -526,6 +542,7 @@ class ModelLoader {
 
   TesModel& model_;
   TesDbSqliteModel& db_;
+  QHash<QString, QStringList> moleculePositions_;  // complex id -> its molecule rows' positions, in order
 };
 
 // The file the shared model connection is on; empty when there is none.

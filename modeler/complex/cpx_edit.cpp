@@ -328,6 +328,13 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
+  if (!sdcCpx->unshownMoleculeRows().isEmpty()) ask(tes::Prompter::Icon::Information, unshownMoleculesText());
+}
+
+QString CpxEdit::unshownMoleculesText() const {
+  return QStringLiteral("The molecule row(s) %1 of complex '%2' cannot be shown: its drawing gives them no place. "
+                        "They are kept in the model as stored, and the complex cannot be saved from this page.")
+      .arg(sdcCpx->unshownMoleculeRows().join(QStringLiteral(", ")), sdcCpx->getProperty(SdcKey::shortName));
 }
 
 void CpxEdit::slot_addMol(QString molOrvixId) {
@@ -523,6 +530,13 @@ bool CpxEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   TesDbSqliteModel& db = *Tes::dbModel;
+  // Rows the page does not show stay as stored: the complex it shows is not the stored one.
+  if (!sdcCpx->getOrvixId().isEmpty() && !sdcCpx->unshownMoleculeRows().isEmpty()) {
+    const QString reason = unshownMoleculesText() + QStringLiteral(" Can't save.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Warning, reason);
+    return false;
+  }
   if (!sdcCpx->isAllConnected()) {
     const QString reason = QStringLiteral("Complex component are not all connected. Can't save. ");
     tes::page_save::noteRefusal(reason);
@@ -602,20 +616,7 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   TesDbSqliteModel& db = *Tes::dbModel;
   QStringList molIds;
   for (SdcMol* mol : sdcCpx->getListSdcMol()) molIds.append(mol->getOrvixId());
-  QList<QStringList> bonds;
-  for (SdcBstBstCpx* pair : sdcCpx->getListSdcBstBstCpx()) {
-    const QList<SdcBst*> sites = pair->getListSdcBst();
-    if (sites.size() != 2) {
-      tes::diag::line(QStringLiteral("Warning at void CpxEdit::saveCpx() ") + QString::number(sites.size()));
-      break;
-    }
-    auto position = [](SdcBst* site) {
-      SdcMol* mol = site->getSdcMol();
-      return QString::number(mol ? mol->getIndexInParent() : -1);
-    };
-    bonds.append({position(sites.at(0)), sites.at(0)->getOrvixId(), position(sites.at(1)), sites.at(1)->getOrvixId(),
-                  pair->getProperty(SdcKey::annotation)});
-  }
+  const QList<QStringList> bonds = sdcCpx->bondRowsToStore();
   // The complex row, its molecule and bond rows (the old ones replaced) and
   // its accession take effect together or not at all.
   tes::db::Transaction transaction(db.connection());
@@ -623,7 +624,7 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   if (!db.cpxSave(id, shortName, fullName, sdcCpx->getProperty(SdcKey::states),
                   sdcCpx->getProperty(SdcKey::annotation), fingerPrint,
                   storedDrawing.toStore(sdcCpx->getGraphicsInfo()),
-                  sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds))
+                  sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds, sdcCpx->moleculePositionsToStore()))
     return false;
   // One accession row per complex: a second row would hide both from the loader.
   if (!db.dbrDelete(kCpxTable, id)) return false;

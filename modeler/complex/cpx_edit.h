@@ -125,6 +125,8 @@ class CpxEdit : public TesEditTemplate {
   // The rows of a save, one transaction; false when any failed.
   bool writeComplex(const QString& id, const QString& shortName, const QString& fullName,
                     const QString& fingerPrint);
+  // Why the molecule rows the drawing does not show are kept, naming them.
+  QString unshownMoleculesText() const;
   // Loads a stored complex drawn from its graphics information at pos.
   std::unique_ptr<SdcCpx> loadCopy(SdcCpx* source, const QPointF& pos);
 

@@ -72,6 +72,14 @@ bool SdcBst::isCloseTo(SdcBst* other) {
   return reach > QLineF(a.center(), b.center()).length();
 }
 
+void SdcBst::setReadComponentPosition(const QString& read, const QString& componentPosition) {
+  readComponentPosition = tes::KeptValue(read, componentPosition);
+}
+
+QString SdcBst::componentPositionToStore(const QString& componentPosition) const {
+  return readComponentPosition.toStore(componentPosition);
+}
+
 void SdcBst::setHighlight(bool status, bool) {
   if (ellipseItem) ellipseItem->setHighlighted(status || pinned);
 }

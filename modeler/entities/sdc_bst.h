@@ -33,6 +33,11 @@ class SdcBst : public Sdc {
   // Whether the two site ellipses touch (centres closer than their mean
   // half extent plus 2).
   bool isCloseTo(SdcBst* other);
+  // The component position the site's row names, as read: written back
+  // while the component stores the position it had at load ("4" for a
+  // component at "4.0" stays "4"), else the component's.
+  void setReadComponentPosition(const QString& read, const QString& componentPosition);
+  QString componentPositionToStore(const QString& componentPosition) const;
 
  public slots:
   // Draws the site highlighted when asked or pinned; the flag of the base is not kept.
@@ -41,4 +46,5 @@ class SdcBst : public Sdc {
  private:
   TesEllipseItemBst* ellipseItem = nullptr;
   bool pinned = false;
+  tes::KeptValue readComponentPosition;
 };

@@ -33,6 +33,9 @@ void SdcCpx::removeChildSdc(Sdc* child) { Sdc::removeChildSdc(child); }
 
 void SdcCpx::clear() {
   listSdcBstBstCpx.clear();
+  loadedMolecules.clear();
+  readMolPositions.clear();
+  unshownMolRows.clear();
   Sdc::clear();
 }
 

@@ -96,7 +96,20 @@ class SdcCpx : public Sdc {
   void loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, TesScene* scene, const QPointF& refPos,
                   bool atRefPos, TesDbSqliteModel* db, EntityTexts texts = EntityTexts::Whole);
   void updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db);
+  // The site of that id on the molecule a row names by its stored position
+  // (see moleculePositionsToStore).
   SdcBst* getSdcBstByMolIndex(const QString& molPosIndex, const QString& bstOrvixId);
+  // The position of each molecule, in the complex's order, as its rows
+  // name it: the position read (molecules stored at 0 and 2, or at "1.0")
+  // while the complex holds the molecules it loaded in their order and no
+  // molecule before it was read at that position, else its index.
+  QStringList moleculePositionsToStore();
+  // The molecule rows of the loaded complex that its drawing does not show
+  // (more rows than molecules drawn), each as "<id> at position "<position>"".
+  QStringList unshownMoleculeRows() const { return unshownMolRows; }
+  // The bond rows a save writes: (bst1MolPosIndex, bst1OrvixId,
+  // bst2MolPosIndex, bst2OrvixId, annotation), positions as above.
+  QList<QStringList> bondRowsToStore();
   void loadMcpStatesFromDb();
   void loadInfoByFingerPrint();
   bool saveToDb();
@@ -135,4 +148,7 @@ class SdcCpx : public Sdc {
  private:
   QList<SdcBstBstCpx*> listSdcBstBstCpx;
   TesTextItemLabelCpx* label = nullptr;
+  QList<SdcMol*> loadedMolecules;  // in the order loaded
+  QStringList readMolPositions;    // their positions as stored
+  QStringList unshownMolRows;
 };

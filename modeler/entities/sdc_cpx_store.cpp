@@ -23,7 +23,9 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QMap>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -72,16 +74,78 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
                        TesShareXml::readCoordinate(rect, QStringLiteral("y")));
   const QPointF pos = atRefPos ? refPos : stored + refPos;
 
-  QMap<int, QDomElement> byPosition;
+  // The drawing's molecules in the order of their positions as numbers
+  // (drawn at 0 and 2, at "1.0", or two at one position: every one is
+  // shown), each with its molecule row: the first one left of its id, or,
+  // for an element of an earlier version that names none, of its position,
+  // else the first one left. The row gives the position the bond rows name
+  // it by, and the id the element lacks.
+  QList<QDomElement> elements;
   for (QDomElement e = cpxElt.firstChildElement(QStringLiteral("mol")); !e.isNull();
        e = e.nextSiblingElement(QStringLiteral("mol")))
-    byPosition.insert(e.attribute(QStringLiteral("posIndex")).toInt(), e);
-  for (int j = 0; j < byPosition.size(); ++j) {
-    const QDomElement e = byPosition.value(j);
+    elements << e;
+  std::stable_sort(elements.begin(), elements.end(), [](const QDomElement& a, const QDomElement& b) {
+    return tes::db::positionValue(a.attribute(QStringLiteral("posIndex"))) <
+           tes::db::positionValue(b.attribute(QStringLiteral("posIndex")));
+  });
+  QList<QStringList> rows = db->cpxGetMolRows(cpxOrvixId);
+  auto takeRow = [&rows](const std::function<bool(const QStringList&)>& fits) {
+    const auto row = std::find_if(rows.begin(), rows.end(), fits);
+    if (row == rows.end()) return QStringList();
+    const QStringList taken = *row;
+    rows.erase(row);
+    return taken;
+  };
+  for (const QDomElement& e : elements) {
+    QString molId = e.attribute(QStringLiteral("orvixId"));
+    const QString drawnAt = e.attribute(QStringLiteral("posIndex"));
+    QStringList row = takeRow([&](const QStringList& r) {
+      return molId.isEmpty() ? tes::db::samePosition(r.value(1), drawnAt) : r.value(0) == molId;
+    });
+    if (row.isEmpty() && molId.isEmpty()) row = takeRow([](const QStringList&) { return true; });
+    if (molId.isEmpty()) molId = row.value(0);
     auto* mol = new SdcMol();
-    mol->loadDom(e.attribute(QStringLiteral("orvixId")), e, scene, pos, false, db, texts);
+    mol->loadDom(molId, e, scene, pos, false, db, texts);
     addChildSdc(mol, true);
+    loadedMolecules << mol;
+    readMolPositions << (row.isEmpty() ? drawnAt : row.value(1));
   }
+  for (const QStringList& row : rows)
+    unshownMolRows << QStringLiteral("%1 at position \"%2\"")
+                          .arg(row.value(0).isEmpty() ? QStringLiteral("(no molecule id)") : row.value(0), row.value(1));
+}
+
+QStringList SdcCpx::moleculePositionsToStore() {
+  const QList<SdcMol*> molecules = getListSdcMol();
+  const bool asLoaded = !molecules.isEmpty() && molecules == loadedMolecules;
+  QStringList positions;
+  for (int i = 0; i < molecules.size(); ++i) {
+    // A position read for two molecules names the first: rows name the
+    // second by its index, as the editor numbers them.
+    const QString read = asLoaded ? readMolPositions.value(i) : QString();
+    positions << (asLoaded && tes::db::indexAtPosition(readMolPositions, read) == i ? read : QString::number(i));
+  }
+  return positions;
+}
+
+QList<QStringList> SdcCpx::bondRowsToStore() {
+  const QStringList positions = moleculePositionsToStore();
+  const QList<SdcMol*> molecules = getListSdcMol();
+  auto position = [&](SdcBst* site) {
+    const int index = static_cast<int>(molecules.indexOf(site->getSdcMol()));
+    return positions.value(index, QString::number(index));
+  };
+  QList<QStringList> bonds;
+  for (SdcBstBstCpx* pair : listSdcBstBstCpx) {
+    const QList<SdcBst*> sites = pair->getListSdcBst();
+    if (sites.size() != 2) {
+      tes::diag::line(QStringLiteral("Warning at void CpxEdit::saveCpx() ") + QString::number(sites.size()));
+      break;
+    }
+    bonds.append({position(sites.at(0)), sites.at(0)->getOrvixId(), position(sites.at(1)), sites.at(1)->getOrvixId(),
+                  pair->getProperty(SdcKey::annotation)});
+  }
+  return bonds;
 }
 
 void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
@@ -95,7 +159,8 @@ void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
       s1 = getSdcBstByMolIndex(pos2, bst1);
       s2 = getSdcBstByMolIndex(pos1, bst2);
       if (s1 && s2 && s1->isCloseTo(s2)) {
-        swapSdcMol(tes::db::positionNumber(pos1), tes::db::positionNumber(pos2));
+        const QStringList positions = moleculePositionsToStore();
+        swapSdcMol(tes::db::indexAtPosition(positions, pos1), tes::db::indexAtPosition(positions, pos2));
       } else {
         // A bond of which a site is gone or the drawing disagrees: left out
         // rather than made with a missing site.
@@ -114,8 +179,8 @@ void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
 }
 
 SdcBst* SdcCpx::getSdcBstByMolIndex(const QString& molPosIndex, const QString& bstOrvixId) {
-  // As stored: "1.0" is 1, none is 0.
-  const int pos = tes::db::positionNumber(molPosIndex);
+  // As stored: "1.0" is 1, none is 0; molecules stored at 0 and 2 are the complex's first and second.
+  const int pos = tes::db::indexAtPosition(moleculePositionsToStore(), molPosIndex);
   if (pos < 0 || pos >= childSdcs.size() || bstOrvixId.isEmpty()) return nullptr;
   for (SdcBst* site : childSdcs.at(pos)->getListSdcBst())
     if (site->getOrvixId() == bstOrvixId) return site;
@@ -166,25 +231,11 @@ bool SdcCpx::saveToDb() {
 
   QStringList molIds;
   for (SdcMol* mol : getListSdcMol()) molIds.append(mol->getOrvixId());
-  QList<QStringList> bonds;
-  for (SdcBstBstCpx* pair : listSdcBstBstCpx) {
-    const QList<SdcBst*> sites = pair->getListSdcBst();
-    if (sites.size() != 2) {
-      tes::diag::line(QStringLiteral("Warning at void CpxEdit::saveCpx() ") + QString::number(sites.size()));
-      break;
-    }
-    auto position = [](SdcBst* site) {
-      SdcMol* mol = site->getSdcMol();
-      return QString::number(mol ? mol->getIndexInParent() : -1);
-    };
-    bonds.append({position(sites.at(0)), sites.at(0)->getOrvixId(), position(sites.at(1)), sites.at(1)->getOrvixId(),
-                  pair->getProperty(SdcKey::annotation)});
-  }
   // One transaction: the complex row, and its molecule and bond rows
   // replaced rather than added to, so a second save leaves the same rows.
   return db.cpxSave(id, getProperty(SdcKey::shortName), getProperty(SdcKey::fullName), getProperty(SdcKey::states),
                     getProperty(SdcKey::annotation), fp, getGraphicsInfo(), getMolCode(), QStringLiteral("0"), molIds,
-                    bonds);
+                    bondRowsToStore(), moleculePositionsToStore());
 }
 
 QString SdcCpx::getAliasMcpStateCode() {
@@ -221,11 +272,11 @@ bool SdcCpx::loadAliasMcpStateCode(const QString& stateCode) {
   QList<Entry> entries;
   for (QDomElement molElt = doc.documentElement().firstChildElement(QStringLiteral("mol")); !molElt.isNull();
        molElt = molElt.nextSiblingElement(QStringLiteral("mol"))) {
-    const int molPos = molElt.attribute(QStringLiteral("pos")).toInt() - 1;
+    const int molPos = tes::db::positionNumber(molElt.attribute(QStringLiteral("pos"))) - 1;
     Sdc* mol = getChildSdcAt(molPos);
     for (QDomElement mcpElt = molElt.firstChildElement(QStringLiteral("mcp")); !mcpElt.isNull();
          mcpElt = mcpElt.nextSiblingElement(QStringLiteral("mcp"))) {
-      const int mcpPos = mcpElt.attribute(QStringLiteral("pos")).toInt() - 1;
+      const int mcpPos = tes::db::positionNumber(mcpElt.attribute(QStringLiteral("pos"))) - 1;
       Sdc* mcp = mol ? mol->getChildSdcAt(mcpPos) : nullptr;
       if (!mcp || !mcp->toSdcMcp()) {
         tes::diag::line(QStringLiteral("Error found at void SdcCpx::loadAliasMcpStateCode(const QString & stateCode)") +

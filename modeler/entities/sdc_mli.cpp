@@ -13,6 +13,7 @@
 #include "modeler/scenes/tes_scene_mli.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
@@ -180,9 +181,7 @@ void SdcMli::loadFromDb(const QString& /*orvixId*/, const QDomNode& mliNode, Tes
 
 SdcBst* SdcMli::getSdcBst(const QString& molPosIndex, const QString& bstOrvixId) {
   if (bstOrvixId.isEmpty()) return nullptr;
-  bool ok = false;
-  const int pos = molPosIndex.toInt(&ok);
-  Sdc* child = ok ? getChildSdcAt(pos) : nullptr;
+  Sdc* child = getChildSdcAt(tes::db::positionNumber(molPosIndex));  // as every stored position is read
   if (!child || !child->isSdcMol()) return nullptr;
   for (SdcMcp* mcp : child->getListSdcMcp()) {
     SdcBst* found = nullptr;

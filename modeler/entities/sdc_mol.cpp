@@ -49,15 +49,15 @@ struct StoredComponent {
 QHash<QString, QStringList> sitesOfComponents(TesDbSqliteModel& db, const QString& molOrvixId,
                                               const QList<StoredComponent>& components) {
   QHash<QString, QStringList> sitesOf;
-  QSet<QString> positionsDone;
+  QSet<double> positionsDone;  // as numbers: "4" and "4.0" are one position
   for (const StoredComponent& component : components) {
     const QString position = component.row.value(TesDbField::posIndex);
-    if (positionsDone.contains(position)) continue;
-    positionsDone.insert(position);
+    if (positionsDone.contains(tes::db::positionValue(position))) continue;
+    positionsDone.insert(tes::db::positionValue(position));
     for (const QString& bstId : db.bstGetOrvixIdsOfMcpIndex(molOrvixId, position)) {
       QString owner = component.id;
       for (const StoredComponent& other : components)
-        if (other.row.value(TesDbField::posIndex) == position &&
+        if (tes::db::samePosition(other.row.value(TesDbField::posIndex), position) &&
             !TesShareXml::getEltChildSdcOfId(other.element, QStringLiteral("bst"), bstId).isNull()) {
           owner = other.id;
           break;
@@ -86,6 +86,7 @@ void SdcMol::clear() {
   Sdc::clear();
   readNeighbourRows.clear();
   linksAsRead.clear();
+  unshownSites.clear();
 }
 
 SdcMol* SdcMol::toSdcMol() { return this; }
@@ -107,8 +108,10 @@ SdcBst* SdcMol::getSdcBstByOrvixId(const QString& orvixId) {
 
 void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene,
                      const QPointF& refPos, bool atRefPos, TesDbSqliteModel* db, EntityTexts texts) {
+  // An element without an id (a complex drawing of an earlier version)
+  // stands for the molecule it is loaded as; no element stands for none.
   const QString storedId = domEltMol.attribute(QStringLiteral("orvixId"));
-  if (!molOrvixId.isEmpty() && molOrvixId != storedId) {
+  if (!molOrvixId.isEmpty() && molOrvixId != storedId && (domEltMol.isNull() || !storedId.isEmpty())) {
     tes::diag::line(QStringLiteral("Error found at void SdcMol::loadDom(const QDomElement & domEltMol, TesScene * "
                                    "scene, const QPointF & refPos) ") +
                     molOrvixId + QLatin1Char(' ') + storedId);
@@ -152,7 +155,8 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   for (const QString& mcpId : db->molGetMcpOrvixIdsByIndex(molOrvixId)) {
     const QHash<int, QString> row = tes::entity_texts::mcpRecord(*db, mcpId, texts);
     parts.append({mcpId, row,
-                  TesShareXml::getEltChildSdc(domEltMol, QStringLiteral("mcp"), mcpId, row.value(TesDbField::posIndex))});
+                  TesShareXml::getEltChildSdc(domEltMol, QStringLiteral("mcp"), mcpId, row.value(TesDbField::posIndex),
+                                              static_cast<int>(parts.size()))});
   }
   const QHash<QString, QStringList> sitesOf = sitesOfComponents(*db, molOrvixId, parts);
 
@@ -185,10 +189,13 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
     }
     mcp->setProperty(SdcKey::states, stateNames.join(QLatin1Char(';')));
 
-    for (const QString& bstId : sitesOf.value(mcpId)) {
+    const QStringList sites = sitesOf.value(mcpId);
+    for (int rank = 0; rank < sites.size(); ++rank) {
+      const QString& bstId = sites.at(rank);
       const QHash<int, QString> b = tes::entity_texts::bstRecord(*db, bstId, texts);
-      const QDomElement s = TesShareXml::getEltChildSdc(e, QStringLiteral("bst"), bstId, b.value(TesDbField::posIndex));
-      if (s.isNull()) continue;
+      const QDomElement s =
+          TesShareXml::getEltChildSdc(e, QStringLiteral("bst"), bstId, b.value(TesDbField::posIndex), rank);
+      if (s.isNull()) continue;  // no place to draw it: one of the unshown sites below
       const QRectF siteRect = tgs::getBoundingRectFromElt(s.firstChildElement(QStringLiteral("boundingRect")));
       TesEllipseItemBst* siteEllipse = scene->addSdcBstAtRect(siteRect, ellipse);
       siteEllipse->setBrush(QBrush(colour, Qt::SolidPattern));
@@ -198,12 +205,19 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
       mcp->addSdcBst(bst);
       bst->setProperty(SdcKey::orvixId, b.value(TesDbField::orvixId));
       bst->setReadPosition(b.value(TesDbField::posIndex), siteIndex);
+      bst->setReadComponentPosition(b.value(TesDbField::mcpPosIndex), mcp->positionToStore(index));
       bst->setReadProperty(SdcKey::shortName, b.value(TesDbField::shortName));
       bst->setReadProperty(SdcKey::fullName, b.value(TesDbField::fullName));
       bst->setProperty(SdcKey::annotation, b.value(TesDbField::annotation));
       if (annotationsWhenAsked) bst->readAnnotationWhenAsked(QStringLiteral("bst"), bstId);
     }
   }
+
+  // Sites without a component at their position, or without a place in
+  // the drawing, cannot be shown: their rows stay as stored.
+  if (!molOrvixId.isEmpty())
+    for (const QString& bstId : db->molGetBstOrvixIds(molOrvixId))
+      if (!getSdcBstByOrvixId(bstId)) unshownSites << bstId;
 
   // A pair names its components by position; one that names none is kept
   // for the save but drawn as no link.

@@ -35,7 +35,7 @@ class SdcMol : public Sdc {
   // Rebuilds a stored molecule in the scene from its database rows and its
   // graphics-information element: components, sites, states, colour and
   // links. Nothing is loaded (a debug line instead) when a non-empty id
-  // differs from the element's "orvixId".
+  // differs from the element's non-empty "orvixId", or there is no element.
   void loadDom(const QString& molOrvixId, const QDomElement& domEltMol, TesScene* scene, const QPointF& refPos,
                bool atRefPos, TesDbSqliteModel* db, EntityTexts texts = EntityTexts::Whole);
   // The neighbour pairs a save writes, each as the two position texts: the
@@ -43,6 +43,10 @@ class SdcMol : public Sdc {
   // the links and their components' positions are as loaded, else one row
   // per link.
   QList<QStringList> neighbourRowsToStore();
+  // The stored sites of the loaded molecule that it does not show (no
+  // component at their position, or no place in the drawing); a save
+  // leaves their rows as stored.
+  QStringList unshownSiteIds() const { return unshownSites; }
   void addSdcMcp(SdcMcp* mcp);
   SdcMcp* getSdcMcpAt(int index);
   SdcBst* getSdcBstByOrvixId(const QString& orvixId);
@@ -69,6 +73,7 @@ class SdcMol : public Sdc {
 
   QList<QStringList> readNeighbourRows;
   QStringList linksAsRead;
+  QStringList unshownSites;
   QColor molColor = Qt::white;
   // Belongs to the scene while shown; destroyed by removeMappingLabel.
   TesRectItemWithText* indexLabel = nullptr;

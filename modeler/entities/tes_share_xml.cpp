@@ -1,7 +1,11 @@
 #include "modeler/entities/tes_share_xml.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_position.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cmath>
 
 QString TesShareXml::findGraphicsInfoProblem(const QString& text) { return TesModelXml::findProblem(text); }
@@ -78,9 +82,23 @@ QDomElement TesShareXml::getEltChildSdcOfId(const QDomElement& domElt, const QSt
 }
 
 QDomElement TesShareXml::getEltChildSdc(const QDomElement& domElt, const QString& childTag, const QString& orvixId,
-                                        const QString& posIndex) {
+                                        const QString& posIndex, int rank) {
   const QDomElement ofId = getEltChildSdcOfId(domElt, childTag, orvixId);
-  return ofId.isNull() ? getEltChildSdcAtPosIndex(domElt, childTag, posIndex) : ofId;
+  if (!ofId.isNull()) return ofId;
+  const QDomElement atPosition = getEltChildSdcAtPosIndex(domElt, childTag, posIndex);
+  if (!atPosition.isNull() || rank < 0) return atPosition;
+  // A drawing that names no parts, at positions the rows give otherwise
+  // ("1" for a component stored at "4.0"): the part drawn at the same rank.
+  QList<QDomElement> children;
+  for (QDomElement child = domElt.firstChildElement(childTag); !child.isNull();
+       child = child.nextSiblingElement(childTag))
+    children << child;
+  std::stable_sort(children.begin(), children.end(), [](const QDomElement& a, const QDomElement& b) {
+    return tes::db::positionValue(a.attribute(QStringLiteral("posIndex"))) <
+           tes::db::positionValue(b.attribute(QStringLiteral("posIndex")));
+  });
+  const QDomElement atRank = children.value(rank);
+  return atRank.attribute(QStringLiteral("orvixId")).isEmpty() ? atRank : QDomElement();
 }
 
 QDomElement TesShareXml::getEltChildSdcAtPosIndex(const QDomElement& domElt, const QString& childTag,
@@ -91,7 +109,7 @@ QDomElement TesShareXml::getEltChildSdcAtPosIndex(const QDomElement& domElt, con
   QDomElement found;
   for (QDomElement child = domElt.firstChildElement(childTag); !child.isNull();
        child = child.nextSiblingElement(childTag)) {
-    if (child.attribute(QStringLiteral("posIndex")) != posIndex) continue;
+    if (!tes::db::samePosition(child.attribute(QStringLiteral("posIndex")), posIndex)) continue;
     if (!found.isNull()) {
       tes::diag::line(signature + QStringLiteral(" multiple records with same posIndex"));
       return QDomElement();

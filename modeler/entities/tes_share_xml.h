@@ -50,17 +50,21 @@ class TesShareXml {
   // the user. An empty text is unusable too (the entity was never drawn).
   static EntityDrawing readEntityDrawing(const QString& text, const QString& entityTag, const QString& orvixId);
 
-  // The one child element named childTag whose "posIndex" equals posIndex;
-  // a null element with a debug line when there is none or more than one.
+  // The one child element named childTag whose "posIndex" is posIndex as a
+  // number ("4.0" is "4", a missing one "0"); a null element with a debug
+  // line when there is none or more than one.
   static QDomElement getEltChildSdcAtPosIndex(const QDomElement& domElt, const QString& childTag,
                                               const QString& posIndex);
   // The one child element named childTag whose "orvixId" is the part's id
   // (a drawing names its parts: two parts may share a position); a null
   // element, silently, when none or several are.
   static QDomElement getEltChildSdcOfId(const QDomElement& domElt, const QString& childTag, const QString& orvixId);
-  // The part's element: by its id, else by its position.
+  // The part's element: by its id, else by its position, else (rank given)
+  // the element that names no part at that rank among the children in
+  // position order: a drawing of an earlier version names no parts, and
+  // rows written otherwise may give other positions than the drawing.
   static QDomElement getEltChildSdc(const QDomElement& domElt, const QString& childTag, const QString& orvixId,
-                                    const QString& posIndex);
+                                    const QString& posIndex, int rank = -1);
 };
 
 namespace tgs {

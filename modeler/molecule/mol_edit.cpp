@@ -293,6 +293,17 @@ void MolEdit::loadMol(QString molOrvixId) {
   sideMli->loadMliList();
   setPageContentChanged(false);
   widgetControl->updateButtons();
+  tellUnshownSites();  // over the page as loaded
+}
+
+void MolEdit::tellUnshownSites() {
+  const QStringList sites = sdcMol->unshownSiteIds();
+  if (sites.isEmpty()) return;
+  ask(tes::Prompter::Icon::Information,
+      QStringLiteral("The binding site(s) %1 of molecule '%2' cannot be shown: the molecule has no component at "
+                     "their position, or its drawing gives them no place. They are kept in the model as stored, "
+                     "and saving the molecule leaves them unchanged.")
+          .arg(sites.join(QStringLiteral(", ")), sdcMol->getProperty(SdcKey::shortName)));
 }
 
 void MolEdit::addSdcMcp(SdcMcp* refSdcMcp) {
@@ -465,7 +476,9 @@ void MolEdit::slot_createCopy() {
 bool MolEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
-  if (sdcMol->getListSdcBst().isEmpty()) {
+  // Sites the page cannot show stay stored with the molecule (not with a copy).
+  const bool keepsUnshownSites = !sdcMol->getOrvixId().isEmpty() && !sdcMol->unshownSiteIds().isEmpty();
+  if (sdcMol->getListSdcBst().isEmpty() && !keepsUnshownSites) {
     const QString reason =
         QStringLiteral("No binding site defined. One molecule should have at least one binding site. Can't save.");
     tes::page_save::noteRefusal(reason);
@@ -566,7 +579,8 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     if (id.isEmpty()) return false;
     sdcMol->setProperty(SdcKey::orvixId, id);
   } else {
-    if (!db.molDeleteMcpStates(id) || !db.molDeleteBsts(id) || !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
+    if (!db.molDeleteMcpStates(id) || !db.molDeleteBstsExcept(id, sdcMol->unshownSiteIds()) ||
+        !db.molDeleteMcpMcps(id) || !db.molDeleteMcps(id))
       return false;
   }
   completeIdAndNames(sdcMol.get(), tesSdcType::mol, false);
@@ -612,7 +626,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     const QList<SdcBst*> sites = mcp->getListSdcBst();
     for (int k = 0; k < sites.size(); ++k) {
       SdcBst* site = sites.at(k);
-      if (!db.bstInsert(site->getOrvixId(), id, position, site->positionToStore(k),
+      if (!db.bstInsert(site->getOrvixId(), id, site->componentPositionToStore(position), site->positionToStore(k),
                         site->valueToStore(SdcKey::shortName), site->valueToStore(SdcKey::fullName),
                         site->valueToStore(SdcKey::annotation)))
         return false;

@@ -85,6 +85,8 @@ class MolEdit : public TesEditTemplate {
   bool confirmRelatedItems(const QString& molOrvixId);
   // The writes of a save, all in one transaction; false when any failed.
   bool writeMolecule(bool freshPartIds);
+  // Names, once per load, the stored sites the page cannot show.
+  void tellUnshownSites();
   void setPageContentChanged(bool changed);
 
   // Cleared and refilled, never replaced: the scene, the tree and the panels hold it.

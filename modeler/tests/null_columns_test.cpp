@@ -70,7 +70,13 @@ const Outcome kOutcomes[] = {
     {"Molecule mol.graphicsInfo", "The molecule 'R' (TessID: mol-000002) cannot be opened for editing.", ""},
     {"Molecule mcpState.state", "Component 'k' has the state '' more than once, please remove one and save again.", ""},
     {"Molecule bst.molOrvixId", kNoSite, ""},
-    {"Molecule bst.mcpPosIndex", kNoSite, ""},
+    // A site at no component's position is named when the molecule opens and
+    // kept as stored.
+    {"Molecule bst.mcpPosIndex",
+     "The binding site(s) bst-000002 of molecule 'R' cannot be shown: the molecule has no component at their "
+     "position, or its drawing gives them no place. They are kept in the model as stored, and saving the molecule "
+     "leaves them unchanged.",
+     ""},
     {"Interaction bst.molOrvixId", kNoPair, ""},
     {"Interaction bst.mcpPosIndex", kNoPair, ""},
     {"Interaction mli.bst1OrvixId", kNoPair, ""},

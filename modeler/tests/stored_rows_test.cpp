@@ -4,7 +4,10 @@
 // Each page shows every row, and its Save without an edit writes every row
 // back as read, or names its reason. Each fixture is the example
 // receptor_ligand.dbf changed by plain SQL.
+#include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_bst.h"
+#include "modeler/entities/sdc_bst_bst.h"
+#include "modeler/entities/sdc_cpx.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/entities/sdc_mol.h"
 #include "modeler/molecule/mol_edit.h"
@@ -37,26 +40,48 @@ const char* const kSecondSiteInDrawing =
     "'<bst posIndex=\"0\" orvixId=\"bst-000003\" sdcType=\"0\"><boundingRect h=\"10\" x=\"40\" w=\"10\" "
     "y=\"-5\"/></bst><bst posIndex=\"0\" orvixId=\"bst-000002\"') where orvixId = 'mol-000002'";
 
+// The receptor's drawing as an earlier version writes it, naming none of its
+// parts, with its second component drawn at position 4.
+const char* const kReceptorDrawingWithoutPartIdsAtFour =
+    "update mol set graphicsInfo = replace(replace(replace(replace(graphicsInfo, ' orvixId=\"mcp-000002\"', ''), "
+    "' orvixId=\"mcp-000003\"', ''), ' orvixId=\"bst-000002\"', ''), '<mcp posIndex=\"1\"', "
+    "'<mcp posIndex=\"4\"') where orvixId = 'mol-000002'";
+// The same drawing with the component still drawn at position 1.
+const char* const kReceptorDrawingWithoutPartIds =
+    "update mol set graphicsInfo = replace(replace(replace(graphicsInfo, ' orvixId=\"mcp-000002\"', ''), "
+    "' orvixId=\"mcp-000003\"', ''), ' orvixId=\"bst-000002\"', '') where orvixId = 'mol-000002'";
+
+// LR's drawing with its molecules drawn otherwise: the receptor's element
+// (drawn at position 1) gets the text given.
+QString receptorInComplexDrawnAt(const char* position) {
+  return QStringLiteral("update cpx set graphicsInfo = replace(graphicsInfo, '<mol posIndex=\"1\"', "
+                        "'<mol posIndex=\"%1\"') where orvixId = 'cps-000003'")
+      .arg(QLatin1String(position));
+}
+
+// LR's drawing as an earlier version writes it: its molecule elements name
+// no molecule, their id attribute is empty or missing (`id` replaces it).
+QString complexDrawingWithMoleculeIds(const char* id) {
+  return QStringLiteral("update cpx set graphicsInfo = replace(replace(graphicsInfo, 'posIndex=\"0\" "
+                        "orvixId=\"mol-000001\"', 'posIndex=\"0\"%1'), 'posIndex=\"1\" orvixId=\"mol-000002\"', "
+                        "'posIndex=\"1\"%1') where orvixId = 'cps-000003'")
+      .arg(QLatin1String(id));
+}
+const QString kComplexDrawingWithoutMoleculeIds = complexDrawingWithMoleculeIds("");
+const QString kComplexDrawingWithEmptyMoleculeIds = complexDrawingWithMoleculeIds(" orvixId=\"\"");
+
+// LR with the receptor stored at position 2 in its drawing, rows and bond.
+const QStringList kComplexMoleculesAt0And2{
+    "update cpxMol set molPosIndex = '2' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'",
+    "update cpxBstBst set bst2MolPosIndex = '2'", receptorInComplexDrawnAt("2")};
+
 class StoredRowsTest : public tes::test::ModelFileTest {
  protected:
   // A copy of the example in the test's folder, changed by the statements;
   // each must change a row.
   QString fixture(const QStringList& statements) {
     const QString path = QFileInfo(dir.filePath(QStringLiteral("model.dbf"))).absoluteFilePath();
-    EXPECT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    const QString connection = QStringLiteral("storedRowsFixture");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-      db.setDatabaseName(path);
-      EXPECT_TRUE(db.open());
-      for (const QString& sql : statements) {
-        QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(sql) && query.numRowsAffected() > 0) << sql.toStdString();
-      }
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    tes::test::copyChangedBySql(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path, statements);
     return path;
   }
 
@@ -132,6 +157,23 @@ const SaveCase kSaveCases[] = {
      "cpx;cps-000003", {}},
     {"ComplexBondAtADecimalPosition", {"update cpxBstBst set bst2MolPosIndex = '1.0'"}, "cpx;cps-000003", {}},
     {"ComplexBondStoredTwice", {"insert into cpxBstBst select * from cpxBstBst"}, "cpx;cps-000003", {}, true},
+    // Drawings of an earlier version without part ids, positions written otherwise in drawings and rows.
+    {"DrawingWithoutPartIdsAndAComponentAtFourPointZero",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4' where orvixId = 'bst-000002'",
+      "update mcpMcp set mcp2PosIndex = '4.0' where molOrvixId = 'mol-000002'", kReceptorDrawingWithoutPartIdsAtFour},
+     "mol;mol-000002", {}, true},
+    {"DrawingWithoutPartIdsAtOtherPositionsThanTheRows",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4.0', posIndex = '2' where orvixId = 'bst-000002'", kReceptorDrawingWithoutPartIds},
+     "mol;mol-000002", {}, true},
+    {"ComplexMoleculesAt0And2", kComplexMoleculesAt0And2, "cpx;cps-000003", {}, true},
+    {"ComplexDrawnAtADecimalPosition", {receptorInComplexDrawnAt("1.0")}, "cpx;cps-000003", {}, true},
+    {"ComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cpx;cps-000003", {}},
+    {"ComplexDrawingWithoutMoleculeIds", {kComplexDrawingWithoutMoleculeIds}, "cpx;cps-000003", {}, true},
+    {"ComplexDrawingWithEmptyMoleculeIds", {kComplexDrawingWithEmptyMoleculeIds}, "cpx;cps-000003", {}},
+    {"AssociationOfAComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cai;cpi-000001",
+     {}, true},
     // Complex aliases without a complex state, on the alias page and the rule pages.
     {"AliasWithoutComplexState", {"update cpxAlias set cpxState = NULL"}, "cpa;cpx-000005", {}, true},
     {"AssociationOfAliasesWithoutState", {"update cpxAlias set cpxState = NULL"}, "cai;cpi-000001", {}},
@@ -233,6 +275,14 @@ const ShownCase kShownCases[] = {
     {"SitesShareAPosition",
      {"insert into bst values ('bst-000003', 'mol-000002', '1', '0', 'm', 'm', NULL)", kSecondSiteInDrawing},
      {"mcp-000002: u p;", "mcp-000003: ; bst-000002 bst-000003"}},
+    {"DrawingWithoutPartIdsAndAComponentAtFourPointZero",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4' where orvixId = 'bst-000002'", kReceptorDrawingWithoutPartIdsAtFour},
+     {"mcp-000002: u p;", "mcp-000003: ; bst-000002"}},
+    {"DrawingWithoutPartIdsAtOtherPositionsThanTheRows",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4.0', posIndex = '2' where orvixId = 'bst-000002'", kReceptorDrawingWithoutPartIds},
+     {"mcp-000002: u p;", "mcp-000003: ; bst-000002"}},
 };
 
 class MoleculePageShows : public StoredRowsTest, public ::testing::WithParamInterface<ShownCase> {};
@@ -255,6 +305,139 @@ TEST_P(MoleculePageShows, EveryComponentStateAndSite) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, MoleculePageShows, ::testing::ValuesIn(kShownCases),
                          [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- sites the molecule page cannot show
+
+struct UnshownSiteCase {
+  const char* name;
+  QStringList statements;
+  const char* notice;  // said once, on opening the molecule
+};
+
+const UnshownSiteCase kUnshownSiteCases[] = {
+    {"BesideAShownSite",
+     {"insert into bst values ('bst-000003', 'mol-000002', '7', '0', 'm', 'm', NULL)"},
+     "The binding site(s) bst-000003 of molecule 'R' cannot be shown: the molecule has no component at their "
+     "position, or its drawing gives them no place. They are kept in the model as stored, and saving the molecule "
+     "leaves them unchanged."},
+    // Without a site shown the Save is not refused: the molecule keeps its site.
+    {"AsTheOnlySite", {"update bst set mcpPosIndex = '7' where orvixId = 'bst-000002'"},
+     "The binding site(s) bst-000002 of molecule 'R' cannot be shown: the molecule has no component at their "
+     "position, or its drawing gives them no place. They are kept in the model as stored, and saving the molecule "
+     "leaves them unchanged."},
+    {"WithoutAPlaceInTheDrawing",
+     {"update mol set graphicsInfo = replace(graphicsInfo, 'orvixId=\"bst-000002\"', 'orvixId=\"bst-000009\"') "
+      "where orvixId = 'mol-000002'",
+      "update bst set posIndex = '3' where orvixId = 'bst-000002'"},
+     "The binding site(s) bst-000002 of molecule 'R' cannot be shown: the molecule has no component at their "
+     "position, or its drawing gives them no place. They are kept in the model as stored, and saving the molecule "
+     "leaves them unchanged."},
+};
+
+class UnshownSite : public StoredRowsTest, public ::testing::WithParamInterface<UnshownSiteCase> {};
+
+TEST_P(UnshownSite, IsNamedOnceAndKeptByEverySave) {
+  const QString path = fixture(GetParam().statements);
+  const StoredTables before = storedTables(path);
+  TesWidget* page = openPage(path, "mol;mol-000002");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(messageTexts(), QStringList{GetParam().notice});
+  EXPECT_TRUE(page->saveData(false));
+  EXPECT_TRUE(page->saveData(false));
+  page->setContentChanged(true);
+  window->saveModel();
+  EXPECT_EQ(messageTexts(), QStringList{GetParam().notice});
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnshownSite, ::testing::ValuesIn(kUnshownSiteCases),
+                         [](const ::testing::TestParamInfo<UnshownSiteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A molecule row the complex's drawing has no place for: the complex shown
+// is not the one stored, so its Save is refused with the reason, which the
+// page gave once on opening, and every row stays.
+// A molecule row of the complex that its drawing has no place for, as
+// stored and as the box names it.
+struct UnshownMoleculeRow {
+  const char* row;
+  const char* named;
+};
+class UnshownComplexRow : public StoredRowsTest, public ::testing::WithParamInterface<UnshownMoleculeRow> {};
+
+TEST_P(UnshownComplexRow, IsNamedAndKept) {
+  const QString path =
+      fixture({QStringLiteral("insert into cpxMol values %1").arg(QLatin1String(GetParam().row))});
+  const StoredTables before = storedTables(path);
+  TesWidget* page = openPage(path, "cpx;cps-000003");
+  ASSERT_NE(page, nullptr);
+  const QString notice = QStringLiteral(
+                             "The molecule row(s) %1 of complex 'LR' cannot be shown: its drawing gives them no "
+                             "place. They are kept in the model as stored, and the complex cannot be saved from "
+                             "this page.")
+                             .arg(QLatin1String(GetParam().named));
+  EXPECT_EQ(messageTexts(), QStringList{notice});
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(messageTexts(), (QStringList{notice, notice + QStringLiteral(" Can't save.")}));
+  page->setContentChanged(true);
+  window->saveModel();
+  ASSERT_EQ(prompter.messages().size(), 3);
+  const tes::Prompter::Message& modelSave = prompter.messages().last();
+  EXPECT_TRUE((modelSave.text + modelSave.informativeText).contains(notice + QStringLiteral(" Can't save.")))
+      << (modelSave.text + modelSave.informativeText).toStdString();
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnshownComplexRow,
+                         ::testing::Values(UnshownMoleculeRow{"('cps-000003', 'mol-000002', '2')",
+                                                              "mol-000002 at position \"2\""},
+                                           UnshownMoleculeRow{"('cps-000003', NULL, '2')",
+                                                              "(no molecule id) at position \"2\""}));
+
+// ---------------------------------------------------------------- what the complex page shows
+
+struct ComplexShownCase {
+  const char* name;
+  QStringList statements;
+};
+
+const ComplexShownCase kComplexShownCases[] = {
+    {"Example", {}},
+    {"MoleculesAt0And2", kComplexMoleculesAt0And2},
+    {"DrawnAtADecimalPosition", {receptorInComplexDrawnAt("1.0")}},
+    {"DrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}},
+    {"DrawingWithoutMoleculeIds", {kComplexDrawingWithoutMoleculeIds}},
+    {"DrawingWithEmptyMoleculeIds", {kComplexDrawingWithEmptyMoleculeIds}},
+    {"MoleculeRowAtADecimalPosition",
+     {"update cpxMol set molPosIndex = '1.0' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"}},
+};
+
+class ComplexPageShows : public StoredRowsTest, public ::testing::WithParamInterface<ComplexShownCase> {};
+
+TEST_P(ComplexPageShows, BothMoleculesAndTheBond) {
+  TesWidget* page = openPage(fixture(GetParam().statements), "cpx;cps-000003");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->toCpxEdit(), nullptr);
+  SdcCpx* complex = page->toCpxEdit()->getSdcCpx();
+  QStringList molecules;
+  for (SdcMol* mol : complex->getListSdcMol()) molecules << mol->getOrvixId();
+  EXPECT_EQ(molecules, (QStringList{"mol-000001", "mol-000002"}));
+  QStringList bonds;
+  for (SdcBstBstCpx* pair : complex->getListSdcBstBstCpx())
+    for (SdcBst* site : pair->getListSdcBst()) bonds << site->getOrvixId();
+  bonds.sort();
+  EXPECT_EQ(bonds, (QStringList{"bst-000001", "bst-000002"}));
+  EXPECT_EQ(messageTexts(), QStringList());
+  window->closeCurrentModel(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ComplexPageShows, ::testing::ValuesIn(kComplexShownCases),
+                         [](const ::testing::TestParamInfo<ComplexShownCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- the alias page
 

@@ -217,10 +217,14 @@ TEST_F(Complexes, MoleculesAreOrderedByNumericPosition) {
   EXPECT_EQ(db().cpxGetMolOrvixIdAtIndex("cps-000001", 10), "mol-000010");
   EXPECT_EQ(db().getMolOrvixIdFromMolPosIndex_Cpx("cps-000001", "2"), "mol-000003");
 
+  // Positions are read as numbers, as every reader of the model reads them.
+  EXPECT_EQ(db().getMolOrvixIdFromMolPosIndex_Cpx("cps-000001", "02"), "mol-000003");
+  EXPECT_EQ(db().getMolOrvixIdFromMolPosIndex_Cpx("cps-000001", "1e1"), "mol-000010");
+
   DiagnosticCapture capture;
   EXPECT_EQ(db().cpxGetMolOrvixIdAtIndex("cps-000001", 4), "");
   EXPECT_EQ(db().cpxGetMolOrvixIdAtIndex("cps-000001", -1), "");
-  EXPECT_EQ(db().getMolOrvixIdFromMolPosIndex_Cpx("cps-000001", "02"), "");
+  EXPECT_EQ(db().getMolOrvixIdFromMolPosIndex_Cpx("cps-000001", "2.5"), "");
   EXPECT_TRUE(capture.lines().isEmpty());
 }
 
@@ -243,12 +247,17 @@ TEST_F(Complexes, SingleValueLookupsReportAPositionHeldTwice) {
   EXPECT_EQ(capture.lines().at(0),
             "Error found at QString TesDbSqliteModel::getMolOrvixIdFromMolPosIndex_Cpx(const QString&, const QString&)");
   EXPECT_EQ(capture.lines().at(1),
-            "Error during query: select molOrvixId from cpxMol where cpxOrvixId = ? and molPosIndex = ?");
+            "Error during query: select molOrvixId, molPosIndex from cpxMol where cpxOrvixId = ? order by rowid");
 }
 
 TEST_F(Complexes, SingleMoleculeComplexOfAMolecule) {
   addComplex("cps-000001", {"mol-000001", "mol-000001"});  // homodimer
   addComplex("cps-000002", {"mol-000002", "mol-000001"});
+  // A second molecule stored at a position written otherwise, or at 2.
+  ASSERT_TRUE(db().cpxMolInsert("cps-000005", "mol-000001", "0"));
+  ASSERT_TRUE(db().cpxMolInsert("cps-000005", "mol-000002", "1.0"));
+  ASSERT_TRUE(db().cpxMolInsert("cps-000006", "mol-000001", "0"));
+  ASSERT_TRUE(db().cpxMolInsert("cps-000006", "mol-000002", "2"));
   DiagnosticCapture capture;
   EXPECT_EQ(db().cpxGetCpxOrvixIdOfSingleMol("mol-000001"), "");
   addComplex("cps-000003", {"mol-000001"});

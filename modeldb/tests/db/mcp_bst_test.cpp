@@ -54,6 +54,18 @@ TEST_F(Components, AMoleculeRoundTrips) {
   EXPECT_TRUE(db().mcpGetBstOrvixIds("mcp-000009").isEmpty());
 }
 
+// A site names its component by position, which SQL or another version may
+// write otherwise than the component's row: the two are the same number.
+TEST_F(Components, SitesAndLookupsFindAComponentByItsPositionAsANumber) {
+  ASSERT_TRUE(storeMolecule("mol-000001", 3, 2, 2));
+  ASSERT_TRUE(model.exec("update mcp set posIndex = '1.0' where orvixId = 'mcp-000001-1'"));
+  ASSERT_TRUE(model.exec("update bst set mcpPosIndex = '1e0' where orvixId = 'bst-000001-1-1'"));
+  EXPECT_EQ(db().mcpGetBstOrvixIds("mcp-000001-1"), (QStringList{"bst-000001-1-0", "bst-000001-1-1"}));
+  EXPECT_EQ(db().mcpGetBstOrvixIds("mcp-000001-2"), (QStringList{"bst-000001-2-0", "bst-000001-2-1"}));
+  EXPECT_EQ(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "1.0"), (QStringList{"bst-000001-1-0", "bst-000001-1-1"}));
+  EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000001", 1), "mcp-000001-1");
+}
+
 TEST_F(Components, PositionOrderIsNumeric) {
   // Eleven of each, written from position 10 down to 0: in text order "10"
   // would come second, in row order first.
@@ -144,13 +156,15 @@ TEST_F(Components, PositionsMissingBeforeASaveAreMissingAfterIt) {
                                 {"bst-000002-0-0", ""}}));
 }
 
-TEST_F(Components, ComponentAtAPositionIsMatchedAsText) {
+// As every reader of a position reads it: "01" is position 1.
+TEST_F(Components, ComponentAtAPositionIsMatchedAsANumber) {
   ASSERT_TRUE(addMol("mol-000001"));
   ASSERT_TRUE(db().mcpInsert("mcp-0", "mol-000001", "0", "", "", "", ""));
   ASSERT_TRUE(db().mcpInsert("mcp-1", "mol-000001", "01", "", "", "", ""));
   DiagnosticCapture capture;
   EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000001", 0), "mcp-0");
-  EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000001", 1), "");
+  EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000001", 1), "mcp-1");
+  EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000001", 2), "");
   EXPECT_EQ(db().molGetMcpOrvixIdAtIndex("mol-000002", 0), "");
   EXPECT_TRUE(capture.lines().isEmpty());
 
@@ -199,8 +213,11 @@ TEST_F(BindingSites, AGapInPositionsIsReportedAndEverySiteListed) {
             QStringList{"Warning at QStringList TesDbSqliteModel::bstGetOrvixIdsOfMcpIndex(const QString&, const "
                         "QString&): binding site positions of component 0 of molecule mol-000001 have gaps (0, 2, 5); "
                         "listing the sites in position order"});
+  // The component position is read as a number: "00" and "0.0" name component 0.
+  for (const char* position : {"00", "0.0"})
+    EXPECT_EQ(db().bstGetOrvixIdsOfMcpIndex("mol-000001", position), (QStringList{"bst-a", "bst-b", "bst-d", "bst-c"}));
   capture.clear();
-  EXPECT_TRUE(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "00").isEmpty());
+  EXPECT_TRUE(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "1").isEmpty());
   EXPECT_TRUE(capture.lines().isEmpty());
 }
 

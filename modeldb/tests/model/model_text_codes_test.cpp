@@ -1,6 +1,7 @@
 // The text-to-code tables of the loader, case by case.
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/model/model_records.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/model/model_text_codes.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,9 @@ TEST(ModelTextCodes, WordsOfTheOtherTables) {
       {stateEntryCode, "phos(-)", 2},                 {stateEntryCode, "phos", 1},
       {stateEntryCode, "phos(+)", 1},                 {stateEntryCode, "(0)phos", 1},
       {storedPosition, "12", 12},                     {storedPosition, "x", 0},
+      // Read as Netwright's pages read a position.
+      {storedPosition, "1.0", 1},                     {storedPosition, "1e0", 1},
+      {storedPosition, "", 0},                        {storedPosition, "1.5", 0},
   };
   DiagnosticCapture diagnostics;
   for (const auto& c : cases) EXPECT_EQ(c.convert(c.text), c.code) << c.text;
@@ -61,6 +65,24 @@ TEST(ModelTextCodes, UnknownInteractionOrientationsAndAssociationTypesAreReporte
             QStringList{"Error found in TesModel::loadDataFromSqlite while handling association rate unit"});
 }
 
+// Rows name a complex's molecule by its stored position: molecules stored at
+// 0 and 2 are its first and second; a number no molecule is stored at names
+// the molecule of that index, as the editor numbers them.
+TEST(ModelTextCodes, AStoredPositionNamesTheMoleculeStoredThere) {
+  const struct {
+    QStringList positions;
+    const char* position;
+    int index;
+  } cases[] = {
+      {{"0", "2"}, "2", 1},     {{"0", "2"}, "2.0", 1}, {{"0", "2"}, "0", 0},  {{"0", "2"}, "", 0},
+      {{"0", "2"}, "1", 1},     {{"0", "1.0"}, "1", 1}, {{"0", "1e0"}, "1.0", 1}, {{"0", "0"}, "0", 0},
+      {{"0", "0"}, "1", 1},     {{}, "3", 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tes::db::indexAtPosition(c.positions, c.position), c.index)
+        << c.positions.join(',').toStdString() << " / " << c.position;
+}
+
 TEST(ModelTextCodes, RatesConvertAsDecimalTextAndAnythingElseIsZero) {
   EXPECT_DOUBLE_EQ(storedNumber("1.5e-05"), 1.5e-05);
   EXPECT_DOUBLE_EQ(storedNumber("1000000"), 1e6);
@@ -73,6 +95,12 @@ TEST(ModelTextCodes, MapCodesReadOneEntryPerMoleculeWithinTheTargetComplex) {
   EXPECT_EQ(molMapEntries("0;2;1", 3, 3, "bad"), QVector<int>({0, 2, 1}));
   EXPECT_TRUE(diagnostics.lines().isEmpty());
   EXPECT_EQ(molMapEntries("0;a;1", 3, 3, "bad"), QVector<int>({0, 0, 1}));
+  EXPECT_EQ(diagnostics.lines(), QStringList{"bad"});
+  // Entries are positions, read as every stored position is.
+  diagnostics.clear();
+  EXPECT_EQ(molMapEntries("2.0;1e0;0", 3, 3, "bad"), QVector<int>({2, 1, 0}));
+  EXPECT_TRUE(diagnostics.lines().isEmpty());
+  EXPECT_EQ(molMapEntries("0.5;1;2", 3, 3, "bad"), QVector<int>({0, 1, 2}));
   EXPECT_EQ(diagnostics.lines(), QStringList{"bad"});
   // An unknown complex on either side: the code's own length, no range.
   diagnostics.clear();

@@ -2,6 +2,7 @@
 
 #include "modeldb/db/scoped_connection.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -65,6 +66,17 @@ QList<QStringList> queryFile(const QString& fileName, const QString& sql) {
     rows << row;
   }
   return rows;
+}
+
+void copyChangedBySql(const QString& source, const QString& path, const QStringList& statements) {
+  ASSERT_TRUE(QFile::copy(source, path)) << source.toStdString() << " -> " << path.toStdString();
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  tes::db::ScopedConnection fixture(QStringLiteral("tesTestFixture"), path);
+  ASSERT_TRUE(fixture.open()) << "cannot open " << path.toStdString();
+  for (const QString& sql : statements) {
+    QSqlQuery query(fixture.db());
+    EXPECT_TRUE(query.exec(sql) && query.numRowsAffected() > 0) << sql.toStdString();
+  }
 }
 
 bool createModelFile(const QString& fileName) {

@@ -60,6 +60,12 @@ class ModelDbTest : public ::testing::Test {
 // checking files that no model connection is open on.
 QList<QStringList> queryFile(const QString& fileName, const QString& sql);
 
+// A copy of the model file `source` at `path`, writable by its owner, with
+// the SQL statements run on it through a connection of its own: rows as SQL
+// or another program writes them. Each statement must change a row (a test
+// failure otherwise).
+void copyChangedBySql(const QString& source, const QString& path, const QStringList& statements);
+
 // Creates a model database file at fileName from the schema. It goes through
 // the model connection and closes it afterwards, so use it while no
 // TempModelDb lives.
