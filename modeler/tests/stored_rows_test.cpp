@@ -362,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnshownSite, ::testing::ValuesIn(kUnshownSiteCase
 // A molecule row of the complex that its drawing has no place for, as
 // stored and as the box names it.
 struct UnshownMoleculeRow {
+  const char* name;
   const char* row;
   const char* named;
 };
@@ -392,10 +393,11 @@ TEST_P(UnshownComplexRow, IsNamedAndKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnshownComplexRow,
-                         ::testing::Values(UnshownMoleculeRow{"('cps-000003', 'mol-000002', '2')",
+                         ::testing::Values(UnshownMoleculeRow{"WithItsMoleculeId", "('cps-000003', 'mol-000002', '2')",
                                                               "mol-000002 at position \"2\""},
-                                           UnshownMoleculeRow{"('cps-000003', NULL, '2')",
-                                                              "(no molecule id) at position \"2\""}));
+                                           UnshownMoleculeRow{"WithoutAMoleculeId", "('cps-000003', NULL, '2')",
+                                                              "(no molecule id) at position \"2\""}),
+                         [](const ::testing::TestParamInfo<UnshownMoleculeRow>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- what the complex page shows
 
