@@ -51,4 +51,23 @@ inline int indexAtPosition(const QStringList& positions, const QString& position
   return positionNumber(position);
 }
 
+// Whether two map codes (one stored position per molecule, joined by ';')
+// map alike: "1.0;0" is "1;0".
+inline bool sameMapCode(const QString& a, const QString& b) {
+  const QStringList first = a.split(QLatin1Char(';'));
+  const QStringList second = b.split(QLatin1Char(';'));
+  if (first.size() != second.size()) return false;
+  for (int i = 0; i < first.size(); ++i)
+    if (!samePosition(first.at(i), second.at(i))) return false;
+  return true;
+}
+
+// The index of the first code in `codes` that maps alike with `code`, -1
+// when none does.
+inline int indexOfMapCode(const QStringList& codes, const QString& code) {
+  for (int i = 0; i < codes.size(); ++i)
+    if (sameMapCode(codes.at(i), code)) return i;
+  return -1;
+}
+
 }  // namespace tes::db

@@ -1,5 +1,7 @@
 #include "modeldb/share/tes_row_helpers.h"
 
+#include "modeldb/db/stored_position.h"
+
 #include <algorithm>
 #include <map>
 
@@ -31,7 +33,7 @@ QList<QStringList> filterRows(const QList<QStringList>& rows, const QStringList&
 QString invertMapping(const QString& mapping) {
   const QStringList pieces = mapping.split(QLatin1Char(';'));
   std::map<int, int> positionOfValue;
-  for (int i = 0; i < pieces.size(); ++i) positionOfValue[pieces.at(i).toInt()] = i;
+  for (int i = 0; i < pieces.size(); ++i) positionOfValue[tes::db::positionNumber(pieces.at(i))] = i;  // "1.0" is 1
   QStringList inverted;
   for (int j = 0; j < pieces.size(); ++j) {
     const auto found = positionOfValue.find(j);

@@ -328,13 +328,30 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
-  if (!sdcCpx->unshownMoleculeRows().isEmpty()) ask(tes::Prompter::Icon::Information, unshownMoleculesText());
+  if (rowsDifferFromDrawing()) ask(tes::Prompter::Icon::Information, unshownMoleculesText());
+}
+
+bool CpxEdit::rowsDifferFromDrawing() const {
+  return !sdcCpx->getOrvixId().isEmpty() &&
+         !(sdcCpx->unshownMoleculeRows().isEmpty() && sdcCpx->moleculesWithoutRow().isEmpty());
 }
 
 QString CpxEdit::unshownMoleculesText() const {
-  return QStringLiteral("The molecule row(s) %1 of complex '%2' cannot be shown: its drawing gives them no place. "
-                        "They are kept in the model as stored, and the complex cannot be saved from this page.")
-      .arg(sdcCpx->unshownMoleculeRows().join(QStringLiteral(", ")), sdcCpx->getProperty(SdcKey::shortName));
+  const QString name = sdcCpx->getProperty(SdcKey::shortName);
+  const QStringList rows = sdcCpx->unshownMoleculeRows();
+  const QStringList drawn = sdcCpx->moleculesWithoutRow();
+  QStringList sentences;
+  if (!rows.isEmpty())
+    sentences << QStringLiteral("The molecule row(s) %1 of complex '%2' cannot be shown: its drawing gives them no "
+                                "place.")
+                     .arg(rows.join(QStringLiteral(", ")), name);
+  if (!drawn.isEmpty())
+    sentences << QStringLiteral("The molecule(s) %1 drawn in complex '%2' have no molecule row.")
+                     .arg(drawn.join(QStringLiteral(", ")), name);
+  sentences << (rows.isEmpty() ? QStringLiteral("The rows are kept in the model as stored,")
+                               : QStringLiteral("They are kept in the model as stored,")) +
+                   QStringLiteral(" and the complex cannot be saved from this page.");
+  return sentences.join(QLatin1Char(' '));
 }
 
 void CpxEdit::slot_addMol(QString molOrvixId) {
@@ -531,7 +548,7 @@ bool CpxEdit::saveData(bool silent) {
   if (!Tes::dbModel) return false;
   TesDbSqliteModel& db = *Tes::dbModel;
   // Rows the page does not show stay as stored: the complex it shows is not the stored one.
-  if (!sdcCpx->getOrvixId().isEmpty() && !sdcCpx->unshownMoleculeRows().isEmpty()) {
+  if (rowsDifferFromDrawing()) {
     const QString reason = unshownMoleculesText() + QStringLiteral(" Can't save.");
     tes::page_save::noteRefusal(reason);
     if (!silent) ask(tes::Prompter::Icon::Warning, reason);
@@ -614,8 +631,6 @@ bool CpxEdit::saveData(bool silent) {
 bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QString& fullName,
                            const QString& fingerPrint) {
   TesDbSqliteModel& db = *Tes::dbModel;
-  QStringList molIds;
-  for (SdcMol* mol : sdcCpx->getListSdcMol()) molIds.append(mol->getOrvixId());
   const QList<QStringList> bonds = sdcCpx->bondRowsToStore();
   // The complex row, its molecule and bond rows (the old ones replaced) and
   // its accession take effect together or not at all.
@@ -624,7 +639,8 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
   if (!db.cpxSave(id, shortName, fullName, sdcCpx->getProperty(SdcKey::states),
                   sdcCpx->getProperty(SdcKey::annotation), fingerPrint,
                   storedDrawing.toStore(sdcCpx->getGraphicsInfo()),
-                  sdcCpx->getMolCode(), QStringLiteral("0"), molIds, bonds, sdcCpx->moleculePositionsToStore()))
+                  sdcCpx->getMolCode(), QStringLiteral("0"), sdcCpx->moleculeIdsToStore(), bonds,
+                  sdcCpx->moleculePositionsToStore()))
     return false;
   // One accession row per complex: a second row would hide both from the loader.
   if (!db.dbrDelete(kCpxTable, id)) return false;

@@ -125,7 +125,11 @@ class CpxEdit : public TesEditTemplate {
   // The rows of a save, one transaction; false when any failed.
   bool writeComplex(const QString& id, const QString& shortName, const QString& fullName,
                     const QString& fingerPrint);
-  // Why the molecule rows the drawing does not show are kept, naming them.
+  // Whether the stored complex's molecule rows and its drawing disagree
+  // (rows without a place, molecules drawn without a row): the page shows
+  // the drawing, keeps the rows and refuses to save.
+  bool rowsDifferFromDrawing() const;
+  // Why the rows are kept, naming the rows and molecules that disagree.
   QString unshownMoleculesText() const;
   // Loads a stored complex drawn from its graphics information at pos.
   std::unique_ptr<SdcCpx> loadCopy(SdcCpx* source, const QPointF& pos);

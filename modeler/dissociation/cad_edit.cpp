@@ -216,6 +216,7 @@ void CadEdit::clearDissociationFields() {
   ui.checkBox_intraCpx->setChecked(false);
   ui.radioButton_noOrientation->setChecked(true);
   splitSbbc = nullptr;
+  storedSite_ = nullptr;
   sdcCad->setSdcBstBstCpx(nullptr);
 }
 
@@ -225,6 +226,7 @@ void CadEdit::clear() {
   clearPanel(panel(2));
   clearPanel(panel(0));
   splitSbbc = nullptr;
+  storedSite_ = nullptr;
   sdcCad->setSdcBstBstCpx(nullptr);
   tes::clearComboBoxKeepFirst(ui.comboBox_bstbst);
   updateSplitControls();
@@ -349,17 +351,20 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
 void CadEdit::findSplitPair() {
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) return;
   const QString siteId = sdcCad->getProperty(SdcKey::bst1OrvixId);
-  // As stored: "1.0" is 1, none is 0; the save writes the position as read
-  // while the bond is this one (it puts the site's position in place).
+  // As stored: "1.0" is 1, none is 0, molecules stored at 0 and 2 are the
+  // source's first and second; the save writes the position as read while
+  // the bond is this one (it puts the site's index in place).
   const QString stored = sdcCad->getProperty(SdcKey::bst1MolPosIndex);
-  const int position = tes::db::positionNumber(stored);
+  const int position = tes::db::indexAtPosition(srcSdcCpx->moleculePositionsToStore(), stored);
   splitSbbc = nullptr;
+  storedSite_ = nullptr;
   const QList<SdcBstBstCpx*> splittable = srcSdcCpx->getListSplittableSdcBstBstCpx();
   for (int i = 0; i < splittable.size() && !splitSbbc; ++i) {
     for (SdcBst* site : splittable.at(i)->getListSdcBst()) {
       SdcMol* mol = site ? site->getSdcMol() : nullptr;
       if (site && site->getProperty(SdcKey::orvixId) == siteId && mol && mol->getIndexInParent() == position) {
         splitSbbc = splittable.at(i);
+        storedSite_ = site;
         sdcCad->setSdcBstBstCpx(splitSbbc);
         sdcCad->setReadProperty(SdcKey::bst1MolPosIndex, sdcCad->valueToStore(SdcKey::bst1MolPosIndex),
                                 QString::number(position));
@@ -807,7 +812,8 @@ bool CadEdit::saveData(bool silent) {
   }
   sdcCad->setProperty(SdcKey::cpxAliasR2OrvixId, id(r2));
 
-  SdcBst* site = splitSbbc ? splitSbbc->getListSdcBst().value(0) : nullptr;
+  const QList<SdcBst*> bondSites = splitSbbc ? splitSbbc->getListSdcBst() : QList<SdcBst*>();
+  SdcBst* site = storedSite_ && bondSites.contains(storedSite_) ? storedSite_ : bondSites.value(0);
   if (!site) {
     tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  4"));
     return refuse(tes::Prompter::Icon::Warning,

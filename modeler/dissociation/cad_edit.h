@@ -20,6 +20,7 @@ class NameField;
 class QStandardItem;
 class QStandardItemModel;
 class Sdc;
+class SdcBst;
 class SdcBstBstCpx;
 class SdcCad;
 class SdcCpx;
@@ -170,6 +171,9 @@ class CadEdit : public TesWidget {
   std::unique_ptr<SdcCpx> r2SdcCpx;
   std::unique_ptr<SdcCad> sdcCad;
   SdcBstBstCpx* splitSbbc = nullptr;
+  // The site of the stored bond the row names (either end of it), which
+  // the save names while that bond is the one to break.
+  SdcBst* storedSite_ = nullptr;
   QStandardItemModel* treeModel_srcCpx = nullptr;
   QStandardItemModel* treeModel_r1Cpx = nullptr;
   QStandardItemModel* treeModel_r2Cpx = nullptr;

@@ -35,7 +35,9 @@ void SdcCpx::clear() {
   listSdcBstBstCpx.clear();
   loadedMolecules.clear();
   readMolPositions.clear();
+  readMolIds.clear();
   unshownMolRows.clear();
+  unrowedMols.clear();
   Sdc::clear();
 }
 

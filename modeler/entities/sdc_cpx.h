@@ -104,9 +104,16 @@ class SdcCpx : public Sdc {
   // while the complex holds the molecules it loaded in their order and no
   // molecule before it was read at that position, else its index.
   QStringList moleculePositionsToStore();
+  // The molecule id of each molecule, in the complex's order, as its row
+  // holds it (none, when the row was read without one) while the complex
+  // holds the molecules it loaded in their order, else the molecule's id.
+  QStringList moleculeIdsToStore();
   // The molecule rows of the loaded complex that its drawing does not show
   // (more rows than molecules drawn), each as "<id> at position "<position>"".
   QStringList unshownMoleculeRows() const { return unshownMolRows; }
+  // The molecules drawn in the loaded (stored) complex that no molecule row
+  // holds, named as above by their drawn position.
+  QStringList moleculesWithoutRow() const { return unrowedMols; }
   // The bond rows a save writes: (bst1MolPosIndex, bst1OrvixId,
   // bst2MolPosIndex, bst2OrvixId, annotation), positions as above.
   QList<QStringList> bondRowsToStore();
@@ -150,5 +157,7 @@ class SdcCpx : public Sdc {
   TesTextItemLabelCpx* label = nullptr;
   QList<SdcMol*> loadedMolecules;  // in the order loaded
   QStringList readMolPositions;    // their positions as stored
+  QStringList readMolIds;          // their ids as stored
   QStringList unshownMolRows;
+  QStringList unrowedMols;
 };

@@ -29,6 +29,12 @@
 
 namespace {
 
+// A molecule row or element as the complex page names it.
+QString positionedName(const QString& molId, const QString& position) {
+  return QStringLiteral("%1 at position \"%2\"")
+      .arg(molId.isEmpty() ? QStringLiteral("(no molecule id)") : molId, position);
+}
+
 QString trimmedStatesOf(SdcMcp* mcp) {
   const QString states = mcp->getProperty(SdcKey::states);
   if (states.isEmpty()) return states;
@@ -76,10 +82,11 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
 
   // The drawing's molecules in the order of their positions as numbers
   // (drawn at 0 and 2, at "1.0", or two at one position: every one is
-  // shown), each with its molecule row: the first one left of its id, or,
-  // for an element of an earlier version that names none, of its position,
+  // shown), each with its molecule row: the first one left of its id, else
+  // one left that names no molecule at its position; for an element of an
+  // earlier version that names none, the first one left at its position,
   // else the first one left. The row gives the position the bond rows name
-  // it by, and the id the element lacks.
+  // it by, the id the element lacks, and the id a save writes back.
   QList<QDomElement> elements;
   for (QDomElement e = cpxElt.firstChildElement(QStringLiteral("mol")); !e.isNull();
        e = e.nextSiblingElement(QStringLiteral("mol")))
@@ -99,9 +106,12 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
   for (const QDomElement& e : elements) {
     QString molId = e.attribute(QStringLiteral("orvixId"));
     const QString drawnAt = e.attribute(QStringLiteral("posIndex"));
-    QStringList row = takeRow([&](const QStringList& r) {
-      return molId.isEmpty() ? tes::db::samePosition(r.value(1), drawnAt) : r.value(0) == molId;
-    });
+    QStringList row;
+    if (!molId.isEmpty()) row = takeRow([&](const QStringList& r) { return r.value(0) == molId; });
+    if (row.isEmpty())
+      row = takeRow([&](const QStringList& r) {
+        return (molId.isEmpty() || r.value(0).isEmpty()) && tes::db::samePosition(r.value(1), drawnAt);
+      });
     if (row.isEmpty() && molId.isEmpty()) row = takeRow([](const QStringList&) { return true; });
     if (molId.isEmpty()) molId = row.value(0);
     auto* mol = new SdcMol();
@@ -109,10 +119,20 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
     addChildSdc(mol, true);
     loadedMolecules << mol;
     readMolPositions << (row.isEmpty() ? drawnAt : row.value(1));
+    readMolIds << (row.isEmpty() ? molId : row.value(0));
+    // A stored complex's molecule drawn without a row: the rows give
+    // another complex than the drawing.
+    if (row.isEmpty() && !getOrvixId().isEmpty()) unrowedMols << positionedName(molId, drawnAt);
   }
-  for (const QStringList& row : rows)
-    unshownMolRows << QStringLiteral("%1 at position \"%2\"")
-                          .arg(row.value(0).isEmpty() ? QStringLiteral("(no molecule id)") : row.value(0), row.value(1));
+  for (const QStringList& row : rows) unshownMolRows << positionedName(row.value(0), row.value(1));
+}
+
+QStringList SdcCpx::moleculeIdsToStore() {
+  const QList<SdcMol*> molecules = getListSdcMol();
+  const bool asLoaded = !molecules.isEmpty() && molecules == loadedMolecules;
+  QStringList ids;
+  for (int i = 0; i < molecules.size(); ++i) ids << (asLoaded ? readMolIds.value(i) : molecules.at(i)->getOrvixId());
+  return ids;
 }
 
 QStringList SdcCpx::moleculePositionsToStore() {
@@ -229,13 +249,11 @@ bool SdcCpx::saveToDb() {
     return false;
   }
 
-  QStringList molIds;
-  for (SdcMol* mol : getListSdcMol()) molIds.append(mol->getOrvixId());
   // One transaction: the complex row, and its molecule and bond rows
   // replaced rather than added to, so a second save leaves the same rows.
   return db.cpxSave(id, getProperty(SdcKey::shortName), getProperty(SdcKey::fullName), getProperty(SdcKey::states),
-                    getProperty(SdcKey::annotation), fp, getGraphicsInfo(), getMolCode(), QStringLiteral("0"), molIds,
-                    bondRowsToStore(), moleculePositionsToStore());
+                    getProperty(SdcKey::annotation), fp, getGraphicsInfo(), getMolCode(), QStringLiteral("0"),
+                    moleculeIdsToStore(), bondRowsToStore(), moleculePositionsToStore());
 }
 
 QString SdcCpx::getAliasMcpStateCode() {

@@ -300,7 +300,7 @@ void SdcMol::showMappingLabel(bool show, const QString& index, int count) {
   scene->addItem(indexLabel);
   indexLabel->setRectFromScene(getSceneBoundingRect());
 
-  const int n = index.toInt();
+  const int n = tes::db::positionNumber(index);
   const int hue = (360 / std::max(count, 1)) * n;
   indexLabel->setBrush(QBrush(QColor::fromHsl(hue, 100, 60, 255), Qt::SolidPattern));
   indexLabel->setOpacity(0.5);

@@ -53,7 +53,7 @@ SdcCpx* SdcCxi::getSdcCpxAt(int index) {
 }
 
 SdcBst* SdcCxi::getSdcBst(const QString& bstOrvixId, const QString& innerIndex, const QString& outerIndex) {
-  Sdc* complex = getChildSdcAt(outerIndex.toInt());
+  Sdc* complex = getChildSdcAt(tes::db::positionNumber(outerIndex));
   if (!complex || bstOrvixId.isEmpty()) return nullptr;
   Sdc* mol = complex->getChildSdcAt(tes::db::positionNumber(innerIndex));
   if (!mol) return nullptr;

@@ -41,6 +41,7 @@ const PageOfTable kPages[] = {
     {"mol", "mli;mli-000001", "Interaction"},    {"mcp", "mli;mli-000001", "Interaction"},
     {"bst", "mli;mli-000001", "Interaction"},    {"mli", "mli;mli-000001", "Interaction"},
     {"cpx", "cpx;cps-000003", "Complex"},        {"cpxBstBst", "cpx;cps-000003", "Complex"},
+    {"cpxMol", "cpx;cps-000003", "Complex"},
     {"cpxAlias", "cpa;cpx-000005", "Alias"},     {"cxi", "cai;cpi-000001", "Association"},
     {"cad", "cad;cpd-000001", "Dissociation"},   {"trn", "trn;trn-000001", "Transformation"},
     {"modelMeta", "summary", "Summary"},
@@ -83,6 +84,13 @@ const Outcome kOutcomes[] = {
     {"Interaction mli.bst2OrvixId", kNoPair, ""},
     {"Complex cpx.graphicsInfo", "The complex species 'LR' (TessID: cps-000003) cannot be opened for editing.", ""},
     {"Complex cpxBstBst.cpxOrvixId", kNotConnected, ""},
+    // Molecule rows of no complex: the complex's drawing is not what its
+    // rows give, which the page names when it opens, and keeps the rows.
+    // (Rows naming no molecule are paired with the drawing by position.)
+    {"Complex cpxMol.cpxOrvixId",
+     "The molecule(s) mol-000001 at position \"0\", mol-000002 at position \"1\" drawn in complex 'LR' have no "
+     "molecule row. The rows are kept in the model as stored, and the complex cannot be saved from this page.",
+     ""},
     {"Complex cpxBstBst.bst1OrvixId", kNotConnected, ""},
     {"Complex cpxBstBst.bst2MolPosIndex", kNotConnected, ""},
     {"Complex cpxBstBst.bst2OrvixId", kNotConnected, ""},

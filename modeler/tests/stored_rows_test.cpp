@@ -4,7 +4,9 @@
 // Each page shows every row, and its Save without an edit writes every row
 // back as read, or names its reason. Each fixture is the example
 // receptor_ligand.dbf changed by plain SQL.
+#include "modeler/association/cai_edit.h"
 #include "modeler/complex/cpx_edit.h"
+#include "modeler/dissociation/cad_edit.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -16,6 +18,7 @@
 #include "modeler/summary/summary_open_request.h"
 #include "modeler/tests/model_file_fixture.h"
 #include "modeler/tests/stored_model_rows.h"
+#include "modeler/transformation/trn_edit.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -74,6 +77,26 @@ const QString kComplexDrawingWithEmptyMoleculeIds = complexDrawingWithMoleculeId
 const QStringList kComplexMoleculesAt0And2{
     "update cpxMol set molPosIndex = '2' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'",
     "update cpxBstBst set bst2MolPosIndex = '2'", receptorInComplexDrawnAt("2")};
+
+// LR's molecule rows as an earlier version or SQL may leave them: naming
+// no molecule; the drawing's molecules are found by their positions.
+const char* const kComplexMoleculeRowsWithoutIds =
+    "update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-000003'";
+
+// The rules with the molecule positions and map codes of the example
+// written otherwise ("1.0", "1e0", "0.0" for 1, 1 and 0).
+const char* const kAssociationPositionsWrittenOtherwise =
+    "update cxi set bst1MolPosIndex = '0.0', bst2MolPosIndex = '0e0', cpx1MolMapCode = '0.0', "
+    "cpx2MolMapCode = '1e0'";
+const char* const kDissociationPositionsWrittenOtherwise =
+    "update cad set bst1MolPosIndex = '0.0', cpx1MolMapCode = '0.0', cpx2MolMapCode = '1.0'";
+const char* const kTransformationMapCodeWrittenOtherwise = "update trn set toCpxMolMapCode = '0.0;1e0'";
+// The dissociation named by the bond's other site, the receptor's, which LR
+// stores at position 2.
+QStringList dissociationOfASiteAt2() {
+  return kComplexMoleculesAt0And2 +
+         QStringList{"update cad set bst1OrvixId = 'bst-000002', bst1MolPosIndex = '2'"};
+}
 
 class StoredRowsTest : public tes::test::ModelFileTest {
  protected:
@@ -172,6 +195,19 @@ const SaveCase kSaveCases[] = {
     {"ComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cpx;cps-000003", {}},
     {"ComplexDrawingWithoutMoleculeIds", {kComplexDrawingWithoutMoleculeIds}, "cpx;cps-000003", {}, true},
     {"ComplexDrawingWithEmptyMoleculeIds", {kComplexDrawingWithEmptyMoleculeIds}, "cpx;cps-000003", {}},
+    {"ComplexMoleculeRowsWithoutMoleculeIds", {kComplexMoleculeRowsWithoutIds}, "cpx;cps-000003", {}, true},
+    {"ComplexReceptorRowWithoutMoleculeId",
+     {"update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"},
+     "cpx;cps-000003", {}},
+    {"ComplexMoleculeRowsWithoutMoleculeIdsAt0And2", kComplexMoleculesAt0And2 + QStringList{kComplexMoleculeRowsWithoutIds},
+     "cpx;cps-000003", {}},
+    // Rules whose positions and map codes are written otherwise.
+    {"AssociationWithPositionsWrittenOtherwise", {kAssociationPositionsWrittenOtherwise}, "cai;cpi-000001", {}, true},
+    {"DissociationWithPositionsWrittenOtherwise", {kDissociationPositionsWrittenOtherwise}, "cad;cpd-000001", {},
+     true},
+    {"DissociationOfASiteOnAMoleculeStoredAt2", dissociationOfASiteAt2(), "cad;cpd-000001", {}, true},
+    {"TransformationWithAMapCodeWrittenOtherwise", {kTransformationMapCodeWrittenOtherwise}, "trn;trn-000001", {},
+     true},
     {"AssociationOfAComplexDrawnWithTwoMoleculesAtOnePosition", {receptorInComplexDrawnAt("0")}, "cai;cpi-000001",
      {}, true},
     // Complex aliases without a complex state, on the alias page and the rule pages.
@@ -356,29 +392,50 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnshownSite, ::testing::ValuesIn(kUnshownSiteCase
                            return std::string(info.param.name);
                          });
 
-// A molecule row the complex's drawing has no place for: the complex shown
-// is not the one stored, so its Save is refused with the reason, which the
-// page gave once on opening, and every row stays.
-// A molecule row of the complex that its drawing has no place for, as
-// stored and as the box names it.
-struct UnshownMoleculeRow {
+// Molecule rows the complex's drawing has no place for, or molecules it
+// draws that no row holds: the complex shown is not the one stored, so its
+// Save is refused with the reason, which the page gave once on opening, and
+// every row stays.
+struct ComplexRowsAndDrawingCase {
   const char* name;
-  const char* row;
-  const char* named;
+  QStringList statements;
+  const char* notice;
 };
-class UnshownComplexRow : public StoredRowsTest, public ::testing::WithParamInterface<UnshownMoleculeRow> {};
 
-TEST_P(UnshownComplexRow, IsNamedAndKept) {
-  const QString path =
-      fixture({QStringLiteral("insert into cpxMol values %1").arg(QLatin1String(GetParam().row))});
+const ComplexRowsAndDrawingCase kComplexRowsAndDrawingCases[] = {
+    {"RowWithItsMoleculeId",
+     {"insert into cpxMol values ('cps-000003', 'mol-000002', '2')"},
+     "The molecule row(s) mol-000002 at position \"2\" of complex 'LR' cannot be shown: its drawing gives them no "
+     "place. They are kept in the model as stored, and the complex cannot be saved from this page."},
+    {"RowWithoutAMoleculeId",
+     {"insert into cpxMol values ('cps-000003', NULL, '2')"},
+     "The molecule row(s) (no molecule id) at position \"2\" of complex 'LR' cannot be shown: its drawing gives "
+     "them no place. They are kept in the model as stored, and the complex cannot be saved from this page."},
+    // Rows that belong to no complex: LR's drawing has molecules, its rows none.
+    {"RowsOfNoComplex",
+     {"update cpxMol set cpxOrvixId = NULL"},
+     "The molecule(s) mol-000001 at position \"0\", mol-000002 at position \"1\" drawn in complex 'LR' have no "
+     "molecule row. The rows are kept in the model as stored, and the complex cannot be saved from this page."},
+    {"ReceptorRowOfNoComplex",
+     {"update cpxMol set cpxOrvixId = NULL where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"},
+     "The molecule(s) mol-000002 at position \"1\" drawn in complex 'LR' have no molecule row. The rows are kept "
+     "in the model as stored, and the complex cannot be saved from this page."},
+    {"RowOfAnotherMolecule",
+     {"update cpxMol set molOrvixId = 'mol-000009' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"},
+     "The molecule row(s) mol-000009 at position \"1\" of complex 'LR' cannot be shown: its drawing gives them no "
+     "place. The molecule(s) mol-000002 at position \"1\" drawn in complex 'LR' have no molecule row. They are "
+     "kept in the model as stored, and the complex cannot be saved from this page."},
+};
+
+class ComplexRowsAndDrawingDisagree : public StoredRowsTest,
+                                      public ::testing::WithParamInterface<ComplexRowsAndDrawingCase> {};
+
+TEST_P(ComplexRowsAndDrawingDisagree, TheRowsAreNamedAndKept) {
+  const QString path = fixture(GetParam().statements);
   const StoredTables before = storedTables(path);
   TesWidget* page = openPage(path, "cpx;cps-000003");
   ASSERT_NE(page, nullptr);
-  const QString notice = QStringLiteral(
-                             "The molecule row(s) %1 of complex 'LR' cannot be shown: its drawing gives them no "
-                             "place. They are kept in the model as stored, and the complex cannot be saved from "
-                             "this page.")
-                             .arg(QLatin1String(GetParam().named));
+  const QString notice = QString::fromUtf8(GetParam().notice);
   EXPECT_EQ(messageTexts(), QStringList{notice});
   EXPECT_FALSE(page->saveData(false));
   EXPECT_EQ(messageTexts(), (QStringList{notice, notice + QStringLiteral(" Can't save.")}));
@@ -392,12 +449,10 @@ TEST_P(UnshownComplexRow, IsNamedAndKept) {
   EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UnshownComplexRow,
-                         ::testing::Values(UnshownMoleculeRow{"WithItsMoleculeId", "('cps-000003', 'mol-000002', '2')",
-                                                              "mol-000002 at position \"2\""},
-                                           UnshownMoleculeRow{"WithoutAMoleculeId", "('cps-000003', NULL, '2')",
-                                                              "(no molecule id) at position \"2\""}),
-                         [](const ::testing::TestParamInfo<UnshownMoleculeRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, ComplexRowsAndDrawingDisagree, ::testing::ValuesIn(kComplexRowsAndDrawingCases),
+                         [](const ::testing::TestParamInfo<ComplexRowsAndDrawingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- what the complex page shows
 
@@ -415,6 +470,8 @@ const ComplexShownCase kComplexShownCases[] = {
     {"DrawingWithEmptyMoleculeIds", {kComplexDrawingWithEmptyMoleculeIds}},
     {"MoleculeRowAtADecimalPosition",
      {"update cpxMol set molPosIndex = '1.0' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"}},
+    {"MoleculeRowsWithoutMoleculeIds", {kComplexMoleculeRowsWithoutIds}},
+    {"MoleculeRowsWithoutMoleculeIdsAt0And2", kComplexMoleculesAt0And2 + QStringList{kComplexMoleculeRowsWithoutIds}},
 };
 
 class ComplexPageShows : public StoredRowsTest, public ::testing::WithParamInterface<ComplexShownCase> {};
@@ -438,6 +495,61 @@ TEST_P(ComplexPageShows, BothMoleculesAndTheBond) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ComplexPageShows, ::testing::ValuesIn(kComplexShownCases),
                          [](const ::testing::TestParamInfo<ComplexShownCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- what the rule pages show
+
+// The sites the association pairs, the bond the dissociation breaks (their
+// ids, sorted), the mapping the transformation has chosen.
+QStringList shownRule(TesWidget* page) {
+  QList<SdcBst*> sites;
+  if (CaiEdit* cai = page->toCaiEdit()) {
+    if (cai->getSbbc()) sites = cai->getSbbc()->getListSdcBst();
+  } else if (CadEdit* cad = page->toCadEdit()) {
+    if (cad->getSplitSbbc()) sites = cad->getSplitSbbc()->getListSdcBst();
+  } else if (TRN_Edit* trn = page->toTrnEdit()) {
+    return {trn->getMappingList().value(trn->getMappingIndex())};
+  }
+  QStringList ids;
+  for (SdcBst* site : sites) ids << (site ? site->getOrvixId() : QStringLiteral("(none)"));
+  ids.sort();
+  return ids;
+}
+
+struct RuleShownCase {
+  const char* name;
+  QStringList statements;
+  const char* row;
+  QStringList shown;  // as the example shows it
+};
+
+const RuleShownCase kRuleShownCases[] = {
+    {"Association", {}, "cai;cpi-000001", {"bst-000001", "bst-000002"}},
+    {"AssociationWithPositionsWrittenOtherwise", {kAssociationPositionsWrittenOtherwise}, "cai;cpi-000001",
+     {"bst-000001", "bst-000002"}},
+    {"Dissociation", {}, "cad;cpd-000001", {"bst-000001", "bst-000002"}},
+    {"DissociationWithPositionsWrittenOtherwise", {kDissociationPositionsWrittenOtherwise}, "cad;cpd-000001",
+     {"bst-000001", "bst-000002"}},
+    {"DissociationOfASiteOnAMoleculeStoredAt2", dissociationOfASiteAt2(), "cad;cpd-000001",
+     {"bst-000001", "bst-000002"}},
+    {"Transformation", {}, "trn;trn-000001", {"0;1"}},
+    {"TransformationWithAMapCodeWrittenOtherwise", {kTransformationMapCodeWrittenOtherwise}, "trn;trn-000001",
+     {"0;1"}},
+};
+
+class RulePageShows : public StoredRowsTest, public ::testing::WithParamInterface<RuleShownCase> {};
+
+TEST_P(RulePageShows, TheRuleAsTheExampleShowsIt) {
+  TesWidget* page = openPage(fixture(GetParam().statements), GetParam().row);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(shownRule(page), GetParam().shown);
+  EXPECT_EQ(messageTexts(), QStringList());
+  window->closeCurrentModel(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RulePageShows, ::testing::ValuesIn(kRuleShownCases),
+                         [](const ::testing::TestParamInfo<RuleShownCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -227,6 +227,41 @@ TEST_F(TrnMappingPage, TwoMappingsAreSteppedShownOrientedAndTheChosenOneIsStored
   EXPECT_EQ(model.rowCount("trn"), 1);
 }
 
+// A mapping stored with its positions written otherwise ("1.0", "1e0") is
+// the same mapping: both ways of opening the transformation choose it, and
+// a save without an edit writes the row back as read.
+TEST_F(TrnMappingPage, AStoredMappingWrittenOtherwiseIsChosenAndKeptAsWritten) {
+  chooseInPicker(openDimer);
+  page->newTrnFromCpx(ringDimer);
+  const QStringList mappings = page->getMappingList();
+  ASSERT_EQ(mappings.size(), 2);
+  ui().checkBox_molMapping->click();
+  ui().pushButton_changeMappingNext->click();
+  typeInto(ui().lineEdit_trnRate, "2");
+  ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+  const QString id = ui().lineEdit_trnOrvixId->text();
+  ASSERT_EQ(trnRow(id).value(2), mappings.at(1));
+
+  const auto writtenAs = [&](const char* suffix) {
+    QStringList parts = mappings.at(1).split(';');
+    for (QString& part : parts) part += QLatin1String(suffix);
+    return parts.join(';');
+  };
+  for (const QString& written : {writtenAs(".0"), writtenAs("e0")}) {
+    SCOPED_TRACE(written.toStdString());
+    ASSERT_TRUE(model.exec(QString("update trn set toCpxMolMapCode = '%1'").arg(written)));
+    page->editTrn(id);
+    EXPECT_EQ(page->getMappingIndex(), 1);
+    EXPECT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+    EXPECT_EQ(trnRow(id).value(2), written);
+    page->loadTrn(id);
+    EXPECT_EQ(page->getMappingIndex(), 1);
+    EXPECT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+    EXPECT_EQ(trnRow(id).value(2), written);
+  }
+  EXPECT_EQ(model.rowCount("trn"), 1);
+}
+
 TEST_F(TrnMappingPage, ThePickerCancelledKeepsOneSpeciesWithTheIdentityAndNoOrientation) {
   prompter.answerDialog([](QDialog&) { return 0; });
   page->newTrnFromCpx(ringDimer);

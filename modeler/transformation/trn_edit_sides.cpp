@@ -21,6 +21,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_row_helpers.h"
@@ -354,7 +355,7 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
 
   const QString storedCode = row.value(TesDbField::toCpxMolMapCode);
   if (mappingList.size() > 1) {
-    const int found = mappingList.indexOf(storedCode);
+    const int found = tes::db::indexOfMapCode(mappingList, storedCode);  // "1.0;0" is "1;0"
     if (found >= 0) mappingIndex = found;
     else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::loadTrn(const QString & trnOrvixId) ") + storedCode);
   }
@@ -517,7 +518,7 @@ void TRN_Edit::handleMapping(const QString& defaultCode) {
   ui.checkBox_molMapping->setChecked(false);
   ui.comboBox_cpxIndex->setEnabled(false);
   if (!defaultCode.isEmpty() && mappingList.size() > 1) {
-    const int found = mappingList.indexOf(defaultCode);
+    const int found = tes::db::indexOfMapCode(mappingList, defaultCode);
     if (found >= 0) mappingIndex = found;
     else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::handleMapping(const QString & defaultCode) ") + defaultCode);
   }

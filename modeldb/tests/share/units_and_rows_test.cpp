@@ -65,6 +65,8 @@ TEST(InvertMapping, GivesThePositionOfEveryValue) {
       {"x;0", "1;0"},       // no integer counts as 0
       {"1;3;0;2", "2;0;3;1"},
       {"5;-1", "0;0"},      // values outside the range are never asked for
+      {"1.0;0", "1;0"},     // values are stored positions: "1.0" and "1e0" are 1
+      {"2;1e0;0.0", "2;1;0"},
   };
   for (const auto& [mapping, inverse] : cases) EXPECT_EQ(tes::invertMapping(mapping), inverse) << mapping;
 }
