@@ -329,6 +329,13 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   highlight(sdcCpx.get());
   setPageContentChanged(false);
   if (rowsDifferFromDrawing()) ask(tes::Prompter::Icon::Information, unshownMoleculesText());
+  const QStringList bonds = sdcCpx->unshownBonds();
+  if (!bonds.isEmpty())
+    ask(tes::Prompter::Icon::Information,
+        QStringLiteral("The bond row(s) %1 of complex '%2' cannot be shown: a site is gone, or the drawing puts the "
+                       "sites apart. They are kept in the model as stored, and saving the complex leaves them "
+                       "unchanged.")
+            .arg(bonds.join(QStringLiteral(", ")), sdcCpx->getProperty(SdcKey::shortName)));
 }
 
 bool CpxEdit::rowsDifferFromDrawing() const {

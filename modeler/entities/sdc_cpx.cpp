@@ -33,11 +33,13 @@ void SdcCpx::removeChildSdc(Sdc* child) { Sdc::removeChildSdc(child); }
 
 void SdcCpx::clear() {
   listSdcBstBstCpx.clear();
+  loadedId.clear();
   loadedMolecules.clear();
   readMolPositions.clear();
   readMolIds.clear();
   unshownMolRows.clear();
   unrowedMols.clear();
+  unshownBondRows.clear();
   Sdc::clear();
 }
 

@@ -114,8 +114,13 @@ class SdcCpx : public Sdc {
   // The molecules drawn in the loaded (stored) complex that no molecule row
   // holds, named as above by their drawn position.
   QStringList moleculesWithoutRow() const { return unrowedMols; }
+  // The bond rows of the stored complex that cannot be drawn (a site gone,
+  // or the drawing puts its sites apart), each as "<site> at position
+  // "<position>" with <site> at position "<position>"".
+  QStringList unshownBonds() const;
   // The bond rows a save writes: (bst1MolPosIndex, bst1OrvixId,
-  // bst2MolPosIndex, bst2OrvixId, annotation), positions as above.
+  // bst2MolPosIndex, bst2OrvixId, annotation), positions as above, and
+  // those that cannot be drawn as read.
   QList<QStringList> bondRowsToStore();
   void loadMcpStatesFromDb();
   void loadInfoByFingerPrint();
@@ -155,9 +160,13 @@ class SdcCpx : public Sdc {
  private:
   QList<SdcBstBstCpx*> listSdcBstBstCpx;
   TesTextItemLabelCpx* label = nullptr;
+  // Whether the complex still has the id it was loaded with.
+  bool isTheLoadedComplex() { return !loadedId.isEmpty() && getOrvixId() == loadedId; }
+  QString loadedId;
   QList<SdcMol*> loadedMolecules;  // in the order loaded
   QStringList readMolPositions;    // their positions as stored
   QStringList readMolIds;          // their ids as stored
   QStringList unshownMolRows;
   QStringList unrowedMols;
+  QList<QStringList> unshownBondRows;  // as read, without the complex's id
 };

@@ -64,6 +64,7 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
                         bool atRefPos, TesDbSqliteModel* db, EntityTexts texts) {
   const QHash<int, QString> record = tes::entity_texts::cpxRecord(*db, cpxOrvixId, texts);
   setProperty(SdcKey::orvixId, record.value(TesDbField::orvixId));
+  loadedId = getOrvixId();
   setProperty(SdcKey::shortName, record.value(TesDbField::shortName));
   setProperty(SdcKey::fullName, record.value(TesDbField::fullName));
   setProperty(SdcKey::states, record.value(TesDbField::states));
@@ -127,9 +128,19 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
   for (const QStringList& row : rows) unshownMolRows << positionedName(row.value(0), row.value(1));
 }
 
+QStringList SdcCpx::unshownBonds() const {
+  QStringList named;
+  for (const QStringList& row : unshownBondRows)
+    named << QStringLiteral("%1 at position \"%2\" with %3 at position \"%4\"")
+                 .arg(row.value(1).isEmpty() ? QStringLiteral("(no site id)") : row.value(1), row.value(0),
+                      row.value(3).isEmpty() ? QStringLiteral("(no site id)") : row.value(3), row.value(2));
+  return named;
+}
+
 QStringList SdcCpx::moleculeIdsToStore() {
   const QList<SdcMol*> molecules = getListSdcMol();
-  const bool asLoaded = !molecules.isEmpty() && molecules == loadedMolecules;
+  // A copy (another id) names its molecules.
+  const bool asLoaded = !molecules.isEmpty() && molecules == loadedMolecules && isTheLoadedComplex();
   QStringList ids;
   for (int i = 0; i < molecules.size(); ++i) ids << (asLoaded ? readMolIds.value(i) : molecules.at(i)->getOrvixId());
   return ids;
@@ -165,12 +176,14 @@ QList<QStringList> SdcCpx::bondRowsToStore() {
     bonds.append({position(sites.at(0)), sites.at(0)->getOrvixId(), position(sites.at(1)), sites.at(1)->getOrvixId(),
                   pair->getProperty(SdcKey::annotation)});
   }
-  return bonds;
+  // Rows kept as read belong to the complex they were read from, not a copy.
+  return isTheLoadedComplex() ? bonds + unshownBondRows : bonds;
 }
 
 void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
   const QString id = getOrvixId();
   if (id.isEmpty()) return;
+  unshownBondRows.clear();
   for (const QStringList& row : db->cpxGetBstBstList(id)) {
     const QString pos1 = row.value(1), bst1 = row.value(2), pos2 = row.value(3), bst2 = row.value(4);
     SdcBst* s1 = getSdcBstByMolIndex(pos1, bst1);
@@ -182,10 +195,11 @@ void SdcCpx::updateBstBstCpx(TesScene* scene, TesDbSqliteModel* db) {
         const QStringList positions = moleculePositionsToStore();
         swapSdcMol(tes::db::indexAtPosition(positions, pos1), tes::db::indexAtPosition(positions, pos2));
       } else {
-        // A bond of which a site is gone or the drawing disagrees: left out
-        // rather than made with a missing site.
+        // A bond of which a site is gone or the drawing disagrees: not drawn
+        // rather than made with a missing site, and its row kept as read.
         tes::diag::line(QStringLiteral("Error found at void SdcCpx::updateBstBstCpx(TesScene * scene) ") +
                         row.join(QLatin1Char(' ')));
+        unshownBondRows << row.mid(1, 5);
         continue;
       }
     }

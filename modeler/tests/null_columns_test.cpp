@@ -65,6 +65,23 @@ const char* const kNotConnected = "Complex component are not all connected. Can'
 const char* const kNoPair =
     "The binding sites of the interaction cannot be shown as a pair: a site, its molecule or its position is missing. "
     "Can't save.";
+// A bond row the complex cannot draw is named when the complex opens and kept.
+const char* const kBondRowWithoutSite1 =
+    "The bond row(s) (no site id) at position \"0\" with bst-000002 at position \"1\" of complex 'LR' cannot be "
+    "shown: a site is gone, or the drawing puts the sites apart. They are kept in the model as stored, and saving the "
+    "complex leaves them unchanged.";
+const char* const kBondRowWithoutSite2 =
+    "The bond row(s) bst-000001 at position \"0\" with (no site id) at position \"1\" of complex 'LR' cannot be "
+    "shown: a site is gone, or the drawing puts the sites apart. They are kept in the model as stored, and saving the "
+    "complex leaves them unchanged.";
+const char* const kBondRowWithoutPosition2 =
+    "The bond row(s) bst-000001 at position \"0\" with bst-000002 at position \"\" of complex 'LR' cannot be "
+    "shown: a site is gone, or the drawing puts the sites apart. They are kept in the model as stored, and saving the "
+    "complex leaves them unchanged.";
+const char* const kBondRowOfAMissingSite =
+    "The bond row(s) bst-000001 at position \"0\" with bst-000002 at position \"1\" of complex 'LR' cannot be "
+    "shown: a site is gone, or the drawing puts the sites apart. They are kept in the model as stored, and saving the "
+    "complex leaves them unchanged.";
 const char* const kNoSite = "No binding site defined. One molecule should have at least one binding site. Can't save.";
 const Outcome kOutcomes[] = {
     {"Molecule mol.diffCoeff", "Diff_Coeff is empty or not in number format, please modify and save again.", ""},
@@ -91,13 +108,13 @@ const Outcome kOutcomes[] = {
      "The molecule(s) mol-000001 at position \"0\", mol-000002 at position \"1\" drawn in complex 'LR' have no "
      "molecule row. The rows are kept in the model as stored, and the complex cannot be saved from this page.",
      ""},
-    {"Complex cpxBstBst.bst1OrvixId", kNotConnected, ""},
-    {"Complex cpxBstBst.bst2MolPosIndex", kNotConnected, ""},
-    {"Complex cpxBstBst.bst2OrvixId", kNotConnected, ""},
+    {"Complex cpxBstBst.bst1OrvixId", kBondRowWithoutSite1, ""},
+    {"Complex cpxBstBst.bst2MolPosIndex", kBondRowWithoutPosition2, ""},
+    {"Complex cpxBstBst.bst2OrvixId", kBondRowWithoutSite2, ""},
     {"Alias cpxAlias.orvixId", "The complex alias names no complex species. Can't save.", ""},
     {"Alias cpxAlias.cpxOrvixId", "The complex alias names no complex species. Can't save.", ""},
-    {"Complex bst.molOrvixId", kNotConnected, ""},
-    {"Complex bst.mcpPosIndex", kNotConnected, ""},
+    {"Complex bst.molOrvixId", kBondRowOfAMissingSite, ""},
+    {"Complex bst.mcpPosIndex", kBondRowOfAMissingSite, ""},
     {"Alias cpx.graphicsInfo", "The complex alias 'LR u' (TessID: cpx-000005) cannot be opened for editing.", ""},
     {"Association cxi.bst1OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.bst2OrvixId", "Association is not defined yet. Can't save.", ""},

@@ -454,6 +454,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, ComplexRowsAndDrawingDisagree, ::testing::ValuesI
                            return std::string(info.param.name);
                          });
 
+// A bond row the complex's drawing cannot show (its site is gone) beside the
+// bond it shows: named once when the complex opens, and every save keeps it.
+TEST_F(StoredRowsTest, AComplexBondRowOfASiteGoneIsNamedOnceAndKeptByEverySave) {
+  const QString path =
+      fixture({"insert into cpxBstBst values ('cps-000003', '0', 'bst-000009', '1.0', 'bst-000002', 'kept')"});
+  const StoredTables before = storedTables(path);
+  TesWidget* page = openPage(path, "cpx;cps-000003");
+  ASSERT_NE(page, nullptr);
+  const QString notice = QStringLiteral(
+      "The bond row(s) bst-000009 at position \"0\" with bst-000002 at position \"1.0\" of complex 'LR' cannot be "
+      "shown: a site is gone, or the drawing puts the sites apart. They are kept in the model as stored, and saving "
+      "the complex leaves them unchanged.");
+  EXPECT_EQ(messageTexts(), QStringList{notice});
+  ASSERT_NE(page->toCpxEdit(), nullptr);
+  EXPECT_EQ(page->toCpxEdit()->getSdcCpx()->getListSdcBstBstCpx().size(), 1);
+  EXPECT_TRUE(page->saveData(false));
+  EXPECT_TRUE(page->saveData(false));
+  page->setContentChanged(true);
+  window->saveModel();
+  EXPECT_EQ(messageTexts(), QStringList{notice});
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
+
 // ---------------------------------------------------------------- what the complex page shows
 
 struct ComplexShownCase {
