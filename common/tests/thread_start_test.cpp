@@ -94,6 +94,7 @@ TEST_F(ThreadStartDeathTest, TheBoxNamesTheActionTheProcessLimitAndTheSystemsRea
         for (const tes::Prompter::Message& box : prompter.messages())
           std::fprintf(stderr, "box [%s] %s|%s\n", qPrintable(box.title), qPrintable(box.text),
                        qPrintable(box.informativeText));
+        raiseProcessLimit();  // the leak checker of a sanitizer build starts a thread at exit
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
