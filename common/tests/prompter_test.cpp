@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QMessageBox>
@@ -163,6 +164,27 @@ TEST(Prompter, NumberQuestionsRunThroughThePrompter) {
   });
   EXPECT_EQ(real.askInt(request), std::optional<int>(15));
   EXPECT_EQ(hints, (QStringList{tes::test::kWholeHint, tes::test::kWholeHint, QString()}));
+
+  // While a refused text stands in the box, OK takes nothing: a click on it
+  // cannot run the value the box gives back for "1,5".
+  QList<bool> okEnabled;
+  QTimer::singleShot(0, [&okEnabled] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dialog->findChild<QSpinBox*>();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(box != nullptr && buttons != nullptr);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    for (const char* text : {"1,5", "1.5", "3"}) {
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, QString::fromLatin1(text));
+      okEnabled << ok->isEnabled();
+    }
+    ok->click();
+  });
+  EXPECT_EQ(real.askInt(request), std::optional<int>(3));
+  EXPECT_EQ(okEnabled, (QList<bool>{false, false, true}));
 }
 
 }  // namespace

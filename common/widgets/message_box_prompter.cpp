@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,7 +57,13 @@ std::optional<int> MessageBoxPrompter::askInt(const IntRequest& request) {
   box->selectAll();
   layout->addWidget(box);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setDefault(true);
+  // A refused text ("1,5") is not taken: OK waits for a number in the form
+  // the hint shows, instead of running the value the box gives back.
+  // The box's own signal comes with a new value only, not with every key.
+  QObject::connect(box->findChild<QLineEdit*>(), &QLineEdit::textChanged, ok,
+                   [box, ok] { ok->setEnabled(box->hasAcceptableInput()); });
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
