@@ -30,7 +30,8 @@ TEST(NetwrightProgram, UnderAFileSizeLimitANewModelFailsInItsBoxAndTheEditorStay
   ASSERT_TRUE(folder.isValid());
   ProgramOnDisplay program(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 4096);
   const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
-  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString();
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n"
+                                 << program.errors().toStdString();
   display.xdotool({"windowfocus", "--sync", window});
   display.xdotool({"key", "ctrl+n"});
   const QString dialog = display.waitForWindow(QStringLiteral("New Model File"));
@@ -83,7 +84,8 @@ TEST(NetwrightProgram, UnderAFrenchLocaleATypedWholeNumberIsStoredOrRefused) {
   ProgramOnDisplay program(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0,
                            {{"LANG", french}, {"LC_ALL", french}});
   const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
-  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString();
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n"
+                                 << program.errors().toStdString();
   // Tools, then its last entry, Preferences.
   display.xdotool({"mousemove", "--sync", "--window", window, "123", "10", "click", "1"});
   QThread::msleep(500);

@@ -45,7 +45,8 @@ TEST(ShapewrightProgram, UnderAFileSizeLimitASaveFailsInItsBoxAndTheDesignerStay
   ASSERT_TRUE(folder.isValid());
   ProgramOnDisplay program(display, QStringLiteral(TES_SHAPEWRIGHT), folder.path(), 16);
   const QString window = display.waitForWindow(QStringLiteral("shapewright"), 60000);
-  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString();
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n"
+                                 << program.errors().toStdString();
   // New Cell, then Save.
   display.xdotool({"mousemove", "--sync", "--window", window, "180", "327", "click", "1"});
   QThread::msleep(1000);
@@ -87,7 +88,8 @@ TEST(ShapewrightProgram, UnderAFrenchLocaleTypedNumbersAreStoredInTheCFormOrRefu
   ProgramOnDisplay program(display, QStringLiteral(TES_SHAPEWRIGHT), folder.path(), 0,
                            {{"LANG", french}, {"LC_ALL", french}});
   const QString window = display.waitForWindow(QStringLiteral("shapewright"), 60000);
-  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString();
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n"
+                                 << program.errors().toStdString();
   const auto click = [&](int x, int y, const char* times = "1") {
     display.xdotool({"mousemove", "--sync", "--window", window, QString::number(x), QString::number(y), "click",
                      "--repeat", times, "1"});
