@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using tes::test::OwnDisplay;
@@ -76,14 +78,26 @@ int storedLineSpace(const QString& home) {
 TEST(NetwrightProgram, UnderAFrenchLocaleATypedWholeNumberIsStoredOrRefused) {
   if (!tes::test::DecimalCommaLocale::isInstalled(tes::test::DecimalCommaLocale::kFrenchName))
     GTEST_SKIP() << tes::test::DecimalCommaLocale::kFrenchMissing;
-  OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString french = QString::fromLatin1(tes::test::DecimalCommaLocale::kFrenchName);
-  ProgramOnDisplay program(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0,
-                           {{"LANG", french}, {"LC_ALL", french}});
-  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+  std::unique_ptr<OwnDisplay> ownDisplay;
+  std::unique_ptr<ProgramOnDisplay> started;
+  QString window;
+  // On a loaded machine a display of the test's own now and then takes no
+  // client ("could not connect to display"): that is the test's failure, not
+  // the program's, and one more display is tried.
+  for (int attempt = 0; attempt < 2 && window.isEmpty(); ++attempt) {
+    started.reset();
+    ownDisplay = std::make_unique<OwnDisplay>();
+    if (!ownDisplay->isActive()) GTEST_SKIP() << ownDisplay->why().toStdString();
+    started = std::make_unique<ProgramOnDisplay>(*ownDisplay, QStringLiteral(TES_NETWRIGHT), folder.path(), 0,
+                                                 QMap<QString, QString>{{"LANG", french}, {"LC_ALL", french}});
+    window = ownDisplay->waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+    if (window.isEmpty() && !started->errors().contains(QStringLiteral("could not connect to display"))) break;
+  }
+  const OwnDisplay& display = *ownDisplay;
+  ProgramOnDisplay& program = *started;
   ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n"
                                  << program.errors().toStdString();
   // Tools, then its last entry, Preferences.
