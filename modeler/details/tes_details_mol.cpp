@@ -205,11 +205,10 @@ void TesDetailsMol::updateDiffCoeffDefault(const QString& category, bool freelyD
     target = memAssoc;
     others = QStringList{freely, receptor};
   }
-  bool isNumber = false;
-  const double value = ui->lineEdit_molDiffCoeffs->text().toDouble(&isNumber);
+  const std::optional<double> value = tes::typedNumber(ui->lineEdit_molDiffCoeffs->text());
   // A coefficient the user set himself stays; one still at another default follows.
-  const bool atOtherDefault = isNumber && (value == others.at(0).toDouble() || value == others.at(1).toDouble());
-  if (!isNumber || atOtherDefault) {
+  const bool atOtherDefault = value && (*value == others.at(0).toDouble() || *value == others.at(1).toDouble());
+  if (!value || atOtherDefault) {
     ui->lineEdit_molDiffCoeffs->setText(target);
     writeProperty(SdcKey::diffCoeff, target);
   }
