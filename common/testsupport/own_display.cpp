@@ -34,32 +34,45 @@ QString runTool(const OwnDisplay& display, const QString& tool, const QStringLis
 }  // namespace
 
 OwnDisplay::OwnDisplay() {
-  // The server picks a free display and writes its number to standard output.
-  server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  // The script makes the display the test's alone (locked, never reset) and
+  // runs a command there that names it and waits for this process to close
+  // its input: the server then stops, and with it, should the test end
+  // without this destructor.
+  server_.start(QStringLiteral(TES_WITH_X_SERVER),
+                {QStringLiteral("1280x1024x24"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("echo \"$DISPLAY\"; exec cat >/dev/null")});
   if (!server_.waitForStarted(10000)) {
-    why_ = QStringLiteral("Xvfb cannot be started: ") + server_.errorString();
+    why_ = QStringLiteral("test machinery: cmake/with_x_server cannot be started: ") + server_.errorString();
     return;
   }
   QElapsedTimer clock;
   clock.start();
   QByteArray number;
-  while (!number.endsWith('\n') && clock.elapsed() < 20000 && server_.state() == QProcess::Running) {
+  while (!number.endsWith('\n') && clock.elapsed() < 60000 && server_.state() == QProcess::Running) {
     server_.waitForReadyRead(1000);
     number += server_.readAllStandardOutput();
   }
-  if (!number.endsWith('\n')) {
-    why_ = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+  if (number.endsWith('\n') && number.startsWith(':')) {
+    name_ = QString::fromLatin1(number.trimmed());
     return;
   }
-  name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+  const QString reason = QString::fromLocal8Bit(server_.readAllStandardError()).trimmed();
+  if (server_.state() == QProcess::NotRunning && server_.exitStatus() == QProcess::NormalExit &&
+      server_.exitCode() == 127) {
+    toolMissing_ = true;
+    why_ = reason;
+    return;
+  }
+  why_ = QStringLiteral("test machinery: the test's own X server gave no display: ") +
+         (reason.isEmpty() ? QStringLiteral("no display named within 60 s") : reason);
 }
 
 OwnDisplay::~OwnDisplay() {
   if (server_.state() == QProcess::NotRunning) return;
+  server_.closeWriteChannel();
+  if (server_.waitForFinished(10000)) return;
   server_.terminate();
-  if (!server_.waitForFinished(5000)) {
+  if (!server_.waitForFinished(10000)) {
     server_.kill();
     server_.waitForFinished();
   }
@@ -95,7 +108,7 @@ bool OwnDisplay::screenshot(const QString& path) const {
 
 ProgramOnDisplay::ProgramOnDisplay(const OwnDisplay& display, const QString& program, const QString& folder,
                                    long long fileSizeLimit, const QMap<QString, QString>& settings)
-    : limit_(fileSizeLimit) {
+    : limit_(fileSizeLimit), display_(display.name()) {
   QProcessEnvironment environment = environmentFor(display);
   for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
   QDir().mkpath(folder + QStringLiteral("/home"));
@@ -117,8 +130,15 @@ ProgramOnDisplay::~ProgramOnDisplay() {
 QString ProgramOnDisplay::howItEnded() {
   if (state() != QProcess::NotRunning) waitForFinished(100);
   if (state() != QProcess::NotRunning) return QStringLiteral("running");
-  if (exitStatus() == QProcess::CrashExit) return QStringLiteral("ended by a signal");
-  return QStringLiteral("exit ") + QString::number(exitCode());
+  const QString ended = exitStatus() == QProcess::CrashExit ? QStringLiteral("ended by a signal")
+                                                             : QStringLiteral("exit ") + QString::number(exitCode());
+  // Qt's and Xlib's words for a display that took no client.
+  static const QRegularExpression refused(QStringLiteral("[^\n]*(could not connect to display|cannot open display|"
+                                                         "unable to open display)[^\n]*"));
+  const QRegularExpressionMatch refusal = refused.match(errors());
+  if (!refusal.hasMatch()) return ended;
+  return ended + QStringLiteral(" (test machinery: the test's X server ") + display_ +
+         QStringLiteral(" took no client: ") + refusal.captured(0).trimmed() + QLatin1Char(')');
 }
 
 QString ProgramOnDisplay::errors() {

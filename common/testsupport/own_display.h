@@ -1,15 +1,19 @@
 #pragma once
 // A program as a user starts it, on a virtual display of the test's own:
-// a private Xvfb server, the program started on it from a shell's state
+// a private Xvfb server (started by cmake/with_x_server, so that the display
+// is the test's alone and never resets while it runs), the program started
+// on it from a shell's state
 // (SIGXFSZ at its default, optionally under a file-size limit as `ulimit -f`
 // sets it), xdotool for the keys and clicks and to find windows by title,
 // and screenshots.
 //
 //   OwnDisplay display;
-//   if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+//   TES_REQUIRE_OWN_DISPLAY(display);
 //   ProgramOnDisplay program(display, PROGRAM_PATH, folder, 4096);
 //   display.xdotool({"key", "ctrl+n"});
 //   const QString box = display.waitForWindow("Saving failed");
+
+#include <gtest/gtest.h>
 
 #include <QMap>
 #include <QProcess>
@@ -26,7 +30,12 @@ class OwnDisplay {
   OwnDisplay& operator=(const OwnDisplay&) = delete;
 
   bool isActive() const { return !name_.isEmpty(); }
+  // Why there is no display: a tool missing on this machine, or the test
+  // machinery's failure, named as such.
   const QString& why() const { return why_; }
+  // Xvfb or a tool the display needs is not installed (the test is skipped);
+  // otherwise a display that is not active is the machinery's failure.
+  bool toolMissing() const { return toolMissing_; }
   // ":<number>", for DISPLAY.
   const QString& name() const { return name_; }
 
@@ -43,7 +52,17 @@ class OwnDisplay {
   QProcess server_;
   QString name_;
   QString why_;
+  bool toolMissing_ = false;
 };
+
+// Skips the test where this machine has no Xvfb, fails it (naming the test
+// machinery and the reason) where the display could not be made.
+#define TES_REQUIRE_OWN_DISPLAY(display)                                         \
+  do {                                                                           \
+    if ((display).isActive()) break;                                             \
+    if ((display).toolMissing()) GTEST_SKIP() << (display).why().toStdString(); \
+    FAIL() << (display).why().toStdString();                                     \
+  } while (false)
 
 // The program on the display with a fresh home, in `folder`; a limit in
 // bytes on the files it writes, none when 0; `settings` added to its
@@ -58,7 +77,9 @@ class ProgramOnDisplay : public QProcess {
 
   // Still running (not ended by a signal nor by itself).
   bool isAlive() const { return state() == QProcess::Running; }
-  // "running", "ended by a signal" or "exit <code>".
+  // "running", "ended by a signal" or "exit <code>"; where the display
+  // refused the program, followed by that, named as the test machinery's
+  // failure.
   QString howItEnded();
   // What the program wrote to standard error so far.
   QString errors();
@@ -69,6 +90,7 @@ class ProgramOnDisplay : public QProcess {
 
  private:
   long long limit_;
+  QString display_;
   QString errors_;
 };
 

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
@@ -27,7 +26,7 @@ using tes::test::ProgramOnDisplay;
 // no file stands at the path, and the editor stays open.
 TEST(NetwrightProgram, UnderAFileSizeLimitANewModelFailsInItsBoxAndTheEditorStays) {
   OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   ProgramOnDisplay program(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 4096);
@@ -81,23 +80,11 @@ TEST(NetwrightProgram, UnderAFrenchLocaleATypedWholeNumberIsStoredOrRefused) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString french = QString::fromLatin1(tes::test::DecimalCommaLocale::kFrenchName);
-  std::unique_ptr<OwnDisplay> ownDisplay;
-  std::unique_ptr<ProgramOnDisplay> started;
-  QString window;
-  // On a loaded machine a display of the test's own now and then takes no
-  // client ("could not connect to display"): that is the test's failure, not
-  // the program's, and one more display is tried.
-  for (int attempt = 0; attempt < 2 && window.isEmpty(); ++attempt) {
-    started.reset();
-    ownDisplay = std::make_unique<OwnDisplay>();
-    if (!ownDisplay->isActive()) GTEST_SKIP() << ownDisplay->why().toStdString();
-    started = std::make_unique<ProgramOnDisplay>(*ownDisplay, QStringLiteral(TES_NETWRIGHT), folder.path(), 0,
-                                                 QMap<QString, QString>{{"LANG", french}, {"LC_ALL", french}});
-    window = ownDisplay->waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
-    if (window.isEmpty() && !started->errors().contains(QStringLiteral("could not connect to display"))) break;
-  }
-  const OwnDisplay& display = *ownDisplay;
-  ProgramOnDisplay& program = *started;
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  ProgramOnDisplay program(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0,
+                           QMap<QString, QString>{{"LANG", french}, {"LC_ALL", french}});
+  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
   ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n"
                                  << program.errors().toStdString();
   // Tools, then its last entry, Preferences.
@@ -178,7 +165,7 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
   if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
                              "user of its own, which needs root";
   OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   QMap<QString, QString> settings = Tessura::test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);

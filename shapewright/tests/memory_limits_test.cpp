@@ -240,7 +240,7 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
   ASSERT_FALSE(loadButton.isNull());
   const QString shots = QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_under_limit_%1.png");
   const tes::test::OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
 
   const Session unlimited =
       startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(QStringLiteral("none")), display.name());
@@ -306,7 +306,7 @@ TEST(ShapewrightInAMemoryCgroup, DrawsTheDesignIn150MB) {
   const Tessura::test::MemoryCgroup cgroup(150000000LL);
   if (!cgroup.skipReason().isEmpty()) GTEST_SKIP() << cgroup.skipReason().toStdString();
   const tes::test::OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   const QPoint loadButton = loadButtonInWindow();
   ASSERT_FALSE(loadButton.isNull());
 
@@ -338,7 +338,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   // A display of its own: the clicks of other tests' programs on the
   // shared one would meet its window.
   tes::test::OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   const QString folder = base.filePath(QStringLiteral("user"));

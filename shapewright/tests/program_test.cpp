@@ -40,7 +40,7 @@ void saveAs(const OwnDisplay& display, ProgramOnDisplay& program, const QString&
 // naming the system's reason; the designer stays open with the design.
 TEST(ShapewrightProgram, UnderAFileSizeLimitASaveFailsInItsBoxAndTheDesignerStays) {
   OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   ProgramOnDisplay program(display, QStringLiteral(TES_SHAPEWRIGHT), folder.path(), 16);
@@ -81,7 +81,7 @@ TEST(ShapewrightProgram, UnderAFrenchLocaleTypedNumbersAreStoredInTheCFormOrRefu
   if (!tes::test::DecimalCommaLocale::isInstalled(tes::test::DecimalCommaLocale::kFrenchName))
     GTEST_SKIP() << tes::test::DecimalCommaLocale::kFrenchMissing;
   OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString french = QString::fromLatin1(tes::test::DecimalCommaLocale::kFrenchName);

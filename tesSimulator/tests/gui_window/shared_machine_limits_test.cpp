@@ -76,7 +76,7 @@ TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNami
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
   tes::test::OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   const ExampleAsUser example = exampleAsUser(base, *user, display.name());
@@ -139,7 +139,7 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
   tes::test::OwnDisplay display;
-  if (!display.isActive()) GTEST_SKIP() << display.why().toStdString();
+  TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   const ExampleAsUser example = exampleAsUser(base, *user, display.name());
