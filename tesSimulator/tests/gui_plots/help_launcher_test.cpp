@@ -249,12 +249,17 @@ TEST_F(HelpCollection, LinksAndImagesOfEveryPageAreInTheCollection) {
 }
 
 // The page on the cell-shape weights is in the collection, in the contents
-// and under its keywords.
+// and under its keywords, and says what each redistribution mode of the
+// set-up dialog does.
 TEST_F(HelpCollection, HoldsThePageOnCellShapes) {
   const QUrl page(QStringLiteral("qthelp://tes.namespace/doc/cell_shapes.html"));
-  EXPECT_TRUE(engine_->fileData(page).contains("<h1>Cell shapes</h1>"));
+  const QByteArray text = engine_->fileData(page);
+  EXPECT_TRUE(text.contains("<h1>Cell shapes</h1>"));
+  for (const char* mode : {"Changing Membranes", "Next Neighbors", "Reconstitute", "Reconst. keep Nb."})
+    EXPECT_TRUE(text.contains(QByteArray("<li>\"") + mode + "\"")) << mode;
+  EXPECT_TRUE(text.contains("do not keep the amounts on the membrane"));
   EXPECT_TRUE(file(QStringLiteral("index.html")).contains("cell_shapes.html"));
-  for (const char* keyword : {"Cell shapes", "Potts"}) {
+  for (const char* keyword : {"Cell shapes", "Potts", "Membrane molecule redistribution mode"}) {
     const QList<QHelpLink> links = engine_->documentsForKeyword(QString::fromLatin1(keyword));
     ASSERT_EQ(links.size(), 1) << keyword;
     EXPECT_EQ(links.first().url, page) << keyword;
