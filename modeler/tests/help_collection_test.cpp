@@ -7,8 +7,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,31 @@ class HelpCollection : public ::testing::Test {
   }
 
   QList<QUrl> htmlPages() const { return engine_->files(kNamespace, QString(), QStringLiteral("html")); }
+
+  // The places a page can be opened at, as the help window's browser reads them.
+  static QSet<QString> anchorNames(const QByteArray& html) {
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(html));
+    QSet<QString> names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+      for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+        for (const QString& name : fragment.fragment().charFormat().anchorNames()) names.insert(name);
+    return names;
+  }
+
+  // The addresses the contents tree and the keywords of the project file lead to.
+  static QList<QUrl> projectReferences() {
+    QFile project(QStringLiteral(TES_HELP_DIR "/tes.qhp"));
+    if (!project.open(QIODevice::ReadOnly)) return {};
+    QList<QUrl> references;
+    QXmlStreamReader reader(&project);
+    while (!reader.atEnd()) {
+      if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+      const QString ref = reader.attributes().value(QStringLiteral("ref")).toString();
+      if (!ref.isEmpty()) references << QUrl(kDocRoot + ref);
+    }
+    return reader.hasError() ? QList<QUrl>() : references;
+  }
 
   QTemporaryDir dir_;
   std::unique_ptr<QHelpEngineCore> engine_;
@@ -94,6 +122,27 @@ TEST_F(HelpCollection, EveryPictureAndLinkOfEveryPageIsInTheCollection) {
   }
   // The chapters show the real pages: a collection without pictures lost them.
   EXPECT_GE(pictures, int(std::size(tes::help::kOpenedPages)));
+}
+
+// A link or contents entry that names a place in a page must find it there:
+// otherwise the page opens at its top, far from what the entry promised.
+TEST_F(HelpCollection, EveryPlaceThatALinkOrTheContentsNameIsInItsPage) {
+  QList<QUrl> targets = projectReferences();
+  ASSERT_FALSE(targets.isEmpty()) << "the project file of the collection was not read";
+  for (const QUrl& url : htmlPages())
+    for (const QString& link : attributeValues(engine_->fileData(url), QStringLiteral("href")))
+      targets << url.resolved(QUrl(link));
+  for (const QUrl& target : targets) {
+    SCOPED_TRACE(target.toString().toStdString());
+    const QByteArray html = engine_->fileData(target.adjusted(QUrl::RemoveFragment));
+    if (html.isEmpty()) {
+      ADD_FAILURE() << "leads to no page of the collection";
+      continue;
+    }
+    if (target.hasFragment()) {
+      EXPECT_TRUE(anchorNames(html).contains(target.fragment())) << "names no place of its page";
+    }
+  }
 }
 
 }  // namespace
