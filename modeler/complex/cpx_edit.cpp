@@ -123,6 +123,7 @@ CpxEdit::CpxEdit(QWidget* parent) : TesEditTemplate(parent), sdcCpx(std::make_un
   connect(content, &CpxEditContent::requestToShowDetails, this, &CpxEdit::slot_showDetails);
   connect(content, &CpxEditContent::requestToRemoveBstBstbyRowIndex, this, &CpxEdit::removeSdcBstBstCpxByIndex);
   connect(content, &CpxEditContent::requestToRemoveSdc, this, &CpxEdit::removeSdc);
+  connect(content, &CpxEditContent::selectedTreeSdcChanged, this, &CpxEdit::updateTurnEnabled);
   connect(sideCpxTree, &TesSideCpxTree::newItem, this, &CpxEdit::createNew);
   connect(sideCpxTree, &TesSideCpxTree::editItem, this, &CpxEdit::editCpx);
   connect(sideCpxTree, &TesSideCpxTree::removeItem, this, &CpxEdit::removeCpx);
@@ -435,6 +436,7 @@ void CpxEdit::addSdcBstBstCpx(SdcBstBstCpx* sbbc) {
   sdcCpx->addSdcBstBstCpx(sbbc);
   showBond(sbbc);
   setPageContentChanged(true);
+  updateTurnEnabled();
 }
 
 void CpxEdit::showBond(SdcBstBstCpx* sbbc) {
@@ -451,6 +453,7 @@ void CpxEdit::removeSdcBstBstCpx(SdcBstBstCpx* sbbc) {
   content->removeSdcBstBstCpx(index);
   sdcCpx->removeSdcBstBstCpx(sbbc);
   discardPair(sbbc);
+  updateTurnEnabled();
 }
 
 void CpxEdit::removeSdcBstBstCpxByIndex(int index) {
@@ -495,13 +498,16 @@ void CpxEdit::highlight(Sdc* sdc) {
   details->highlight(sdc);
   if (editMode == 1 && sdc->isSdcBstBstCpx() && !sdc->toSdcBstBstCpx()->containsSdcBst(assocSiteA))
     content->setRemoveBstBstCpxEnabled(false);
-  control->setRotateEnabled(false);
-  if (SdcMol* mol = sdc->toSdcMol()) {
-    bool bonded = false;
-    for (SdcBst* site : mol->getListSdcBst()) bonded = bonded || sdcCpx->isSdcBstBound(site);
-    control->setRotateEnabled(!bonded);
-  }
+  updateTurnEnabled();
 }
+
+SdcMol* CpxEdit::turnableMolecule() const {
+  Sdc* target = content->getSelectedTreeSdc();
+  SdcMol* mol = target ? target->toSdcMol() : nullptr;
+  return mol && !sdcCpx->hasBoundSdcBst(mol) ? mol : nullptr;
+}
+
+void CpxEdit::updateTurnEnabled() { control->setRotateEnabled(turnableMolecule() != nullptr); }
 
 void CpxEdit::slot_tesGItemClicked(TesGItem* tesGItem) {
   if (tesGItem) highlight(tesGItem->getSdc());
@@ -521,8 +527,7 @@ void CpxEdit::slot_changed() { setPageContentChanged(true); }
 // ---- rotate and flip
 
 void CpxEdit::slot_rotate(qreal angle) {
-  Sdc* target = content->getSelectedTreeSdc();
-  SdcMol* mol = target ? target->toSdcMol() : nullptr;
+  SdcMol* mol = turnableMolecule();
   if (!mol) return;
   const QList<SdcMcp*> components = mol->getListSdcMcp();
   tgs::rotateListSdcMcp(components, angle, true);
@@ -535,8 +540,7 @@ void CpxEdit::slot_rotate(qreal angle) {
 }
 
 void CpxEdit::slot_flipY() {
-  Sdc* target = content->getSelectedTreeSdc();
-  SdcMol* mol = target ? target->toSdcMol() : nullptr;
+  SdcMol* mol = turnableMolecule();
   if (!mol) return;
   const QList<SdcMcp*> components = mol->getListSdcMcp();
   tgs::flipListSdcMcp(components, true);

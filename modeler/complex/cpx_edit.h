@@ -20,6 +20,7 @@ class SdcBstBst;
 class SdcBstBstCpx;
 class SdcBstBstCxi;
 class SdcCpx;
+class SdcMol;
 class TesGItem;
 class TesGraphicsViewZoom;
 class TesHintLine;
@@ -114,6 +115,12 @@ class CpxEdit : public TesEditTemplate {
   void setMoveOnly(bool value);
   void updateMoveOnly();
   void showMoleculeTab(bool show);
+  // The molecule Rotate and Flip act on: the one selected in the
+  // composition tree, when no bond holds it (turned, it would leave its
+  // bond's sites apart). Null otherwise.
+  SdcMol* turnableMolecule() const;
+  // Rotate and Flip are enabled exactly when they have a molecule to turn.
+  void updateTurnEnabled();
   void setPageContentChanged(bool changed);
   // Takes a drawn pair's line out of the scene; the pair is not kept.
   void discardPair(SdcBstBstCpx* sbbc);

@@ -11,6 +11,7 @@
 #include "ui_cpx_edit_content.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 
 namespace {
@@ -37,9 +38,17 @@ CpxEditContent::CpxEditContent(QWidget* parent) : QWidget(parent), ui(new Ui::Cp
   ui->pushButton_detailsTreeItem->hide();
   // Both tab titles stay readable: the panel keeps the width they need.
   ui->tabWidget->setUsesScrollButtons(false);
+  connect(ui->tabWidget, &QTabWidget::currentChanged, this, &CpxEditContent::selectedTreeSdcChanged);
+  connect(ui->treeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CpxEditContent::selectedTreeSdcChanged);
 }
 
-CpxEditContent::~CpxEditContent() { detachComplexRow(); }
+CpxEditContent::~CpxEditContent() {
+  // Taking the rows out changes the selection; the page must not hear of it
+  // from a panel on its way out.
+  blockSignals(true);
+  detachComplexRow();
+}
 
 // The complex belongs to the page; the model must not delete it.
 void CpxEditContent::detachComplexRow() {
@@ -80,7 +89,11 @@ void CpxEditContent::addSdcBstBstCpx(SdcBstBstCpx* sbbc) {
   ui->tabWidget->setCurrentIndex(kTableTab);
 }
 
-void CpxEditContent::removeSdcBstBstCpx(int row) { tableModel->removeRow(row); }
+void CpxEditContent::removeSdcBstBstCpx(int row) {
+  tableModel->removeRow(row);
+  // The row it removed was the selected one: nothing is left selected to remove.
+  ui->pushButton_removeBstBstCpx->setEnabled(false);
+}
 
 void CpxEditContent::highlight(Sdc* sdc) {
   ui->treeView->clearSelection();

@@ -45,6 +45,9 @@ class CpxEditContent : public QWidget {
   void requestToRemoveBstBstbyRowIndex(int row);
   void requestToRemoveSdc(Sdc* sdc);
   void requestToShowDetails(Sdc* sdc);
+  // What getSelectedTreeSdc() answers may have changed: another tab or
+  // another tree row (also by the keyboard) is current.
+  void selectedTreeSdcChanged();
 
  public slots:
   void treeSdcAdded(Sdc* sdc);

@@ -40,6 +40,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
 
 // Stands in for the association page that asks for a result complex.
 class FakeCaiEdit : public TesWidget {
@@ -605,6 +607,7 @@ TEST_F(ComplexPage, PanelsStartEmptyAndFollowTheSelection) {
   EXPECT_EQ(title->title(), "Properties of Complex Species");
   page->getContent()->form()->pushButton_removeBstBstCpx->click();
   EXPECT_TRUE(page->getSdcCpx()->getListSdcBstBstCpx().isEmpty());
+  EXPECT_FALSE(content->pushButton_removeBstBstCpx->isEnabled()) << "no bond is left selected";
 
   // A new complex has no id: edits never mark Save.
   page->slot_changed();
@@ -716,6 +719,93 @@ TEST_F(ComplexPage, ALoneMoleculeTurnsAndFlipsWithItsSites) {
   page->getControl()->form()->pushButton_flipY->click();
   EXPECT_LT(QLineF(before, s->getTesEllipseItemBst()->sceneBoundingRect().center()).length(), 0.5);
   EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+
+// The user's way to the fault: L selected, bonded by a drag (which selects
+// nothing), then back to the Composition tab where L is still selected.
+TEST_F(ComplexPage, ABondMadeOnTheSelectedMoleculeStopsItsTurnsAndTheSavedBondReopens) {
+  page->createNew();
+  page->slot_addMol(molA);
+  page->slot_addMol(molB);
+  page->highlight(molecule(molA));
+  const Ui::CpxEditControlClass* control = page->getControl()->form();
+  QTabWidget* tabs = page->getContent()->form()->tabWidget;
+  const auto turnsEnabled = [control] {
+    return QList<bool>{control->pushButton_rotatePlus90->isEnabled(), control->pushButton_rotateMinus90->isEnabled(),
+                       control->pushButton_flipY->isEnabled()};
+  };
+  ASSERT_EQ(turnsEnabled(), QList<bool>({true, true, true})) << "A has no bond yet";
+
+  join(molA, siteA, molB, siteB);
+  ASSERT_EQ(page->getSdcCpx()->getListSdcBstBstCpx().size(), 1);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(turnsEnabled(), QList<bool>({false, false, false})) << "the bond holds A";
+  tabs->setCurrentIndex(0);
+  ASSERT_EQ(page->getContent()->getSelectedTreeSdc(), molecule(molA)) << "A is still selected";
+  EXPECT_EQ(turnsEnabled(), QList<bool>({false, false, false}));
+
+  // Asked all the same, the page turns no bonded molecule.
+  SdcBst* a = site(molA, siteA);
+  const QPointF before = a->getTesEllipseItemBst()->sceneBoundingRect().center();
+  page->slot_rotate(90);
+  page->slot_rotate(-90.0);
+  page->slot_flipY();
+  EXPECT_EQ(a->getTesEllipseItemBst()->sceneBoundingRect().center(), before);
+  EXPECT_TRUE(a->isCloseTo(site(molB, siteB)));
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
+
+  // What is saved is a drawing in which the bond's sites touch: it reopens with its bond.
+  ASSERT_TRUE(page->saveData(false));
+  const QList<QStringList> bonds =
+      rows("select cpxOrvixId, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation from cpxBstBst");
+  ASSERT_EQ(bonds.size(), 1);
+  page->clear();
+  page->loadCpx("cps-000001");
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.lastText().toStdString();
+  EXPECT_EQ(page->getSdcCpx()->getListSdcBstBstCpx().size(), 1);
+  EXPECT_EQ(page->getContent()->bondModel()->rowCount(), 1);
+  page->getDetails()->cpxPanel()->form()->lineEdit_cpxShortName->setText("AB");
+  ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+  EXPECT_EQ(rows("select cpxOrvixId, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation from "
+                 "cpxBstBst"),
+            bonds);
+
+  // A bond taken away frees the molecule still selected.
+  page->highlight(molecule(molA));
+  EXPECT_EQ(turnsEnabled(), QList<bool>({false, false, false}));
+  page->removeSdcBstBstCpxByIndex(0);
+  ASSERT_EQ(page->getContent()->getSelectedTreeSdc(), molecule(molA));
+  EXPECT_EQ(turnsEnabled(), QList<bool>({true, true, true}));
+}
+
+// Rotate and Flip act on the molecule selected in the Composition tree: the
+// buttons say whether there is one, whichever way the selection moved.
+TEST_F(ComplexPage, RotateAndFlipAreEnabledOnlyWhileAFreeMoleculeIsSelectedInTheTree) {
+  page->createNew();
+  page->slot_addMol(molA);
+  page->slot_addMol(molB);
+  page->highlight(molecule(molA));
+  QPushButton* rotate = page->getControl()->form()->pushButton_rotatePlus90;
+  QPushButton* flip = page->getControl()->form()->pushButton_flipY;
+  QTabWidget* tabs = page->getContent()->form()->tabWidget;
+  QTreeView* tree = page->getContent()->form()->treeView;
+  ASSERT_TRUE(rotate->isEnabled());
+
+  tabs->setCurrentIndex(1);
+  EXPECT_FALSE(rotate->isEnabled()) << "nothing is selected on Binding Site Interactions";
+  EXPECT_FALSE(flip->isEnabled());
+  tabs->setCurrentIndex(0);
+  EXPECT_TRUE(rotate->isEnabled()) << "A is selected again";
+
+  QTest::keyClick(tree, Qt::Key_Down);
+  ASSERT_EQ(page->getContent()->getSelectedTreeSdc(), molecule(molA)->getListSdcMcp().first());
+  EXPECT_FALSE(rotate->isEnabled()) << "a component is no molecule to turn";
+  EXPECT_FALSE(flip->isEnabled());
+  QTest::keyClick(tree, Qt::Key_Up);
+  ASSERT_EQ(page->getContent()->getSelectedTreeSdc(), molecule(molA));
+  EXPECT_TRUE(rotate->isEnabled());
+  EXPECT_TRUE(flip->isEnabled());
 }
 
 }  // namespace
