@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace Tessura::test {
 
 struct RefusalSeen {
@@ -67,6 +69,21 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
   seen = answerRefusalBox(process, display, title, screenshot);
   if (seen.run.ended && seen.run.exitCode == 126) seen.skipReason = QStringLiteral("no mount namespace of the child's own");
   return seen;
+}
+
+// What every program refused at start for lack of memory shows: its box,
+// which it waits for, and then its end with exit code 1, the refusal
+// ("Not enough memory: <program> needs about ...") on standard error.
+inline void expectRefusedInABox(const RefusalSeen& refused, const QString& program) {
+  const std::string errors = refused.run.errors.toStdString();
+  EXPECT_TRUE(refused.boxShown) << errors;
+  EXPECT_TRUE(refused.waitedForTheBox) << errors;
+  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
+  EXPECT_FALSE(refused.run.crashed) << errors;
+  EXPECT_EQ(refused.run.exitCode, 1);
+  EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: ") + program +
+                                            QStringLiteral(" needs about ")))
+      << errors;
 }
 
 }  // namespace Tessura::test

@@ -244,13 +244,7 @@ TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABox) {
       QStringLiteral(TES_NETWRIGHT), display, 40000000LL, QStringLiteral("Tessura Modeler"),
       QStringLiteral(TES_SCREENSHOT_DIR "/netwright_refused_in_a_container.png"));
   if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
-  const std::string errors = refused.run.errors.toStdString();
-  EXPECT_TRUE(refused.boxShown) << errors;
-  EXPECT_TRUE(refused.waitedForTheBox) << errors;
-  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
-  EXPECT_FALSE(refused.run.crashed) << errors;
-  EXPECT_EQ(refused.run.exitCode, 1);
-  EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: Netwright needs about "))) << errors;
+  Tessura::test::expectRefusedInABox(refused, QStringLiteral("Netwright"));
 }
 
 }  // namespace

@@ -173,13 +173,7 @@ TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABoxWhereTher
       QStringLiteral(TES_SHAPEWRIGHT), display, 60000000LL, QStringLiteral("Tessura Shapewright"),
       QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_refused_in_a_container.png"));
   if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
-  const std::string errors = refused.run.errors.toStdString();
-  EXPECT_TRUE(refused.boxShown) << errors;
-  EXPECT_TRUE(refused.waitedForTheBox) << errors;
-  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
-  EXPECT_FALSE(refused.run.crashed) << errors;
-  EXPECT_EQ(refused.run.exitCode, 1);
-  EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: Shapewright needs about "))) << errors;
+  Tessura::test::expectRefusedInABox(refused, QStringLiteral("Shapewright"));
 
   const Tessura::test::ContainerRun tiny = Tessura::test::runInContainer(
       QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}}, 10000000LL,

@@ -358,13 +358,7 @@ TEST(RunwrightInAContainer, TooSmallForItsWindowsTheProgramSaysSoInABox) {
       QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), display, 100000000LL, QStringLiteral("Tessura Simulator"),
       QStringLiteral(TES_SCREENSHOT_DIR "/runwright_refused_in_a_container.png"));
   if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
-  const std::string errors = refused.run.errors.toStdString();
-  EXPECT_TRUE(refused.boxShown) << errors;
-  EXPECT_TRUE(refused.waitedForTheBox) << errors;
-  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
-  EXPECT_FALSE(refused.run.crashed) << errors;
-  EXPECT_EQ(refused.run.exitCode, 1);
-  EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: Runwright needs about "))) << errors;
+  test::expectRefusedInABox(refused, QStringLiteral("Runwright"));
 }
 
 // The container's limit counts what the kernel cannot reclaim, the
