@@ -23,7 +23,8 @@
 //   TES_PROBE_LOAD_FILLED  "<path>": at the first file request (the load
 //                       dialog) print "load dialog" and answer it only once
 //                       <path>.full exists; once the window's 3-D view has
-//                       drawn a frame, print "drawn" and close (Yes)
+//                       drawn a frame, print "drawn"; when <path>.room
+//                       exists, close (Yes)
 //   TES_PROBE_TRACE     "<seconds>": run that many simulated seconds, pick
 //                       the first cell, show the time trace of the first
 //                       name in the time-trace window and print its points
@@ -217,15 +218,22 @@ void loadWhenFilled(tes::test::ScriptedPrompter& prompter, const QString& path) 
   });
 }
 
-// Closes the window once its 3-D view has drawn a frame.
-void closeOnceDrawn(Tessura::TesWindow& window) {
+// Prints "drawn" once the window's 3-D view has drawn a frame, and closes
+// the window once <path>.room exists.
+void closeOnceDrawnAndThereIsRoom(Tessura::TesWindow& window, const QString& path) {
   auto drawn = std::make_shared<bool>(false);
-  QObject::connect(window.displayWidget, &QOpenGLWidget::frameSwapped, &window, [&window, drawn] {
+  QObject::connect(window.displayWidget, &QOpenGLWidget::frameSwapped, &window, [&window, drawn, path] {
     if (*drawn) return;
     *drawn = true;
     std::printf("drawn\n");
     std::fflush(stdout);
-    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, path] {
+      if (!QFile::exists(path + QStringLiteral(".room"))) return;
+      poll->stop();
+      window.close();
+    });
+    poll->start(50);
   });
 }
 
@@ -284,7 +292,7 @@ int main(int argc, char** argv) {
     const QStringList texts = env("TES_PROBE_RTOL").split(QLatin1Char(';'));
     QTimer::singleShot(0, &window, [&window, texts] { typeTolerances(window, texts); });
   } else if (!env("TES_PROBE_LOAD_FILLED").isEmpty()) {
-    closeOnceDrawn(window);
+    closeOnceDrawnAndThereIsRoom(window, env("TES_PROBE_LOAD_FILLED"));
     window.displayWidget->update();
   } else if (!env("TES_PROBE_FILLED").isEmpty()) {
     simulateWhenFilledAndAgainWithRoom(window, prompter, env("TES_PROBE_FILLED"));

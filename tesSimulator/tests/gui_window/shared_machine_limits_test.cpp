@@ -233,7 +233,7 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
 // waited for threads that could not start (VTK's pool, whose workers that
 // first draw starts too, ended the process where the driver did not wait).
 // Now the program starts them with its first dialog: the window comes and
-// draws, and closes as asked.
+// draws, and closes as asked once there is room again.
 TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAndTheWindowAnswers) {
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
@@ -256,6 +256,9 @@ TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAn
   ASSERT_GT(others.fill(kLimit), 0);
   ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
   EXPECT_TRUE(program.waitForLine("drawn")) << "no frame of the 3-D view within a minute: " << program.said();
+  // The room back (the sanitizers' leak check at the end starts a thread).
+  others.end(others.count());
+  ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
   ASSERT_TRUE(program.ended()) << "no end within a minute: " << program.said();
   const QString errors = QString::fromLocal8Bit(program.process().readAllStandardError());
   EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << errors.toStdString();
