@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,6 +54,41 @@ ProcessMemory& setAside() {
   return kept;
 }
 
+// Why what the process holds and `besideRun` on top of it do not fit its
+// limits (empty where they do), and what they come to.
+std::pair<std::string, ProcessMemory> refusalAndNeed(const ProcessMemory& besideRun, const std::string& program,
+                                                     const std::string& beside) {
+  const ProcessMemory held = heldMemory();
+  const Limits limits = processLimits();
+  ProcessMemory needed;
+  needed.data = held.data + besideRun.data;
+  needed.addressSpace = held.addressSpace + besideRun.addressSpace;
+  needed.resident = held.resident + besideRun.resident;
+  needed.anonymous = held.anonymous + besideRun.anonymous;
+  // In whole megabytes: rounded to a tenth of a gigabyte, a need just
+  // above the limit would read as the limit itself.
+  const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
+  const auto wholeMegabytes = [](double bytes) { return std::to_string(std::llround(std::floor(bytes / 1e6))) + " MB"; };
+  const auto refusal = [&](double need, const char* what, double limit, const std::string& which) {
+    return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what + beside +
+           ", more than the " + wholeMegabytes(limit) + " " + which + ".";
+  };
+  if (needed.addressSpace >= limits.addressSpace)
+    return {refusal(needed.addressSpace, "address space", limits.addressSpace,
+                   "that the process's address-space limit allows (ulimit -v)"),
+            needed};
+  if (needed.data >= limits.data)
+    return {refusal(needed.data, "data memory", limits.data, "that the process's data-size limit allows (ulimit -d)"),
+            needed};
+  if (limits.container.isLimited() && needed.anonymous >= limits.container.room())
+    return {refusal(needed.anonymous, "memory", std::max(0.0, limits.container.room()),
+                    "that the container's memory limit leaves (" + limits.container.source(wholeMegabytes) + ")"),
+            needed};
+  if (needed.resident >= limits.physical)
+    return {refusal(needed.resident, "memory", limits.physical, "of the machine's physical memory"), needed};
+  return {std::string(), needed};
+}
+
 }  // namespace
 
 ProcessMemory needOnCores(const NeedByCores& need, int usableCores) {
@@ -85,44 +120,15 @@ ProcessMemory heldMemory() {
   return held;
 }
 
-std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
-                              const std::string& beside) {
-  const ProcessMemory held = heldMemory();
-  const Limits limits = processLimits();
-  ProcessMemory needed;
-  needed.data = held.data + besideRun.data;
-  needed.addressSpace = held.addressSpace + besideRun.addressSpace;
-  needed.resident = held.resident + besideRun.resident;
-  needed.anonymous = held.anonymous + besideRun.anonymous;
-  // In whole megabytes: rounded to a tenth of a gigabyte, a need just
-  // above the limit would read as the limit itself.
-  const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
-  const auto wholeMegabytes = [](double bytes) { return std::to_string(std::llround(std::floor(bytes / 1e6))) + " MB"; };
-  const auto refusal = [&](double need, const char* what, double limit, const std::string& which) {
-    return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what + beside +
-           ", more than the " + wholeMegabytes(limit) + " " + which + ".";
-  };
-  if (needed.addressSpace >= limits.addressSpace)
-    return refusal(needed.addressSpace, "address space", limits.addressSpace,
-                   "that the process's address-space limit allows (ulimit -v)");
-  if (needed.data >= limits.data)
-    return refusal(needed.data, "data memory", limits.data, "that the process's data-size limit allows (ulimit -d)");
-  if (limits.container.isLimited() && needed.anonymous >= limits.container.room())
-    return refusal(needed.anonymous, "memory", std::max(0.0, limits.container.room()),
-                   "that the container's memory limit leaves (" + limits.container.source(wholeMegabytes) + ")");
-  if (needed.resident >= limits.physical)
-    return refusal(needed.resident, "memory", limits.physical, "of the machine's physical memory");
-  setAside() = needed;
-  return std::string();
+std::string memoryRefusal(const ProcessMemory& besideRun, const std::string& program, const std::string& beside) {
+  return refusalAndNeed(besideRun, program, beside).first;
 }
 
-std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const std::string& program,
-                                          const std::string& beside) {
-  const std::string refusal = setAsideBesideRun(besideRun, program, beside);
-  if (refusal.empty()) return std::nullopt;
-  std::fprintf(stderr, "%s\n", refusal.c_str());
-  std::fflush(stderr);
-  return 1;
+std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
+                              const std::string& beside) {
+  auto [refusal, needed] = refusalAndNeed(besideRun, program, beside);
+  if (refusal.empty()) setAside() = needed;
+  return refusal;
 }
 
 MemoryBounds roomForRunByMeasure() {

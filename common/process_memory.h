@@ -5,7 +5,6 @@
 
 #include "common/container_memory.h"
 
-#include <optional>
 #include <string>
 
 namespace tes {
@@ -57,6 +56,9 @@ struct MemoryBounds : ProcessMemory {
   bool residentIsContainerLimit() const { return container.isLimited(); }
 };
 
+// For a program's main, before Qt starts a thread (under a limit too small
+// for its windows, Qt or the GL driver would hang or crash where nothing
+// could say why; tes::refuseStart says why a program cannot start).
 // Sets aside, for the rest of the process, what it holds now and
 // `besideRun` on top of it: from then on roomForRunByMeasure() leaves both out of
 // every limit. Returns why the program cannot start ("Not enough memory:
@@ -67,13 +69,10 @@ struct MemoryBounds : ProcessMemory {
 std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
                               const std::string& beside);
 
-// For a program's main, before Qt starts a thread (under a limit too small
-// for its windows, Qt or the GL driver would hang or crash where nothing
-// could say why): sets aside `besideRun` as setAsideBesideRun does; where a
-// limit leaves no room even for that, writes why on standard error and
-// returns the exit code, 1.
-std::optional<int> refuseStartWithoutRoom(const ProcessMemory& besideRun, const std::string& program,
-                                          const std::string& beside);
+// Why `besideRun` on top of what the process holds now does not fit its
+// limits, in the words of setAsideBesideRun; empty where it fits. Sets
+// nothing aside.
+std::string memoryRefusal(const ProcessMemory& besideRun, const std::string& program, const std::string& beside);
 
 // The memory a run may take by each measure: each limit less what was set
 // aside against it (nothing before setAsideBesideRun). A run's memory is

@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/widgets/message_box_prompter.h"
+#include "common/widgets/start_refusal.h"
 #include "common/process_memory.h"
 #include "common/process_threads.h"
 #include "shapewright/shapewright_widget.h"
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
   // Before Qt starts a thread: under a limit too small for the windows, Qt,
   // VTK or the GL driver would crash or hang where nothing could say why.
   if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(windowThreads(), "Shapewright")) return *refused;
-  if (const std::optional<int> refused = tes::refuseStartWithoutRoom(windowsMemory(), "Shapewright", ""))
-    return *refused;
+  const std::string refusal = tes::setAsideBesideRun(windowsMemory(), "Shapewright", "");
+  if (!refusal.empty()) return tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Shapewright"));
   // The 3-D view needs its OpenGL format before the application exists.
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
   QApplication app(argc, argv);

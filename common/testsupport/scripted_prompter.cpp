@@ -13,6 +13,7 @@ int ScriptedPrompter::ask(const Message& message) {
 
 QString ScriptedPrompter::nextFile(const FileRequest& request) {
   fileRequests_ << request;
+  if (fileRequestObserver_) fileRequestObserver_(request);
   return fileAnswers_.isEmpty() ? QString() : fileAnswers_.dequeue();
 }
 

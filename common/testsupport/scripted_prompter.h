@@ -35,6 +35,11 @@ class ScriptedPrompter final : public Prompter {
   // Runs at every message box before it is answered: the test looks at the
   // state the box is shown in.
   void setMessageObserver(std::function<void(const Message&)> observer) { messageObserver_ = std::move(observer); }
+  // Runs at every file request before it is answered, as a user takes
+  // their time in the dialog.
+  void setFileRequestObserver(std::function<void(const FileRequest&)> observer) {
+    fileRequestObserver_ = std::move(observer);
+  }
 
   // Modal dialogs are handed to the handler (which may inspect them, press
   // their buttons and answer a result code); without one they answer 0.
@@ -63,6 +68,7 @@ class ScriptedPrompter final : public Prompter {
   QList<IntRequest> intRequests_;
   std::function<int(QDialog&)> dialogHandler_;
   std::function<void(const Message&)> messageObserver_;
+  std::function<void(const FileRequest&)> fileRequestObserver_;
   QStringList dialogs_;
 };
 

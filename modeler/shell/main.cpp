@@ -5,6 +5,7 @@
 #include "common/process_memory.h"
 #include "common/process_threads.h"
 #include "common/widgets/message_box_prompter.h"
+#include "common/widgets/start_refusal.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
 #include "modeldb/share/tes_property.h"
@@ -52,8 +53,8 @@ int main(int argc, char** argv) {
   // Before Qt starts a thread: under a limit too small for the window, Qt
   // or the GL driver would hang or abort where nothing could say why.
   if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(editorThreads(), "Netwright")) return *refused;
-  if (const std::optional<int> refused = tes::refuseStartWithoutRoom(editorMemory(), "Netwright", ""))
-    return *refused;
+  const std::string refusal = tes::setAsideBesideRun(editorMemory(), "Netwright", "");
+  if (!refusal.empty()) return tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Modeler"));
   QApplication app(argc, argv);
   tes::useCNumbers();
   tes::initPropertyResource();

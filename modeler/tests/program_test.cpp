@@ -5,6 +5,7 @@
 #include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/refusal_box.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -218,6 +219,19 @@ TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsM
                      "container's memory limit leaves \\(%1 of the process's cgroup: 40 MB\\)\\.\n")
           .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
+}
+
+// Started from a desktop menu, the refusal above was seen nowhere: on a
+// display it comes in a box too, which the program waits for, and it
+// still ends with exit code 1.
+TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABox) {
+  const OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const Tessura::test::RefusalSeen refused = Tessura::test::refusedInContainerOnDisplay(
+      QStringLiteral(TES_NETWRIGHT), display, 40000000LL, QStringLiteral("Tessura Modeler"),
+      QStringLiteral(TES_SCREENSHOT_DIR "/netwright_refused_in_a_container.png"));
+  if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
+  Tessura::test::expectRefusedInABox(refused, QStringLiteral("Netwright"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/refusal_box.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QFile>
@@ -228,8 +229,8 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
 
 // The program's need is measured here on this machine, without a limit:
 // its window with two cells loaded and drawn. Under a limit clearly below it
-// the program ends at once, before any window, with exit code 1 and the
-// limit named on standard error (where it started, it crashed in the GL
+// the program refuses before its window, with exit code 1 and the limit
+// named on standard error and in a box (where it started, it crashed in the GL
 // driver or in VTK, or hung in the GL driver under the view's drawing). A
 // limit comfortably above it lets it load and draw the design.
 TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
@@ -266,17 +267,24 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", need " + std::to_string(need.data / kMB) + " MB of data, " +
                  std::to_string(need.addressSpace / kMB) + " MB of address space");
-    const Session limited =
-        startAndLoad(c.resource, c.limitKb, loadButton, shots.arg(QString::fromLatin1(c.name).replace(' ', '_')),
-                     display.name());
-    const std::string errors = limited.run.errors.toStdString();
+    const QString shot = shots.arg(QString::fromLatin1(c.name).replace(' ', '_'));
     if (!c.starts) {
-      ASSERT_TRUE(limited.run.ended);
-      EXPECT_FALSE(limited.run.crashed) << errors;
-      EXPECT_EQ(limited.run.exitCode, 1) << errors;
-      EXPECT_FALSE(limited.windowShown);
-      EXPECT_TRUE(limited.run.errors.startsWith(QStringLiteral("Not enough memory: Shapewright needs about ")))
-          << errors;
+      // Said in a box as well, which the program waits for: started from a
+      // desktop menu, standard error is seen nowhere.
+      Tessura::test::DataLimitedProcess process(c.limitKb, c.resource);
+      process.setProcessEnvironment(Tessura::test::environmentWith(
+          {{"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}, {"DISPLAY", display.name()}}));
+      process.start(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringList());
+      const Tessura::test::RefusalSeen refused =
+          Tessura::test::answerRefusalBox(process, display, QStringLiteral("Tessura Shapewright"), shot);
+      const Tessura::test::LimitedRun& run = refused.run;
+      const std::string errors = run.errors.toStdString();
+      EXPECT_TRUE(refused.boxShown) << errors;
+      EXPECT_TRUE(refused.waitedForTheBox) << errors;
+      ASSERT_TRUE(run.ended);
+      EXPECT_FALSE(run.crashed) << errors;
+      EXPECT_EQ(run.exitCode, 1) << errors;
+      EXPECT_TRUE(run.errors.startsWith(QStringLiteral("Not enough memory: Shapewright needs about "))) << errors;
       const QString limitText = QStringLiteral(" of %3, more than the %1 MB that the process's %2.\n")
                                     .arg(c.limitKb * 1024 / 1000000)
                                     .arg(c.resource == RLIMIT_AS
@@ -284,9 +292,11 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
                                              : QStringLiteral("data-size limit allows (ulimit -d)"))
                                     .arg(c.resource == RLIMIT_AS ? QStringLiteral("address space")
                                                                  : QStringLiteral("data memory"));
-      EXPECT_TRUE(limited.run.errors.endsWith(limitText)) << errors;
+      EXPECT_TRUE(run.errors.endsWith(limitText)) << errors;
       continue;
     }
+    const Session limited = startAndLoad(c.resource, c.limitKb, loadButton, shot, display.name());
+    const std::string errors = limited.run.errors.toStdString();
     EXPECT_TRUE(limited.windowShown) << errors;
     EXPECT_TRUE(limited.loaded) << errors;
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn";

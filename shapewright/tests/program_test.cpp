@@ -7,6 +7,7 @@
 #include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/refusal_box.h"
 #include "common/testsupport/system_message.h"
 
 #include <QFile>
@@ -159,6 +160,29 @@ TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingIt
                      "container's memory limit leaves \\(%1 of the process's cgroup: 60 MB\\)\\.\n")
           .arg(QRegularExpression::escape(QString::fromStdString(contained.limitFile)))));
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
+}
+
+// Started from a desktop menu, the refusal above was seen nowhere: on a
+// display it comes in a box too, which the program waits for, and it
+// still ends with exit code 1. Under a limit too small even for a box it
+// is on standard error alone, at once.
+TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABoxWhereThereIsRoomForOne) {
+  const OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const Tessura::test::RefusalSeen refused = Tessura::test::refusedInContainerOnDisplay(
+      QStringLiteral(TES_SHAPEWRIGHT), display, 60000000LL, QStringLiteral("Tessura Shapewright"),
+      QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_refused_in_a_container.png"));
+  if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
+  Tessura::test::expectRefusedInABox(refused, QStringLiteral("Shapewright"));
+
+  const Tessura::test::ContainerRun tiny = Tessura::test::runInContainer(
+      QStringLiteral(TES_SHAPEWRIGHT), {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name()}}, 10000000LL,
+      30000);
+  ASSERT_TRUE(tiny.run.ended) << "still running after 30 s";
+  EXPECT_FALSE(tiny.run.crashed) << tiny.run.errors.toStdString();
+  EXPECT_EQ(tiny.run.exitCode, 1);
+  EXPECT_TRUE(tiny.run.errors.startsWith(QStringLiteral("Not enough memory: Shapewright needs about ")))
+      << tiny.run.errors.toStdString();
 }
 
 }  // namespace

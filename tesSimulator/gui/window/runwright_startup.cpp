@@ -15,6 +15,7 @@
 #include "tesSimulator/gui/setup/initial_condition_widget.h"
 #include "tesSimulator/gui/setup/potts_term_widget.h"
 #include "tesSimulator/gui/slice/slice_window.h"
+#include "tesSimulator/gui/view3d/view_threads.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/tes_window.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -215,17 +216,13 @@ std::optional<int> fitThreadsToProcessLimit() {
   return tes::fitThreadsToProcessLimit(windowsAndRunThreads(), "Runwright");
 }
 
-std::optional<int> setAsideMemoryBesideRun() {
+std::string setAsideMemoryBesideRun() {
   const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
   const std::string refusedSetting = tes::memoryLimitSettingRefusal(setting);
-  if (!refusedSetting.empty()) {
-    std::fprintf(stderr, "%s\n", refusedSetting.c_str());
-    std::fflush(stderr);
-    return 1;
-  }
+  if (!refusedSetting.empty()) return refusedSetting;
   // The setting is the run's bound: nothing is set aside beside it.
-  if (setting.present) return std::nullopt;
-  return tes::refuseStartWithoutRoom(windowsBesideRun(), "Runwright", " beside any run");
+  if (setting.present) return std::string();
+  return tes::setAsideBesideRun(windowsBesideRun(), "Runwright", " beside any run");
 }
 
 RunwrightSession::RunwrightSession() : model(std::make_unique<TesModel>()) {}
@@ -254,6 +251,10 @@ void prepareApplication() {
   }
   // A run that cannot go on says why in a box before the program ends.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
+  // While the room that the program's threads were fitted to is there: the
+  // view first draws once a description is loaded, when the user's other
+  // programs may hold it.
+  startViewThreads();
 }
 
 ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {

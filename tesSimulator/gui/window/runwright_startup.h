@@ -67,17 +67,19 @@ std::optional<int> fitThreadsToProcessLimit();
 // Sets aside what the program takes beside its run (its windows, Qt, the
 // 3-D view's GL driver and their threads) on top of what it holds already,
 // so that the memory check leaves it out of every limit. Called before
-// anything of Qt is made: where a limit leaves no room even for that, says
-// so on standard error and returns the exit code, 1. The setting
-// TES_MEMORY_LIMIT_MB replaces the check (nothing is set aside then); set
-// to anything but a positive number it is refused the same way.
-std::optional<int> setAsideMemoryBesideRun();
+// anything of Qt is made: where a limit leaves no room even for that,
+// returns why the program cannot start (for tes::refuseStart), empty where
+// it can. The setting TES_MEMORY_LIMIT_MB replaces the check (nothing is
+// set aside then); set to anything but a positive number it is refused the
+// same way.
+std::string setAsideMemoryBesideRun();
 
 // Plug-ins beside the program are looked for first; Qt's own folders stay on
 // the list, so the system's SQLite driver and platform plug-ins are found.
 // Sets the window icon, registers the model library's resources, shows
-// every fatal exit's message in a box and lets a write past the file-size
-// limit fail instead of ending the program.
+// every fatal exit's message in a box, lets a write past the file-size
+// limit fail instead of ending the program and starts the threads the 3-D
+// view draws with (startViewThreads).
 void prepareApplication();
 
 // The model and geometry paths the description names: relative names are

@@ -20,6 +20,11 @@
 //                       is over; when <path>.room exists, press it again,
 //                       print "ran to <t>" once that run is over, and close
 //                       (Yes)
+//   TES_PROBE_LOAD_FILLED  "<path>": at the first file request (the load
+//                       dialog) print "load dialog" and answer it only once
+//                       <path>.full exists; once the window's 3-D view has
+//                       drawn a frame, print "drawn"; when <path>.room
+//                       exists, close (Yes)
 //   TES_PROBE_TRACE     "<seconds>": run that many simulated seconds, pick
 //                       the first cell, show the time trace of the first
 //                       name in the time-trace window and print its points
@@ -42,17 +47,21 @@
 #include "tesSimulator/gui/window/tes_window.h"
 #include "tesSimulator/gui/plots/qwt_plotter.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
+#include "tesSimulator/gui/view3d/display_widget.h"
 #include "common/testsupport/limited_process.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <qwt_plot_curve.h>
@@ -187,6 +196,47 @@ void simulateWhenFilledAndAgainWithRoom(Tessura::TesWindow& window, tes::test::S
   std::fflush(stdout);
 }
 
+// Holds the first file request, the load dialog, until the test has filled
+// the user's process limit: the description is loaded after that. The
+// dialog is shown meanwhile, as the program shows it: Qt starts its own
+// threads for it (its bus thread, the dialog's file reader).
+void loadWhenFilled(tes::test::ScriptedPrompter& prompter, const QString& path) {
+  auto asked = std::make_shared<bool>(false);
+  prompter.setFileRequestObserver([path, asked](const tes::Prompter::FileRequest& request) {
+    if (*asked) return;
+    *asked = true;
+    QFileDialog dialog(nullptr, request.caption, request.directory, request.filter);
+    dialog.show();
+    std::printf("load dialog\n");
+    std::fflush(stdout);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path + QStringLiteral(".full")) && waited.elapsed() < 120000) {
+      QCoreApplication::processEvents();
+      QThread::msleep(20);
+    }
+  });
+}
+
+// Prints "drawn" once the window's 3-D view has drawn a frame, and closes
+// the window once <path>.room exists.
+void closeOnceDrawnAndThereIsRoom(Tessura::TesWindow& window, const QString& path) {
+  auto drawn = std::make_shared<bool>(false);
+  QObject::connect(window.displayWidget, &QOpenGLWidget::frameSwapped, &window, [&window, drawn, path] {
+    if (*drawn) return;
+    *drawn = true;
+    std::printf("drawn\n");
+    std::fflush(stdout);
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, path] {
+      if (!QFile::exists(path + QStringLiteral(".room"))) return;
+      poll->stop();
+      window.close();
+    });
+    poll->start(50);
+  });
+}
+
 void printData(const char* point) {
   if (env("TES_PROBE_DATA") != QLatin1String("1")) return;
   std::printf("data %s %ld\n", point, Tessura::test::mappedDataKb());
@@ -204,7 +254,12 @@ int main(int argc, char** argv) {
                 held.anonymous / 1024);
   }
   if (const std::optional<int> refused = Tessura::fitThreadsToProcessLimit()) return *refused;
-  if (const std::optional<int> refused = Tessura::setAsideMemoryBesideRun()) return *refused;
+  // As the program's own start refuses, less its box: the tests read the
+  // refusal on standard error.
+  if (const std::string refusal = Tessura::setAsideMemoryBesideRun(); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
   QApplication app(argc, argv);
   Tessura::prepareApplication();
   tes::test::ScriptedPrompter prompter;
@@ -215,6 +270,7 @@ int main(int argc, char** argv) {
   if (!env("TES_PROBE_SDC").isEmpty()) prompter.answerFiles({env("TES_PROBE_SDC"), QString()});
   else prompter.answerFiles({QString(), env("TES_PROBE_MODEL"), env("TES_PROBE_GEOMETRY"), QString()});
   prompter.setDialogHandler(answer);
+  if (!env("TES_PROBE_LOAD_FILLED").isEmpty()) loadWhenFilled(prompter, env("TES_PROBE_LOAD_FILLED"));
 
   Tessura::RunwrightSession session;
   if (const std::optional<int> early = Tessura::prepareSession(argc, session)) {
@@ -235,6 +291,9 @@ int main(int argc, char** argv) {
   } else if (!env("TES_PROBE_RTOL").isEmpty()) {
     const QStringList texts = env("TES_PROBE_RTOL").split(QLatin1Char(';'));
     QTimer::singleShot(0, &window, [&window, texts] { typeTolerances(window, texts); });
+  } else if (!env("TES_PROBE_LOAD_FILLED").isEmpty()) {
+    closeOnceDrawnAndThereIsRoom(window, env("TES_PROBE_LOAD_FILLED"));
+    window.displayWidget->update();
   } else if (!env("TES_PROBE_FILLED").isEmpty()) {
     simulateWhenFilledAndAgainWithRoom(window, prompter, env("TES_PROBE_FILLED"));
   } else if (!env("TES_PROBE_TRACE").isEmpty()) {

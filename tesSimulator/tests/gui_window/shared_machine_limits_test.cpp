@@ -11,6 +11,7 @@
 // Without root or Xvfb these tests are skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/refusal_box.h"
 #include "common/testsupport/system_message.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
@@ -64,6 +65,51 @@ ExampleAsUser exampleAsUser(const QTemporaryDir& base, uid_t user, const QString
   example.settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
   example.settings.insert(QStringLiteral("TES_PROBE_SDC"), description);
   return example;
+}
+
+// The probe started as `user` under a process limit, its standard output
+// read as it comes.
+class ProbeAsUser {
+ public:
+  ProbeAsUser(uid_t user, long limit, const QMap<QString, QString>& settings) : program_(0) {
+    program_.runAsUser(user, limit);
+    program_.setProcessEnvironment(test::environmentWith(settings));
+    program_.start(QStringLiteral(TES_RUNWRIGHT_PROBE), QStringList());
+  }
+
+  bool started() { return program_.waitForStarted(); }
+
+  // Whether a line beginning with `start` came within a minute.
+  bool waitForLine(const QByteArray& start) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!hasLine(start) && waited.elapsed() < 60000 && program_.state() == QProcess::Running)
+      if (program_.waitForReadyRead(1000)) output_ += program_.readAllStandardOutput();
+    return hasLine(start);
+  }
+
+  // Whether it ended by itself within a minute.
+  bool ended() {
+    const bool finished = program_.waitForFinished(60000);
+    output_ += program_.readAllStandardOutput();
+    return finished;
+  }
+
+  QProcess& process() { return program_; }
+  QString output() const { return QString::fromLocal8Bit(output_); }
+  // What it said so far, for a failure's message.
+  std::string said() { return output_.toStdString() + program_.readAllStandardError().toStdString(); }
+
+ private:
+  bool hasLine(const QByteArray& start) const { return output_.startsWith(start) || output_.contains("\n" + start); }
+
+  test::DataLimitedProcess program_;
+  QByteArray output_;
+};
+
+bool touch(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly);
 }
 
 // Where it did not, the first 3-D draw of a run ended in SIGABRT under
@@ -150,43 +196,22 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
   settings.insert(QStringLiteral("TES_PROBE_FILLED"), signal);
   constexpr long kLimit = 40;
 
-  test::DataLimitedProcess program(0);
-  program.runAsUser(*user, kLimit);
-  program.setProcessEnvironment(test::environmentWith(settings));
-  program.start(QStringLiteral(TES_RUNWRIGHT_PROBE), QStringList());
-  ASSERT_TRUE(program.waitForStarted());
-  QByteArray output;
-  const auto waitForLine = [&program, &output](const QByteArray& start) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!output.startsWith(start) && !output.contains("\n" + start) && waited.elapsed() < 60000 &&
-           program.state() == QProcess::Running)
-      if (program.waitForReadyRead(1000)) output += program.readAllStandardOutput();
-    return output.startsWith(start) || output.contains("\n" + start);
-  };
-  const auto touch = [](const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly);
-  };
-  const auto ended = [&program, &output] {
-    const bool finished = program.waitForFinished(60000);
-    output += program.readAllStandardOutput();
-    return finished;
-  };
-  ASSERT_TRUE(waitForLine("ready")) << output.toStdString() << program.readAllStandardError().toStdString();
+  ProbeAsUser program(*user, kLimit, settings);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitForLine("ready")) << program.said();
 
   test::UserProcesses others(*user);
   ASSERT_GT(others.fill(kLimit), 0);
   ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
-  EXPECT_TRUE(waitForLine("pressed: ")) << output.toStdString() << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(program.waitForLine("pressed: ")) << program.said();
   // Room for the simulation's thread and the integrator's.
   others.end(others.count());
   ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
-  ASSERT_TRUE(ended()) << "no end within a minute: " << output.toStdString();
-  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-  EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
-  const QString shown = QString::fromLocal8Bit(output);
+  ASSERT_TRUE(program.ended()) << "no end within a minute: " << program.said();
+  const QString errors = QString::fromLocal8Bit(program.process().readAllStandardError());
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(program.process().exitCode(), 0) << errors.toStdString();
+  const QString shown = program.output();
   // Nothing ran and nothing is held: the clock at 0, no box open, the
   // button as before the press.
   EXPECT_TRUE(shown.contains(QStringLiteral("pressed: time 0, modal 0, Simulate For X Seconds, 1 boxes\n")))
@@ -199,6 +224,46 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
       << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("ran to 3\n"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("box: Really Quit?|"))) << shown.toStdString();
+}
+
+// With the user's process limit filled while the load dialog was open, the
+// description loaded then hung for good at "Waiting For Simulation to Load",
+// and stayed hung once there was room again: the GL driver starts its render
+// threads with the first GL context, which the 3-D view made only then, and
+// waited for threads that could not start (VTK's pool, whose workers that
+// first draw starts too, ended the process where the driver did not wait).
+// Now the program starts them with its first dialog: the window comes and
+// draws, and closes as asked once there is room again.
+TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAndTheWindowAnswers) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const ExampleAsUser example = exampleAsUser(base, *user, display.name());
+  if (example.settings.isEmpty()) GTEST_SKIP() << kUnreachable;
+  ASSERT_TRUE(example.copied) << example.folder.toStdString();
+  QMap<QString, QString> settings = example.settings;
+  const QString signal = example.folder + QStringLiteral("/signal");
+  settings.insert(QStringLiteral("TES_PROBE_LOAD_FILLED"), signal);
+  constexpr long kLimit = 40;
+
+  ProbeAsUser program(*user, kLimit, settings);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitForLine("load dialog")) << program.said();
+  test::UserProcesses others(*user);
+  ASSERT_GT(others.fill(kLimit), 0);
+  ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
+  EXPECT_TRUE(program.waitForLine("drawn")) << "no frame of the 3-D view within a minute: " << program.said();
+  // The room back (the sanitizers' leak check at the end starts a thread).
+  others.end(others.count());
+  ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
+  ASSERT_TRUE(program.ended()) << "no end within a minute: " << program.said();
+  const QString errors = QString::fromLocal8Bit(program.process().readAllStandardError());
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(program.process().exitCode(), 0) << errors.toStdString();
+  EXPECT_TRUE(program.output().contains(QStringLiteral("box: Really Quit?|"))) << program.said();
 }
 
 // The program itself, as a user starts it: too few threads for its
@@ -284,6 +349,19 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   EXPECT_FALSE(runs.crashed) << runs.errors.toStdString();
   EXPECT_EQ(runs.exitCode, 0) << runs.errors.toStdString();
   EXPECT_TRUE(runs.output.contains(QStringLiteral("box: Really Quit?|"))) << runs.output.toStdString();
+}
+
+// Started from a desktop menu, the refusal above was seen nowhere: the
+// program itself says it in a box on a display too, which it waits for,
+// and still ends with exit code 1.
+TEST(RunwrightInAContainer, TooSmallForItsWindowsTheProgramSaysSoInABox) {
+  const tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const test::RefusalSeen refused = test::refusedInContainerOnDisplay(
+      QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), display, 100000000LL, QStringLiteral("Tessura Simulator"),
+      QStringLiteral(TES_SCREENSHOT_DIR "/runwright_refused_in_a_container.png"));
+  if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
+  test::expectRefusedInABox(refused, QStringLiteral("Runwright"));
 }
 
 // The container's limit counts what the kernel cannot reclaim, the

@@ -1,0 +1,89 @@
+#pragma once
+// A program refused at start by a limit, as a desktop user meets it: on a
+// display of the test's own, its box found by title and answered with
+// Return, and how the program ended then.
+
+#include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace Tessura::test {
+
+struct RefusalSeen {
+  QString skipReason;  // empty where the program ran as asked
+  bool boxShown = false;
+  // Still running while its box was there: it waited for the answer.
+  bool waitedForTheBox = false;
+  LimitedRun run;
+};
+
+// Waits up to 30 s for the box whose whole title is `title` from the
+// started `process`, keeps a screenshot of it (when `screenshot` is not
+// empty), answers it and waits up to 30 s more for the end.
+inline RefusalSeen answerRefusalBox(DataLimitedProcess& process, const tes::test::OwnDisplay& display,
+                                    const QString& title, const QString& screenshot) {
+  RefusalSeen seen;
+  if (!process.waitForStarted()) return seen;
+  const QString box = display.waitForWindow(title, 30000);
+  seen.boxShown = !box.isEmpty();
+  if (seen.boxShown) {
+    if (!screenshot.isEmpty()) display.screenshot(screenshot);
+    seen.waitedForTheBox = !process.waitForFinished(1000);
+    display.xdotool({QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
+  }
+  seen.run.ended = process.waitForFinished(30000);
+  if (!seen.run.ended) {
+    process.kill();
+    process.waitForFinished();
+  } else {
+    seen.run.crashed = process.exitStatus() != QProcess::NormalExit;
+    seen.run.exitCode = process.exitCode();
+  }
+  seen.run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+  seen.run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+  return seen;
+}
+
+// `program` in a container whose memory limit is `limitBytes` (see
+// runInContainer), on `display` with Qt's X11 platform, the box of its
+// refusal answered as answerRefusalBox does; a reason to skip where no
+// container can be made.
+inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes::test::OwnDisplay& display,
+                                               long long limitBytes, const QString& title,
+                                               const QString& screenshot) {
+  RefusalSeen seen;
+  const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
+  if (!place) {
+    seen.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
+                                     "needs root and a cgroup memory hierarchy mounted whole");
+    return seen;
+  }
+  DataLimitedProcess process(0);
+  process.inContainerWithMemoryLimit(*place, limitBytes);
+  process.setProcessEnvironment(environmentWith(
+      {{QStringLiteral("DISPLAY"), display.name()}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}));
+  process.start(program, QStringList());
+  seen = answerRefusalBox(process, display, title, screenshot);
+  if (seen.run.ended && seen.run.exitCode == 126) seen.skipReason = QStringLiteral("no mount namespace of the child's own");
+  return seen;
+}
+
+// What every program refused at start for lack of memory shows: its box,
+// which it waits for, and then its end with exit code 1, the refusal
+// ("Not enough memory: <program> needs about ...") on standard error.
+inline void expectRefusedInABox(const RefusalSeen& refused, const QString& program) {
+  const std::string errors = refused.run.errors.toStdString();
+  EXPECT_TRUE(refused.boxShown) << errors;
+  EXPECT_TRUE(refused.waitedForTheBox) << errors;
+  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
+  EXPECT_FALSE(refused.run.crashed) << errors;
+  EXPECT_EQ(refused.run.exitCode, 1);
+  EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: ") + program +
+                                            QStringLiteral(" needs about ")))
+      << errors;
+}
+
+}  // namespace Tessura::test

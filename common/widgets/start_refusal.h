@@ -1,0 +1,26 @@
+#pragma once
+// A program that a limit of its machine leaves too little room for its
+// windows refuses at start, before Qt starts a thread. Started from a
+// desktop menu it would end without a word: its reason goes to standard
+// error, which a terminal or the desktop session's log shows, and in a box
+// where the user can see one. A box takes far less than the program's
+// windows; where the limits leave no room even for that, or no display a
+// user sees takes a connection, standard error is all there is.
+
+#include <QString>
+
+#include <string>
+
+namespace tes {
+
+// Says why the program cannot start (`refusal`, "Not enough memory: ...")
+// on standard error and, where there is room and a display for it, in a
+// critical box with `title` (the application is made for it, from the
+// program's arguments). Returns the exit code, 1.
+int refuseStart(int& argc, char** argv, const std::string& refusal, const QString& title);
+
+// The box of a refusal, through the current prompter: critical, one Ok,
+// `title`, the refusal as plain text.
+void tellStartRefusal(const std::string& refusal, const QString& title);
+
+}  // namespace tes
