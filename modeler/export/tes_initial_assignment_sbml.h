@@ -83,6 +83,10 @@ class TesInitialAssignmentSbml : public QDialog {
   void loadComplexes();
   void updateComplexRow(int row);
   void validateInput();
+  // The concentration of the row as the check reads it: its open editor's
+  // text while the user types there (Export waits while a refused text
+  // stands in it), else the cell's.
+  QString typedConcentration(int row) const;
   // The network of the checked complexes and the maximum size: the one
   // already made when the choice is the same, else a new one over a model
   // freshly loaded from the database (generated later, on the export's
