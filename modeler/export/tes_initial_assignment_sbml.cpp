@@ -308,6 +308,12 @@ void TesInitialAssignmentSbml::exportSbml() {
   startExport(request);
 }
 
+void TesInitialAssignmentSbml::showSbmlTextLevel() {
+  for (int index = 0; index < ui->comboBox_sbmlVersion->count(); ++index) {
+    if (sbmlLevelOf(index) == sbmlTextLevel_) ui->comboBox_sbmlVersion->setCurrentIndex(index);
+  }
+}
+
 bool TesInitialAssignmentSbml::isExporting() const { return worker_->isRunning(); }
 
 void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
@@ -315,18 +321,24 @@ void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
     pendingRequest_ = std::make_unique<ExportRequest>(request);
     return;
   }
-  GeneratedNetwork* chosen = networkOfChoice();
-  if (!chosen) return;
-  GeneratedNetwork& network = *chosen;
   const bool sbml = request.kind == ExportRequest::Kind::Sbml;
+  GeneratedNetwork* chosen = networkOfChoice();
+  if (!chosen) {
+    if (sbml) showSbmlTextLevel();
+    return;
+  }
+  GeneratedNetwork& network = *chosen;
   // Read before the thread starts: from then on the network is the thread's.
   const bool generated = network.isGenerated();
   if (const std::error_code failure = worker_->start(network, request)) {
-    // The pages stay as they were, the last export's text with them.
+    // The pages stay as they were, the last export's text with them, and
+    // the level box with the level that text is in.
     pendingRequest_.reset();
+    if (sbml) showSbmlTextLevel();
     tes::tellThreadStartFailure(QStringLiteral("Export Not Started"), QStringLiteral("The export"), failure, this);
     return;
   }
+  if (sbml) sbmlTextLevel_ = {request.level, request.version};
   if (!generated) {
     setBusy(QStringLiteral("Generating the reaction network ..."));
   } else {

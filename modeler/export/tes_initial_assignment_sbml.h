@@ -104,6 +104,9 @@ class TesInitialAssignmentSbml : public QDialog {
   QString getMaxComplexSizeText() const;
   QList<QStringList> getSelectedConcentrations() const;
   void exportSbml();
+  // The level box back at the level of the SBML page's text, after an
+  // export in another level did not start.
+  void showSbmlTextLevel();
   // Starts the export on its thread, or keeps the request until the running
   // one ends.
   void startExport(const ExportRequest& request);
@@ -133,6 +136,9 @@ class TesInitialAssignmentSbml : public QDialog {
   std::unique_ptr<ExportWorker> worker_;
   std::unique_ptr<ExportRequest> pendingRequest_;
   int networkGenerations_ = 0;
+  // Level and version of the SBML page's text: of the last export that
+  // started (before any, the box's first entry).
+  QPair<unsigned int, unsigned int> sbmlTextLevel_ = sbmlLevelOf(0);
 
   // Shared by every dialog during one run, so the next opens where the last was.
   static QSize lastDialogSize;

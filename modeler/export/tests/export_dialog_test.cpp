@@ -419,6 +419,16 @@ TEST_F(ExportDialogTest, SbmlLevelsFollowTheComboBox) {
     for (unsigned int i = 0; i < m->getNumSpecies(); ++i) withConcentration += m->getSpecies(i)->isSetInitialConcentration();
     EXPECT_EQ(withConcentration, 2);
     EXPECT_EQ(m->getCompartment(0)->getId(), "Cell");
+    // Save to File writes the level the box shows.
+    const QString path = model.dirPath() + QStringLiteral("/level%1.xml").arg(index);
+    prompter.answerFiles({path});
+    click("pushButton_sbmlSaveToFile");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::unique_ptr<SBMLDocument> saved(readSBMLFromString(file.readAll().constData()));
+    EXPECT_EQ(combo->currentIndex(), index);
+    EXPECT_EQ(saved->getLevel(), expected[index][0]);
+    EXPECT_EQ(saved->getVersion(), expected[index][1]);
   }
   click("pushButton_sbmlBack");
   EXPECT_EQ(page()->objectName(), "page_initialAssignment");
@@ -494,6 +504,67 @@ TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceTh
                   "refused: page page_initialAssignment, pages enabled, busy hidden, exporting 0, text \"the last "
                   "export's text\"\n"
                   "then: page page_boardOdes, pages enabled, busy hidden, exporting 0, text");
+}
+
+// The SBML page's level box changed while no export thread can start: the
+// box goes back to the level of the text the page shows and Save to File
+// writes (the box naming the limit is told), and with room again the level
+// chosen is written. In a child of the test's own, as above (root only).
+TEST_F(ExportDialogTest, ALevelWhoseExportCannotStartLeavesTheBoxAtTheLevelOfTheText) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  check(0, "1");
+  check(1, "1");
+  type("lineEdit_maxComplexSize", "3");
+  QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
+  const auto levelOf = [](const QByteArray& text) {
+    const std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.constData()));
+    if (!document || document->getModel() == nullptr) return std::string("none");
+    return std::to_string(document->getLevel()) + "." + std::to_string(document->getVersion());
+  };
+  const auto printState = [&](const char* when, const QString& name) {
+    const QString path = model.dirPath() + QLatin1Char('/') + name;
+    prompter.answerFiles({path});
+    button("pushButton_sbmlSaveToFile")->click();
+    QFile file(path);
+    const QByteArray saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::fprintf(stderr, "%s: box \"%s\", text %s, saved %s\n", when, qPrintable(combo->currentText()),
+                 levelOf(child<QTextBrowser>("textBrowser_sbml")->toPlainText().toUtf8()).c_str(),
+                 levelOf(saved).c_str());
+  };
+  const auto chooseLevel = [&](int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  };
+  // In the child. It keeps root as its saved user: the test's folders let
+  // only root write the saved files, and writing them starts no thread.
+  const auto refusedThenWithRoom = [&] {
+    button("pushButton_exportSBML")->click();
+    if (!QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000)) std::_Exit(93);
+    const rlimit filled{1, 4096};
+    const gid_t group = static_cast<gid_t>(*user);
+    if (setrlimit(RLIMIT_NPROC, &filled) != 0 || setgroups(0, nullptr) != 0 || setresgid(group, group, 0) != 0 ||
+        setresuid(*user, *user, 0) != 0)
+      std::_Exit(90);
+    chooseLevel(1);
+    for (const tes::Prompter::Message& box : prompter.messages())
+      std::fprintf(stderr, "box [%s] %s\n", qPrintable(box.title), qPrintable(box.text));
+    if (seteuid(0) != 0 || setegid(0) != 0) std::_Exit(94);
+    printState("refused", QStringLiteral("refused.xml"));
+    const rlimit room{4096, 4096};
+    if (setrlimit(RLIMIT_NPROC, &room) != 0) std::_Exit(91);
+    chooseLevel(1);
+    if (!QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000)) std::_Exit(92);
+    printState("then", QStringLiteral("then.xml"));
+    std::exit(0);
+  };
+  EXPECT_EXIT(refusedThenWithRoom(), ::testing::ExitedWithCode(0),
+              "box \\[Export Not Started\\] The export could not start: no thread can be started past the user's "
+              "process limit, ulimit -u 1 \\(" +
+                  tes::test::extendedRegexLiteral(tes::test::systemMessage(EAGAIN).toStdString()) +
+                  "\\)\\.\n"
+                  "refused: box \"SBML 3\\.1 \", text 3\\.1, saved 3\\.1\n"
+                  "then: box \"SBML 2\\.4 \", text 2\\.4, saved 2\\.4\n");
 }
 
 // A state code that cannot be read (one that would take the DOM parser down,
