@@ -126,6 +126,16 @@ TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom, double to
   return validator;
 }
 
+QWidget* TypedNumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+    takeTypedNumbers(edit);
+    connect(edit, &QLineEdit::textChanged, this, &TypedNumberDelegate::editorTextChanged);
+  }
+  return editor;
+}
+
 // A spin box sets its own text with the edit's signals blocked: the hint
 // follows the keys and the value instead.
 WholeNumberSpinBox::WholeNumberSpinBox(QWidget* parent)

@@ -6,8 +6,8 @@
 // read as part of a number, and a whole-number field never drops a typed
 // point: the field refuses such a text at once (it stays as typed, is never
 // taken, and editing that ends on it brings the stored value back) and shows
-// the form to type beside the field. Every field, spin boxes included, and
-// every reading of a typed text goes through this file.
+// the form to type beside the field. Every field, spin boxes and table cells
+// included, and every reading of a typed text goes through this file.
 
 #include "common/c_numbers.h"
 
@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QSpinBox>
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <limits>
 #include <optional>
@@ -75,6 +76,22 @@ class NumberFormHint final : public QObject {
 // Puts a TypedNumberValidator and the hint on a line edit.
 TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom = -std::numeric_limits<double>::infinity(),
                                        double top = std::numeric_limits<double>::infinity(), int decimals = 1000);
+
+// The editors of a table's number cells: line edits with the validator and
+// the hint of takeTypedNumbers. A cell takes only a text its editor accepts;
+// editing that ends on a refused text ("1,5") leaves the cell as it was.
+// editorTextChanged comes with every key, so that what would use the cell
+// can wait while a refused text stands in its editor.
+class TypedNumberDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ signals:
+  void editorTextChanged();
+};
 
 // Spin boxes that read and show the C form and refuse a comma (and, for
 // whole numbers, a point) with the hint instead of dropping it or reading it

@@ -19,8 +19,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
+
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,13 @@ TesInitialAssignmentSbml::TesInitialAssignmentSbml(QWidget* parent)
   ui->plainTextEdit_sbmlReport->hide();
   ui->tableView->setIconSize(Tes::getIconSize());
   ui->tableView->setItemDelegate(new TesItemIconDelegate(Tes::getIconSize(), Tes::getLineSpace(), ui->tableView));
+  auto* concentrations = new tes::TypedNumberDelegate(ui->tableView);
+  ui->tableView->setItemDelegateForColumn(ColConcentration, concentrations);
+  // The check follows the keys, and the cell once its editor is gone (the
+  // view lets go of the editor first: it hears closeEditor before us).
+  connect(concentrations, &tes::TypedNumberDelegate::editorTextChanged, this,
+          &TesInitialAssignmentSbml::validateInput);
+  connect(concentrations, &QAbstractItemDelegate::closeEditor, this, &TesInitialAssignmentSbml::validateInput);
 
   if (lastDialogSize != QSize(0, 0)) tes::placeInsideScreen(this, lastDialogSize, lastDialogPos);
 }
@@ -162,11 +172,14 @@ void TesInitialAssignmentSbml::validateInput() {
   for (int row = 0; ok && row < complexModel_->rowCount(); ++row) {
     if (!isChecked(row)) continue;
     ++checkedRows;
-    bool number = false;
-    complexModel_->item(row, ColConcentration)->text().trimmed().toDouble(&number);
-    if (!number) {
+    const std::optional<double> concentration = tes::typedNumber(typedConcentration(row).trimmed());
+    if (!concentration) {
       ok = false;
       message = QStringLiteral("The concentration in row %1 is not in number format").arg(row + 1);
+    } else if (*concentration < 0) {
+      ok = false;
+      message =
+          QStringLiteral("The concentration in row %1 is negative: a concentration is zero or more").arg(row + 1);
     }
   }
   if (ok && checkedRows == 0) {
@@ -187,6 +200,12 @@ void TesInitialAssignmentSbml::validateInput() {
   ui->pushButton_exportODEs->setEnabled(ok);
   ui->pushButton_exportSBML->setEnabled(ok);
   ui->pushButton_saveIna->setEnabled(ok);
+}
+
+QString TesInitialAssignmentSbml::typedConcentration(int row) const {
+  const QModelIndex cell = complexModel_->index(row, ColConcentration);
+  if (const auto* editor = qobject_cast<const QLineEdit*>(ui->tableView->indexWidget(cell))) return editor->text();
+  return complexModel_->item(row, ColConcentration)->text();
 }
 
 GeneratedNetwork* TesInitialAssignmentSbml::networkOfChoice() {
@@ -289,6 +308,12 @@ void TesInitialAssignmentSbml::exportSbml() {
   startExport(request);
 }
 
+void TesInitialAssignmentSbml::showSbmlTextLevel() {
+  for (int index = 0; index < ui->comboBox_sbmlVersion->count(); ++index) {
+    if (sbmlLevelOf(index) == sbmlTextLevel_) ui->comboBox_sbmlVersion->setCurrentIndex(index);
+  }
+}
+
 bool TesInitialAssignmentSbml::isExporting() const { return worker_->isRunning(); }
 
 void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
@@ -296,18 +321,24 @@ void TesInitialAssignmentSbml::startExport(const ExportRequest& request) {
     pendingRequest_ = std::make_unique<ExportRequest>(request);
     return;
   }
-  GeneratedNetwork* chosen = networkOfChoice();
-  if (!chosen) return;
-  GeneratedNetwork& network = *chosen;
   const bool sbml = request.kind == ExportRequest::Kind::Sbml;
+  GeneratedNetwork* chosen = networkOfChoice();
+  if (!chosen) {
+    if (sbml) showSbmlTextLevel();
+    return;
+  }
+  GeneratedNetwork& network = *chosen;
   // Read before the thread starts: from then on the network is the thread's.
   const bool generated = network.isGenerated();
   if (const std::error_code failure = worker_->start(network, request)) {
-    // The pages stay as they were, the last export's text with them.
+    // The pages stay as they were, the last export's text with them, and
+    // the level box with the level that text is in.
     pendingRequest_.reset();
+    if (sbml) showSbmlTextLevel();
     tes::tellThreadStartFailure(QStringLiteral("Export Not Started"), QStringLiteral("The export"), failure, this);
     return;
   }
+  if (sbml) sbmlTextLevel_ = {request.level, request.version};
   if (!generated) {
     setBusy(QStringLiteral("Generating the reaction network ..."));
   } else {

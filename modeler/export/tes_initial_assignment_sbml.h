@@ -83,6 +83,10 @@ class TesInitialAssignmentSbml : public QDialog {
   void loadComplexes();
   void updateComplexRow(int row);
   void validateInput();
+  // The concentration of the row as the check reads it: its open editor's
+  // text while the user types there (Export waits while a refused text
+  // stands in it), else the cell's.
+  QString typedConcentration(int row) const;
   // The network of the checked complexes and the maximum size: the one
   // already made when the choice is the same, else a new one over a model
   // freshly loaded from the database (generated later, on the export's
@@ -100,6 +104,9 @@ class TesInitialAssignmentSbml : public QDialog {
   QString getMaxComplexSizeText() const;
   QList<QStringList> getSelectedConcentrations() const;
   void exportSbml();
+  // The level box back at the level of the SBML page's text, after an
+  // export in another level did not start.
+  void showSbmlTextLevel();
   // Starts the export on its thread, or keeps the request until the running
   // one ends.
   void startExport(const ExportRequest& request);
@@ -129,6 +136,9 @@ class TesInitialAssignmentSbml : public QDialog {
   std::unique_ptr<ExportWorker> worker_;
   std::unique_ptr<ExportRequest> pendingRequest_;
   int networkGenerations_ = 0;
+  // Level and version of the SBML page's text: of the last export that
+  // started (before any, the box's first entry).
+  QPair<unsigned int, unsigned int> sbmlTextLevel_ = sbmlLevelOf(0);
 
   // Shared by every dialog during one run, so the next opens where the last was.
   static QSize lastDialogSize;

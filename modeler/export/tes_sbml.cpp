@@ -1,17 +1,22 @@
 #include "modeler/export/tes_sbml.h"
 
+#include "common/c_numbers.h"
 #include "common/diagnostics.h"
+#include "common/widgets/typed_numbers.h"
 #include "modeldb/network/reaction_network.h"
 
 #include <sbml/SBMLTypes.h>
 #include <sbml/SyntaxChecker.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 LIBSBML_CPP_NAMESPACE_USE
@@ -85,8 +90,8 @@ class ModelWriter {
     }
   }
 
-  void setInitialConcentration(const ReactionNetwork& network, const QStringList& pair) {
-    const QByteArray name = pair.value(0).toLatin1();
+  void setInitialConcentration(const ReactionNetwork& network, const QString& alias, double concentration) {
+    const QByteArray name = alias.toLatin1();
     const MoleculeComplex* complex = network.getComplex(name.constData());
     const auto found = complex ? speciesIds_.find(complex) : speciesIds_.end();
     if (found == speciesIds_.end()) {
@@ -94,8 +99,7 @@ class ModelWriter {
           "Error found at initialassignemt of QString TesSBML::getSbmlText(unsigned int level, unsigned int version)");
       return;
     }
-    // A text that is no number gives 0; the dialog lets only numbers through.
-    model_->getSpecies(found->second)->setInitialConcentration(pair.value(1).trimmed().toDouble());
+    model_->getSpecies(found->second)->setInitialConcentration(concentration);
   }
 
   void writeReactions(const ComplexList& species) {
@@ -208,6 +212,35 @@ struct CheckCount {
   std::string messages;
 };
 
+bool isInitialValue(double value) { return std::isfinite(value) && value >= 0; }
+
+// The concentration a text gives, read as a typed number; none where it
+// gives no initial value.
+std::optional<double> initialConcentrationOf(const QString& text) {
+  const std::optional<double> value = tes::typedNumber(text.trimmed());
+  if (!value || !isInitialValue(*value)) return std::nullopt;
+  return value;
+}
+
+// libSBML's checks take any number as a species' initial value; a model
+// starts from amounts that are finite and zero or more.
+CheckCount countInitialValueFailures(const Model* model) {
+  CheckCount count;
+  if (!model) return count;
+  for (unsigned int i = 0; i < model->getNumSpecies(); ++i) {
+    const Species* species = model->getSpecies(i);
+    const auto check = [&](bool set, double value, const char* what) {
+      if (!set || isInitialValue(value)) return;
+      ++count.errors;
+      count.messages += "Species '" + species->getId() + "' starts from the initial " + what + " " +
+                        tes::cFormat("%g", value) + ", which is not a finite number of zero or more.\n";
+    };
+    check(species->isSetInitialConcentration(), species->getInitialConcentration(), "concentration");
+    check(species->isSetInitialAmount(), species->getInitialAmount(), "amount");
+  }
+  return count;
+}
+
 CheckCount countFailures(SBMLDocument* document, unsigned int failures) {
   CheckCount count;
   for (unsigned int i = 0; i < failures; ++i) {
@@ -258,6 +291,23 @@ QString TesSBML::getSbmlText(unsigned int level, unsigned int version) {
         QStringLiteral("The compartment name \"%1\" is not a valid SBML identifier.").arg(compartmentName_);
     return QString();
   }
+  // Every concentration is read before anything is written: one that gives
+  // no initial value refuses the whole document.
+  std::vector<std::pair<QString, double>> concentrations;
+  QStringList refused;
+  for (const QStringList& pair : initialConcentrations_) {
+    if (const std::optional<double> value = initialConcentrationOf(pair.value(1))) {
+      concentrations.emplace_back(pair.value(0), *value);
+    } else {
+      refused << QStringLiteral("The initial concentration \"%1\" of \"%2\" is not a finite number of zero or more.")
+                     .arg(pair.value(1), pair.value(0));
+    }
+  }
+  if (!refused.isEmpty()) {
+    report_.errors = static_cast<unsigned int>(refused.size());
+    report_.details = refused.join(QLatin1Char('\n'));
+    return QString();
+  }
   SBMLDocument document(level, version);
   Model* model = document.createModel();
   ModelWriter writer(model, level, compartmentName_.toStdString(), *this);
@@ -265,7 +315,8 @@ QString TesSBML::getSbmlText(unsigned int level, unsigned int version) {
   writer.writeCompartment();
   const ComplexList& species = network_->pool->allSpecies;
   writer.writeSpecies(species);
-  for (const QStringList& pair : initialConcentrations_) writer.setInitialConcentration(*network_, pair);
+  for (const auto& [alias, concentration] : concentrations)
+    writer.setInitialConcentration(*network_, alias, concentration);
   writer.writeReactions(species);
   writer.writeParameters();
 
@@ -294,6 +345,7 @@ bool TesSBML::validateExampleSBML(SBMLDocument* document) {
     document->getErrorLog()->clearLog();
     validation = countFailures(document, document->checkConsistency());
   }
+  const CheckCount initialValues = countInitialValueFailures(document->getModel());
   const std::string modelId = document->getModel() ? document->getModel()->getId() : std::string();
   std::string report;
   if (consistency.errors + consistency.warnings + validation.errors + validation.warnings > 0) {
@@ -308,8 +360,12 @@ bool TesSBML::validateExampleSBML(SBMLDocument* document) {
     }
     report += "\n" + validation.messages + "\n";
   }
-  report_.errors = consistency.errors + validation.errors;
+  if (initialValues.errors > 0) {
+    report += countLine("ERROR: encountered ", initialValues.errors, " initial value error", modelId);
+    report += "\n" + initialValues.messages;
+  }
+  report_.errors = consistency.errors + validation.errors + initialValues.errors;
   report_.warnings = consistency.warnings + validation.warnings;
   report_.details = QString::fromStdString(report);
-  return consistency.errors == 0 && validation.errors == 0;
+  return report_.errors == 0;
 }

@@ -34,19 +34,24 @@ class TesSBML {
   TesSBML(const TesSBML&) = delete;
   TesSBML& operator=(const TesSBML&) = delete;
 
-  // Pairs of complex-alias name and concentration text (mol/l).
+  // Pairs of complex-alias name and concentration text (mol/l), a typed
+  // number in the C form.
   void setInitialConcentrations(const QList<QStringList>& concentrations);
 
   // The document's XML text in the given SBML level and version; empty
-  // without a network or when the compartment name is no SBML identifier.
+  // without a network, when the compartment name is no SBML identifier or
+  // when a concentration text is no finite number of zero or more (each
+  // such text is an error of checkReport()).
   // The text is the document alone: whether it passed libSBML's checks, and
   // the checks' report, are asked with isValid() and validationReport().
   QString getSbmlText(unsigned int level, unsigned int version);
 
   // Runs libSBML's internal-consistency check and, when that finds no
-  // error, its full consistency check; keeps the findings (checkReport())
-  // and answers whether no errors (warnings aside) were found. Nothing is
-  // printed: the export dialog shows the findings.
+  // error, its full consistency check, and counts as an error each species'
+  // initial value that is not a finite number of zero or more (libSBML
+  // takes any); keeps the findings (checkReport()) and answers whether no
+  // errors (warnings aside) were found. Nothing is printed: the export
+  // dialog shows the findings.
   bool validateExampleSBML(LIBSBML_CPP_NAMESPACE_QUALIFIER SBMLDocument* document);
 
   bool isValid() const { return valid_; }

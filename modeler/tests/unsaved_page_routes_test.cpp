@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -649,6 +650,65 @@ TEST_F(ModelFileTest, BondChangeMarksTheComplexPage) {
   Row expected = before;
   expected.insert(QStringLiteral("annotation"), QStringLiteral("bond notes"));
   EXPECT_EQ(rowText(storedRow(path, QStringLiteral("cpxBstBst"), bondRow)), rowText(expected));
+}
+
+// Create A Copy on a complex with a change of its annotation and its name,
+// answered Discard: the change goes with the page, the complex is read
+// again from the file and the copy starts from what it holds (its
+// molecules and bond, an annotation written there by SQL); the original's
+// row stays as it was.
+TEST_F(ModelFileTest, ACopyAfterDiscardStartsFromTheStoredComplex) {
+  const QString path = QFileInfo(dir.filePath(QStringLiteral("model.dbf"))).absoluteFilePath();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_TRUE(execOnFile(path, "update cpx set annotation = 'stored notes' where orvixId = 'cps-000003'"));
+  const QString condition = QStringLiteral("orvixId = 'cps-000003'");
+  const Row before = storedRow(path, QStringLiteral("cpx"), condition);
+  makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+  window->resize(1600, 1000);
+  window->show();
+  window->openModelFile(path);
+  openInMainWindow(summaryOpenRequest(QStringLiteral("cpx;cps-000003"), Tes::dbModel));
+  CpxEdit* page = window->getCurrentPage() ? window->getCurrentPage()->toCpxEdit() : nullptr;
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->getSdcCpx()->getListSdcMol().size(), 2);
+  ASSERT_FALSE(page->isContentChanged());
+
+  for (const auto& [name, typed] : {std::pair{"textEdit_cpxAnnotation", "typed notes"},
+                                    std::pair{"lineEdit_cpxFullName", "LR typed"}}) {
+    QWidget* field = visibleChild<QWidget>(page, name);
+    ASSERT_NE(field, nullptr) << name;
+    field->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+    if (auto* edit = qobject_cast<QTextEdit*>(field)) edit->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(typed));
+  }
+  ASSERT_TRUE(page->isContentChanged());
+
+  prompter.answerButtons({Prompter::Discard});
+  auto* copy = visibleChild<QAbstractButton>(page, "pushButton_createCopy");
+  ASSERT_NE(copy, nullptr);
+  copy->click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages().at(0).text, kComplex.question);
+  EXPECT_EQ(window->getCurrentPage(), page);
+  EXPECT_FALSE(page->isContentChanged());
+
+  // The copy: no id or names, and the stored complex's other columns as
+  // the page would store them.
+  SdcCpx& held = *page->getSdcCpx();
+  EXPECT_EQ(held.getOrvixId(), QString());
+  EXPECT_EQ(held.getProperty(SdcKey::fullName), QString());
+  EXPECT_EQ(visibleChild<QTextEdit>(page, "textEdit_cpxAnnotation")->toPlainText().toStdString(), "stored notes");
+  const Row copied{{QStringLiteral("annotation"), held.getProperty(SdcKey::annotation)},
+                   {QStringLiteral("states"), held.getProperty(SdcKey::states)},
+                   {QStringLiteral("fingerPrint"), held.getFingerPrint()},
+                   {QStringLiteral("molCode"), held.getMolCode()}};
+  Row stored;
+  for (auto it = copied.cbegin(); it != copied.cend(); ++it) stored.insert(it.key(), before.value(it.key()));
+  EXPECT_EQ(rowText(copied), rowText(stored));
+  EXPECT_EQ(rowText(storedRow(path, QStringLiteral("cpx"), condition)), rowText(before));
 }
 
 // The association page hands its site pair over to the result page and

@@ -9,6 +9,7 @@
 #include "common/testsupport/regex_literal.h"
 #include "common/testsupport/scripted_prompter.h"
 #include "common/testsupport/system_message.h"
+#include "common/testsupport/typed_number_field.h"
 #include "common/widgets/screen_fit.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
@@ -45,9 +46,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -187,13 +191,18 @@ TEST_F(ExportDialogTest, ConcentrationFaultNamesTheFirstRowEvenWhenHidden) {
   check(0, "1e-6");
   struct Case {
     const char* text;
-    bool ok;
+    const char* message;
   };
-  const Case cases[] = {{"", false}, {"abc", false}, {"1,5", false}, {" 2.5e-3 ", true}, {"0", true}};
+  const char* const notANumber = "The concentration in row 3 is not in number format";
+  const char* const negative = "The concentration in row 3 is negative: a concentration is zero or more";
+  // As a saved initial assignment loads them, or SQL wrote them.
+  const Case cases[] = {{"", notANumber},      {"abc", notANumber},  {"1,5", notANumber}, {"nan", notANumber},
+                        {"inf", notANumber},   {"-inf", notANumber}, {"1e999", notANumber}, {"-1", negative},
+                        {"-2e-3", negative},   {" 2.5e-3 ", ""},     {"0", ""}};
   for (const Case& c : cases) {
     check(2, c.text);
-    EXPECT_EQ(warning(), c.ok ? QString() : QString("The concentration in row 3 is not in number format")) << c.text;
-    EXPECT_EQ(actionsEnabled(), c.ok) << c.text;
+    EXPECT_EQ(warning(), c.message) << c.text;
+    EXPECT_EQ(actionsEnabled(), *c.message == '\0') << c.text;
   }
   check(2, "x");
   click("pushButton_showUnselected");
@@ -410,6 +419,16 @@ TEST_F(ExportDialogTest, SbmlLevelsFollowTheComboBox) {
     for (unsigned int i = 0; i < m->getNumSpecies(); ++i) withConcentration += m->getSpecies(i)->isSetInitialConcentration();
     EXPECT_EQ(withConcentration, 2);
     EXPECT_EQ(m->getCompartment(0)->getId(), "Cell");
+    // Save to File writes the level the box shows.
+    const QString path = model.dirPath() + QStringLiteral("/level%1.xml").arg(index);
+    prompter.answerFiles({path});
+    click("pushButton_sbmlSaveToFile");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::unique_ptr<SBMLDocument> saved(readSBMLFromString(file.readAll().constData()));
+    EXPECT_EQ(combo->currentIndex(), index);
+    EXPECT_EQ(saved->getLevel(), expected[index][0]);
+    EXPECT_EQ(saved->getVersion(), expected[index][1]);
   }
   click("pushButton_sbmlBack");
   EXPECT_EQ(page()->objectName(), "page_initialAssignment");
@@ -485,6 +504,67 @@ TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceTh
                   "refused: page page_initialAssignment, pages enabled, busy hidden, exporting 0, text \"the last "
                   "export's text\"\n"
                   "then: page page_boardOdes, pages enabled, busy hidden, exporting 0, text");
+}
+
+// The SBML page's level box changed while no export thread can start: the
+// box goes back to the level of the text the page shows and Save to File
+// writes (the box naming the limit is told), and with room again the level
+// chosen is written. In a child of the test's own, as above (root only).
+TEST_F(ExportDialogTest, ALevelWhoseExportCannotStartLeavesTheBoxAtTheLevelOfTheText) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  check(0, "1");
+  check(1, "1");
+  type("lineEdit_maxComplexSize", "3");
+  QComboBox* combo = child<QComboBox>("comboBox_sbmlVersion");
+  const auto levelOf = [](const QByteArray& text) {
+    const std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.constData()));
+    if (!document || document->getModel() == nullptr) return std::string("none");
+    return std::to_string(document->getLevel()) + "." + std::to_string(document->getVersion());
+  };
+  const auto printState = [&](const char* when, const QString& name) {
+    const QString path = model.dirPath() + QLatin1Char('/') + name;
+    prompter.answerFiles({path});
+    button("pushButton_sbmlSaveToFile")->click();
+    QFile file(path);
+    const QByteArray saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::fprintf(stderr, "%s: box \"%s\", text %s, saved %s\n", when, qPrintable(combo->currentText()),
+                 levelOf(child<QTextBrowser>("textBrowser_sbml")->toPlainText().toUtf8()).c_str(),
+                 levelOf(saved).c_str());
+  };
+  const auto chooseLevel = [&](int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  };
+  // In the child. It keeps root as its saved user: the test's folders let
+  // only root write the saved files, and writing them starts no thread.
+  const auto refusedThenWithRoom = [&] {
+    button("pushButton_exportSBML")->click();
+    if (!QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000)) std::_Exit(93);
+    const rlimit filled{1, 4096};
+    const gid_t group = static_cast<gid_t>(*user);
+    if (setrlimit(RLIMIT_NPROC, &filled) != 0 || setgroups(0, nullptr) != 0 || setresgid(group, group, 0) != 0 ||
+        setresuid(*user, *user, 0) != 0)
+      std::_Exit(90);
+    chooseLevel(1);
+    for (const tes::Prompter::Message& box : prompter.messages())
+      std::fprintf(stderr, "box [%s] %s\n", qPrintable(box.title), qPrintable(box.text));
+    if (seteuid(0) != 0 || setegid(0) != 0) std::_Exit(94);
+    printState("refused", QStringLiteral("refused.xml"));
+    const rlimit room{4096, 4096};
+    if (setrlimit(RLIMIT_NPROC, &room) != 0) std::_Exit(91);
+    chooseLevel(1);
+    if (!QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000)) std::_Exit(92);
+    printState("then", QStringLiteral("then.xml"));
+    std::exit(0);
+  };
+  EXPECT_EXIT(refusedThenWithRoom(), ::testing::ExitedWithCode(0),
+              "box \\[Export Not Started\\] The export could not start: no thread can be started past the user's "
+              "process limit, ulimit -u 1 \\(" +
+                  tes::test::extendedRegexLiteral(tes::test::systemMessage(EAGAIN).toStdString()) +
+                  "\\)\\.\n"
+                  "refused: box \"SBML 3\\.1 \", text 3\\.1, saved 3\\.1\n"
+                  "then: box \"SBML 2\\.4 \", text 2\\.4, saved 2\\.4\n");
 }
 
 // A state code that cannot be read (one that would take the DOM parser down,
@@ -712,6 +792,75 @@ TEST_F(ExportDialogTest, ClickOnACheckedRowsConcentrationOpensItsEditor) {
   QTest::keyClick(editor, Qt::Key_Tab);
   EXPECT_EQ(complexes->item(0, 3)->text(), "3e-6");
   EXPECT_TRUE(warning().isEmpty());
+}
+
+// A concentration typed as a user types it follows the rule of every typed
+// number: a text the shared reader refuses never reaches the cell (its keys
+// are refused, or it stays in the editor with the form to type and editing
+// that ends on it leaves the cell as it was), and a negative number reaches
+// it only to be refused by the check. Export waits while a refused text
+// stands; what it writes is the cell's number.
+TEST_F(ExportDialogTest, TypedConcentrationsFollowTheRuleOfEveryTypedNumber) {
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  QTableView* view = table("tableView");
+  const QString notANumber = QStringLiteral("The concentration in row 1 is not in number format");
+  const QString negative = QStringLiteral("The concentration in row 1 is negative: a concentration is zero or more");
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* typed;
+    const char* editor;  // what the editor holds once typed
+    bool hinted;         // the note with the form under it
+    QString typingWarning;
+    const char* cell;  // once the editing ended
+    double exported;   // the species' initial concentration; NaN: no export
+  };
+  const Case cases[] = {
+      {"-1", "-1", false, negative, "-1", none},
+      {"nan", "2", false, QString(), "2", 2.0},
+      {"inf", "2", false, QString(), "2", 2.0},
+      {"-inf", "-", false, notANumber, "2", 2.0},
+      {"1,5", "1,5", true, notANumber, "2", 2.0},
+      {"1.5", "1.5", false, QString(), "1.5", 1.5},
+      {"0", "0", false, QString(), "0", 0.0},
+      {"2e-3", "2e-3", false, QString(), "2e-3", 2e-3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    check(0, "2");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(complexes->index(0, 3)).center());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor != nullptr && editor->parentWidget() == view->viewport());
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+    EXPECT_EQ(editor->text(), QString::fromLatin1(c.editor));
+    EXPECT_EQ(tes::test::shownNumberHint(editor), c.hinted ? tes::test::kDecimalHint : QString());
+    EXPECT_EQ(warning(), c.typingWarning);
+    EXPECT_EQ(actionsEnabled(), c.typingWarning.isEmpty());
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    edit("lineEdit_inaName")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->indexWidget(complexes->index(0, 3)), nullptr) << "the editor is gone";
+    EXPECT_EQ(complexes->item(0, 3)->text(), QString::fromLatin1(c.cell));
+    const bool exports = !std::isnan(c.exported);
+    EXPECT_EQ(warning(), exports ? QString() : negative);
+    EXPECT_EQ(actionsEnabled(), exports);
+    if (!exports) continue;
+
+    exportWith("pushButton_exportSBML");
+    const std::string text = child<QTextBrowser>("textBrowser_sbml")->toPlainText().toStdString();
+    std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.c_str()));
+    const Model* m = document->getModel();
+    ASSERT_NE(m, nullptr) << text;
+    QList<double> initial;
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i)
+      if (m->getSpecies(i)->isSetInitialConcentration()) initial << m->getSpecies(i)->getInitialConcentration();
+    EXPECT_EQ(initial, QList<double>{c.exported});
+    EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "));
+    click("pushButton_sbmlBack");
+  }
 }
 
 TEST_F(ExportDialogTest, NextDialogOpensWithTheLastSize) {

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -234,15 +236,117 @@ TEST(SbmlWriter, OnlyChosenComplexesGetAnInitialConcentration) {
   auto network = ReactionNetwork::create(&model, 2, {"A", "B"});
   ASSERT_TRUE(network);
   TesSBML writer(network.get(), "Cell");
-  writer.setInitialConcentrations({{"B", " 2.5e-6 "}, {"NoSuchAlias", "1"}, {"A", "abc"}});
+  writer.setInitialConcentrations({{"B", " 2.5e-6 "}, {"NoSuchAlias", "1"}, {"A", "0"}});
   const auto document = reread(writer.getSbmlText(3, 1));
   const Model* m = document->getModel();
   const Species* a = m->getSpecies(static_cast<unsigned int>(network->getComplex("A")->poolIndex));
   const Species* b = m->getSpecies(static_cast<unsigned int>(network->getComplex("B")->poolIndex));
   EXPECT_DOUBLE_EQ(b->getInitialConcentration(), 2.5e-6);
   EXPECT_TRUE(a->isSetInitialConcentration());
-  EXPECT_EQ(a->getInitialConcentration(), 0.0);  // not a number
+  EXPECT_EQ(a->getInitialConcentration(), 0.0);
   EXPECT_FALSE(m->getSpecies("cpx_3")->isSetInitialConcentration());
+}
+
+// A concentration is a typed number in the C form, finite and zero or
+// more. Any other text refuses the whole document, named in the report,
+// instead of being written as NaN, INF, a negative amount or 0.
+TEST(SbmlWriter, AConcentrationThatGivesNoInitialValueRefusesTheDocument) {
+  TesModel model;
+  buildBindingModel(model);
+  auto network = ReactionNetwork::create(&model, 2, {"A", "B"});
+  ASSERT_TRUE(network);
+  struct Case {
+    const char* text;
+    double written;  // NaN: refused
+  };
+  const double refused = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {{"-1", refused},  {"nan", refused}, {"inf", refused}, {"-inf", refused},
+                        {"1,5", refused}, {"abc", refused}, {"", refused},    {"1e999", refused},
+                        {"-0.5", refused}, {"1.5", 1.5},    {"0", 0.0},       {"2e-3", 2e-3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const Level& level : kLevels) {
+      TesSBML writer(network.get(), "Cell");
+      writer.setInitialConcentrations({{"B", "1"}, {"A", QString::fromLatin1(c.text)}});
+      const QString text = writer.getSbmlText(level.level, level.version);
+      if (std::isnan(c.written)) {
+        EXPECT_EQ(text, QString());
+        EXPECT_FALSE(writer.isValid());
+        EXPECT_EQ(writer.checkReport().errors, 1u);
+        EXPECT_EQ(writer.validationReport(), QStringLiteral("The initial concentration \"%1\" of \"A\" is not a "
+                                                            "finite number of zero or more.")
+                                                 .arg(QString::fromLatin1(c.text)));
+        continue;
+      }
+      EXPECT_TRUE(writer.isValid()) << writer.validationReport().toStdString();
+      const auto document = reread(text);
+      ASSERT_EQ(errorCount(document.get()), 0u);
+      const Species* a =
+          document->getModel()->getSpecies(static_cast<unsigned int>(network->getComplex("A")->poolIndex));
+      EXPECT_EQ(a->getInitialConcentration(), c.written);
+    }
+  }
+}
+
+// libSBML's own checks take any number as a species' initial value; the
+// writer's check counts one that is not finite or below zero as an error,
+// also in a document read from a text that holds it.
+TEST(SbmlWriter, TheCheckCountsAnInitialValueThatIsNoFiniteNumberOfZeroOrMore) {
+  struct Case {
+    double concentration;
+    double amount;  // NaN: not set
+    unsigned int errors;
+  };
+  const double unset = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const Case cases[] = {{1.5, unset, 0},      {0.0, unset, 0},      {-1.0, unset, 1}, {unset, -2.0, 1},
+                        {-infinity, unset, 1}, {infinity, unset, 1}, {unset, 3.0, 0}};
+  const auto documentWith = [](double concentration, double amount, bool nanConcentration) {
+    auto document = std::make_unique<SBMLDocument>(3, 1);
+    Model* model = document->createModel();
+    Compartment* compartment = model->createCompartment();
+    compartment->setId("Cell");
+    compartment->setConstant(true);
+    compartment->setSize(1.0);
+    Species* species = model->createSpecies();
+    species->setId("cpx_1");
+    species->setCompartment("Cell");
+    species->setHasOnlySubstanceUnits(false);
+    species->setBoundaryCondition(false);
+    species->setConstant(false);
+    if (nanConcentration) {
+      species->setInitialConcentration(std::numeric_limits<double>::quiet_NaN());
+    } else if (!std::isnan(concentration)) {
+      species->setInitialConcentration(concentration);
+    } else if (!std::isnan(amount)) {
+      species->setInitialAmount(amount);
+    }
+    return document;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.concentration) + " " + std::to_string(c.amount));
+    const auto document = documentWith(c.concentration, c.amount, false);
+    TesSBML writer(nullptr, "Cell");
+    EXPECT_EQ(writer.validateExampleSBML(document.get()), c.errors == 0) << writer.validationReport().toStdString();
+    EXPECT_EQ(writer.checkReport().errors, c.errors);
+    EXPECT_EQ(writer.validationReport().contains("ERROR: encountered 1 initial value error in model ''.\n"),
+              c.errors == 1);
+  }
+  // Written as libSBML writes a NaN, then read back.
+  const auto written = documentWith(unset, unset, true);
+  SBMLWriter sbmlWriter;
+  char* text = sbmlWriter.writeToString(written.get());
+  ASSERT_NE(text, nullptr);
+  const std::string xml = text;
+  std::free(text);
+  ASSERT_NE(xml.find("initialConcentration=\"NaN\""), std::string::npos) << xml;
+  const std::unique_ptr<SBMLDocument> reread(readSBMLFromString(xml.c_str()));
+  TesSBML writer(nullptr, "Cell");
+  EXPECT_FALSE(writer.validateExampleSBML(reread.get()));
+  EXPECT_EQ(writer.checkReport().errors, 1u);
+  EXPECT_TRUE(writer.validationReport().contains(
+      "Species 'cpx_1' starts from the initial concentration nan, which is not a finite number of zero or more."))
+      << writer.validationReport().toStdString();
 }
 
 TEST(SbmlWriter, CompartmentNameThatIsNoIdentifierGivesNoDocument) {
