@@ -27,6 +27,7 @@ void noSolout(const int*, const double*, const double*, const double*, const dou
 bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rebuildVariables(groups, groupCount);
   dirty = false;
+  valueNotFinite_.reset();
   if (variableCount_ == 0 || termCount_ == 0) return true;
   // Kept from step to step: a fresh vector of the whole state would cost
   // new pages on every pass.
@@ -35,7 +36,8 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   callbackContext_.system = this;
   skippedTime_.resize(partitions.size(), 0.0);
   bool succeeded = true;
-  for (int p = 0; p < partitionCount(); ++p) succeeded = integratePartition(p, dt, rates) && succeeded;
+  for (int p = 0; p < partitionCount() && !valueNotFinite_; ++p)
+    succeeded = integratePartition(p, dt, rates) && succeeded;
   copyStateIntoChemistries();
   return succeeded;
 }
@@ -83,8 +85,13 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
                                         .arg(status)
                                         .arg(t)
                                         .arg(span));
+    // Values or rates beyond what a double holds make every step fail; the
+    // state the integration held last, and its rates, show where.
+    noteValueNotFinite(p, local, &rates, span - t);
     return false;
   }
+  // An accepted step may still end beyond what a double holds.
+  if (noteValueNotFinite(p, local, nullptr, 0.0)) return false;
   tes::rowmapkernels::forPieces(partition.size, [&](int begin, int end) {
     for (int k = begin; k < end; ++k) state[static_cast<std::size_t>(globalOf[k])] = local[k];
   });
@@ -97,10 +104,31 @@ void OdeSystem::resizeWork(int length) {
   work.resize(static_cast<std::size_t>(std::max(length, 0)), static_cast<std::size_t>(std::max(variableCount_, 0)));
 }
 
+bool OdeSystem::noteValueNotFinite(int p, const double* y, std::vector<double>* rates, double timeBeforeEnd) {
+  const OdePartition& partition = *partitions[static_cast<std::size_t>(p)];
+  const double* const end = y + partition.size;
+  const auto notFinite = [](double value) { return !std::isfinite(value); };
+  const double* found = std::find_if(y, end, notFinite);
+  if (found == end && rates != nullptr) {
+    const double t = 0.0;
+    rowmapFcn(&partition.size, &t, y, rates->data(), nullptr, &p);
+    const double* const rate = std::find_if(rates->data(), rates->data() + partition.size, notFinite);
+    if (rate != rates->data() + partition.size) found = y + (rate - rates->data());
+    // Finite values and rates where the integrator's trial steps went beyond
+    // the numbers: the largest value is the one that got there.
+    else if (rowmap_.triedBeyondNumbers() && partition.size > 0)
+      found = std::max_element(y, end, [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+  }
+  if (found == end) return false;
+  valueNotFinite_ = ValueNotFinite{partition.globalOfLocal[static_cast<std::size_t>(found - y)], timeBeforeEnd};
+  return true;
+}
+
 bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const {
   for (int k = 0; k < partition.size; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (std::fabs(rates[i]) * span > rtol_ * std::fabs(partition.y[i]) + atol_) return false;
+    // Written so that a rate that is not a number is never at rest.
+    if (!(std::fabs(rates[i]) * span <= rtol_ * std::fabs(partition.y[i]) + atol_)) return false;
   }
   return true;
 }
