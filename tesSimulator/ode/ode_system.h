@@ -100,8 +100,8 @@ class OdeSystem {
   // chemistries. False when the integrator failed on a partition (reported
   // with its code; that partition keeps its values from before the step),
   // or when a partition's values or their rates stopped being finite
-  // numbers (valueNotFinite() says where; the partition keeps its values
-  // from before the step too).
+  // numbers (valueNotFinite() says where; that partition, and those after
+  // it, keep their values from before the step).
   bool step(double dt, const RegionGroup* groups, int groupCount);
   // The first value of the last step that was not a finite number: its
   // variable (global index), and how long before the end of the step the
