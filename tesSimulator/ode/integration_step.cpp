@@ -22,6 +22,13 @@ constexpr std::size_t kWorkSettings = 10;
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
               double*, int*, const double*, const int*) {}
+
+// The first of n entries not finite in the values or, when given, the rates; -1 when none.
+int firstNotFinite(int n, const double* values, const double* rates) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(values[k]) || (rates != nullptr && !std::isfinite(rates[k]))) return k;
+  return -1;
+}
 }  // namespace
 
 bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
@@ -51,13 +58,19 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   });
   const double t0 = 0.0;
   rowmapFcn(&partition.size, &t0, partition.y.data(), rates.data(), nullptr, &p);
+  double& skipped = skippedTime_[static_cast<std::size_t>(p)];
+  const double span = skipped + dt;
+  // No step of the integrator takes values or rates that are not finite:
+  // found here, they cost no integration that fails step after step.
+  if (const int row = firstNotFinite(partition.size, local, rates.data()); row >= 0) {
+    noteValueNotFinite(partition, row, span);
+    return false;
+  }
 
   // A partition is left as it is only when no variable would change, over
   // the time not yet integrated, by more than the integrator's own error
   // weight; a test of the rate alone, without that time, would freeze every
   // slow process for good.
-  double& skipped = skippedTime_[static_cast<std::size_t>(p)];
-  const double span = skipped + dt;
   if (steadyStateDetection_ && atRestOver(partition, rates, span)) {
     skipped = span;
     return true;
@@ -85,13 +98,24 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
                                         .arg(status)
                                         .arg(t)
                                         .arg(span));
-    // Values or rates beyond what a double holds make every step fail; the
-    // state the integration held last, and its rates, show where.
-    noteValueNotFinite(p, local, &rates, span - t);
+    // Values or rates beyond what a double holds make every step fail: the
+    // state the integration held last, or its rates there, show where. Where
+    // both are finite but the trial steps went beyond the numbers, the
+    // largest value is the one that got there.
+    rowmapFcn(&partition.size, &t0, local, rates.data(), nullptr, &p);
+    int row = firstNotFinite(partition.size, local, rates.data());
+    if (row < 0 && rowmap_.triedBeyondNumbers() && partition.size > 0)
+      row = static_cast<int>(std::max_element(local, local + partition.size,
+                                               [](double a, double b) { return std::fabs(a) < std::fabs(b); }) -
+                             local);
+    if (row >= 0) noteValueNotFinite(partition, row, span - t);
     return false;
   }
   // An accepted step may still end beyond what a double holds.
-  if (noteValueNotFinite(p, local, nullptr, 0.0)) return false;
+  if (const int row = firstNotFinite(partition.size, local, nullptr); row >= 0) {
+    noteValueNotFinite(partition, row, 0.0);
+    return false;
+  }
   tes::rowmapkernels::forPieces(partition.size, [&](int begin, int end) {
     for (int k = begin; k < end; ++k) state[static_cast<std::size_t>(globalOf[k])] = local[k];
   });
@@ -104,31 +128,14 @@ void OdeSystem::resizeWork(int length) {
   work.resize(static_cast<std::size_t>(std::max(length, 0)), static_cast<std::size_t>(std::max(variableCount_, 0)));
 }
 
-bool OdeSystem::noteValueNotFinite(int p, const double* y, std::vector<double>* rates, double timeBeforeEnd) {
-  const OdePartition& partition = *partitions[static_cast<std::size_t>(p)];
-  const double* const end = y + partition.size;
-  const auto notFinite = [](double value) { return !std::isfinite(value); };
-  const double* found = std::find_if(y, end, notFinite);
-  if (found == end && rates != nullptr) {
-    const double t = 0.0;
-    rowmapFcn(&partition.size, &t, y, rates->data(), nullptr, &p);
-    const double* const rate = std::find_if(rates->data(), rates->data() + partition.size, notFinite);
-    if (rate != rates->data() + partition.size) found = y + (rate - rates->data());
-    // Finite values and rates where the integrator's trial steps went beyond
-    // the numbers: the largest value is the one that got there.
-    else if (rowmap_.triedBeyondNumbers() && partition.size > 0)
-      found = std::max_element(y, end, [](double a, double b) { return std::fabs(a) < std::fabs(b); });
-  }
-  if (found == end) return false;
-  valueNotFinite_ = ValueNotFinite{partition.globalOfLocal[static_cast<std::size_t>(found - y)], timeBeforeEnd};
-  return true;
+void OdeSystem::noteValueNotFinite(const OdePartition& partition, int row, double timeBeforeEnd) {
+  valueNotFinite_ = ValueNotFinite{partition.globalOfLocal[static_cast<std::size_t>(row)], timeBeforeEnd};
 }
 
 bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const {
   for (int k = 0; k < partition.size; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    // Written so that a rate that is not a number is never at rest.
-    if (!(std::fabs(rates[i]) * span <= rtol_ * std::fabs(partition.y[i]) + atol_)) return false;
+    if (std::fabs(rates[i]) * span > rtol_ * std::fabs(partition.y[i]) + atol_) return false;
   }
   return true;
 }

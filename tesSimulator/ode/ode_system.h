@@ -105,10 +105,11 @@ class OdeSystem {
   bool step(double dt, const RegionGroup* groups, int groupCount);
   // The first value of the last step that was not a finite number: its
   // variable (global index), and how long before the end of the step the
-  // integration held it. Found after each integration, from the state it
-  // reached and, when it failed, the rates there; where those are finite
-  // but the integrator's trial steps went beyond the numbers, the largest
-  // value is taken as the one that got there.
+  // integration held it. Looked for in the values and rates a partition
+  // starts from, in the state an integration reached and, when it failed,
+  // in the rates there; where those are finite but the integrator's trial
+  // steps went beyond the numbers, the largest value is taken as the one
+  // that got there.
   struct ValueNotFinite {
     int variable = -1;
     double timeBeforeEnd = 0.0;
@@ -168,10 +169,9 @@ class OdeSystem {
   bool numberedChemistryMarkedChanged() const;
   void copyStateIntoChemistries();
   bool integratePartition(int p, double dt, std::vector<double>& rates);
-  // Notes the variable of the partition that went beyond the numbers in `y`
-  // (valueNotFinite()); false when there is none. With `rates` (written
-  // there) the integration failed, and its rates and trial steps count too.
-  bool noteValueNotFinite(int p, const double* y, std::vector<double>* rates, double timeBeforeEnd);
+  // Notes the partition's local variable `row` as the value of the step
+  // that went beyond the numbers (valueNotFinite()).
+  void noteValueNotFinite(const OdePartition& partition, int row, double timeBeforeEnd);
   // True when no variable of the partition would change over `span` by
   // more than rtol·|y| + atol at the given rates.
   bool atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const;

@@ -606,8 +606,8 @@ struct BeyondNumbersCase {
 
 TEST_F(OdeStepTest, AValueBeyondWhatTheIntegrationCanCarryEndsTheStepAtItsStart) {
   const std::vector<BeyondNumbersCase> cases{
-      // Rates that are not numbers compare false with everything: steady-state
-      // detection must not take them for no change.
+      // Its rates are not numbers either, which compare false with everything:
+      // steady-state detection would take them for no change.
       {"a value that is not a number", kOn, &test::MembraneNetwork::receptor,
        std::numeric_limits<double>::quiet_NaN()},
       // Finite, and so are the rates, but the integrator's trial steps are
