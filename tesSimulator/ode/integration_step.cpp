@@ -22,11 +22,19 @@ constexpr std::size_t kWorkSettings = 10;
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,
               double*, int*, const double*, const int*) {}
+
+// The first of n entries not finite in the values or, when given, the rates; -1 when none.
+int firstNotFinite(int n, const double* values, const double* rates) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(values[k]) || (rates != nullptr && !std::isfinite(rates[k]))) return k;
+  return -1;
+}
 }  // namespace
 
 bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rebuildVariables(groups, groupCount);
   dirty = false;
+  valueNotFinite_.reset();
   if (variableCount_ == 0 || termCount_ == 0) return true;
   // Kept from step to step: a fresh vector of the whole state would cost
   // new pages on every pass.
@@ -35,7 +43,8 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   callbackContext_.system = this;
   skippedTime_.resize(partitions.size(), 0.0);
   bool succeeded = true;
-  for (int p = 0; p < partitionCount(); ++p) succeeded = integratePartition(p, dt, rates) && succeeded;
+  for (int p = 0; p < partitionCount() && !valueNotFinite_; ++p)
+    succeeded = integratePartition(p, dt, rates) && succeeded;
   copyStateIntoChemistries();
   return succeeded;
 }
@@ -49,13 +58,19 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   });
   const double t0 = 0.0;
   rowmapFcn(&partition.size, &t0, partition.y.data(), rates.data(), nullptr, &p);
+  double& skipped = skippedTime_[static_cast<std::size_t>(p)];
+  const double span = skipped + dt;
+  // No step of the integrator takes values or rates that are not finite:
+  // found here, they cost no integration that fails step after step.
+  if (const int row = firstNotFinite(partition.size, local, rates.data()); row >= 0) {
+    noteValueNotFinite(partition, row, span);
+    return false;
+  }
 
   // A partition is left as it is only when no variable would change, over
   // the time not yet integrated, by more than the integrator's own error
   // weight; a test of the rate alone, without that time, would freeze every
   // slow process for good.
-  double& skipped = skippedTime_[static_cast<std::size_t>(p)];
-  const double span = skipped + dt;
   if (steadyStateDetection_ && atRestOver(partition, rates, span)) {
     skipped = span;
     return true;
@@ -83,6 +98,22 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
                                         .arg(status)
                                         .arg(t)
                                         .arg(span));
+    // Values or rates beyond what a double holds make every step fail: the
+    // state the integration held last, or its rates there, show where. Where
+    // both are finite but the trial steps went beyond the numbers, the
+    // largest value is the one that got there.
+    rowmapFcn(&partition.size, &t0, local, rates.data(), nullptr, &p);
+    int row = firstNotFinite(partition.size, local, rates.data());
+    if (row < 0 && rowmap_.triedBeyondNumbers() && partition.size > 0)
+      row = static_cast<int>(std::max_element(local, local + partition.size,
+                                               [](double a, double b) { return std::fabs(a) < std::fabs(b); }) -
+                             local);
+    if (row >= 0) noteValueNotFinite(partition, row, span - t);
+    return false;
+  }
+  // An accepted step may still end beyond what a double holds.
+  if (const int row = firstNotFinite(partition.size, local, nullptr); row >= 0) {
+    noteValueNotFinite(partition, row, 0.0);
     return false;
   }
   tes::rowmapkernels::forPieces(partition.size, [&](int begin, int end) {
@@ -95,6 +126,10 @@ void OdeSystem::resizeWork(int length) {
   // Fresh pages; the longest vectors the integrator builds are the whole
   // state's, which decides whether they go on huge pages.
   work.resize(static_cast<std::size_t>(std::max(length, 0)), static_cast<std::size_t>(std::max(variableCount_, 0)));
+}
+
+void OdeSystem::noteValueNotFinite(const OdePartition& partition, int row, double timeBeforeEnd) {
+  valueNotFinite_ = ValueNotFinite{partition.globalOfLocal[static_cast<std::size_t>(row)], timeBeforeEnd};
 }
 
 bool OdeSystem::atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const {

@@ -1,7 +1,11 @@
 #include "tesSimulator/ode/ode_system.h"
 
 #include "modeldb/network/reaction_network.h"
+#include "tesSimulator/chemistry/membrane_chemistry.h"
+#include "tesSimulator/chemistry/volume_chemistry.h"
+#include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_structure.h"
+#include "tesSimulator/spatial/volume_element.h"
 
 #include <utility>
 
@@ -32,6 +36,22 @@ SpeciesNode* OdeSystem::speciesNode(const MoleculeComplex* complex) const {
 void OdeSystem::growSpeciesNodes() {
   const int count = speciesCountOf(network_);
   if (count > speciesTableSize()) speciesNodes_.resize(static_cast<std::size_t>(count));
+}
+
+const MoleculeComplex* OdeSystem::complexOfVariable(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= variables.size()) return nullptr;
+  const OdeVariable& variable = variables[static_cast<std::size_t>(index)];
+  if (variable.membraneElement != nullptr) {
+    const MembraneChemistry* chemistry = variable.membraneElement->existingChemistry();
+    return chemistry != nullptr ? chemistry->complexOfIndex(variable.localIndex) : nullptr;
+  }
+  const VolumeChemistry* chemistry =
+      variable.volumeElement != nullptr ? variable.volumeElement->existingChemistry() : nullptr;
+  if (chemistry == nullptr || variable.localIndex < 0 ||
+      static_cast<std::size_t>(variable.localIndex) >= chemistry->instances.size())
+    return nullptr;
+  const SpeciesNode* node = chemistry->instances[static_cast<std::size_t>(variable.localIndex)].node;
+  return node != nullptr ? node->complex : nullptr;
 }
 
 int OdeSystem::currentSlotCount() const {

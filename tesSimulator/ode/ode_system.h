@@ -13,6 +13,7 @@
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -97,8 +98,25 @@ class OdeSystem {
   void buildCodeTables(const RegionGroup& regions, OdePartition& partition);
   // Advances every partition over [0, dt] and copies the result into the
   // chemistries. False when the integrator failed on a partition (reported
-  // with its code; that partition keeps its values from before the step).
+  // with its code; that partition keeps its values from before the step),
+  // or when a partition's values or their rates stopped being finite
+  // numbers (valueNotFinite() says where; that partition, and those after
+  // it, keep their values from before the step).
   bool step(double dt, const RegionGroup* groups, int groupCount);
+  // The first value of the last step that was not a finite number: its
+  // variable (global index), and how long before the end of the step the
+  // integration held it. Looked for in the values and rates a partition
+  // starts from, in the state an integration reached and, when it failed,
+  // in the rates there; where those are finite but the integrator's trial
+  // steps went beyond the numbers, the largest value is taken as the one
+  // that got there.
+  struct ValueNotFinite {
+    int variable = -1;
+    double timeBeforeEnd = 0.0;
+  };
+  const std::optional<ValueNotFinite>& valueNotFinite() const { return valueNotFinite_; }
+  // The complex species of a numbered variable; null for an index without one.
+  const MoleculeComplex* complexOfVariable(int index) const;
   // The integrator callbacks of partition *intParam: f = dy/dt at y, z = J·v.
   void rowmapFcn(const int* n, const double* t, const double* y, double* f, const double* realParam,
                  const int* intParam);
@@ -151,6 +169,9 @@ class OdeSystem {
   bool numberedChemistryMarkedChanged() const;
   void copyStateIntoChemistries();
   bool integratePartition(int p, double dt, std::vector<double>& rates);
+  // Notes the partition's local variable `row` as the value of the step
+  // that went beyond the numbers (valueNotFinite()).
+  void noteValueNotFinite(const OdePartition& partition, int row, double timeBeforeEnd);
   // True when no variable of the partition would change over `span` by
   // more than rtol·|y| + atol at the given rates.
   bool atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const;
@@ -189,6 +210,7 @@ class OdeSystem {
   std::vector<double> skippedTime_;
   // The rates at the start of a step, for steady-state detection.
   std::vector<double> stepRates_;
+  std::optional<ValueNotFinite> valueNotFinite_;
   bool keepTermsOnce_ = false;
   long termAssemblies_ = 0;
   // The chemistries numbered at the last renumbering, in numbering order.

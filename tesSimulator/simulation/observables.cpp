@@ -106,21 +106,7 @@ std::vector<double> overPartitions(OdeSystem& system, int n, Evaluate evaluate) 
 }  // namespace
 
 std::string odeVariableAnnotation(const OdeSystem& system, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= system.variables.size()) return std::string();
-  const OdeVariable& variable = system.variables[static_cast<std::size_t>(index)];
-  const MoleculeComplex* complex = nullptr;
-  if (variable.membraneElement != nullptr) {
-    if (const MembraneChemistry* chemistry = variable.membraneElement->chemistry()) {
-      complex = chemistry->complexOfIndex(variable.localIndex);
-    }
-  } else if (variable.volumeElement != nullptr) {
-    const VolumeChemistry* chemistry = variable.volumeElement->chemistry();
-    if (chemistry != nullptr && variable.localIndex >= 0 &&
-        static_cast<std::size_t>(variable.localIndex) < chemistry->instances.size()) {
-      const SpeciesNode* node = chemistry->instances[static_cast<std::size_t>(variable.localIndex)].node;
-      if (node != nullptr) complex = node->complex;
-    }
-  }
+  const MoleculeComplex* complex = system.complexOfVariable(index);
   return complex != nullptr ? complex->toStdString(false) : std::string();
 }
 

@@ -16,7 +16,9 @@ template class basic_xml_iarchive<Tessura::ResultsXmlIArchive>;
 template class xml_iarchive_impl<Tessura::ResultsXmlIArchive>;
 }  // namespace boost::archive
 
+#include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace Tessura {
 
@@ -29,6 +31,12 @@ ResultsXmlOArchive::ResultsXmlOArchive(std::ostream& out)
 
 ResultsXmlOArchive::~ResultsXmlOArchive() {
   if (std::uncaught_exceptions() == 0) windup();
+}
+
+void ResultsXmlOArchive::save(const double& value) {
+  if (!std::isfinite(value))
+    throw std::runtime_error("a value is not a finite number, which the results archive cannot hold");
+  xml_oarchive_impl<ResultsXmlOArchive>::save(value);
 }
 
 ResultsXmlIArchive::ResultsXmlIArchive(std::istream& in)

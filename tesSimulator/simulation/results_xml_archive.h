@@ -21,6 +21,12 @@ class ResultsXmlOArchive : public boost::archive::xml_oarchive_impl<ResultsXmlOA
  public:
   explicit ResultsXmlOArchive(std::ostream& out);
   ~ResultsXmlOArchive() override;
+
+  // The library writes every value through these. A number that is not
+  // finite, which the reader refuses, throws std::runtime_error instead of
+  // being written.
+  using xml_oarchive_impl<ResultsXmlOArchive>::save;
+  void save(const double& value);
 };
 
 // Refuses class ids below -1 and unknown classes, which the library would look up outside its

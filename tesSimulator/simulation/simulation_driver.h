@@ -129,6 +129,10 @@ class SimulationDriver {
   // (getTimeStep) instead, firing every event due within it. Running out of
   // memory throws std::bad_alloc (from this thread, whatever threads share
   // the work); the run cannot go on after it (outOfMemoryWhileRunning).
+  // Amounts that stop being finite numbers throw AmountNotFinite
+  // (amount_not_finite.h): the run stays at its last finite state, at the
+  // time before the step that found them, and the events due at that step
+  // have not fired.
   void runUntilUiEvent();
   // The screen update recurs every timeStep seconds from the current time
   // on; its pending occurrence is replaced. Values that are not above 0 are

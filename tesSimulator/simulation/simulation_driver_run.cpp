@@ -3,6 +3,7 @@
 #include "tesSimulator/simulation/simulation_driver.h"
 
 #include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/amount_not_finite.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/results.h"
@@ -26,8 +27,16 @@ void SimulationDriver::advance(double dt) {
   SpatialStructure& structure = *geometry->structure;
   // Assembling the terms of an unchanged grid walks every element and
   // finds nothing to do; the run knows when nothing changed.
-  if (OdeSystem* ode = structure.odeSystem(); ode != nullptr && !gridChangedSinceStep) ode->keepTermsOnce();
-  structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size()));
+  OdeSystem* ode = structure.odeSystem();
+  if (ode != nullptr && !gridChangedSinceStep) ode->keepTermsOnce();
+  if (!structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size())) && ode != nullptr &&
+      ode->valueNotFinite()) {
+    // The run stays where it was: the step's time is not added. A value of
+    // time skipped at rest before the step counts as found at its start.
+    const OdeSystem::ValueNotFinite& found = *ode->valueNotFinite();
+    throw amountNotFinite(*ode, found.variable, std::max(simulatedTime, simulatedTime + dt - found.timeBeforeEnd),
+                          simulatedTime);
+  }
   gridChangedSinceStep = false;
   simulatedTime += dt;
 }

@@ -130,6 +130,7 @@ void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, doubl
   problem.intParam = intParam;
   const int thresholdRow = (call.timeDependent ? 1 : 0) + (method_ == 6 ? 2 : 0);
   counters_ = RowmapCounters{};
+  triedBeyondNumbers_ = false;
   solver_.bind(layout, work, iwork, thresholdRow, u_, problem, counters_);
 
   rowmapStep(call);
@@ -323,6 +324,7 @@ void Rowmap::rowmapStep(Call& call) {
       });
       const double err = std::sqrt(sum / n);
       const bool finiteError = std::isfinite(err);
+      if (!finiteError) triedBeyondNumbers_ = true;
       double fac = finiteError ? safety_ * std::pow(1.0 / err, 0.25) : facMin_;
       fac = std::min(facMax_, std::max(facMin_, fac));
       const double hNew = fac * h;
@@ -341,6 +343,7 @@ void Rowmap::rowmapStep(Call& call) {
       }
 
       // Accepted.
+      triedBeyondNumbers_ = false;
       const double tOld = t;
       // The last step lands exactly on tEnd, not on tOld + (tEnd − tOld).
       t = last ? tEnd : t + h;

@@ -42,6 +42,12 @@ class Rowmap {
               double* work, const int* lwork, int* iwork, const int* liwork, const double* realParam,
               const int* intParam, int* status);
 
+  // After a call: whether a step tried since the last accepted one (or since
+  // the call began) had an error estimate that is not a finite number. A
+  // call that failed so failed because its numbers went beyond what a double
+  // holds.
+  bool triedBeyondNumbers() const { return triedBeyondNumbers_; }
+
  private:
   struct Call;
   void rowmapStep(Call& call);
@@ -57,6 +63,7 @@ class Rowmap {
   int method_ = 5;
   int l_ = 70;
   int unit_ = 6;
+  bool triedBeyondNumbers_ = false;
   RowmapCounters counters_;
   KrylovStageSolver solver_;
 };

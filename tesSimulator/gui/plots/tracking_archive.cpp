@@ -256,6 +256,17 @@ std::string trackingArchiveText(const TrackingRecords& records) {
   return text.str();
 }
 
+std::optional<TrackingValueNotFinite> findValueNotFinite(const TrackingRecord& record) {
+  for (const auto& [cell, trace] : record) {
+    if (!std::isfinite(trace.getTime()) || !std::isfinite(trace.getVolume()))
+      return TrackingValueNotFinite{cell, {}, {}, trace.getTime()};
+    for (const auto& [kind, amounts] : trace.getAmounts())
+      for (const auto& [species, amount] : amounts)
+        if (!std::isfinite(amount)) return TrackingValueNotFinite{cell, kind, species, trace.getTime()};
+  }
+  return std::nullopt;
+}
+
 TrackingArchiveReading readTrackingArchive(const QString& path) {
   TrackingArchiveReading reading;
   QFile file(path);
@@ -479,6 +490,13 @@ bool TrackingFile::append(const TrackingRecord& record) {
   if (!isValid()) return false;
   if (records_.size() >= kMostRecords) {
     error_ = QStringLiteral("the file holds as many records as it can count");
+    return false;
+  }
+  if (const std::optional<TrackingValueNotFinite> beyond = findValueNotFinite(record)) {
+    error_ = QStringLiteral("the record of cell %1 at t = %2 holds a number that is not finite (%3 %4)")
+                 .arg(beyond->cell)
+                 .arg(beyond->time)
+                 .arg(QString::fromStdString(beyond->kind), QString::fromStdString(beyond->species));
     return false;
   }
   // A file changed from outside is written anew with every record; the

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QFile;
@@ -24,6 +25,18 @@ std::string findTrackingArchiveProblem(const std::string& text, unsigned newestL
 
 // The archive text of the records.
 std::string trackingArchiveText(const TrackingRecords& records);
+
+// The first number of a record that is not finite, which the archive's
+// reader refuses: no writer writes it. The cell's index in the record, the
+// kind and species of an amount (both empty for the time or the volume), and
+// the trace's time.
+struct TrackingValueNotFinite {
+  int cell = 0;
+  std::string kind;
+  std::string species;
+  double time = 0.0;
+};
+std::optional<TrackingValueNotFinite> findValueNotFinite(const TrackingRecord& record);
 
 struct TrackingArchiveReading {
   TrackingRecords records;
@@ -87,7 +100,8 @@ class TrackingFile {
   const QString& error() const { return error_; }
 
   // Appends one record to the file; false (with error()) when the file could
-  // not be written, which leaves the file as it was before the call.
+  // not be written or the record holds a number that is not finite
+  // (findValueNotFinite), which leaves the file as it was before the call.
   bool append(const TrackingRecord& record);
   const TrackingRecords& records() const { return records_; }
 

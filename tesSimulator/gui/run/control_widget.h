@@ -40,6 +40,11 @@ class ControlWidget : public QWidget {
   void stopRunAndWaitForThread();
   // Returns once the thread has finished, handling queued calls as above.
   void waitForThreadToFinish();
+  // Ends the run in progress after its pass, as a step that failed with this
+  // message does: the "Simulation Stopped" box names it once the run's box
+  // has closed. Called by the thread's failed step and by the window's step
+  // work.
+  void endRunAfterFailedStep(const QString& message);
 
   QPushButton* simulateButton = nullptr;
   QPushButton* simulateForButton = nullptr;
@@ -53,7 +58,6 @@ class ControlWidget : public QWidget {
   void simulateForXSeconds();
 
  private slots:
-  void endRunAfterFailedStep(const QString& message);
   // Ends the program with the out-of-memory message in a box (exit code 1).
   void endProgramOutOfMemory();
 

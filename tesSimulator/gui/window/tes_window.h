@@ -33,6 +33,7 @@ class MdiWindow;
 class TimeTraceWindow;
 class TrackingFile;
 class Cell_tTrace;
+struct TrackingValueNotFinite;
 
 namespace Tessura {
 
@@ -185,7 +186,11 @@ class TesWindow : public QMainWindow {
   void buildWindowMenus();
   void buildHelpMenus();
   void addHelpPages();
-  void appendTrackingRecord();
+  // One tracking record of the current state. A record holding a number
+  // that is not finite is not written: during a run (`running`) the run
+  // stops with that amount named, else a box names it.
+  void appendTrackingRecord(bool running);
+  void reportTrackingValueNotFinite(const TrackingValueNotFinite& value, bool running);
   // The box of an image the view could not write, with the system's reason.
   void reportImageNotWritten(const QString& fileName);
   void saveSelectedCellImage();

@@ -45,7 +45,7 @@ ReactionNetwork* networkOf(const CubicGridCell* cell) {
 void TesWindow::saveSlot(QWaitCondition* c, QMutex* m) {
   m->lock();
   currentTime = driver->getSimulatedTime();
-  if (trackingSaving) appendTrackingRecord();
+  if (trackingSaving) appendTrackingRecord(true);
   if (autoImageSaving) saveImage(imageSaveLocation);
   saveSelectedCellImage();
   PixWidget* pix = sliceWindow->getPixWidget();
@@ -242,10 +242,14 @@ void TesWindow::setTrackingSaveLocation() {
   trackingSaving = true;
 }
 
-void TesWindow::appendTrackingRecord() {
+void TesWindow::appendTrackingRecord(bool running) {
   if (!tracking) return;
   TrackingRecord record;
   for (std::size_t i = 0; i < cells.size(); ++i) record[static_cast<int>(i)] = makeCellTrace(cells[i]);
+  if (const std::optional<TrackingValueNotFinite> beyond = findValueNotFinite(record)) {
+    reportTrackingValueNotFinite(*beyond, running);
+    return;
+  }
   // The tracking file keeps the records and only writes: a file damaged from
   // outside is written anew, never parsed.
   if (tracking->append(record) || trackingProblemShown) return;
@@ -257,10 +261,28 @@ void TesWindow::appendTrackingRecord() {
       this);
 }
 
+void TesWindow::reportTrackingValueNotFinite(const TrackingValueNotFinite& value, bool running) {
+  const QString cell = value.cell >= 0 && static_cast<std::size_t>(value.cell) < cells.size()
+                           ? cells[static_cast<std::size_t>(value.cell)]->name
+                           : QString::number(value.cell);
+  const QString what = value.species.empty() ? QStringLiteral("A value")
+                                             : QStringLiteral("The amount of ") + QString::fromStdString(value.species);
+  const QString text = QStringLiteral("%1 in the cell \"%2\" went beyond what the program's numbers hold at t = %3 s: "
+                                      "the time traces cannot take it and keep the steps before.")
+                           .arg(what, cell, QString::number(value.time, 'g', 6));
+  TES_ERROR_AT(text);
+  // The run stops as after a failed step, with its box, once the run's box has closed.
+  if (running) {
+    controlWidget->endRunAfterFailedStep(text);
+    return;
+  }
+  tes::Prompter::current().warning(QStringLiteral("Tracking data"), text, this);
+}
+
 void TesWindow::saveInitialTrackingRecord() {
   if (initialRecordWritten) return;
   initialRecordWritten = true;
-  appendTrackingRecord();
+  appendTrackingRecord(false);
 }
 
 Cell_tTrace TesWindow::makeCellTrace(CubicGridCell* cell) const {

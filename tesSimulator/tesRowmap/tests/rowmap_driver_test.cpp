@@ -36,6 +36,12 @@ void zeroJacv(const int* n, const double*, const double*, const double*, double*
 void brokenAfterHalfRhs(const int* n, const double* t, const double* y, double* f, const double*, const int*) {
   for (int i = 0; i < *n; ++i) f[i] = *t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : -y[i];
 }
+// y' = −y, not a number at the second evaluation (the first step's second stage).
+int gDecayCalls = 0;
+void decayOnceNotANumberRhs(const int* n, const double*, const double* y, double* f, const double*, const int*) {
+  const bool broken = ++gDecayCalls == 2;
+  for (int i = 0; i < *n; ++i) f[i] = broken ? std::numeric_limits<double>::quiet_NaN() : -y[i];
+}
 // The harmonic oscillator y1' = y2, y2' = −y1.
 void oscillatorRhs(const int*, const double*, const double* y, double* f, const double*, const int*) {
   f[0] = y[1];
@@ -251,6 +257,35 @@ TEST(RowmapFailures, NonFiniteErrorRejectsTheStepAndNeverLooksLikeSuccess) {
   EXPECT_TRUE(std::isfinite(call.h));
   EXPECT_LT(call.t, 1.0);
   EXPECT_GT(call.rejected(), 0);
+}
+
+TEST(RowmapFailures, ACallThatFailedBeyondTheNumbersSaysSo) {
+  Rowmap rowmap;
+  RowmapCall broken(brokenAfterHalfRhs, decayJacv, {1.0});
+  broken.tEnd = 2.0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(broken.run(rowmap), kRowmapStepTooSmall);
+  EXPECT_TRUE(rowmap.triedBeyondNumbers());
+
+  // The next call, failing with finite numbers (a singular stage matrix, as
+  // in the test below), does not.
+  RowmapCall singular(constantRhs, zeroJacv, {0.0});
+  singular.iwork[1] = 1;
+  singular.work[3] = 9e-6;
+  singular.h = 1e10;
+  singular.tEnd = 1e10;
+  EXPECT_EQ(singular.run(rowmap), kRowmapRepeatedlySingular);
+  EXPECT_FALSE(rowmap.triedBeyondNumbers());
+  testing::internal::GetCapturedStderr();
+
+  // A step rejected for numbers that are not finite, then accepted ones: the
+  // call reaches its end, and the accepted steps clear the rejected one.
+  gDecayCalls = 0;
+  RowmapCall recovered(decayOnceNotANumberRhs, decayJacv, {1.0});
+  EXPECT_EQ(recovered.run(rowmap), kRowmapReachedEnd);
+  EXPECT_EQ(recovered.rejected(), 1);
+  EXPECT_NEAR(recovered.y[0], std::exp(-1.0), 1e-5);
+  EXPECT_FALSE(rowmap.triedBeyondNumbers());
 }
 
 TEST(RowmapFailures, NonFiniteStepSizeIsNotCarriedOn) {

@@ -506,6 +506,51 @@ TEST(TrackingFile, AFailedAppendLeavesTheFileAsItWas) {
   EXPECT_TRUE(sameRecords(reading.records, expected));
 }
 
+// A number its reader refuses is never written: the record holding one is
+// refused, names where it lies and leaves the file as it was, and the
+// records before read back.
+TEST(TrackingFile, ARecordHoldingANumberThatIsNotFiniteIsRefused) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double notANumber = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    TrackingRecord record;
+    TrackingValueNotFinite expected;
+  };
+  const Case cases[] = {
+      {"an amount past the largest number",
+       {{0, trace(2.0, 1e-15, {{"complex", "A", 1.0}})}, {1, trace(2.0, 1e-15, {{"molecules", "L", infinity}})}},
+       {1, "molecules", "L", 2.0}},
+      {"an amount that is not a number",
+       {{0, trace(2.0, 1e-15, {{"complex", "A", notANumber}, {"pattern", "B", infinity}})}},
+       {0, "complex", "A", 2.0}},
+      {"a volume that is not finite", {{3, trace(2.0, -infinity, {{"complex", "A", 1.0}})}}, {3, "", "", 2.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<TrackingValueNotFinite> found = findValueNotFinite(c.record);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->cell, c.expected.cell);
+    EXPECT_EQ(found->kind, c.expected.kind);
+    EXPECT_EQ(found->species, c.expected.species);
+    EXPECT_EQ(found->time, c.expected.time);
+
+    TrackingFile file;
+    ASSERT_TRUE(file.isValid());
+    const TrackingRecords before = sampleRecords();
+    for (const TrackingRecord& record : before) ASSERT_TRUE(file.append(record));
+    const QByteArray bytes = tes::test::readBytes(file.path());
+    EXPECT_FALSE(file.append(c.record));
+    EXPECT_FALSE(file.error().isEmpty());
+    EXPECT_EQ(tes::test::readBytes(file.path()), bytes);
+    EXPECT_EQ(file.records().size(), before.size());
+    const TrackingArchiveReading reading = readTrackingArchive(file.path());
+    EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+    EXPECT_TRUE(sameRecords(reading.records, before));
+  }
+  EXPECT_FALSE(findValueNotFinite(sampleRecords().front()));
+}
+
 // A file shortened, damaged or removed from outside is written anew, whole, at the next append.
 TEST(TrackingFile, AFileChangedFromOutsideIsWrittenAnew) {
   const std::function<void(const QString&)> changes[] = {

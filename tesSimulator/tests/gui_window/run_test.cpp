@@ -1,7 +1,10 @@
 // Runs through the main window with the real simulation thread: a timed run
 // of ten simulated seconds, and the amounts the window reports against the
-// simulation's own element concentrations and against a run without window.
+// simulation's own element concentrations and against a run without window;
+// runs whose amounts go beyond what the program's numbers hold.
 #include "modeldb/network/reaction_network.h"
+#include "tesSimulator/gui/plots/qwt_plotter.h"
+#include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/run/simulation_thread.h"
@@ -13,12 +16,21 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/spatial/volume_element.h"
+#include "tesSimulator/gui/view3d/display_widget.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
+#include "common/testsupport/diagnostic_capture.h"
+
+#include <QFile>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <qwt_plot_curve.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace Tessura {
@@ -101,6 +113,120 @@ TEST(RunwrightRun, ADescriptionWithAProtocolAndNoScreenUpdateRunsThroughTheWindo
   window.controlWidget->waitForThreadToFinish();
   EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 2.0 * window.driver->getTimeStep());
   EXPECT_EQ(readTrackingArchive(window.trackingFile).records.size(), 3u);
+}
+
+// A copy of the receptor-ligand example (its description changed by `edit`,
+// its model and geometry) in the folder; the description's path.
+QString editedReceptorExample(const QTemporaryDir& folder, const std::function<void(TesDescription&)>& edit) {
+  for (const char* name : {"receptor_ligand.dbf", "two_cells.geo"})
+    QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + name, folder.filePath(QString::fromLatin1(name)));
+  TesDescription description;
+  EXPECT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+  edit(description);
+  const QString path = folder.filePath(QStringLiteral("receptor_ligand.sdc"));
+  EXPECT_TRUE(description.save(path.toLocal8Bit().constData()));
+  description.deleteUntakenProtocol();
+  return path;
+}
+
+// Simulate For three seconds, as the user asks for them.
+void simulateForThreeSeconds(test::ScriptedSession& run) {
+  TesWindow& window = *run.session.window;
+  run.prompter.answerInts({3});
+  tes::test::DiagnosticCapture diagnostics;
+  testing::internal::CaptureStderr();
+  window.controlWidget->simulateForButton->click();
+  window.controlWidget->waitForThreadToFinish();
+  testing::internal::GetCapturedStderr();
+}
+
+// The user picks the first cell in the view and the first name of the time
+// traces: the curve drawn from the tracking data.
+const QwtPlotCurve* drawFirstName(TesWindow& window) {
+  unsigned int cell = 0;
+  emit window.displayWidget->obtainedHits(1, &cell);
+  TimeTraceWindow& traces = *window.timeTraceWindow;
+  if (traces.names()->count() == 0) return nullptr;
+  traces.names()->setCurrentRow(0);
+  const QList<QwtPlotCurve*> curves = traces.currentPlot()->curves();
+  return curves.size() == 1 ? curves.front() : nullptr;
+}
+
+void expectStoppedBox(const tes::Prompter::Message& box, const QString& why) {
+  EXPECT_EQ(box.icon, tes::Prompter::Icon::Critical);
+  EXPECT_EQ(box.title, QStringLiteral("Simulation Stopped"));
+  EXPECT_EQ(box.text, QStringLiteral("A simulation step failed, so the run was stopped."));
+  EXPECT_EQ(box.informativeText, why);
+}
+
+// The example's binding at 1e308 per mol/l per second: the first second
+// runs; when the ligand arrives at 1 s, the receptor's rate of change is
+// infinite and the run stops there with a box. The time traces keep the
+// records of 0 and 1 s and draw them.
+TEST(RunwrightRun, ARateBeyondTheNumbersStopsTheRunWithABoxAndTheTimeTracesBeforeStayReadable) {
+  QTemporaryDir folder;
+  test::ScriptedSession run(editedReceptorExample(
+      folder, [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e302; }));
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  ASSERT_TRUE(run.prompter.messages().isEmpty());
+  simulateForThreeSeconds(run);
+
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_FALSE(window.controlWidget->runFlag);
+  EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
+  ASSERT_EQ(run.prompter.messages().size(), 1);
+  expectStoppedBox(run.prompter.messages().front(),
+                   QStringLiteral("The amount of R u on the membrane of the cell \"Cell 1\" went beyond what the "
+                                  "program's numbers hold at t = 1 s (it or its rate of change is no longer a finite "
+                                  "number). The run stays at t = 1 s, its last state with finite amounts."));
+
+  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
+  EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  ASSERT_EQ(reading.records.size(), 2u);
+  EXPECT_EQ(reading.records.front().at(0).getTime(), 0.0);
+  EXPECT_EQ(reading.records.back().at(0).getTime(), 1.0);
+  const QwtPlotCurve* curve = drawFirstName(window);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->dataSize(), 2u);
+  EXPECT_EQ(run.prompter.messages().size(), 1) << "no box about the tracking data";
+}
+
+// The example's ligand at 1e300 mol/l in the first cell: its molecules there
+// pass the largest number from the start. The first record is not written,
+// and a box says why; the first step of a run stops it with the same words.
+// The time traces hold nothing and draw nothing, without a word about the
+// tracking data.
+TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldStopsTheRunWithABox) {
+  QTemporaryDir folder;
+  test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription& description) {
+    for (InitialBiochemistry& entry : description.InitialConditions)
+      if (entry.Complex == "L") entry.Concentration = 1e300;
+  }));
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  const auto why = [](const char* time) {
+    return QStringLiteral("The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = "
+                          "%1 s: the time traces cannot take it and keep the steps before.")
+        .arg(QLatin1String(time));
+  };
+  ASSERT_EQ(run.prompter.messages().size(), 1);
+  EXPECT_EQ(run.prompter.messages().front().title, QStringLiteral("Tracking data"));
+  EXPECT_EQ(run.prompter.messages().front().text, why("0"));
+
+  simulateForThreeSeconds(run);
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_FALSE(window.controlWidget->runFlag);
+  ASSERT_EQ(run.prompter.messages().size(), 2);
+  expectStoppedBox(run.prompter.messages().back(), why("1"));
+
+  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
+  EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  EXPECT_TRUE(reading.records.empty());
+  const QwtPlotCurve* curve = drawFirstName(window);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->dataSize(), 0u);
+  EXPECT_EQ(run.prompter.messages().size(), 2) << "no box about the tracking data";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -589,6 +590,58 @@ TEST_F(OdeStepTest, IntegratorFailureIsReportedAndTheIntervalNotTakenAsReached) 
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(capture.containsPrefix("Error found at "));
   EXPECT_DOUBLE_EQ(get(0, net.receptorLigand), c0) << "the partition keeps its values from before the step";
+  EXPECT_FALSE(ode().valueNotFinite()) << "every number stayed finite";
+}
+
+// A value set from outside (as an event sets one) that the integration
+// cannot carry: the step fails at its start, names the variable and keeps
+// the values from before it. Before that, TL -> T + L at kOff from T = TL =
+// c0 gives T = c0 (2 - exp(-kOff t)).
+struct BeyondNumbersCase {
+  const char* name;
+  double on;
+  MoleculeComplex* test::MembraneNetwork::*species;
+  double value;
+};
+
+TEST_F(OdeStepTest, AValueBeyondWhatTheIntegrationCanCarryEndsTheStepAtItsStart) {
+  const std::vector<BeyondNumbersCase> cases{
+      // Its rates are not numbers either, which compare false with everything:
+      // steady-state detection would take them for no change.
+      {"a value that is not a number", kOn, &test::MembraneNetwork::receptor,
+       std::numeric_limits<double>::quiet_NaN()},
+      // Finite, and so are the rates, but the integrator's trial steps are
+      // not: the largest value is the one named.
+      {"a value whose rate the integrator's steps cannot carry", 0, &test::MembraneNetwork::receptorLigand, 1e308},
+  };
+  for (const BeyondNumbersCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(1);
+    set(0, net.receptor, c0);
+    set(0, net.receptorLigand, c0);
+    setRates(c.on, kOff);
+    ASSERT_TRUE(step(1.0));
+    EXPECT_FALSE(ode().valueNotFinite());
+    if (c.on == 0) {
+      EXPECT_NEAR(get(0, net.receptor), c0 * (2 - std::exp(-kOff)), 1e-5 * c0);
+    }
+
+    MoleculeComplex* species = net.*c.species;
+    set(0, species, c.value);
+    std::vector<double> before;
+    for (MoleculeComplex* each : {net.receptor, net.ligand, net.receptorLigand}) before.push_back(get(0, each));
+    tes::test::DiagnosticCapture capture;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(step(1.0));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ode().valueNotFinite());
+    EXPECT_EQ(ode().complexOfVariable(ode().valueNotFinite()->variable), species);
+    EXPECT_EQ(ode().valueNotFinite()->timeBeforeEnd, 1.0);
+    std::vector<double> after;
+    for (MoleculeComplex* each : {net.receptor, net.ligand, net.receptorLigand}) after.push_back(get(0, each));
+    for (std::size_t k = 0; k < before.size(); ++k)
+      EXPECT_TRUE(after[k] == before[k] || (std::isnan(after[k]) && std::isnan(before[k]))) << "species " << k;
+  }
 }
 
 }  // namespace

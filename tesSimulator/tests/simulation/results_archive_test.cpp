@@ -12,13 +12,16 @@
 #include "tesSimulator/spatial/cubic_grid.h"
 #include "tesSimulator/spatial/membrane_element.h"
 
+#include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/xml_archive_mutator.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -206,6 +209,25 @@ TEST_F(ResultsArchive, EveryEventIsWrittenInFullOnceAndReferredToElsewhere) {
   // Each event has one "periodic" element, in its one full copy.
   EXPECT_EQ(occurrences(text, "<periodic>"), 3);
   EXPECT_EQ(occurrences(text, "object_id_reference="), appearances - 3);
+}
+
+// The reader refuses a number that is not finite, so the writer never
+// writes one: the save fails with why, and the file saved before stays.
+TEST_F(ResultsArchive, AValueThatIsNotFiniteIsNeverWritten) {
+  ASSERT_TRUE(results().save(path("results.xml").c_str()));
+  const std::string saved = readFile(path("results.xml"));
+  auto* vector = new VectorValue(2.5);
+  vector->data = {1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  vector->annotation = {"A", "B", "C"};
+  run.driver->getResults()->add(stateEvent, vector);
+  tes::test::DiagnosticCapture diagnostics;
+  EXPECT_FALSE(results().save(path("results.xml").c_str()));
+  EXPECT_TRUE(diagnostics.contains(QStringLiteral(
+      "the results cannot be written: a value is not a finite number, which the results archive cannot hold")))
+      << diagnostics.text().toStdString();
+  EXPECT_EQ(readFile(path("results.xml")), saved);
+  EXPECT_FALSE(results().save(path("other.xml").c_str()));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("other.xml"))));
 }
 
 TEST(ResultsArchiveFile, NothingObservedIsWrittenWithCountZeroAndReadBack) {
