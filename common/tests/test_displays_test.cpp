@@ -13,8 +13,14 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -151,6 +157,83 @@ TEST(WithXServer, ExitsWithTheCommandsStatus) {
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
   EXPECT_EQ(underWithXServer(QStringLiteral("exit 3")).exitCode, 3);
   EXPECT_EQ(underWithXServer(QStringLiteral("true")).exitCode, 0);
+}
+
+// The keycode of `keysym` on the connection's display; 0 where no key has it.
+xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+      xcb_get_keyboard_mapping_reply(
+          connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+      &std::free);
+  if (!mapping) return 0;
+  const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+  for (int code = 0; code < count; ++code)
+    for (int column = 0; column < mapping->keysyms_per_keycode; ++column)
+      if (keysyms[code * mapping->keysyms_per_keycode + column] == keysym)
+        return static_cast<xcb_keycode_t>(setup->min_keycode + code);
+  return 0;
+}
+
+// The next event of `type` on the connection within `seconds`; false where
+// none came. Taken as soon as it comes: the window that a key press closes
+// is gone before the key's release.
+bool waitForEvent(xcb_connection_t* connection, uint8_t type, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(connection), &std::free);
+    if (!event) {
+      pollfd incoming{xcb_get_file_descriptor(connection), POLLIN, 0};
+      poll(&incoming, 1, 100);
+      continue;
+    }
+    if ((event->response_type & 0x7f) == type) return true;
+  }
+  return false;
+}
+
+// A test's display is never reset, so a key left down on it repeats into
+// every window that comes after: Return answered the next program's box
+// before the test could see it. A key whose press closes its window, as
+// Return closes a box, is released on the display all the same.
+TEST(OwnDisplayKeys, AKeyWhosePressClosedItsWindowIsReleased) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed";
+  const tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  xcb_connection_t* connection = xcb_connect(display.name().toLocal8Bit().constData(), nullptr);
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closing(connection, &xcb_disconnect);
+  ASSERT_EQ(xcb_connection_has_error(connection), 0) << "test machinery: no connection to " << display.name().toStdString();
+  const xcb_keycode_t returnKey = keycodeOf(connection, 0xff0d);  // XK_Return
+  ASSERT_NE(returnKey, 0);
+
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_window_t window = xcb_generate_id(connection);
+  const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_EXPOSURE;
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+  xcb_map_window(connection, window);
+  xcb_flush(connection);
+  ASSERT_TRUE(waitForEvent(connection, XCB_EXPOSE, 20)) << "the window was not shown";
+  // Focused, as a program's box takes the focus when it is shown.
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+  xcb_flush(connection);
+
+  auto pressing = std::async(std::launch::async,
+                             [&] { display.pressKeys(QString::number(window), {QStringLiteral("Return")}); });
+  const bool pressed = waitForEvent(connection, XCB_KEY_PRESS, 20);
+  // Closed on the press, before the release comes.
+  xcb_destroy_window(connection, window);
+  xcb_flush(connection);
+  pressing.wait();
+  ASSERT_TRUE(pressed) << "the key did not reach the window";
+
+  const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
+      xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->keys[returnKey / 8] & (1 << (returnKey % 8)), 0) << "Return is still down on the display";
 }
 
 }  // namespace

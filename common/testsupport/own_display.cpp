@@ -82,6 +82,10 @@ QString OwnDisplay::xdotool(const QStringList& arguments, int timeoutMs) const {
   return runTool(*this, QStringLiteral("xdotool"), arguments, timeoutMs);
 }
 
+void OwnDisplay::pressKeys(const QString& window, const QStringList& keys) const {
+  xdotool(QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key")} + keys);
+}
+
 QString OwnDisplay::waitForWindow(const QString& title, int timeoutMs) const {
   const QRegularExpression titleMatch(QRegularExpression::anchoredPattern(title));
   QElapsedTimer clock;

@@ -45,6 +45,13 @@ class OwnDisplay {
   // expression, waited for up to
   // timeoutMs; empty when none came.
   QString waitForWindow(const QString& title, int timeoutMs = 30000) const;
+  // Presses `keys` (xdotool's names, "Return", "ctrl+a") in `window` as a
+  // user would: the window given the focus, each key pressed and released
+  // on the display. xdotool's own "key --window" presses through the
+  // display while the window has the focus, but sends the release to the
+  // window alone once the press has closed it: the key stays down on the
+  // display, repeating into the next program's windows.
+  void pressKeys(const QString& window, const QStringList& keys) const;
   // A screenshot of the whole display into the file (PNG).
   bool screenshot(const QString& path) const;
 

@@ -32,9 +32,10 @@ inline RefusalSeen answerRefusalBox(DataLimitedProcess& process, const tes::test
   if (seen.boxShown) {
     if (!screenshot.isEmpty()) display.screenshot(screenshot);
     seen.waitedForTheBox = !process.waitForFinished(1000);
-    display.xdotool({QStringLiteral("key"), QStringLiteral("--window"), box, QStringLiteral("Return")});
+    display.pressKeys(box, {QStringLiteral("Return")});
   }
-  seen.run.ended = process.waitForFinished(30000);
+  // waitForFinished is false for a process that has already ended.
+  seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(30000);
   if (!seen.run.ended) {
     process.kill();
     process.waitForFinished();

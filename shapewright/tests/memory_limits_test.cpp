@@ -192,8 +192,12 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
           xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
                    QStringLiteral("5"), design},
                   20000, display);
-          xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")}, 20000,
-                  display);
+          // Pressed in the focused dialog, so that the release reaches the
+          // display after the press closed the dialog (see
+          // OwnDisplay::pressKeys).
+          xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog, QStringLiteral("key"),
+                   QStringLiteral("Return")},
+                  20000, display);
         }
         session.loaded = !process.waitForFinished(1000);
         if (!session.loaded) break;
