@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,13 @@ QLocale typedNumberLocale() {
   QLocale locale = QLocale::c();
   locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
   return locale;
+}
+
+std::optional<double> finiteCNumber(const QString& text) {
+  bool ok = false;
+  const double value = typedNumberLocale().toDouble(text, &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 void useCNumbers() {

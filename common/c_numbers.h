@@ -4,11 +4,18 @@
 // before the decimals, whatever the user's locale.
 
 #include <QLocale>
+#include <QString>
 
 #include <optional>
 #include <string>
 
 namespace tes {
+
+// The finite number a text holds in the C form ("0.5", "1e6", "-1"; blanks
+// around it are ignored); none for any other text: a comma ("0,5", "1,5e6"),
+// "inf", "nan", "0x1", digits of other scripts, an empty text. Typed fields
+// and stored rates and positions are read through it.
+std::optional<double> finiteCNumber(const QString& text);
 
 // The C locale that reads and writes no group separator: Qt's default in the
 // programs, and what every typed number is read with.

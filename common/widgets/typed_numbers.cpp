@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
-
 namespace tes {
 
 namespace {
@@ -47,12 +45,7 @@ bool handleTypingEnd(Box& box, std::optional<Value>& before, NumberForm form, Ba
 
 }  // namespace
 
-std::optional<double> typedNumber(const QString& text) {
-  bool ok = false;
-  const double value = typedNumberLocale().toDouble(text, &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> typedNumber(const QString& text) { return finiteCNumber(text); }
 
 std::optional<int> typedWholeNumber(const QString& text) {
   bool ok = false;

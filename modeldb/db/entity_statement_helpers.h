@@ -23,17 +23,17 @@
 
 namespace tes::db::entity {
 
-using tes::db::positionNumber;
-using tes::db::positionValue;
 using tes::db::samePosition;
+using tes::db::storedPositionNumber;
 
-// Every row, in the order of its position (column positionColumn, read as
-// positionValue reads it); rows of one position keep the order they came in,
-// which the statements make the rows' own order. A position that repeats or
-// is missing loses no row: a save writes back what the reader listed.
+// Every row, in the order of its position (column positionColumn, as
+// positionBefore orders it); rows of one position keep the order they came
+// in, which the statements make the rows' own order. A position that
+// repeats, is missing or cannot be read loses no row: a save writes back what
+// the reader listed.
 inline QList<QStringList> inPositionOrder(QList<QStringList> rows, int positionColumn) {
   std::stable_sort(rows.begin(), rows.end(), [positionColumn](const QStringList& a, const QStringList& b) {
-    return positionValue(a.value(positionColumn)) < positionValue(b.value(positionColumn));
+    return tes::db::positionBefore(a.value(positionColumn), b.value(positionColumn));
   });
   return rows;
 }

@@ -51,14 +51,16 @@ QStringList TesDbSqliteModel::bstGetOrvixIdsOfMcpIndex(const QString& molOrvixId
   // The editor numbers sites 0, 1, 2, ...; a file with gaps in the
   // positions still lists every site, in position order, and says so.
   // (Distinct sorted positions are 0..n-1 exactly when first and last are.)
-  QList<double> positions;
+  // A position that cannot be read counts as a gap.
+  QList<std::optional<int>> positions;
   for (const QStringList& site : sites) {
-    const double position = positionValue(site.value(1));
+    const std::optional<int> position = storedPositionNumber(site.value(1));
     if (positions.isEmpty() || positions.last() != position) positions << position;
   }
   if (!positions.isEmpty() && (positions.first() != 0 || positions.last() != positions.size() - 1)) {
     QStringList texts;
-    for (double position : positions) texts << QString::number(position);
+    for (const std::optional<int>& position : positions)
+      texts << (position ? QString::number(*position) : QStringLiteral("?"));
     TES_WARNING_AT(QStringLiteral("binding site positions of component %1 of molecule %2 have gaps (%3); "
                                   "listing the sites in position order")
                        .arg(mcpPosIndex, molOrvixId, texts.join(QStringLiteral(", "))));

@@ -84,7 +84,9 @@ QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const Q
   // The statement is put together from fixed pieces only; every value is bound.
   const bool anyDimension = ignoreDimension && assocType != kIntraComplex;
   const bool noOrientation = orientation.isEmpty() || orientation == QLatin1String("no");
-  QString sql = QStringLiteral("select orvixId from cxi where ");
+  QString sql = QStringLiteral(
+      "select orvixId, ifnull(cpxAlias1OrvixId, ''), ifnull(bst1OrvixId, ''), bst1MolPosIndex, "
+      "ifnull(cpxAlias2OrvixId, ''), ifnull(bst2OrvixId, ''), bst2MolPosIndex from cxi where ");
   // A missing (NULL) value compares as the empty text; a rule stored
   // without a type (none given, as a file of another program has it) is of
   // any dimension too.
@@ -93,20 +95,30 @@ QString TesDbSqliteModel::caiGetOrvixId(const QString& cpxAlias1OrvixId, const Q
   sql += QStringLiteral(" and ");
   sql += noOrientation ? QStringLiteral(" ifnull(orientation, '') in ('no', '') ")
                        : QStringLiteral("ifnull(orientation, '') = ?");
-  // Partner and site move together: a rule is its own mirror image, but not
-  // the rule with only the sites or only the aliases swapped.
-  sql += QStringLiteral(
-      " and ((ifnull(cpxAlias1OrvixId, '') = ? and ifnull(bst1OrvixId, '') = ? and ifnull(bst1MolPosIndex, '') = ? "
-      "and ifnull(cpxAlias2OrvixId, '') = ? and ifnull(bst2OrvixId, '') = ? and ifnull(bst2MolPosIndex, '') = ?) "
-      "or (ifnull(cpxAlias1OrvixId, '') = ? and ifnull(bst1OrvixId, '') = ? and ifnull(bst1MolPosIndex, '') = ? "
-      "and ifnull(cpxAlias2OrvixId, '') = ? and ifnull(bst2OrvixId, '') = ? and ifnull(bst2MolPosIndex, '') = ?))");
+  sql += QStringLiteral(" and ((ifnull(cpxAlias1OrvixId, '') = ? and ifnull(cpxAlias2OrvixId, '') = ?) "
+                        "or (ifnull(cpxAlias1OrvixId, '') = ? and ifnull(cpxAlias2OrvixId, '') = ?))");
 
   Statement lookup = statement(sql);
   if (!anyDimension) lookup.bind(assocType);
   if (!noOrientation) lookup.bind(orientation);
-  lookup.bindAll({cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex});
-  lookup.bindAll({cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex});
-  const QStringList ids = firstTwoIds(lookup);
+  lookup.bindAll({cpxAlias1OrvixId, cpxAlias2OrvixId, cpxAlias2OrvixId, cpxAlias1OrvixId});
+  // Partner and site move together: a rule is its own mirror image, but not
+  // the rule with only the sites or only the aliases swapped. Positions are
+  // compared as every stored position is read ("1.0" is 1).
+  const QStringList partner1{cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex};
+  const QStringList partner2{cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex};
+  auto samePartner = [](const QStringList& stored, const QStringList& given) {
+    return stored.value(0) == given.value(0) && stored.value(1) == given.value(1) &&
+           samePosition(stored.value(2), given.value(2));
+  };
+  QStringList ids;
+  for (const QStringList& row : lookup.rows()) {
+    const QStringList stored1 = row.mid(1, 3), stored2 = row.mid(4, 3);
+    if ((samePartner(stored1, partner1) && samePartner(stored2, partner2)) ||
+        (samePartner(stored1, partner2) && samePartner(stored2, partner1)))
+      ids << row.value(0);
+    if (ids.size() == 2) break;
+  }
   if (ids.size() > 1) {
     tes::diag::line(QStringLiteral("Error found at %1 %2 %3").arg(QString::fromUtf8(Q_FUNC_INFO), ids.at(0), ids.at(1)));
     return QString();

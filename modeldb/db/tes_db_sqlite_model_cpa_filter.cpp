@@ -26,9 +26,10 @@ int stateType(const QString& entry) {
 }
 
 // The 1-based "pos" attribute of an element, read as every stored position
-// is ("1.0" is 1); 0 when missing or no whole number.
+// is ("1.0" is 1; missing, 0). Only codes whose positions all read
+// (TesModelXml::stateCodeProblem) come here.
 int positionOf(const QDomElement& element) {
-  return tes::db::positionNumber(element.attribute(QStringLiteral("pos")));
+  return tes::db::storedPositionNumber(element.attribute(QStringLiteral("pos"))).value_or(0);
 }
 
 }  // namespace

@@ -89,12 +89,19 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
 
 namespace {
 
-// A bond as its row names it: both ends (the molecule's position as a
-// number, the site) in either order, and the annotation.
+// A molecule's position as a bond names it: the number, or the text as
+// stored when it is no position (it names none, and no other text alike).
+QString bondEndPosition(const QString& position) {
+  const std::optional<int> number = storedPositionNumber(position);
+  return number ? QString::number(*number) : QLatin1Char('"') + position + QLatin1Char('"');
+}
+
+// A bond as its row names it: both ends (the molecule's position, the site)
+// in either order, and the annotation.
 QString bondKey(const QString& position1, const QString& site1, const QString& position2, const QString& site2,
                 const QString& annotation) {
-  QStringList ends{QString::number(positionNumber(position1)) + QLatin1Char('/') + site1,
-                   QString::number(positionNumber(position2)) + QLatin1Char('/') + site2};
+  QStringList ends{bondEndPosition(position1) + QLatin1Char('/') + site1,
+                   bondEndPosition(position2) + QLatin1Char('/') + site2};
   ends.sort();
   return ends.join(QLatin1Char(' ')) + QLatin1Char('\n') + annotation;
 }

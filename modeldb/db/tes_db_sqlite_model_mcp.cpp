@@ -122,7 +122,12 @@ QMultiHash<int, int> TesDbSqliteModel::molGetMcpMcpPairs(const QString& molOrvix
       statement(QStringLiteral("select mcp1PosIndex, mcp2PosIndex from mcpmcp where molOrvixId = ?"))
           .bind(molOrvixId)
           .rows();
-  for (const QStringList& row : rows) pairs.insert(positionNumber(row.value(0)), positionNumber(row.value(1)));
+  // A pair naming a position that cannot be read links no component.
+  for (const QStringList& row : rows) {
+    const std::optional<int> first = storedPositionNumber(row.value(0));
+    const std::optional<int> second = storedPositionNumber(row.value(1));
+    if (first && second) pairs.insert(*first, *second);
+  }
   return pairs;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "modeldb/db/stored_position.h"
+#include "modeldb/db/stored_rate.h"
 #include "modeldb/model/model_records.h"
 
 #include <QStringList>
@@ -68,9 +69,9 @@ int stateEntryCode(const QString& entry) {
   return ModelCode::StateOn;
 }
 
-double storedNumber(const QString& text) { return text.toDouble(); }
+double storedNumber(const QString& text) { return tes::db::storedRate(text).value_or(0.0); }
 
-int storedPosition(const QString& text) { return tes::db::positionNumber(text); }
+int storedPosition(const QString& text) { return tes::db::storedPositionNumber(text).value_or(-1); }
 
 QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, const QString& nonNumericLine) {
   const QStringList parts = code.split(QLatin1Char(';'), Qt::KeepEmptyParts);
@@ -82,8 +83,9 @@ QVector<int> molMapEntries(const QString& code, int fromCount, int toCount, cons
                         .arg(fromCount));
   QVector<int> entries(fromCount, 0);
   for (int i = 0; i < entries.size() && i < parts.size(); ++i) {
-    // Read as every stored position is: "1.0" is 1.
-    const std::optional<int> read = tes::db::checkedPositionNumber(parts[i]);
+    // Read as every stored position is: "1.0" is 1; an empty entry gives no position here.
+    const std::optional<int> read =
+        parts[i].isEmpty() ? std::nullopt : tes::db::storedPositionNumber(parts[i]);
     if (!read) {
       tes::diag::line(nonNumericLine);
       continue;

@@ -31,16 +31,21 @@ int dissocTypeCode(const QString& text);
 // "...(-)" 2 off, anything else 1 on.
 int stateEntryCode(const QString& entry);
 
-// Rates and diffusion coefficients: decimal text, 0.0 when it does not convert.
+// The loader reads rates, coefficients and positions only from a file whose
+// every one it checked first (tes::db::StoredValueCheck); a file with one
+// that cannot be read is refused before.
+// Rates and diffusion coefficients (tes::db::storedRate): "0.5", "1e6"; a
+// missing one is 0.
 double storedNumber(const QString& text);
-// Positions, read as Netwright's pages read them (tes::db::positionNumber):
-// "1.0" and "1e0" are 1; a text that is no whole number, or none, is 0 (silently).
+// Positions (tes::db::storedPositionNumber): "1.0" and "1e0" are 1, a
+// missing one is 0; -1, which names no place, for a text that is none.
 int storedPosition(const QString& text);
 
 // A molecule map code: entries separated by ";" (empty parts kept), one per
 // molecule of the complex it maps from, each a position in the complex it
-// maps to, read as a stored position ("1.0" is 1). An entry that is no whole
-// number prints nonNumericLine and counts 0.
+// maps to, read as a stored position ("1.0" is 1). An empty entry (and one
+// that is no position, which a checked file does not hold) prints
+// nonNumericLine and counts 0.
 // The result always has fromCount entries (the code's own count when
 // fromCount is negative, i.e. unknown) and only positions below toCount
 // (when toCount is known, i.e. not negative): missing entries, surplus

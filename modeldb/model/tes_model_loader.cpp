@@ -4,6 +4,7 @@
 #include "common/diagnostics.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/stored_position.h"
+#include "modeldb/db/stored_value_check.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 #include "modeldb/model/model_text_codes.h"
@@ -48,8 +49,9 @@ QString quoted(const QString& id) { return QStringLiteral("\"%1\"").arg(id); }
 int moleculeCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : -1; }
 
 // The element children of `parent` with the tag by the value of their "pos"
-// attribute as a stored position (missing or no whole number: 0); a later
-// element with the same value replaces an earlier one.
+// attribute as a stored position (missing: 0; a code with one that cannot be
+// read never comes here, TesModelXml::stateCodeProblem); a later element
+// with the same value replaces an earlier one.
 std::map<int, QDomElement> childrenByPosition(const QDomElement& parent, const QString& tag) {
   std::map<int, QDomElement> children;
   for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
@@ -91,6 +93,7 @@ class ModelLoader {
   ModelLoader(TesModel& model, TesDbSqliteModel& db) : model_(model), db_(db) {}
 
   std::optional<ModelLoadFailure> run() {
+    if (auto failure = refuseUnreadableValues()) return failure;
     loadSites();
     loadBindings();
     loadComponents();
@@ -115,6 +118,18 @@ class ModelLoader {
   static std::optional<ModelLoadFailure> stop(const QString& line, const QString& reason) {
     tes::diag::line(line);
     return ModelLoadFailure{line, 1, reason};
+  }
+
+  // A rate or a position that cannot be read would give the model other
+  // rates or another reaction network than the file holds: the file is
+  // refused, naming the row, before any record is made.
+  std::optional<ModelLoadFailure> refuseUnreadableValues() {
+    const std::optional<tes::db::StoredValueFault> fault = tes::db::StoredValueCheck(db_).firstFaultOfModel();
+    if (!fault) return std::nullopt;
+    // An entry of a map code that does not convert has a line of its own.
+    if (fault->column.endsWith(QLatin1String("MolMapCode")))
+      tes::diag::line(fault->table == QLatin1String("trn") ? kTrnMapLine : kRuleMapLine);
+    return stop(QStringLiteral("Error found at %1: %2").arg(kLoaderSignature, fault->reason()), fault->reason());
   }
 
   void loadSites() {

@@ -1,5 +1,7 @@
 #include "modeldb/share/tes_model_xml.h"
 
+#include "modeldb/db/stored_position.h"
+
 #include <QXmlStreamReader>
 
 QString TesModelXml::findProblem(const QString& text) {
@@ -59,7 +61,15 @@ QString TesModelXml::stateCodeProblem(const QString& code) {
   const QString refusal = findProblem(code);
   if (!refusal.isEmpty()) return QStringLiteral("its stored state code is refused (%1)").arg(refusal);
   QString parseError;
-  read(code, &parseError);
+  const QDomDocument document = read(code, &parseError);
   if (!parseError.isEmpty()) return QStringLiteral("its stored state code is no XML (%1)").arg(parseError);
+  // Its molecules and components are taken in the order of their positions.
+  const QString mol = QStringLiteral("mol"), mcp = QStringLiteral("mcp"), pos = QStringLiteral("pos");
+  for (QDomElement m = document.documentElement().firstChildElement(mol); !m.isNull(); m = m.nextSiblingElement(mol)) {
+    QString problem = tes::db::positionProblem(m.attribute(pos));
+    for (QDomElement c = m.firstChildElement(mcp); !c.isNull() && problem.isEmpty(); c = c.nextSiblingElement(mcp))
+      problem = tes::db::positionProblem(c.attribute(pos));
+    if (!problem.isEmpty()) return QStringLiteral("its stored state code has a position that cannot be read: ") + problem;
+  }
   return QString();
 }

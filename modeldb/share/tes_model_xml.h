@@ -30,8 +30,9 @@ class TesModelXml {
   static QDomDocument read(const QString& text, QString* problem = nullptr);
 
   // Why the stored component-state code of a complex alias cannot be used,
-  // worded about the alias ("its stored state code is refused (...)" or
-  // "... is no XML (...)"); empty when the code can be read. Every reader of
+  // worded about the alias ("its stored state code is refused (...)",
+  // "... is no XML (...)" or names a "pos" of a molecule or component that is
+  // no stored position); empty when the code can be read. Every reader of
   // the codes takes an alias with such a code as unusable: the alias filter
   // keeps it out, the in-memory model leaves it out, the editor tells the
   // user. An empty code is no stored code and reads as all "don't care".

@@ -33,7 +33,9 @@ QList<QStringList> filterRows(const QList<QStringList>& rows, const QStringList&
 QString invertMapping(const QString& mapping) {
   const QStringList pieces = mapping.split(QLatin1Char(';'));
   std::map<int, int> positionOfValue;
-  for (int i = 0; i < pieces.size(); ++i) positionOfValue[tes::db::positionNumber(pieces.at(i))] = i;  // "1.0" is 1
+  for (int i = 0; i < pieces.size(); ++i)
+    if (const std::optional<int> value = tes::db::storedPositionNumber(pieces.at(i)))  // "1.0" is 1
+      positionOfValue[*value] = i;
   QStringList inverted;
   for (int j = 0; j < pieces.size(); ++j) {
     const auto found = positionOfValue.find(j);

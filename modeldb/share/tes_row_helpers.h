@@ -19,7 +19,8 @@ QList<QStringList> sortUniqueRows(const QList<QStringList>& rows);
 QList<QStringList> filterRows(const QList<QStringList>& rows, const QStringList& values, int column);
 
 // Inverts a mapping of ";"-separated positions: "2;0;1" becomes "1;2;0".
-// A piece that is no integer counts as 0; a value without a position maps to 0.
+// A piece that is no stored position names no value; a value without a
+// position maps to 0.
 QString invertMapping(const QString& mapping);
 
 }  // namespace tes

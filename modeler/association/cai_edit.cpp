@@ -7,6 +7,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
@@ -38,6 +39,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -65,6 +67,14 @@ const QString kIntra = QStringLiteral("Intra Complex");
 constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 using tes::plain::ask;
+
+// What the page says of the stored association's positions and map codes it
+// cannot read (they refuse its Save) and of its rate (typed anew).
+tes::StoredValueNotice storedValueNotice(const QHash<int, QString>& row) {
+  return tes::StoredValueNotice::of(Tes::dbModel, &tes::db::StoredValueCheck::ofAssociation,
+                                    row.value(TesDbField::orvixId), QStringLiteral("association"),
+                                    row.value(TesDbField::shortName), tes::StoredValueNotice::Rates::typedAnew);
+}
 
 QDomElement cpxElementOf(const QString& graphicsInfo, QDomDocument& doc) {
   doc = TesShareXml::parseGraphicsInfo(graphicsInfo);
@@ -267,6 +277,9 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
+  const QString storedValues = storedValueNotice(row).onOpening();
+  if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues, QString(), tes::Prompter::Ok,
+                                   tes::Prompter::NoButton, this);
 }
 
 void CaiEdit::loadCpxesFromCai(const QString& graphicsInfo) {
@@ -1158,6 +1171,8 @@ bool CaiEdit::saveData(bool silent) {
       ask(tes::Prompter::Icon::Information, text, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;
   };
+  // Its rows stay as stored while the page holds the association it loaded.
+  if (const QString refusal = storedValueNotice(storedRow_).saveRefusal(); !refusal.isEmpty()) return warn(refusal);
   if (!sbbc) return warn(QStringLiteral("Association is not defined yet. Can't save."));
 
   // Alias names of the three complexes.
@@ -1200,9 +1215,9 @@ bool CaiEdit::saveData(bool silent) {
     sbbc->removeProperty(SdcKey::assocRate);
   else
     sbbc->setProperty(SdcKey::assocRate, ui.lineEdit_assocRate->text());
-  bool isNumber = false;
-  sbbc->getProperty(SdcKey::assocRate).toDouble(&isNumber);
-  if (sbbc->getProperty(SdcKey::assocRate).isEmpty() || !isNumber)
+  // Read as a stored rate is read, so that no text Runwright refuses is saved.
+  const QString rate = sbbc->getProperty(SdcKey::assocRate);
+  if (rate.isEmpty() || !tes::db::storedRate(rate))
     return inform(QStringLiteral("Association Rate is empty or not in number format, please modify and save again."));
 
   // The three aliases, stored first when missing.

@@ -15,6 +15,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
@@ -58,6 +59,14 @@ const QString kComplexesTab = QStringLiteral("Complexes");
 const QString kMoleculesTab = QStringLiteral("Molecules");
 // The room kept around a molecule the view scrolls to.
 constexpr int kFollowMargin = 20;
+
+// What the page says of the stored complex's molecule and bond rows whose
+// positions it cannot read: they refuse its Save.
+tes::StoredValueNotice storedValueNotice(SdcCpx& complex) {
+  return tes::StoredValueNotice::of(Tes::dbModel, &tes::db::StoredValueCheck::ofComplex, complex.getOrvixId(),
+                                    QStringLiteral("complex"), complex.getProperty(SdcKey::shortName),
+                                    tes::StoredValueNotice::Rates::typedAnew);
+}
 
 using tes::plain::ask;
 
@@ -329,6 +338,8 @@ void CpxEdit::loadCpx(const QString& orvixId) {
   refresh();
   highlight(sdcCpx.get());
   setPageContentChanged(false);
+  const QString storedValues = storedValueNotice(*sdcCpx).onOpening();
+  if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
   if (rowsDifferFromDrawing()) ask(tes::Prompter::Icon::Information, unshownMoleculesText());
   const QStringList bonds = sdcCpx->unshownBonds();
   if (!bonds.isEmpty())
@@ -558,6 +569,11 @@ bool CpxEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   TesDbSqliteModel& db = *Tes::dbModel;
+  if (const QString refusal = storedValueNotice(*sdcCpx).saveRefusal(); !refusal.isEmpty()) {
+    tes::page_save::noteRefusal(refusal);
+    if (!silent) ask(tes::Prompter::Icon::Warning, refusal);
+    return false;
+  }
   // Rows the page does not show stay as stored: the complex it shows is not the stored one.
   if (rowsDifferFromDrawing()) {
     const QString reason = unshownMoleculesText() + QStringLiteral(" Can't save.");

@@ -6,6 +6,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
@@ -31,6 +32,7 @@
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/stored_position.h"
+#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -54,6 +56,14 @@ const QString kIntraComplex = QStringLiteral("Intra Complex");
 constexpr auto fixedItem = &ComplexSidePanel::fixedItem;
 
 using tes::plain::ask;
+
+// What the page says of the stored dissociation's position and map codes it
+// cannot read (they refuse its Save) and of its rate (typed anew).
+tes::StoredValueNotice storedValueNotice(SdcCad& cad) {
+  return tes::StoredValueNotice::of(Tes::dbModel, &tes::db::StoredValueCheck::ofDissociation,
+                                    cad.getProperty(SdcKey::orvixId), QStringLiteral("dissociation"),
+                                    cad.getProperty(SdcKey::shortName), tes::StoredValueNotice::Rates::typedAnew);
+}
 
 }  // namespace
 
@@ -346,6 +356,8 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
   loadFromAlias(panel(2), sdcCad->getProperty(SdcKey::cpxAliasR2OrvixId));
   findSplitPair();
   markChanged(false);
+  const QString storedValues = storedValueNotice(*sdcCad).onOpening();
+  if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
 }
 
 void CadEdit::findSplitPair() {
@@ -736,6 +748,8 @@ bool CadEdit::saveData(bool silent) {
   };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  if (const QString refusal = storedValueNotice(*sdcCad).saveRefusal(); !refusal.isEmpty())
+    return refuse(tes::Prompter::Icon::Warning, refusal);
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) {
     return refuse(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
   }
@@ -779,10 +793,9 @@ bool CadEdit::saveData(bool silent) {
     }
   }
 
-  bool rateOk = false;
+  // Read as a stored rate is read, so that no text Runwright refuses is saved.
   const QString rate = sdcCad->getProperty(SdcKey::dissocRate);
-  rate.toDouble(&rateOk);
-  if (rate.isEmpty() || !rateOk) {
+  if (rate.isEmpty() || !tes::db::storedRate(rate)) {
     return refuse(tes::Prompter::Icon::Information,
                   QStringLiteral("Dissociation Rate is empty or not in number format, please modify and save again."));
   }

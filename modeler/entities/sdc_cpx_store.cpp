@@ -93,8 +93,7 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
        e = e.nextSiblingElement(QStringLiteral("mol")))
     elements << e;
   std::stable_sort(elements.begin(), elements.end(), [](const QDomElement& a, const QDomElement& b) {
-    return tes::db::positionValue(a.attribute(QStringLiteral("posIndex"))) <
-           tes::db::positionValue(b.attribute(QStringLiteral("posIndex")));
+    return tes::db::positionBefore(a.attribute(QStringLiteral("posIndex")), b.attribute(QStringLiteral("posIndex")));
   });
   QList<QStringList> rows = db->cpxGetMolRows(cpxOrvixId);
   auto takeRow = [&rows](const std::function<bool(const QStringList&)>& fits) {
@@ -152,9 +151,12 @@ QStringList SdcCpx::moleculePositionsToStore() {
   QStringList positions;
   for (int i = 0; i < molecules.size(); ++i) {
     // A position read for two molecules names the first: rows name the
-    // second by its index, as the editor numbers them.
+    // second by its index, as the editor numbers them. One that cannot be
+    // read stays as read (the page names it and saves nothing over it).
     const QString read = asLoaded ? readMolPositions.value(i) : QString();
-    positions << (asLoaded && tes::db::indexAtPosition(readMolPositions, read) == i ? read : QString::number(i));
+    const bool keepsRead =
+        asLoaded && (tes::db::indexAtPosition(readMolPositions, read) == i || !tes::db::storedPositionNumber(read));
+    positions << (keepsRead ? read : QString::number(i));
   }
   return positions;
 }
@@ -304,11 +306,13 @@ bool SdcCpx::loadAliasMcpStateCode(const QString& stateCode) {
   QList<Entry> entries;
   for (QDomElement molElt = doc.documentElement().firstChildElement(QStringLiteral("mol")); !molElt.isNull();
        molElt = molElt.nextSiblingElement(QStringLiteral("mol"))) {
-    const int molPos = tes::db::positionNumber(molElt.attribute(QStringLiteral("pos"))) - 1;
+    // Positions are 1-based: a missing one, or one that cannot be read
+    // (TesModelXml::stateCodeProblem names it), names no part.
+    const int molPos = tes::db::storedPositionNumber(molElt.attribute(QStringLiteral("pos"))).value_or(0) - 1;
     Sdc* mol = getChildSdcAt(molPos);
     for (QDomElement mcpElt = molElt.firstChildElement(QStringLiteral("mcp")); !mcpElt.isNull();
          mcpElt = mcpElt.nextSiblingElement(QStringLiteral("mcp"))) {
-      const int mcpPos = tes::db::positionNumber(mcpElt.attribute(QStringLiteral("pos"))) - 1;
+      const int mcpPos = tes::db::storedPositionNumber(mcpElt.attribute(QStringLiteral("pos"))).value_or(0) - 1;
       Sdc* mcp = mol ? mol->getChildSdcAt(mcpPos) : nullptr;
       if (!mcp || !mcp->toSdcMcp()) {
         tes::diag::line(QStringLiteral("Error found at void SdcCpx::loadAliasMcpStateCode(const QString & stateCode)") +

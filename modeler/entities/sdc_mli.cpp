@@ -181,7 +181,8 @@ void SdcMli::loadFromDb(const QString& /*orvixId*/, const QDomNode& mliNode, Tes
 
 SdcBst* SdcMli::getSdcBst(const QString& molPosIndex, const QString& bstOrvixId) {
   if (bstOrvixId.isEmpty()) return nullptr;
-  Sdc* child = getChildSdcAt(tes::db::positionNumber(molPosIndex));  // as every stored position is read
+  // As every stored position is read; one that cannot be read names no molecule.
+  Sdc* child = getChildSdcAt(tes::db::storedPositionNumber(molPosIndex).value_or(-1));
   if (!child || !child->isSdcMol()) return nullptr;
   for (SdcMcp* mcp : child->getListSdcMcp()) {
     SdcBst* found = nullptr;

@@ -49,11 +49,13 @@ struct StoredComponent {
 QHash<QString, QStringList> sitesOfComponents(TesDbSqliteModel& db, const QString& molOrvixId,
                                               const QList<StoredComponent>& components) {
   QHash<QString, QStringList> sitesOf;
-  QSet<double> positionsDone;  // as numbers: "4" and "4.0" are one position
+  QSet<int> positionsDone;  // as numbers: "4" and "4.0" are one position
   for (const StoredComponent& component : components) {
     const QString position = component.row.value(TesDbField::posIndex);
-    if (positionsDone.contains(tes::db::positionValue(position))) continue;
-    positionsDone.insert(tes::db::positionValue(position));
+    // A position that cannot be read names no site's component.
+    const std::optional<int> number = tes::db::storedPositionNumber(position);
+    if (!number || positionsDone.contains(*number)) continue;
+    positionsDone.insert(*number);
     for (const QString& bstId : db.bstGetOrvixIdsOfMcpIndex(molOrvixId, position)) {
       QString owner = component.id;
       for (const StoredComponent& other : components)
@@ -235,9 +237,8 @@ SdcMcp* SdcMol::componentAtReadPosition(const QString& position) {
   for (int i = 0; i < components.size(); ++i)
     if (components.at(i)->positionToStore(i) == position) return components.at(i);
   // Written otherwise ("1" for "1.0"): the same number.
-  const double number = tes::db::positionValue(position);
   for (int i = 0; i < components.size(); ++i)
-    if (tes::db::positionValue(components.at(i)->positionToStore(i)) == number) return components.at(i);
+    if (tes::db::samePosition(components.at(i)->positionToStore(i), position)) return components.at(i);
   return nullptr;
 }
 
@@ -300,11 +301,12 @@ void SdcMol::showMappingLabel(bool show, const QString& index, int count) {
   scene->addItem(indexLabel);
   indexLabel->setRectFromScene(getSceneBoundingRect());
 
-  const int n = tes::db::positionNumber(index);
-  const int hue = (360 / std::max(count, 1)) * n;
+  // A mapping names molecules by position; one that cannot be read is shown as such.
+  const std::optional<int> n = tes::db::storedPositionNumber(index);
+  const int hue = (360 / std::max(count, 1)) * n.value_or(0);
   indexLabel->setBrush(QBrush(QColor::fromHsl(hue, 100, 60, 255), Qt::SolidPattern));
   indexLabel->setOpacity(0.5);
-  indexLabel->setText(QString::number(n + 1));
+  indexLabel->setText(n ? QString::number(*n + 1) : QStringLiteral("?"));
 
   qreal top = indexLabel->zValue();
   for (QGraphicsItem* item : indexLabel->collidingItems()) top = std::max(top, item->zValue());

@@ -53,9 +53,10 @@ SdcCpx* SdcCxi::getSdcCpxAt(int index) {
 }
 
 SdcBst* SdcCxi::getSdcBst(const QString& bstOrvixId, const QString& innerIndex, const QString& outerIndex) {
-  Sdc* complex = getChildSdcAt(tes::db::positionNumber(outerIndex));
+  // A position that cannot be read names no complex or molecule.
+  Sdc* complex = getChildSdcAt(tes::db::storedPositionNumber(outerIndex).value_or(-1));
   if (!complex || bstOrvixId.isEmpty()) return nullptr;
-  Sdc* mol = complex->getChildSdcAt(tes::db::positionNumber(innerIndex));
+  Sdc* mol = complex->getChildSdcAt(tes::db::storedPositionNumber(innerIndex).value_or(-1));
   if (!mol) return nullptr;
   for (SdcBst* site : mol->getListSdcBst())
     if (site->getOrvixId() == bstOrvixId) return site;

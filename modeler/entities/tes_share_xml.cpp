@@ -94,8 +94,7 @@ QDomElement TesShareXml::getEltChildSdc(const QDomElement& domElt, const QString
        child = child.nextSiblingElement(childTag))
     children << child;
   std::stable_sort(children.begin(), children.end(), [](const QDomElement& a, const QDomElement& b) {
-    return tes::db::positionValue(a.attribute(QStringLiteral("posIndex"))) <
-           tes::db::positionValue(b.attribute(QStringLiteral("posIndex")));
+    return tes::db::positionBefore(a.attribute(QStringLiteral("posIndex")), b.attribute(QStringLiteral("posIndex")));
   });
   const QDomElement atRank = children.value(rank);
   return atRank.attribute(QStringLiteral("orvixId")).isEmpty() ? atRank : QDomElement();

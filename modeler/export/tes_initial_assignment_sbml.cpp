@@ -222,7 +222,12 @@ GeneratedNetwork* TesInitialAssignmentSbml::networkOfChoice() {
     // The database connection belongs to this thread: the model is read
     // here, the network is generated on the export's thread.
     auto model = std::make_unique<TesModel>();
-    model->loadFromDb(db_);
+    // A model the loader refuses (a stored rate or position it cannot read)
+    // has no complexes to start from: the export names the loader's reason.
+    if (!model->loadFromDb(db_)) {
+      tellUnreadableModel(model->loadFailure() ? model->loadFailure()->reason : QString());
+      return nullptr;
+    }
     // The list was read when the dialog opened; the file may have changed
     // since (another program saved into it).
     QStringList unusable;
@@ -253,6 +258,16 @@ QString TesInitialAssignmentSbml::seedProblem(const QString& cpaOrvixId, const T
   // The model leaves out an alias that is gone, whose complex is gone, or
   // whose state code cannot be read.
   return aliasProblem(cpaOrvixId, QStringLiteral("the model file holds no complex species for it"));
+}
+
+void TesInitialAssignmentSbml::tellUnreadableModel(const QString& reason) {
+  tes::Prompter::Message message;
+  message.icon = tes::Prompter::Icon::Warning;
+  message.plainText = true;
+  message.parent = this;
+  message.text = QStringLiteral("Nothing was exported: the model file cannot be read.");
+  message.informativeText = reason.isEmpty() ? QString() : reason + QLatin1Char('.');
+  tes::Prompter::current().ask(message);
 }
 
 void TesInitialAssignmentSbml::tellUnusableSeeds(const QStringList& lines) {

@@ -90,8 +90,9 @@ class TesInitialAssignmentSbml : public QDialog {
   // The network of the checked complexes and the maximum size: the one
   // already made when the choice is the same, else a new one over a model
   // freshly loaded from the database (generated later, on the export's
-  // thread). Null, told to the user, when the model cannot use a checked
-  // complex as a seed: a network without it would drop it unseen.
+  // thread). Null, told to the user, when the model cannot be read or
+  // cannot use a checked complex as a seed: a network without it would drop
+  // it unseen.
   GeneratedNetwork* networkOfChoice();
   // Why the alias cannot be used: gone, or its state code cannot be read;
   // `otherwise` when neither.
@@ -100,6 +101,8 @@ class TesInitialAssignmentSbml : public QDialog {
   QString seedProblem(const QString& cpaOrvixId, const TesModel& model) const;
   // One line per checked complex that cannot be used.
   void tellUnusableSeeds(const QStringList& lines);
+  // The loader's reason why the model cannot be read.
+  void tellUnreadableModel(const QString& reason);
   QString getCompartmentName() const;
   QString getMaxComplexSizeText() const;
   QList<QStringList> getSelectedConcentrations() const;

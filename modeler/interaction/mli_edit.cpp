@@ -10,6 +10,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_related_item_check.h"
@@ -278,6 +279,13 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   // An interaction never drawn gets its drawing when the user changes it.
   storedDrawing = tes::KeptDrawing(graphicsInfo, sdcMli->getGraphicsInfo());
   setPageContentChanged(false);
+  // The page shows no rates: those it cannot read are written back as read.
+  const QString storedValues =
+      tes::StoredValueNotice::of(Tes::dbModel, &tes::db::StoredValueCheck::ofInteraction, mliId,
+                                 QStringLiteral("interaction"), record.value(TesDbField::shortName),
+                                 tes::StoredValueNotice::Rates::savedAsRead)
+          .onOpening();
+  if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
 }
 
 bool MliEdit::drawStoredPair(SdcMol* mol1, const QString& bst1, SdcMol* mol2, const QString& bst2) {

@@ -4,6 +4,7 @@
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/missing_values_kept.h"
+#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -11,6 +12,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/browser/tes_side_mli.h"
@@ -48,6 +50,15 @@ const QString kAccession = QStringLiteral("Accession");
 const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 
 using tes::plain::ask;
+
+// What the page says of the stored molecule's rows it cannot read: its
+// components', states', sites' and neighbours' positions refuse its Save,
+// a diffusion coefficient is typed anew.
+tes::StoredValueNotice storedValueNotice(SdcMol& mol) {
+  return tes::StoredValueNotice::of(Tes::dbModel, &tes::db::StoredValueCheck::ofMolecule, mol.getOrvixId(),
+                                    QStringLiteral("molecule"), mol.getProperty(SdcKey::shortName),
+                                    tes::StoredValueNotice::Rates::typedAnew);
+}
 
 // The names a save may assign, to be put back when the save does not take.
 struct NameSnapshot {
@@ -294,6 +305,8 @@ void MolEdit::loadMol(QString molOrvixId) {
   setPageContentChanged(false);
   widgetControl->updateButtons();
   tellUnshownSites();  // over the page as loaded
+  const QString storedValues = storedValueNotice(*sdcMol).onOpening();
+  if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
 }
 
 void MolEdit::tellUnshownSites() {
@@ -476,6 +489,11 @@ void MolEdit::slot_createCopy() {
 bool MolEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  if (const QString refusal = storedValueNotice(*sdcMol).saveRefusal(); !refusal.isEmpty()) {
+    tes::page_save::noteRefusal(refusal);
+    if (!silent) ask(tes::Prompter::Icon::Warning, refusal);
+    return false;
+  }
   // Sites the page cannot show stay stored with the molecule (not with a copy).
   const bool keepsUnshownSites = !sdcMol->getOrvixId().isEmpty() && !sdcMol->unshownSiteIds().isEmpty();
   if (sdcMol->getListSdcBst().isEmpty() && !keepsUnshownSites) {
@@ -494,10 +512,9 @@ bool MolEdit::saveData(bool silent) {
     if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
+  // Read as a stored coefficient is read, so that no text Runwright refuses is saved.
   const QString diffCoeff = sdcMol->getProperty(SdcKey::diffCoeff);
-  bool isNumber = false;
-  diffCoeff.toDouble(&isNumber);
-  if (diffCoeff.isEmpty() || !isNumber) {
+  if (diffCoeff.isEmpty() || !tes::db::storedRate(diffCoeff)) {
     const QString reason = QStringLiteral("Diff_Coeff is empty or not in number format, please modify and save again.");
     tes::page_save::noteRefusal(reason);
     if (!silent) {

@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -574,6 +576,170 @@ TEST_P(RulePageShows, TheRuleAsTheExampleShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RulePageShows, ::testing::ValuesIn(kRuleShownCases),
                          [](const ::testing::TestParamInfo<RuleShownCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- values the pages cannot read
+
+// A rate or a position stored (by SQL) so that it cannot be read: the page
+// names it when it opens the entity, in the words Runwright's loader refuses
+// the file with, and never saves anything over the rows. A position refuses
+// the page's Save and the model's Save with the reason; a rate the page
+// shows refuses the Save until a number is typed in its place; one it does
+// not show is written back as read.
+const QString kNoPosition = QStringLiteral("is no whole number from 0 to 2147483647");
+const QString kNoRate =
+    QStringLiteral("is no finite number in the C form (a point before the decimals, such as 0.5 or 1.5e6)");
+
+QString positionsRefused(const char* kind, const char* name, const QString& reason) {
+  return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3. They are kept in the model as stored, and "
+                        "the %1 cannot be saved from this page.")
+      .arg(QLatin1String(kind), QLatin1String(name), reason);
+}
+
+QString rateToType(const char* kind, const char* name, const QString& reason) {
+  return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3. They are kept in the model as stored "
+                        "until a number in the C form, such as 0.5, is typed in their place.")
+      .arg(QLatin1String(kind), QLatin1String(name), reason);
+}
+
+struct UnreadableCase {
+  const char* name;
+  QString statement;
+  const char* row;  // the summary row that opens the page
+  QString notice;   // said on opening
+  QString refusal;  // the Save's reason; empty when the page saves (as read)
+  const char* rateField = nullptr;  // the field a new rate is typed into
+};
+
+std::vector<UnreadableCase> unreadableCases() {
+  const QString rateRefusal = QStringLiteral(" Rate is empty or not in number format, please modify and save again.");
+  // A position refuses the Save with the notice.
+  auto position = [](const char* name, const QString& statement, const char* row, const QString& notice) {
+    return UnreadableCase{name, statement, row, notice, notice + QStringLiteral(" Can't save.")};
+  };
+  return {
+      position("ComponentPosition", "update mcp set posIndex = '0x1' where orvixId = 'mcp-000003'", "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mcp, row mcp-000003, column posIndex: \"0x1\" " + kNoPosition)),
+      position("SitePosition", "update bst set posIndex = 'abc' where orvixId = 'bst-000002'", "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table bst, row bst-000002, column posIndex: \"abc\" " + kNoPosition)),
+      position("StatePosition", "update mcpState set posIndex = '1.5' where state = 'p'", "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mcpState, the row of component mcp-000002 for state \"p\", column "
+                                "posIndex: \"1.5\" " + kNoPosition)),
+      position("ComplexMoleculePosition",
+               "update cpxMol set molPosIndex = '2147483648' where cpxOrvixId = 'cps-000003' and "
+               "molOrvixId = 'mol-000002'",
+               "cpx;cps-000003",
+               positionsRefused("complex", "LR",
+                                "table cpxMol, the row of complex cps-000003 for molecule mol-000002, column "
+                                "molPosIndex: \"2147483648\" " + kNoPosition)),
+      position("ComplexBondPosition", "update cpxBstBst set bst2MolPosIndex = '-1'", "cpx;cps-000003",
+               positionsRefused("complex", "LR",
+                                "table cpxBstBst, the bond row of complex cps-000003 between sites bst-000001 "
+                                "and bst-000002, column bst2MolPosIndex: \"-1\" " + kNoPosition)),
+      position("AssociationSitePosition", "update cxi set bst2MolPosIndex = '1.5'", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column bst2MolPosIndex: \"1.5\" " + kNoPosition)),
+      position("DissociationMapCode", "update cad set cpx2MolMapCode = 'abc'", "cad;cpd-000001",
+               positionsRefused("dissociation", "release",
+                                "table cad, row cpd-000001, column cpx2MolMapCode: \"abc\" holds the entry "
+                                "\"abc\", which " + kNoPosition)),
+      position("TransformationMapCode", QString::fromUtf8("update trn set toCpxMolMapCode = '0;\xEF\xBC\x91'"),
+               "trn;trn-000001",
+               positionsRefused("transformation", "phosphorylation",
+                                QString::fromUtf8("table trn, row trn-000001, column toCpxMolMapCode: "
+                                                  "\"0;\xEF\xBC\x91\" holds the entry \"\xEF\xBC\x91\", which ") +
+                                    kNoPosition)),
+      {"DiffusionCoefficient", "update mol set diffCoeff = 'nan' where orvixId = 'mol-000002'", "mol;mol-000002",
+       rateToType("molecule", "R", "table mol, row mol-000002, column diffCoeff: \"nan\" " + kNoRate),
+       "Diff_Coeff is empty or not in number format, please modify and save again."},
+      {"AssociationRate", "update cxi set assocRate = '0,5'", "cai;cpi-000001",
+       rateToType("association", "binding", "table cxi, row cpi-000001, column assocRate: \"0,5\" " + kNoRate),
+       "Association" + rateRefusal, "lineEdit_assocRate"},
+      {"DissociationRate", "update cad set dissocRate = 'inf'", "cad;cpd-000001",
+       rateToType("dissociation", "release", "table cad, row cpd-000001, column dissocRate: \"inf\" " + kNoRate),
+       "Dissociation" + rateRefusal, "lineEdit_dissocRate"},
+      {"TransformationRate", "update trn set transformationRate = '1,5e6'", "trn;trn-000001",
+       rateToType("transformation", "phosphorylation",
+                  "table trn, row trn-000001, column transformationRate: \"1,5e6\" " + kNoRate),
+       "Transformation" + rateRefusal, "lineEdit_trnRate"},
+      {"InteractionRates", "update mli set assocRate = '0,5', dissocRate = 'nan'", "mli;mli-000001",
+       QStringLiteral("The stored value(s) of interaction 'mli-000001' cannot be read: table mli, row mli-000001, "
+                      "column assocRate: \"0,5\" %1; table mli, row mli-000001, column dissocRate: \"nan\" %1. They "
+                      "are kept in the model as stored, and saving the interaction leaves them unchanged.")
+           .arg(kNoRate),
+       QString()},
+  };
+}
+
+class UnreadableValue : public StoredRowsTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableValue, IsNamedOnOpeningAndNoSaveWritesOverIt) {
+  const UnreadableCase& c = GetParam();
+  const QString path = fixture({c.statement});
+  const StoredTables before = storedTables(path);
+  TesWidget* page = openPage(path, c.row);
+  ASSERT_NE(page, nullptr);
+  const QStringList opened = messageTexts();
+  EXPECT_EQ(opened.count(c.notice), 1) << opened.join('\n').toStdString();
+
+  EXPECT_EQ(page->saveData(false), c.refusal.isEmpty());
+  EXPECT_EQ(messageTexts(), c.refusal.isEmpty() ? opened : opened + QStringList{c.refusal});
+  // The model's Save names the page's reason in its box.
+  page->setContentChanged(true);
+  window->saveModel();
+  QString shown;
+  for (const tes::Prompter::Message& message : prompter.messages().mid(opened.size()))
+    shown += message.text + QLatin1Char('\n') + message.informativeText + QLatin1Char('\n');
+  if (!c.refusal.isEmpty()) {
+    EXPECT_TRUE(shown.contains(c.refusal)) << shown.toStdString();
+  }
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableValue, ::testing::ValuesIn(unreadableCases()),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+std::vector<UnreadableCase> unreadableRatesOfAField() {
+  std::vector<UnreadableCase> cases = unreadableCases();
+  cases.erase(std::remove_if(cases.begin(), cases.end(), [](const UnreadableCase& c) { return !c.rateField; }),
+              cases.end());
+  return cases;
+}
+
+class UnreadableRate : public StoredRowsTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A rate typed in the place of one that cannot be read is saved, and
+// nothing else of the row changes.
+TEST_P(UnreadableRate, TypedInItsPlaceIsSaved) {
+  const UnreadableCase& c = GetParam();
+  const QString path = fixture({c.statement});
+  const StoredTables before = storedTables(path);
+  TesWidget* page = openPage(path, c.row);
+  ASSERT_NE(page, nullptr);
+  auto* field = page->findChild<QLineEdit*>(QString::fromLatin1(c.rateField));
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  QTest::keyClicks(field, QStringLiteral("0.25"));
+  EXPECT_TRUE(page->saveData(false)) << messageTexts().join('\n').toStdString();
+  window->closeCurrentModel(false);
+  const QStringList changed = changedRows(before, storedTables(path));
+  ASSERT_EQ(changed.size(), 2) << changed.join('\n').toStdString();
+  EXPECT_TRUE(changed.at(0).contains(c.statement.section('\'', 1, 1))) << changed.at(0).toStdString();
+  EXPECT_TRUE(changed.at(1).contains(QStringLiteral("=0.25 |")) || changed.at(1).endsWith(QStringLiteral("=0.25")))
+      << changed.at(1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableRate, ::testing::ValuesIn(unreadableRatesOfAField()),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -20,6 +20,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -297,6 +298,13 @@ bool TRN_Edit::saveData(bool silent) {
   };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  const QString refusal =
+      trn::storedValueNotice(sdcTrn->getProperty(SdcKey::orvixId), sdcTrn->getProperty(SdcKey::shortName))
+          .saveRefusal();
+  if (!refusal.isEmpty()) {
+    warnUnlessSilent(refusal);
+    return false;
+  }
   SdcCpx* from = fromSide.cpx;
   SdcCpx* to = toSide.cpx;
   if (from->isEmpty() || to->isEmpty()) {
@@ -308,10 +316,9 @@ bool TRN_Edit::saveData(bool silent) {
     warnUnlessSilent(QStringLiteral("'From' and 'To' complexes have the same name, can not save."));
     return false;
   }
+  // Read as a stored rate is read, so that no text Runwright refuses is saved.
   const QString rate = sdcTrn->getProperty(SdcKey::transformationRate);
-  bool isNumber = false;
-  rate.toDouble(&isNumber);
-  if (rate.isEmpty() || !isNumber) {
+  if (rate.isEmpty() || !tes::db::storedRate(rate)) {
     const QString reason =
         QStringLiteral("Transformation Rate is empty or not in number format, please modify and save again.");
     tes::page_save::noteRefusal(reason);

@@ -17,6 +17,7 @@
 #include "modeler/scenes/tes_rect_item_mcp_sticky.h"
 #include "modeler/transformation/tes_graphics_view_trn.h"
 #include "modeler/transformation/tes_scene_trn.h"
+#include "modeler/transformation/trn_edit_messages.h"
 #include "modeler/transformation/trn_select_equivalent_cpx_alias.h"
 
 #include "common/diagnostics.h"
@@ -268,6 +269,7 @@ void TRN_Edit::editTrn(const QString& trnOrvixId) {
   handleMapping(row.value(TesDbField::toCpxMolMapCode));
   keepStoredSides(row);
   markContentChanged(false);
+  trn::tellStoredValues(row);
 }
 
 void TRN_Edit::keepStoredSides(const QHash<int, QString>& row) {
@@ -360,6 +362,7 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
     else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::loadTrn(const QString & trnOrvixId) ") + storedCode);
   }
   keepStoredSides(row);
+  trn::tellStoredValues(row);
 }
 
 void TRN_Edit::loadOrientation(const QString& isSameCpxSpecies, const QString& orientation) {

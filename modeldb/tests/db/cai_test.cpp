@@ -92,6 +92,10 @@ TEST_F(Associations, LookupOfTwoPartnersAtTwoSites) {
       {"only sites swapped", {"", "cpa-A", "bst-b", "0", "cpa-B", "bst-a", "1", "3D", "", ""}, false, ""},
       {"only aliases swapped", {"", "cpa-B", "bst-a", "0", "cpa-A", "bst-b", "1", "3D", "", ""}, false, ""},
       {"only positions swapped", {"", "cpa-A", "bst-a", "1", "cpa-B", "bst-b", "0", "3D", "", ""}, false, ""},
+      // Positions are read as every stored position is: "1e0" is 1.
+      {"positions written otherwise", {"", "cpa-A", "bst-a", "0.0", "cpa-B", "bst-b", "1e0", "3D", "", ""}, false,
+       "cpi-000001"},
+      {"a position that is no position", {"", "cpa-A", "bst-a", "0", "cpa-B", "bst-b", "1.5", "3D", "", ""}, false, ""},
       {"2D for 3D, dimension ignored", {"", "cpa-A", "bst-a", "0", "cpa-B", "bst-b", "1", "2D", "", ""}, true, "cpi-000001"},
       {"2D for 3D, dimension compared", {"", "cpa-A", "bst-a", "0", "cpa-B", "bst-b", "1", "2D", "", ""}, false, ""},
       {"3D for 2D, dimension ignored", {"", "cpa-D", "bst-d", "0", "cpa-C", "bst-c", "0", "3D", "", ""}, true, "cpi-000002"},

@@ -90,8 +90,8 @@ TEST_F(Components, PositionOrderIsNumeric) {
 }
 
 // Rows another program wrote: every row is listed, by position as a number
-// ("1.0" is 1; no number, a missing one too, is 0), rows of one position in
-// the order they were stored.
+// ("1.0" is 1, a missing one is 0; a text that is no whole number after every
+// position, never at 0), rows of one position in the order they were stored.
 TEST_F(Components, RowsThatShareAPositionOrHoldNoWholeNumberAreAllListed) {
   ASSERT_TRUE(addMol("mol-000001"));
   ASSERT_TRUE(db().mcpInsert("mcp-a", "mol-000001", "1", "", "", "", ""));
@@ -99,7 +99,7 @@ TEST_F(Components, RowsThatShareAPositionOrHoldNoWholeNumberAreAllListed) {
   ASSERT_TRUE(db().mcpInsert("mcp-c", "mol-000001", "x", "", "", "", ""));
   ASSERT_TRUE(db().mcpInsert("mcp-d", "mol-000001", "0.5", "", "", "", ""));
   ASSERT_TRUE(db().mcpInsert("mcp-e", "mol-000001", "1.0", "", "", "", ""));
-  EXPECT_EQ(db().molGetMcpOrvixIdsByIndex("mol-000001"), (QStringList{"mcp-c", "mcp-d", "mcp-a", "mcp-b", "mcp-e"}));
+  EXPECT_EQ(db().molGetMcpOrvixIdsByIndex("mol-000001"), (QStringList{"mcp-a", "mcp-b", "mcp-e", "mcp-c", "mcp-d"}));
 
   ASSERT_TRUE(model.exec("insert into mcpState (mcpOrvixId, state, posIndex, color) values "
                          "('mcp-a', 'r', '2', '#222222'), ('mcp-a', 'p', '0', '#000000'), "
@@ -119,11 +119,12 @@ TEST_F(Components, RowsThatShareAPositionOrHoldNoWholeNumberAreAllListed) {
   EXPECT_EQ(db().bstGetOrvixIdsOfMcpIndex("mol-000001", "1"), (QStringList{"bst-x", "bst-z", "bst-w", "bst-y"}));
   EXPECT_EQ(db().mcpGetBstOrvixIds("mcp-b"), (QStringList{"bst-x", "bst-z", "bst-w", "bst-y"}));
 
-  // Neighbour pairs name components by position: "1.0" is 1, "0.5" no whole number.
+  // Neighbour pairs name components by position: "1.0" is 1; "0.5", no
+  // whole number, names no component, and its pair links none.
   ASSERT_TRUE(db().mcpMcpInsert("mol-000001", "0", "1.0"));
   ASSERT_TRUE(db().mcpMcpInsert("mol-000001", "0.5", "2"));
   ASSERT_TRUE(db().mcpMcpInsert("mol-000001", 0, 1));
-  EXPECT_EQ(db().molGetMcpMcpPairs("mol-000001"), (QMultiHash<int, int>{{0, 1}, {0, 2}, {0, 1}}));
+  EXPECT_EQ(db().molGetMcpMcpPairs("mol-000001"), (QMultiHash<int, int>{{0, 1}, {0, 1}}));
   EXPECT_EQ(db().molGetMcpMcpRows("mol-000001"), (QList<QStringList>{{"0", "1.0"}, {"0.5", "2"}, {"0", "1"}}));
 }
 

@@ -172,7 +172,8 @@ TEST_F(Transformations, QueryModelOfAFailedStatementIsEmpty) {
 
 TEST_F(Transformations, WhatATransformationDependsOn) {
   addComplex("cps-000001", "A", {{"0", "mol-000001"}});
-  // Positions stored out of order, 10 after 9, a text that is no number at 0.
+  // Positions stored out of order, 10 after 9, a text that is no position
+  // after every position (never at 0).
   addComplex("cps-000002", "big", {{"10", "mol-000004"}, {"9", "mol-000003"}, {"x", "mol-000005"}, {"2", "mol-000001"}});
   addAlias("cpa-000001", "cps-000001");
   addAlias("cpa-000002", "cps-000002");
@@ -189,7 +190,7 @@ TEST_F(Transformations, WhatATransformationDependsOn) {
   EXPECT_EQ(db().trnGetCpaOrvixIds("trn-000002"), QStringList{"cpa-000002"});
   EXPECT_EQ(db().trnGetCpaOrvixIds("trn-000009"), QStringList{""});
   EXPECT_EQ(db().trnGetCpxOrvixIds("trn-000001"), (QStringList{"cps-000001", "cps-000002"}));
-  EXPECT_EQ(db().trnGetMolOrvixIds("trn-000001"), (QStringList{"mol-000001", "mol-000005", "mol-000003", "mol-000004"}));
+  EXPECT_EQ(db().trnGetMolOrvixIds("trn-000001"), (QStringList{"mol-000001", "mol-000003", "mol-000004", "mol-000005"}));
   EXPECT_EQ(db().trnGetMliOrvixIds("trn-000001"), (QStringList{"mli-000001", "mli-000002"}));
   EXPECT_TRUE(db().trnGetMolOrvixIds("trn-000009").isEmpty());
 }

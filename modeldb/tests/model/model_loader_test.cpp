@@ -285,7 +285,7 @@ const std::vector<ConversionCase>& conversionCases() {
       {"map code entries in order", "update trn set toCpxAliasOrvixId = 'cpa-6', toCpxMolMapCode = '1;0' "
        "where orvixId = 'trn-2'",
        [](const TesModel& m) { return trn(m, "trn-2")->molMap[0] * 10 + trn(m, "trn-2")->molMap[1]; }, 10, ""},
-      {"a map entry that is no number reads 0", "update cad set cpx1MolMapCode = 'x' where orvixId = 'cad-1'",
+      {"an empty map entry reads 0", "update cad set cpx1MolMapCode = '' where orvixId = 'cad-1'",
        [](const TesModel& m) { return cad(m, "cad-1")->molMap1[0]; }, 0, kMapLine},
       {"a transformation map entry that is no number reads 0", "update trn set toCpxMolMapCode = '' where orvixId = "
        "'trn-2'",
@@ -447,6 +447,82 @@ TEST_F(ModelLoaderTest, HostileStateCodesLeaveTheAliasAndItsRuleOut) {
     expectLeftOut(fromFile);
     EXPECT_FALSE(fromFile.getTestReport().isEmpty());
   }
+}
+
+// A rate or a position that cannot be read stops the load before any
+// record is made, naming the table, the row, the column and the text; a map
+// code writes its own line first. Runwright's start-up shows the reason.
+TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow) {
+  const QString noPosition = "is no whole number from 0 to 2147483647";
+  const QString noRate = "is no finite number in the C form (a point before the decimals, such as 0.5 or 1.5e6)";
+  const struct {
+    const char* sql;
+    QString reason;
+    QString ownLine;  // the map code's line before the reason's
+  } cases[] = {
+      {"update cad set cpx1MolMapCode = 'x' where orvixId = 'cad-1'",
+       "table cad, row cad-1, column cpx1MolMapCode: \"x\" holds the entry \"x\", which " + noPosition, kMapLine},
+      {"update cxi set cpx2MolMapCode = '1.0;-1' where orvixId = 'cai-2'",
+       "table cxi, row cai-2, column cpx2MolMapCode: \"1.0;-1\" holds the entry \"-1\", which " + noPosition,
+       kMapLine},
+      {"update trn set toCpxMolMapCode = '0x1' where orvixId = 'trn-1'",
+       "table trn, row trn-1, column toCpxMolMapCode: \"0x1\" holds the entry \"0x1\", which " + noPosition,
+       kTrnMapLine},
+      {"update mli set assocRate = '0,5' where orvixId = 'mli-2'",
+       "table mli, row mli-2, column assocRate: \"0,5\" " + noRate, ""},
+      {"update mol set diffCoeff = 'nan' where orvixId = 'mol-1'",
+       "table mol, row mol-1, column diffCoeff: \"nan\" " + noRate, ""},
+      {"update cxi set assocRate = 'inf' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column assocRate: \"inf\" " + noRate, ""},
+      {"update cad set dissocRate = '1,5e6' where orvixId = 'cad-2'",
+       "table cad, row cad-2, column dissocRate: \"1,5e6\" " + noRate, ""},
+      {"update trn set transformationRate = '-inf' where orvixId = 'trn-2'",
+       "table trn, row trn-2, column transformationRate: \"-inf\" " + noRate, ""},
+      {"update mcp set posIndex = '2147483648' where orvixId = 'mcp-2'",
+       "table mcp, row mcp-2, column posIndex: \"2147483648\" " + noPosition, ""},
+      {"update bst set posIndex = '1.5' where orvixId = 'bst-2'",
+       "table bst, row bst-2, column posIndex: \"1.5\" " + noPosition, ""},
+      {"update cpxBstBst set bst1MolPosIndex = 'abc' where cpxOrvixId = 'cpx-3'",
+       "table cpxBstBst, the bond row of complex cpx-3 between sites bst-1 and bst-3, column bst1MolPosIndex: "
+       "\"abc\" " + noPosition,
+       ""},
+      {"update cxi set bst1MolPosIndex = '-1' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column bst1MolPosIndex: \"-1\" " + noPosition, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    exec(c.sql);
+    TesModel loaded;
+    DiagnosticCapture diagnostics;
+    EXPECT_FALSE(loaded.loadFromDb(&db()));
+    ASSERT_TRUE(loaded.loadFailure());
+    EXPECT_EQ(loaded.loadFailure()->reason, c.reason);
+    EXPECT_EQ(loaded.loadFailure()->message, kAt + c.reason);
+    EXPECT_EQ(loaded.loadFailure()->exitCode, 1);
+    const QStringList lines =
+        c.ownLine.isEmpty() ? QStringList{kAt + c.reason} : QStringList{c.ownLine, kAt + c.reason};
+    EXPECT_EQ(diagnostics.lines(), lines);
+    EXPECT_TRUE(loaded.molHash.isEmpty() && loaded.cpxHash.isEmpty() && loaded.trnHash.isEmpty());
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
+// A state code with a position that cannot be read is one that cannot be
+// used: its alias is left out, with the rules that name it.
+TEST_F(ModelLoaderTest, AStateCodeWithAPositionThatCannotBeReadLeavesItsAliasOut) {
+  exec("update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1e0\"/><mcp pos=\"0x2\" "
+       "states=\"unphos(-);phos\"/></mol></cpx>' where orvixId = 'cpa-5'");
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_FALSE(loaded.cpaHash.contains("cpa-5"));
+  EXPECT_EQ(trn(loaded, "trn-1"), nullptr);
+  ASSERT_FALSE(diagnostics.lines().isEmpty());
+  EXPECT_EQ(diagnostics.lines().first(),
+            kAt + "table cpxAlias: alias cpa-5 cannot be used, its stored state code has a position that cannot be "
+                  "read: \"0x2\" is no whole number from 0 to 2147483647; the alias is left out");
 }
 
 TEST_F(ModelLoaderTest, AMoleculeWithAnUnlistedComponentStopsTheLoadWithoutEndingTheProgram) {

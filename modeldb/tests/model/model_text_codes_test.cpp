@@ -34,10 +34,12 @@ TEST(ModelTextCodes, WordsOfTheOtherTables) {
       {dissocTypeCode, "intra complex", 0},           {stateEntryCode, "phos(0)", 0},
       {stateEntryCode, "phos(-)", 2},                 {stateEntryCode, "phos", 1},
       {stateEntryCode, "phos(+)", 1},                 {stateEntryCode, "(0)phos", 1},
-      {storedPosition, "12", 12},                     {storedPosition, "x", 0},
-      // Read as Netwright's pages read a position.
+      {storedPosition, "12", 12},
+      // Read as Netwright's pages read a position; one that is none names
+      // no place (the loader refuses a file that holds one before).
       {storedPosition, "1.0", 1},                     {storedPosition, "1e0", 1},
-      {storedPosition, "", 0},                        {storedPosition, "1.5", 0},
+      {storedPosition, "", 0},                        {storedPosition, "1.5", -1},
+      {storedPosition, "x", -1},                      {storedPosition, "2147483648", -1},
   };
   DiagnosticCapture diagnostics;
   for (const auto& c : cases) EXPECT_EQ(c.convert(c.text), c.code) << c.text;

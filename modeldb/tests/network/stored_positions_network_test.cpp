@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,9 +66,15 @@ const PositionCase kCases[] = {
       "update trn set toCpxMolMapCode = '0;1.0'"}},
     {"DrawingsWithoutPartIds",
      {withoutPartIds("mol"), withoutPartIds("cpx"), withoutPartIds("cxi"), withoutPartIds("mli")}},
+    // The same rates written otherwise.
+    {"RatesWrittenOtherwise",
+     {"update cxi set assocRate = '1E6'", "update cad set dissocRate = '1.0E-1'",
+      "update trn set transformationRate = '5e-1'", "update mol set diffCoeff = '1.0e1' where orvixId = 'mol-000001'",
+      "update mli set assocRate = '-1.0', dissocRate = '-1e0'"}},
 };
 
-class StoredPositionsNetwork : public ::testing::TestWithParam<PositionCase> {
+// Copies of the example changed by SQL, and the network of a copy.
+class ExampleCopies : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -91,6 +100,8 @@ class StoredPositionsNetwork : public ::testing::TestWithParam<PositionCase> {
   QTemporaryDir dir;
 };
 
+class StoredPositionsNetwork : public ExampleCopies, public ::testing::WithParamInterface<PositionCase> {};
+
 TEST_P(StoredPositionsNetwork, IsTheNetworkOfThePlainExample) {
   const auto [plainText, plainSpecies] = network(fixture(QStringLiteral("plain.dbf"), {}));
   // The example's exported ODE text: one line per species and the like.
@@ -103,5 +114,90 @@ TEST_P(StoredPositionsNetwork, IsTheNetworkOfThePlainExample) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoredPositionsNetwork, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+
+// A rate or a position the file holds that cannot be read: Runwright's
+// loader refuses the file, naming the row, rather than build another
+// network than the example's.
+struct RefusedCase {
+  std::string name;
+  QString statement;
+  QString reason;
+};
+
+std::vector<RefusedCase> refusedCases() {
+  const QString noPosition = QStringLiteral("is no whole number from 0 to 2147483647");
+  const QString noRate =
+      QStringLiteral("is no finite number in the C form (a point before the decimals, such as 0.5 or 1.5e6)");
+  const struct {
+    const char* name;
+    const char* statement;  // %1: the text
+    const char* row;        // table, row and column
+  } positions[] = {
+      {"Component", "update mcp set posIndex = '%1' where orvixId = 'mcp-000003'",
+       "table mcp, row mcp-000003, column posIndex"},
+      {"Site", "update bst set posIndex = '%1' where orvixId = 'bst-000002'",
+       "table bst, row bst-000002, column posIndex"},
+      {"SitesComponent", "update bst set mcpPosIndex = '%1' where orvixId = 'bst-000002'",
+       "table bst, row bst-000002, column mcpPosIndex"},
+      {"Bond", "update cpxBstBst set bst2MolPosIndex = '%1'",
+       "table cpxBstBst, the bond row of complex cps-000003 between sites bst-000001 and bst-000002, column "
+       "bst2MolPosIndex"},
+      {"ComplexMolecule",
+       "update cpxMol set molPosIndex = '%1' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'",
+       "table cpxMol, the row of complex cps-000003 for molecule mol-000002, column molPosIndex"},
+      {"AssociationSite", "update cxi set bst2MolPosIndex = '%1'", "table cxi, row cpi-000001, column bst2MolPosIndex"},
+  };
+  const std::pair<const char*, QString> positionTexts[] = {
+      {"2147483648", QStringLiteral("2147483648")}, {"0x1", QStringLiteral("0x1")},
+      {"FullWidthOne", QStringLiteral("\uFF11")},   {"1_5", QStringLiteral("1.5")},
+      {"Minus1", QStringLiteral("-1")},             {"abc", QStringLiteral("abc")}};
+  const struct {
+    const char* name;
+    const char* statement;
+    const char* row;
+  } rates[] = {
+      {"InteractionRate", "update mli set assocRate = '%1'", "table mli, row mli-000001, column assocRate"},
+      {"DiffusionCoefficient", "update mol set diffCoeff = '%1' where orvixId = 'mol-000002'",
+       "table mol, row mol-000002, column diffCoeff"},
+      {"AssociationRate", "update cxi set assocRate = '%1'", "table cxi, row cpi-000001, column assocRate"},
+      {"DissociationRate", "update cad set dissocRate = '%1'", "table cad, row cpd-000001, column dissocRate"},
+      {"TransformationRate", "update trn set transformationRate = '%1'",
+       "table trn, row trn-000001, column transformationRate"},
+  };
+  const std::pair<const char*, QString> rateTexts[] = {{"0_5Comma", QStringLiteral("0,5")},
+                                                       {"nan", QStringLiteral("nan")},
+                                                       {"inf", QStringLiteral("inf")},
+                                                       {"1_5e6Comma", QStringLiteral("1,5e6")}};
+  std::vector<RefusedCase> cases;
+  for (const auto& at : positions)
+    for (const auto& [name, text] : positionTexts)
+      cases.push_back({std::string(at.name) + "At" + name, QString::fromLatin1(at.statement).arg(text),
+                       QStringLiteral("%1: \"%2\" %3").arg(QLatin1String(at.row), text, noPosition)});
+  for (const auto& [name, text] : positionTexts)
+    cases.push_back({std::string("TransformationMapCodeAt") + name,
+                     QStringLiteral("update trn set toCpxMolMapCode = '0;%1'").arg(text),
+                     QStringLiteral("table trn, row trn-000001, column toCpxMolMapCode: \"0;%1\" holds the entry "
+                                    "\"%1\", which %2")
+                         .arg(text, noPosition)});
+  for (const auto& at : rates)
+    for (const auto& [name, text] : rateTexts)
+      cases.push_back({std::string(at.name) + "Of" + name, QString::fromLatin1(at.statement).arg(text),
+                       QStringLiteral("%1: \"%2\" %3").arg(QLatin1String(at.row), text, noRate)});
+  return cases;
+}
+
+class StoredValueRefused : public ExampleCopies, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(StoredValueRefused, RefusesTheFileNamingTheRow) {
+  const QString path = fixture(QStringLiteral("changed.dbf"), {GetParam().statement});
+  TesModel model;
+  EXPECT_EQ(model.loadFromFile(path), TesModel::LoadFailed);
+  ASSERT_TRUE(model.loadFailure());
+  EXPECT_EQ(model.loadFailure()->reason, GetParam().reason);
+  EXPECT_TRUE(model.cpaHash.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoredValueRefused, ::testing::ValuesIn(refusedCases()),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(InvertMapping, GivesThePositionOfEveryValue) {
       {"0;1;2", "0;1;2"},
       {"0;0", "1;0"},       // the later position wins; value 1 has none
       {"", "0"},
-      {"x;0", "1;0"},       // no integer counts as 0
+      {"x;0", "1;0"},       // a piece that is no position names no value
       {"1;3;0;2", "2;0;3;1"},
       {"5;-1", "0;0"},      // values outside the range are never asked for
       {"1.0;0", "1;0"},     // values are stored positions: "1.0" and "1e0" are 1

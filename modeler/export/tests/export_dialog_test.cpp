@@ -667,6 +667,30 @@ TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed
   EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), network->getOdeText());
 }
 
+// A model the loader refuses (another program wrote a rate it cannot read
+// after the list was made): nothing is exported, and the box gives the
+// loader's reason.
+TEST_F(ExportDialogTest, AModelTheLoaderRefusesIsNamedAndNothingIsExported) {
+  check(0, "1");
+  type("lineEdit_maxComplexSize", "3");
+  ASSERT_TRUE(model.exec("update cxi set assocRate = '0,5' where orvixId = 'cai-1'"));
+  for (const char* action : {"pushButton_exportODEs", "pushButton_exportSBML"}) {
+    SCOPED_TRACE(action);
+    const int before = prompter.messages().size();
+    click(action);
+    EXPECT_FALSE(dialog->isExporting());
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    const tes::Prompter::Message box = prompter.messages().last();
+    EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
+    EXPECT_EQ(box.text, "Nothing was exported: the model file cannot be read.");
+    EXPECT_EQ(box.informativeText,
+              "table cxi, row cai-1, column assocRate: \"0,5\" is no finite number in the C form (a point before the "
+              "decimals, such as 0.5 or 1.5e6).");
+    EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+    EXPECT_TRUE(child<QTextBrowser>("textBrowser_odes")->toPlainText().isEmpty());
+  }
+}
+
 // A saved initial assignment that names a complex the list no longer holds
 // (its state code cannot be read now) is loaded with that complex named, not
 // left out unseen.

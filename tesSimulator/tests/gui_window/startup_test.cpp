@@ -366,6 +366,25 @@ INSTANTIATE_TEST_SUITE_P(
                       "problem."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Starts on the example whose model file (kept beside it in `kept`) the
+// loader refuses, and puts the model back: the damaged-file box with the
+// loader's reason is the only thing shown.
+void expectOneDamagedModelBox(const QString& model, const QString& kept, const QString& reason) {
+  ScriptedPrompter prompter;
+  RunwrightSession session;
+  const auto [exitCode, printed] = startOnTheExampleAndPutItsModelBack(prompter, session, model, kept);
+
+  EXPECT_EQ(exitCode, 255);
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file is invalid."));
+  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model +
+                                             QStringLiteral("\nis a damaged Tessura model file: ") + reason +
+                                             QLatin1Char('.'));
+  EXPECT_TRUE(prompter.dialogs().isEmpty()) << prompter.dialogs().join(' ').toStdString();
+  EXPECT_FALSE(session.window);
+}
+
 // A model file of the current schema whose content stops the load: the
 // damaged-file box with the loader's reason, never the text about an
 // interrupted save, and nothing after it.
@@ -400,20 +419,34 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
     TesModel probe;
     ASSERT_EQ(probe.loadFromFile(model), TesModel::LoadFailed);
   }
+  expectOneDamagedModelBox(model, kept,
+                           QStringLiteral("molecule ") + molecule +
+                               QStringLiteral(" lists the component \"\", which is not in the file"));
+}
 
-  ScriptedPrompter prompter;
-  RunwrightSession session;
-  const auto [exitCode, printed] = startOnTheExampleAndPutItsModelBack(prompter, session, model, kept);
-
-  EXPECT_EQ(exitCode, 255);
-  EXPECT_EQ(printed, "");
-  ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file is invalid."));
-  EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("The file\n") + model +
-                                             QStringLiteral("\nis a damaged Tessura model file: molecule ") +
-                                             molecule + QStringLiteral(" lists the component \"\", which is not in "
-                                                                       "the file."));
-  EXPECT_TRUE(prompter.dialogs().isEmpty()) << prompter.dialogs().join(' ').toStdString();
+// A rate or a position the model file holds (written by SQL) that cannot be
+// read: the loader refuses the file, and the box names the table, the row
+// and the text.
+TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
+  const struct {
+    const char* statement;
+    const char* reason;
+  } cases[] = {
+      {"update cxi set assocRate = '0,5' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column assocRate: \"0,5\" is no finite number in the C form (a point before the "
+       "decimals, such as 0.5 or 1.5e6)"},
+      {"update mcp set posIndex = '2147483648' where orvixId = 'mcp-2'",
+       "table mcp, row mcp-2, column posIndex: \"2147483648\" is no whole number from 0 to 2147483647"},
+  };
+  const QDir folder(test::exampleFolder());
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString kept = model + QStringLiteral(".kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_TRUE(QFile::copy(model, kept));
+    ASSERT_TRUE(writeDatabase(model, {QString::fromLatin1(c.statement)}));
+    expectOneDamagedModelBox(model, kept, QString::fromLatin1(c.reason));
+  }
 }
 
 // A run above the memory bound is refused right after its model and

@@ -1,0 +1,57 @@
+#include "modeler/browser/stored_value_notice.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace tes {
+
+StoredValueNotice::StoredValueNotice(QString kind, QString name, QList<db::StoredValueFault> faults, Rates rates)
+    : kind_(std::move(kind)), name_(std::move(name)), faults_(std::move(faults)), rates_(rates) {}
+
+StoredValueNotice StoredValueNotice::of(TesDbSqlite* db, Finder finder, const QString& id, QString kind, QString name,
+                                         Rates rates) {
+  QList<db::StoredValueFault> faults;
+  if (db && !id.isEmpty()) {
+    db::StoredValueCheck check(*db);
+    faults = (check.*finder)(id);
+  }
+  return StoredValueNotice(std::move(kind), std::move(name), std::move(faults), rates);
+}
+
+QString StoredValueNotice::cannotBeRead(const QList<db::StoredValueFault>& faults) const {
+  QStringList reasons;
+  for (const db::StoredValueFault& fault : faults) reasons << fault.reason();
+  return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3.")
+      .arg(kind_, name_, reasons.join(QStringLiteral("; ")));
+}
+
+QList<db::StoredValueFault> StoredValueNotice::positions() const {
+  QList<db::StoredValueFault> found;
+  for (const db::StoredValueFault& fault : faults_)
+    if (!fault.isRate) found << fault;
+  return found;
+}
+
+QString StoredValueNotice::onOpening() const {
+  if (faults_.isEmpty()) return QString();
+  if (!positions().isEmpty())
+    return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored, and the %1 cannot be saved "
+                                                  "from this page.")
+                                       .arg(kind_);
+  if (rates_ == Rates::savedAsRead)
+    return cannotBeRead(faults_) +
+           QStringLiteral(" They are kept in the model as stored, and saving the %1 leaves them unchanged.").arg(kind_);
+  return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored until a number in the C form, "
+                                                "such as 0.5, is typed in their place.");
+}
+
+QString StoredValueNotice::saveRefusal() const {
+  const QList<db::StoredValueFault> refused = positions();
+  if (refused.isEmpty()) return QString();
+  return cannotBeRead(refused) +
+         QStringLiteral(" They are kept in the model as stored, and the %1 cannot be saved from this page. Can't save.")
+             .arg(kind_);
+}
+
+}  // namespace tes

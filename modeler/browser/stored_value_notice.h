@@ -1,0 +1,49 @@
+#pragma once
+// What an editor page says of the stored rates and positions of the entity
+// it shows that cannot be read, in the words Runwright's loader refuses the
+// file with (tes::db::StoredValueCheck). A position a page cannot read gives
+// a part no place, so the entity shown is not the one stored: the page
+// keeps the rows as stored and refuses to save over them. A rate is kept as
+// stored until the user types one in its place (or, where the page shows no
+// rate, written back as read).
+
+#include "modeldb/db/stored_value_check.h"
+
+#include <QList>
+#include <QString>
+
+namespace tes {
+
+class StoredValueNotice {
+ public:
+  // How the page treats a stored rate: its field takes a new one, or it is
+  // hidden and saved as read.
+  enum class Rates { typedAnew, savedAsRead };
+
+  // `kind` as the user names the entity ("molecule"), `name` its short name.
+  StoredValueNotice(QString kind, QString name, QList<db::StoredValueFault> faults, Rates rates);
+
+  // The faults of the stored entity with the id, found by one of
+  // StoredValueCheck's functions on `db`; none for an entity not stored yet
+  // (an empty id) or without a model.
+  using Finder = QList<db::StoredValueFault> (db::StoredValueCheck::*)(const QString&);
+  static StoredValueNotice of(TesDbSqlite* db, Finder finder, const QString& id, QString kind, QString name,
+                              Rates rates);
+
+  // Said once when the page opens the entity; empty when every value reads.
+  QString onOpening() const;
+  // Why the page's Save is refused: a position it cannot read; empty when
+  // the page may save.
+  QString saveRefusal() const;
+
+ private:
+  QString cannotBeRead(const QList<db::StoredValueFault>& faults) const;
+  QList<db::StoredValueFault> positions() const;
+
+  QString kind_;
+  QString name_;
+  QList<db::StoredValueFault> faults_;
+  Rates rates_;
+};
+
+}  // namespace tes
