@@ -51,11 +51,17 @@ inline RefusalSeen answerRefusalBox(DataLimitedProcess& process, const tes::test
 // `program` in a container whose memory limit is `limitBytes` (see
 // runInContainer), on `display` with Qt's X11 platform, the box of its
 // refusal answered as answerRefusalBox does; a reason to skip where no
-// container can be made.
+// container can be made, or under the address sanitizer.
 inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes::test::OwnDisplay& display,
                                                long long limitBytes, const QString& title,
                                                const QString& screenshot) {
   RefusalSeen seen;
+  // Whether the box fits in the container's room would be decided by the
+  // sanitizer's shadow, which the limit counts as the program's memory.
+  if (!kDataLimitsReachTheProgram) {
+    seen.skipReason = QString::fromLatin1(kCgroupLimitsSkipReason);
+    return seen;
+  }
   const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
   if (!place) {
     seen.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
