@@ -88,8 +88,10 @@ QHash<int, QString> aliasRecord(const QString& cpaOrvixId) {
 
 QRectF storedBoundingRect(const QDomElement& cpxElt) {
   const QDomElement rect = cpxElt.firstChildElement(QStringLiteral("boundingRect"));
-  return QRectF(rect.attribute(QStringLiteral("x")).toDouble(), rect.attribute(QStringLiteral("y")).toDouble(),
-                rect.attribute(QStringLiteral("w")).toDouble(), rect.attribute(QStringLiteral("h")).toDouble());
+  const auto coordinate = [&rect](const char* name) {
+    return TesShareXml::readCoordinate(rect, QLatin1String(name));
+  };
+  return QRectF(coordinate("x"), coordinate("y"), coordinate("w"), coordinate("h"));
 }
 
 }  // namespace
@@ -608,7 +610,8 @@ void CaiEdit::slot_add2ndCpxFromMol(const QString& molOrvixId) {
   if (answer != tes::Prompter::Ok) return;
   const QDomDocument doc = TesShareXml::parseGraphicsInfo(mol.value(TesDbField::graphicsInfo));
   const QDomElement molElt = doc.documentElement().firstChildElement(QStringLiteral("mol"));
-  const double h = molElt.firstChildElement(QStringLiteral("boundingRect")).attribute(QStringLiteral("h")).toDouble();
+  const double h =
+      TesShareXml::readCoordinate(molElt.firstChildElement(QStringLiteral("boundingRect")), QStringLiteral("h"));
   const QRectF r = sdcCpx1->getBoundingRect(true);
   auto* newMol = new SdcMol();
   newMol->loadDom(molOrvixId, molElt, sceneCxi, QPointF(r.right() + cpxGap, r.top() + r.height() / 2 - h / 2), true,

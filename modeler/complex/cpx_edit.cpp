@@ -378,8 +378,8 @@ void CpxEdit::slot_addMol(QString molOrvixId) {
   QDomDocument doc;
   const QDomElement molElt = entityElement(Tes::dbModel->getGraphicsInfo(kMolTable, molOrvixId), kMolTable, doc);
   const QDomElement rect = molElt.firstChildElement(QStringLiteral("boundingRect"));
-  const double w = rect.attribute(QStringLiteral("w")).toDouble();
-  const double h = rect.attribute(QStringLiteral("h")).toDouble();
+  const double w = TesShareXml::readCoordinate(rect, QStringLiteral("w"));
+  const double h = TesShareXml::readCoordinate(rect, QStringLiteral("h"));
   QPointF pos(-w / 2, -h / 2);
   if (!sdcCpx->getListSdcMol().isEmpty()) pos.setX(sdcCpx->getBoundingRect(false).right() + 50);
   auto* mol = new SdcMol();

@@ -28,6 +28,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QDomDocument>
 #include <QSet>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -35,6 +36,8 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
+
+#include <cmath>
 
 #include "ui_cpx_edit_control.h"
 
@@ -562,6 +565,45 @@ TEST_F(CaiEditPage, ASingleMoleculeWithoutSpeciesAsksToDefineItFirst) {
   const QString newSpecies = db().cpxGetCpxOrvixIdOfSingleMol(molC);
   ASSERT_FALSE(newSpecies.isEmpty());
   EXPECT_EQ(line("lineEdit_alias2CpxOrvixId")->text(), newSpecies);
+}
+
+// A complex or a molecule whose stored drawing gives a size that is no
+// finite number (rows written by SQL) is placed beside complex 1, never at
+// infinity or at no place, where it could be neither seen nor bonded.
+TEST_F(CaiEditPage, ASecondComplexWhoseStoredSizeIsNoFiniteNumberIsPlacedWhereItCanBeSeen) {
+  const auto storeSize = [this](const QString& table, const QString& id, const QString& size) {
+    const QString select = QStringLiteral("select graphicsInfo from %1 where orvixId = '%2'").arg(table, id);
+    QDomDocument drawing;
+    ASSERT_TRUE(drawing.setContent(model.query(select).value(0).value(0)));
+    QDomElement rect = drawing.documentElement().firstChildElement(table).firstChildElement("boundingRect");
+    ASSERT_FALSE(rect.isNull());
+    rect.setAttribute("w", size);
+    rect.setAttribute("h", size);
+    ASSERT_TRUE(model.exec(QStringLiteral("update %1 set graphicsInfo = '%2' where orvixId = '%3'")
+                               .arg(table, drawing.toString(-1), id)));
+  };
+  const auto finite = [](const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+  };
+  for (const char* size : {"inf", "nan"}) {
+    SCOPED_TRACE(size);
+    storeSize("cpx", cpxB, size);
+    storeSize("mol", molC, size);
+    page->clear();
+    page->newFromCpx(cpxA);
+    page->slot_add2ndCpx(cpxB);
+    ASSERT_FALSE(page->getSdcCpx2()->isEmpty());
+    const QRectF complex = page->getSdcCpx2()->getBoundingRect(true);
+    EXPECT_TRUE(finite(complex)) << complex.x() << ", " << complex.y();
+
+    page->clear();
+    page->newFromCpx(cpxA);
+    prompter.answerButtons({Prompter::Ok});
+    page->slot_add2ndCpxFromMol(molC);
+    ASSERT_FALSE(page->getSdcCpx2()->isEmpty());
+    const QRectF molecule = page->getSdcCpx2()->getBoundingRect(true);
+    EXPECT_TRUE(finite(molecule)) << molecule.x() << ", " << molecule.y();
+  }
 }
 
 TEST_F(CaiEditPage, IntraComplexIsNeverStoredSilentlyAndSaysSo) {

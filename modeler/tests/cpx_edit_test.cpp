@@ -33,6 +33,7 @@
 #include "ui_tes_edit_template.h"
 
 #include <QComboBox>
+#include <QDomDocument>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QLineF>
@@ -42,6 +43,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+
+#include <cmath>
 
 // Stands in for the association page that asks for a result complex.
 class FakeCaiEdit : public TesWidget {
@@ -206,6 +209,31 @@ TEST_F(ComplexPage, AStoredComplexLoadsWithItsBondAndTheStoredMarkFollowsEdits) 
   ASSERT_TRUE(page->saveData(false));
   EXPECT_EQ(rows("select shortName from cpx"), QList<QStringList>({{"AB"}}));
   EXPECT_EQ(page->getControl()->form()->pushButton_save->text(), "Save");
+}
+
+// A molecule's drawing whose stored size is no finite number (rows written
+// by SQL) is placed where its components are, never at infinity or at no
+// place, where it could be neither seen nor dragged.
+TEST_F(ComplexPage, AMoleculeWhoseStoredSizeIsNoFiniteNumberIsPlacedWhereItCanBeSeen) {
+  const QString stored = rows("select graphicsInfo from mol where orvixId = 'mol-000003'").value(0).value(0);
+  QDomDocument drawing;
+  ASSERT_TRUE(drawing.setContent(stored));
+  QDomElement rect = drawing.documentElement().firstChildElement("mol").firstChildElement("boundingRect");
+  ASSERT_FALSE(rect.isNull()) << stored.toStdString();
+  for (const char* size : {"inf", "nan", "1e999"}) {
+    SCOPED_TRACE(size);
+    rect.setAttribute("w", size);
+    rect.setAttribute("h", size);
+    ASSERT_TRUE(model.exec(
+        QStringLiteral("update mol set graphicsInfo = '%1' where orvixId = 'mol-000003'").arg(drawing.toString(-1))));
+    page->createNew();
+    page->slot_addMol(molC);
+    SdcMol* mol = molecule(molC);
+    ASSERT_NE(mol, nullptr);
+    const QRectF placed = mol->getListSdcMcp().first()->getSceneBoundingRect();
+    EXPECT_TRUE(std::isfinite(placed.x()) && std::isfinite(placed.y())) << placed.x() << ", " << placed.y();
+    EXPECT_EQ(placed.size(), QSizeF(40, 40));
+  }
 }
 
 TEST_F(ComplexPage, ADragFromSiteToSiteThatMakesNoBondShowsHowBondsAreMade) {
