@@ -301,12 +301,15 @@ void SdcMol::showMappingLabel(bool show, const QString& index, int count) {
   scene->addItem(indexLabel);
   indexLabel->setRectFromScene(getSceneBoundingRect());
 
-  // A mapping names molecules by position; one that cannot be read is shown as such.
+  // A mapping names molecules by position; one that cannot be read is shown
+  // as such. A stored position may lie far past the molecules: its hue goes
+  // round the wheel, in whole numbers wide enough for any position.
   const std::optional<int> n = tes::db::storedPositionNumber(index);
-  const int hue = (360 / std::max(count, 1)) * n.value_or(0);
+  const qint64 position = n.value_or(0);
+  const int hue = static_cast<int>((360 / std::max(count, 1)) * position % 360);
   indexLabel->setBrush(QBrush(QColor::fromHsl(hue, 100, 60, 255), Qt::SolidPattern));
   indexLabel->setOpacity(0.5);
-  indexLabel->setText(n ? QString::number(*n + 1) : QStringLiteral("?"));
+  indexLabel->setText(n ? QString::number(position + 1) : QStringLiteral("?"));
 
   qreal top = indexLabel->zValue();
   for (QGraphicsItem* item : indexLabel->collidingItems()) top = std::max(top, item->zValue());

@@ -419,6 +419,14 @@ TEST_F(SceneTest, MappingLabelsGetAHueAndANumber) {
   EXPECT_EQ(mol.getMappingLabel()->getTextItem()->text(), QStringLiteral("3"));
   EXPECT_DOUBLE_EQ(mol.getMappingLabel()->opacity(), 0.5);
 
+  // A stored map code may name a position far past the complex's molecules:
+  // its number is shown, in a colour of the same wheel.
+  mol.showMappingLabel(true, QStringLiteral("2147483647"), 3);
+  ASSERT_NE(mol.getMappingLabel(), nullptr);
+  EXPECT_TRUE(mol.getMappingLabel()->brush().color().isValid());
+  EXPECT_EQ(mol.getMappingLabel()->brush().color().hslHue(), 120);
+  EXPECT_EQ(mol.getMappingLabel()->getTextItem()->text(), QStringLiteral("2147483648"));
+
   mol.showMappingLabel(false, QStringLiteral("2"), 3);
   EXPECT_EQ(mol.getMappingLabel(), nullptr);
 }
