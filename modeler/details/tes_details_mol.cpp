@@ -207,7 +207,8 @@ void TesDetailsMol::updateDiffCoeffDefault(const QString& category, bool freelyD
   }
   const std::optional<double> value = tes::typedNumber(ui->lineEdit_molDiffCoeffs->text());
   // A coefficient the user set himself stays; one still at another default follows.
-  const bool atOtherDefault = value && (*value == others.at(0).toDouble() || *value == others.at(1).toDouble());
+  const bool atOtherDefault =
+      value && (tes::typedNumber(others.at(0)) == value || tes::typedNumber(others.at(1)) == value);
   if (!value || atOtherDefault) {
     ui->lineEdit_molDiffCoeffs->setText(target);
     writeProperty(SdcKey::diffCoeff, target);

@@ -127,6 +127,24 @@ class ExportDialogTest : public tes::test::ModelDbTest {
     return button("pushButton_exportSBML")->isEnabled() && button("pushButton_exportODEs")->isEnabled() &&
            button("pushButton_saveIna")->isEnabled();
   }
+  // Each export (ODEs, SBML) ends at once in one warning box with these
+  // texts, on the dialog's first page, with nothing exported.
+  void expectNothingExported(const QString& text, const QString& details) {
+    for (const char* action : {"pushButton_exportODEs", "pushButton_exportSBML"}) {
+      SCOPED_TRACE(action);
+      const int before = prompter.messages().size();
+      click(action);
+      EXPECT_FALSE(dialog->isExporting());
+      ASSERT_EQ(prompter.messages().size(), before + 1);
+      const tes::Prompter::Message box = prompter.messages().last();
+      EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
+      EXPECT_EQ(box.text, text);
+      EXPECT_EQ(box.informativeText, details);
+      EXPECT_EQ(page()->objectName(), "page_initialAssignment");
+      EXPECT_TRUE(child<QTextBrowser>("textBrowser_odes")->toPlainText().isEmpty());
+      EXPECT_TRUE(child<QTextBrowser>("textBrowser_sbml")->toPlainText().isEmpty());
+    }
+  }
   void save(const QString& name) {
     type("lineEdit_inaName", name);
     click("pushButton_saveIna");
@@ -637,24 +655,10 @@ TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed
   type("lineEdit_maxComplexSize", "3");
   ASSERT_TRUE(model.exec("update cpxAlias set mcpStateCode = '" + tes::test::deeplyNestedStateCode() +
                          "' where orvixId = 'cpa-5'"));
-  const QString expectedText = "Nothing was exported: a checked complex cannot be used.";
-  const QString expectedDetails =
+  expectNothingExported(
+      "Nothing was exported: a checked complex cannot be used.",
       "The complex alias 'pEGFR' (TessID: cpa-5): its stored state code is refused (the elements nest deeper than "
-      "64 levels).\n\nUncheck it to export the others.";
-  for (const char* action : {"pushButton_exportODEs", "pushButton_exportSBML"}) {
-    SCOPED_TRACE(action);
-    const int before = prompter.messages().size();
-    click(action);
-    EXPECT_FALSE(dialog->isExporting());
-    ASSERT_EQ(prompter.messages().size(), before + 1);
-    const tes::Prompter::Message box = prompter.messages().last();
-    EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
-    EXPECT_EQ(box.text, expectedText);
-    EXPECT_EQ(box.informativeText, expectedDetails);
-    EXPECT_EQ(page()->objectName(), "page_initialAssignment");
-    EXPECT_TRUE(child<QTextBrowser>("textBrowser_odes")->toPlainText().isEmpty());
-    EXPECT_TRUE(child<QTextBrowser>("textBrowser_sbml")->toPlainText().isEmpty());
-  }
+      "64 levels).\n\nUncheck it to export the others.");
 
   complexes->item(pEgfr, 0)->setCheckState(Qt::Unchecked);
   exportWith("pushButton_exportODEs");
@@ -674,21 +678,9 @@ TEST_F(ExportDialogTest, AModelTheLoaderRefusesIsNamedAndNothingIsExported) {
   check(0, "1");
   type("lineEdit_maxComplexSize", "3");
   ASSERT_TRUE(model.exec("update cxi set assocRate = '0,5' where orvixId = 'cai-1'"));
-  for (const char* action : {"pushButton_exportODEs", "pushButton_exportSBML"}) {
-    SCOPED_TRACE(action);
-    const int before = prompter.messages().size();
-    click(action);
-    EXPECT_FALSE(dialog->isExporting());
-    ASSERT_EQ(prompter.messages().size(), before + 1);
-    const tes::Prompter::Message box = prompter.messages().last();
-    EXPECT_EQ(box.icon, tes::Prompter::Icon::Warning);
-    EXPECT_EQ(box.text, "Nothing was exported: the model file cannot be read.");
-    EXPECT_EQ(box.informativeText,
-              "table cxi, row cai-1, column assocRate: \"0,5\" is no finite number in the C form (a point before the "
-              "decimals, such as 0.5 or 1.5e6).");
-    EXPECT_EQ(page()->objectName(), "page_initialAssignment");
-    EXPECT_TRUE(child<QTextBrowser>("textBrowser_odes")->toPlainText().isEmpty());
-  }
+  expectNothingExported("Nothing was exported: the model file cannot be read.",
+                        "table cxi, row cai-1, column assocRate: \"0,5\" is no finite number in the C form (a point "
+                        "before the decimals, such as 0.5 or 1.5e6).");
 }
 
 // A saved initial assignment that names a complex the list no longer holds
