@@ -238,8 +238,9 @@ TEST(DamagedRecords, GeneratorSkipsWhatItCannotFollow) {
 // --- many random damages ---
 
 // Rows deleted, ids rewritten (to other ids of the file, to ids that do not
-// exist, to empty texts) and positions changed, a few at a time, each round
-// undone before the next.
+// exist, to empty texts) and positions and rates changed (to numbers in
+// other forms and beyond range too), a few at a time, each round undone
+// before the next.
 class RandomDamage : public DamagedModel {
  protected:
   void SetUp() override {
@@ -258,6 +259,10 @@ class RandomDamage : public DamagedModel {
           if (value.contains('-') && !values_.contains(value)) values_ << value;
     }
     values_ << "" << "x-9" << "-1" << "0" << "1" << "2" << "3" << "7" << "a" << "0;1" << "1;0" << "0;0" << "2;1";
+    // Numbers another program may have written: rates and positions the
+    // loader refuses, and the largest position it takes.
+    values_ << "0,5" << "nan" << "inf" << "1e400" << "1.5" << "0x1" << "2147483647" << "2147483648" << "1.0"
+            << "2147483647;0";
   }
 
   void damageOnce() {
