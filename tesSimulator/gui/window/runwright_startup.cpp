@@ -373,35 +373,40 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   return std::nullopt;
 }
 
+GuardedSession::GuardedSession()
+    : outOfMemoryBuilding_(outOfMemoryWhileBuilding().message),
+      outOfMemoryRunning_(outOfMemoryWhileRunning().message) {}
+
+std::optional<int> GuardedSession::prepare(int argc, RunwrightSession& session) const {
+  try {
+    return prepareSession(argc, session);
+  } catch (const std::bad_alloc&) {
+    tes::fatalExit(outOfMemoryBuilding_, 1);
+  } catch (const std::exception& failure) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
+  } catch (...) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright")), 1);
+  }
+}
+
+int GuardedSession::exec() const {
+  try {
+    return QApplication::exec();
+  } catch (const std::bad_alloc&) {
+    tes::fatalExit(outOfMemoryRunning_, 1);
+  } catch (const std::exception& failure) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
+  } catch (...) {
+    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright")), 1);
+  }
+}
+
 int runRunwright(int argc) {
-  // Made before memory can run out: making a message may fail then too. The
-  // driver's build and the simulation thread say so themselves; these catch
-  // what the windows around them allocate.
-  const QString outOfMemoryBuilding = outOfMemoryWhileBuilding().message;
-  const QString outOfMemoryRunning = outOfMemoryWhileRunning().message;
+  const GuardedSession guarded;
   RunwrightSession session;
-  // A library whose thread pool could not start a thread throws where
-  // nothing else catches it: a message and exit code 1, not a signal.
-  try {
-    if (const std::optional<int> early = prepareSession(argc, session)) return *early;
-  } catch (const std::bad_alloc&) {
-    tes::fatalExit(outOfMemoryBuilding, 1);
-  } catch (const std::exception& failure) {
-    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
-  } catch (...) {
-    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright")), 1);
-  }
+  if (const std::optional<int> early = guarded.prepare(argc, session)) return *early;
   session.window->show();
-  int result = 0;
-  try {
-    result = QApplication::exec();
-  } catch (const std::bad_alloc&) {
-    tes::fatalExit(outOfMemoryRunning, 1);
-  } catch (const std::exception& failure) {
-    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright"), failure), 1);
-  } catch (...) {
-    tes::fatalExit(tes::uncaughtFailureText(QStringLiteral("Runwright")), 1);
-  }
+  const int result = guarded.exec();
   session.window.reset();
   return result;
 }

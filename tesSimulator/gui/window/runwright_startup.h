@@ -95,6 +95,26 @@ ResolvedPaths resolveDescriptionPaths(const TesDescription& description);
 // process itself where a missing file or the set-up dialogs say so.
 std::optional<int> prepareSession(int argc, RunwrightSession& session);
 
+// Start-up and the event loop, each ending in the program's box with exit
+// code 1 where an exception reaches it (memory that ran out while the windows
+// around the run allocate; a library whose thread pool could not start a
+// thread), never in the signal std::terminate would end it with. The
+// messages about memory are made with the object, before memory can run
+// out: making a message may fail then too. The driver's build and the
+// simulation thread say so themselves.
+class GuardedSession {
+ public:
+  GuardedSession();
+  // prepareSession, guarded.
+  std::optional<int> prepare(int argc, RunwrightSession& session) const;
+  // QApplication::exec, guarded; the exit code.
+  int exec() const;
+
+ private:
+  QString outOfMemoryBuilding_;
+  QString outOfMemoryRunning_;
+};
+
 // Start-up, the shown main window and the event loop; the exit code.
 int runRunwright(int argc);
 
