@@ -157,8 +157,11 @@ TEST(RunwrightProgram, ATextFileNamedAsTheModelIsNamedInOneBoxAndExitsWith255) {
 // run on a lattice of 27 small cells; the memory check lifted, so the build
 // meets the data limit itself; the BLAS on one thread, so that what the
 // program maps is the same in every run. The limits are set from a run
-// without one: in the build (half of what start-up maps), and between the
-// window's set-up and the end of a timed run of two passes.
+// without one: in the build (halfway between what the set-up dialogs left
+// mapped and what start-up maps: half of all start-up maps fell before the
+// dialogs where the view's thread pool starts many workers, and memory ran
+// out in the dialogs' text layout, whose libraries do not survive it), and
+// between the window's set-up and the end of a timed run of two passes.
 TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
   if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;
   QTemporaryDir folder;
@@ -186,10 +189,21 @@ TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
   };
   const test::LimitedRun free = test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {}, settings, 0);
   ASSERT_TRUE(free.ended && free.exitCode == 0) << free.output.toStdString();
-  const long start = dataAt(free.output, "start");
+  // The value of the last line of the point.
+  const auto lastDataAt = [](const QString& output, const char* point) {
+    long last = -1;
+    QRegularExpressionMatchIterator matches = QRegularExpression(QStringLiteral("^data %1 (\\d+)$").arg(point),
+                                                                 QRegularExpression::MultilineOption)
+                                                  .globalMatch(output);
+    while (matches.hasNext()) last = matches.next().captured(1).toLong();
+    return last;
+  };
+  // The last set-up dialog, before the window is ready (the run asks its own).
+  const long dialogs = lastDataAt(free.output.left(free.output.indexOf(QStringLiteral("data ready"))), "dialog");
   const long ready = dataAt(free.output, "ready");
   const long closing = dataAt(free.output, "closing");
-  ASSERT_GT(ready - start, 8000) << free.output.toStdString();
+  ASSERT_GT(dialogs, 0) << free.output.toStdString();
+  ASSERT_GT(ready - dialogs, 8000) << free.output.toStdString();
   ASSERT_GT(closing - ready, 8000) << free.output.toStdString();
 
   const struct {
@@ -197,7 +211,7 @@ TEST(RunwrightProgram, RunningOutOfMemoryEndsInTheBoxWithExitCodeOne) {
     long limitKb;
     QString box;
   } cases[] = {
-      {"while building", start + (ready - start) / 2,
+      {"while building", dialogs + (ready - dialogs) / 2,
        QStringLiteral("box: Tessura Simulator|Out of memory while building the run; the memory bound is ")},
       {"while running", (ready + closing) / 2,
        QStringLiteral("box: Tessura Simulator|Out of memory while running the simulation; the memory bound is ")},

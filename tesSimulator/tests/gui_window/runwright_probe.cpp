@@ -99,7 +99,12 @@ void printBoxes() {
   reported = nullptr;
 }
 
+void printData(const char* point);
+
 int answer(QDialog& dialog) {
+  // What the start-up has mapped before each dialog it asks: the last is
+  // where the run's build begins.
+  printData("dialog");
   if (auto* screen = qobject_cast<Tessura::LoadScreen*>(&dialog)) {
     screen->findChild<QPushButton*>(QStringLiteral("modelButton"))->click();
     screen->findChild<QPushButton*>(QStringLiteral("geometryButton"))->click();
@@ -272,8 +277,10 @@ int main(int argc, char** argv) {
   prompter.setDialogHandler(answer);
   if (!env("TES_PROBE_LOAD_FILLED").isEmpty()) loadWhenFilled(prompter, env("TES_PROBE_LOAD_FILLED"));
 
+  // Start-up and the event loop guarded as the program guards them.
+  const Tessura::GuardedSession guarded;
   Tessura::RunwrightSession session;
-  if (const std::optional<int> early = Tessura::prepareSession(argc, session)) {
+  if (const std::optional<int> early = guarded.prepare(argc, session)) {
     printBoxes();
     return *early;
   }
@@ -307,7 +314,7 @@ int main(int argc, char** argv) {
       window.close();
     });
   }
-  const int result = QApplication::exec();
+  const int result = guarded.exec();
   printBoxes();
   // Only reached when closing did not end the process.
   return 100 + result;
