@@ -6,14 +6,21 @@
 // machinery, which a user cannot tell from a fault of the programs.
 #include "common/testsupport/own_display.h"
 
+#include "common/testsupport/limited_process.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -21,6 +28,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -55,6 +63,33 @@ Outcome runShell(const QString& program, const QStringList& arguments, const QPr
   outcome.output = QString::fromLocal8Bit(shell.readAll());
   outcome.display = displayOf(outcome.output);
   return outcome;
+}
+
+// The rest of the output's first line that starts with `start`.
+QString lineAfter(const QString& start, const QString& output) {
+  for (const QString& line : output.split(QLatin1Char('\n')))
+    if (line.startsWith(start)) return line.mid(start.size());
+  return QString();
+}
+
+// What tells a file from one made later under its name: its inode and the
+// time it last changed, to the nanosecond, as `stat -c '%i %.9Z'` prints
+// them; empty where there is none.
+QString fileIdentity(const QString& path) {
+  struct stat status {};
+  if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return QString();
+  return QStringLiteral("%1 %2.%3")
+      .arg(status.st_ino)
+      .arg(status.st_ctim.tv_sec)
+      .arg(status.st_ctim.tv_nsec, 9, 10, QLatin1Char('0'));
+}
+
+// The same for a display's lock, followed by the server it names.
+QString lockIdentity(const QString& path) {
+  const QString identity = fileIdentity(path);
+  QFile lock(path);
+  if (identity.isEmpty() || !lock.open(QIODevice::ReadOnly)) return identity;
+  return identity + QLatin1Char(' ') + QString::fromLatin1(lock.readAll()).remove(QLatin1Char(' ')).trimmed();
 }
 
 // The commands run on the route's display in a shell that first prints
@@ -138,13 +173,28 @@ TEST_P(TestDisplays, AreLockedSoThatNoOtherServerTakesTheirSocket) {
 }
 
 // Once done, the display's lock and socket are gone: nothing is left for
-// another server or tool to mistake for a display in use.
+// another server or tool to mistake for a display in use. Servers starting
+// beside may take the number as soon as it is free, and with it the names of
+// its lock and socket: what is judged is whether the files are still this
+// display's own (the same file, and a lock naming the same server).
 TEST_P(TestDisplays, LeaveNeitherLockNorSocket) {
-  const Outcome outcome = GetParam().run(QStringLiteral("true"));
+  const Outcome outcome = GetParam().run(QStringLiteral(
+      "n=${DISPLAY#:}; "
+      "echo \"lock $(stat -c '%i %.9Z' /tmp/.X$n-lock) $(tr -d ' ' </tmp/.X$n-lock)\"; "
+      "echo \"socket $(stat -c '%i %.9Z' /tmp/.X11-unix/X$n)\""));
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
   ASSERT_FALSE(outcome.display.isEmpty()) << outcome.output.toStdString();
   const QString number = outcome.display.mid(1);
-  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X") + number + QStringLiteral("-lock")));
-  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + number));
+  const QString ownLock = lineAfter(QStringLiteral("lock "), outcome.output);
+  const QString ownSocket = lineAfter(QStringLiteral("socket "), outcome.output);
+  ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d+ \\d+\\.\\d{9} \\d+$")).match(ownLock).hasMatch())
+      << "test machinery: the display's lock was not read: " << outcome.output.toStdString();
+  ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d+ \\d+\\.\\d{9}$")).match(ownSocket).hasMatch())
+      << "test machinery: the display's socket was not read: " << outcome.output.toStdString();
+  EXPECT_NE(lockIdentity(QStringLiteral("/tmp/.X") + number + QStringLiteral("-lock")), ownLock)
+      << "the lock of display " << outcome.display.toStdString() << " was left";
+  EXPECT_NE(fileIdentity(QStringLiteral("/tmp/.X11-unix/X") + number), ownSocket)
+      << "the socket of display " << outcome.display.toStdString() << " was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, TestDisplays,
@@ -157,6 +207,126 @@ TEST(WithXServer, ExitsWithTheCommandsStatus) {
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
   EXPECT_EQ(underWithXServer(QStringLiteral("exit 3")).exitCode, 3);
   EXPECT_EQ(underWithXServer(QStringLiteral("true")).exitCode, 0);
+}
+
+// The environment with `folder` first on PATH, where a stand-in for Xvfb
+// (a shell script, written there) answers in its place.
+QProcessEnvironment withFakeServer(const QString& folder, const QString& script,
+                                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
+  QFile fake(folder + QStringLiteral("/Xvfb"));
+  const bool written = fake.open(QIODevice::WriteOnly) && fake.write("#!/bin/sh\n" + script.toUtf8()) > 0 &&
+                       fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadOther | QFileDevice::ExeOther);
+  EXPECT_TRUE(written) << "test machinery: the stand-in for Xvfb was not written";
+  environment.insert(QStringLiteral("PATH"), folder + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+  return environment;
+}
+
+// Where the server does not start, the script fails on its own account, with
+// the server's own words, and the command never runs.
+TEST(WithXServer, NamesItselfAndTheServersWordsWhereTheServerDoesNotStart) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty()) GTEST_SKIP() << "xdpyinfo is not installed";
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const Outcome outcome = runShell(
+      QStringLiteral(TES_WITH_X_SERVER),
+      {QStringLiteral("640x480x24"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo command ran")},
+      withFakeServer(folder.path(), QStringLiteral("echo 'Fatal server error: no screen 640x480x24 here' >&2\nexit 1\n")));
+  EXPECT_EQ(outcome.exitCode, 125) << outcome.output.toStdString();
+  EXPECT_TRUE(outcome.output.startsWith(QStringLiteral("with_x_server: the X server did not start")))
+      << outcome.output.toStdString();
+  EXPECT_TRUE(outcome.output.contains(QStringLiteral("Fatal server error: no screen 640x480x24 here")))
+      << outcome.output.toStdString();
+  EXPECT_FALSE(outcome.output.contains(QStringLiteral("command ran"))) << outcome.output.toStdString();
+}
+
+// A display's lock file that the test plants for a process, owned by the
+// process's user; removed when done.
+class PlantedLock {
+ public:
+  PlantedLock(qint64 holder, uid_t owner) {
+    for (int number = 700 + static_cast<int>(getpid() % 200); number < 1000 && path_.isEmpty(); ++number) {
+      const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) continue;
+      const int file = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+      if (file < 0) continue;
+      const QByteArray content = QByteArray::number(holder).rightJustified(10, ' ') + '\n';
+      const bool written = ::write(file, content.constData(), content.size()) == content.size() &&
+                           ::fchown(file, owner, static_cast<gid_t>(owner)) == 0;
+      ::close(file);
+      path_ = lock;
+      number_ = number;
+      if (!written) return;
+      identity_ = lockIdentity(lock);
+    }
+  }
+  ~PlantedLock() {
+    if (!path_.isEmpty()) ::unlink(QFile::encodeName(path_).constData());
+  }
+  PlantedLock(const PlantedLock&) = delete;
+  PlantedLock& operator=(const PlantedLock&) = delete;
+
+  int number() const { return number_; }
+  // Empty where no lock could be planted.
+  const QString& identity() const { return identity_; }
+  const QString& path() const { return path_; }
+
+ private:
+  QString path_;
+  int number_ = -1;
+  QString identity_;
+};
+
+// A display whose lock another user's live process holds is in use, though
+// that process cannot be signalled: the script passes it by, leaves the
+// lock alone and says nothing of it. The stand-in for Xvfb names that
+// display first (as a server finding its socket free would), then the real
+// server starts.
+TEST(WithXServer, PassesByALockThatAnotherUsersLiveProcessHolds) {
+  const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (server.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty())
+    GTEST_SKIP() << "Xvfb or xdpyinfo is not installed";
+  ASSERT_FALSE(server.contains(QLatin1Char('\'')));
+  const std::optional<uid_t> owner = Tessura::test::unusedUserId();
+  if (!owner) GTEST_SKIP() << "the test starts processes as other users, which needs root";
+  Tessura::test::DataLimitedProcess holder(0);
+  holder.runAsUser(*owner, 0);
+  holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(holder.waitForStarted()) << "test machinery: the lock's holder did not start";
+  const std::unique_ptr<QProcess, void (*)(QProcess*)> ending(&holder, [](QProcess* process) {
+    process->kill();
+    process->waitForFinished();
+  });
+  const std::optional<uid_t> runner = Tessura::test::unusedUserId();
+  ASSERT_TRUE(runner && *runner != *owner);
+  const QString folder = QDir::tempPath() + QStringLiteral("/runner");
+  const QMap<QString, QString> settings = Tessura::test::foldersOfUser(folder, *runner);
+  if (settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_WITH_X_SERVER)))
+    GTEST_SKIP() << "the test's folders or the script cannot be reached by another user";
+  const PlantedLock lock(holder.processId(), *owner);
+  ASSERT_FALSE(lock.identity().isEmpty()) << "test machinery: no display's lock could be planted";
+
+  const QString bin = folder + QStringLiteral("/bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const QProcessEnvironment environment = withFakeServer(
+      bin, QStringLiteral("if mkdir \"$TMPDIR/named-once\" 2>/dev/null; then echo %1 >&3; exec sleep 600; fi\n"
+                          "exec '%2' \"$@\"\n")
+               .arg(lock.number())
+               .arg(server),
+      Tessura::test::environmentWith(settings));
+  QMap<QString, QString> runnerSettings = settings;
+  runnerSettings.insert(QStringLiteral("PATH"), environment.value(QStringLiteral("PATH")));
+  const Tessura::test::LimitedRun run = Tessura::test::runAsUser(
+      QStringLiteral(TES_WITH_X_SERVER),
+      {QStringLiteral("640x480x24"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo \"display $DISPLAY\"")},
+      runnerSettings, *runner, 0, 120000);
+  ASSERT_TRUE(run.ended) << "test machinery: the script did not end within 120 s";
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.isEmpty()) << "the script's standard error: " << run.errors.toStdString();
+  const QString display = displayOf(run.output);
+  EXPECT_FALSE(display.isEmpty()) << run.output.toStdString();
+  EXPECT_NE(display, QStringLiteral(":%1").arg(lock.number()));
+  EXPECT_EQ(lockIdentity(lock.path()), lock.identity()) << "the other user's lock was changed";
 }
 
 // The keycode of `keysym` on the connection's display; 0 where no key has it.

@@ -31,7 +31,9 @@
 namespace {
 
 constexpr long kMB = 1000 * 1000 / 1024;  // kB in a megabyte of the messages
-constexpr char kTwoCells[] = TES_TEST_SOURCE_DIR "/../../examples/two_cells.geo";
+// The checkout's path may hold any letter: the literal is UTF-8, as a
+// QString reads it.
+QString twoCellsDesign() { return QStringLiteral(TES_TEST_SOURCE_DIR "/../../examples/two_cells.geo"); }
 
 // Runs xdotool; its standard output, empty when it failed or took too long.
 // On `display` (":<number>"), or on the test's own where it is empty.
@@ -133,7 +135,7 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   QString design = QStringLiteral("two_cells.geo");
   if (asUser != nullptr) {
     design = asUser->design;
-  } else if (!ownFolder.isValid() || !QFile::copy(QString::fromLatin1(kTwoCells), ownFolder.filePath(design))) {
+  } else if (!ownFolder.isValid() || !QFile::copy(twoCellsDesign(), ownFolder.filePath(design))) {
     return session;
   } else {
     process.setWorkingDirectory(ownFolder.path());
@@ -365,7 +367,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   asUser.settings.insert(QStringLiteral("LP_NUM_THREADS"), QString());
   asUser.settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
   asUser.folder = folder;
-  ASSERT_FALSE(Tessura::test::copyForUser(QString::fromLatin1(kTwoCells), folder, *user).isEmpty());
+  ASSERT_FALSE(Tessura::test::copyForUser(twoCellsDesign(), folder, *user).isEmpty());
   asUser.design = QStringLiteral("two_cells.geo");
   const QPoint loadButton = loadButtonInWindow();
   ASSERT_FALSE(loadButton.isNull());
