@@ -35,6 +35,7 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rebuildVariables(groups, groupCount);
   dirty = false;
   valueNotFinite_.reset();
+  integrationFailure_.reset();
   if (variableCount_ == 0 || termCount_ == 0) return true;
   // Kept from step to step: a fresh vector of the whole state would cost
   // new pages on every pass.
@@ -42,11 +43,27 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rates.resize(static_cast<std::size_t>(variableCount_));
   callbackContext_.system = this;
   skippedTime_.resize(partitions.size(), 0.0);
-  bool succeeded = true;
-  for (int p = 0; p < partitionCount() && !valueNotFinite_; ++p)
-    succeeded = integratePartition(p, dt, rates) && succeeded;
+  // A step that fails leaves the run where it was, time skipped at rest
+  // included.
+  const std::vector<double> skippedBefore = skippedTime_;
+  for (int p = 0; p < partitionCount() && !stepFailed(); ++p) integratePartition(p, dt, rates);
+  if (stepFailed()) {
+    skippedTime_ = skippedBefore;
+    return false;
+  }
+  takePartitionValues();
   copyStateIntoChemistries();
-  return succeeded;
+  return true;
+}
+
+void OdeSystem::takePartitionValues() {
+  for (const std::unique_ptr<OdePartition>& partition : partitions) {
+    const int* const globalOf = partition->globalOfLocal.data();
+    const double* const local = partition->y.data();
+    tes::rowmapkernels::forPieces(partition->size, [&](int begin, int end) {
+      for (int k = begin; k < end; ++k) state[static_cast<std::size_t>(globalOf[k])] = local[k];
+    });
+  }
 }
 
 bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates) {
@@ -90,9 +107,9 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   rowmap_.ROWMAP(&partition.size, rhsCallback, &timeDependent, &t, partition.y.data(), &tEnd, &hs_, &rtol_, &atol_,
                  &vectorTolerances, jacvCallback, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout, work.data(),
                  &lworkValue, iwork.data(), &liwork, &realParam, &callbackContext_.partition, &status);
-  if (status < 0) {
-    // The interval was not reached: the partition keeps its values from
-    // before the step rather than a state at some earlier time.
+  if (status != tes::kRowmapReachedEnd) {
+    // The interval was not reached: the run keeps its values from before
+    // the step rather than a state at some earlier time.
     tes::diag::errorAt(Q_FUNC_INFO, QString("the integration of partition %1 failed with status %2 at t = %3 of %4")
                                         .arg(p)
                                         .arg(status)
@@ -108,7 +125,10 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
       row = static_cast<int>(std::max_element(local, local + partition.size,
                                                [](double a, double b) { return std::fabs(a) < std::fabs(b); }) -
                              local);
-    if (row >= 0) noteValueNotFinite(partition, row, span - t);
+    if (row >= 0)
+      noteValueNotFinite(partition, row, span - t);
+    else
+      integrationFailure_ = IntegrationFailure{p, status, span - t};
     return false;
   }
   // An accepted step may still end beyond what a double holds.
@@ -116,9 +136,6 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
     noteValueNotFinite(partition, row, 0.0);
     return false;
   }
-  tes::rowmapkernels::forPieces(partition.size, [&](int begin, int end) {
-    for (int k = begin; k < end; ++k) state[static_cast<std::size_t>(globalOf[k])] = local[k];
-  });
   return true;
 }
 

@@ -97,12 +97,21 @@ class OdeSystem {
   // Compiles the terms of the partition's chemistries.
   void buildCodeTables(const RegionGroup& regions, OdePartition& partition);
   // Advances every partition over [0, dt] and copies the result into the
-  // chemistries. False when the integrator failed on a partition (reported
-  // with its code; that partition keeps its values from before the step),
-  // or when a partition's values or their rates stopped being finite
-  // numbers (valueNotFinite() says where; that partition, and those after
-  // it, keep their values from before the step).
+  // chemistries. False when the integrator did not reach the end of the
+  // step on a partition (integrationFailure() says where and why), or when
+  // a partition's values or their rates stopped being finite numbers
+  // (valueNotFinite() says where); then no partition takes a value of the
+  // step, and the state stays as it was before it.
   bool step(double dt, const RegionGroup* groups, int groupCount);
+  // The integration of the last step that did not reach its end with every
+  // number finite: the partition, the integrator's status (tes::RowmapStatus)
+  // and how long before the end of the step the integration got no further.
+  struct IntegrationFailure {
+    int partition = -1;
+    int status = 0;
+    double timeBeforeEnd = 0.0;
+  };
+  const std::optional<IntegrationFailure>& integrationFailure() const { return integrationFailure_; }
   // The first value of the last step that was not a finite number: its
   // variable (global index), and how long before the end of the step the
   // integration held it. Looked for in the values and rates a partition
@@ -126,6 +135,16 @@ class OdeSystem {
   // Set by anyone who changes concentrations or species, so that terms and
   // variables are rebuilt before the next step.
   bool dirty = false;
+  // Concentrations were set from outside the integration (an event, the
+  // user): sets `dirty` and counts as a change (changeCount).
+  void markConcentrationsSet() {
+    dirty = true;
+    ++changeCount_;
+  }
+  // Counts the changes to what the integration runs with: concentrations
+  // set from outside and settings that took another value. A run that
+  // stopped goes on once the user changed one of them.
+  long changeCount() const { return changeCount_; }
 
   // --- reuse of the assembled terms ---
   // For a caller that knows no element, link, chemistry, species or rule
@@ -140,13 +159,13 @@ class OdeSystem {
 
   // --- integrator settings ---
   double getRtol() const { return rtol_; }
-  void setRtol(double value) { rtol_ = value; }
+  void setRtol(double value) { changeSetting(rtol_, value); }
   double getAtol() const { return atol_; }
-  void setAtol(double value) { atol_ = value; }
+  void setAtol(double value) { changeSetting(atol_, value); }
   int getMethod() const { return method_; }
-  void setMethod(int value) { method_ = value; }
+  void setMethod(int value) { changeSetting(method_, value); }
   bool getSteadyStateDetection() const { return steadyStateDetection_; }
-  void setSteadyStateDetection(bool value) { steadyStateDetection_ = value; }
+  void setSteadyStateDetection(bool value) { changeSetting(steadyStateDetection_, value); }
   int getVariableCount() const { return variableCount_; }
   // The recorded results of membrane builds that later elements copy.
   MembraneRepresentatives& membraneRepresentatives() { return membraneRepresentatives_; }
@@ -155,6 +174,12 @@ class OdeSystem {
   void setInitialStepSize(double value) { hs_ = value; }
 
  private:
+  template <typename T>
+  void changeSetting(T& setting, T value) {
+    if (setting == value) return;
+    setting = value;
+    ++changeCount_;
+  }
   int currentSlotCount() const;
   // A new work array of `length` doubles (the old contents are not kept).
   void resizeWork(int length);
@@ -168,7 +193,12 @@ class OdeSystem {
   // for the next assembly by one that ended, or changed from outside).
   bool numberedChemistryMarkedChanged() const;
   void copyStateIntoChemistries();
+  // Integrates the partition's own copy of its values (partition.y); the
+  // state takes them only once every partition has succeeded.
   bool integratePartition(int p, double dt, std::vector<double>& rates);
+  bool stepFailed() const { return valueNotFinite_ || integrationFailure_; }
+  // The values every partition reached, into the state.
+  void takePartitionValues();
   // Notes the partition's local variable `row` as the value of the step
   // that went beyond the numbers (valueNotFinite()).
   void noteValueNotFinite(const OdePartition& partition, int row, double timeBeforeEnd);
@@ -211,6 +241,8 @@ class OdeSystem {
   // The rates at the start of a step, for steady-state detection.
   std::vector<double> stepRates_;
   std::optional<ValueNotFinite> valueNotFinite_;
+  std::optional<IntegrationFailure> integrationFailure_;
+  long changeCount_ = 0;
   bool keepTermsOnce_ = false;
   long termAssemblies_ = 0;
   // The chemistries numbered at the last renumbering, in numbering order.

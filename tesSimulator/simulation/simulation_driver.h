@@ -7,6 +7,7 @@
 // that events hand to the run is in simulation_driver_event_work.cpp.
 
 #include "geometry/grid_memory.h"
+#include "tesSimulator/simulation/run_stopped.h"
 
 #include <QString>
 
@@ -129,11 +130,18 @@ class SimulationDriver {
   // (getTimeStep) instead, firing every event due within it. Running out of
   // memory throws std::bad_alloc (from this thread, whatever threads share
   // the work); the run cannot go on after it (outOfMemoryWhileRunning).
-  // Amounts that stop being finite numbers throw AmountNotFinite
-  // (amount_not_finite.h): the run stays at its last finite state, at the
-  // time before the step that found them, and the events due at that step
-  // have not fired.
+  // A step whose amounts stop being finite numbers, or whose integration
+  // does not reach its end, throws a RunStopped (run_stopped.h): the run
+  // stays at its state before that step, at its time, the events due at
+  // that step have not fired, and the run is stopped (stopRun).
   void runUntilUiEvent();
+  // Stops the run for this reason (the run's own failed steps, or what the
+  // window could not take of its state): while stopped, every pass throws
+  // the same RunStopped without a step, until the user changed what the run
+  // runs with (OdeSystem::changeCount: a concentration set, another
+  // integrator setting).
+  void stopRun(const RunStopped& reason);
+  bool isStopped() const;
   // The screen update recurs every timeStep seconds from the current time
   // on; its pending occurrence is replaced. Values that are not above 0 are
   // refused (nothing changes).
@@ -205,6 +213,12 @@ class SimulationDriver {
   // that changes it (cell shapes, region concentrations) and gridChanged()
   // set it.
   bool gridChangedSinceStep = true;
+  // Why the run stopped, and the ODE system's change count then.
+  struct Stop {
+    RunStopped reason;
+    long changeCount;
+  };
+  std::optional<Stop> stop;
 };
 
 }  // namespace Tessura

@@ -3,10 +3,10 @@
 #include "tesSimulator/simulation/simulation_driver.h"
 
 #include "tesSimulator/ode/ode_system.h"
-#include "tesSimulator/simulation/amount_not_finite.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/results.h"
+#include "tesSimulator/simulation/run_stopped.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
@@ -29,20 +29,44 @@ void SimulationDriver::advance(double dt) {
   // finds nothing to do; the run knows when nothing changed.
   OdeSystem* ode = structure.odeSystem();
   if (ode != nullptr && !gridChangedSinceStep) ode->keepTermsOnce();
-  if (!structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size())) && ode != nullptr &&
-      ode->valueNotFinite()) {
+  if (!structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size())) && ode != nullptr) {
     // The run stays where it was: the step's time is not added. A value of
     // time skipped at rest before the step counts as found at its start.
-    const OdeSystem::ValueNotFinite& found = *ode->valueNotFinite();
-    throw amountNotFinite(*ode, found.variable, std::max(simulatedTime, simulatedTime + dt - found.timeBeforeEnd),
-                          simulatedTime);
+    const auto foundAt = [&](double timeBeforeEnd) {
+      return std::max(simulatedTime, simulatedTime + dt - timeBeforeEnd);
+    };
+    if (const auto& found = ode->valueNotFinite()) {
+      const AmountNotFinite failure =
+          amountNotFinite(*ode, found->variable, foundAt(found->timeBeforeEnd), simulatedTime);
+      stopRun(failure);
+      throw failure;
+    }
+    if (const auto& failed = ode->integrationFailure()) {
+      const IntegrationFailed failure =
+          integrationFailed(*ode, failed->partition, failed->status, foundAt(failed->timeBeforeEnd), simulatedTime);
+      stopRun(failure);
+      throw failure;
+    }
   }
   gridChangedSinceStep = false;
   simulatedTime += dt;
 }
 
+void SimulationDriver::stopRun(const RunStopped& reason) {
+  const OdeSystem* ode = geometry ? geometry->structure->odeSystem() : nullptr;
+  stop.emplace(Stop{reason, ode != nullptr ? ode->changeCount() : 0});
+}
+
+bool SimulationDriver::isStopped() const {
+  if (!stop) return false;
+  const OdeSystem* ode = geometry ? geometry->structure->odeSystem() : nullptr;
+  return ode == nullptr || ode->changeCount() == stop->changeCount;
+}
+
 void SimulationDriver::runUntilUiEvent() {
   if (!geometry) return;  // nothing to run without a grid
+  if (isStopped()) throw stop->reason;
+  stop.reset();
   if (uiEvent != nullptr) {
     while (!uiEvent->hasFired()) {
       const double dt = eventList->timeToNextEvent();

@@ -71,7 +71,7 @@ void SpatialRegion::applyRule(const ConcentrationRule& rule) {
 }
 
 void SpatialRegion::markOdeChanged() const {
-  if (OdeSystem* ode = structure->odeSystem()) ode->dirty = true;
+  if (OdeSystem* ode = structure->odeSystem()) ode->markConcentrationsSet();
 }
 
 void SpatialRegion::markRuleElementsChanged() const {
@@ -166,7 +166,7 @@ void SpatialRegion::removeConcentrationRule(const char* name, bool reset) {
     found = true;
   }
   if (!found) return;
-  ode->dirty = true;
+  ode->markConcentrationsSet();
   // The element terms still treat the species as held (its terms in the
   // held lists, its factor 0): once released, every reaction and the
   // diffusion of the species must be built for an integrated variable again,

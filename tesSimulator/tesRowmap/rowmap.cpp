@@ -50,6 +50,23 @@ void Rowmap::evaluate(const Call& call, double time, const double* y, double* f)
   call.rhs(call.nAddress, &time, y, f, call.realParam, call.intParam);
 }
 
+std::string rowmapFailureReason(int status) {
+  switch (status) {
+    case kRowmapStepTooSmall:
+      return "the integrator's step size became too small";
+    case kRowmapTooManySteps:
+      return "the integrator needed more than " + std::to_string(Rowmap::kStepLimit) + " steps";
+    case kRowmapWorkTooSmall:
+      return "the integrator's work space was too small";
+    case kRowmapRepeatedlySingular:
+      return "the matrix of the integrator's step was repeatedly singular";
+    case kRowmapStoppedBySolout:
+      return "the integrator was interrupted";
+    default:
+      return "the integrator ended with status " + std::to_string(status);
+  }
+}
+
 void Rowmap::ROWMAP(const int* n, RowmapRhs rhs, const int* timeDependent, double* t, double* y,
                     const double* tEnd, double* h, const double* rtol, const double* atol,
                     const int* vectorTolerances, RowmapJacv jacv, const int* useJacv, RowmapDfdt dfdt,

@@ -27,6 +27,11 @@ enum RowmapStatus : int {
   kRowmapRepeatedlySingular = -5,
 };
 
+// Why a call with this status did not reach its end, for the user: "the
+// integrator's step size became too small", ...; every status but
+// kRowmapReachedEnd is one that did not.
+std::string rowmapFailureReason(int status);
+
 class Rowmap {
  public:
   static constexpr int kStepLimit = 50000;

@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/memory_reserve.h"
 #include "tesSimulator/gui/run/control_widget.h"
+#include "tesSimulator/simulation/run_stopped.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 
 #include <QMetaType>
@@ -81,6 +82,9 @@ bool SimulationThread::advanceOneStep() {
     tes::releaseMemoryReserve();
     emit ranOutOfMemory();
     return false;
+  } catch (const RunStopped& stopped) {
+    // Its text is made of UTF-8 (the cells' names), whatever the locale.
+    failure = QString::fromUtf8(stopped.what());
   } catch (const std::exception& e) {
     failure = QString::fromLocal8Bit(e.what());
     if (failure.isEmpty()) failure = QStringLiteral("unknown failure");

@@ -275,6 +275,7 @@ void TesWindow::makeTes() {
   SimulationThread* thread = controlWidget->thread;
   thread->readyPointer = readyMutex;
   connect(thread, &SimulationThread::saveSystemSignal, this, &TesWindow::saveSlot, Qt::AutoConnection);
+  connect(thread, &SimulationThread::stepFailed, this, &TesWindow::showWhereTheRunStays);
 
   buildOptionsDock();
 

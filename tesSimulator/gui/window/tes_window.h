@@ -160,6 +160,10 @@ class TesWindow : public QMainWindow {
   void toggleSelectedCellSaving();
   void promptForImageSaveLocation();
   void saveSlot(QWaitCondition* c, QMutex* m);
+  // After a pass that stopped the run: the clock and the views show the
+  // state and time the run stays at, which a pass may have moved before its
+  // failed step (a cell-shape step, an event) without a screen update.
+  void showWhereTheRunStays();
   void updateDisplaySlot();
   void readyForNextUpdate();
   void slicePrompt();
@@ -187,8 +191,9 @@ class TesWindow : public QMainWindow {
   void buildHelpMenus();
   void addHelpPages();
   // One tracking record of the current state. A record holding a number
-  // that is not finite is not written: during a run (`running`) the run
-  // stops with that amount named, else a box names it.
+  // that is not finite is not written and the run stops (the driver's
+  // stopRun) with that amount named: during a run (`running`) in the run's
+  // box, else in a box of its own.
   void appendTrackingRecord(bool running);
   void reportTrackingValueNotFinite(const TrackingValueNotFinite& value, bool running);
   // The box of an image the view could not write, with the system's reason.

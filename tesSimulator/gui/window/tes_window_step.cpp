@@ -63,6 +63,15 @@ void TesWindow::saveSlot(QWaitCondition* c, QMutex* m) {
   m->unlock();
 }
 
+void TesWindow::showWhereTheRunStays() {
+  // The thread has left its pass: the simulation is the GUI's to read.
+  if (driver->getSimulatedTime() == currentTime) return;
+  currentTime = driver->getSimulatedTime();
+  updateDisplaySlot();
+  if (timeDisplay != nullptr) timeDisplay->display(currentTime);
+  sliceWindow->updateSliceForStep(currentTime);
+}
+
 // --- drawing ---
 
 void TesWindow::updateDisplaySlot() {
@@ -271,6 +280,8 @@ void TesWindow::reportTrackingValueNotFinite(const TrackingValueNotFinite& value
                                       "the time traces cannot take it and keep the steps before.")
                            .arg(what, cell, QString::number(value.time, 'g', 6));
   TES_ERROR_AT(text);
+  // Each further pass would meet it again, one step further on.
+  driver->stopRun(RunStopped(text.toStdString(), currentTime));
   // The run stops as after a failed step, with its box, once the run's box has closed.
   if (running) {
     controlWidget->endRunAfterFailedStep(text);

@@ -9,6 +9,7 @@
 #include "tesSimulator/gui/run/control_widget.h"
 #include "tesSimulator/gui/run/simulation_thread.h"
 #include "tesSimulator/gui/window/tes_window.h"
+#include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
@@ -22,6 +23,7 @@
 #include "common/testsupport/diagnostic_capture.h"
 
 #include <QFile>
+#include <QLCDNumber>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -129,15 +131,37 @@ QString editedReceptorExample(const QTemporaryDir& folder, const std::function<v
   return path;
 }
 
-// Simulate For three seconds, as the user asks for them.
-void simulateForThreeSeconds(test::ScriptedSession& run) {
-  TesWindow& window = *run.session.window;
-  run.prompter.answerInts({3});
+// A click on the button, until the run's thread has ended; the run's
+// diagnostics are kept from the test's output.
+void clickAndWait(TesWindow& window, QPushButton& button) {
   tes::test::DiagnosticCapture diagnostics;
   testing::internal::CaptureStderr();
-  window.controlWidget->simulateForButton->click();
+  testing::internal::CaptureStdout();
+  button.click();
   window.controlWidget->waitForThreadToFinish();
+  testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
+}
+
+// Simulate For `seconds`, as the user asks for them.
+void simulateFor(test::ScriptedSession& run, int seconds) {
+  run.prompter.answerInts({seconds});
+  clickAndWait(*run.session.window, *run.session.window->controlWidget->simulateForButton);
+}
+
+void simulateForThreeSeconds(test::ScriptedSession& run) { simulateFor(run, 3); }
+
+void simulate(test::ScriptedSession& run) {
+  clickAndWait(*run.session.window, *run.session.window->controlWidget->simulateButton);
+}
+
+// The times of the tracking records, of the first cell.
+std::vector<double> recordTimes(const TesWindow& window) {
+  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
+  EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  std::vector<double> times;
+  for (const auto& record : reading.records) times.push_back(record.at(0).getTime());
+  return times;
 }
 
 // The user picks the first cell in the view and the first name of the time
@@ -194,9 +218,9 @@ TEST(RunwrightRun, ARateBeyondTheNumbersStopsTheRunWithABoxAndTheTimeTracesBefor
 
 // The example's ligand at 1e300 mol/l in the first cell: its molecules there
 // pass the largest number from the start. The first record is not written,
-// and a box says why; the first step of a run stops it with the same words.
-// The time traces hold nothing and draw nothing, without a word about the
-// tracking data.
+// and a box says why; the run stays stopped: Simulate For and Simulate say
+// the same without a step. The time traces hold nothing and draw nothing,
+// without a word about the tracking data.
 TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldStopsTheRunWithABox) {
   QTemporaryDir folder;
   test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription& description) {
@@ -205,28 +229,103 @@ TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldStopsTheRunWithABox) {
   }));
   ASSERT_EQ(run.exitCode, std::nullopt);
   TesWindow& window = *run.session.window;
-  const auto why = [](const char* time) {
-    return QStringLiteral("The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = "
-                          "%1 s: the time traces cannot take it and keep the steps before.")
-        .arg(QLatin1String(time));
-  };
+  const QString why = QStringLiteral(
+      "The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = 0 s: the time "
+      "traces cannot take it and keep the steps before.");
   ASSERT_EQ(run.prompter.messages().size(), 1);
   EXPECT_EQ(run.prompter.messages().front().title, QStringLiteral("Tracking data"));
-  EXPECT_EQ(run.prompter.messages().front().text, why("0"));
+  EXPECT_EQ(run.prompter.messages().front().text, why);
 
   simulateForThreeSeconds(run);
-  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  simulate(run);
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 0.0);
+  EXPECT_EQ(window.timeDisplay->value(), 0.0);
   EXPECT_FALSE(window.controlWidget->runFlag);
-  ASSERT_EQ(run.prompter.messages().size(), 2);
-  expectStoppedBox(run.prompter.messages().back(), why("1"));
+  ASSERT_EQ(run.prompter.messages().size(), 3);
+  expectStoppedBox(run.prompter.messages()[1], why);
+  expectStoppedBox(run.prompter.messages()[2], why);
 
-  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
-  EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
-  EXPECT_TRUE(reading.records.empty());
+  EXPECT_TRUE(recordTimes(window).empty());
   const QwtPlotCurve* curve = drawFirstName(window);
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(curve->dataSize(), 0u);
-  EXPECT_EQ(run.prompter.messages().size(), 2) << "no box about the tracking data";
+  EXPECT_EQ(run.prompter.messages().size(), 3) << "no box about the tracking data";
+}
+
+// The same amount set in the first cell during a run, as the slice window
+// sets it: the first step's record is refused and the run stops with a box;
+// a further Simulate says the same without a step, until the user sets the
+// ligand back.
+TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldDuringARunStopsItUntilTheUserChangesIt) {
+  QTemporaryDir folder;
+  test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription&) {}));
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  ASSERT_TRUE(run.prompter.messages().isEmpty());
+  window.cells.front()->setConstantConcentration("L", 1e300);
+  simulateFor(run, 3);
+
+  const QString why = QStringLiteral(
+      "The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = 1 s: the time "
+      "traces cannot take it and keep the steps before.");
+  ASSERT_EQ(run.prompter.messages().size(), 1);
+  expectStoppedBox(run.prompter.messages().front(), why);
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_EQ(window.timeDisplay->value(), 1.0);
+  EXPECT_EQ(recordTimes(window), std::vector<double>{0.0});
+
+  simulate(run);
+  ASSERT_EQ(run.prompter.messages().size(), 2);
+  expectStoppedBox(run.prompter.messages().back(), why);
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_EQ(recordTimes(window), std::vector<double>{0.0});
+
+  window.cells.front()->setConstantConcentration("L", 0.0);
+  simulateFor(run, 1);
+  EXPECT_EQ(run.prompter.messages().size(), 2);
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 2.0);
+  EXPECT_EQ(window.timeDisplay->value(), 2.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 2.0}));
+}
+
+// The tester's protocol: the example's ligand outside the cells set to
+// 1e300 mol/l at 3 s (or within a screen update, at 3.5 s); every trial
+// step of the binding after it is singular. Simulate For 5 s stops there
+// with a box naming the failure; the clock shows the time the run stays
+// at, the time traces hold no record past it, and Simulate says the same
+// without a step.
+TEST(RunwrightRun, AnIntegrationThatFailsStopsTheRunWithABoxAtItsLastStateAndStaysThere) {
+  for (const double at : {3.0, 3.5}) {
+    SCOPED_TRACE(at);
+    QTemporaryDir folder;
+    test::ScriptedSession run(editedReceptorExample(folder, [at](TesDescription& description) {
+      description.Protocol[EventTime(at, 0.0)] =
+          new SetConstantConcentrationEvent(nullptr, "L", 1e300, nullptr, true);
+    }));
+    ASSERT_EQ(run.exitCode, std::nullopt);
+    TesWindow& window = *run.session.window;
+    simulateFor(run, 5);
+
+    const QString why =
+        QStringLiteral("The integration in the cells \"Cell 1\" and \"Cell 2\" stopped at t = "
+                       "%1 s: the matrix of the integrator's step was repeatedly singular. The run stays at t = %1 s, "
+                       "its last state before the failed step.")
+            .arg(at);
+    ASSERT_EQ(run.prompter.messages().size(), 1);
+    expectStoppedBox(run.prompter.messages().front(), why);
+    EXPECT_EQ(window.driver->getSimulatedTime(), at);
+    EXPECT_EQ(window.timeDisplay->value(), at);
+    EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
+    const std::vector<double> records{0.0, 1.0, 2.0, 3.0};
+    EXPECT_EQ(recordTimes(window), records);
+
+    simulate(run);
+    ASSERT_EQ(run.prompter.messages().size(), 2);
+    expectStoppedBox(run.prompter.messages().back(), why);
+    EXPECT_EQ(window.driver->getSimulatedTime(), at);
+    EXPECT_EQ(window.timeDisplay->value(), at);
+    EXPECT_EQ(recordTimes(window), records);
+  }
 }
 
 }  // namespace

@@ -591,6 +591,44 @@ TEST_F(OdeStepTest, IntegratorFailureIsReportedAndTheIntervalNotTakenAsReached) 
   EXPECT_TRUE(capture.containsPrefix("Error found at "));
   EXPECT_DOUBLE_EQ(get(0, net.receptorLigand), c0) << "the partition keeps its values from before the step";
   EXPECT_FALSE(ode().valueNotFinite()) << "every number stayed finite";
+  ASSERT_TRUE(ode().integrationFailure());
+  EXPECT_EQ(ode().integrationFailure()->partition, 0);
+  EXPECT_EQ(ode().integrationFailure()->status, tes::kRowmapTooManySteps);
+  EXPECT_GT(ode().integrationFailure()->timeBeforeEnd, 0.0);
+  EXPECT_LE(ode().integrationFailure()->timeBeforeEnd, 1.0);
+
+  // Tolerances a step can meet: the next step succeeds and says so.
+  ode().setRtol(1e-6);
+  ode().setAtol(1e-20);
+  EXPECT_TRUE(step(1.0));
+  EXPECT_FALSE(ode().integrationFailure());
+  EXPECT_NEAR(get(0, net.receptorLigand), c0 * std::exp(-kOff), 1e-5 * c0);
+}
+
+// Two partitions, the first and last cube of a row of three (the middle one
+// in no group): when the second cannot be integrated, the first, integrated
+// before it, keeps its values from before the step too.
+TEST_F(OdeStepTest, AStepThatFailsInOnePartitionLeavesEveryPartitionAsItWas) {
+  grid = test::rowOfCubes(3);
+  grid->setReactionNetwork(net.network.get());
+  SpatialRegion* first = grid->createRegion(QStringLiteral("first"));
+  SpatialRegion* last = grid->createRegion(QStringLiteral("last"));
+  grid->addToRegion(cube(0), first);
+  grid->addToRegion(cube(2), last);
+  const RegionGroup groups[2] = {{first, nullptr}, {last, nullptr}};
+  set(0, net.receptorLigand, c0);
+  set(2, net.receptorLigand, c0);
+  setRates(0, kOff);
+  ASSERT_TRUE(grid->step(1.0, groups, 2));
+  ASSERT_EQ(ode().partitionCount(), 2);
+  const double before = get(0, net.receptorLigand);
+  EXPECT_LT(before, c0) << "the first partition was integrated";
+
+  set(2, net.receptor, std::numeric_limits<double>::quiet_NaN());
+  tes::test::DiagnosticCapture capture;
+  EXPECT_FALSE(grid->step(1.0, groups, 2));
+  ASSERT_TRUE(ode().valueNotFinite());
+  EXPECT_EQ(get(0, net.receptorLigand), before);
 }
 
 // A value set from outside (as an event sets one) that the integration
