@@ -13,14 +13,14 @@ namespace tes::db {
 
 namespace {
 
-enum class Kind { position, mapCode, rate };
+enum class Kind { position, mapCode, rate, interactionRate, orientation };
 
 struct CheckedColumn {
   const char* name;
   Kind kind;
 };
 
-// The columns of one table that hold rates and positions, with the columns
+// The columns of one table that hold rates, positions and orientations, with the columns
 // that name a row of it and the condition that picks the rows of one entity.
 struct CheckedTable {
   const char* table;
@@ -61,7 +61,7 @@ const CheckedTable kBst{"bst",
 const CheckedTable kMli{"mli",
                         "orvixId",
                         rowOfId,
-                        {{"assocRate", Kind::rate}, {"dissocRate", Kind::rate}},
+                        {{"assocRate", Kind::interactionRate}, {"dissocRate", Kind::interactionRate}},
                         "where orvixId = ?"};
 const CheckedTable kCpxMol{
     "cpxMol", "cpxOrvixId, molOrvixId",
@@ -86,7 +86,8 @@ const CheckedTable kCxi{"cxi",
                          {"cpx1MolMapCode", Kind::mapCode},
                          {"bst2MolPosIndex", Kind::position},
                          {"cpx2MolMapCode", Kind::mapCode},
-                         {"assocRate", Kind::rate}},
+                         {"assocRate", Kind::rate},
+                         {"orientation", Kind::orientation}},
                         "where orvixId = ?"};
 const CheckedTable kCad{"cad",
                         "orvixId",
@@ -94,25 +95,44 @@ const CheckedTable kCad{"cad",
                         {{"bst1MolPosIndex", Kind::position},
                          {"cpx1MolMapCode", Kind::mapCode},
                          {"cpx2MolMapCode", Kind::mapCode},
-                         {"dissocRate", Kind::rate}},
+                         {"dissocRate", Kind::rate},
+                         {"orientation", Kind::orientation}},
                         "where orvixId = ?"};
 const CheckedTable kTrn{"trn",
                         "orvixId",
                         rowOfId,
-                        {{"toCpxMolMapCode", Kind::mapCode}, {"transformationRate", Kind::rate}},
+                        {{"toCpxMolMapCode", Kind::mapCode},
+                         {"transformationRate", Kind::rate},
+                         {"orientation", Kind::orientation}},
                         "where orvixId = ?"};
 
-QString problemOf(Kind kind, const QString& text) {
+// A rule's orientation: the words Netwright writes, or an empty text (and
+// NULL), which reads as no orientation.
+QString orientationProblem(const QString& text) {
+  for (const char* word : {"", "no", "cis", "trans"})
+    if (text == QLatin1String(word)) return QString();
+  return QStringLiteral("\"%1\" is none of the orientations \"no\", \"cis\" and \"trans\" (or an empty text for "
+                        "none)")
+      .arg(text);
+}
+
+QString problemOf(Kind kind, const QString& text, bool isNull) {
   switch (kind) {
     case Kind::position:
       return positionProblem(text);
     case Kind::mapCode:
       return mapCodeProblem(text);
     case Kind::rate:
-      return rateProblem(text);
+      return rateProblem(text, RateColumn::ofNetwork, isNull);
+    case Kind::interactionRate:
+      return rateProblem(text, RateColumn::ofInteraction, isNull);
+    case Kind::orientation:
+      return orientationProblem(text);
   }
   return QString();
 }
+
+bool isRateKind(Kind kind) { return kind == Kind::rate || kind == Kind::interactionRate; }
 
 // The faults of the table's rows, of one entity when `entityId` is given,
 // in stored order; at most `limit` of them.
@@ -133,10 +153,11 @@ QList<StoredValueFault> faultsOf(TesDbSqlite& db, const CheckedTable& table, con
     const QStringList row = select.row();
     for (int c = 0; c < static_cast<int>(table.columns.size()) && faults.size() != limit; ++c) {
       const CheckedColumn& column = table.columns[static_cast<std::size_t>(c)];
-      const QString problem = problemOf(column.kind, row.value(idCount + c));
+      const QString problem =
+          problemOf(column.kind, row.value(idCount + c), select.query().value(idCount + c).isNull());
       if (problem.isEmpty()) continue;
       faults << StoredValueFault{QLatin1String(table.table), table.rowName(row.mid(0, idCount)),
-                                 QLatin1String(column.name), problem, column.kind == Kind::rate};
+                                 QLatin1String(column.name), problem, isRateKind(column.kind)};
     }
   }
   return faults;

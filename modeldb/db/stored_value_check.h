@@ -1,8 +1,8 @@
 #pragma once
-// The stored rates and positions of a model file checked as both programs
-// read them (stored_rate.h, stored_position.h): Runwright's loader refuses a
-// file with one it cannot read, Netwright's pages name those of the entity
-// they open, with the same words.
+// The stored rates, positions and rule orientations of a model file checked
+// as both programs read them (stored_rate.h, stored_position.h): Runwright's
+// loader refuses a file with one it cannot read, Netwright's pages name those
+// of the entity they open, with the same words.
 
 #include <QList>
 #include <QString>
@@ -31,7 +31,7 @@ class StoredValueCheck {
   explicit StoredValueCheck(TesDbSqlite& db) : db_(db) {}
 
   // The first fault among the rows Runwright's loader reads, table by table
-  // in stored order; none when every rate and position reads.
+  // in stored order; none when every rate, position and orientation reads.
   std::optional<StoredValueFault> firstFaultOfModel();
 
   // The faults of the rows an entity's page reads, in stored order.

@@ -69,7 +69,9 @@ int stateEntryCode(const QString& entry) {
   return ModelCode::StateOn;
 }
 
-double storedNumber(const QString& text) { return tes::db::storedRate(text).value_or(0.0); }
+double storedNumber(const QString& text, tes::db::RateColumn column) {
+  return tes::db::storedRate(text, column).value_or(0.0);
+}
 
 int storedPosition(const QString& text) { return tes::db::storedPositionNumber(text).value_or(-1); }
 

@@ -120,8 +120,9 @@ class ModelLoader {
     return ModelLoadFailure{line, 1, reason};
   }
 
-  // A rate or a position that cannot be read would give the model other
-  // rates or another reaction network than the file holds: the file is
+  // A rate, a position or a rule's orientation that cannot be read would
+  // give the model other rates or another reaction network than the file
+  // holds: the file is
   // refused, naming the row, before any record is made.
   std::optional<ModelLoadFailure> refuseUnreadableValues() {
     const std::optional<tes::db::StoredValueFault> fault = tes::db::StoredValueCheck(db_).firstFaultOfModel();
@@ -157,8 +158,9 @@ class ModelLoader {
           continue;
         }
         site->binding[site->nBinding++] =
-            new ModelBinding{partner, storedNumber(interaction.value(TesDbField::assocRate)),
-                             storedNumber(interaction.value(TesDbField::dissocRate)),
+            new ModelBinding{partner,
+                             storedNumber(interaction.value(TesDbField::assocRate), tes::db::RateColumn::ofInteraction),
+                             storedNumber(interaction.value(TesDbField::dissocRate), tes::db::RateColumn::ofInteraction),
                              bindingOrientationCode(interaction.value(TesDbField::orientation))};
       }
     }
