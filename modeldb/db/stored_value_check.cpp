@@ -1,5 +1,6 @@
 #include "modeldb/db/stored_value_check.h"
 
+#include "modeldb/db/stored_codes.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_sqlite.h"
@@ -13,14 +14,29 @@ namespace tes::db {
 
 namespace {
 
-enum class Kind { position, mapCode, rate, interactionRate, orientation };
+enum class Kind { position, mapCode, rate, interactionRate, code };
+
+// The texts a column of codes holds: the words Netwright writes, or an
+// empty text (and NULL), and what each means for the user told of another.
+struct CodeWords {
+  const char* what;  // "orientations"
+  std::vector<const char*> words;
+  const char* empty;  // what an empty text stands for
+};
 
 struct CheckedColumn {
   const char* name;
   Kind kind;
+  const CodeWords* codes = nullptr;  // for Kind::code
 };
 
-// The columns of one table that hold rates, positions and orientations, with the columns
+const CodeWords kOrientations{"the orientations", {"no", "cis", "trans"}, "none"};
+const CodeWords kCategories{"the categories", {kMoleculeCategories.begin(), kMoleculeCategories.end()}, "none"};
+const CodeWords kAssocTypes{"the association types", {"2D", "3D", "Intra Complex"}, "none"};
+const CodeWords kDissocTypes{"the dissociation types", {"Intra Complex"}, "one between complexes"};
+const CodeWords kSameSpecies{"", {"Y", "N"}, "not stated"};
+
+// The columns of one table that hold rates, positions and codes, with the columns
 // that name a row of it and the condition that picks the rows of one entity.
 struct CheckedTable {
   const char* table;
@@ -36,7 +52,11 @@ QString orNone(const QString& id, const char* what) {
 
 QString rowOfId(const QStringList& ids) { return QStringLiteral("row ") + orNone(ids.value(0), "row"); }
 
-const CheckedTable kMol{"mol", "orvixId", rowOfId, {{"diffCoeff", Kind::rate}}, "where orvixId = ?"};
+const CheckedTable kMol{"mol",
+                        "orvixId",
+                        rowOfId,
+                        {{"diffCoeff", Kind::rate}, {"category", Kind::code, &kCategories}},
+                        "where orvixId = ?"};
 const CheckedTable kMcp{"mcp", "orvixId", rowOfId, {{"posIndex", Kind::position}}, "where molOrvixId = ?"};
 const CheckedTable kMcpState{
     "mcpState", "mcpOrvixId, state",
@@ -61,7 +81,9 @@ const CheckedTable kBst{"bst",
 const CheckedTable kMli{"mli",
                         "orvixId",
                         rowOfId,
-                        {{"assocRate", Kind::interactionRate}, {"dissocRate", Kind::interactionRate}},
+                        {{"assocRate", Kind::interactionRate},
+                         {"dissocRate", Kind::interactionRate},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 const CheckedTable kCpxMol{
     "cpxMol", "cpxOrvixId, molOrvixId",
@@ -87,7 +109,8 @@ const CheckedTable kCxi{"cxi",
                          {"bst2MolPosIndex", Kind::position},
                          {"cpx2MolMapCode", Kind::mapCode},
                          {"assocRate", Kind::rate},
-                         {"orientation", Kind::orientation}},
+                         {"assocType", Kind::code, &kAssocTypes},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 const CheckedTable kCad{"cad",
                         "orvixId",
@@ -96,28 +119,36 @@ const CheckedTable kCad{"cad",
                          {"cpx1MolMapCode", Kind::mapCode},
                          {"cpx2MolMapCode", Kind::mapCode},
                          {"dissocRate", Kind::rate},
-                         {"orientation", Kind::orientation}},
+                         {"dissocType", Kind::code, &kDissocTypes},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 const CheckedTable kTrn{"trn",
                         "orvixId",
                         rowOfId,
                         {{"toCpxMolMapCode", Kind::mapCode},
                          {"transformationRate", Kind::rate},
-                         {"orientation", Kind::orientation}},
+                         {"isSameCpxSpecies", Kind::code, &kSameSpecies},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 
-// A rule's orientation: the words Netwright writes, or an empty text (and
-// NULL), which reads as no orientation.
-QString orientationProblem(const QString& text) {
-  for (const char* word : {"", "no", "cis", "trans"})
+// "\"up\" is none of the orientations \"no\", \"cis\" and \"trans\" (or an
+// empty text for none)"; empty when the text is one of the words.
+QString codeProblem(const CodeWords& codes, const QString& text) {
+  if (text.isEmpty()) return QString();
+  QStringList quoted;
+  for (const char* word : codes.words) {
     if (text == QLatin1String(word)) return QString();
-  return QStringLiteral("\"%1\" is none of the orientations \"no\", \"cis\" and \"trans\" (or an empty text for "
-                        "none)")
-      .arg(text);
+    quoted << QLatin1Char('"') + QLatin1String(word) + QLatin1Char('"');
+  }
+  const QString last = quoted.takeLast();
+  const QString list = quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  const QString what = QLatin1String(codes.what);
+  return QStringLiteral("\"%1\" is none of %2%3 (or an empty text for %4)")
+      .arg(text, what.isEmpty() ? QString() : what + QLatin1Char(' '), list, QLatin1String(codes.empty));
 }
 
-QString problemOf(Kind kind, const QString& text, bool isNull) {
-  switch (kind) {
+QString problemOf(const CheckedColumn& column, const QString& text, bool isNull) {
+  switch (column.kind) {
     case Kind::position:
       return positionProblem(text);
     case Kind::mapCode:
@@ -126,8 +157,8 @@ QString problemOf(Kind kind, const QString& text, bool isNull) {
       return rateProblem(text, RateColumn::ofNetwork, isNull);
     case Kind::interactionRate:
       return rateProblem(text, RateColumn::ofInteraction, isNull);
-    case Kind::orientation:
-      return orientationProblem(text);
+    case Kind::code:
+      return codeProblem(*column.codes, text);
   }
   return QString();
 }
@@ -154,7 +185,7 @@ QList<StoredValueFault> faultsOf(TesDbSqlite& db, const CheckedTable& table, con
     for (int c = 0; c < static_cast<int>(table.columns.size()) && faults.size() != limit; ++c) {
       const CheckedColumn& column = table.columns[static_cast<std::size_t>(c)];
       const QString problem =
-          problemOf(column.kind, row.value(idCount + c), select.query().value(idCount + c).isNull());
+          problemOf(column, row.value(idCount + c), select.query().value(idCount + c).isNull());
       if (problem.isEmpty()) continue;
       faults << StoredValueFault{QLatin1String(table.table), table.rowName(row.mid(0, idCount)),
                                  QLatin1String(column.name), problem, isRateKind(column.kind)};

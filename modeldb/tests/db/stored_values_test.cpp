@@ -166,6 +166,12 @@ TEST_F(StoredValueCheckTest, AFileWhoseValuesAllReadHasNoFault) {
   ASSERT_TRUE(model.exec("update cxi set orientation = 'no'"));
   ASSERT_TRUE(model.exec("update cad set orientation = ''"));
   ASSERT_TRUE(model.exec("update trn set orientation = 'trans'"));
+  // The codes Netwright writes when none is chosen, and NULL as an empty text.
+  ASSERT_TRUE(model.exec("update mol set category = NULL where orvixId = 'mol-1'"));
+  ASSERT_TRUE(model.exec("update mol set category = 'Small Molecule' where orvixId = 'mol-2'"));
+  ASSERT_TRUE(model.exec("update cxi set assocType = 'Intra Complex'"));
+  ASSERT_TRUE(model.exec("update cad set dissocType = NULL"));
+  ASSERT_TRUE(model.exec("update trn set isSameCpxSpecies = ''"));
   StoredValueCheck check(db());
   EXPECT_FALSE(check.firstFaultOfModel());
   EXPECT_TRUE(check.ofMolecule("mol-1").isEmpty());
@@ -243,6 +249,26 @@ TEST_F(StoredValueCheckTest, NamesTheTableTheRowTheColumnAndTheText) {
        "table cad, row cpd-1, column orientation: \"NO\" " + noOrientation, false},
       {"update trn set orientation = ' cis'", &StoredValueCheck::ofTransformation, "trn-1",
        "table trn, row trn-1, column orientation: \" cis\" " + noOrientation, false},
+      {"update mli set orientation = 'Trans'", &StoredValueCheck::ofInteraction, "mli-1",
+       "table mli, row mli-1, column orientation: \"Trans\" " + noOrientation, false},
+      // The other codes: none of the words Netwright writes.
+      {"update mol set category = 'kinase' where orvixId = 'mol-2'", &StoredValueCheck::ofMolecule, "mol-2",
+       "table mol, row mol-2, column category: \"kinase\" is none of the categories \"Other\", \"Receptor\", "
+       "\"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", \"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" "
+       "(or an empty text for none)",
+       false},
+      {"update cxi set assocType = '2d'", &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column assocType: \"2d\" is none of the association types \"2D\", \"3D\" and "
+       "\"Intra Complex\" (or an empty text for none)",
+       false},
+      {"update cad set dissocType = '3D'", &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column dissocType: \"3D\" is none of the dissociation types \"Intra Complex\" (or an "
+       "empty text for one between complexes)",
+       false},
+      {"update trn set isSameCpxSpecies = 'yes'", &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column isSameCpxSpecies: \"yes\" is none of \"Y\" and \"N\" (or an empty text for "
+       "not stated)",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

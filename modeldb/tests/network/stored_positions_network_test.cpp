@@ -76,6 +76,11 @@ const PositionCase kCases[] = {
     {"OrientationsAndInteractionRatesLeftOut",
      {"update cxi set orientation = NULL", "update cad set orientation = ''", "update trn set orientation = NULL",
       "update mli set assocRate = NULL, dissocRate = ''"}},
+    // The other codes as Netwright writes them when none is chosen, NULL
+    // as an empty text.
+    {"CodesLeftEmpty",
+     {"update cad set dissocType = NULL", "update mli set orientation = ''",
+      "update mol set category = '' where orvixId = 'mol-000001'", "update trn set isSameCpxSpecies = ''"}},
 };
 
 // Copies of the example changed by SQL, and the network of a copy.
@@ -120,10 +125,10 @@ TEST_P(StoredPositionsNetwork, IsTheNetworkOfThePlainExample) {
 INSTANTIATE_TEST_SUITE_P(Rows, StoredPositionsNetwork, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
-// A rate, a position or a rule's orientation the file holds that cannot be
-// read (a rate below 0, empty or NULL among them): Runwright's loader refuses
-// the file, naming the row, rather than build another network than the
-// example's.
+// A rate, a position or a code the file holds that cannot be read (a rate
+// below 0, empty or NULL, an orientation, type or category none of the words
+// Netwright writes): Runwright's loader refuses the file, naming the row,
+// rather than build another network than the example's.
 struct RefusedCase {
   std::string name;
   QString statement;
@@ -185,10 +190,37 @@ std::vector<RefusedCase> refusedCases() {
       {"Empty", "''", "\"\" is empty, and a rate or diffusion coefficient has no default", false},
       {"Null", "NULL", "NULL holds no number, and a rate or diffusion coefficient has no default", false},
   };
+  const QString orientations =
+      QStringLiteral("the orientations \"no\", \"cis\" and \"trans\" (or an empty text for none)");
   const struct {
-    const char* table;
-    const char* row;
-  } orientations[] = {{"cxi", "cpi-000001"}, {"cad", "cpd-000001"}, {"trn", "trn-000001"}};
+    const char* name;
+    const char* statement;  // %1: the text
+    const char* row;        // table, row and column
+    QString words;          // what the text is none of
+    std::vector<std::pair<const char*, const char*>> texts;  // test name, text
+  } codes[] = {
+      {"AssociationOrientation", "update cxi set orientation = '%1'", "table cxi, row cpi-000001, column orientation",
+       orientations, {{"1", "1"}, {"yes", "yes"}, {"Cis", "Cis"}}},
+      {"DissociationOrientation", "update cad set orientation = '%1'",
+       "table cad, row cpd-000001, column orientation", orientations, {{"1", "1"}, {"Cis", "Cis"}}},
+      {"TransformationOrientation", "update trn set orientation = '%1'",
+       "table trn, row trn-000001, column orientation", orientations, {{"1", "1"}, {"Cis", "Cis"}}},
+      {"InteractionOrientation", "update mli set orientation = '%1'", "table mli, row mli-000001, column orientation",
+       orientations, {{"Trans", "Trans"}, {"Space", " "}}},
+      {"Category", "update mol set category = '%1' where orvixId = 'mol-000002'",
+       "table mol, row mol-000002, column category",
+       QStringLiteral("the categories \"Other\", \"Receptor\", \"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", "
+                      "\"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or an empty text for none)"),
+       {{"receptor", "receptor"}, {"Receptor_", "Receptor "}}},
+      {"AssociationType", "update cxi set assocType = '%1'", "table cxi, row cpi-000001, column assocType",
+       QStringLiteral("the association types \"2D\", \"3D\" and \"Intra Complex\" (or an empty text for none)"),
+       {{"3d", "3d"}, {"IntraComplex", "IntraComplex"}}},
+      {"DissociationType", "update cad set dissocType = '%1'", "table cad, row cpd-000001, column dissocType",
+       QStringLiteral("the dissociation types \"Intra Complex\" (or an empty text for one between complexes)"),
+       {{"3D", "3D"}, {"intra_complex", "intra complex"}}},
+      {"SameSpecies", "update trn set isSameCpxSpecies = '%1'", "table trn, row trn-000001, column isSameCpxSpecies",
+       QStringLiteral("\"Y\" and \"N\" (or an empty text for not stated)"), {{"yes", "yes"}, {"n", "n"}}},
+  };
   std::vector<RefusedCase> cases;
   for (const auto& at : positions)
     for (const auto& [name, text] : positionTexts)
@@ -207,13 +239,11 @@ std::vector<RefusedCase> refusedCases() {
                        QString::fromLatin1(at.statement).arg(QLatin1String(text.value)),
                        QStringLiteral("%1: %2").arg(QLatin1String(at.row), text.problem)});
     }
-  for (const auto& at : orientations)
-    for (const char* word : {"1", "yes", "Cis"})
-      cases.push_back({std::string(at.table) + "OrientationOf" + word,
-                       QStringLiteral("update %1 set orientation = '%2'").arg(QLatin1String(at.table), QLatin1String(word)),
-                       QStringLiteral("table %1, row %2, column orientation: \"%3\" is none of the orientations \"no\", "
-                                      "\"cis\" and \"trans\" (or an empty text for none)")
-                           .arg(QLatin1String(at.table), QLatin1String(at.row), QLatin1String(word))});
+  for (const auto& at : codes)
+    for (const auto& [name, text] : at.texts)
+      cases.push_back({std::string(at.name) + "Of" + name, QString::fromLatin1(at.statement).arg(QLatin1String(text)),
+                       QStringLiteral("%1: \"%2\" is none of %3").arg(QLatin1String(at.row), QLatin1String(text),
+                                                                       at.words)});
   return cases;
 }
 
