@@ -1218,7 +1218,8 @@ bool CaiEdit::saveData(bool silent) {
     sbbc->removeProperty(SdcKey::assocRate);
   else
     sbbc->setProperty(SdcKey::assocRate, ui.lineEdit_assocRate->text());
-  if (const QString refusal = tes::rateRefusal(QStringLiteral("Association Rate"), sbbc->getProperty(SdcKey::assocRate));
+  if (const QString refusal =
+          tes::rateRefusal(QStringLiteral("Association Rate"), sbbc->getProperty(SdcKey::assocRate));
       !refusal.isEmpty())
     return inform(refusal);
 

@@ -721,6 +721,33 @@ std::vector<UnreadableCase> unreadableCases() {
       position("TransformationOrientation", "update trn set orientation = '1'", "trn;trn-000001",
                positionsRefused("transformation", "phosphorylation",
                                 "table trn, row trn-000001, column orientation: \"1\" " + kNoOrientation)),
+      // The other codes none of the words Netwright writes: the page would
+      // show another one.
+      position("MoleculeCategory", "update mol set category = 'kinase' where orvixId = 'mol-000002'",
+               "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mol, row mol-000002, column category: \"kinase\" is none of the categories "
+                                "\"Other\", \"Receptor\", \"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", "
+                                "\"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or an empty text for none)")),
+      position("AssociationType", "update cxi set assocType = '2d'", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column assocType: \"2d\" is none of the association "
+                                "types \"2D\", \"3D\" and \"Intra Complex\" (or an empty text for none)")),
+      position("DissociationType", "update cad set dissocType = '3D'", "cad;cpd-000001",
+               positionsRefused("dissociation", "release",
+                                "table cad, row cpd-000001, column dissocType: \"3D\" is none of the dissociation "
+                                "types \"Intra Complex\" (or an empty text for one between complexes)")),
+      position("TransformationSameSpecies", "update trn set isSameCpxSpecies = 'yes'", "trn;trn-000001",
+               positionsRefused("transformation", "phosphorylation",
+                                "table trn, row trn-000001, column isSameCpxSpecies: \"yes\" is none of \"Y\" and "
+                                "\"N\" (or an empty text for not stated)")),
+      // The interaction page shows no orientation: it saves the one stored.
+      {"InteractionOrientation", "update mli set orientation = 'Trans'", "mli;mli-000001",
+       QStringLiteral("The stored value(s) of interaction 'mli-000001' cannot be read: table mli, row mli-000001, "
+                      "column orientation: \"Trans\" ") +
+           kNoOrientation + QStringLiteral(". They are kept in the model as stored, and saving the interaction leaves "
+                                           "them unchanged."),
+       QString()},
       {"InteractionRates", "update mli set assocRate = '0,5', dissocRate = 'nan'", "mli;mli-000001",
        QStringLiteral("The stored value(s) of interaction 'mli-000001' cannot be read: table mli, row mli-000001, "
                       "column assocRate: \"0,5\" %1; table mli, row mli-000001, column dissocRate: \"nan\" %1. They "

@@ -158,20 +158,23 @@ class StoredValueCheckTest : public tes::test::ModelDbTest {
 };
 
 TEST_F(StoredValueCheckTest, AFileWhoseValuesAllReadHasNoFault) {
-  ASSERT_TRUE(model.exec("update mcp set posIndex = '1.0' where orvixId = 'mcp-2'"));
-  ASSERT_TRUE(model.exec("update bst set posIndex = NULL, mcpPosIndex = '1e0' where orvixId = 'bst-1'"));
-  ASSERT_TRUE(model.exec("update mol set diffCoeff = '0' where orvixId = 'mol-2'"));
-  // An interaction's rates may be left out; an empty or NULL orientation is none.
-  ASSERT_TRUE(model.exec("update mli set assocRate = NULL, dissocRate = '', orientation = NULL"));
-  ASSERT_TRUE(model.exec("update cxi set orientation = 'no'"));
-  ASSERT_TRUE(model.exec("update cad set orientation = ''"));
-  ASSERT_TRUE(model.exec("update trn set orientation = 'trans'"));
-  // The codes Netwright writes when none is chosen, and NULL as an empty text.
-  ASSERT_TRUE(model.exec("update mol set category = NULL where orvixId = 'mol-1'"));
-  ASSERT_TRUE(model.exec("update mol set category = 'Small Molecule' where orvixId = 'mol-2'"));
-  ASSERT_TRUE(model.exec("update cxi set assocType = 'Intra Complex'"));
-  ASSERT_TRUE(model.exec("update cad set dissocType = NULL"));
-  ASSERT_TRUE(model.exec("update trn set isSameCpxSpecies = ''"));
+  for (const char* sql : {
+           "update mcp set posIndex = '1.0' where orvixId = 'mcp-2'",
+           "update bst set posIndex = NULL, mcpPosIndex = '1e0' where orvixId = 'bst-1'",
+           "update mol set diffCoeff = '0' where orvixId = 'mol-2'",
+           // An interaction's rates may be left out; an empty or NULL orientation is none.
+           "update mli set assocRate = NULL, dissocRate = '', orientation = NULL",
+           "update cxi set orientation = 'no'",
+           "update cad set orientation = ''",
+           "update trn set orientation = 'trans'",
+           // The codes Netwright writes when none is chosen, and NULL as an empty text.
+           "update mol set category = NULL where orvixId = 'mol-1'",
+           "update mol set category = 'Small Molecule' where orvixId = 'mol-2'",
+           "update cxi set assocType = 'Intra Complex'",
+           "update cad set dissocType = NULL",
+           "update trn set isSameCpxSpecies = ''",
+       })
+    ASSERT_TRUE(model.exec(sql)) << sql;
   StoredValueCheck check(db());
   EXPECT_FALSE(check.firstFaultOfModel());
   EXPECT_TRUE(check.ofMolecule("mol-1").isEmpty());

@@ -424,10 +424,10 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
                                QStringLiteral(" lists the component \"\", which is not in the file"));
 }
 
-// A rate, a position or a rule's orientation the model file holds (written
-// by SQL) that cannot be read (a rate below 0 or NULL among them): the
-// loader refuses the file, and the box names the table, the row and the
-// text.
+// A rate, a position or a code the model file holds (written by SQL) that
+// cannot be read (a rate below 0 or NULL, an orientation or category none of
+// the words Netwright writes among them): the loader refuses the file, and
+// the box names the table, the row and the text.
 TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
   const struct {
     const char* statement;
@@ -446,6 +446,10 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
       {"update cxi set orientation = '1' where orvixId = 'cai-1'",
        "table cxi, row cai-1, column orientation: \"1\" is none of the orientations \"no\", \"cis\" and \"trans\" "
        "(or an empty text for none)"},
+      {"update mol set category = 'receptor' where orvixId = 'mol-2'",
+       "table mol, row mol-2, column category: \"receptor\" is none of the categories \"Other\", \"Receptor\", "
+       "\"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", \"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or "
+       "an empty text for none)"},
   };
   const QDir folder(test::exampleFolder());
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
