@@ -8,6 +8,8 @@
 #include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/typed_number_field.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +29,7 @@ struct NumberCase {
   QValidator::State unbounded;    // the validator without bounds
   QValidator::State notNegative;  // the validator with bottom 0
   bool hinted;                    // the field shows the form
+  bool belowZero = false;         // a field with bottom 0 shows that it takes no number below
 };
 
 const NumberCase kNumberCases[] = {
@@ -34,7 +37,12 @@ const NumberCase kNumberCases[] = {
     {"0", 0.0, QValidator::Acceptable, QValidator::Acceptable, false},
     {"1e-3", 1e-3, QValidator::Acceptable, QValidator::Acceptable, false},
     {"1.5E+06", 1.5e6, QValidator::Acceptable, QValidator::Acceptable, false},
-    {"-4", -4.0, QValidator::Acceptable, QValidator::Invalid, false},
+    // Below a bottom of 0: kept as typed, never taken, the bottom shown.
+    {"-4", -4.0, QValidator::Acceptable, QValidator::Intermediate, false, true},
+    {"-1e-3", -1e-3, QValidator::Acceptable, QValidator::Intermediate, false, true},
+    {"-", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, false, true},
+    {"-0,5", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, true, true},
+    {"-abc", std::nullopt, QValidator::Invalid, QValidator::Invalid, false, true},
     // A decimal comma, as typed in many locales, and a group separator: kept
     // as typed, never taken, the form shown.
     {"1,5", std::nullopt, QValidator::Intermediate, QValidator::Intermediate, true},
@@ -98,6 +106,8 @@ void expectTheRule() {
     unbounded.fixup(text);
     EXPECT_EQ(text, typed);  // no fixup makes a number of it
     EXPECT_EQ(numberFormHint(typed, NumberForm::decimal), c.hinted ? test::kDecimalHint : QString());
+    EXPECT_EQ(numberFormHint(typed, NumberForm::decimal, 0.0),
+              c.belowZero ? test::kBelowZeroHint : c.hinted ? test::kDecimalHint : QString());
   }
   const WholeBoxProbe whole;
   for (const WholeCase& c : kWholeCases) {
@@ -178,6 +188,27 @@ TEST_F(TypedFields, ARefusedTextIsNeverTakenAndShowsTheForm) {
   EXPECT_EQ(wholeBox->value(), 20);
   EXPECT_EQ(test::typeNumber(largeBox, QStringLiteral("1.5")), test::kWholeHint);
   EXPECT_EQ(largeBox->value(), 7);
+}
+
+// A field whose numbers are never below 0 (a rate): a number below, typed or
+// pasted, stays as it came with the bottom shown, and is never taken.
+TEST_F(TypedFields, ANumberBelowTheBottomIsNeverTakenAndShowsTheBottom) {
+  QSignalSpy finished(decimalEdit, &QLineEdit::editingFinished);
+  EXPECT_EQ(test::typeNumber(decimalEdit, QStringLiteral("-1")), test::kBelowZeroHint);
+  EXPECT_EQ(decimalEdit->text(), QStringLiteral("-1"));
+  EXPECT_FALSE(decimalEdit->hasAcceptableInput());
+  EXPECT_EQ(finished.count(), 0);
+
+  decimalEdit->selectAll();
+  QApplication::clipboard()->setText(QStringLiteral("-2.5"));
+  decimalEdit->paste();
+  EXPECT_EQ(decimalEdit->text(), QStringLiteral("-2.5"));
+  EXPECT_EQ(test::shownNumberHint(decimalEdit), test::kBelowZeroHint);
+  EXPECT_FALSE(decimalEdit->hasAcceptableInput());
+
+  EXPECT_EQ(test::typeNumber(decimalEdit, QStringLiteral("1e-3")), QString());
+  EXPECT_TRUE(decimalEdit->hasAcceptableInput());
+  EXPECT_EQ(finished.count(), 1);
 }
 
 TEST_F(TypedFields, TheCFormIsTakenAndTheHintGoesOnceTheTextIsMended) {

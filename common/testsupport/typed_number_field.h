@@ -34,5 +34,7 @@ inline QString typeNumber(QWidget* field, const QString& text, Qt::Key finish = 
 // The hints the fields show, for the tables of typed cases.
 inline const QString kDecimalHint = QStringLiteral("A number takes a point, never a comma: type 1.5");
 inline const QString kWholeHint = QStringLiteral("A whole number, without a point or comma: type 2");
+// A rate's field, whose numbers are never below 0.
+inline const QString kBelowZeroHint = QStringLiteral("Never below 0: type a number of 0 or more");
 
 }  // namespace tes::test

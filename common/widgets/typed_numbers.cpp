@@ -16,6 +16,13 @@ bool holdsRefusedSeparator(const QString& text, NumberForm form) {
   return text.contains(QLatin1Char(',')) || (form == NumberForm::whole && text.contains(QLatin1Char('.')));
 }
 
+// A minus sign before a number that is never below a bottom of 0 or more:
+// refused as a comma is, so that a typed or pasted "-1" is shown with the
+// hint rather than dropped without a word.
+bool holdsRefusedSign(const QString& text, double bottom) {
+  return bottom >= 0 && text.trimmed().startsWith(QLatin1Char('-'));
+}
+
 // A text with a refused separator stays in the field as typed, so that the
 // next key cannot turn it into another number; one with characters no
 // number has is refused as any validator refuses it.
@@ -54,7 +61,9 @@ std::optional<int> typedWholeNumber(const QString& text) {
   return value;
 }
 
-QString numberFormHint(const QString& text, NumberForm form) {
+QString numberFormHint(const QString& text, NumberForm form, double bottom) {
+  if (holdsRefusedSign(text, bottom))
+    return QStringLiteral("Never below %1: type a number of %1 or more").arg(QString::number(bottom));
   if (!holdsRefusedSeparator(text, form)) return {};
   return form == NumberForm::whole ? QStringLiteral("A whole number, without a point or comma: type 2")
                                    : QStringLiteral("A number takes a point, never a comma: type 1.5");
@@ -67,7 +76,8 @@ TypedNumberValidator::TypedNumberValidator(QObject* parent, double bottom, doubl
 }
 
 QValidator::State TypedNumberValidator::validate(QString& input, int& pos) const {
-  if (holdsRefusedSeparator(input, NumberForm::decimal)) return refusalState(input, NumberForm::decimal);
+  if (holdsRefusedSeparator(input, NumberForm::decimal) || holdsRefusedSign(input, bottom()))
+    return refusalState(input, NumberForm::decimal);
   const State state = QDoubleValidator::validate(input, pos);
   // Text such as "1e999" passes the range test but converts to no finite number.
   if (state == Acceptable && !typedNumber(input)) return Intermediate;
@@ -78,8 +88,8 @@ void TypedNumberValidator::fixup(QString& /*input*/) const {
   // A refused text is never made into a number.
 }
 
-NumberFormHint::NumberFormHint(QWidget* field, NumberForm form)
-    : QObject(field), field_(field), form_(form), label_(new QLabel(field)) {
+NumberFormHint::NumberFormHint(QWidget* field, NumberForm form, double bottom)
+    : QObject(field), field_(field), form_(form), bottom_(bottom), label_(new QLabel(field)) {
   // A window of its own, as a tool tip is, so that no layout moves and
   // nothing of the field's window is covered for good.
   label_->setObjectName(QStringLiteral("numberFormHint"));
@@ -95,7 +105,7 @@ NumberFormHint::NumberFormHint(QWidget* field, NumberForm form)
 }
 
 void NumberFormHint::showFor(const QString& text) {
-  const QString hint = numberFormHint(text, form_);
+  const QString hint = numberFormHint(text, form_, bottom_);
   if (hint.isEmpty() || !field_->isVisible()) {
     label_->hide();
     return;
@@ -114,7 +124,7 @@ bool NumberFormHint::eventFilter(QObject* watched, QEvent* event) {
 TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom, double top, int decimals) {
   auto* validator = new TypedNumberValidator(edit, bottom, top, decimals);
   edit->setValidator(validator);
-  auto* hint = new NumberFormHint(edit, NumberForm::decimal);
+  auto* hint = new NumberFormHint(edit, NumberForm::decimal, bottom);
   QObject::connect(edit, &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
   return validator;
 }

@@ -35,13 +35,16 @@ std::optional<double> typedNumber(const QString& text);
 std::optional<int> typedWholeNumber(const QString& text);
 
 // What a field shows while its text holds a separator the C form would read
-// as another number (a comma; a point in a whole-number field); empty when
-// the text holds none.
-QString numberFormHint(const QString& text, NumberForm form);
+// as another number (a comma; a point in a whole-number field) or, in a field
+// whose numbers are never below a `bottom` of 0 or more (a rate), a minus
+// sign before the number; empty when the text holds neither.
+QString numberFormHint(const QString& text, NumberForm form,
+                       double bottom = -std::numeric_limits<double>::infinity());
 
 // A double validator in the C form: numbers with a point, bounds, at most
-// `decimals` decimals; a text holding a comma is Intermediate (never taken,
-// and never changed by a fixup).
+// `decimals` decimals; a text holding a comma, and one with a minus sign
+// where `bottom` is 0 or more, is Intermediate (never taken, never changed by
+// a fixup, and shown with the hint rather than dropped).
 class TypedNumberValidator final : public QDoubleValidator {
   Q_OBJECT
  public:
@@ -59,7 +62,7 @@ class TypedNumberValidator final : public QDoubleValidator {
 class NumberFormHint final : public QObject {
   Q_OBJECT
  public:
-  NumberFormHint(QWidget* field, NumberForm form);
+  NumberFormHint(QWidget* field, NumberForm form, double bottom = -std::numeric_limits<double>::infinity());
 
   // Shows or hides the hint for the field's current text.
   void showFor(const QString& text);
@@ -70,10 +73,12 @@ class NumberFormHint final : public QObject {
  private:
   QWidget* field_;
   NumberForm form_;
+  double bottom_;
   QLabel* label_;
 };
 
-// Puts a TypedNumberValidator and the hint on a line edit.
+// Puts a TypedNumberValidator and the hint on a line edit (a rate's field
+// gives a bottom of 0: "-1" stays in it with the hint, never taken).
 TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom = -std::numeric_limits<double>::infinity(),
                                        double top = std::numeric_limits<double>::infinity(), int decimals = 1000);
 

@@ -11,14 +11,27 @@
 
 namespace tes::db {
 
+// Which rates a column holds.
+enum class RateColumn {
+  // The rates of the network's rules and the molecules' diffusion
+  // coefficients: a number of 0 or more that must be given (no default
+  // stands in for a missing one).
+  ofNetwork,
+  // An interaction's rates, which the interaction page stores as "-1" (not
+  // set) and which never enter the network: any finite number, a missing
+  // one 0.
+  ofInteraction,
+};
+
 // The number a stored rate holds: finite, in the C form ("0.5", "1e6",
-// "1.5E-3"; "-1", which pages store for a rate not set, too); a missing one
-// (an empty text) is 0, as files hold a rate not given. None for any other
-// text ("0,5", "1,5e6", "inf", "nan").
-std::optional<double> storedRate(const QString& text);
+// "1.5E-3"). A rate of the network is none below 0 ("-1") and none when
+// empty; an interaction's rate takes "-1" and reads an empty text as 0.
+// None for any other text ("0,5", "1,5e6", "inf", "nan").
+std::optional<double> storedRate(const QString& text, RateColumn column = RateColumn::ofNetwork);
 
 // Why a stored rate cannot be read, in words for the user; empty when it
-// can.
-QString rateProblem(const QString& text);
+// can. `isNull`: the column holds no text at all (SQL's NULL), which reads
+// as an empty text.
+QString rateProblem(const QString& text, RateColumn column = RateColumn::ofNetwork, bool isNull = false);
 
 }  // namespace tes::db

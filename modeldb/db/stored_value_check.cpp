@@ -1,5 +1,6 @@
 #include "modeldb/db/stored_value_check.h"
 
+#include "modeldb/db/stored_codes.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_sqlite.h"
@@ -13,14 +14,29 @@ namespace tes::db {
 
 namespace {
 
-enum class Kind { position, mapCode, rate };
+enum class Kind { position, mapCode, rate, interactionRate, code };
+
+// The texts a column of codes holds: the words Netwright writes, or an
+// empty text (and NULL), and what each means for the user told of another.
+struct CodeWords {
+  const char* what;  // "orientations"
+  std::vector<const char*> words;
+  const char* empty;  // what an empty text stands for
+};
 
 struct CheckedColumn {
   const char* name;
   Kind kind;
+  const CodeWords* codes = nullptr;  // for Kind::code
 };
 
-// The columns of one table that hold rates and positions, with the columns
+const CodeWords kOrientations{"the orientations", {"no", "cis", "trans"}, "none"};
+const CodeWords kCategories{"the categories", {kMoleculeCategories.begin(), kMoleculeCategories.end()}, "none"};
+const CodeWords kAssocTypes{"the association types", {"2D", "3D", "Intra Complex"}, "none"};
+const CodeWords kDissocTypes{"the dissociation types", {"Intra Complex"}, "one between complexes"};
+const CodeWords kSameSpecies{"", {"Y", "N"}, "not stated"};
+
+// The columns of one table that hold rates, positions and codes, with the columns
 // that name a row of it and the condition that picks the rows of one entity.
 struct CheckedTable {
   const char* table;
@@ -36,7 +52,11 @@ QString orNone(const QString& id, const char* what) {
 
 QString rowOfId(const QStringList& ids) { return QStringLiteral("row ") + orNone(ids.value(0), "row"); }
 
-const CheckedTable kMol{"mol", "orvixId", rowOfId, {{"diffCoeff", Kind::rate}}, "where orvixId = ?"};
+const CheckedTable kMol{"mol",
+                        "orvixId",
+                        rowOfId,
+                        {{"diffCoeff", Kind::rate}, {"category", Kind::code, &kCategories}},
+                        "where orvixId = ?"};
 const CheckedTable kMcp{"mcp", "orvixId", rowOfId, {{"posIndex", Kind::position}}, "where molOrvixId = ?"};
 const CheckedTable kMcpState{
     "mcpState", "mcpOrvixId, state",
@@ -61,7 +81,9 @@ const CheckedTable kBst{"bst",
 const CheckedTable kMli{"mli",
                         "orvixId",
                         rowOfId,
-                        {{"assocRate", Kind::rate}, {"dissocRate", Kind::rate}},
+                        {{"assocRate", Kind::interactionRate},
+                         {"dissocRate", Kind::interactionRate},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 const CheckedTable kCpxMol{
     "cpxMol", "cpxOrvixId, molOrvixId",
@@ -86,7 +108,9 @@ const CheckedTable kCxi{"cxi",
                          {"cpx1MolMapCode", Kind::mapCode},
                          {"bst2MolPosIndex", Kind::position},
                          {"cpx2MolMapCode", Kind::mapCode},
-                         {"assocRate", Kind::rate}},
+                         {"assocRate", Kind::rate},
+                         {"assocType", Kind::code, &kAssocTypes},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 const CheckedTable kCad{"cad",
                         "orvixId",
@@ -94,25 +118,52 @@ const CheckedTable kCad{"cad",
                         {{"bst1MolPosIndex", Kind::position},
                          {"cpx1MolMapCode", Kind::mapCode},
                          {"cpx2MolMapCode", Kind::mapCode},
-                         {"dissocRate", Kind::rate}},
+                         {"dissocRate", Kind::rate},
+                         {"dissocType", Kind::code, &kDissocTypes},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 const CheckedTable kTrn{"trn",
                         "orvixId",
                         rowOfId,
-                        {{"toCpxMolMapCode", Kind::mapCode}, {"transformationRate", Kind::rate}},
+                        {{"toCpxMolMapCode", Kind::mapCode},
+                         {"transformationRate", Kind::rate},
+                         {"isSameCpxSpecies", Kind::code, &kSameSpecies},
+                         {"orientation", Kind::code, &kOrientations}},
                         "where orvixId = ?"};
 
-QString problemOf(Kind kind, const QString& text) {
-  switch (kind) {
+// "\"up\" is none of the orientations \"no\", \"cis\" and \"trans\" (or an
+// empty text for none)"; empty when the text is one of the words.
+QString codeProblem(const CodeWords& codes, const QString& text) {
+  if (text.isEmpty()) return QString();
+  QStringList quoted;
+  for (const char* word : codes.words) {
+    if (text == QLatin1String(word)) return QString();
+    quoted << QLatin1Char('"') + QLatin1String(word) + QLatin1Char('"');
+  }
+  const QString last = quoted.takeLast();
+  const QString list = quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  const QString what = QLatin1String(codes.what);
+  return QStringLiteral("\"%1\" is none of %2%3 (or an empty text for %4)")
+      .arg(text, what.isEmpty() ? QString() : what + QLatin1Char(' '), list, QLatin1String(codes.empty));
+}
+
+QString problemOf(const CheckedColumn& column, const QString& text, bool isNull) {
+  switch (column.kind) {
     case Kind::position:
       return positionProblem(text);
     case Kind::mapCode:
       return mapCodeProblem(text);
     case Kind::rate:
-      return rateProblem(text);
+      return rateProblem(text, RateColumn::ofNetwork, isNull);
+    case Kind::interactionRate:
+      return rateProblem(text, RateColumn::ofInteraction, isNull);
+    case Kind::code:
+      return codeProblem(*column.codes, text);
   }
   return QString();
 }
+
+bool isRateKind(Kind kind) { return kind == Kind::rate || kind == Kind::interactionRate; }
 
 // The faults of the table's rows, of one entity when `entityId` is given,
 // in stored order; at most `limit` of them.
@@ -133,10 +184,11 @@ QList<StoredValueFault> faultsOf(TesDbSqlite& db, const CheckedTable& table, con
     const QStringList row = select.row();
     for (int c = 0; c < static_cast<int>(table.columns.size()) && faults.size() != limit; ++c) {
       const CheckedColumn& column = table.columns[static_cast<std::size_t>(c)];
-      const QString problem = problemOf(column.kind, row.value(idCount + c));
+      const QString problem =
+          problemOf(column, row.value(idCount + c), select.query().value(idCount + c).isNull());
       if (problem.isEmpty()) continue;
       faults << StoredValueFault{QLatin1String(table.table), table.rowName(row.mid(0, idCount)),
-                                 QLatin1String(column.name), problem, column.kind == Kind::rate};
+                                 QLatin1String(column.name), problem, isRateKind(column.kind)};
     }
   }
   return faults;

@@ -1,7 +1,8 @@
 #pragma once
-// The stored rates and positions of a model file checked as both programs
-// read them (stored_rate.h, stored_position.h): Runwright's loader refuses a
-// file with one it cannot read, Netwright's pages name those of the entity
+// The stored rates, positions and codes (orientations, types, categories) of
+// a model file checked as both programs read them (stored_rate.h,
+// stored_position.h, the words Netwright writes): Runwright's loader refuses
+// a file with one it cannot read, Netwright's pages name those of the entity
 // they open, with the same words.
 
 #include <QList>
@@ -31,7 +32,7 @@ class StoredValueCheck {
   explicit StoredValueCheck(TesDbSqlite& db) : db_(db) {}
 
   // The first fault among the rows Runwright's loader reads, table by table
-  // in stored order; none when every rate and position reads.
+  // in stored order; none when every rate, position and code reads.
   std::optional<StoredValueFault> firstFaultOfModel();
 
   // The faults of the rows an entity's page reads, in stored order.

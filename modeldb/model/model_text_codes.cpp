@@ -1,6 +1,7 @@
 #include "modeldb/model/model_text_codes.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_codes.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/model/model_records.h"
@@ -16,13 +17,10 @@ const QString kLoaderSignature = QStringLiteral("void TesModel::loadDataFromSqli
 }  // namespace
 
 int categoryCode(const QString& text) {
-  static const QStringList categories = {
-      QStringLiteral("Other"),       QStringLiteral("Receptor"), QStringLiteral("GTPase"),
-      QStringLiteral("Enzyme"),      QStringLiteral("Kinase"),   QStringLiteral("Phosphatase"),
-      QStringLiteral("GEF"),         QStringLiteral("GAP"),      QStringLiteral("Adaptor"),
-      QStringLiteral("Small Molecule")};
-  const int index = categories.indexOf(text);
-  return index < 0 ? 0 : index;
+  const auto& categories = tes::db::kMoleculeCategories;
+  for (std::size_t code = 0; code < categories.size(); ++code)
+    if (text == QLatin1String(categories[code])) return static_cast<int>(code);
+  return 0;
 }
 
 int memAssocStatusCode(const QString& text) {
@@ -69,7 +67,9 @@ int stateEntryCode(const QString& entry) {
   return ModelCode::StateOn;
 }
 
-double storedNumber(const QString& text) { return tes::db::storedRate(text).value_or(0.0); }
+double storedNumber(const QString& text, tes::db::RateColumn column) {
+  return tes::db::storedRate(text, column).value_or(0.0);
+}
 
 int storedPosition(const QString& text) { return tes::db::storedPositionNumber(text).value_or(-1); }
 

@@ -4,6 +4,8 @@
 // case-sensitive. The functions that meet an unknown text print their
 // diagnostic line themselves.
 
+#include "modeldb/db/stored_rate.h"
+
 #include <QString>
 #include <QVector>
 
@@ -11,21 +13,30 @@
 
 namespace tes::model {
 
-// Molecule category: "Other" 0 ... "Small Molecule" 9; any other text 0.
+// The loader reads codes, rates, coefficients and positions only from a file
+// whose every one it checked first (tes::db::StoredValueCheck): a file with a
+// code none of the words Netwright writes is refused before, so the readings
+// of "any other text" below meet only the texts the check does not cover.
+
+// Molecule category (tes::db::kMoleculeCategories): "Other" 0 ... "Small
+// Molecule" 9; an empty text 0.
 int categoryCode(const QString& text);
 // "Membrane Associated" 1; any other text 0.
 int memAssocStatusCode(const QString& text);
 // "In-membrane" 6, "Inside-membrane" 5, "Outside-membrane" 4; any other text 0.
 int locationCode(const QString& text);
 // Orientation of an interaction: "no" or empty 1, "cis" 2, "trans" 3; any
-// other text gives 0 after a diagnostic line.
+// other text (which a checked file does not hold) gives 0 after a diagnostic
+// line.
 int bindingOrientationCode(const QString& text);
-// Orientation of a rule: "cis" 2, "trans" 3; any other text 1.
+// Orientation of a rule: "cis" 2, "trans" 3; "no", an empty text (and any
+// other, which a checked file does not hold) 1.
 int ruleOrientationCode(const QString& text);
-// Association type: "2D" 1, "3D" 2, "Intra Complex" 3; any other text gives
-// no code after a diagnostic line (the record keeps its default).
+// Association type: "2D" 1, "3D" 2, "Intra Complex" 3; an empty text (and
+// any other) gives no code after a diagnostic line (the record keeps its
+// default).
 std::optional<int> assocTypeCode(const QString& text);
-// Dissociation type: "Intra Complex" 3; any other text 0.
+// Dissociation type: "Intra Complex" 3; an empty text 0.
 int dissocTypeCode(const QString& text);
 // One entry of an alias's component states: "...(0)" 0 don't care,
 // "...(-)" 2 off, anything else 1 on.
@@ -34,9 +45,9 @@ int stateEntryCode(const QString& entry);
 // The loader reads rates, coefficients and positions only from a file whose
 // every one it checked first (tes::db::StoredValueCheck); a file with one
 // that cannot be read is refused before.
-// Rates and diffusion coefficients (tes::db::storedRate): "0.5", "1e6"; a
-// missing one is 0.
-double storedNumber(const QString& text);
+// Rates and diffusion coefficients (tes::db::storedRate): "0.5", "1e6"; an
+// interaction's "-1" (not set) is -1, its missing one 0.
+double storedNumber(const QString& text, tes::db::RateColumn column = tes::db::RateColumn::ofNetwork);
 // Positions (tes::db::storedPositionNumber): "1.0" and "1e0" are 1, a
 // missing one is 0; -1, which names no place, for a text that is none.
 int storedPosition(const QString& text);

@@ -120,9 +120,9 @@ class ModelLoader {
     return ModelLoadFailure{line, 1, reason};
   }
 
-  // A rate or a position that cannot be read would give the model other
-  // rates or another reaction network than the file holds: the file is
-  // refused, naming the row, before any record is made.
+  // A rate, a position or a code that cannot be read would give the model
+  // other rates or another reaction network than the file holds: the file
+  // is refused, naming the row, before any record is made.
   std::optional<ModelLoadFailure> refuseUnreadableValues() {
     const std::optional<tes::db::StoredValueFault> fault = tes::db::StoredValueCheck(db_).firstFaultOfModel();
     if (!fault) return std::nullopt;
@@ -156,9 +156,11 @@ class ModelLoader {
                           .arg(interaction.value(TesDbField::orvixId), id, quoted(partnerId)));
           continue;
         }
+        auto rate = [&interaction](int field) {
+          return storedNumber(interaction.value(field), tes::db::RateColumn::ofInteraction);
+        };
         site->binding[site->nBinding++] =
-            new ModelBinding{partner, storedNumber(interaction.value(TesDbField::assocRate)),
-                             storedNumber(interaction.value(TesDbField::dissocRate)),
+            new ModelBinding{partner, rate(TesDbField::assocRate), rate(TesDbField::dissocRate),
                              bindingOrientationCode(interaction.value(TesDbField::orientation))};
       }
     }

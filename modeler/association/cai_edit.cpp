@@ -7,6 +7,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/rate_refusal.h"
 #include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_page_calls.h"
@@ -39,7 +40,6 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
-#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -180,7 +180,7 @@ CaiEdit::CaiEdit(QWidget* parent) : TesWidget(parent) {
   ui.comboBox_alias1States->setEnabled(false);
   ui.comboBox_alias2States->setEnabled(false);
   ui.comboBox_aliasResultStates->setEnabled(false);
-  tes::takeTypedNumbers(ui.lineEdit_assocRate);
+  tes::takeTypedNumbers(ui.lineEdit_assocRate, 0);
   // The form opens on the unit of intra-complex rates while "3D" is
   // checked: show the unit of the checked type, as every clearing does.
   ui.stackedWidget->setCurrentIndex(1);
@@ -1218,10 +1218,10 @@ bool CaiEdit::saveData(bool silent) {
     sbbc->removeProperty(SdcKey::assocRate);
   else
     sbbc->setProperty(SdcKey::assocRate, ui.lineEdit_assocRate->text());
-  // Read as a stored rate is read, so that no text Runwright refuses is saved.
-  const QString rate = sbbc->getProperty(SdcKey::assocRate);
-  if (rate.isEmpty() || !tes::db::storedRate(rate))
-    return inform(QStringLiteral("Association Rate is empty or not in number format, please modify and save again."));
+  if (const QString refusal =
+          tes::rateRefusal(QStringLiteral("Association Rate"), sbbc->getProperty(SdcKey::assocRate));
+      !refusal.isEmpty())
+    return inform(refusal);
 
   // The three aliases, stored first when missing.
   const QList<std::tuple<Which, QString, int>> parts = {

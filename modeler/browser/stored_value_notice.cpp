@@ -26,8 +26,9 @@ QString StoredValueNotice::cannotBeRead(const QList<db::StoredValueFault>& fault
       .arg(kind_, name_, reasons.join(QStringLiteral("; ")));
 }
 
-QList<db::StoredValueFault> StoredValueNotice::positions() const {
+QList<db::StoredValueFault> StoredValueNotice::unsaveable() const {
   QList<db::StoredValueFault> found;
+  if (rates_ == Rates::savedAsRead) return found;
   for (const db::StoredValueFault& fault : faults_)
     if (!fault.isRate) found << fault;
   return found;
@@ -35,7 +36,7 @@ QList<db::StoredValueFault> StoredValueNotice::positions() const {
 
 QString StoredValueNotice::onOpening() const {
   if (faults_.isEmpty()) return QString();
-  if (!positions().isEmpty())
+  if (!unsaveable().isEmpty())
     return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored, and the %1 cannot be saved "
                                                   "from this page.")
                                        .arg(kind_);
@@ -47,7 +48,7 @@ QString StoredValueNotice::onOpening() const {
 }
 
 QString StoredValueNotice::saveRefusal() const {
-  const QList<db::StoredValueFault> refused = positions();
+  const QList<db::StoredValueFault> refused = unsaveable();
   if (refused.isEmpty()) return QString();
   return cannotBeRead(refused) +
          QStringLiteral(" They are kept in the model as stored, and the %1 cannot be saved from this page. Can't save.")

@@ -1,11 +1,12 @@
 #pragma once
-// What an editor page says of the stored rates and positions of the entity
-// it shows that cannot be read, in the words Runwright's loader refuses the
-// file with (tes::db::StoredValueCheck). A position a page cannot read gives
-// a part no place, so the entity shown is not the one stored: the page
-// keeps the rows as stored and refuses to save over them. A rate is kept as
-// stored until the user types one in its place (or, where the page shows no
-// rate, written back as read).
+// What an editor page says of the stored rates, positions and codes of the
+// entity it shows that cannot be read, in the words Runwright's loader
+// refuses the file with (tes::db::StoredValueCheck). A position a page cannot
+// read gives a part no place, and a code none of the page's choices shows
+// another one: the entity shown is not the one stored, so the page keeps the
+// rows as stored and refuses to save over them. A rate is kept as stored
+// until the user types one in its place. A page that shows none of the
+// values it checks writes each back as read.
 
 #include "modeldb/db/stored_value_check.h"
 
@@ -17,7 +18,7 @@ namespace tes {
 class StoredValueNotice {
  public:
   // How the page treats a stored rate: its field takes a new one, or it is
-  // hidden and saved as read.
+  // hidden and saved as read (as is every value such a page checks).
   enum class Rates { typedAnew, savedAsRead };
 
   // `kind` as the user names the entity ("molecule"), `name` its short name.
@@ -38,7 +39,8 @@ class StoredValueNotice {
 
  private:
   QString cannotBeRead(const QList<db::StoredValueFault>& faults) const;
-  QList<db::StoredValueFault> positions() const;
+  // The faults that refuse the Save: none where every value is saved as read.
+  QList<db::StoredValueFault> unsaveable() const;
 
   QString kind_;
   QString name_;

@@ -35,7 +35,7 @@ TesDetailsMol::TesDetailsMol(bool editable, QWidget* parent)
   Tes::membraneStatusCaptions.insert(0, ui->radioButton_freelyDiffusing->text());
   Tes::membraneStatusCaptions.insert(1, ui->radioButton_membraneAssociated->text());
   tes::setLineEditReadOnly(ui->lineEdit_molOrvixId, true);
-  tes::takeTypedNumbers(ui->lineEdit_molDiffCoeffs);
+  tes::takeTypedNumbers(ui->lineEdit_molDiffCoeffs, 0);
 }
 
 TesDetailsMol::~TesDetailsMol() = default;

@@ -6,6 +6,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/rate_refusal.h"
 #include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
@@ -32,7 +33,6 @@
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/stored_position.h"
-#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_share.h"
@@ -138,7 +138,7 @@ CadEdit::CadEdit(QWidget* parent) : TesWidget(parent) {
   ui.pushButton_cai->setText(QStringLiteral("Association"));
   ui.pushButton_cai->setEnabled(false);
   ui.pushButton_cai->hide();
-  tes::takeTypedNumbers(ui.lineEdit_dissocRate);
+  tes::takeTypedNumbers(ui.lineEdit_dissocRate, 0);
   // The source pane holds the split controls and the source's fields.
   ui.splitter_4->setSizes({480, 270, 400, 400});
 }
@@ -793,12 +793,10 @@ bool CadEdit::saveData(bool silent) {
     }
   }
 
-  // Read as a stored rate is read, so that no text Runwright refuses is saved.
-  const QString rate = sdcCad->getProperty(SdcKey::dissocRate);
-  if (rate.isEmpty() || !tes::db::storedRate(rate)) {
-    return refuse(tes::Prompter::Icon::Information,
-                  QStringLiteral("Dissociation Rate is empty or not in number format, please modify and save again."));
-  }
+  if (const QString refusal =
+          tes::rateRefusal(QStringLiteral("Dissociation Rate"), sdcCad->getProperty(SdcKey::dissocRate));
+      !refusal.isEmpty())
+    return refuse(tes::Prompter::Icon::Information, refusal);
 
   if (id(src).isEmpty()) {
     if (!saveSrcCpa(silent)) return false;

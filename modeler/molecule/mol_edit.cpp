@@ -4,7 +4,6 @@
 #include "common/diagnostics.h"
 #include "common/prompter.h"
 #include "modeldb/db/missing_values_kept.h"
-#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -12,6 +11,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/rate_refusal.h"
 #include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
@@ -512,10 +512,8 @@ bool MolEdit::saveData(bool silent) {
     if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
-  // Read as a stored coefficient is read, so that no text Runwright refuses is saved.
-  const QString diffCoeff = sdcMol->getProperty(SdcKey::diffCoeff);
-  if (diffCoeff.isEmpty() || !tes::db::storedRate(diffCoeff)) {
-    const QString reason = QStringLiteral("Diff_Coeff is empty or not in number format, please modify and save again.");
+  if (const QString reason = tes::rateRefusal(QStringLiteral("Diff_Coeff"), sdcMol->getProperty(SdcKey::diffCoeff));
+      !reason.isEmpty()) {
     tes::page_save::noteRefusal(reason);
     if (!silent) {
       ask(tes::Prompter::Icon::Information, reason);

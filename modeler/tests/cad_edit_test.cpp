@@ -459,6 +459,11 @@ TEST_F(CadEditPage, RefusesWhatCannotBeSaved) {
     EXPECT_EQ(prompter.lastText(),
               "Dissociation Rate is empty or not in number format, please modify and save again.");
   }
+  for (const QString& rate : {QString("-1"), QString("-1e-9")}) {
+    page->on_lineEdit_dissocRate_textEdited(rate);
+    EXPECT_FALSE(page->saveData(false)) << rate.toStdString();
+    EXPECT_EQ(prompter.lastText(), "Dissociation Rate is below 0, please modify and save again.");
+  }
   EXPECT_TRUE(cadRows().isEmpty());
   EXPECT_TRUE(model.query("select orvixId from cpxAlias").isEmpty());
 }

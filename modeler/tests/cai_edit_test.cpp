@@ -343,6 +343,11 @@ TEST_F(CaiEditPage, SavingChecksThePairTheNamesAndTheRate) {
     EXPECT_EQ(prompter.lastText(),
               "Association Rate is empty or not in number format, please modify and save again.");
   }
+  // A rate below 0, typed or pasted, stays as it came and is never saved.
+  typeInto(line("lineEdit_assocRate"), "-1");
+  EXPECT_EQ(line("lineEdit_assocRate")->text(), "-1");
+  EXPECT_FALSE(page->saveData(false));
+  EXPECT_EQ(prompter.lastText(), "Association Rate is below 0, please modify and save again.");
   EXPECT_TRUE(caiRows().isEmpty());
   EXPECT_TRUE(model.query("select orvixId from cpxAlias").isEmpty());  // checks come before any write
 }

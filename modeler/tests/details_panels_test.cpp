@@ -85,6 +85,18 @@ TEST_F(MoleculePanel, ACommaTypedInTheCoefficientShowsTheFormToType) {
   EXPECT_TRUE(ui->lineEdit_molDiffCoeffs->hasAcceptableInput());
 }
 
+// No diffusion coefficient is below 0: "-1" stays as typed with the bottom
+// shown (the save then names it), never taken.
+TEST_F(MoleculePanel, ACoefficientBelow0ShowsTheBottom) {
+  showFreelyDiffusing(QStringLiteral("5"));
+  panel->show();
+  EXPECT_EQ(tes::test::typeNumber(ui->lineEdit_molDiffCoeffs, QStringLiteral("-1"), Qt::Key_Tab),
+            tes::test::kBelowZeroHint);
+  EXPECT_EQ(ui->lineEdit_molDiffCoeffs->text(), QStringLiteral("-1"));
+  EXPECT_FALSE(ui->lineEdit_molDiffCoeffs->hasAcceptableInput());
+  EXPECT_EQ(mol.getProperty(SdcKey::diffCoeff), QStringLiteral("-1"));
+}
+
 TEST_F(MoleculePanel, ACoefficientOfTheUsersOwnStaysWhenTheCategoryChanges) {
   showFreelyDiffusing(QStringLiteral("5"));
   ASSERT_TRUE(activateComboText(ui->comboBox_molCategory, QStringLiteral("Receptor")));

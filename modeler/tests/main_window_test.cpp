@@ -210,7 +210,7 @@ TEST_F(MainWindowFrame, ExportWithAModelRunsTheExportDialogOverIt) {
 TEST_F(MainWindowFrame, TestReportShowsTheOpenModelsSelfReportAndLeavesTheModelOpen) {
   tes::test::TempModelDb model;
   ASSERT_TRUE(model.isReady());
-  ASSERT_TRUE(model.exec("INSERT INTO mol (orvixId, shortName) VALUES ('mol-000001', 'Ras')"));
+  ASSERT_TRUE(model.exec("INSERT INTO mol (orvixId, shortName, diffCoeff) VALUES ('mol-000001', 'Ras', '1')"));
   TesMainWindow& w = makeWindow();
   w.openModelFile(model.path());
   QString shown;

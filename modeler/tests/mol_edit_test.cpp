@@ -270,20 +270,23 @@ TEST_F(MolEditPage, ASaveIsRefusedWithTheReasonAndWritesNothing) {
   EXPECT_EQ(model.rowCount("mol"), 0);
 
   addSite(only);
+  const QString notANumber = "Diff_Coeff is empty or not in number format, please modify and save again.";
+  const QString belowZero = "Diff_Coeff is below 0, please modify and save again.";
   struct Case {
     const char* coefficient;
-    bool accepted;
+    QString refusal;  // empty: saved
   };
-  for (const Case& c : {Case{"", false}, Case{"  ", false}, Case{"abc", false}, Case{"1,5", false}, Case{"0,5", false},
-                        Case{"1e-3", true}}) {
+  for (const Case& c : {Case{"", notANumber}, Case{"  ", notANumber}, Case{"abc", notANumber},
+                        Case{"1,5", notANumber}, Case{"0,5", notANumber}, Case{"-1", belowZero},
+                        Case{"-1e-3", belowZero}, Case{"1e-3", QString()}}) {
     SCOPED_TRACE(c.coefficient);
     const int boxes = prompter.messages().size();
     mol()->setProperty(SdcKey::diffCoeff, QString::fromUtf8(c.coefficient));
-    EXPECT_EQ(page->saveData(false), c.accepted);
-    if (!c.accepted) {
+    EXPECT_EQ(page->saveData(false), c.refusal.isEmpty());
+    if (!c.refusal.isEmpty()) {
       ASSERT_EQ(prompter.messages().size(), boxes + 1);
       EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Information);
-      EXPECT_EQ(prompter.lastText(), "Diff_Coeff is empty or not in number format, please modify and save again.");
+      EXPECT_EQ(prompter.lastText(), c.refusal);
       EXPECT_EQ(model.rowCount("mol"), 0);
     }
   }

@@ -54,8 +54,9 @@ const PageOfTable kPages[] = {
 };
 
 // What a Save without an edit gives where it cannot keep the rows as
-// stored: the reason it names (or the box of a page that refuses to open),
-// or the confirmation it asks (answered Cancel here).
+// stored: the reason it names (or the box of a page that refuses to open or
+// names a stored value it cannot read), or the confirmation it asks
+// (answered Cancel here).
 struct Outcome {
   const char* column;  // "table.column", on the first page that shows it
   const char* message;
@@ -84,7 +85,13 @@ const char* const kBondRowOfAMissingSite =
     "complex leaves them unchanged.";
 const char* const kNoSite = "No binding site defined. One molecule should have at least one binding site. Can't save.";
 const Outcome kOutcomes[] = {
-    {"Molecule mol.diffCoeff", "Diff_Coeff is empty or not in number format, please modify and save again.", ""},
+    // A rate or coefficient left out is named when the page opens (a number
+    // is to be typed in its place).
+    {"Molecule mol.diffCoeff",
+     "The stored value(s) of molecule 'R' cannot be read: table mol, row mol-000002, column diffCoeff: "
+     "NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
+     "stored until a number in the C form, such as 0.5, is typed in their place.",
+     ""},
     {"Molecule mol.graphicsInfo", "The molecule 'R' (TessID: mol-000002) cannot be opened for editing.", ""},
     {"Molecule mcpState.state", "Component 'k' has the state '' more than once, please remove one and save again.", ""},
     {"Molecule bst.molOrvixId", kNoSite, ""},
@@ -119,7 +126,10 @@ const Outcome kOutcomes[] = {
     {"Association cxi.bst1OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.bst2OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.assocRate",
-     "Association Rate is empty or not in number format, please modify and save again.", ""},
+     "The stored value(s) of association 'binding' cannot be read: table cxi, row cpi-000001, column assocRate: "
+     "NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
+     "stored until a number in the C form, such as 0.5, is typed in their place.",
+     ""},
     // The page shows the alias of the complex's pattern where none is stored:
     // the save would name it, so it asks first.
     {"Association cxi.cpxAlias1OrvixId", "", "CaiSaveConfirmationDialog"},
@@ -129,7 +139,10 @@ const Outcome kOutcomes[] = {
     {"Dissociation cad.cpxAliasR2OrvixId", "No dissociation is ready for saving.", ""},
     {"Dissociation cad.bst1OrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
     {"Dissociation cad.dissocRate",
-     "Dissociation Rate is empty or not in number format, please modify and save again.", ""},
+     "The stored value(s) of dissociation 'release' cannot be read: table cad, row cpd-000001, column dissocRate: "
+     "NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
+     "stored until a number in the C form, such as 0.5, is typed in their place.",
+     ""},
     {"Dissociation cpxAlias.orvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
     {"Dissociation cpxAlias.cpxOrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
     {"Transformation cpxAlias.orvixId", "Not all complexes have been defined. Can't save transformation.", ""},
@@ -142,7 +155,10 @@ const Outcome kOutcomes[] = {
     {"Transformation trn.fromCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
     {"Transformation trn.toCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
     {"Transformation trn.transformationRate",
-     "Transformation Rate is empty or not in number format, please modify and save again.", ""},
+     "The stored value(s) of transformation 'phosphorylation' cannot be read: table trn, row trn-000001, column "
+     "transformationRate: NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
+     "stored until a number in the C form, such as 0.5, is typed in their place.",
+     ""},
 };
 
 struct NullColumn {

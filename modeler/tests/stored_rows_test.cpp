@@ -228,12 +228,18 @@ const SaveCase kSaveCases[] = {
     {"AssociationWithoutSitePositions", {"update cxi set bst1MolPosIndex = NULL, bst2MolPosIndex = NULL"},
      "cai;cpi-000001", {}},
     {"DissociationWithoutSitePosition", {"update cad set bst1MolPosIndex = NULL"}, "cad;cpd-000001", {}},
-    {"AssociationWithoutNamesAndRate", {"update cxi set shortName = NULL, fullName = NULL, assocRate = NULL"},
-     "cai;cpi-000001", "Association Rate is empty or not in number format, please modify and save again.", true},
-    {"DissociationWithoutNamesAndRate", {"update cad set shortName = NULL, fullName = NULL, dissocRate = NULL"},
-     "cad;cpd-000001", "Dissociation Rate is empty or not in number format, please modify and save again.", true},
-    {"TransformationWithoutRate", {"update trn set transformationRate = NULL"}, "trn;trn-000001",
-     "Transformation Rate is empty or not in number format, please modify and save again.", true},
+    // (Rules without a rate are named when they open: UnreadableValue.)
+    // Rates and coefficients written otherwise, 0 among them, and rule
+    // orientations left out (none, as "no"), as Runwright's loader reads them.
+    {"DiffusionCoefficientOf0", {"update mol set diffCoeff = '0' where orvixId = 'mol-000002'"}, "mol;mol-000002", {},
+     true},
+    {"AssociationRateAndOrientationWrittenOtherwise", {"update cxi set assocRate = '1.0', orientation = NULL"},
+     "cai;cpi-000001", {}, true},
+    {"DissociationRateAndOrientationWrittenOtherwise", {"update cad set dissocRate = '0', orientation = ''"},
+     "cad;cpd-000001", {}, true},
+    {"TransformationRateWrittenOtherwise", {"update trn set transformationRate = '1e6', orientation = NULL"},
+     "trn;trn-000001", {}, true},
+    {"InteractionRatesLeftOut", {"update mli set assocRate = NULL, dissocRate = ''"}, "mli;mli-000001", {}, true},
     {"StateNamedTwice", {"insert into mcpState values ('mcp-000002', 'u', '2', '#123456')"}, "mol;mol-000002",
      "Component 'k' has the state 'u' more than once, please remove one and save again.", true},
     {"DissociationOfASiteNotInItsSource", {"update cad set bst1OrvixId = 'bst-000009'"}, "cad;cpd-000001",
@@ -590,6 +596,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, RulePageShows, ::testing::ValuesIn(kRuleShownCase
 const QString kNoPosition = QStringLiteral("is no whole number from 0 to 2147483647");
 const QString kNoRate =
     QStringLiteral("is no finite number in the C form (a point before the decimals, such as 0.5 or 1.5e6)");
+const QString kBelow0 = QStringLiteral("is below 0, which no rate or diffusion coefficient is");
+const QString kEmptyRate = QStringLiteral("\"\" is empty, and a rate or diffusion coefficient has no default");
+const QString kNullRate = QStringLiteral("NULL holds no number, and a rate or diffusion coefficient has no default");
+const QString kNoOrientation =
+    QStringLiteral("is none of the orientations \"no\", \"cis\" and \"trans\" (or an empty text for none)");
 
 QString positionsRefused(const char* kind, const char* name, const QString& reason) {
   return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3. They are kept in the model as stored, and "
@@ -666,6 +677,77 @@ std::vector<UnreadableCase> unreadableCases() {
        rateToType("transformation", "phosphorylation",
                   "table trn, row trn-000001, column transformationRate: \"1,5e6\" " + kNoRate),
        "Transformation" + rateRefusal, "lineEdit_trnRate"},
+      // Below 0, empty and NULL: no rate of the network.
+      {"DiffusionCoefficientBelow0", "update mol set diffCoeff = '-1' where orvixId = 'mol-000002'",
+       "mol;mol-000002", rateToType("molecule", "R", "table mol, row mol-000002, column diffCoeff: \"-1\" " + kBelow0),
+       "Diff_Coeff is below 0, please modify and save again."},
+      {"DiffusionCoefficientNull", "update mol set diffCoeff = NULL where orvixId = 'mol-000002'", "mol;mol-000002",
+       rateToType("molecule", "R", "table mol, row mol-000002, column diffCoeff: " + kNullRate),
+       "Diff_Coeff is empty or not in number format, please modify and save again."},
+      {"AssociationRateBelow0", "update cxi set assocRate = '-1'", "cai;cpi-000001",
+       rateToType("association", "binding", "table cxi, row cpi-000001, column assocRate: \"-1\" " + kBelow0),
+       "Association Rate is below 0, please modify and save again.", "lineEdit_assocRate"},
+      {"AssociationRateNull", "update cxi set assocRate = NULL", "cai;cpi-000001",
+       rateToType("association", "binding", "table cxi, row cpi-000001, column assocRate: " + kNullRate),
+       "Association" + rateRefusal, "lineEdit_assocRate"},
+      {"AssociationRateEmpty", "update cxi set assocRate = ''", "cai;cpi-000001",
+       rateToType("association", "binding", "table cxi, row cpi-000001, column assocRate: " + kEmptyRate),
+       "Association" + rateRefusal, "lineEdit_assocRate"},
+      {"DissociationRateNull", "update cad set dissocRate = NULL", "cad;cpd-000001",
+       rateToType("dissociation", "release", "table cad, row cpd-000001, column dissocRate: " + kNullRate),
+       "Dissociation" + rateRefusal, "lineEdit_dissocRate"},
+      {"DissociationRateBelow0", "update cad set dissocRate = '-0.1'", "cad;cpd-000001",
+       rateToType("dissociation", "release", "table cad, row cpd-000001, column dissocRate: \"-0.1\" " + kBelow0),
+       "Dissociation Rate is below 0, please modify and save again.", "lineEdit_dissocRate"},
+      {"TransformationRateBelow0", "update trn set transformationRate = '-1'", "trn;trn-000001",
+       rateToType("transformation", "phosphorylation",
+                  "table trn, row trn-000001, column transformationRate: \"-1\" " + kBelow0),
+       "Transformation Rate is below 0, please modify and save again.", "lineEdit_trnRate"},
+      {"TransformationRateNull", "update trn set transformationRate = NULL", "trn;trn-000001",
+       rateToType("transformation", "phosphorylation",
+                  "table trn, row trn-000001, column transformationRate: " + kNullRate),
+       "Transformation" + rateRefusal, "lineEdit_trnRate"},
+      {"TransformationRateEmpty", "update trn set transformationRate = ''", "trn;trn-000001",
+       rateToType("transformation", "phosphorylation",
+                  "table trn, row trn-000001, column transformationRate: " + kEmptyRate),
+       "Transformation" + rateRefusal, "lineEdit_trnRate"},
+      // A rule's orientation none of the words: the page would show another.
+      position("AssociationOrientation", "update cxi set orientation = '1'", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column orientation: \"1\" " + kNoOrientation)),
+      position("DissociationOrientation", "update cad set orientation = 'Cis'", "cad;cpd-000001",
+               positionsRefused("dissociation", "release",
+                                "table cad, row cpd-000001, column orientation: \"Cis\" " + kNoOrientation)),
+      position("TransformationOrientation", "update trn set orientation = '1'", "trn;trn-000001",
+               positionsRefused("transformation", "phosphorylation",
+                                "table trn, row trn-000001, column orientation: \"1\" " + kNoOrientation)),
+      // The other codes none of the words Netwright writes: the page would
+      // show another one.
+      position("MoleculeCategory", "update mol set category = 'kinase' where orvixId = 'mol-000002'",
+               "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mol, row mol-000002, column category: \"kinase\" is none of the categories "
+                                "\"Other\", \"Receptor\", \"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", "
+                                "\"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or an empty text for none)")),
+      position("AssociationType", "update cxi set assocType = '2d'", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column assocType: \"2d\" is none of the association "
+                                "types \"2D\", \"3D\" and \"Intra Complex\" (or an empty text for none)")),
+      position("DissociationType", "update cad set dissocType = '3D'", "cad;cpd-000001",
+               positionsRefused("dissociation", "release",
+                                "table cad, row cpd-000001, column dissocType: \"3D\" is none of the dissociation "
+                                "types \"Intra Complex\" (or an empty text for one between complexes)")),
+      position("TransformationSameSpecies", "update trn set isSameCpxSpecies = 'yes'", "trn;trn-000001",
+               positionsRefused("transformation", "phosphorylation",
+                                "table trn, row trn-000001, column isSameCpxSpecies: \"yes\" is none of \"Y\" and "
+                                "\"N\" (or an empty text for not stated)")),
+      // The interaction page shows no orientation: it saves the one stored.
+      {"InteractionOrientation", "update mli set orientation = 'Trans'", "mli;mli-000001",
+       QStringLiteral("The stored value(s) of interaction 'mli-000001' cannot be read: table mli, row mli-000001, "
+                      "column orientation: \"Trans\" ") +
+           kNoOrientation + QStringLiteral(". They are kept in the model as stored, and saving the interaction leaves "
+                                           "them unchanged."),
+       QString()},
       {"InteractionRates", "update mli set assocRate = '0,5', dissocRate = 'nan'", "mli;mli-000001",
        QStringLiteral("The stored value(s) of interaction 'mli-000001' cannot be read: table mli, row mli-000001, "
                       "column assocRate: \"0,5\" %1; table mli, row mli-000001, column dissocRate: \"nan\" %1. They "

@@ -283,6 +283,12 @@ TEST_F(TrnEditPage, ChecksRunInOrderAndOnlySomeSpeakWhenSilent) {
     typeInto(ui().lineEdit_trnRate, "1,5");
     EXPECT_EQ(ui().lineEdit_trnRate->text(), "1,5");
   };
+  // A rate below 0, typed, stays as typed and is never saved.
+  const auto negativeRate = [this] {
+    page->newTrnFromCpx(cpxAB);
+    typeInto(ui().lineEdit_trnRate, "-1");
+    EXPECT_EQ(ui().lineEdit_trnRate->text(), "-1");
+  };
   const auto sameStates = [this] {
     page->newTrnFromCpx(cpxAB);
     typeInto(ui().lineEdit_trnRate, "1");
@@ -295,6 +301,8 @@ TEST_F(TrnEditPage, ChecksRunInOrderAndOnlySomeSpeakWhenSilent) {
       {"no rate", noRate, false, rateText},
       {"no rate, silent", noRate, true, rateText},
       {"a comma in the rate", commaRate, false, rateText},
+      {"a rate below 0", negativeRate, false,
+       QStringLiteral("Transformation Rate is below 0, please modify and save again.")},
       {"same sides", sameStates, false, sameSides},
       {"same sides, silent", sameStates, true, sameSides},
   };

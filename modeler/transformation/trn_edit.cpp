@@ -4,6 +4,7 @@
 
 #include "modeler/app/tes.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/rate_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/entities/entity_texts.h"
 #include "modeler/entities/rule_names.h"
@@ -20,7 +21,6 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
-#include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -115,7 +115,7 @@ TRN_Edit::TRN_Edit(QWidget* parent) : TesWidget(parent) {
   connect(fromSide.scene, &TesScene::noGItemClicked, this, &TRN_Edit::slot_noItemClicked);
   connect(toSide.scene, &TesScene::noGItemClicked, this, &TRN_Edit::slot_noItemClicked);
 
-  tes::takeTypedNumbers(ui.lineEdit_trnRate);
+  tes::takeTypedNumbers(ui.lineEdit_trnRate, 0);
   ui.pushButton_warningContentChange->hide();
   // A new page shows no rule: the mapping rows and orientation appear with one.
   ui.widget_molMapping_1->hide();
@@ -316,11 +316,9 @@ bool TRN_Edit::saveData(bool silent) {
     warnUnlessSilent(QStringLiteral("'From' and 'To' complexes have the same name, can not save."));
     return false;
   }
-  // Read as a stored rate is read, so that no text Runwright refuses is saved.
-  const QString rate = sdcTrn->getProperty(SdcKey::transformationRate);
-  if (rate.isEmpty() || !tes::db::storedRate(rate)) {
-    const QString reason =
-        QStringLiteral("Transformation Rate is empty or not in number format, please modify and save again.");
+  if (const QString reason =
+          tes::rateRefusal(QStringLiteral("Transformation Rate"), sdcTrn->getProperty(SdcKey::transformationRate));
+      !reason.isEmpty()) {
     tes::page_save::noteRefusal(reason);
     trn::inform(reason);
     ui.lineEdit_trnRate->setFocus();

@@ -57,7 +57,7 @@ void save(const QString& path, const QString& shortName) {
   static int serial = 0;
   TesDbSqliteModel db;
   db.openDbFile(path);
-  ASSERT_TRUE(db.statement("insert into mol (orvixId, shortName, annotation) values (?, ?, ?)")
+  ASSERT_TRUE(db.statement("insert into mol (orvixId, shortName, diffCoeff, annotation) values (?, ?, '1', ?)")
                   .bind(QString("mol-5%1").arg(++serial, 5, 10, QChar('0')))
                   .bind(shortName)
                   .bind(QString(2000, 'n'))

@@ -89,21 +89,36 @@ TEST(StoredPosition, AMapCodeMatchesNoCodeItBeginsOrThatBeginsIt) {
   EXPECT_EQ(tes::db::indexOfMapCode({"0;1", "1.0;0"}, "1;0"), 1);
 }
 
-TEST(StoredRate, IsAFiniteNumberInTheCFormAndAMissingOneIsZero) {
+// A rate of the network is a finite number of 0 or more that must be given;
+// an interaction's rates (never in the network) take "-1", their "not set",
+// and read a missing one as 0.
+TEST(StoredRate, IsAFiniteNumberInTheCFormOf0OrMoreUnlessAnInteractionsRate) {
+  using tes::db::RateColumn;
   const struct {
     const char* text;
-    std::optional<double> number;
+    std::optional<double> ofNetwork;
+    std::optional<double> ofInteraction;
   } cases[] = {
-      {"0.5", 0.5},      {"1e6", 1e6},     {"1.5E-3", 1.5e-3}, {"-1", -1.0},    {"", 0.0},      {"10", 10.0},
-      {"0,5", {}},       {"1,5e6", {}},    {"nan", {}},        {"inf", {}},     {"-inf", {}},   {"1e999", {}},
-      {"fast", {}},      {"0x1", {}},
+      {"0.5", 0.5, 0.5},   {"1e6", 1e6, 1e6},  {"1.5E-3", 1.5e-3, 1.5e-3}, {"10", 10.0, 10.0},   {"0", 0.0, 0.0},
+      {"1.0", 1.0, 1.0},   {"-0", -0.0, -0.0}, {"-1", {}, -1.0},          {"-1e-9", {}, -1e-9}, {"", {}, 0.0},
+      {"0,5", {}, {}},     {"1,5e6", {}, {}},  {"nan", {}, {}},           {"inf", {}, {}},      {"-inf", {}, {}},
+      {"1e999", {}, {}},   {"fast", {}, {}},   {"0x1", {}, {}},           {" ", {}, {}},
   };
   underBothLocales([&] {
-    for (const auto& c : cases) EXPECT_EQ(tes::db::storedRate(c.text), c.number) << c.text;
+    for (const auto& c : cases) {
+      EXPECT_EQ(tes::db::storedRate(c.text), c.ofNetwork) << c.text;
+      EXPECT_EQ(tes::db::storedRate(c.text, RateColumn::ofInteraction), c.ofInteraction) << c.text;
+    }
   });
   EXPECT_EQ(tes::db::rateProblem("1e6"), QString());
   EXPECT_EQ(tes::db::rateProblem("0,5"),
             "\"0,5\" is no finite number in the C form (a point before the decimals, such as 0.5 or 1.5e6)");
+  EXPECT_EQ(tes::db::rateProblem("-1"), "\"-1\" is below 0, which no rate or diffusion coefficient is");
+  EXPECT_EQ(tes::db::rateProblem(""), "\"\" is empty, and a rate or diffusion coefficient has no default");
+  EXPECT_EQ(tes::db::rateProblem("", RateColumn::ofNetwork, true),
+            "NULL holds no number, and a rate or diffusion coefficient has no default");
+  EXPECT_EQ(tes::db::rateProblem("-1", RateColumn::ofInteraction), QString());
+  EXPECT_EQ(tes::db::rateProblem("", RateColumn::ofInteraction, true), QString());
 }
 
 // ---------------------------------------------------------------- the rows a check names
@@ -143,14 +158,31 @@ class StoredValueCheckTest : public tes::test::ModelDbTest {
 };
 
 TEST_F(StoredValueCheckTest, AFileWhoseValuesAllReadHasNoFault) {
-  ASSERT_TRUE(model.exec("update mcp set posIndex = '1.0' where orvixId = 'mcp-2'"));
-  ASSERT_TRUE(model.exec("update bst set posIndex = NULL, mcpPosIndex = '1e0' where orvixId = 'bst-1'"));
-  ASSERT_TRUE(model.exec("update mol set diffCoeff = NULL where orvixId = 'mol-2'"));
+  for (const char* sql : {
+           "update mcp set posIndex = '1.0' where orvixId = 'mcp-2'",
+           "update bst set posIndex = NULL, mcpPosIndex = '1e0' where orvixId = 'bst-1'",
+           "update mol set diffCoeff = '0' where orvixId = 'mol-2'",
+           // An interaction's rates may be left out; an empty or NULL orientation is none.
+           "update mli set assocRate = NULL, dissocRate = '', orientation = NULL",
+           "update cxi set orientation = 'no'",
+           "update cad set orientation = ''",
+           "update trn set orientation = 'trans'",
+           // The codes Netwright writes when none is chosen, and NULL as an empty text.
+           "update mol set category = NULL where orvixId = 'mol-1'",
+           "update mol set category = 'Small Molecule' where orvixId = 'mol-2'",
+           "update cxi set assocType = 'Intra Complex'",
+           "update cad set dissocType = NULL",
+           "update trn set isSameCpxSpecies = ''",
+       })
+    ASSERT_TRUE(model.exec(sql)) << sql;
   StoredValueCheck check(db());
   EXPECT_FALSE(check.firstFaultOfModel());
   EXPECT_TRUE(check.ofMolecule("mol-1").isEmpty());
   EXPECT_TRUE(check.ofComplex("cps-3").isEmpty());
   EXPECT_TRUE(check.ofTransformation("trn-1").isEmpty());
+  EXPECT_TRUE(check.ofInteraction("mli-1").isEmpty());
+  EXPECT_TRUE(check.ofAssociation("cpi-1").isEmpty());
+  EXPECT_TRUE(check.ofDissociation("cpd-1").isEmpty());
 }
 
 // Each refused text, in each kind of column: named by the check of its
@@ -159,6 +191,10 @@ TEST_F(StoredValueCheckTest, AFileWhoseValuesAllReadHasNoFault) {
 TEST_F(StoredValueCheckTest, NamesTheTableTheRowTheColumnAndTheText) {
   const QString noPosition = "is no whole number from 0 to 2147483647";
   const QString noRate = "is no finite number in the C form (a point before the decimals, such as 0.5 or 1.5e6)";
+  const QString belowZero = "is below 0, which no rate or diffusion coefficient is";
+  const QString emptyRate = "\"\" is empty, and a rate or diffusion coefficient has no default";
+  const QString nullRate = "NULL holds no number, and a rate or diffusion coefficient has no default";
+  const QString noOrientation = "is none of the orientations \"no\", \"cis\" and \"trans\" (or an empty text for none)";
   const struct {
     const char* sql;
     QList<StoredValueFault> (StoredValueCheck::*ofEntity)(const QString&);
@@ -200,6 +236,42 @@ TEST_F(StoredValueCheckTest, NamesTheTableTheRowTheColumnAndTheText) {
        "table cad, row cpd-1, column dissocRate: \"1,5e6\" " + noRate, true},
       {"update trn set toCpxMolMapCode = '0;0x1'", &StoredValueCheck::ofTransformation, "trn-1",
        "table trn, row trn-1, column toCpxMolMapCode: \"0;0x1\" holds the entry \"0x1\", which " + noPosition, false},
+      // Below 0, empty and NULL: no rate of the network.
+      {"update mol set diffCoeff = '-1' where orvixId = 'mol-2'", &StoredValueCheck::ofMolecule, "mol-2",
+       "table mol, row mol-2, column diffCoeff: \"-1\" " + belowZero, true},
+      {"update cxi set assocRate = NULL", &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column assocRate: " + nullRate, true},
+      {"update cad set dissocRate = ''", &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column dissocRate: " + emptyRate, true},
+      {"update trn set transformationRate = '-0.5'", &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column transformationRate: \"-0.5\" " + belowZero, true},
+      // A rule's orientation other than the words Netwright writes.
+      {"update cxi set orientation = '1'", &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column orientation: \"1\" " + noOrientation, false},
+      {"update cad set orientation = 'NO'", &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column orientation: \"NO\" " + noOrientation, false},
+      {"update trn set orientation = ' cis'", &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column orientation: \" cis\" " + noOrientation, false},
+      {"update mli set orientation = 'Trans'", &StoredValueCheck::ofInteraction, "mli-1",
+       "table mli, row mli-1, column orientation: \"Trans\" " + noOrientation, false},
+      // The other codes: none of the words Netwright writes.
+      {"update mol set category = 'kinase' where orvixId = 'mol-2'", &StoredValueCheck::ofMolecule, "mol-2",
+       "table mol, row mol-2, column category: \"kinase\" is none of the categories \"Other\", \"Receptor\", "
+       "\"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", \"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" "
+       "(or an empty text for none)",
+       false},
+      {"update cxi set assocType = '2d'", &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column assocType: \"2d\" is none of the association types \"2D\", \"3D\" and "
+       "\"Intra Complex\" (or an empty text for none)",
+       false},
+      {"update cad set dissocType = '3D'", &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column dissocType: \"3D\" is none of the dissociation types \"Intra Complex\" (or an "
+       "empty text for one between complexes)",
+       false},
+      {"update trn set isSameCpxSpecies = 'yes'", &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column isSameCpxSpecies: \"yes\" is none of \"Y\" and \"N\" (or an empty text for "
+       "not stated)",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -218,7 +218,6 @@ const ModelCad* cad(const TesModel& m, const char* id) { return m.cadHash.value(
 const ModelTrn* trn(const TesModel& m, const char* id) { return m.trnHash.value(id); }
 int stateOf(const TesModel& m, const char* alias, int k) { return m.cpaHash.value(alias)->mcpStates[0][1]->values[k]; }
 
-const QString kOrientationLine = "Error found void TesModel::loadDataFromSqlite() for orientation \"%1\"";
 const QString kAssocTypeLine = "Error found in TesModel::loadDataFromSqlite while handling association rate unit";
 const QString kCpxStateLine = "Error found at void TesModel::loadDataFromSqlite(): not found cpx state";
 const QString kMapLine = "Error found at void TesModel::loadDataFromSqlite() association for molmapping";
@@ -235,8 +234,8 @@ const std::vector<ConversionCase>& conversionCases() {
        molField(&ModelMol::category), 9, ""},
       {"category Phosphatase", "update mol set category = 'Phosphatase' where orvixId = 'mol-1'",
        molField(&ModelMol::category), 5, ""},
-      {"category in the wrong case", "update mol set category = 'receptor' where orvixId = 'mol-1'",
-       molField(&ModelMol::category), 0, ""},
+      {"category NULL", "update mol set category = NULL where orvixId = 'mol-1'", molField(&ModelMol::category), 0,
+       ""},
       {"membrane status in the wrong case", "update mol set memAssocStatus = 'membrane associated'",
        molField(&ModelMol::memAssocStatus), 0, ""},
       {"location In-membrane", "update mcp set location = 'In-membrane' where orvixId = 'mcp-1'", location, 6, ""},
@@ -247,21 +246,21 @@ const std::vector<ConversionCase>& conversionCases() {
        OrientationNone, ""},
       {"interaction orientation cis", "update mli set orientation = 'cis' where orvixId = 'mli-1'",
        bindingOf("bst-3"), OrientationCis, ""},
-      {"interaction orientation unknown", "update mli set orientation = 'Trans' where orvixId = 'mli-2'",
-       bindingOf("bst-2"), OrientationUnknown, kOrientationLine.arg("Trans")},
+      {"interaction orientation NULL", "update mli set orientation = NULL where orvixId = 'mli-2'",
+       bindingOf("bst-2"), OrientationNone, ""},
       {"association orientation empty", "update cxi set orientation = '' where orvixId = 'cai-2'",
        [](const TesModel& m) { return cai(m, "cai-2")->orientation; }, OrientationNone, ""},
       {"association orientation cis", "update cxi set orientation = 'cis' where orvixId = 'cai-1'",
        [](const TesModel& m) { return cai(m, "cai-1")->orientation; }, OrientationCis, ""},
       {"association type Intra Complex", "update cxi set assocType = 'Intra Complex' where orvixId = 'cai-1'",
        [](const TesModel& m) { return cai(m, "cai-1")->type; }, IntraComplex, ""},
-      {"association type unknown keeps the default", "update cxi set assocType = '2d' where orvixId = 'cai-2'",
+      {"association type empty keeps the default", "update cxi set assocType = '' where orvixId = 'cai-2'",
        [](const TesModel& m) { return cai(m, "cai-2")->type; }, TypeUnset, kAssocTypeLine},
       {"dissociation type Intra Complex", "update cad set dissocType = 'Intra Complex' where orvixId = 'cad-1'",
        [](const TesModel& m) { return cad(m, "cad-1")->type; }, IntraComplex, ""},
-      {"dissociation type other", "update cad set dissocType = '3D' where orvixId = 'cad-1'",
+      {"dissociation type NULL", "update cad set dissocType = NULL where orvixId = 'cad-1'",
        [](const TesModel& m) { return cad(m, "cad-1")->type; }, DissocBetweenComplexes, ""},
-      {"dissociation orientation unknown", "update cad set orientation = 'up' where orvixId = 'cad-2'",
+      {"dissociation orientation NULL", "update cad set orientation = NULL where orvixId = 'cad-2'",
        [](const TesModel& m) { return cad(m, "cad-2")->orientation; }, OrientationNone, ""},
       {"same species N with trans", "update trn set isSameCpxSpecies = 'N', orientation = 'trans'",
        [](const TesModel& m) { return trn(m, "trn-1")->orientation * 10 + trn(m, "trn-1")->sameSpecies; }, 30, ""},
@@ -657,7 +656,8 @@ class ChainModelLoad : public tes::test::ModelDbTest {
 };
 
 TEST_F(ChainModelLoad, MapsRuleSitesAcrossTheBondThatTheRuleMakesOrBreaks) {
-  exec("insert into mol (orvixId, shortName) values ('mol-a', 'A'), ('mol-b', 'B'), ('mol-c', 'C')");
+  exec("insert into mol (orvixId, shortName, diffCoeff) values ('mol-a', 'A', '1'), ('mol-b', 'B', '1'), "
+       "('mol-c', 'C', '1')");
   exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('mcp-a', 'mol-a', '0', 'ca'), "
        "('mcp-b', 'mol-b', '0', 'cb'), ('mcp-b2', 'mol-b', '1', 'cb2'), ('mcp-c', 'mol-c', '0', 'cc')");
   exec("insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex, shortName) values "

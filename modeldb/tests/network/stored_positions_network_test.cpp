@@ -71,6 +71,16 @@ const PositionCase kCases[] = {
      {"update cxi set assocRate = '1E6'", "update cad set dissocRate = '1.0E-1'",
       "update trn set transformationRate = '5e-1'", "update mol set diffCoeff = '1.0e1' where orvixId = 'mol-000001'",
       "update mli set assocRate = '-1.0', dissocRate = '-1e0'"}},
+    // An empty or NULL orientation is none, as "no"; an interaction's rates
+    // never enter the network, left out or not.
+    {"OrientationsAndInteractionRatesLeftOut",
+     {"update cxi set orientation = NULL", "update cad set orientation = ''", "update trn set orientation = NULL",
+      "update mli set assocRate = NULL, dissocRate = ''"}},
+    // The other codes as Netwright writes them when none is chosen, NULL
+    // as an empty text.
+    {"CodesLeftEmpty",
+     {"update cad set dissocType = NULL", "update mli set orientation = ''",
+      "update mol set category = '' where orvixId = 'mol-000001'", "update trn set isSameCpxSpecies = ''"}},
 };
 
 // Copies of the example changed by SQL, and the network of a copy.
@@ -115,9 +125,10 @@ TEST_P(StoredPositionsNetwork, IsTheNetworkOfThePlainExample) {
 INSTANTIATE_TEST_SUITE_P(Rows, StoredPositionsNetwork, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
-// A rate or a position the file holds that cannot be read: Runwright's
-// loader refuses the file, naming the row, rather than build another
-// network than the example's.
+// A rate, a position or a code the file holds that cannot be read (a rate
+// below 0, empty or NULL, an orientation, type or category none of the words
+// Netwright writes): Runwright's loader refuses the file, naming the row,
+// rather than build another network than the example's.
 struct RefusedCase {
   std::string name;
   QString statement;
@@ -153,21 +164,63 @@ std::vector<RefusedCase> refusedCases() {
       {"Minus1", QStringLiteral("-1")},             {"abc", QStringLiteral("abc")}};
   const struct {
     const char* name;
-    const char* statement;
+    const char* statement;  // %1: the text as an SQL value
     const char* row;
   } rates[] = {
-      {"InteractionRate", "update mli set assocRate = '%1'", "table mli, row mli-000001, column assocRate"},
-      {"DiffusionCoefficient", "update mol set diffCoeff = '%1' where orvixId = 'mol-000002'",
+      {"InteractionRate", "update mli set assocRate = %1", "table mli, row mli-000001, column assocRate"},
+      {"DiffusionCoefficient", "update mol set diffCoeff = %1 where orvixId = 'mol-000002'",
        "table mol, row mol-000002, column diffCoeff"},
-      {"AssociationRate", "update cxi set assocRate = '%1'", "table cxi, row cpi-000001, column assocRate"},
-      {"DissociationRate", "update cad set dissocRate = '%1'", "table cad, row cpd-000001, column dissocRate"},
-      {"TransformationRate", "update trn set transformationRate = '%1'",
+      {"AssociationRate", "update cxi set assocRate = %1", "table cxi, row cpi-000001, column assocRate"},
+      {"DissociationRate", "update cad set dissocRate = %1", "table cad, row cpd-000001, column dissocRate"},
+      {"TransformationRate", "update trn set transformationRate = %1",
        "table trn, row trn-000001, column transformationRate"},
   };
-  const std::pair<const char*, QString> rateTexts[] = {{"0_5Comma", QStringLiteral("0,5")},
-                                                       {"nan", QStringLiteral("nan")},
-                                                       {"inf", QStringLiteral("inf")},
-                                                       {"1_5e6Comma", QStringLiteral("1,5e6")}};
+  const struct {
+    const char* name;
+    const char* value;  // as SQL writes it
+    QString problem;
+    bool ofInteraction;  // refused in an interaction's rates too
+  } rateTexts[] = {
+      {"0_5Comma", "'0,5'", "\"0,5\" " + noRate, true},
+      {"nan", "'nan'", "\"nan\" " + noRate, true},
+      {"inf", "'inf'", "\"inf\" " + noRate, true},
+      {"1_5e6Comma", "'1,5e6'", "\"1,5e6\" " + noRate, true},
+      // An interaction's "-1" is its rate not set, and its missing rate 0.
+      {"Minus1", "'-1'", "\"-1\" is below 0, which no rate or diffusion coefficient is", false},
+      {"Empty", "''", "\"\" is empty, and a rate or diffusion coefficient has no default", false},
+      {"Null", "NULL", "NULL holds no number, and a rate or diffusion coefficient has no default", false},
+  };
+  const QString orientations =
+      QStringLiteral("the orientations \"no\", \"cis\" and \"trans\" (or an empty text for none)");
+  const struct {
+    const char* name;
+    const char* statement;  // %1: the text
+    const char* row;        // table, row and column
+    QString words;          // what the text is none of
+    std::vector<std::pair<const char*, const char*>> texts;  // test name, text
+  } codes[] = {
+      {"AssociationOrientation", "update cxi set orientation = '%1'", "table cxi, row cpi-000001, column orientation",
+       orientations, {{"1", "1"}, {"yes", "yes"}, {"Cis", "Cis"}}},
+      {"DissociationOrientation", "update cad set orientation = '%1'",
+       "table cad, row cpd-000001, column orientation", orientations, {{"1", "1"}, {"Cis", "Cis"}}},
+      {"TransformationOrientation", "update trn set orientation = '%1'",
+       "table trn, row trn-000001, column orientation", orientations, {{"1", "1"}, {"Cis", "Cis"}}},
+      {"InteractionOrientation", "update mli set orientation = '%1'", "table mli, row mli-000001, column orientation",
+       orientations, {{"Trans", "Trans"}, {"Space", " "}}},
+      {"Category", "update mol set category = '%1' where orvixId = 'mol-000002'",
+       "table mol, row mol-000002, column category",
+       QStringLiteral("the categories \"Other\", \"Receptor\", \"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", "
+                      "\"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or an empty text for none)"),
+       {{"receptor", "receptor"}, {"Receptor_", "Receptor "}}},
+      {"AssociationType", "update cxi set assocType = '%1'", "table cxi, row cpi-000001, column assocType",
+       QStringLiteral("the association types \"2D\", \"3D\" and \"Intra Complex\" (or an empty text for none)"),
+       {{"3d", "3d"}, {"IntraComplex", "IntraComplex"}}},
+      {"DissociationType", "update cad set dissocType = '%1'", "table cad, row cpd-000001, column dissocType",
+       QStringLiteral("the dissociation types \"Intra Complex\" (or an empty text for one between complexes)"),
+       {{"3D", "3D"}, {"intra_complex", "intra complex"}}},
+      {"SameSpecies", "update trn set isSameCpxSpecies = '%1'", "table trn, row trn-000001, column isSameCpxSpecies",
+       QStringLiteral("\"Y\" and \"N\" (or an empty text for not stated)"), {{"yes", "yes"}, {"n", "n"}}},
+  };
   std::vector<RefusedCase> cases;
   for (const auto& at : positions)
     for (const auto& [name, text] : positionTexts)
@@ -180,9 +233,17 @@ std::vector<RefusedCase> refusedCases() {
                                     "\"%1\", which %2")
                          .arg(text, noPosition)});
   for (const auto& at : rates)
-    for (const auto& [name, text] : rateTexts)
-      cases.push_back({std::string(at.name) + "Of" + name, QString::fromLatin1(at.statement).arg(text),
-                       QStringLiteral("%1: \"%2\" %3").arg(QLatin1String(at.row), text, noRate)});
+    for (const auto& text : rateTexts) {
+      if (!text.ofInteraction && QLatin1String(at.row).startsWith(QLatin1String("table mli"))) continue;
+      cases.push_back({std::string(at.name) + "Of" + text.name,
+                       QString::fromLatin1(at.statement).arg(QLatin1String(text.value)),
+                       QStringLiteral("%1: %2").arg(QLatin1String(at.row), text.problem)});
+    }
+  for (const auto& at : codes)
+    for (const auto& [name, text] : at.texts)
+      cases.push_back({std::string(at.name) + "Of" + name, QString::fromLatin1(at.statement).arg(QLatin1String(text)),
+                       QStringLiteral("%1: \"%2\" is none of %3").arg(QLatin1String(at.row), QLatin1String(text),
+                                                                       at.words)});
   return cases;
 }
 

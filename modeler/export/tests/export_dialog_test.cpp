@@ -671,16 +671,39 @@ TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed
   EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), network->getOdeText());
 }
 
-// A model the loader refuses (another program wrote a rate it cannot read
-// after the list was made): nothing is exported, and the box gives the
-// loader's reason.
+// A model the loader refuses (another program wrote a rate or a code it
+// cannot read after the list was made, a rate below 0 or left out among
+// them): nothing is exported, and the box gives the loader's reason.
 TEST_F(ExportDialogTest, AModelTheLoaderRefusesIsNamedAndNothingIsExported) {
   check(0, "1");
   type("lineEdit_maxComplexSize", "3");
-  ASSERT_TRUE(model.exec("update cxi set assocRate = '0,5' where orvixId = 'cai-1'"));
-  expectNothingExported("Nothing was exported: the model file cannot be read.",
-                        "table cxi, row cai-1, column assocRate: \"0,5\" is no finite number in the C form (a point "
-                        "before the decimals, such as 0.5 or 1.5e6).");
+  const struct {
+    const char* sql;
+    const char* reason;
+  } cases[] = {
+      {"update cxi set assocRate = '0,5' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column assocRate: \"0,5\" is no finite number in the C form (a point before the "
+       "decimals, such as 0.5 or 1.5e6)."},
+      {"update trn set transformationRate = '-1' where orvixId = 'trn-1'",
+       "table trn, row trn-1, column transformationRate: \"-1\" is below 0, which no rate or diffusion coefficient "
+       "is."},
+      {"update cad set dissocRate = NULL where orvixId = 'cad-1'",
+       "table cad, row cad-1, column dissocRate: NULL holds no number, and a rate or diffusion coefficient has no "
+       "default."},
+      {"update mol set diffCoeff = '' where orvixId = 'mol-2'",
+       "table mol, row mol-2, column diffCoeff: \"\" is empty, and a rate or diffusion coefficient has no default."},
+      {"update cxi set orientation = '1' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column orientation: \"1\" is none of the orientations \"no\", \"cis\" and \"trans\" "
+       "(or an empty text for none)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    ASSERT_TRUE(model.exec(c.sql));
+    expectNothingExported("Nothing was exported: the model file cannot be read.", c.reason);
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
 }
 
 // A saved initial assignment that names a complex the list no longer holds

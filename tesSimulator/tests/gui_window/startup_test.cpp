@@ -424,9 +424,10 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
                                QStringLiteral(" lists the component \"\", which is not in the file"));
 }
 
-// A rate or a position the model file holds (written by SQL) that cannot be
-// read: the loader refuses the file, and the box names the table, the row
-// and the text.
+// A rate, a position or a code the model file holds (written by SQL) that
+// cannot be read (a rate below 0 or NULL, an orientation or category none of
+// the words Netwright writes among them): the loader refuses the file, and
+// the box names the table, the row and the text.
 TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
   const struct {
     const char* statement;
@@ -437,6 +438,18 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
        "decimals, such as 0.5 or 1.5e6)"},
       {"update mcp set posIndex = '2147483648' where orvixId = 'mcp-2'",
        "table mcp, row mcp-2, column posIndex: \"2147483648\" is no whole number from 0 to 2147483647"},
+      {"update cad set dissocRate = '-1' where orvixId = 'cad-1'",
+       "table cad, row cad-1, column dissocRate: \"-1\" is below 0, which no rate or diffusion coefficient is"},
+      {"update mol set diffCoeff = NULL where orvixId = 'mol-2'",
+       "table mol, row mol-2, column diffCoeff: NULL holds no number, and a rate or diffusion coefficient has no "
+       "default"},
+      {"update cxi set orientation = '1' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column orientation: \"1\" is none of the orientations \"no\", \"cis\" and \"trans\" "
+       "(or an empty text for none)"},
+      {"update mol set category = 'receptor' where orvixId = 'mol-2'",
+       "table mol, row mol-2, column category: \"receptor\" is none of the categories \"Other\", \"Receptor\", "
+       "\"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", \"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or "
+       "an empty text for none)"},
   };
   const QDir folder(test::exampleFolder());
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
