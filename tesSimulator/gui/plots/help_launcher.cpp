@@ -1,6 +1,8 @@
 #include "tesSimulator/gui/plots/help_launcher.h"
 
+#include "common/process_threads.h"
 #include "common/prompter.h"
+#include "common/thread_start.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,34 @@ bool helpMode = false;
 namespace {
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kFinishTimeoutMs = 3000;
+// The viewer's threads at start (its main thread, Qt's event reader and bus
+// thread, two of its help engine), measured under a process limit: with
+// fewer it aborts or waits for ever for its bus thread, never showing a
+// window, and a running viewer that never shows one took every later
+// request.
+constexpr long kViewerThreads = 5;
+
+// Why the viewer cannot start where the user's process limit leaves it no
+// room for its threads; empty where it may.
+QString noRoomForViewer() {
+  const tes::ProcessLimit limit = tes::processLimit();
+  if (!limit.enforced) return QString();
+  const long room = limit.room() - tes::ownThreadCount();
+  if (room >= kViewerThreads) return QString();
+  return QCoreApplication::translate("AssistantLauncher",
+                                     "The help viewer could not start: it needs %1 threads, and %2.")
+      .arg(kViewerThreads)
+      .arg(tes::threadStartNote());
+}
+
+void tellViewerNotStarted(const QString& text) {
+  tes::Prompter::Message message;
+  message.icon = tes::Prompter::Icon::Critical;
+  message.title = QCoreApplication::translate("AssistantLauncher", "Warning");
+  message.text = text;
+  message.buttons = tes::Prompter::Ok;
+  tes::Prompter::current().ask(message);
+}
 }  // namespace
 
 QString AssistantLauncher::defaultProgram() {
@@ -46,17 +76,20 @@ void AssistantLauncher::endProcess() {
 }
 
 bool AssistantLauncher::launch() {
-  if (!process_) process_ = std::make_unique<QProcess>();
-  if (process_->state() == QProcess::Running) return true;
+  if (process_ && process_->state() == QProcess::Running) return true;
+  // A viewer that ended, or never started, leaves nothing for the next try.
+  endProcess();
+  if (const QString noRoom = noRoomForViewer(); !noRoom.isEmpty()) {
+    tellViewerNotStarted(noRoom);
+    return false;
+  }
+  process_ = std::make_unique<QProcess>();
   // An argument list, never a shell command line.
   process_->start(program_, arguments(), QIODevice::ReadWrite);
   if (!process_->waitForStarted(kStartTimeoutMs)) {
-    tes::Prompter::Message message;
-    message.icon = tes::Prompter::Icon::Critical;
-    message.title = QCoreApplication::translate("AssistantLauncher", "Warning");
-    message.text = QCoreApplication::translate("AssistantLauncher", "Unable to launch Qt Assistant (%1)").arg(program_);
-    message.buttons = tes::Prompter::Ok;
-    tes::Prompter::current().ask(message);
+    endProcess();
+    tellViewerNotStarted(
+        QCoreApplication::translate("AssistantLauncher", "Unable to launch Qt Assistant (%1)").arg(program_));
     return false;
   }
   return true;
