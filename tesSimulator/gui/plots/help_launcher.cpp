@@ -9,29 +9,25 @@
 #include <QLibraryInfo>
 #include <QProcess>
 
+#include <system_error>
+
 bool helpMode = false;
 
 namespace {
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kFinishTimeoutMs = 3000;
-// The viewer's threads at start (its main thread, Qt's event reader and bus
-// thread, two of its help engine), measured under a process limit: with
-// fewer it aborts or waits for ever for its bus thread, never showing a
-// window, and a running viewer that never shows one took every later
-// request.
+// The threads the viewer starts before its window (its main thread, Qt's
+// event reader and bus thread and two more), measured under a process
+// limit: with fewer it aborts or waits for ever for its bus thread, never
+// showing a window.
 constexpr long kViewerThreads = 5;
+// What Qt writes where one of its threads could not start: a viewer that
+// wrote it may be the one waiting for ever for its bus thread.
+constexpr char kQtThreadNotStarted[] = "QThread::start: Thread creation error";
 
-// Why the viewer cannot start where the user's process limit leaves it no
-// room for its threads; empty where it may.
-QString noRoomForViewer() {
+bool roomForViewer() {
   const tes::ProcessLimit limit = tes::processLimit();
-  if (!limit.enforced) return QString();
-  const long room = limit.room() - tes::ownThreadCount();
-  if (room >= kViewerThreads) return QString();
-  return QCoreApplication::translate("AssistantLauncher",
-                                     "The help viewer could not start: it needs %1 threads, and %2.")
-      .arg(kViewerThreads)
-      .arg(tes::threadStartNote());
+  return !limit.enforced || limit.room() - tes::ownThreadCount() >= kViewerThreads;
 }
 
 void tellViewerNotStarted(const QString& text) {
@@ -76,11 +72,14 @@ void AssistantLauncher::endProcess() {
 }
 
 bool AssistantLauncher::launch() {
-  if (process_ && process_->state() == QProcess::Running) return true;
-  // A viewer that ended, or never started, leaves nothing for the next try.
+  if (viewerUsable()) return true;
+  // A viewer that ended, never started or may never show its window leaves
+  // nothing for the next try.
   endProcess();
-  if (const QString noRoom = noRoomForViewer(); !noRoom.isEmpty()) {
-    tellViewerNotStarted(noRoom);
+  if (!roomForViewer()) {
+    tes::tellThreadStartFailure(QCoreApplication::translate("AssistantLauncher", "Warning"),
+                                QCoreApplication::translate("AssistantLauncher", "The help viewer"),
+                                std::make_error_code(std::errc::resource_unavailable_try_again));
     return false;
   }
   process_ = std::make_unique<QProcess>();
@@ -93,6 +92,13 @@ bool AssistantLauncher::launch() {
     return false;
   }
   return true;
+}
+
+bool AssistantLauncher::viewerUsable() {
+  if (!process_ || process_->state() != QProcess::Running) return false;
+  // A viewer whose thread could not start is replaced: one that waits for
+  // it would take every later request without ever showing a page.
+  return !process_->readAllStandardError().contains(kQtThreadNotStarted);
 }
 
 void AssistantLauncher::showPage(const QString& page) {
