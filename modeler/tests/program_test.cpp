@@ -223,9 +223,10 @@ TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWin
     GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
   settings.insert(QStringLiteral("DISPLAY"), display.name());
   settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  const QRegularExpression namesTheLimit(QRegularExpression::anchoredPattern(
-      QStringLiteral("Not enough processes: Netwright could not start [^\\n]+: no thread can be started past the "
-                     "user's process limit, ulimit -u 40 \\([^\\n]+\\)\\.\\n")));
+  // Its own line among what Qt writes about the thread it could not start.
+  const QRegularExpression namesTheLimit(
+      QStringLiteral("(?m)^Not enough processes: Netwright could not start [^\\n]+: no thread can be started past the "
+                     "user's process limit, ulimit -u 40 \\([^\\n]+\\)\\.$"));
   for (const int room : {0, 1, 2, 20}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " threads beside the main thread");
     const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(

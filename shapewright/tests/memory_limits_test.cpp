@@ -424,9 +424,10 @@ TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimit
   settings.insert(QStringLiteral("DISPLAY"), display.name());
   settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
-  const QRegularExpression namesTheLimit(QRegularExpression::anchoredPattern(
-      QStringLiteral("Not enough processes: Shapewright could not start [^\\n]+: no thread can be started past the "
-                     "user's process limit, ulimit -u 60 \\([^\\n]+\\)\\.\\n")));
+  // Its own line among what Qt writes about the thread it could not start.
+  const QRegularExpression namesTheLimit(
+      QStringLiteral("(?m)^Not enough processes: Shapewright could not start [^\\n]+: no thread can be started past the "
+                     "user's process limit, ulimit -u 60 \\([^\\n]+\\)\\.$"));
   for (const QString& driverThreads : {QString(), QStringLiteral("0")}) {
     settings.insert(QStringLiteral("LP_NUM_THREADS"), driverThreads);
     for (const int room : {0, 1, 2, 3, 5, 50}) {
@@ -434,7 +435,7 @@ TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimit
                    " threads beside the main thread");
       const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(
           QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), display, settings, *user, 60, room,
-          QStringLiteral("(?!Tessura Shapewright$).*Shapewright.*"), QStringLiteral("Tessura Shapewright"));
+          QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
       const std::string errors = seen.run.errors.toStdString();
       EXPECT_FALSE(seen.run.crashed) << errors;
       if (room == 50) {
@@ -445,6 +446,10 @@ TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimit
       if (seen.windowShown) continue;
       EXPECT_EQ(seen.run.exitCode, 1) << errors;
       EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+      // Without Qt's own threads no window of the process can be used.
+      if (!seen.run.errors.contains(QStringLiteral("Qt's"))) {
+        EXPECT_TRUE(seen.boxShown) << errors;
+      }
     }
   }
 }

@@ -310,9 +310,10 @@ TEST(RunwrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOr
   settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
   settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
-  const QRegularExpression namesTheLimit(QRegularExpression::anchoredPattern(
-      QStringLiteral("Not enough processes: Runwright could not start [^\\n]+: no thread can be started past the "
-                     "user's process limit, ulimit -u 60 \\([^\\n]+\\)\\.\\n")));
+  // Its own line among what Qt writes about the thread it could not start.
+  const QRegularExpression namesTheLimit(
+      QStringLiteral("(?m)^Not enough processes: Runwright could not start [^\\n]+: no thread can be started past the "
+                     "user's process limit, ulimit -u 60 \\([^\\n]+\\)\\.$"));
   for (const QString& driverThreads : {QString(), QStringLiteral("0")}) {
     settings.insert(QStringLiteral("LP_NUM_THREADS"), driverThreads);
     for (const int room : {0, 1, 2, 3, 5, 50}) {
@@ -331,6 +332,10 @@ TEST(RunwrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOr
       if (seen.windowShown) continue;
       EXPECT_EQ(seen.run.exitCode, 1) << errors;
       EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+      // Without Qt's own threads no window of the process can be used.
+      if (!seen.run.errors.contains(QStringLiteral("Qt's"))) {
+        EXPECT_TRUE(seen.boxShown) << errors;
+      }
     }
   }
 }
