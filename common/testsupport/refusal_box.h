@@ -21,6 +21,20 @@ struct RefusalSeen {
   LimitedRun run;
 };
 
+// Ends `process` where it still runs (`run.ended` false), else takes how it
+// ended; then what it wrote.
+inline void finishRun(DataLimitedProcess& process, LimitedRun& run) {
+  if (!run.ended) {
+    process.kill();
+    process.waitForFinished();
+  } else {
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+  }
+  run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+}
+
 // Waits up to 30 s for the box whose whole title is `title` from the
 // started `process`, keeps a screenshot of it (when `screenshot` is not
 // empty), answers it and waits up to 30 s more for the end.
@@ -37,15 +51,7 @@ inline RefusalSeen answerRefusalBox(DataLimitedProcess& process, const tes::test
   }
   // waitForFinished is false for a process that has already ended.
   seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(30000);
-  if (!seen.run.ended) {
-    process.kill();
-    process.waitForFinished();
-  } else {
-    seen.run.crashed = process.exitStatus() != QProcess::NormalExit;
-    seen.run.exitCode = process.exitCode();
-  }
-  seen.run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-  seen.run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+  finishRun(process, seen.run);
   return seen;
 }
 
@@ -131,15 +137,7 @@ inline StartUnderFilledLimit startUnderFilledLimit(const QString& program, const
     }
   }
   seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(seen.windowShown ? 0 : 5000);
-  if (!seen.run.ended) {
-    process.kill();
-    process.waitForFinished();
-  } else {
-    seen.run.crashed = process.exitStatus() != QProcess::NormalExit;
-    seen.run.exitCode = process.exitCode();
-  }
-  seen.run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-  seen.run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+  finishRun(process, seen.run);
   return seen;
 }
 
