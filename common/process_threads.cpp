@@ -106,6 +106,8 @@ ProcessLimit processLimit() {
   return result;
 }
 
+long ownThreadCount() { return static_cast<long>(readStatus("/proc/self/status").threads.value_or(1)); }
+
 ThreadFit fitThreads(const ThreadNeed& need, const ProcessLimit& limit, int usableCores, const std::string& program) {
   ThreadFit fit;
   usableCores = std::max(usableCores, 1);

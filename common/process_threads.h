@@ -51,6 +51,9 @@ struct ProcessLimit {
 // /proc.
 ProcessLimit processLimit();
 
+// The threads of the calling process now.
+long ownThreadCount();
+
 // How a program's threads fit under a limit.
 struct ThreadFit {
   // The cores to spread its work over; 0 where it cannot start.

@@ -2,6 +2,8 @@
 #include "common/c_numbers.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
+#include "common/view/view_threads.h"
+#include "common/widgets/library_threads.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/widgets/start_refusal.h"
 #include "common/process_memory.h"
@@ -65,6 +67,13 @@ int main(int argc, char** argv) {
   tes::Prompter::install(&prompter);
   // A check that should never fail says so in a box before the program ends.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Shapewright"));
+  // Before the window, whose first widget asks for Qt's session bus and
+  // whose view first draws as it is shown.
+  if (const std::optional<int> refused = tes::startLibraryThreads(
+          "Shapewright", QStringLiteral("Tessura Shapewright"), [] { return tes::startViewThreads("Shapewright"); })) {
+    tes::Prompter::install(nullptr);
+    return *refused;
+  }
 
   ShapewrightWidget window(nullptr);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":ShapewrightIcon")));

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   Tessura::prepareApplication();
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
+  if (const std::optional<int> refused = Tessura::startLibraryThreads()) {
+    tes::Prompter::install(nullptr);
+    return *refused;
+  }
   const int result = Tessura::runRunwright(argc);
   tes::Prompter::install(nullptr);
   return result;

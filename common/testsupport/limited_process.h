@@ -230,6 +230,10 @@ class DataLimitedProcess : public QProcess {
     processLimit_ = static_cast<rlim_t>(processLimit);
   }
 
+  // The child is started by root under a limit of `processLimit` processes
+  // and threads (ulimit -u), which holds the user it becomes later.
+  void holdToProcessLimit(long processLimit) { processLimit_ = static_cast<rlim_t>(processLimit); }
+
   // The child runs in a mount namespace of its own in which the memory
   // limit of its cgroup reads `limitBytes`: a tmpfs over the hierarchy's
   // mount point holds the cgroup's folders and the limit file, as a
@@ -285,11 +289,11 @@ class DataLimitedProcess : public QProcess {
       const rlimit limit{limitBytes_, limitBytes_};
       setrlimit(resource_, &limit);
     }
-    if (!user_) return;
     if (processLimit_ != 0) {
       const rlimit processes{processLimit_, processLimit_};
       setrlimit(RLIMIT_NPROC, &processes);
     }
+    if (!user_) return;
     if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(*user_)) != 0 || setuid(*user_) != 0) _exit(127);
   }
 
@@ -411,6 +415,22 @@ class UserProcesses {
   QString holder_;
   std::vector<std::unique_ptr<DataLimitedProcess>> processes_;
 };
+
+// Starts `program` as `user` under a limit of `processLimit` processes and
+// threads of that user, in a PID namespace of its own whose /proc shows
+// none of the user's other processes: the program's fit at start counts
+// none of them and finds room that the kernel, counting them all, does not
+// give, as where the user's other programs take it after the fit counted
+// it and before the first window. Needs root, unshare and setpriv.
+inline void startUnseeingOthers(DataLimitedProcess& process, const QString& program, uid_t user,
+                                long processLimit) {
+  process.holdToProcessLimit(processLimit);
+  process.start(QStringLiteral("unshare"),
+                {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                 QStringLiteral("--kill-child"), QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user),
+                 QStringLiteral("--regid=%1").arg(user), QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 program});
+}
 
 // Whether every folder above `path` lets other users pass.
 inline bool othersCanPassTo(const QString& path) {

@@ -6,6 +6,7 @@
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,20 @@ struct RefusalSeen {
   bool waitedForTheBox = false;
   LimitedRun run;
 };
+
+// Ends `process` where it still runs (`run.ended` false), else takes how it
+// ended; then what it wrote.
+inline void finishRun(DataLimitedProcess& process, LimitedRun& run) {
+  if (!run.ended) {
+    process.kill();
+    process.waitForFinished();
+  } else {
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+  }
+  run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+}
 
 // Waits up to 30 s for the box whose whole title is `title` from the
 // started `process`, keeps a screenshot of it (when `screenshot` is not
@@ -36,15 +51,7 @@ inline RefusalSeen answerRefusalBox(DataLimitedProcess& process, const tes::test
   }
   // waitForFinished is false for a process that has already ended.
   seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(30000);
-  if (!seen.run.ended) {
-    process.kill();
-    process.waitForFinished();
-  } else {
-    seen.run.crashed = process.exitStatus() != QProcess::NormalExit;
-    seen.run.exitCode = process.exitCode();
-  }
-  seen.run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-  seen.run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+  finishRun(process, seen.run);
   return seen;
 }
 
@@ -91,6 +98,47 @@ inline void expectRefusedInABox(const RefusalSeen& refused, const QString& progr
   EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: ") + program +
                                             QStringLiteral(" needs about ")))
       << errors;
+}
+
+// How a program started where the user's other programs had filled the
+// process limit after its fit counted the room (startUnseeingOthers).
+struct StartUnderFilledLimit {
+  bool windowShown = false;  // its first window, which the test closes
+  bool boxShown = false;     // its refusal box, answered with Return
+  LimitedRun run;
+};
+
+// Fills the user's limit of `limit` with processes of the user but for the
+// program's main thread and `room` threads more, starts `program` and
+// waits up to 60 s for its window (whose whole title matches
+// `windowTitle`), its box (`boxTitle`) or its end; the program is killed
+// after its window came or when nothing came.
+inline StartUnderFilledLimit startUnderFilledLimit(const QString& program, const tes::test::OwnDisplay& display,
+                                                   const QMap<QString, QString>& settings, uid_t user, long limit,
+                                                   int room, const QString& windowTitle, const QString& boxTitle) {
+  StartUnderFilledLimit seen;
+  UserProcesses others(user);
+  others.fill(limit);
+  others.end(1 + room);
+  DataLimitedProcess process(0);
+  process.setProcessEnvironment(environmentWith(settings));
+  startUnseeingOthers(process, program, user, limit);
+  QElapsedTimer clock;
+  clock.start();
+  while (process.state() != QProcess::NotRunning && !process.waitForFinished(200) && clock.elapsed() < 60000) {
+    if (!display.waitForWindow(windowTitle, 1).isEmpty()) {
+      seen.windowShown = true;
+      break;
+    }
+    const QString box = display.waitForWindow(boxTitle, 1);
+    if (!box.isEmpty()) {
+      seen.boxShown = true;
+      display.pressKeys(box, {QStringLiteral("Return")});
+    }
+  }
+  seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(seen.windowShown ? 0 : 5000);
+  finishRun(process, seen.run);
+  return seen;
 }
 
 }  // namespace Tessura::test

@@ -4,6 +4,7 @@
 #include "common/file_size_limit.h"
 #include "common/process_memory.h"
 #include "common/process_threads.h"
+#include "common/widgets/library_threads.h"
 #include "common/widgets/message_box_prompter.h"
 #include "common/widgets/start_refusal.h"
 #include "common/widgets/unfocused_wheel_guard.h"
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
   app.installEventFilter(&wheelGuard);
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
+  // Before the first widget, whose accessibility asks for Qt's session bus.
+  if (const std::optional<int> refused = tes::startLibraryThreads("Netwright", QStringLiteral("Tessura Modeler"))) {
+    tes::Prompter::install(nullptr);
+    return *refused;
+  }
   // The model data the editor cannot go on from is named in a box.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Modeler"));
   Tes::init();

@@ -203,6 +203,48 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
   program.waitForFinished();
 }
 
+// The user's other programs may take the room between the fit at start and
+// the first window: Netwright hung for good in Qt's session bus, which the
+// first widget's accessibility asks for and whose thread could not start.
+// Now it starts Qt's threads before any widget and checks them: under the
+// limit filled with room for no thread, one or two more, it ends within a
+// minute naming the limit (standard error; no window can be used without
+// those threads), and with room its window comes.
+TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
+                             "user of its own, which needs root";
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = Tessura::test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  if (settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_NETWRIGHT)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // Its own line among what Qt writes about the thread it could not start.
+  const QRegularExpression namesTheLimit(
+      QStringLiteral("(?m)^Not enough processes: Netwright could not start [^\\n]+: no thread can be started past the "
+                     "user's process limit, ulimit -u 40 \\([^\\n]+\\)\\.$"));
+  for (const int room : {0, 1, 2, 20}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " threads beside the main thread");
+    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(
+        QStringLiteral(TES_NETWRIGHT), display, settings, *user, 40, room, QStringLiteral("Tessura Modeler .*"),
+        QStringLiteral("Tessura Modeler"));
+    const std::string errors = seen.run.errors.toStdString();
+    EXPECT_FALSE(seen.run.crashed) << errors;
+    if (room == 20) {
+      EXPECT_TRUE(seen.windowShown) << errors;
+      continue;
+    }
+    ASSERT_TRUE(seen.windowShown || seen.run.ended) << "neither the window nor an end within a minute: " << errors;
+    if (seen.windowShown) continue;
+    EXPECT_EQ(seen.run.exitCode, 1) << errors;
+    EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+  }
+}
+
 // Past a container's memory limit the kernel ends the process without a
 // word; a limit too small for the editor's window is counted as physical memory is:
 // the program refuses at once, naming it.

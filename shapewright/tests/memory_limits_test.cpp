@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -400,6 +401,58 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
     EXPECT_TRUE(limited.loaded) << errors;
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn: " << errors;
     EXPECT_FALSE(limited.run.ended) << "ended by itself: " << errors;
+  }
+}
+
+// The user's other programs may take the room between the fit at start and
+// the first window: Shapewright hung for good in Qt's session bus (asked
+// for by the first widget's accessibility) and at its view's first frame,
+// where the GL driver waits for render threads that never started. Now it
+// starts and checks those threads and VTK's pool before its window: under
+// the limit filled with room for a few threads it ends within a minute
+// naming the limit, in its box where Qt's own threads run, and with room
+// its window comes; with the driver drawing on the calling thread too.
+TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
+                             "user of its own, which needs root";
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = Tessura::test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  if (settings.isEmpty() || !Tessura::test::othersCanPassTo(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM)))
+    GTEST_SKIP() << "the test's folders or the program cannot be reached by another user";
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  // Its own line among what Qt writes about the thread it could not start.
+  const QRegularExpression namesTheLimit(
+      QStringLiteral("(?m)^Not enough processes: Shapewright could not start [^\\n]+: no thread can be started past the "
+                     "user's process limit, ulimit -u 60 \\([^\\n]+\\)\\.$"));
+  for (const QString& driverThreads : {QString(), QStringLiteral("0")}) {
+    settings.insert(QStringLiteral("LP_NUM_THREADS"), driverThreads);
+    for (const int room : {0, 1, 2, 3, 5, 50}) {
+      SCOPED_TRACE("LP_NUM_THREADS " + driverThreads.toStdString() + ", room for " + std::to_string(room) +
+                   " threads beside the main thread");
+      const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(
+          QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), display, settings, *user, 60, room,
+          QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
+      const std::string errors = seen.run.errors.toStdString();
+      EXPECT_FALSE(seen.run.crashed) << errors;
+      if (room == 50) {
+        EXPECT_TRUE(seen.windowShown) << errors;
+        continue;
+      }
+      ASSERT_TRUE(seen.windowShown || seen.run.ended) << "neither the window nor an end within a minute: " << errors;
+      if (seen.windowShown) continue;
+      EXPECT_EQ(seen.run.exitCode, 1) << errors;
+      EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+      // Without Qt's own threads no window of the process can be used.
+      if (!seen.run.errors.contains(QStringLiteral("Qt's"))) {
+        EXPECT_TRUE(seen.boxShown) << errors;
+      }
+    }
   }
 }
 

@@ -30,7 +30,8 @@ class AssistantLauncher {
   AssistantLauncher(const AssistantLauncher&) = delete;
   AssistantLauncher& operator=(const AssistantLauncher&) = delete;
 
-  // True when the viewer is running afterwards; shows a message when it cannot start.
+  // True when the viewer is running afterwards; shows a message when it
+  // cannot start, or where the user's process limit leaves it too few threads.
   bool launch();
   void showPage(const QString& page);
 
@@ -40,6 +41,8 @@ class AssistantLauncher {
   QProcess* process() const { return process_.get(); }
 
  private:
+  // Running, and it never said that a thread of its own could not start.
+  bool viewerUsable();
   void endProcess();
 
   QString program_;

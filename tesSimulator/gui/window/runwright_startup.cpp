@@ -5,6 +5,8 @@
 #include "common/file_size_limit.h"
 #include "common/memory_reserve.h"
 #include "common/prompter.h"
+#include "common/view/view_threads.h"
+#include "common/widgets/library_threads.h"
 #include "geometry/grid_memory.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/model_file_refusal.h"
@@ -15,7 +17,6 @@
 #include "tesSimulator/gui/setup/initial_condition_widget.h"
 #include "tesSimulator/gui/setup/potts_term_widget.h"
 #include "tesSimulator/gui/slice/slice_window.h"
-#include "tesSimulator/gui/view3d/view_threads.h"
 #include "tesSimulator/gui/window/load_screen.h"
 #include "tesSimulator/gui/window/tes_window.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -251,10 +252,14 @@ void prepareApplication() {
   }
   // A run that cannot go on says why in a box before the program ends.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
+}
+
+std::optional<int> startLibraryThreads() {
   // While the room that the program's threads were fitted to is there: the
   // view first draws once a description is loaded, when the user's other
   // programs may hold it.
-  startViewThreads();
+  return tes::startLibraryThreads("Runwright", QStringLiteral("Tessura Simulator"),
+                                  [] { return tes::startViewThreads("Runwright"); });
 }
 
 ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {

@@ -78,9 +78,13 @@ std::string setAsideMemoryBesideRun();
 // the list, so the system's SQLite driver and platform plug-ins are found.
 // Sets the window icon, registers the model library's resources, shows
 // every fatal exit's message in a box, lets a write past the file-size
-// limit fail instead of ending the program and starts the threads the 3-D
-// view draws with (startViewThreads).
+// limit fail instead of ending the program.
 void prepareApplication();
+
+// Once the application and the prompter are made: starts the threads Qt
+// and the 3-D view need (tes::startLibraryThreads); where one could not
+// start, says why and returns the exit code, 1.
+std::optional<int> startLibraryThreads();
 
 // The model and geometry paths the description names: relative names are
 // taken against the folder of the description file.

@@ -287,6 +287,59 @@ TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
             "it (ulimit -u 3).\n");
 }
 
+// The user's other programs may take the room between the fit at start and
+// the first window: Runwright hung for good where it started the view's
+// threads (the GL driver's first frame waited for render threads that
+// never started) and, with the driver drawing on the calling thread, ended
+// in SIGABRT (VTK's pool threw where nothing caught it). Now every thread
+// Qt and the view need is started and checked before the first dialog:
+// under the limit filled with room for a few threads it ends within a
+// minute naming the limit, in its box where Qt's own threads run, and with
+// room its load dialog comes.
+TEST(RunwrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsFirstDialog) {
+  const std::optional<uid_t> user = test::unusedUserId();
+  if (!user) GTEST_SKIP() << kNeedsRoot;
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QMap<QString, QString> settings = test::foldersOfUser(base.filePath(QStringLiteral("user")), *user);
+  const QString program = QStringLiteral(TES_RUNWRIGHT_DIR "/runwright");
+  if (settings.isEmpty() || !test::othersCanPassTo(program)) GTEST_SKIP() << kUnreachable;
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  settings.insert(QStringLiteral("TES_MEMORY_LIMIT_MB"), QString());
+  settings.insert(QStringLiteral("VTK_SMP_MAX_THREADS"), QString());
+  // Its own line among what Qt writes about the thread it could not start.
+  const QRegularExpression namesTheLimit(
+      QStringLiteral("(?m)^Not enough processes: Runwright could not start [^\\n]+: no thread can be started past the "
+                     "user's process limit, ulimit -u 60 \\([^\\n]+\\)\\.$"));
+  for (const QString& driverThreads : {QString(), QStringLiteral("0")}) {
+    settings.insert(QStringLiteral("LP_NUM_THREADS"), driverThreads);
+    for (const int room : {0, 1, 2, 3, 5, 50}) {
+      SCOPED_TRACE("LP_NUM_THREADS " + driverThreads.toStdString() + ", room for " + std::to_string(room) +
+                   " threads beside the main thread");
+      const test::StartUnderFilledLimit seen =
+          test::startUnderFilledLimit(program, display, settings, *user, 60, room,
+                                      QStringLiteral("Load Simulation Description"), QStringLiteral("Tessura Simulator"));
+      const std::string errors = seen.run.errors.toStdString();
+      EXPECT_FALSE(seen.run.crashed) << errors;
+      if (room == 50) {
+        EXPECT_TRUE(seen.windowShown) << errors;
+        continue;
+      }
+      ASSERT_TRUE(seen.windowShown || seen.run.ended) << "neither a window nor an end within a minute: " << errors;
+      if (seen.windowShown) continue;
+      EXPECT_EQ(seen.run.exitCode, 1) << errors;
+      EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+      // Without Qt's own threads no window of the process can be used.
+      if (!seen.run.errors.contains(QStringLiteral("Qt's"))) {
+        EXPECT_TRUE(seen.boxShown) << errors;
+      }
+    }
+  }
+}
+
 // Past a container's memory limit the kernel ends the process without a
 // word: a start under a limit too small for the windows was let through
 // (and the run after it). The limit is counted as physical memory is:

@@ -1,0 +1,128 @@
+#include "common/view/view_threads.h"
+
+#include "common/process_threads.h"
+#include "common/thread_start_watch.h"
+
+// Before Qt's headers: VTK's pool brings TBB's, which name functions
+// `emit`, a word Qt's keywords take as a macro.
+#include <vtkSMPTools.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tes {
+
+namespace {
+
+// The driver starts its threads with its screen, which every later context
+// on the display shares; a finished frame covers a driver that waits for
+// its first drawing. A driver some of whose threads never started waits for
+// them at that frame: it is not asked for one.
+std::string startGlDriverThreads(const std::string& program) {
+  const long refusedBefore = refusedThreadStarts().count;
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  const bool current = context.create() && context.makeCurrent(&surface);
+  const RefusedThreadStarts refused = refusedThreadStarts();
+  if (refused.count > refusedBefore)
+    return unstartedThreadsRefusal(program, "the render threads of the GL driver", refused.lastReason);
+  if (!current) return std::string();
+  QOpenGLFunctions* gl = context.functions();
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  gl->glFinish();
+  context.doneCurrent();
+  return std::string();
+}
+
+// Each piece of work holds its thread until every thread the pool will use
+// has taken one, so that the pool starts all its workers now; they stay,
+// idle, for the life of the process.
+void startVtkPoolWorkers() {
+  const std::size_t threads = static_cast<std::size_t>(vtkSMPTools::GetEstimatedNumberOfThreads());
+  if (threads <= 1) return;
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::set<std::thread::id> seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto pieces = static_cast<vtkIdType>(4 * threads);
+  vtkSMPTools::For(0, pieces, 1, [&](vtkIdType, vtkIdType) {
+    std::unique_lock<std::mutex> held(lock);
+    seen.insert(std::this_thread::get_id());
+    arrived.notify_all();
+    arrived.wait_until(held, deadline, [&] { return seen.size() >= threads; });
+  });
+}
+
+// Whether `count` more threads can start now: each is started and held
+// until all are, then let go, and their room is back (the process's count
+// of threads as before) when this returns. The pool's workers start
+// further workers, and one that cannot ends the process where nothing can
+// catch it: the pool is asked only where its threads have room.
+std::error_code roomForThreads(std::size_t count) {
+  const long before = ownThreadCount();
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  std::vector<std::thread> held;
+  std::error_code failure;
+  for (std::size_t i = 0; i < count && !failure; ++i) {
+    try {
+      held.emplace_back([&] {
+        std::unique_lock<std::mutex> waiting(lock);
+        released.wait(waiting, [&] { return release; });
+      });
+    } catch (const std::system_error& refused) {
+      failure = refused.code();
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> letGo(lock);
+    release = true;
+  }
+  released.notify_all();
+  for (std::thread& thread : held) thread.join();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (ownThreadCount() > before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return failure;
+}
+
+// The pool throws from the thread that asked for a worker that could not
+// start: where that is this one, it is caught here.
+std::string startVtkPool(const std::string& program) {
+  const std::string what = "the threads of VTK's pool";
+  const auto threads = static_cast<std::size_t>(vtkSMPTools::GetEstimatedNumberOfThreads());
+  if (threads > 1) {
+    if (const std::error_code failure = roomForThreads(threads - 1)) return unstartedThreadsRefusal(program, what, failure);
+  }
+  const long refusedBefore = refusedThreadStarts().count;
+  try {
+    startVtkPoolWorkers();
+  } catch (const std::exception&) {
+    return unstartedThreadsRefusal(program, what, refusedThreadStarts().lastReason);
+  }
+  const RefusedThreadStarts refused = refusedThreadStarts();
+  if (refused.count > refusedBefore) return unstartedThreadsRefusal(program, what, refused.lastReason);
+  return std::string();
+}
+
+}  // namespace
+
+std::string startViewThreads(const std::string& program) {
+  const std::string driver = startGlDriverThreads(program);
+  if (!driver.empty()) return driver;
+  return startVtkPool(program);
+}
+
+}  // namespace tes

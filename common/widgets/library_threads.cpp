@@ -1,0 +1,75 @@
+#include "common/widgets/library_threads.h"
+
+#include "common/thread_start_watch.h"
+#include "common/widgets/start_refusal.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace tes {
+
+namespace {
+
+// A bus that answers takes far less; one that never answers leaves the
+// program as Qt would have left it.
+constexpr int kMostWaitForBusMs = 20000;
+
+// Qt's bus thread is started by the first call for the session bus, which
+// then waits for it; made on a thread of its own, a thread that never
+// started shows as a refused start instead.
+std::string startSessionBusThread(const std::string& program) {
+  const std::string what = "Qt's session-bus thread";
+  const long refusedBefore = refusedThreadStarts().count;
+  const auto connected = std::make_shared<std::atomic<bool>>(false);
+  try {
+    // Detached: where the bus thread never starts, it waits for ever.
+    std::thread([connected] {
+      QDBusConnection::sessionBus();
+      connected->store(true);
+    }).detach();
+  } catch (const std::system_error& failure) {
+    return unstartedThreadsRefusal(program, what, failure.code());
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (!connected->load() && waited.elapsed() < kMostWaitForBusMs) {
+    const RefusedThreadStarts refused = refusedThreadStarts();
+    if (refused.count > refusedBefore) return unstartedThreadsRefusal(program, what, refused.lastReason);
+    QThread::msleep(2);
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string startQtThreads(const std::string& program) {
+  // The application starts its reader of the display's events.
+  const RefusedThreadStarts refused = refusedThreadStarts();
+  if (refused.count > 0) return unstartedThreadsRefusal(program, "the threads of Qt's application", refused.lastReason);
+  return startSessionBusThread(program);
+}
+
+std::optional<int> startLibraryThreads(const std::string& program, const QString& title,
+                                       const std::function<std::string()>& viewThreads) {
+  const std::string qtRefusal = startQtThreads(program);
+  if (!qtRefusal.empty()) {
+    std::fprintf(stderr, "%s\n", qtRefusal.c_str());
+    std::fflush(stderr);
+    return 1;
+  }
+  const std::string viewRefusal = viewThreads ? viewThreads() : std::string();
+  if (viewRefusal.empty()) return std::nullopt;
+  std::fprintf(stderr, "%s\n", viewRefusal.c_str());
+  std::fflush(stderr);
+  tellStartRefusal(viewRefusal, title);
+  return 1;
+}
+
+}  // namespace tes
