@@ -61,6 +61,7 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
     case TesModelFileCheck::unreadable:
     case TesModelFileCheck::foreign:
     case TesModelFileCheck::damaged:
+    case TesModelFileCheck::pathTooLong:
       return tes::db::notAModelReason(code, path);
     case TesModelFileCheck::older:
       return tes::db::notAModelReason(code, path) +
@@ -303,8 +304,9 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   // here: every set-up dialog needs the model's complexes.
   const int code = session.model->loadFromFile(paths.model);
   if (code != TesModelFileCheck::current) {
-    // A model all the same where only its version or an interrupted save is in the way.
-    const bool aModel = code == TesModelFileCheck::older || code == TesModelFileCheck::interruptedReadOnly ||
+    // A model all the same where only its version, an interrupted save or its path is in the way.
+    const bool aModel = code == TesModelFileCheck::older || code == TesModelFileCheck::pathTooLong ||
+                        code == TesModelFileCheck::interruptedReadOnly ||
                         code == TesModelFileCheck::interruptedCannotComplete ||
                         code == TesModelFileCheck::unfitJournal || code == TesModelFileCheck::journalUnreadable;
     prompter.critical(aModel ? QStringLiteral("Model file cannot be loaded.") : QStringLiteral("Model file is invalid."),
