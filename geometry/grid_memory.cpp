@@ -174,11 +174,7 @@ std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
 MemoryBounds memoryRoom() {
   const MemoryLimitSetting setting = memoryLimitSetting();
   if (setting.bytes <= 0) return roomForRunByMeasure();
-  MemoryBounds room;
-  room.resident = setting.bytes;
-  room.data = HUGE_VAL;
-  room.addressSpace = HUGE_VAL;
-  return room;
+  return roomWithinBound(setting.bytes);
 }
 
 double memoryBoundBytes() {

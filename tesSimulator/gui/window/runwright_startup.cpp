@@ -221,8 +221,12 @@ std::string setAsideMemoryBesideRun() {
   const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
   const std::string refusedSetting = tes::memoryLimitSettingRefusal(setting);
   if (!refusedSetting.empty()) return refusedSetting;
-  // The setting is the run's bound: nothing is set aside beside it.
-  if (setting.present) return std::string();
+  // The setting bounds all the program holds, its windows as well as the
+  // run: where others share a container's limit, the user gives it the part
+  // they leave, and the program must keep within it.
+  if (setting.present)
+    return tes::setAsideWithinBound(windowsBesideRun(), setting.bytes, "Runwright", " beside any run",
+                                    "that the setting TES_MEMORY_LIMIT_MB allows");
   return tes::setAsideBesideRun(windowsBesideRun(), "Runwright", " beside any run");
 }
 
