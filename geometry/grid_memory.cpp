@@ -167,8 +167,9 @@ MemoryLimitSetting memoryLimitSetting() {
 std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
   if (!setting.present || setting.bytes > 0) return std::string();
   return "The setting TES_MEMORY_LIMIT_MB is \"" + setting.text +
-         "\", which is not a positive number: it gives the memory a run may use, in megabytes of 1,000,000 bytes "
-         "(for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.";
+         "\", which is not a positive number: it gives the memory Runwright may use, its windows as well as the run, "
+         "in megabytes of 1,000,000 bytes (for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset "
+         "it.";
 }
 
 MemoryBounds memoryRoom() {

@@ -184,6 +184,15 @@ class MemoryCgroup {
   MemoryCgroup(const MemoryCgroup& parent, const std::string& name, long long limitBytes = 0)
       : v1_(parent.v1_), skipReason_(parent.skipReason_) {
     if (!skipReason_.isEmpty()) return;
+    // Cgroup v1 counts a child's charge in its parent's only where the
+    // hierarchy is on; v2 always does.
+    std::ifstream hierarchy(parent.folder_ + "/memory.use_hierarchy");
+    int hierarchical = 0;
+    if (v1_ && !(hierarchy >> hierarchical && hierarchical == 1)) {
+      skipReason_ = QStringLiteral("the memory controller does not count a cgroup's children in its limit "
+                                   "(memory.use_hierarchy is not 1)");
+      return;
+    }
     folder_ = parent.folder_ + "/" + name;
     if (mkdir(folder_.c_str(), 0755) != 0) {
       skipReason_ = QStringLiteral("no cgroup can be made below the test's own (%1)").arg(QString::fromStdString(folder_));

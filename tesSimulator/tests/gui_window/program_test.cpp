@@ -52,6 +52,21 @@ long long stamp(const QString& output, const QString& label) {
   return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// The run's room named in a refusal ("more than the 12.3 MB this run may
+// use") lies within the setting less the windows' memory and what the
+// process held at its start (a few MB; 30 allowed); -1 where none is named.
+double roomNamed(const QString& output) {
+  const QRegularExpressionMatch match =
+      QRegularExpression(QStringLiteral("more than the ([0-9]+\\.[0-9]) MB this run may use")).match(output);
+  return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+void expectRoomBesideTheWindows(double room, double settingMb) {
+  const double leftByTheWindows = settingMb - windowsBesideRun().anonymous / 1e6;
+  EXPECT_LE(room, leftByTheWindows);
+  EXPECT_GT(room, leftByTheWindows - 30);
+}
+
 TEST(RunwrightProgram, ThreeArgumentsShowTheBoxAndExitWithZero) {
   const ProbeRun run = runProbe({"a", "b", "c"}, {});
   EXPECT_EQ(run.exitCode, 0);
@@ -130,8 +145,7 @@ TEST(RunwrightProgram, ARunAboveTheMemoryBoundIsRefusedInOneBoxAndExitsWithOne) 
   EXPECT_TRUE(run.output.startsWith(
       QStringLiteral("box: Simulation is too large.|Cannot build the run: the grid of 6 x 6 x 6 cubes needs about ")))
       << run.output.toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("more than the [0-9.]+ MB this run may use")).match(run.output).hasMatch())
-      << run.output.toStdString();
+  expectRoomBesideTheWindows(roomNamed(run.output), 150);
   EXPECT_EQ(run.output.count(QStringLiteral("box: ")), 1) << run.output.toStdString();
   // Nothing but the probe's own lines on standard output.
   EXPECT_EQ(run.output.count(QLatin1Char('\n')), 2) << run.output.toStdString();
@@ -340,8 +354,9 @@ TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
         continue;
       }
       EXPECT_EQ(run.errors, QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
-                                QStringLiteral("\", which is not a positive number: it gives the memory a run may "
-                                               "use, in megabytes of 1,000,000 bytes (for example "
+                                QStringLiteral("\", which is not a positive number: it gives the memory Runwright "
+                                               "may use, its windows as well as the run, in megabytes of "
+                                               "1,000,000 bytes (for example "
                                                "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
       EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
     }
@@ -405,6 +420,8 @@ TEST(RunwrightProgram, TheMemorySettingBoundsARunUnderADecimalCommaLocaleAsUnder
       << boxes.first().toStdString();
   const QRegularExpression room(QStringLiteral(" of memory, more than the [0-9]+\\.[0-9] MB this run may use"));
   EXPECT_TRUE(room.match(boxes.first()).hasMatch()) << boxes.first().toStdString();
+  expectRoomBesideTheWindows(roomNamed(underC.output), 180.5);
+  expectRoomBesideTheWindows(roomNamed(german.output), 180.5);
   const auto withoutRoom = [&room](QStringList lines) { return lines.replaceInStrings(room, QStringLiteral(" ...")); };
   EXPECT_EQ(withoutRoom(linesStartingWith(german.output, QStringLiteral("box: "))), withoutRoom(boxes))
       << german.output.toStdString();

@@ -544,8 +544,9 @@ TEST(RunwrightStartup, AModelAtAPathLongerThanSqliteOpensIsRefusedNamingItsLengt
   };
   for (const Case& c : {Case{400, true}, Case{longest, true}, Case{longest + 1, false}, Case{520, false}}) {
     SCOPED_TRACE(c.bytes);
-    const QString folder =
-        tes::test::folderForPathOfBytes(QDir::tempPath(), QStringLiteral("abc_model.dbf"), c.bytes);
+    const QTemporaryDir base;
+    ASSERT_TRUE(base.isValid()) << base.errorString().toStdString();
+    const QString folder = tes::test::folderForPathOfBytes(base.path(), QStringLiteral("abc_model.dbf"), c.bytes);
     if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << c.bytes << " bytes";
     const QString model = folder + QStringLiteral("/abc_model.dbf");
     const QString geometry = folder + QStringLiteral("/small_cell.geo");
