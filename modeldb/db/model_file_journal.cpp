@@ -502,12 +502,14 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
   // The copy's folder makes its path longer than the file's: SQLite may open
   // the file and not the copy.
   const QString copyPathProblem = databasePathProblem(copy);
-  if (!copyPathProblem.isEmpty())
+  if (!copyPathProblem.isEmpty()) {
+    const int excess = databasePathBytes(copy) - longestDatabasePathBytes();
     return settled(Outcome::cannotComplete, journal,
                    QStringLiteral("the copy it is restored on, in a folder beside the file, cannot be opened: %1; "
-                                  "move the file to a folder whose path is at least %2 bytes shorter")
-                       .arg(copyPathProblem)
-                       .arg(databasePathBytes(copy) - longestDatabasePathBytes()));
+                                  "move the file to a folder whose path is at least %2 shorter")
+                       .arg(copyPathProblem,
+                            excess == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(excess)));
+  }
   QString error;
   if (!copyBytes(hold.fd(), copy, &error) || !copyFile(journal, ModelFileWriter::journalPath(copy), &error))
     return settled(Outcome::cannotComplete, journal, QStringLiteral("copying it beside the file: ") + error);

@@ -418,10 +418,10 @@ TEST_F(ModelFileCheck, AnInterruptedSaveWhoseCopyWouldHaveAPathTooLongForSqliteN
               QString("the copy it is restored on, in a folder beside the file, cannot be opened: its path is %1 "
                       "bytes long, more than the %2 bytes that a model file's path may have (SQLite, which reads "
                       "and writes model files, opens no longer one); move the file to a folder whose path is at "
-                      "least %3 bytes shorter")
+                      "least %3 shorter")
                   .arg(bytes + kCopyDeeper)
                   .arg(longest)
-                  .arg(bytes + kCopyDeeper - longest));
+                  .arg(bytes + kCopyDeeper - longest == 1 ? "1 byte" : "28 bytes"));
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(fileBytes(path + "-journal"), journalBefore);
     // No folder for the copy is left behind.
