@@ -54,6 +54,18 @@ ProcessMemory& setAside() {
   return kept;
 }
 
+// In whole megabytes: rounded to a tenth of a gigabyte, a need just above
+// the limit would read as the limit itself.
+std::string wholeMegabytes(double bytes) { return std::to_string(std::llround(std::floor(bytes / 1e6))) + " MB"; }
+
+// "Not enough memory: <program> needs about N MB of <what><beside>, more
+// than the M MB <which>."
+std::string notEnoughMemory(const std::string& program, double need, const char* what, const std::string& beside,
+                            double limit, const std::string& which) {
+  return "Not enough memory: " + program + " needs about " + std::to_string(std::llround(std::ceil(need / 1e6))) +
+         " MB of " + what + beside + ", more than the " + wholeMegabytes(limit) + " " + which + ".";
+}
+
 // Why what the process holds and `besideRun` on top of it do not fit its
 // limits (empty where they do), and what they come to.
 std::pair<std::string, ProcessMemory> refusalAndNeed(const ProcessMemory& besideRun, const std::string& program,
@@ -65,13 +77,8 @@ std::pair<std::string, ProcessMemory> refusalAndNeed(const ProcessMemory& beside
   needed.addressSpace = held.addressSpace + besideRun.addressSpace;
   needed.resident = held.resident + besideRun.resident;
   needed.anonymous = held.anonymous + besideRun.anonymous;
-  // In whole megabytes: rounded to a tenth of a gigabyte, a need just
-  // above the limit would read as the limit itself.
-  const auto megabytes = [](double bytes) { return std::to_string(std::llround(std::ceil(bytes / 1e6))) + " MB"; };
-  const auto wholeMegabytes = [](double bytes) { return std::to_string(std::llround(std::floor(bytes / 1e6))) + " MB"; };
   const auto refusal = [&](double need, const char* what, double limit, const std::string& which) {
-    return "Not enough memory: " + program + " needs about " + megabytes(need) + " of " + what + beside +
-           ", more than the " + wholeMegabytes(limit) + " " + which + ".";
+    return notEnoughMemory(program, need, what, beside, limit, which);
   };
   if (needed.addressSpace >= limits.addressSpace)
     return {refusal(needed.addressSpace, "address space", limits.addressSpace,
@@ -129,6 +136,25 @@ std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string&
   auto [refusal, needed] = refusalAndNeed(besideRun, program, beside);
   if (refusal.empty()) setAside() = needed;
   return refusal;
+}
+
+std::string setAsideWithinBound(const ProcessMemory& besideRun, double bound, const std::string& program,
+                                const std::string& beside, const std::string& boundName) {
+  const ProcessMemory held = heldMemory();
+  ProcessMemory needed;
+  needed.anonymous = held.anonymous + besideRun.anonymous;
+  if (needed.anonymous >= bound) return notEnoughMemory(program, needed.anonymous, "memory", beside, bound, boundName);
+  setAside() = needed;
+  return std::string();
+}
+
+MemoryBounds roomWithinBound(double bound) {
+  MemoryBounds room;
+  room.resident = std::max(0.0, bound - setAside().anonymous);
+  room.anonymous = room.resident;
+  room.data = HUGE_VAL;
+  room.addressSpace = HUGE_VAL;
+  return room;
 }
 
 MemoryBounds roomForRunByMeasure() {

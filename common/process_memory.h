@@ -69,6 +69,21 @@ struct MemoryBounds : ProcessMemory {
 std::string setAsideBesideRun(const ProcessMemory& besideRun, const std::string& program,
                               const std::string& beside);
 
+// For a program whose user gave its memory bound (Runwright's
+// TES_MEMORY_LIMIT_MB): the bound replaces every limit and holds all that the
+// process holds, counted as a container's limit counts it (anonymous and
+// shared memory). Sets aside what the process holds now and `besideRun` on
+// top of it against `bound`, so that roomWithinBound() leaves both out; where
+// they do not fit, sets nothing aside and returns why, as setAsideBesideRun
+// does, the bound named by `boundName` ("that the setting X allows").
+std::string setAsideWithinBound(const ProcessMemory& besideRun, double bound, const std::string& program,
+                                const std::string& beside, const std::string& boundName);
+
+// The memory a run may take within `bound`: the bound less the anonymous
+// memory set aside by setAsideWithinBound (nothing before it); no data or
+// address-space bound.
+MemoryBounds roomWithinBound(double bound);
+
 // Why `besideRun` on top of what the process holds now does not fit its
 // limits, in the words of setAsideBesideRun; empty where it fits. Sets
 // nothing aside.

@@ -167,18 +167,15 @@ MemoryLimitSetting memoryLimitSetting() {
 std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
   if (!setting.present || setting.bytes > 0) return std::string();
   return "The setting TES_MEMORY_LIMIT_MB is \"" + setting.text +
-         "\", which is not a positive number: it gives the memory a run may use, in megabytes of 1,000,000 bytes "
-         "(for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.";
+         "\", which is not a positive number: it gives the memory Runwright may use, its windows as well as the run, "
+         "in megabytes of 1,000,000 bytes (for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset "
+         "it.";
 }
 
 MemoryBounds memoryRoom() {
   const MemoryLimitSetting setting = memoryLimitSetting();
   if (setting.bytes <= 0) return roomForRunByMeasure();
-  MemoryBounds room;
-  room.resident = setting.bytes;
-  room.data = HUGE_VAL;
-  room.addressSpace = HUGE_VAL;
-  return room;
+  return roomWithinBound(setting.bytes);
 }
 
 double memoryBoundBytes() {

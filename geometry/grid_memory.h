@@ -124,10 +124,10 @@ GridMemoryEstimate estimateRunMemory(const GridElementCounts& elements, const El
 // known before the box's cells are looked at.
 GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 
-// The room a run has by each measure: the environment setting
-// TES_MEMORY_LIMIT_MB as its physical memory alone (no limit on data or
-// address space) when it is a positive number, otherwise roomForRunByMeasure
-// in process_memory.h.
+// The room a run has by each measure: when the environment setting
+// TES_MEMORY_LIMIT_MB is a positive number, what it leaves beside all else the
+// program holds (roomWithinBound in process_memory.h; no limit on data or
+// address space), otherwise roomForRunByMeasure.
 MemoryBounds memoryRoom();
 
 // The environment setting TES_MEMORY_LIMIT_MB as it is.

@@ -26,8 +26,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,32 @@ class MemoryCgroup {
       skipReason_ = QStringLiteral("the memory controller does not limit the cgroups below the test's own (cgroup "
                                    "v2 gives it only to cgroups without processes)");
   }
+  // A cgroup below `parent` named `name`, its charge counted in the
+  // parent's; with a limit of its own unless limitBytes is 0. Made after
+  // the parent, it goes before it.
+  MemoryCgroup(const MemoryCgroup& parent, const std::string& name, long long limitBytes = 0)
+      : v1_(parent.v1_), skipReason_(parent.skipReason_) {
+    if (!skipReason_.isEmpty()) return;
+    // Cgroup v1 counts a child's charge in its parent's only where the
+    // hierarchy is on; v2 always does.
+    std::ifstream hierarchy(parent.folder_ + "/memory.use_hierarchy");
+    int hierarchical = 0;
+    if (v1_ && !(hierarchy >> hierarchical && hierarchical == 1)) {
+      skipReason_ = QStringLiteral("the memory controller does not count a cgroup's children in its limit "
+                                   "(memory.use_hierarchy is not 1)");
+      return;
+    }
+    folder_ = parent.folder_ + "/" + name;
+    if (mkdir(folder_.c_str(), 0755) != 0) {
+      skipReason_ = QStringLiteral("no cgroup can be made below the test's own (%1)").arg(QString::fromStdString(folder_));
+      folder_.clear();
+      return;
+    }
+    if (limitBytes == 0) return;
+    std::ofstream limit(folder_ + "/" + limitFile());
+    limit << limitBytes << std::flush;
+    if (!limit) skipReason_ = QStringLiteral("the memory controller does not limit the cgroups below the test's own");
+  }
   ~MemoryCgroup() {
     if (!folder_.empty()) rmdir(folder_.c_str());
   }
@@ -211,6 +239,52 @@ class MemoryCgroup {
         rmdir(QFile::encodeName(folder.filePath(name)).constData());
     }
   }
+};
+
+// A process of the test's own in `cgroup` holding `bytes` of anonymous
+// memory, every page touched, until the object goes: another program
+// sharing a limit with the one under test. `holding()` is false where it
+// could not join the cgroup or take the memory.
+class MemoryHolder {
+ public:
+  MemoryHolder(const MemoryCgroup& cgroup, long long bytes) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const std::string procs = cgroup.processesFile();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Only calls that are safe in the child of a process with threads.
+      ::close(ready[0]);
+      const int joined = ::open(procs.c_str(), O_WRONLY);
+      const bool inCgroup = joined >= 0 && ::write(joined, "0", 1) == 1;
+      void* memory = inCgroup ? mmap(nullptr, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                              : MAP_FAILED;
+      if (memory == MAP_FAILED) _exit(1);
+      for (long long at = 0; at < bytes; at += 4096) static_cast<volatile char*>(memory)[at] = 1;
+      if (::write(ready[1], "r", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    holding_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~MemoryHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  MemoryHolder(const MemoryHolder&) = delete;
+  MemoryHolder& operator=(const MemoryHolder&) = delete;
+
+  bool holding() const { return holding_; }
+  // Whether it still runs: the kernel ends it to make room past the limit.
+  bool alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holding_ = false;
 };
 
 class DataLimitedProcess : public QProcess {

@@ -2,6 +2,7 @@
 
 #include "common/complete_file_writer.h"
 #include "common/own_file_names.h"
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/save_mark.h"
 #include "modeldb/db/scoped_connection.h"
@@ -498,6 +499,17 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
     return settled(Outcome::cannotComplete, journal,
                    QStringLiteral("no folder for a copy beside the file: ") + work.errorString());
   const QString copy = work.filePath(QLatin1String(kSettleCopy));
+  // The copy's folder makes its path longer than the file's: SQLite may open
+  // the file and not the copy.
+  const QString copyPathProblem = databasePathProblem(copy);
+  if (!copyPathProblem.isEmpty()) {
+    const int excess = databasePathBytes(copy) - longestDatabasePathBytes();
+    return settled(Outcome::cannotComplete, journal,
+                   QStringLiteral("the copy it is restored on, in a folder beside the file, cannot be opened: %1; "
+                                  "move the file to a folder whose path is at least %2 shorter")
+                       .arg(copyPathProblem,
+                            excess == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(excess)));
+  }
   QString error;
   if (!copyBytes(hold.fd(), copy, &error) || !copyFile(journal, ModelFileWriter::journalPath(copy), &error))
     return settled(Outcome::cannotComplete, journal, QStringLiteral("copying it beside the file: ") + error);

@@ -1,5 +1,6 @@
 #include "modeldb/db/model_file_refusal.h"
 
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 
 #include <QByteArray>
@@ -34,6 +35,9 @@ QString notAModelReason(int checkCode, const QString& fileName) {
       return QStringLiteral("is not a Tessura model file: it is an SQLite database without tables, or its list "
                             "of tables cannot be read.");
     }
+    case TesModelFileCheck::pathTooLong:
+      return QStringLiteral("cannot be opened: %1. Move the file to a folder whose path is shorter.")
+          .arg(databasePathProblem(fileName));
     case TesModelFileCheck::older:
       return QStringLiteral("is a Tessura model file of an older version.");
     case TesModelFileCheck::foreign:

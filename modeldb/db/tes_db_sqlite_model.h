@@ -59,6 +59,9 @@ enum : int {
   // the file fails SQLite's integrity check. The last save cannot be
   // restored; file and journal were left as they are.
   journalIncomplete = 13,
+  // A path longer than SQLite opens (see tes::db::databasePathProblem):
+  // nothing is known of the file, which may well be a model.
+  pathTooLong = 14,
 };
 }  // namespace TesModelFileCheck
 

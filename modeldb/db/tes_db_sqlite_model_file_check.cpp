@@ -3,6 +3,7 @@
 // model connection "sqlite_modeler" is never disturbed.
 #include "common/diagnostics.h"
 #include "common/own_file_names.h"
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
@@ -190,6 +191,7 @@ int TesDbSqliteModel::checkModelFile(const QString& fileName, UnfitJournalPolicy
   using Outcome = tes::db::JournalSettlement::Outcome;
   if (settlement) *settlement = tes::db::JournalSettlement();
   if (!QFileInfo::exists(fileName)) return TesModelFileCheck::missing;
+  if (!tes::db::databasePathProblem(fileName).isEmpty()) return TesModelFileCheck::pathTooLong;
   const QStringList schemaTables = upperSorted(getTableNamesInSchema(getSchemaPath(TesDbType::model)));
   if (schemaTables.isEmpty()) {
     TES_ERROR_AT(QStringLiteral("cannot read the schema script %1").arg(getSchemaPath(TesDbType::model)));

@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/own_file_names.h"
 #include "common/prompter.h"
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
@@ -40,6 +41,11 @@ const QString& notAModelText() {
   return text;
 }
 
+const QString& cannotOpenText() {
+  static const QString text = QStringLiteral("The model file cannot be opened.");
+  return text;
+}
+
 QString openPath() { return Tes::dbModel ? Tes::dbModel->getProperty(TesDbProperty::dbFile) : QString(); }
 
 bool isOpenFile(const QString& path) {
@@ -67,6 +73,16 @@ void warn(const QString& text, const QString& informativeText = QString()) {
   message.informativeText = informativeText;
   message.plainText = true;
   Prompter::current().ask(message);
+}
+
+// A model is written only where it can be opened again: a path longer than
+// SQLite opens is refused before anything is written. `what` leads the text.
+bool refusedForItsLength(const QString& what, const QString& path) {
+  const QString problem = tes::db::databasePathProblem(path);
+  if (problem.isEmpty()) return false;
+  warn(what + quoted(path) + QStringLiteral(": ") + problem + QLatin1Char('.'),
+       QStringLiteral("Choose a folder whose path is shorter."));
+  return true;
 }
 
 void warnIfReadOnly(const QString& path) {
@@ -163,6 +179,7 @@ void TesModelFileController::newModel() {
   const QString chosen = Prompter::current().saveFileName(request);
   if (chosen.isEmpty()) return;
   const QString path = QFileInfo(withModelExtension(chosen)).absoluteFilePath();
+  if (refusedForItsLength(QStringLiteral("The new model cannot be created at "), path)) return;
   if (QFileInfo::exists(path) && !confirmReplace(path)) return;
 
   // The open model is saved now and left only once the new one stands at
@@ -300,6 +317,11 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   tes::db::JournalSettlement settlement;
   const int check =
       TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement);
+  // Nothing of the file could be read: it may well be a model, and stays in the recent list.
+  if (check == TesModelFileCheck::pathTooLong) {
+    warn(cannotOpenText(), QStringLiteral("The file %1 %2").arg(quoted(path), tes::db::notAModelReason(check, path)));
+    return;
+  }
   if (check == TesModelFileCheck::interruptedReadOnly) {
     // A model all the same: it stays in the recent list.
     warn(TesDbSqliteModel::interruptedReadOnlyText(), quoted(path));
@@ -471,6 +493,7 @@ void TesModelFileController::saveModelAs() {
     saveModel();
     return;
   }
+  if (refusedForItsLength(QStringLiteral("The model cannot be saved as "), target)) return;
   if (QFileInfo::exists(target) && !confirmReplace(target)) return;
 
   auto copyFailed = [&target](int errorNumber) {

@@ -1,6 +1,8 @@
 #include "modeler/shell/tes_model_file_controller.h"
 
+#include "common/testsupport/long_path.h"
 #include "common/testsupport/storage_limits.h"
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/tests/support/receptor_model_db.h"
@@ -85,6 +87,56 @@ TEST_F(NewModel, CreatesLocksListsAndShowsTheSummaryKeepingAnyCaseOfTheExtension
   // The second dialog starts in the folder of the last model.
   EXPECT_EQ(QDir(prompter.fileRequests()[1].directory), QDir(dir.path()));
   EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// A model is written only at a path SQLite can open again: New and Save As
+// refuse a longer one naming its length, write nothing there and keep the
+// open model open; at the longest path SQLite opens both work.
+TEST_F(NewModel, AndSaveAsRefuseAPathLongerThanSqliteOpensAndWriteNothing) {
+  const int longest = tes::db::longestDatabasePathBytes();
+  const QString a = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  struct Case {
+    const char* action;
+    const char* file;
+    int bytes;
+    QString refusal;  // empty: written and opened
+  };
+  const QString tooLong = "%1\"%2\": its path is %3 bytes long, more than the %4 bytes that a model file's path may "
+                          "have (SQLite, which reads and writes model files, opens no longer one).";
+  const std::vector<Case> cases = {
+      {"actionNew", "new.dbf", 520, "The new model cannot be created at "},
+      {"actionSave_As", "copy.dbf", 520, "The model cannot be saved as "},
+      {"actionNew", "new.dbf", longest, ""},
+      {"actionSave_As", "copy.dbf", longest, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.bytes));
+    const QString folder = tes::test::folderForPathOfBytes(dir.path(), c.file, c.bytes);
+    if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << c.bytes << " bytes";
+    const QString path = folder + '/' + c.file;
+    window->closeCurrentModel(false);
+    openThroughDialog(a);
+    ASSERT_EQ(openPath(), a);
+    // New first asks whether to save the open model (Yes, the default).
+    const qsizetype before = prompter.messages().size() + (std::string(c.action) == "actionNew" ? 1 : 0);
+    prompter.answerFiles({path});
+    action(*window, c.action)->trigger();
+    if (c.refusal.isEmpty()) {
+      EXPECT_EQ(prompter.messages().size(), before) << prompter.messages().last().text.toStdString();
+      EXPECT_EQ(openPath(), path);
+      EXPECT_TRUE(Tes::dbModel->isOpen());
+      EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+      continue;
+    }
+    ASSERT_EQ(prompter.messages().size(), before + 1);
+    EXPECT_EQ(prompter.messages().last().text, tooLong.arg(c.refusal, path).arg(c.bytes).arg(longest));
+    EXPECT_EQ(prompter.messages().last().informativeText, "Choose a folder whose path is shorter.");
+    EXPECT_EQ(openPath(), a);
+    EXPECT_TRUE(Tes::dbModel->isOpen());
+    EXPECT_TRUE(isLocked(a));
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
 }
 
 TEST_F(NewModel, NeverReplacesAFileAnotherEditorHoldsAndAsksBeforeReplacingOne) {
@@ -355,6 +407,54 @@ TEST_F(OpenModel, FilesThatAreNoModelsAreRefusedAndDroppedFromTheRecentList) {
   EXPECT_EQ(messageTexts().size(), 2 * static_cast<int>(cases.size()));
   EXPECT_EQ(folderEntries(), entries);
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// SQLite opens no model whose path is longer than its limit. Such a model is
+// refused naming its path's length, never called "not a model", and stays
+// listed; the longest path SQLite opens opens.
+TEST_F(OpenModel, AModelAtAPathLongerThanSqliteOpensIsRefusedNamingItsLengthAndStaysListed) {
+  const int longest = tes::db::longestDatabasePathBytes();
+  const QString original = modelFile("a.dbf");
+  makeWindowWithSavingPages();
+  for (int bytes : {400, longest, longest + 1, 520}) {
+    SCOPED_TRACE(bytes);
+    const QString folder = tes::test::folderForPathOfBytes(dir.path(), "model.dbf", bytes);
+    if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << bytes << " bytes";
+    const QString path = folder + "/model.dbf";
+    ASSERT_TRUE(QFile::copy(original, path));
+    TesModelerSettings::setRecentDbFileList({path});
+    window->updateRecentFileActions();
+    for (bool fromTheRecentList : {false, true}) {
+      window->closeCurrentModel(false);
+      const qsizetype before = prompter.messages().size();
+      if (fromTheRecentList) {
+        for (QAction* entry : window->findChild<QMenu*>("menuRecent_Models")->actions())
+          if (entry->isVisible() && entry->data().toString() == path) entry->trigger();
+      } else {
+        openThroughDialog(path);
+      }
+      if (bytes <= longest) {
+        EXPECT_EQ(prompter.messages().size(), before) << prompter.messages().last().informativeText.toStdString();
+        EXPECT_EQ(openPath(), path);
+        EXPECT_TRUE(Tes::dbModel->isOpen());
+        EXPECT_TRUE(isLocked(path));
+        continue;
+      }
+      ASSERT_EQ(prompter.messages().size(), before + 1);
+      EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+      EXPECT_EQ(prompter.messages().last().text, "The model file cannot be opened.");
+      EXPECT_EQ(prompter.messages().last().informativeText,
+                QString("The file \"%1\" cannot be opened: its path is %2 bytes long, more than the %3 bytes that a "
+                        "model file's path may have (SQLite, which reads and writes model files, opens no longer "
+                        "one). Move the file to a folder whose path is shorter.")
+                    .arg(path)
+                    .arg(bytes)
+                    .arg(longest));
+      EXPECT_EQ(openPath(), "");
+      EXPECT_FALSE(isLocked(path));
+      EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(path));
+    }
+  }
 }
 
 TEST_F(OpenModel, ALockedFileChangesNothing) {

@@ -1,6 +1,8 @@
 // Classification of model files and the upgrade of older ones.
 #include "common/own_file_names.h"
 #include "common/testsupport/diagnostic_capture.h"
+#include "common/testsupport/long_path.h"
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_refusal.h"
 #include "modeldb/db/model_file_writer.h"
@@ -386,6 +388,45 @@ TEST_F(ModelFileCheck, AnInterruptedSaveThatCannotBeUndoneHereIsToldApartAndLeft
   // Without the limit it comes back with its last commit.
   EXPECT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
   EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
+}
+
+// An interrupted save is undone on a copy in a folder beside the file, whose
+// path is 28 bytes longer than the file's ("/.killed.dbf.settle-XXXXXX/
+// rollback.dbf" for "/killed.dbf"). Where SQLite opens the file but not the
+// copy, the reason names the copy's length and how much shorter the path must
+// be, and file and journal are left as they are.
+TEST_F(ModelFileCheck, AnInterruptedSaveWhoseCopyWouldHaveAPathTooLongForSqliteNamesItsLength) {
+  const int longest = tes::db::longestDatabasePathBytes();
+  constexpr int kCopyDeeper = 28;
+  for (int bytes : {longest - kCopyDeeper, longest - kCopyDeeper + 1, longest}) {
+    SCOPED_TRACE(bytes);
+    const QString folder = tes::test::folderForPathOfBytes(dir.path(), "killed.dbf", bytes);
+    if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << bytes << " bytes";
+    const QString path = interruptedModelFile(folder + "/killed.dbf");
+    const QByteArray before = fileBytes(path);
+    const QByteArray journalBefore = fileBytes(path + "-journal");
+    tes::db::JournalSettlement settlement;
+    const int check =
+        TesDbSqliteModel::checkModelFile(path, TesDbSqliteModel::UnfitJournalPolicy::setAside, &settlement);
+    if (bytes + kCopyDeeper <= longest) {
+      EXPECT_EQ(check, TesModelFileCheck::current) << settlement.reason.toStdString();
+      EXPECT_EQ(queryFile(path, "select shortName from mol"), QList<QStringList>{{"committed"}});
+      continue;
+    }
+    EXPECT_EQ(check, TesModelFileCheck::interruptedCannotComplete);
+    EXPECT_EQ(settlement.reason,
+              QString("the copy it is restored on, in a folder beside the file, cannot be opened: its path is %1 "
+                      "bytes long, more than the %2 bytes that a model file's path may have (SQLite, which reads "
+                      "and writes model files, opens no longer one); move the file to a folder whose path is at "
+                      "least %3 shorter")
+                  .arg(bytes + kCopyDeeper)
+                  .arg(longest)
+                  .arg(bytes + kCopyDeeper - longest == 1 ? "1 byte" : "28 bytes"));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(fileBytes(path + "-journal"), journalBefore);
+    // No folder for the copy is left behind.
+    EXPECT_EQ(QDir(folder).entryList({".killed.dbf.settle-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+  }
 }
 
 TEST_F(ModelFileCheck, AModelReachedThroughALinkHasItsJournalBesideTheFileItPointsTo) {

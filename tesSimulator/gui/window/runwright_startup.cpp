@@ -62,6 +62,7 @@ QString modelRefusalText(int code, const QString& path, const TesModel& model) {
     case TesModelFileCheck::unreadable:
     case TesModelFileCheck::foreign:
     case TesModelFileCheck::damaged:
+    case TesModelFileCheck::pathTooLong:
       return tes::db::notAModelReason(code, path);
     case TesModelFileCheck::older:
       return tes::db::notAModelReason(code, path) +
@@ -221,8 +222,12 @@ std::string setAsideMemoryBesideRun() {
   const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
   const std::string refusedSetting = tes::memoryLimitSettingRefusal(setting);
   if (!refusedSetting.empty()) return refusedSetting;
-  // The setting is the run's bound: nothing is set aside beside it.
-  if (setting.present) return std::string();
+  // The setting bounds all the program holds, its windows as well as the
+  // run: where others share a container's limit, the user gives it the part
+  // they leave, and the program must keep within it.
+  if (setting.present)
+    return tes::setAsideWithinBound(windowsBesideRun(), setting.bytes, "Runwright", " beside any run",
+                                    "that the setting TES_MEMORY_LIMIT_MB allows");
   return tes::setAsideBesideRun(windowsBesideRun(), "Runwright", " beside any run");
 }
 
@@ -308,8 +313,9 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   // here: every set-up dialog needs the model's complexes.
   const int code = session.model->loadFromFile(paths.model);
   if (code != TesModelFileCheck::current) {
-    // A model all the same where only its version or an interrupted save is in the way.
-    const bool aModel = code == TesModelFileCheck::older || code == TesModelFileCheck::interruptedReadOnly ||
+    // A model all the same where only its version, an interrupted save or its path is in the way.
+    const bool aModel = code == TesModelFileCheck::older || code == TesModelFileCheck::pathTooLong ||
+                        code == TesModelFileCheck::interruptedReadOnly ||
                         code == TesModelFileCheck::interruptedCannotComplete ||
                         code == TesModelFileCheck::unfitJournal || code == TesModelFileCheck::journalUnreadable;
     prompter.critical(aModel ? QStringLiteral("Model file cannot be loaded.") : QStringLiteral("Model file is invalid."),

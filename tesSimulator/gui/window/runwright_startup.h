@@ -69,9 +69,9 @@ std::optional<int> fitThreadsToProcessLimit();
 // so that the memory check leaves it out of every limit. Called before
 // anything of Qt is made: where a limit leaves no room even for that,
 // returns why the program cannot start (for tes::refuseStart), empty where
-// it can. The setting TES_MEMORY_LIMIT_MB replaces the check (nothing is
-// set aside then); set to anything but a positive number it is refused the
-// same way.
+// it can. The setting TES_MEMORY_LIMIT_MB replaces the limits: all the
+// program holds, its windows too, is set aside within it; set to anything
+// but a positive number it is refused the same way.
 std::string setAsideMemoryBesideRun();
 
 // Plug-ins beside the program are looked for first; Qt's own folders stay on

@@ -52,6 +52,21 @@ long long stamp(const QString& output, const QString& label) {
   return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// The run's room named in a refusal ("more than the 12.3 MB this run may
+// use") lies within the setting less the windows' memory and what the
+// process held at its start (a few MB; 30 allowed); -1 where none is named.
+double roomNamed(const QString& output) {
+  const QRegularExpressionMatch match =
+      QRegularExpression(QStringLiteral("more than the ([0-9]+\\.[0-9]) MB this run may use")).match(output);
+  return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+void expectRoomBesideTheWindows(double room, double settingMb) {
+  const double leftByTheWindows = settingMb - windowsBesideRun().anonymous / 1e6;
+  EXPECT_LE(room, leftByTheWindows);
+  EXPECT_GT(room, leftByTheWindows - 30);
+}
+
 TEST(RunwrightProgram, ThreeArgumentsShowTheBoxAndExitWithZero) {
   const ProbeRun run = runProbe({"a", "b", "c"}, {});
   EXPECT_EQ(run.exitCode, 0);
@@ -122,14 +137,15 @@ TEST(RunwrightProgram, AGeometryThatIsNoGeometryIsNamedAndExitsWith255) {
 
 // A run above the memory bound is refused in one box at start-up, before
 // the set-up dialogs (the probe would cancel them), with the bound in the
-// unit of the setting.
+// unit of the setting. The setting bounds the windows too (about 140 MB):
+// 150 MB leaves the small run less than its grid needs.
 TEST(RunwrightProgram, ARunAboveTheMemoryBoundIsRefusedInOneBoxAndExitsWithOne) {
-  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "10"}});
+  const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "150"}});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.output.startsWith(
       QStringLiteral("box: Simulation is too large.|Cannot build the run: the grid of 6 x 6 x 6 cubes needs about ")))
       << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains(QStringLiteral("more than the 10.0 MB this run may use"))) << run.output.toStdString();
+  expectRoomBesideTheWindows(roomNamed(run.output), 150);
   EXPECT_EQ(run.output.count(QStringLiteral("box: ")), 1) << run.output.toStdString();
   // Nothing but the probe's own lines on standard output.
   EXPECT_EQ(run.output.count(QLatin1Char('\n')), 2) << run.output.toStdString();
@@ -338,8 +354,9 @@ TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
         continue;
       }
       EXPECT_EQ(run.errors, QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
-                                QStringLiteral("\", which is not a positive number: it gives the memory a run may "
-                                               "use, in megabytes of 1,000,000 bytes (for example "
+                                QStringLiteral("\", which is not a positive number: it gives the memory Runwright "
+                                               "may use, its windows as well as the run, in megabytes of "
+                                               "1,000,000 bytes (for example "
                                                "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
       EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
     }
@@ -384,13 +401,15 @@ TEST(RunwrightProgram, ACellsTimeTraceUnderADecimalCommaLocaleIsAsUnderC) {
   }
 }
 
-// TES_MEMORY_LIMIT_MB=50.5 is one bound under a decimal-comma locale, read
-// alike by the check before the application starts and by the run: the
-// receptor example (about 80 MB) is refused as under C, in the same box.
+// TES_MEMORY_LIMIT_MB=180.5 is one bound under a decimal-comma locale, read
+// alike by the check before the application starts and by the run: beside
+// the windows (about 140 MB) the receptor example (about 80 MB) is refused as
+// under C, in the same box but for the room, which follows what the process
+// held at its start.
 TEST(RunwrightProgram, TheMemorySettingBoundsARunUnderADecimalCommaLocaleAsUnderC) {
   if (!tes::test::DecimalCommaLocale::isInstalled()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
   const QMap<QString, QString> settings{
-      {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")}, {"TES_MEMORY_LIMIT_MB", "50.5"}};
+      {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")}, {"TES_MEMORY_LIMIT_MB", "180.5"}};
   const ProbeRun underC = runProbe({}, inLocale("C", settings));
   const ProbeRun german = runProbe({}, inLocale(tes::test::DecimalCommaLocale::kName, settings));
   EXPECT_EQ(underC.exitCode, 1) << underC.output.toStdString();
@@ -399,9 +418,13 @@ TEST(RunwrightProgram, TheMemorySettingBoundsARunUnderADecimalCommaLocaleAsUnder
   ASSERT_EQ(boxes.size(), 1) << underC.output.toStdString();
   EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("box: Simulation is too large.|Cannot build the run: ")))
       << boxes.first().toStdString();
-  EXPECT_TRUE(boxes.first().contains(QStringLiteral(" of memory, more than the 50.5 MB this run may use")))
-      << boxes.first().toStdString();
-  EXPECT_EQ(linesStartingWith(german.output, QStringLiteral("box: ")), boxes) << german.output.toStdString();
+  const QRegularExpression room(QStringLiteral(" of memory, more than the [0-9]+\\.[0-9] MB this run may use"));
+  EXPECT_TRUE(room.match(boxes.first()).hasMatch()) << boxes.first().toStdString();
+  expectRoomBesideTheWindows(roomNamed(underC.output), 180.5);
+  expectRoomBesideTheWindows(roomNamed(german.output), 180.5);
+  const auto withoutRoom = [&room](QStringList lines) { return lines.replaceInStrings(room, QStringLiteral(" ...")); };
+  EXPECT_EQ(withoutRoom(linesStartingWith(german.output, QStringLiteral("box: "))), withoutRoom(boxes))
+      << german.output.toStdString();
 }
 
 // The program's own start-up under fr_FR.UTF-8, where users type a comma:

@@ -503,5 +503,59 @@ TEST(RunwrightInAMemoryCgroup, RunsWhatItsLimitHoldsAndRefusesTheRestInItsBox) {
   }
 }
 
+// A limit on a parent cgroup that another program shares: what the other
+// holds cannot be seen from inside, and the user gives Runwright the part
+// left with TES_MEMORY_LIMIT_MB. The setting bounds all that Runwright holds,
+// its windows too: in 400 MB beside 300 MB held, a setting of 100 MB is
+// refused at start (it bounded the run alone: the example was admitted, took
+// about 148 MB and the kernel ended the other program); in 700 MB beside the
+// same, a setting of 400 MB runs the example. The other program survives both.
+TEST(RunwrightInAMemoryCgroup, TheSettingBoundsAllItHoldsAndAProgramSharingTheLimitSurvives) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kCgroupLimitsSkipReason;
+  const struct {
+    long long parent;
+    const char* setting;
+    bool runs;
+  } cases[] = {{400000000, "100", false}, {700000000, "400", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("TES_MEMORY_LIMIT_MB=") + c.setting);
+    const test::MemoryCgroup parent(c.parent);
+    const test::MemoryCgroup other(parent, "other");
+    const test::MemoryCgroup runwright(parent, "runwright");
+    if (!runwright.skipReason().isEmpty()) GTEST_SKIP() << runwright.skipReason().toStdString();
+    const test::MemoryHolder held(other, 300000000);
+    ASSERT_TRUE(held.holding()) << "the test's own process could not hold 300 MB in its cgroup";
+
+    test::DataLimitedProcess process(0);
+    process.inMemoryCgroup(runwright.processesFile());
+    const test::LimitedRun run = test::runStarted(
+        process, QStringLiteral(TES_RUNWRIGHT_PROBE), {},
+        // Refused, the program's box is not made offscreen: standard error says it.
+        {{"QT_QPA_PLATFORM", c.runs ? "xcb" : "offscreen"},
+         {"TES_MEMORY_LIMIT_MB", QLatin1String(c.setting)},
+         {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")},
+         {"TES_PROBE_TRACE", "3"}},
+        120000, nullptr);
+    ASSERT_TRUE(run.ended) << "still running after 120 s";
+    ASSERT_NE(run.exitCode, 125) << "the child cannot join a cgroup of the test's own";
+    EXPECT_TRUE(held.alive()) << "the kernel ended the program sharing the limit";
+    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+    if (c.runs) {
+      EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+      EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                       QStringLiteral("Not enough memory: Runwright needs about \\d+ MB of memory beside "
+                                                      "any run, more than the 100 MB that the setting "
+                                                      "TES_MEMORY_LIMIT_MB allows\\.\n")))
+                    .match(run.errors)
+                    .hasMatch())
+        << run.errors.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace Tessura

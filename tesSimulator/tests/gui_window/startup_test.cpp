@@ -1,7 +1,9 @@
 // Runwright's start-up: the argument check, the loading dialog, the file
 // checks with their texts and exit codes, relative names and saving the
 // description.
+#include "common/testsupport/long_path.h"
 #include "geometry/grid_memory.h"
+#include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/damaged_model_file.h"
@@ -542,6 +544,51 @@ TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
   EXPECT_FALSE(committed.isEmpty());
   EXPECT_EQ(session.model->molHash.keys(), committed);
   EXPECT_FALSE(QFileInfo::exists(model + QStringLiteral("-journal")));
+}
+
+// SQLite opens no model whose path is longer than its limit: such a model is
+// refused naming its path's length, never called "not a model"; the longest
+// path SQLite opens loads, and so does the geometry beside it.
+TEST(RunwrightStartup, AModelAtAPathLongerThanSqliteOpensIsRefusedNamingItsLength) {
+  const int longest = tes::db::longestDatabasePathBytes();
+  struct Case {
+    int bytes;
+    bool loads;
+  };
+  for (const Case& c : {Case{400, true}, Case{longest, true}, Case{longest + 1, false}, Case{520, false}}) {
+    SCOPED_TRACE(c.bytes);
+    const QTemporaryDir base;
+    ASSERT_TRUE(base.isValid()) << base.errorString().toStdString();
+    const QString folder = tes::test::folderForPathOfBytes(base.path(), QStringLiteral("abc_model.dbf"), c.bytes);
+    if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << c.bytes << " bytes";
+    const QString model = folder + QStringLiteral("/abc_model.dbf");
+    const QString geometry = folder + QStringLiteral("/small_cell.geo");
+    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/small_cell.geo"), geometry));
+
+    ScriptedPrompter prompter;
+    prompter.answerFiles({QString(), model, geometry});
+    prompter.setDialogHandler(pickBothAndAccept);
+    RunwrightSession session;
+    if (c.loads) {
+      // Loaded; then the initial conditions, cancelled, end the start-up.
+      EXPECT_EQ(prepareSession(1, session), -1);
+      EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).text.toStdString();
+      EXPECT_FALSE(session.model->molHash.isEmpty());
+    } else {
+      EXPECT_EQ(prepareSession(1, session), 255);
+      ASSERT_EQ(prompter.messages().size(), 1);
+      EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Model file cannot be loaded."));
+      EXPECT_EQ(prompter.messages()[0].text,
+                QStringLiteral("The file\n%1\ncannot be opened: its path is %2 bytes long, more than the %3 bytes "
+                               "that a model file's path may have (SQLite, which reads and writes model files, opens "
+                               "no longer one). Move the file to a folder whose path is shorter.")
+                    .arg(model)
+                    .arg(c.bytes)
+                    .arg(longest));
+    }
+    TesDbSqliteModel().close();
+  }
 }
 
 // A journal beside the model that Runwright cannot rightly play back or
