@@ -46,6 +46,11 @@ QHBoxLayout* labelledRow(QWidget* owner, const QString& label, QWidget* field, Q
   return row;
 }
 
+// From a bottom that keeps the relaxed sizes above zero to what a float holds.
+tes::NumberRange relaxedTermRange(const QString& quantity) {
+  return {quantity, kSmallestRelaxedTerm, true, static_cast<double>(std::numeric_limits<float>::max())};
+}
+
 // A relaxed term the model can hold: the validator admits any size, a float
 // does not.
 bool fitsFloat(double value) {
@@ -119,9 +124,9 @@ CellWidget::CellWidget(tes::Cell* cell, tes::Compartment* compartment, QWidget* 
   auto* relaxedForm = new QFormLayout();
   relaxedForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   relaxedVolumeLineEdit = new QLineEdit(tes::designerNumber(cell->getRelativeRelaxedVolume()), geometryWidget);
-  tes::takeTypedNumbers(relaxedVolumeLineEdit, kSmallestRelaxedTerm);
+  tes::takeTypedNumbers(relaxedVolumeLineEdit, relaxedTermRange(QStringLiteral("a relative relaxed volume")));
   relaxedSurfaceLineEdit = new QLineEdit(tes::designerNumber(cell->getRelativeRelaxedSurface()), geometryWidget);
-  tes::takeTypedNumbers(relaxedSurfaceLineEdit, kSmallestRelaxedTerm);
+  tes::takeTypedNumbers(relaxedSurfaceLineEdit, relaxedTermRange(QStringLiteral("a relative relaxed surface")));
   relaxedForm->addRow(QStringLiteral("Relative relaxed cell volume"), relaxedVolumeLineEdit);
   relaxedForm->addRow(QStringLiteral("Relative relaxed cell surface"), relaxedSurfaceLineEdit);
   geometryLayout->addLayout(relaxedForm);
