@@ -25,12 +25,13 @@ bool NumberRange::holds(double value) const {
 QString NumberRange::refusal(double value) const {
   if (holds(value)) return {};
   if (!std::isfinite(value)) return QStringLiteral("is not a finite number");
-  const bool hasTop = std::isfinite(top);
+  // The words name the bound the value misses; above the top, the whole
+  // range where it has a bottom too.
   QString whole;
-  if (hasTop && std::isfinite(bottom)) {
+  if (value > top && std::isfinite(bottom)) {
     whole = QStringLiteral("%1 lies from %2 to %3")
                 .arg(quantity, QString::number(bottom, 'g', 10), QString::number(top, 'g', 10));
-  } else if (hasTop) {
+  } else if (value > top) {
     whole = QStringLiteral("%1 is %2 or less").arg(quantity, boundText(top));
   } else {
     whole = QStringLiteral("%1 is %2").arg(quantity, bottomTaken ? boundText(bottom) + QStringLiteral(" or more")

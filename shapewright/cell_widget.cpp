@@ -28,7 +28,6 @@ namespace {
 
 // Cubic microns: mu, m, superscript three.
 const QString kVolumeUnit = QStringLiteral("\u03BCm\u00B3");
-constexpr double kSmallestRelaxedTerm = 1e-9;
 
 float component(const tes::Vector3D<float>& v, int axis) { return axis == 0 ? v.x() : axis == 1 ? v.y() : v.z(); }
 
@@ -48,7 +47,7 @@ QHBoxLayout* labelledRow(QWidget* owner, const QString& label, QWidget* field, Q
 
 // From a bottom that keeps the relaxed sizes above zero to what a float holds.
 tes::NumberRange relaxedTermRange(const QString& quantity) {
-  return {quantity, kSmallestRelaxedTerm, true, static_cast<double>(std::numeric_limits<float>::max())};
+  return {quantity, tes::Cell::kSmallestRelaxedTerm, true, static_cast<double>(std::numeric_limits<float>::max())};
 }
 
 // A relaxed term the model can hold: the validator admits any size, a float

@@ -304,10 +304,14 @@ void CompartmentWidget::compartmentSizeChange() {
 }
 
 void CompartmentWidget::gridConstantSet() {
-  const std::optional<double> typed = tes::typedNumber(gridConstantLineEdit->text());
-  // A number so near zero that it is none once stored as a float in metres.
+  const QString text = gridConstantLineEdit->text();
+  const std::optional<double> typed = tes::typedNumber(text);
+  // A number so near zero that it is none once stored as a float in metres
+  // ("1e-40") passes the field's range; the value from before comes back,
+  // and the note says why.
   if (!typed || !tes::isUsableGridConstant(*typed)) {
     showGridConstant();
+    tes::showFieldNote(gridConstantLineEdit, tes::unheldNumberNote(text));
     return;
   }
   // Leaving the field unchanged keeps the stored value, which may have more

@@ -179,6 +179,7 @@ TEST(TypedNumbers, ARefusalNamesTheTextAndTheRangeItMisses) {
       {&grid, "-2", "\"-2\" is negative: a grid constant is more than zero"},
       {&tolerance, "10", ""},
       {&tolerance, "11", "\"11\" is above 10: a tolerance lies from 0 to 10"},
+      {&tolerance, "-1", "\"-1\" is negative: a tolerance is zero or more"},
       {&step, "0.001", ""},
       {&step, "1e-4", "\"1e-4\" is below 0.001: a Potts step is 0.001 or more"},
   };

@@ -88,11 +88,10 @@ QString TypedNumberValidator::refusal(const QString& text) const {
   const QString form = numberFormHint(text, NumberForm::decimal);
   if (!form.isEmpty()) return form;
   if (text.isEmpty()) return QStringLiteral("An empty field holds no number: type 1.5");
-  const QString quoted = QLatin1Char('"') + text + QLatin1Char('"');
   // The reader ignores blanks around a number; a field takes none.
   const std::optional<double> value = text.trimmed() == text ? typedNumber(text) : std::nullopt;
-  if (value && !range_.holds(*value)) return quoted + QLatin1Char(' ') + range_.refusal(*value);
-  return quoted + QStringLiteral(" is not a number the field can hold: type 1.5");
+  if (value && !range_.holds(*value)) return QLatin1Char('"') + text + QStringLiteral("\" ") + range_.refusal(*value);
+  return unheldNumberNote(text);
 }
 
 void TypedNumberValidator::fixup(QString& /*input*/) const {
@@ -163,8 +162,16 @@ bool noteRefusedText(QLineEdit* edit, const QString& text) {
   if (validator == nullptr) return false;
   const QString refusal = validator->refusal(text);
   if (refusal.isEmpty()) return false;
-  if (auto* hint = edit->findChild<NumberFormHint*>(QString(), Qt::FindDirectChildrenOnly)) hint->showNote(refusal);
+  showFieldNote(edit, refusal);
   return true;
+}
+
+QString unheldNumberNote(const QString& text) {
+  return QLatin1Char('"') + text + QStringLiteral("\" is not a number the field can hold: type 1.5");
+}
+
+void showFieldNote(QLineEdit* edit, const QString& note) {
+  if (auto* hint = edit->findChild<NumberFormHint*>(QString(), Qt::FindDirectChildrenOnly)) hint->showNote(note);
 }
 
 QWidget* TypedNumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

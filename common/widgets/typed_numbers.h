@@ -98,6 +98,14 @@ TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, const NumberRange& range
 // when it does not (nothing is shown when it does).
 bool noteRefusedText(QLineEdit* edit, const QString& text);
 
+// The note for a text that is no number the field can hold: one that is not
+// finite, or one its owner cannot store ("1e-400"; a grid constant that is
+// zero once held as a float in metres).
+QString unheldNumberNote(const QString& text);
+// Shows `note` under a field of takeTypedNumbers, for a refusal its owner
+// finds after the validator took the text.
+void showFieldNote(QLineEdit* edit, const QString& note);
+
 // The editors of a table's number cells: line edits with the validator and
 // the hint of takeTypedNumbers. A cell takes only a text its editor accepts;
 // editing that ends on a refused text ("1,5") leaves the cell as it was.

@@ -482,9 +482,11 @@ TEST(CellPanelLocale, UnderAGermanDefaultLocaleTheFieldsReadThePointAndRefuseThe
 
     panel.gridConstantEdit()->clear();
     QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("0,5"));
+    QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
     EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 1.0f);
     panel.gridConstantEdit()->clear();
     QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("0.5"));
+    QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
     EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 0.5f);
   }
   QLocale::setDefault(previous);

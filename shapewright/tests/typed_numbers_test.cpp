@@ -116,13 +116,18 @@ TEST_F(DesignerNumberFields, ANumberIsTakenWholeAndARefusedOneKeepsTheValueFromB
        tes::test::notANumberNote("1e400")},
       {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "1e-400",
        tes::test::notANumberNote("1e-400")},
+      // Above zero, but zero once held as a float in metres.
+      {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "1e-40",
+       tes::test::notANumberNote("1e-40")},
       {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "0",
        QStringLiteral("\"0\" is zero: a grid constant is more than zero")},
       {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "2.5", {}},
       {"Relaxed volume", cellPanel->relaxedVolumeEdit(), [this] { return cellPanel->getCell()->getRelativeRelaxedVolume(); },
        "1e-12", QStringLiteral("\"1e-12\" is below 1e-09: a relative relaxed volume is 1e-09 or more")},
       {"Relaxed surface", cellPanel->relaxedSurfaceEdit(),
-       [this] { return cellPanel->getCell()->getRelativeRelaxedSurface(); }, "nan", tes::test::notANumberNote("nan")},
+       [this] { return cellPanel->getCell()->getRelativeRelaxedSurface(); }, "1e39",
+       QStringLiteral("\"1e39\" is above 3.402823466e+38: a relative relaxed surface lies from 1e-09 to "
+                      "3.402823466e+38")},
       {"Relaxed surface", cellPanel->relaxedSurfaceEdit(),
        [this] { return cellPanel->getCell()->getRelativeRelaxedSurface(); }, "0.5", {}},
   };
@@ -135,7 +140,7 @@ TEST_F(DesignerNumberFields, ANumberIsTakenWholeAndARefusedOneKeepsTheValueFromB
     QTest::keyClicks(c.edit, QString::fromLatin1(c.text));
     EXPECT_EQ(c.stored(), before);  // nothing taken while typing
     QTest::keyClick(c.edit, Qt::Key_Return);
-    EXPECT_EQ(tes::test::shownNumberHint(c.edit), c.note);
+    EXPECT_EQ(tes::test::shownNumberHint(c.edit).toStdString(), c.note.toStdString());
     if (c.note.isEmpty()) {
       EXPECT_FLOAT_EQ(static_cast<float>(c.stored()), static_cast<float>(*tes::typedNumber(QString::fromLatin1(c.text))));
     } else {

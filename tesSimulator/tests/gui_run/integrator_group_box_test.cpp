@@ -180,7 +180,7 @@ TEST_F(IntegratorPanel, ARefusedToleranceSaysWhyAndTheIntegratorKeepsItsOwn) {
       {"nan", tes::test::notANumberNote("nan")},
       {"1e-400", tes::test::notANumberNote("1e-400")},
       {"11", QStringLiteral("\"11\" is above 10: a tolerance lies from 0 to 10")},
-      {"-1", QStringLiteral("\"-1\" is negative: a tolerance lies from 0 to 10")},
+      {"-1", QStringLiteral("\"-1\" is negative: a tolerance is zero or more")},
   };
   for (const char* name : {"RtolEdit", "AtolEdit"}) {
     QLineEdit* edit = control<QLineEdit>(name);

@@ -182,7 +182,7 @@ TEST_F(PottsDialog, FieldsStoreOnReturnOrWhenLeftAndTheDialogStaysOpen) {
   } cases[] = {
       {"morphologyStepEdit", &PottsParameters::morphologyStepSize, "5", 5.0},
       {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "0.25", 0.25},
-      {"volumeConservationEdit", &PottsParameters::volumeConservation, "-2", -2.0},
+      {"volumeConservationEdit", &PottsParameters::volumeConservation, "2.5", 2.5},
       {"areaConservationEdit", &PottsParameters::areaConservation, "1e6", 1e6},
       {"coherenceEdit", &PottsParameters::coherence, "0", 0.0},
   };
@@ -243,7 +243,7 @@ TEST_F(PottsDialog, AValueBelowItsBottomIsRefusedWithTheNote) {
     const char* bottom;
   } cases[] = {
       {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "-1",
-       QStringLiteral("\"-1\" is negative: a surface fraction lies from 0 to 100"), "0"},
+       QStringLiteral("\"-1\" is negative: a surface fraction is zero or more"), "0"},
       {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "101",
        QStringLiteral("\"101\" is above 100: a surface fraction lies from 0 to 100"), "100"},
       {"volumeConservationEdit", &PottsParameters::volumeConservation, "-1",

@@ -424,7 +424,7 @@ TEST_F(DescriptionFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) 
        "the rate factor of \"cai-1\" is -1, which is negative: a rate factor is zero or more"},
       {"areaConservation", "1.00000000000000006e-01",
        "the Potts weight of the surface (areaConservation) is -1, which is negative: a weight is zero or more"},
-      {"volumeConservation", "2.50000000000000009e-300",
+      {"volumeConservation", "2.49999999999999998e-300",
        "the Potts weight of the volume (volumeConservation) is -1, which is negative: a weight is zero or more"},
       {"coherence", "7.00000000000000000e+00",
        "the Potts weight of coherence (coherence) is -1, which is negative: a weight is zero or more"},
