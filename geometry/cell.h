@@ -19,6 +19,9 @@ class VoxelOwnership;
 class Cell {
  public:
   static constexpr int kColorCount = 12;  // the designer's palette
+  // The smallest relative relaxed volume or surface: the run's relaxed sizes
+  // stay above zero. A file holds them as floats, compared as floats.
+  static constexpr double kSmallestRelaxedTerm = 1e-9;
 
   // Defaults, no compartment, a new id; the file loader fills it.
   Cell();

@@ -5,7 +5,9 @@
 #include "geometry/compartment.h"
 
 #include "common/checked_xml_archive.h"
+#include "common/c_numbers.h"
 #include "common/diagnostics.h"
+#include "common/number_range.h"
 #include "geometry/geo_file_structure.h"
 #include "geometry/geometry_id_archive.h"
 
@@ -174,6 +176,29 @@ class PointerSequence {
 bool finite(float value) { return std::isfinite(value); }
 bool finite(const Vector3D<float>& v) { return finite(v.x()) && finite(v.y()) && finite(v.z()); }
 
+// "the width is 0, which is below 1: a size is 1 or more"; a float of the
+// file with the digits it holds.
+std::string outsideRange(const std::string& what, double value, const NumberRange& range) {
+  return what + " is " + cFormat("%.7g", value) + ", which " + range.refusal(value).toStdString();
+}
+
+// The first of the box's sizes below 1, named; empty when there is none.
+std::string sizeBelowOne(int width, int length, int height) {
+  const NumberRange sizes{QStringLiteral("a size"), 1.0};
+  for (const auto& [name, size] : {std::pair<const char*, int>{"width", width}, {"length", length}, {"height", height}}) {
+    if (!sizes.holds(size)) return outsideRange(std::string("the ") + name, size, sizes);
+  }
+  return std::string();
+}
+
+// A relative relaxed term of a cell below the smallest the designer takes,
+// named; empty when it holds. The bottom is compared as the float the
+// designer stores for it.
+std::string relaxedTermBelowBottom(const std::string& what, const char* quantity, float value) {
+  if (value >= static_cast<float>(Cell::kSmallestRelaxedTerm)) return std::string();
+  return outsideRange(what, value, NumberRange{QString::fromLatin1(quantity), Cell::kSmallestRelaxedTerm});
+}
+
 }  // namespace
 
 // The library makes the objects it reads through pointers with these; each
@@ -271,13 +296,16 @@ void Compartment::serialize(Archive& archive, unsigned int version) {
 }
 
 std::string Compartment::findInvalidContent() const {
-  if (width < 1 || length < 1 || height < 1) return "a size is below 1";
+  const std::string sizeRefusal = sizeBelowOne(width, length, height);
+  if (!sizeRefusal.empty()) return sizeRefusal;
   // Voxel indices are ints, the shape checks pad the box by one voxel.
   const long long padded = (static_cast<long long>(width) + 2) * (static_cast<long long>(length) + 2) *
                            (static_cast<long long>(height) + 2);
   if (padded > INT_MAX) return "the box has too many voxels";
   if (!finite(threshold)) return "the threshold is not a finite number";
-  if (!finite(gridConstant) || !(gridConstant > 0.0f)) return "the grid constant is not a positive number";
+  if (!finite(gridConstant)) return "the grid constant is not a finite number";
+  const NumberRange gridConstants = NumberRange::aboveZero(QStringLiteral("a grid constant"));
+  if (!gridConstants.holds(gridConstant)) return outsideRange("the grid constant", gridConstant, gridConstants);
   for (std::size_t n = 0; n < Cells.size(); ++n) {
     const Cell* cell = Cells[n];
     const std::string which = "cell " + std::to_string(n);
@@ -286,6 +314,13 @@ std::string Compartment::findInvalidContent() const {
     if (!finite(cell->position) || !finite(cell->regionThreshold) || !finite(cell->nuclearThreshold) ||
         !finite(cell->relativeRelaxedSurface) || !finite(cell->relativeRelaxedVolume)) {
       return which + " holds a number that is not finite";
+    }
+    for (const std::string& refusal :
+         {relaxedTermBelowBottom(which + "'s relative relaxed volume", "a relative relaxed volume",
+                                 cell->relativeRelaxedVolume),
+          relaxedTermBelowBottom(which + "'s relative relaxed surface", "a relative relaxed surface",
+                                 cell->relativeRelaxedSurface)}) {
+      if (!refusal.empty()) return refusal;
     }
     const auto badSource = [](const SourceTerm* source) {
       return !finite(source->getPosition()) || !finite(source->getRadius());

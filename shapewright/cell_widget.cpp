@@ -28,7 +28,6 @@ namespace {
 
 // Cubic microns: mu, m, superscript three.
 const QString kVolumeUnit = QStringLiteral("\u03BCm\u00B3");
-constexpr double kSmallestRelaxedTerm = 1e-9;
 
 float component(const tes::Vector3D<float>& v, int axis) { return axis == 0 ? v.x() : axis == 1 ? v.y() : v.z(); }
 
@@ -44,6 +43,11 @@ QHBoxLayout* labelledRow(QWidget* owner, const QString& label, QWidget* field, Q
   row->addWidget(field);
   if (unit != nullptr) row->addWidget(unit);
   return row;
+}
+
+// From a bottom that keeps the relaxed sizes above zero to what a float holds.
+tes::NumberRange relaxedTermRange(const QString& quantity) {
+  return {quantity, tes::Cell::kSmallestRelaxedTerm, true, static_cast<double>(std::numeric_limits<float>::max())};
 }
 
 // A relaxed term the model can hold: the validator admits any size, a float
@@ -119,9 +123,9 @@ CellWidget::CellWidget(tes::Cell* cell, tes::Compartment* compartment, QWidget* 
   auto* relaxedForm = new QFormLayout();
   relaxedForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   relaxedVolumeLineEdit = new QLineEdit(tes::designerNumber(cell->getRelativeRelaxedVolume()), geometryWidget);
-  tes::takeTypedNumbers(relaxedVolumeLineEdit, kSmallestRelaxedTerm);
+  tes::takeTypedNumbers(relaxedVolumeLineEdit, relaxedTermRange(QStringLiteral("a relative relaxed volume")));
   relaxedSurfaceLineEdit = new QLineEdit(tes::designerNumber(cell->getRelativeRelaxedSurface()), geometryWidget);
-  tes::takeTypedNumbers(relaxedSurfaceLineEdit, kSmallestRelaxedTerm);
+  tes::takeTypedNumbers(relaxedSurfaceLineEdit, relaxedTermRange(QStringLiteral("a relative relaxed surface")));
   relaxedForm->addRow(QStringLiteral("Relative relaxed cell volume"), relaxedVolumeLineEdit);
   relaxedForm->addRow(QStringLiteral("Relative relaxed cell surface"), relaxedSurfaceLineEdit);
   geometryLayout->addLayout(relaxedForm);

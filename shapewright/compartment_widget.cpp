@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 
 namespace {
@@ -27,6 +28,9 @@ constexpr int kNewCompartmentSize = 20;
 constexpr int kLargestBoxSize = 90;
 // Microns: mu and m.
 const QString kLengthUnit = QStringLiteral("\u03BCm");
+// In microns; the model holds it as a float in metres.
+const tes::NumberRange kGridConstantRange{QStringLiteral("a grid constant"), 0.0, false,
+                                          static_cast<double>(std::numeric_limits<float>::max())};
 
 QSpinBox* sizeBox(QWidget* owner, int value) {
   auto* box = new tes::WholeNumberSpinBox(owner);
@@ -61,7 +65,7 @@ CompartmentWidget::CompartmentWidget(QWidget* parent)
   auto* gridRow = new QHBoxLayout();
   gridRow->addWidget(new QLabel(QStringLiteral("Grid Constant"), this));
   gridConstantLineEdit = new QLineEdit(this);
-  tes::takeTypedNumbers(gridConstantLineEdit, 0.0);
+  tes::takeTypedNumbers(gridConstantLineEdit, kGridConstantRange);
   gridRow->addWidget(gridConstantLineEdit);
   gridRow->addWidget(new QLabel(kLengthUnit, this));
   mainLayout->addLayout(gridRow);
@@ -70,7 +74,7 @@ CompartmentWidget::CompartmentWidget(QWidget* parent)
   auto* rulerRow = new QHBoxLayout();
   rescalePushButton = new QPushButton(QStringLiteral("Rescale Ruler length to"), this);
   rulerLineEdit = new QLineEdit(this);
-  tes::takeTypedNumbers(rulerLineEdit, 0.0);
+  tes::takeTypedNumbers(rulerLineEdit, tes::NumberRange::aboveZero(QStringLiteral("a ruler length")));
   rulerRow->addWidget(rescalePushButton);
   rulerRow->addWidget(rulerLineEdit);
   rulerRow->addWidget(new QLabel(kLengthUnit, this));
@@ -87,8 +91,9 @@ CompartmentWidget::CompartmentWidget(QWidget* parent)
   for (QSpinBox* box : {widthSpinBox, heightSpinBox, lengthSpinBox}) {
     connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &CompartmentWidget::compartmentSizeChange);
   }
-  connect(gridConstantLineEdit, &QLineEdit::textEdited, this, &CompartmentWidget::gridConstantChanged);
-  connect(gridConstantLineEdit, &QLineEdit::editingFinished, this, &CompartmentWidget::restoreRefusedGridConstant);
+  // Taken when the typing ends, never at every key: "1e400" on its way
+  // through "1e4" would otherwise have stored 10,000 microns.
+  connect(gridConstantLineEdit, &QLineEdit::editingFinished, this, &CompartmentWidget::gridConstantSet);
   connect(rescalePushButton, &QPushButton::clicked, this, &CompartmentWidget::rescale);
   connect(rulerLineEdit, &QLineEdit::returnPressed, this, &CompartmentWidget::rescale);
   connect(showRulerCheckBox, &QCheckBox::clicked, this, &CompartmentWidget::toggleRuler);
@@ -298,10 +303,20 @@ void CompartmentWidget::compartmentSizeChange() {
   emit newCompartmentSize();
 }
 
-void CompartmentWidget::gridConstantChanged(QString text) {
+void CompartmentWidget::gridConstantSet() {
+  const QString text = gridConstantLineEdit->text();
   const std::optional<double> typed = tes::typedNumber(text);
-  // Half-typed numbers, 0 and numbers too large for the model are not taken.
-  if (!typed || !tes::isUsableGridConstant(*typed)) return;
+  // A number so near zero that it is none once stored as a float in metres
+  // ("1e-40") passes the field's range; the value from before comes back,
+  // and the note says why.
+  if (!typed || !tes::isUsableGridConstant(*typed)) {
+    showGridConstant();
+    tes::showFieldNote(gridConstantLineEdit, tes::unheldNumberNote(text));
+    return;
+  }
+  // Leaving the field unchanged keeps the stored value, which may have more
+  // digits than the field shows.
+  if (gridConstantLineEdit->text() == tes::designerNumber(compartment->getGridConstant())) return;
   const double oldGridConstant = compartment->getGridConstant();
   compartment->setGridConstant(static_cast<float>(*typed));
   const double newGridConstant = compartment->getGridConstant();
@@ -311,7 +326,3 @@ void CompartmentWidget::gridConstantChanged(QString text) {
   requiresUpdate();
 }
 
-void CompartmentWidget::restoreRefusedGridConstant() {
-  const std::optional<double> typed = tes::typedNumber(gridConstantLineEdit->text());
-  if (!typed || !tes::isUsableGridConstant(*typed)) showGridConstant();
-}

@@ -81,8 +81,7 @@ class CompartmentWidget : public QGroupBox {
   void center();
   void addCell();
   void compartmentSizeChange();
-  void gridConstantChanged(QString text);
-  void restoreRefusedGridConstant();
+  void gridConstantSet();
 
  private:
   int senderIndex() const;

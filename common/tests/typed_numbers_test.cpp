@@ -163,6 +163,46 @@ class TypedFields : public ::testing::Test {
   DecimalSpinBox* decimalBox = nullptr;
 };
 
+// Why a field refuses a text, in the words of its note, for ranges of every
+// kind; empty for a text it takes.
+TEST(TypedNumbers, ARefusalNamesTheTextAndTheRangeItMisses) {
+  const NumberRange concentration = NumberRange::zeroOrMore(QStringLiteral("a concentration"));
+  const NumberRange grid = NumberRange::aboveZero(QStringLiteral("a grid constant"));
+  const NumberRange tolerance = NumberRange::between(QStringLiteral("a tolerance"), 0.0, 10.0);
+  const NumberRange step{QStringLiteral("a Potts step"), 0.001};
+  const struct {
+    const NumberRange* range;
+    const char* text;
+    const char* refusal;
+  } cases[] = {
+      {&concentration, "0", ""},
+      {&concentration, "1.5", ""},
+      {&concentration, "-1", "\"-1\" is negative: a concentration is zero or more"},
+      {&concentration, "1e400", "\"1e400\" is not a number the field can hold: type 1.5"},
+      {&concentration, "1e-400", "\"1e-400\" is not a number the field can hold: type 1.5"},
+      {&concentration, "nan", "\"nan\" is not a number the field can hold: type 1.5"},
+      {&concentration, " 2 ", "\" 2 \" is not a number the field can hold: type 1.5"},
+      {&concentration, "", "An empty field holds no number: type 1.5"},
+      {&concentration, "1,5", "A number takes a point, never a comma: type 1.5"},
+      {&grid, "1e-30", ""},
+      {&grid, "0", "\"0\" is zero: a grid constant is more than zero"},
+      {&grid, "-2", "\"-2\" is negative: a grid constant is more than zero"},
+      {&tolerance, "10", ""},
+      {&tolerance, "11", "\"11\" is above 10: a tolerance lies from 0 to 10"},
+      {&tolerance, "-1", "\"-1\" is negative: a tolerance is zero or more"},
+      {&step, "0.001", ""},
+      {&step, "1e-4", "\"1e-4\" is below 0.001: a Potts step is 0.001 or more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TypedNumberValidator validator(nullptr, *c.range);
+    EXPECT_EQ(validator.refusal(QString::fromLatin1(c.text)), QString::fromLatin1(c.refusal));
+    QString text = QString::fromLatin1(c.text);
+    int pos = 0;
+    EXPECT_EQ(validator.validate(text, pos) == QValidator::Acceptable, *c.refusal == '\0');
+  }
+}
+
 TEST_F(TypedFields, ARefusedTextIsNeverTakenAndShowsTheForm) {
   QSignalSpy finished(decimalEdit, &QLineEdit::editingFinished);
   for (const char* text : {"1,5", "1,500", "0,5"}) {

@@ -31,6 +31,18 @@ inline QString typeNumber(QWidget* field, const QString& text, Qt::Key finish = 
   return hint;
 }
 
+// Types `text` over the field's text and presses Return; the note the field
+// shows then (why a refused text was not taken), empty when it shows none.
+inline QString noteAfterTyping(QWidget* field, const QString& text) {
+  typeNumber(field, text);
+  return shownNumberHint(field);
+}
+
+// The note under a field for a text that is no finite number ("1e400", "nan").
+inline QString notANumberNote(const char* text) {
+  return QStringLiteral("\"%1\" is not a number the field can hold: type 1.5").arg(QString::fromLatin1(text));
+}
+
 // The hints the fields show, for the tables of typed cases.
 inline const QString kDecimalHint = QStringLiteral("A number takes a point, never a comma: type 1.5");
 inline const QString kWholeHint = QStringLiteral("A whole number, without a point or comma: type 2");

@@ -1,5 +1,7 @@
 #include "common/widgets/stored_value_restorer.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +24,11 @@ bool StoredValueRestorer::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field->hasAcceptableInput()) {
+      const QString refused = field->text();
       showStored();
+      // After the stored value, whose text would hide it: why the typed one
+      // was not taken.
+      noteRefusedText(field, refused);
       // The restored text is no request: Return does not act on it.
       return true;
     }

@@ -70,7 +70,10 @@ QString numberFormHint(const QString& text, NumberForm form, double bottom) {
 }
 
 TypedNumberValidator::TypedNumberValidator(QObject* parent, double bottom, double top, int decimals)
-    : QDoubleValidator(bottom, top, decimals, parent) {
+    : TypedNumberValidator(parent, NumberRange{QStringLiteral("the value"), bottom, true, top}, decimals) {}
+
+TypedNumberValidator::TypedNumberValidator(QObject* parent, const NumberRange& range, int decimals)
+    : QDoubleValidator(range.bottom, range.top, decimals, parent), range_(range) {
   setNotation(QDoubleValidator::ScientificNotation);
   setLocale(typedNumberLocale());
 }
@@ -79,9 +82,26 @@ QValidator::State TypedNumberValidator::validate(QString& input, int& pos) const
   if (holdsRefusedSeparator(input, NumberForm::decimal) || holdsRefusedSign(input, bottom()))
     return refusalState(input, NumberForm::decimal);
   const State state = QDoubleValidator::validate(input, pos);
-  // Text such as "1e999" passes the range test but converts to no finite number.
-  if (state == Acceptable && !typedNumber(input)) return Intermediate;
+  // Text such as "1e999" passes the range test but converts to no finite
+  // number; a bottom the range does not take passes it too.
+  if (state == Acceptable) {
+    const std::optional<double> value = typedNumber(input);
+    if (!value || !range_.holds(*value)) return Intermediate;
+  }
   return state;
+}
+
+QString TypedNumberValidator::refusal(const QString& text) const {
+  QString copy = text;
+  int pos = 0;
+  if (validate(copy, pos) == Acceptable) return {};
+  const QString form = numberFormHint(text, NumberForm::decimal);
+  if (!form.isEmpty()) return form;
+  if (text.isEmpty()) return QStringLiteral("An empty field holds no number: type 1.5");
+  // The reader ignores blanks around a number; a field takes none.
+  const std::optional<double> value = text.trimmed() == text ? typedNumber(text) : std::nullopt;
+  if (value && !range_.holds(*value)) return QLatin1Char('"') + text + QStringLiteral("\" ") + range_.refusal(*value);
+  return unheldNumberNote(text);
 }
 
 void TypedNumberValidator::fixup(QString& /*input*/) const {
@@ -116,17 +136,52 @@ void NumberFormHint::showFor(const QString& text) {
   label_->show();
 }
 
+void NumberFormHint::showNote(const QString& note) {
+  if (!field_->isVisible()) return;
+  label_->setText(note);
+  label_->adjustSize();
+  label_->move(field_->mapToGlobal(QPoint(0, field_->height())));
+  label_->show();
+}
+
 bool NumberFormHint::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) label_->hide();
+  if (watched != field_) return false;
+  if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) label_->hide();
+  // Return on a text the field does not take sends nothing; the note says why.
+  auto* edit = qobject_cast<QLineEdit*>(field_);
+  if (edit != nullptr && event->type() == QEvent::KeyPress && endsTyping(static_cast<QKeyEvent*>(event))) {
+    noteRefusedText(edit, edit->text());
+  }
   return false;
 }
 
 TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom, double top, int decimals) {
-  auto* validator = new TypedNumberValidator(edit, bottom, top, decimals);
+  return takeTypedNumbers(edit, NumberRange{QStringLiteral("the value"), bottom, true, top}, decimals);
+}
+
+TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, const NumberRange& range, int decimals) {
+  auto* validator = new TypedNumberValidator(edit, range, decimals);
   edit->setValidator(validator);
-  auto* hint = new NumberFormHint(edit, NumberForm::decimal, bottom);
+  auto* hint = new NumberFormHint(edit, NumberForm::decimal, range.bottom);
   QObject::connect(edit, &QLineEdit::textChanged, hint, &NumberFormHint::showFor);
   return validator;
+}
+
+bool noteRefusedText(QLineEdit* edit, const QString& text) {
+  const auto* validator = qobject_cast<const TypedNumberValidator*>(edit->validator());
+  if (validator == nullptr) return false;
+  const QString refusal = validator->refusal(text);
+  if (refusal.isEmpty()) return false;
+  showFieldNote(edit, refusal);
+  return true;
+}
+
+QString unheldNumberNote(const QString& text) {
+  return QLatin1Char('"') + text + QStringLiteral("\" is not a number the field can hold: type 1.5");
+}
+
+void showFieldNote(QLineEdit* edit, const QString& note) {
+  if (auto* hint = edit->findChild<NumberFormHint*>(QString(), Qt::FindDirectChildrenOnly)) hint->showNote(note);
 }
 
 QWidget* TypedNumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

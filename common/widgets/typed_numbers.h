@@ -10,6 +10,7 @@
 // included, and every reading of a typed text goes through this file.
 
 #include "common/c_numbers.h"
+#include "common/number_range.h"
 
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
@@ -42,17 +43,26 @@ QString numberFormHint(const QString& text, NumberForm form,
                        double bottom = -std::numeric_limits<double>::infinity());
 
 // A double validator in the C form: numbers with a point, bounds, at most
-// `decimals` decimals; a text holding a comma, and one with a minus sign
-// where `bottom` is 0 or more, is Intermediate (never taken, never changed by
-// a fixup, and shown with the hint rather than dropped).
+// `decimals` decimals; a text holding a comma is Intermediate (never taken,
+// and never changed by a fixup), and so is a number outside the range (a
+// bottom the range does not take) and one with a minus sign where `bottom` is
+// 0 or more (shown with the hint rather than dropped).
 class TypedNumberValidator final : public QDoubleValidator {
   Q_OBJECT
  public:
   explicit TypedNumberValidator(QObject* parent, double bottom = -std::numeric_limits<double>::infinity(),
                                 double top = std::numeric_limits<double>::infinity(), int decimals = 1000);
+  TypedNumberValidator(QObject* parent, const NumberRange& range, int decimals = 1000);
 
   State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;
+
+  // Why the field does not take `text`, as its note says it; empty when it
+  // takes it.
+  QString refusal(const QString& text) const;
+
+ private:
+  NumberRange range_;
 };
 
 // The hint beside a field (a line edit or a spin box): shown while the
@@ -66,6 +76,9 @@ class NumberFormHint final : public QObject {
 
   // Shows or hides the hint for the field's current text.
   void showFor(const QString& text);
+  // Shows a note under the field until its text changes or it loses the
+  // focus: why the text the typing ended on was not taken.
+  void showNote(const QString& note);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,9 +91,25 @@ class NumberFormHint final : public QObject {
 };
 
 // Puts a TypedNumberValidator and the hint on a line edit (a rate's field
-// gives a bottom of 0: "-1" stays in it with the hint, never taken).
+// gives a bottom of 0: "-1" stays in it with the hint, never taken). Typing
+// that ends (Return) on a text the field does not take shows why under the
+// field ("\"-1\" is negative: a concentration is zero or more"), and so does
+// noteRefusedText, for a button that would take the field's text.
 TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, double bottom = -std::numeric_limits<double>::infinity(),
                                        double top = std::numeric_limits<double>::infinity(), int decimals = 1000);
+TypedNumberValidator* takeTypedNumbers(QLineEdit* edit, const NumberRange& range, int decimals = 1000);
+
+// Shows under a field of takeTypedNumbers why it does not take `text`; true
+// when it does not (nothing is shown when it does).
+bool noteRefusedText(QLineEdit* edit, const QString& text);
+
+// The note for a text that is no number the field can hold: one that is not
+// finite, or one its owner cannot store ("1e-400"; a grid constant that is
+// zero once held as a float in metres).
+QString unheldNumberNote(const QString& text);
+// Shows `note` under a field of takeTypedNumbers, for a refusal its owner
+// finds after the validator took the text.
+void showFieldNote(QLineEdit* edit, const QString& note);
 
 // The editors of a table's number cells: line edits with the validator and
 // the hint of takeTypedNumbers. A cell takes only a text its editor accepts;

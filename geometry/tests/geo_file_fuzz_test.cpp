@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,18 @@ Compartment twoCellCompartment() {
   cell->addRegion(point(-1, 0, 0), 1.5f);
   cell->addNucleus(point(0, 0, 0))->setRadius(1.5f);
   return box;
+}
+
+// What Shapewright shows and a run is built from: every value whose meaning
+// has a bottom lies on or above it.
+void expectNoValueBelowItsBottom(const Compartment& box) {
+  EXPECT_GE(std::min({box.getWidth(), box.getLength(), box.getHeight()}), 1);
+  EXPECT_GT(box.getGridConstantMeters(), 0.0f);
+  const auto bottom = static_cast<float>(Cell::kSmallestRelaxedTerm);
+  for (const Cell* cell : box.getCells()) {
+    EXPECT_GE(cell->getRelativeRelaxedVolume(), bottom);
+    EXPECT_GE(cell->getRelativeRelaxedSurface(), bottom);
+  }
 }
 
 TEST(GeoFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
@@ -68,6 +81,7 @@ TEST(GeoFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
     if (box.load(input, Compartment::EmptyCells::Accept)) {
       ++taken;
       EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+      expectNoValueBelowItsBottom(box);
       ASSERT_TRUE(box.save(again));
       Compartment reloaded(1, 1, 1);
       ASSERT_TRUE(reloaded.load(again, Compartment::EmptyCells::Accept));

@@ -353,6 +353,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "<theCompartment class_id_reference=\"-3\""}),
     caseName);
 
+// A value below the bottom of its meaning, as a hand-written file may hold
+// it, is refused naming the value and its bottom; the bottom itself loads.
+TEST_F(GeoFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) {
+  const std::string good = test::readFile(test::testDataPath(kWorkedExample));
+  const struct {
+    const char* element;
+    const char* stored;  // the value the worked example holds
+    const char* value;
+    const char* refusal;  // empty: loads
+  } cases[] = {
+      {"width", "20", "0", "the width is 0, which is below 1: a size is 1 or more"},
+      {"length", "20", "-4", "the length is -4, which is below 1: a size is 1 or more"},
+      {"height", "20", "-1", "the height is -1, which is below 1: a size is 1 or more"},
+      {"height", "20", "1", ""},
+      {"gridConstant", "1e-006", "0", "the grid constant is 0, which is zero: a grid constant is more than zero"},
+      {"gridConstant", "1e-006", "-1e-006",
+       "the grid constant is -1e-06, which is negative: a grid constant is more than zero"},
+      {"gridConstant", "1e-006", "1e-030", ""},
+      {"relativeRelaxedVolume", "1", "-1",
+       "cell 0's relative relaxed volume is -1, which is below 1e-09: a relative relaxed volume is 1e-09 or more"},
+      {"relativeRelaxedVolume", "1", "0",
+       "cell 0's relative relaxed volume is 0, which is below 1e-09: a relative relaxed volume is 1e-09 or more"},
+      {"relativeRelaxedVolume", "1", "1e-009", ""},
+      {"relativeRelaxedSurface", "1", "5e-010",
+       "cell 0's relative relaxed surface is 5e-10, which is below 1e-09: a relative relaxed surface is 1e-09 or "
+       "more"},
+      {"relativeRelaxedSurface", "1", "1e-009", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.value);
+    const std::string element = std::string("<") + c.element + ">";
+    test::writeFile(path("hand.geo"),
+                    replaced(good, element + c.stored + "</", element + c.value + "</"));
+    Compartment box(1, 1, 1);
+    test::DiagnosticCapture capture;
+    // A cell a small box leaves without voxels is no refusal of its values.
+    EXPECT_EQ(box.load(path("hand.geo"), Compartment::EmptyCells::Accept), *c.refusal == '\0');
+    EXPECT_EQ(box.getLoadRefusal(), c.refusal);
+  }
+}
+
 // An object named in two places would be deleted twice; the load must see
 // it and say so, not leave it to the destructor to crash.
 TEST_F(GeoFile, AnObjectPlacedTwiceIsRefusedByName) {

@@ -137,6 +137,7 @@ TEST_F(CompartmentPanel, GridConstantScalesVolumesAndRuler) {
   ASSERT_EQ(panel.rulerLengthEdit()->text(), QStringLiteral("3"));
   QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Backspace);
   QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("2"));
+  QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
   EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 2.0f);
   EXPECT_EQ(cellPanel->volumeDisplay()->text(), QStringLiteral("32"));
   EXPECT_EQ(panel.rulerLengthEdit()->text(), QStringLiteral("6"));
@@ -161,6 +162,7 @@ TEST_F(CompartmentPanel, RulerRescalesTheGridConstant) {
   EXPECT_EQ(panel.rulerLengthEdit()->text(), QStringLiteral("25"));
   panel.gridConstantEdit()->clear();
   QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("5"));
+  QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
   EXPECT_EQ(panel.rulerLengthEdit()->text(), QStringLiteral("50"));
 }
 
@@ -170,8 +172,9 @@ TEST_F(CompartmentPanel, GridConstantThatIsNotPositiveIsRefused) {
   QSignalSpy changed(&panel, &CompartmentWidget::changed);
   for (const QString& typed : {QStringLiteral("0"), QStringLiteral("0.000"), QStringLiteral("1e-50")}) {
     panel.gridConstantEdit()->setText(typed);
-    emit panel.gridConstantEdit()->textEdited(typed);
+    QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
     EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 1.0f) << typed.toStdString();
+    EXPECT_EQ(panel.gridConstantEdit()->text(), QStringLiteral("1"));
   }
   EXPECT_EQ(changed.count(), 0);
   EXPECT_EQ(cellPanel->volumeDisplay()->text(), QStringLiteral("4"));
@@ -479,9 +482,11 @@ TEST(CellPanelLocale, UnderAGermanDefaultLocaleTheFieldsReadThePointAndRefuseThe
 
     panel.gridConstantEdit()->clear();
     QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("0,5"));
+    QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
     EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 1.0f);
     panel.gridConstantEdit()->clear();
     QTest::keyClicks(panel.gridConstantEdit(), QStringLiteral("0.5"));
+    QTest::keyClick(panel.gridConstantEdit(), Qt::Key_Return);
     EXPECT_FLOAT_EQ(panel.compartment->getGridConstant(), 0.5f);
   }
   QLocale::setDefault(previous);

@@ -8,6 +8,7 @@
 
 #include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/typed_number_field.h"
+#include "common/widgets/typed_numbers.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -97,6 +98,60 @@ TEST_F(DesignerNumberFields, TheCFormIsStoredAsTyped) {
     SCOPED_TRACE(field.name);
     EXPECT_EQ(typeNumber(field.widget, QString::fromLatin1(field.whole ? "15" : "1.5")), QString());
     EXPECT_FLOAT_EQ(static_cast<float>(field.stored()), static_cast<float>(field.typedCForm));
+  }
+}
+
+// A grid constant or relaxed term is taken only whole, when the typing ends:
+// "1e400" passes through "1e4" as it is typed, which is never stored. A
+// refused text names why under the field and the value from before stays.
+TEST_F(DesignerNumberFields, ANumberIsTakenWholeAndARefusedOneKeepsTheValueFromBefore) {
+  const struct {
+    const char* name;
+    QLineEdit* edit;
+    std::function<double()> stored;
+    const char* text;
+    QString note;  // empty: taken
+  } cases[] = {
+      {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "1e400",
+       tes::test::notANumberNote("1e400")},
+      {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "1e-400",
+       tes::test::notANumberNote("1e-400")},
+      // Above zero, but zero once held as a float in metres.
+      {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "1e-40",
+       tes::test::notANumberNote("1e-40")},
+      {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "0",
+       QStringLiteral("\"0\" is zero: a grid constant is more than zero")},
+      {"Grid Constant", panel.gridConstantEdit(), [this] { return panel.compartment->getGridConstant(); }, "2.5", {}},
+      {"Relaxed volume", cellPanel->relaxedVolumeEdit(), [this] { return cellPanel->getCell()->getRelativeRelaxedVolume(); },
+       "1e-12", QStringLiteral("\"1e-12\" is below 1e-09: a relative relaxed volume is 1e-09 or more")},
+      {"Relaxed surface", cellPanel->relaxedSurfaceEdit(),
+       [this] { return cellPanel->getCell()->getRelativeRelaxedSurface(); }, "1e39",
+       QStringLiteral("\"1e39\" is above 3.402823466e+38: a relative relaxed surface lies from 1e-09 to "
+                      "3.402823466e+38")},
+      {"Relaxed surface", cellPanel->relaxedSurfaceEdit(),
+       [this] { return cellPanel->getCell()->getRelativeRelaxedSurface(); }, "0.5", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " typed " + c.text);
+    const double before = c.stored();
+    const QString shown = c.edit->text();
+    c.edit->setFocus();
+    c.edit->selectAll();
+    QTest::keyClicks(c.edit, QString::fromLatin1(c.text));
+    EXPECT_EQ(c.stored(), before);  // nothing taken while typing
+    QTest::keyClick(c.edit, Qt::Key_Return);
+    EXPECT_EQ(tes::test::shownNumberHint(c.edit).toStdString(), c.note.toStdString());
+    if (c.note.isEmpty()) {
+      EXPECT_FLOAT_EQ(static_cast<float>(c.stored()), static_cast<float>(*tes::typedNumber(QString::fromLatin1(c.text))));
+    } else {
+      EXPECT_EQ(c.stored(), before);
+      EXPECT_EQ(c.edit->text(), shown);
+    }
+    // The next key takes the note away.
+    QTest::keyClick(c.edit, Qt::Key_End);
+    QTest::keyClick(c.edit, Qt::Key_Backspace);
+    EXPECT_EQ(tes::test::shownNumberHint(c.edit), QString());
+    QTest::keyClick(c.edit, Qt::Key_Tab);
   }
 }
 

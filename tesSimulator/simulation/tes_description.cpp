@@ -7,6 +7,7 @@
 #include "common/c_numbers.h"
 #include "common/checked_xml_archive.h"
 #include "common/diagnostics.h"
+#include "common/number_range.h"
 
 #include <boost/archive/archive_exception.hpp>
 
@@ -49,6 +50,21 @@ namespace {
 // A number of a file as a message shows it: "1e-300", "0.0001", "2147483647".
 std::string numberText(double value) { return tes::cFormat("%.10g", value); }
 
+// "the concentration of ... is -1, which is negative: a concentration is zero
+// or more"; empty when the range holds the value.
+std::string outsideRange(const std::string& what, double value, const tes::NumberRange& range) {
+  if (range.holds(value)) return std::string();
+  return what + " is " + numberText(value) + ", which " + range.refusal(value).toStdString();
+}
+
+// The first refusal of a list; empty when there is none.
+std::string firstRefusal(std::initializer_list<std::string> refusals) {
+  for (const std::string& refusal : refusals) {
+    if (!refusal.empty()) return refusal;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::string TesDescription::findUnrunnableContent() const {
@@ -60,8 +76,17 @@ std::string TesDescription::findUnrunnableContent() const {
            " (the network generator's work and every element's species grow with it)";
   }
   // The bounds are written so that a number that is not finite breaks them too.
+  const tes::NumberRange concentrations = tes::NumberRange::zeroOrMore(QStringLiteral("a concentration"));
   for (std::size_t n = 0; n < InitialConditions.size(); ++n) {
     const InitialBiochemistry& entry = InitialConditions[n];
+    const std::string below =
+        entry.pore ? outsideRange("the amount of initial condition " + std::to_string(n) + " (a pore of " +
+                                      entry.Complex + ")",
+                                  entry.Concentration, tes::NumberRange::zeroOrMore(QStringLiteral("an amount")))
+                   : outsideRange("the concentration of initial condition " + std::to_string(n) + " (" +
+                                      entry.Complex + ")",
+                                  entry.Concentration, concentrations);
+    if (!below.empty()) return below;
     if (entry.pore && !(std::fabs(entry.Concentration) <= kLargestPoreAmount)) {
       return "initial condition " + std::to_string(n) + " (a pore of " + entry.Complex + ") has " +
              numberText(entry.Concentration) + " molecules, more than the " + numberText(kLargestPoreAmount) +
@@ -71,7 +96,21 @@ std::string TesDescription::findUnrunnableContent() const {
   const std::string smallestPeriod = " s, below the smallest period of " + numberText(kSmallestPeriod) +
                                      " s (no event may fire more than " + std::to_string(kMostEventsPerPass) +
                                      " times in a pass of " + numberText(kPassSeconds) + " s)";
-  if (!(std::fabs(ThePottsParameters.surfaceFraction) <= kLargestSurfaceFraction)) {
+  for (const auto& [name, factor] : ParameterMap) {
+    const std::string below = outsideRange("the rate factor of \"" + name + "\"", factor,
+                                           tes::NumberRange::zeroOrMore(QStringLiteral("a rate factor")));
+    if (!below.empty()) return below;
+  }
+  const PottsParameters& potts = ThePottsParameters;
+  const tes::NumberRange weights = tes::NumberRange::zeroOrMore(QStringLiteral("a weight"));
+  const std::string pottsBelow = firstRefusal(
+      {outsideRange("the Potts weight of the surface (areaConservation)", potts.areaConservation, weights),
+       outsideRange("the Potts weight of the volume (volumeConservation)", potts.volumeConservation, weights),
+       outsideRange("the Potts weight of coherence (coherence)", potts.coherence, weights),
+       outsideRange("the Potts share of membrane elements tried per step (surfaceFraction)", potts.surfaceFraction,
+                    tes::NumberRange::zeroOrMore(QStringLiteral("a share")))});
+  if (!pottsBelow.empty()) return pottsBelow;
+  if (!(ThePottsParameters.surfaceFraction <= kLargestSurfaceFraction)) {
     return "the Potts share of membrane elements tried per step (surfaceFraction) is " +
            numberText(ThePottsParameters.surfaceFraction) + ", above the bound of " +
            numberText(kLargestSurfaceFraction);
@@ -81,6 +120,12 @@ std::string TesDescription::findUnrunnableContent() const {
            smallestPeriod;
   }
   for (const auto& [when, event] : Protocol) {
+    if (const auto* setter = dynamic_cast<const SetConstantConcentrationEvent*>(event)) {
+      const std::string below = outsideRange("the concentration the protocol's " + event->className() + " at " +
+                                                 numberText(when.getTime()) + " s sets",
+                                             setter->getConcentration(), concentrations);
+      if (!below.empty()) return below;
+    }
     if (event != nullptr && event->isPeriodic() && !(event->getPeriod() >= kSmallestPeriod)) {
       return "the protocol's " + event->className() + " at " + numberText(when.getTime()) + " s repeats every " +
              numberText(event->getPeriod()) + smallestPeriod;

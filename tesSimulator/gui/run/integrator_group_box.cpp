@@ -16,8 +16,11 @@ namespace {
 // Entry k of the method list stands for integrator method k + 1.
 const char* const kMethodNames[] = {"Shampine", "GRK4T", "Veldhuizen A-Stable", "Veldhuizen", "L-Stable", "GRK4A"};
 
-// Tolerances from 0 to 10 with at most 12 decimals.
-void takeTolerances(QLineEdit* edit) { tes::takeTypedNumbers(edit, 0.0, 10.0, 12); }
+// Tolerances from 0 to 10 with at most 12 decimals. A refused text stays in
+// the field with the note, and the integrator keeps its tolerance.
+void takeTolerances(QLineEdit* edit) {
+  tes::takeTypedNumbers(edit, tes::NumberRange::between(QStringLiteral("a tolerance"), 0.0, 10.0), 12);
+}
 
 }  // namespace
 

@@ -74,7 +74,7 @@ void InitialConditionWidget::createLayout() {
   ui->cellSelector->addItem(kNoCells);
   ui->regionSelector->addItem(kNoRegions);
   ui->complexSelector->addItem(kNoComplexes);
-  tes::takeTypedNumbers(ui->concentrationEdit, 0.0);
+  tes::takeTypedNumbers(ui->concentrationEdit, tes::NumberRange::zeroOrMore(QStringLiteral("a concentration")));
   ui->concentrationEdit->setEnabled(false);
   ui->poreImportsCheckBox->setVisible(false);
   // The field keeps a line edit's usual width and the unit label the width
@@ -256,10 +256,11 @@ bool InitialConditionWidget::isMembraneComplex(const std::string& complex) const
 
 void InitialConditionWidget::concentrationSet() {
   if (!ui->concentrationEdit->isEnabled() || complexNames.isEmpty()) return;
-  // Empty or unfinished text (possible through "Set") changes nothing; the
-  // parser refuses non-finite numbers and the check negative ones.
+  // A text the field does not take (possible through "Set") changes nothing,
+  // and the note under the field says why.
+  if (tes::noteRefusedText(ui->concentrationEdit, ui->concentrationEdit->text())) return;
   const std::optional<double> concentration = tes::typedNumber(ui->concentrationEdit->text());
-  if (!concentration || *concentration < 0.0) return;
+  if (!concentration) return;
 
   InitialBiochemistry entry;
   entry.Complex = ui->complexSelector->currentText().toLatin1().toStdString();

@@ -59,19 +59,24 @@ void PottsTermWidget::createLayout() {
   ui->pottsCheckBox->setChecked(potts.doPottsUpdate);
   ui->redistributionSelector->setCurrentIndex(potts.theRedistributionType);
   PottsParameters& stored = description->ThePottsParameters;
+  // The bounds a description's loader holds the same values to.
+  const tes::NumberRange weight = tes::NumberRange::zeroOrMore(QStringLiteral("a weight"));
   const struct {
     QLineEdit* edit;
     double* value;
+    tes::NumberRange range;
   } fields[] = {
-      {ui->morphologyStepEdit, &stored.morphologyStepSize},
-      {ui->surfaceFractionEdit, &stored.surfaceFraction},
-      {ui->volumeConservationEdit, &stored.volumeConservation},
-      {ui->areaConservationEdit, &stored.areaConservation},
-      {ui->coherenceEdit, &stored.coherence},
+      {ui->morphologyStepEdit, &stored.morphologyStepSize,
+       {QStringLiteral("a Potts step"), TesDescription::kSmallestPeriod}},
+      {ui->surfaceFractionEdit, &stored.surfaceFraction,
+       tes::NumberRange::between(QStringLiteral("a surface fraction"), 0.0, TesDescription::kLargestSurfaceFraction)},
+      {ui->volumeConservationEdit, &stored.volumeConservation, weight},
+      {ui->areaConservationEdit, &stored.areaConservation, weight},
+      {ui->coherenceEdit, &stored.coherence, weight},
   };
   for (const auto& field : fields) {
     field.edit->setText(formatCNumber(*field.value));
-    tes::takeTypedNumbers(field.edit);
+    tes::takeTypedNumbers(field.edit, field.range);
     // An emptied or half-typed number is never stored; the field shows
     // again the value the run will use.
     QLineEdit* edit = field.edit;

@@ -167,6 +167,38 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedTolerance,
                                            ToleranceCase{"AtolEdit", "1,500", false, 0},
                                            ToleranceCase{"AtolEdit", "0,5", false, 0}));
 
+// A tolerance the field does not take stays in it with a note saying why,
+// and the integrator keeps the tolerance from before.
+TEST_F(IntegratorPanel, ARefusedToleranceSaysWhyAndTheIntegratorKeepsItsOwn) {
+  makePanel();
+  panel->setChecked(true);
+  const struct {
+    const char* text;
+    QString note;
+  } cases[] = {
+      {"1e400", tes::test::notANumberNote("1e400")},
+      {"nan", tes::test::notANumberNote("nan")},
+      {"1e-400", tes::test::notANumberNote("1e-400")},
+      {"11", QStringLiteral("\"11\" is above 10: a tolerance lies from 0 to 10")},
+      {"-1", QStringLiteral("\"-1\" is negative: a tolerance is zero or more")},
+  };
+  for (const char* name : {"RtolEdit", "AtolEdit"}) {
+    QLineEdit* edit = control<QLineEdit>(name);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + c.text);
+      edit->setFocus();
+      edit->setText(QString::fromLatin1(c.text));
+      QTest::keyClick(edit, Qt::Key_Return);
+      EXPECT_EQ(tes::test::shownNumberHint(edit), c.note);
+      EXPECT_EQ(ode().getRtol(), 1e-4);
+      EXPECT_EQ(ode().getAtol(), 1e-14);
+    }
+  }
+  type("AtolEdit", QStringLiteral("1e-9"));
+  EXPECT_EQ(tes::test::shownNumberHint(control<QLineEdit>("AtolEdit")), QString());
+  EXPECT_EQ(ode().getAtol(), 1e-9);
+}
+
 // A comma is refused as it is typed, with the form to type beside the field.
 TEST_F(IntegratorPanel, ACommaTypedShowsTheFormToType) {
   makePanel();

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include "common/testsupport/typed_number_field.h"
+#include "common/widgets/typed_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,42 @@ TEST_F(InitialConditionDialog, StoresNoNegativeNonFiniteOrUnfinishedNumber) {
   QTest::mouseClick(set, Qt::LeftButton);
   ASSERT_EQ(entries().size(), 1u);
   EXPECT_EQ(entries()[0].Concentration, 2.5);
+}
+
+// A text the field does not take, typed, pasted or left there for Set,
+// says why under the field and sets nothing; the bottom itself is set.
+TEST_F(InitialConditionDialog, ARefusedTextSaysWhyOnReturnAndOnSet) {
+  open();
+  QPushButton* set = child<QPushButton>(dialog.get(), "setButton");
+  const struct {
+    const char* text;
+    QString note;
+  } cases[] = {
+      {"1e400", tes::test::notANumberNote("1e400")},
+      {"1e-400", tes::test::notANumberNote("1e-400")},
+      {"nan", tes::test::notANumberNote("nan")},
+      {" 2 ", tes::test::notANumberNote(" 2 ")},
+      {"-1", QStringLiteral("\"-1\" is negative: a concentration is zero or more")},
+      {"", QStringLiteral("An empty field holds no number: type 1.5")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    field()->setFocus();
+    field()->setText(QString::fromLatin1(c.text));
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(tes::test::shownNumberHint(field()), c.note);
+    QTest::mouseClick(set, Qt::LeftButton);
+    EXPECT_EQ(tes::test::shownNumberHint(field()), c.note);
+    EXPECT_EQ(field()->text(), QString::fromLatin1(c.text));
+    EXPECT_TRUE(entries().empty());
+  }
+  for (const char* text : {"0", "1.5"}) {
+    field()->setText(QString::fromLatin1(text));
+    QTest::mouseClick(set, Qt::LeftButton);
+    EXPECT_EQ(tes::test::shownNumberHint(field()), QString());
+    ASSERT_FALSE(entries().empty());
+    EXPECT_EQ(entries().back().Concentration, *tes::typedNumber(QString::fromLatin1(text)));
+  }
 }
 
 TEST_F(InitialConditionDialog, ReadsNumbersInTheCLocaleUnderAGermanDefaultLocale) {

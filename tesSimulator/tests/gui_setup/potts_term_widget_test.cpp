@@ -18,6 +18,8 @@
 
 #include "common/testsupport/typed_number_field.h"
 
+#include "common/widgets/typed_numbers.h"
+
 #include <gtest/gtest.h>
 
 namespace Tessura {
@@ -180,7 +182,7 @@ TEST_F(PottsDialog, FieldsStoreOnReturnOrWhenLeftAndTheDialogStaysOpen) {
   } cases[] = {
       {"morphologyStepEdit", &PottsParameters::morphologyStepSize, "5", 5.0},
       {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "0.25", 0.25},
-      {"volumeConservationEdit", &PottsParameters::volumeConservation, "-2", -2.0},
+      {"volumeConservationEdit", &PottsParameters::volumeConservation, "2.5", 2.5},
       {"areaConservationEdit", &PottsParameters::areaConservation, "1e6", 1e6},
       {"coherenceEdit", &PottsParameters::coherence, "0", 0.0},
   };
@@ -226,6 +228,48 @@ TEST_F(PottsDialog, TextTheValidatorRefusesNeverReachesTheDescription) {
   type(edit("morphologyStepEdit"), "5");
   EXPECT_EQ(potts().morphologyStepSize, 5.0);
   EXPECT_EQ(edit("morphologyStepEdit")->text(), QStringLiteral("5"));
+}
+
+// A weight, fraction or step below its bottom (pasted: a minus cannot be
+// typed) is refused with the note naming the bottom; the description keeps
+// its value and the field shows it again. The bottom itself is taken.
+TEST_F(PottsDialog, AValueBelowItsBottomIsRefusedWithTheNote) {
+  open();
+  const struct {
+    const char* field;
+    double PottsParameters::*value;
+    const char* below;
+    QString note;
+    const char* bottom;
+  } cases[] = {
+      {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "-1",
+       QStringLiteral("\"-1\" is negative: a surface fraction is zero or more"), "0"},
+      {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "101",
+       QStringLiteral("\"101\" is above 100: a surface fraction lies from 0 to 100"), "100"},
+      {"volumeConservationEdit", &PottsParameters::volumeConservation, "-1",
+       QStringLiteral("\"-1\" is negative: a weight is zero or more"), "0"},
+      {"areaConservationEdit", &PottsParameters::areaConservation, "-0.5",
+       QStringLiteral("\"-0.5\" is negative: a weight is zero or more"), "0"},
+      {"coherenceEdit", &PottsParameters::coherence, "-1", QStringLiteral("\"-1\" is negative: a weight is zero or more"),
+       "0"},
+      {"morphologyStepEdit", &PottsParameters::morphologyStepSize, "0.0001",
+       QStringLiteral("\"0.0001\" is below 0.001: a Potts step is 0.001 or more"), "0.001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.below);
+    QLineEdit* field = edit(c.field);
+    const double before = potts().*c.value;
+    const QString shown = field->text();
+    field->setFocus();
+    field->setText(QString::fromLatin1(c.below));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(tes::test::shownNumberHint(field), c.note);
+    EXPECT_EQ(potts().*c.value, before);
+    EXPECT_EQ(field->text(), shown);
+    type(field, QString::fromLatin1(c.bottom));
+    EXPECT_EQ(tes::test::shownNumberHint(field), QString());
+    EXPECT_EQ(potts().*c.value, *tes::typedNumber(QString::fromLatin1(c.bottom)));
+  }
 }
 
 // Every number of the dialog refuses a decimal comma or a group separator as

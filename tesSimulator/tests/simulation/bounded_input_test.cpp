@@ -460,7 +460,12 @@ TEST(BoundedDescriptions, PeriodsAndAmountsOutsideTheirBoundsAreRefusedAtLoad) {
       {"pore amount 1e300", "nucleus_cell.sdc", kPoreAmount, pore("1e300"),
        "initial condition 2 (a pore of A) has 1e+300 molecules, more than the 2147483647 a pore count holds"},
       {"pore amount -1e300", "nucleus_cell.sdc", kPoreAmount, pore("-1e300"),
-       "initial condition 2 (a pore of A) has -1e+300 molecules, more than the 2147483647 a pore count holds"},
+       "the amount of initial condition 2 (a pore of A) is -1e+300, which is negative: an amount is zero or more"},
+      {"pore amount 0", "nucleus_cell.sdc", kPoreAmount, pore("0"), ""},
+      {"Potts sweeps 0", "small_cell_abc.sdc", kSurfaceFraction, fraction("0"), ""},
+      {"Potts sweeps below 0", "small_cell_abc.sdc", kSurfaceFraction, fraction("-0.5"),
+       "the Potts share of membrane elements tried per step (surfaceFraction) is -0.5, which is negative: a share is "
+       "zero or more"},
       {"Potts sweeps at the bound", "small_cell_abc.sdc", kSurfaceFraction, fraction("100"), ""},
       {"Potts sweeps above it", "small_cell_abc.sdc", kSurfaceFraction, fraction("100.5"),
        "the Potts share of membrane elements tried per step (surfaceFraction) is 100.5, above the bound of 100"},

@@ -153,7 +153,7 @@ class DescriptionFile : public testing::Test {
     d.maxComplexSize = 3;
     PottsParameters& p = d.ThePottsParameters;
     p.areaConservation = 0.1;
-    p.volumeConservation = -2.5e-300;
+    p.volumeConservation = 2.5e-300;
     p.coherence = 7.0;
     p.direction = 0.3;
     p.polarizationComplex = "pEGFR";
@@ -400,6 +400,63 @@ TEST_F(DescriptionFile, WhatAFileCannotHoldIsNotSavedAndTheOldFileStays) {
   tes::test::DiagnosticCapture capture;
   EXPECT_FALSE(d.save(path("no/such/folder/x.sdc").c_str()));
   EXPECT_TRUE(capture.containsPrefix("Error found at bool Tessura::TesDescription::save("));
+}
+
+// A value below the bottom of its meaning, as a hand-written file may hold
+// it, is refused naming the value and its bound; the bottom itself and a
+// plain value load.
+TEST_F(DescriptionFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) {
+  TesDescription full;
+  fill(full);
+  ASSERT_TRUE(full.save(path("full.sdc").c_str()));
+  deleteProtocolEvents(full);
+  const std::string good = readFile(path("full.sdc"));
+  const struct {
+    const char* element;
+    const char* stored;  // the value the saved file holds
+    const char* refusal;  // for -1; empty where -1 is a value of its meaning
+  } cases[] = {
+      {"Concentration", "3.33333333333333315e-01",
+       "the concentration of initial condition 0 (EGF) is -1, which is negative: a concentration is zero or more"},
+      {"Concentration", "2.89999999999999991e+00",
+       "the amount of initial condition 1 (a pore of ) is -1, which is negative: an amount is zero or more"},
+      {"second", "2.00000000000000000e+00",
+       "the rate factor of \"cai-1\" is -1, which is negative: a rate factor is zero or more"},
+      {"areaConservation", "1.00000000000000006e-01",
+       "the Potts weight of the surface (areaConservation) is -1, which is negative: a weight is zero or more"},
+      {"volumeConservation", "2.49999999999999998e-300",
+       "the Potts weight of the volume (volumeConservation) is -1, which is negative: a weight is zero or more"},
+      {"coherence", "7.00000000000000000e+00",
+       "the Potts weight of coherence (coherence) is -1, which is negative: a weight is zero or more"},
+      {"surfaceFraction", "2.50000000000000000e-01",
+       "the Potts share of membrane elements tried per step (surfaceFraction) is -1, which is negative: a share is "
+       "zero or more"},
+      {"concentration", "9.99999999999999955e-07",
+       "the concentration the protocol's SetConstantConcentrationEvent at 2 s sets is -1, which is negative: a "
+       "concentration is zero or more"},
+      // The direction term and a binding strength pull either way.
+      {"direction", "2.99999999999999989e-01", ""},
+      {"strength", "9.99999999999999980e-13", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string element = std::string("<") + c.element + ">";
+    const std::string from = element + c.stored + "</";
+    const auto at = good.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    for (const char* value : {"-1", "0", "1.5", "-0"}) {
+      SCOPED_TRACE(std::string(c.element) + " " + value);
+      std::string text = good;
+      text.replace(at, from.size(), element + value + "</");
+      writeFile(path("hand.sdc"), text);
+      TesDescription d;
+      tes::test::DiagnosticCapture capture;
+      const bool loaded = d.load(path("hand.sdc").c_str());
+      deleteProtocolEvents(d);
+      const bool refused = std::string(value) == "-1" && *c.refusal != '\0';
+      EXPECT_EQ(loaded, !refused);
+      EXPECT_EQ(d.getLoadRefusal(), refused ? std::string(c.refusal) : std::string());
+    }
+  }
 }
 
 }  // namespace
@@ -693,6 +750,22 @@ class FullDescription {
   std::vector<std::unique_ptr<PottsTerm>> terms_;
 };
 
+// What a run would take from a description it loaded: every value whose
+// meaning has a bottom lies on or above it.
+void expectNoValueBelowItsBottom(const TesDescription& d) {
+  for (const InitialBiochemistry& entry : d.InitialConditions) EXPECT_GE(entry.Concentration, 0.0);
+  for (const auto& entry : d.ParameterMap) EXPECT_GE(entry.second, 0.0) << entry.first;
+  const PottsParameters& potts = d.ThePottsParameters;
+  for (double weight : {potts.areaConservation, potts.volumeConservation, potts.coherence, potts.surfaceFraction}) {
+    EXPECT_GE(weight, 0.0);
+  }
+  for (const auto& entry : d.Protocol) {
+    if (const auto* setter = dynamic_cast<const SetConstantConcentrationEvent*>(entry.second)) {
+      EXPECT_GE(setter->getConcentration(), 0.0);
+    }
+  }
+}
+
 TEST(DescriptionFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
   const int iterations = tes::test::environmentNumber("TES_SDC_FUZZ_ITERATIONS", 400);
   const int seed = tes::test::environmentNumber("TES_SDC_FUZZ_SEED", 1);
@@ -721,6 +794,7 @@ TEST(DescriptionFileFuzz, DamagedFilesAreRefusedCleanlyOrReadConsistently) {
     if (d.load(input.c_str())) {
       ++taken;
       EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+      expectNoValueBelowItsBottom(d);
       ASSERT_TRUE(d.save(again.c_str()));
       TesDescription reloaded;
       ASSERT_TRUE(reloaded.load(again.c_str()));
