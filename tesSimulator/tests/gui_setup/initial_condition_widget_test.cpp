@@ -286,9 +286,14 @@ TEST_F(InitialConditionDialog, ShowsConcentrationsWithSixDigitsAndStoresThemExac
 TEST_F(InitialConditionDialog, StoresNoNegativeNonFiniteOrUnfinishedNumber) {
   open();
   QPushButton* set = child<QPushButton>(dialog.get(), "setButton");
-  // A minus sign cannot be typed; a decimal comma is refused as typed.
-  QTest::keyClicks(field(), QStringLiteral("-"));
-  EXPECT_EQ(field()->text(), QString());
+  // A typed minus sign stays in the field with the hint, never dropped (which
+  // would leave the number without its sign) and never stored; a decimal comma
+  // is refused as typed.
+  QTest::keyClicks(field(), QStringLiteral("-2"));
+  EXPECT_EQ(field()->text(), QStringLiteral("-2"));
+  EXPECT_EQ(tes::test::shownNumberHint(field()), tes::test::kBelowZeroHint);
+  QTest::mouseClick(set, Qt::LeftButton);
+  EXPECT_TRUE(entries().empty());
   for (const char* text : {"", "1e", "1e999", "2,5", "1,000"}) {
     SCOPED_TRACE(text);
     field()->setText(QString::fromLatin1(text));

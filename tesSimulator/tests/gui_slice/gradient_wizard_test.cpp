@@ -131,10 +131,15 @@ TEST_F(GradientWizardTest, ConstantProfileAppliesWithAnchorOneOnly) {
   EXPECT_EQ(c2, 0.0);
 }
 
-TEST_F(GradientWizardTest, MinusSignCannotBeTyped) {
+// A typed minus sign is never dropped, which would leave 1.5 for -1.5: it
+// stays with the hint, and the text is not a concentration the field takes.
+TEST_F(GradientWizardTest, ATypedMinusSignStaysWithTheHintAndIsNeverTaken) {
   GradientWizard wizard(&species);
+  wizard.show();
   QTest::keyClicks(wizard.point1Edit, QStringLiteral("-1.5"));
-  EXPECT_EQ(wizard.point1Edit->text(), QStringLiteral("1.5"));
+  EXPECT_EQ(wizard.point1Edit->text(), QStringLiteral("-1.5"));
+  EXPECT_FALSE(wizard.point1Edit->hasAcceptableInput());
+  EXPECT_EQ(tes::test::shownNumberHint(wizard.point1Edit), tes::test::kBelowZeroHint);
 }
 
 TEST_F(GradientWizardTest, LinearProfileAndSwitchBackToConstant) {
