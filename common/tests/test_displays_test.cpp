@@ -180,8 +180,9 @@ TEST_P(TestDisplays, AreLockedSoThatNoOtherServerTakesTheirSocket) {
 TEST_P(TestDisplays, LeaveNeitherLockNorSocket) {
   const Outcome outcome = GetParam().run(QStringLiteral(
       "n=${DISPLAY#:}; "
-      "echo \"lock $(stat -c '%i %.9Z' /tmp/.X$n-lock) $(tr -d ' ' </tmp/.X$n-lock)\"; "
-      "echo \"socket $(stat -c '%i %.9Z' /tmp/.X11-unix/X$n)\""));
+      // stat writes the decimals of a time in the user's locale: 1.5 as "1,5" in German.
+      "echo \"lock $(LC_ALL=C stat -c '%i %.9Z' /tmp/.X$n-lock) $(tr -d ' ' </tmp/.X$n-lock)\"; "
+      "echo \"socket $(LC_ALL=C stat -c '%i %.9Z' /tmp/.X11-unix/X$n)\""));
   ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
   ASSERT_FALSE(outcome.display.isEmpty()) << outcome.output.toStdString();
   const QString number = outcome.display.mid(1);
