@@ -7,6 +7,7 @@
 #include "common/testsupport/own_display.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,29 @@ inline StartUnderFilledLimit startUnderFilledLimit(const QString& program, const
   seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(seen.windowShown ? 0 : 5000);
   finishRun(process, seen.run);
   return seen;
+}
+
+// What a program started by startUnderFilledLimit must have done: where the
+// room is whole, shown its window; otherwise shown its window or ended with
+// exit code 1 and a line of its standard error matching `namesTheLimit`, and
+// where `boxWhereQtRan`, shown its box too unless Qt's own threads were the
+// ones that could not start.
+inline void expectWindowOrNamedRefusal(const StartUnderFilledLimit& seen, bool roomIsWhole,
+                                       const QRegularExpression& namesTheLimit, bool boxWhereQtRan) {
+  const std::string errors = seen.run.errors.toStdString();
+  EXPECT_FALSE(seen.run.crashed) << errors;
+  if (roomIsWhole) {
+    EXPECT_TRUE(seen.windowShown) << errors;
+    return;
+  }
+  ASSERT_TRUE(seen.windowShown || seen.run.ended) << "neither the window nor an end within a minute: " << errors;
+  if (seen.windowShown) return;
+  EXPECT_EQ(seen.run.exitCode, 1) << errors;
+  EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+  // Without Qt's own threads no window of the process can be used.
+  if (boxWhereQtRan && !seen.run.errors.contains(QStringLiteral("Qt's"))) {
+    EXPECT_TRUE(seen.boxShown) << errors;
+  }
 }
 
 }  // namespace Tessura::test

@@ -232,16 +232,7 @@ TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWin
     const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(
         QStringLiteral(TES_NETWRIGHT), display, settings, *user, 40, room, QStringLiteral("Tessura Modeler .*"),
         QStringLiteral("Tessura Modeler"));
-    const std::string errors = seen.run.errors.toStdString();
-    EXPECT_FALSE(seen.run.crashed) << errors;
-    if (room == 20) {
-      EXPECT_TRUE(seen.windowShown) << errors;
-      continue;
-    }
-    ASSERT_TRUE(seen.windowShown || seen.run.ended) << "neither the window nor an end within a minute: " << errors;
-    if (seen.windowShown) continue;
-    EXPECT_EQ(seen.run.exitCode, 1) << errors;
-    EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
+    Tessura::test::expectWindowOrNamedRefusal(seen, room == 20, namesTheLimit, false);
   }
 }
 

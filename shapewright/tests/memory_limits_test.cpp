@@ -438,20 +438,7 @@ TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimit
       const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(
           QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), display, settings, *user, 60, room,
           QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
-      const std::string errors = seen.run.errors.toStdString();
-      EXPECT_FALSE(seen.run.crashed) << errors;
-      if (room == 50) {
-        EXPECT_TRUE(seen.windowShown) << errors;
-        continue;
-      }
-      ASSERT_TRUE(seen.windowShown || seen.run.ended) << "neither the window nor an end within a minute: " << errors;
-      if (seen.windowShown) continue;
-      EXPECT_EQ(seen.run.exitCode, 1) << errors;
-      EXPECT_TRUE(namesTheLimit.match(seen.run.errors).hasMatch()) << errors;
-      // Without Qt's own threads no window of the process can be used.
-      if (!seen.run.errors.contains(QStringLiteral("Qt's"))) {
-        EXPECT_TRUE(seen.boxShown) << errors;
-      }
+      Tessura::test::expectWindowOrNamedRefusal(seen, room == 50, namesTheLimit, true);
     }
   }
 }
