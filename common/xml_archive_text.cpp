@@ -1,6 +1,7 @@
 #include "common/xml_archive_text.h"
 
 #include "common/complete_file_writer.h"
+#include "common/declared_values.h"
 
 #include <QStringRef>
 
@@ -113,6 +114,7 @@ void XmlArchiveWalker::readProlog() {
   }
   archiveVersion_ = *version;
   checkStartTag();
+  enterElement();
 }
 
 void XmlArchiveWalker::readEpilog() {
@@ -163,8 +165,10 @@ QXmlStreamReader::TokenType XmlArchiveWalker::nextTag() {
         fail("text where elements belong");
       case QXmlStreamReader::StartElement:
         checkStartTag();
+        enterElement();
         return token;
       case QXmlStreamReader::EndElement:
+        leaveElement();
         return token;
       case QXmlStreamReader::Invalid:
         failOnXmlError();
@@ -180,6 +184,8 @@ void XmlArchiveWalker::expectStart(const char* name) {
     fail("found the element \"" + shortened(xml_.qualifiedName().toString()) + "\" where \"" + name +
          "\" belongs");
   }
+  // Where the structure reads an element, the format must say what it holds.
+  requireDeclared();
 }
 
 void XmlArchiveWalker::expectEnd(const char* name) {
@@ -194,13 +200,90 @@ QString XmlArchiveWalker::readValue(const char* name) {
   QString value;
   while (true) {
     const auto token = xml_.readNext();
-    if (token == QXmlStreamReader::EndElement) return value;
+    if (token == QXmlStreamReader::EndElement) {
+      checkDeclaredValue(value);
+      leaveElement();
+      return value;
+    }
     if (token == QXmlStreamReader::Characters && !xml_.isCDATA()) {
       value += xml_.text();
       continue;
     }
     if (token == QXmlStreamReader::Invalid) failOnXmlError();
     fail(std::string("the element \"") + name + "\" holds more than a value");
+  }
+}
+
+void XmlArchiveWalker::declare(const DeclaredFormat& format) {
+  if (open_.empty() || open_.back().name != QString::fromStdString(format.rootElement())) {
+    fail("the element \"" + format.rootElement() + "\" is missing");
+  }
+  format_ = &format;
+  formatDepth_ = open_.size();
+  uniqueTexts_.clear();
+}
+
+void XmlArchiveWalker::enterElement() {
+  OpenElement element;
+  element.name = xml_.qualifiedName().toString();
+  if (!open_.empty()) element.index = open_.back().children[element.name]++;
+  open_.push_back(std::move(element));
+}
+
+void XmlArchiveWalker::requireDeclared() const {
+  if (format_ == nullptr || open_.size() <= formatDepth_) return;
+  const std::string path = declaredPath(open_.size());
+  if (format_->find(path) == nullptr) {
+    fail("the element \"" + shortened(QString::fromStdString(path)) + "\" is not part of " + fileKind_);
+  }
+}
+
+void XmlArchiveWalker::leaveElement() {
+  if (open_.empty()) return;
+  open_.pop_back();
+  if (open_.size() < formatDepth_) format_ = nullptr;
+}
+
+std::string XmlArchiveWalker::declaredPath(std::size_t depth) const {
+  std::string path;
+  for (std::size_t n = formatDepth_; n < depth && n < open_.size(); ++n) {
+    path += (path.empty() ? "" : "/") + open_[n].name.toStdString();
+  }
+  return path;
+}
+
+QString XmlArchiveWalker::entryPlace() const {
+  for (std::size_t depth = open_.size() - 1; depth > formatDepth_; --depth) {
+    const DeclaredValue* declared = format_->find(declaredPath(depth));
+    if (declared == nullptr || declared->entryWords.isEmpty()) continue;
+    const OpenElement& entry = open_[depth - 1];
+    QString place = declared->entryWords + QLatin1Char(' ') + QString::number(entry.index);
+    const auto name = entry.values.find(declared->entryNameElement);
+    if (!declared->entryNameElement.isEmpty() && name != entry.values.end() && !name->second.trimmed().isEmpty()) {
+      place += QStringLiteral(" (") + QString::fromLatin1(shortened(name->second.trimmed()).c_str()) + QLatin1Char(')');
+    }
+    return place;
+  }
+  return QString();
+}
+
+void XmlArchiveWalker::checkDeclaredValue(const QString& text) {
+  if (open_.size() >= 2) open_[open_.size() - 2].values[open_.back().name] = text;
+  if (format_ == nullptr || open_.size() <= formatDepth_) return;
+  const std::string path = declaredPath(open_.size());
+  const DeclaredValue& declared = *format_->find(path);
+  const bool isText = declared.kind == DeclaredValue::Kind::Text || declared.kind == DeclaredValue::Kind::Id;
+  const auto what = [&] {
+    const QString place = entryPlace();
+    const QString shown = QString::fromLatin1(shortened(text.trimmed()).c_str());
+    return declared.meaning + QStringLiteral(" (") + open_.back().name + QLatin1Char(')') +
+           (place.isEmpty() ? QString() : QStringLiteral(" of ") + place) + QStringLiteral(" is ") +
+           (shown.isEmpty() ? QStringLiteral("empty") : isText ? QLatin1Char('"') + shown + QLatin1Char('"') : shown);
+  };
+  const QString refusal = declared.refusal(text);
+  if (!refusal.isEmpty()) fail((what() + QStringLiteral(", which ") + refusal).toLatin1().toStdString());
+  if (declared.unique && !uniqueTexts_[path].insert(text.trimmed()).second) {
+    fail((what() + QStringLiteral(", which an entry before holds already: each one is unique")).toLatin1().toStdString());
   }
 }
 

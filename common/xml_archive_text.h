@@ -19,13 +19,20 @@
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tes {
+
+class DeclaredFormat;
+struct DeclaredValue;
 
 // What is wrong with a text, with its line.
 class XmlArchiveTextError : public std::runtime_error {
@@ -55,6 +62,12 @@ class XmlArchiveWalker {
   void expectEnd(const char* name);
   // An element without attributes that holds a value; answers its text.
   QString readValue(const char* name);
+  // From here to the end of the current element, which must be the format's
+  // root, every element is read through the format's declarations: one it
+  // does not declare, a value outside its declaration and a unique name
+  // given twice are refused, named by the element and the entry it is in.
+  void declare(const DeclaredFormat& format);
+
   // The current start tag's attributes, which must be exactly the given ones.
   QXmlStreamAttributes checkedAttributes(std::initializer_list<const char*> required) const;
 
@@ -73,6 +86,23 @@ class XmlArchiveWalker {
  private:
   [[noreturn]] void failOnXmlError() const;
   void checkStartTag() const;
+  void enterElement();
+  void leaveElement();
+  // Fails where the declared format does not declare the current element.
+  void requireDeclared() const;
+  // The path of the open element at `depth` below the declared root.
+  std::string declaredPath(std::size_t depth) const;
+  // The entry of a list the current value belongs to: "initial condition 2 (L)".
+  QString entryPlace() const;
+  void checkDeclaredValue(const QString& text);
+
+  // An element being read, with what a refusal inside it names.
+  struct OpenElement {
+    QString name;
+    int index = 0;                      // among its parent's children of that name
+    std::map<QString, int> children;    // by name, so far
+    std::map<QString, QString> values;  // the texts of its value children
+  };
 
   QString source_;
   QXmlStreamReader xml_;
@@ -80,6 +110,10 @@ class XmlArchiveWalker {
   int newestArchiveVersion_;
   int archiveVersion_ = 0;
   bool tagKept_ = false;
+  std::vector<OpenElement> open_;
+  const DeclaredFormat* format_ = nullptr;
+  std::size_t formatDepth_ = 0;  // the number of open elements at the format's root
+  std::map<std::string, std::set<QString>> uniqueTexts_;
 };
 
 // Runs a check of the archive's content between the prolog and the epilog;

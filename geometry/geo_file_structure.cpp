@@ -1,6 +1,7 @@
 #include "geometry/geo_file_structure.h"
 
 #include "common/xml_archive_text.h"
+#include "geometry/geo_declarations.h"
 
 #include <QString>
 #include <QStringRef>
@@ -56,6 +57,7 @@ class GeoFileStructure {
 
   void check() {
     readObject("Compartment", GeoClass::Compartment, [this] {
+      walker_.declare(geoDeclarations());
       readCompartment();
       expectEnd("Compartment");
     });

@@ -1,4 +1,5 @@
 #include "common/xml_archive_text.h"
+#include "common/declared_values.h"
 #include "common/testsupport/system_message.h"
 
 #include <QTemporaryDir>
@@ -79,6 +80,86 @@ TEST(XmlArchiveText, WhatTheLibraryWouldMisreadIsRefusedWithItsLine) {
     const std::string problem = problemOf(c.text);
     EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
   }
+}
+
+// A format of a root "root": a value "x" from 0 to 5 and a list of entries,
+// each a unique name and a code; "y" is read by the structure but declared
+// nowhere.
+const DeclaredFormat& testDeclarations() {
+  static const DeclaredFormat format(
+      "root", {{"x", DeclaredValue::integer(QStringLiteral("the x"), NumberRange::between(QStringLiteral("an x"), 0, 5))},
+               {"list", DeclaredValue::group()},
+               {"list/item", DeclaredValue::entry(QStringLiteral("entry"), QStringLiteral("name"))},
+               {"list/item/name", DeclaredValue::text(QStringLiteral("the name"), QString(), true)},
+               {"list/item/code", DeclaredValue::code(QStringLiteral("the code"),
+                                                      {{0, QStringLiteral("plain")}, {1, QStringLiteral("fancy")}})}});
+  return format;
+}
+
+std::string declaredArchive(const std::string& content) {
+  return kProlog + "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n<root>\n" + content +
+         "</root>\n</boost_serialization>\n";
+}
+
+std::string declaredProblemOf(const std::string& content, bool readsY = false) {
+  return findXmlArchiveProblem(declaredArchive(content), "a test file", 18, [readsY](XmlArchiveWalker& walker) {
+    walker.expectStart("root");
+    walker.declare(testDeclarations());
+    walker.readValue("x");
+    walker.expectStart("list");
+    while (walker.nextTag() == QXmlStreamReader::StartElement) {
+      walker.keepTag();
+      walker.expectStart("item");
+      walker.readValue("name");
+      walker.readValue("code");
+      walker.expectEnd("item");
+    }
+    if (readsY) walker.readValue("y");
+    walker.expectEnd("root");
+  });
+}
+
+const std::string kTwoEntries =
+    "<list>\n<item><name>p</name><code>1</code></item>\n<item><name>q</name><code>0</code></item>\n</list>\n";
+
+std::string withX(const std::string& x, const std::string& entries = kTwoEntries) {
+  return "<x>" + x + "</x>\n" + entries;
+}
+
+// Every value is read through its declaration; a value outside it is refused
+// with its line, its element and the entry it belongs to.
+TEST(XmlArchiveDeclarations, AValueOutsideItsDeclarationIsRefusedNamingItsElementAndEntry) {
+  std::string sameName = kTwoEntries;
+  sameName.replace(sameName.find("<name>q<"), 8, "<name>p<");
+  std::string otherCode = kTwoEntries;
+  otherCode.replace(otherCode.find("<code>0<"), 8, "<code>2<");
+  const struct {
+    std::string content;
+    std::string problem;  // empty: passes
+  } cases[] = {
+      {withX("5"), ""},
+      {withX(" 0 "), ""},
+      {withX("6"), "line 5: the x (x) is 6, which is above 5: an x lies from 0 to 5"},
+      {withX("-1"), "line 5: the x (x) is -1, which is negative: an x is zero or more"},
+      {withX("2.0"), "line 5: the x (x) is 2.0, which is not a whole number"},
+      {withX(""), "line 5: the x (x) is empty, which is not a whole number"},
+      {withX("1", otherCode), "line 8: the code (code) of entry 1 (q) is 2, which is not one of 0 (plain), 1 (fancy)"},
+      {withX("1", sameName),
+       "line 8: the name (name) of entry 1 (p) is \"p\", which an entry before holds already: each one is unique"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(declaredProblemOf(c.content), c.problem);
+  }
+}
+
+// An element that the structure reads but the format does not declare is
+// refused where it is read; the declarations' own check names it.
+TEST(XmlArchiveDeclarations, AnElementWithoutADeclarationIsNeverRead) {
+  const std::string content = withX("1") + "<y>1</y>\n";
+  EXPECT_EQ(declaredProblemOf(content, true), "line 10: the element \"y\" is not part of a test file");
+  EXPECT_EQ(testDeclarations().undeclaredElements(declaredArchive(content)), std::vector<std::string>{"y"});
+  EXPECT_EQ(testDeclarations().undeclaredElements(declaredArchive(withX("1"))), std::vector<std::string>());
 }
 
 TEST(XmlArchiveText, AFileIsWrittenWholeOrNotAtAll) {

@@ -1,4 +1,5 @@
 #include "geometry/compartment.h"
+#include "geometry/geo_declarations.h"
 #include "geometry/tests/geometry_test_support.h"
 
 #include "common/testsupport/diagnostic_capture.h"
@@ -17,6 +18,11 @@ namespace {
 using test::point;
 
 const char kWorkedExample[] = "worked_example_v9.geo";
+
+// A refusal of the text check without the line it names.
+std::string withoutLine(const std::string& refusal) {
+  return std::regex_replace(refusal, std::regex("^line [0-9]+: "), "");
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
@@ -363,22 +369,25 @@ TEST_F(GeoFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) {
     const char* value;
     const char* refusal;  // empty: loads
   } cases[] = {
-      {"width", "20", "0", "the width is 0, which is below 1: a size is 1 or more"},
-      {"length", "20", "-4", "the length is -4, which is below 1: a size is 1 or more"},
-      {"height", "20", "-1", "the height is -1, which is below 1: a size is 1 or more"},
+      {"width", "20", "0", "the width (width) is 0, which is below 1: a size is 1 or more"},
+      {"length", "20", "-4", "the length (length) is -4, which is below 1: a size is 1 or more"},
+      {"height", "20", "-1", "the height (height) is -1, which is below 1: a size is 1 or more"},
       {"height", "20", "1", ""},
-      {"gridConstant", "1e-006", "0", "the grid constant is 0, which is zero: a grid constant is more than zero"},
+      {"gridConstant", "1e-006", "0",
+       "the grid constant (gridConstant) is 0, which is zero: a grid constant is more than zero"},
       {"gridConstant", "1e-006", "-1e-006",
-       "the grid constant is -1e-06, which is negative: a grid constant is more than zero"},
+       "the grid constant (gridConstant) is -1e-006, which is negative: a grid constant is more than zero"},
       {"gridConstant", "1e-006", "1e-030", ""},
       {"relativeRelaxedVolume", "1", "-1",
-       "cell 0's relative relaxed volume is -1, which is below 1e-09: a relative relaxed volume is 1e-09 or more"},
+       "the relative relaxed volume (relativeRelaxedVolume) of cell 0 (Cell) is -1, which is below 1e-09: a relative "
+       "relaxed volume is 1e-09 or more"},
       {"relativeRelaxedVolume", "1", "0",
-       "cell 0's relative relaxed volume is 0, which is below 1e-09: a relative relaxed volume is 1e-09 or more"},
+       "the relative relaxed volume (relativeRelaxedVolume) of cell 0 (Cell) is 0, which is below 1e-09: a relative "
+       "relaxed volume is 1e-09 or more"},
       {"relativeRelaxedVolume", "1", "1e-009", ""},
       {"relativeRelaxedSurface", "1", "5e-010",
-       "cell 0's relative relaxed surface is 5e-10, which is below 1e-09: a relative relaxed surface is 1e-09 or "
-       "more"},
+       "the relative relaxed surface (relativeRelaxedSurface) of cell 0 (Cell) is 5e-010, which is below 1e-09: a "
+       "relative relaxed surface is 1e-09 or more"},
       {"relativeRelaxedSurface", "1", "1e-009", ""},
   };
   for (const auto& c : cases) {
@@ -390,8 +399,85 @@ TEST_F(GeoFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) {
     test::DiagnosticCapture capture;
     // A cell a small box leaves without voxels is no refusal of its values.
     EXPECT_EQ(box.load(path("hand.geo"), Compartment::EmptyCells::Accept), *c.refusal == '\0');
-    EXPECT_EQ(box.getLoadRefusal(), c.refusal);
+    EXPECT_EQ(withoutLine(box.getLoadRefusal()), c.refusal);
   }
+}
+
+// The elements a geometry written by the program holds, every kind of
+// source in it: each has a declaration of what it may hold. The worked
+// example, written by an earlier version, holds no others.
+TEST_F(GeoFile, EveryElementTheWriterEmitsIsDeclared) {
+  const Compartment box = awkwardCompartment();
+  ASSERT_TRUE(box.save(path("awkward.geo")));
+  const std::string text = test::readFile(path("awkward.geo"));
+  for (const char* element : {"<Protrusions", "<Regions", "<NucleusSource", "<label>", "<radius>", "<cellId>"}) {
+    ASSERT_NE(text.find(element), std::string::npos) << element;
+  }
+  EXPECT_EQ(geoDeclarations().undeclaredElements(text), std::vector<std::string>());
+  EXPECT_EQ(geoDeclarations().undeclaredElements(test::readFile(test::testDataPath(kWorkedExample))),
+            std::vector<std::string>());
+
+  // An element the writer would add without a declaration fails the check
+  // (the reading of an undeclared element: XmlArchiveDeclarations.*), and a
+  // file holding it is refused, naming it.
+  std::string grown = text;
+  const std::string after = "</nuclearThreshold>";
+  grown.insert(grown.find(after) + after.size(), "<nucleusColour>3</nucleusColour>");
+  EXPECT_EQ(geoDeclarations().undeclaredElements(grown), std::vector<std::string>{"Cells/item/nucleusColour"});
+  test::writeFile(path("grown.geo"), grown);
+  Compartment loaded(1, 1, 1);
+  test::DiagnosticCapture capture;
+  EXPECT_FALSE(loaded.load(path("grown.geo"), Compartment::EmptyCells::Accept));
+  EXPECT_NE(loaded.getLoadRefusal().find("found the element \"nucleusColour\""), std::string::npos)
+      << loaded.getLoadRefusal();
+}
+
+// A value of a hand-written geometry outside what its element may hold is
+// refused where it is read, named by its element and its entry.
+TEST_F(GeoFile, AValueOutsideItsDeclarationIsRefusedNamingItsElementAndEntry) {
+  const std::string good = test::readFile(test::testDataPath(kWorkedExample));
+  const std::string otherCell = "11111111-2222-4333-8444-555555555555";
+  const struct {
+    const char* from;
+    std::string to;
+    std::string refusal;  // empty: loads
+  } cases[] = {
+      {"<colorIndex>0</colorIndex>", "<colorIndex>12</colorIndex>",
+       "the colour (colorIndex) of cell 0 is 12, which is above 11: a colour lies from 0 to 11"},
+      {"<colorIndex>0</colorIndex>", "<colorIndex>-1</colorIndex>",
+       "the colour (colorIndex) of cell 0 is -1, which is negative: a colour is zero or more"},
+      {"<colorIndex>0</colorIndex>", "<colorIndex>11</colorIndex>", ""},
+      {"<width>20</width>", "<width>2.5</width>", "the width (width) is 2.5, which is not a whole number"},
+      {"<gridConstant>1e-006</gridConstant>", "<gridConstant>1,5e-6</gridConstant>",
+       "the grid constant (gridConstant) is 1,5e-6, which is not a finite number in the C form (such as 0.5 or 1e-6)"},
+      {"<gridConstant>1e-006</gridConstant>", "<gridConstant>1e39</gridConstant>",
+       "the grid constant (gridConstant) is 1e39, which is beyond what a single-precision number holds"},
+      {"<radius>2</radius>", "<radius>nan</radius>",
+       "the source's radius (radius) of protrusion 0 is nan, which is not a finite number in the C form (such as 0.5 "
+       "or 1e-6)"},
+      {"<cellId>6f1c2b7a-0d4e-4c3b-9a58-2e7d1f0b3c49</cellId>", "<cellId>" + otherCell + "</cellId>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    test::writeFile(path("hand.geo"), replaced(good, c.from, c.to));
+    Compartment box(1, 1, 1);
+    test::DiagnosticCapture capture;
+    EXPECT_EQ(box.load(path("hand.geo"), Compartment::EmptyCells::Accept), c.refusal.empty());
+    EXPECT_EQ(withoutLine(box.getLoadRefusal()), c.refusal);
+  }
+
+  // Descriptions name a cell by its id: two cells of one id are refused.
+  const Compartment two = awkwardCompartment();
+  ASSERT_TRUE(two.save(path("two.geo")));
+  const std::string firstId = geometryIdText(two.getCell(0)->getId());
+  const std::string secondId = geometryIdText(two.getCell(1)->getId());
+  test::writeFile(path("same.geo"), replaced(test::readFile(path("two.geo")), "<cellId>" + secondId + "<",
+                                             "<cellId>" + firstId + "<"));
+  Compartment box(1, 1, 1);
+  test::DiagnosticCapture capture;
+  EXPECT_FALSE(box.load(path("same.geo"), Compartment::EmptyCells::Accept));
+  EXPECT_EQ(withoutLine(box.getLoadRefusal()), "the cell's id (cellId) of cell 1 (A & <B> \"q\" 'a') is \"" + firstId +
+                                                   "\", which an entry before holds already: each one is unique");
 }
 
 // An object named in two places would be deleted twice; the load must see

@@ -445,6 +445,44 @@ TEST_F(ShapewrightWindow, LoadThatDoesNotHappenLeavesTheDesignAlone) {
   EXPECT_EQ(compartment().getNumberOfCells(), 1);
 }
 
+// A value outside what its element may hold, as a hand-written file may
+// hold it, is named in the box as Runwright names it; the design stays.
+TEST_F(ShapewrightWindow, AValueOutsideItsDeclarationIsNamedInTheBoxAndTheDesignStays) {
+  addVoxelCell(compartment(), {{1, 1, 1}});
+  showModelCells();
+  const tes::Compartment* before = panel().compartment.get();
+  const QString saved = savedFile(QStringLiteral("two.geo"), 2);
+  QFile in(saved);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QString text = QString::fromLatin1(in.readAll());
+  in.close();
+  const QRegularExpression secondColour(QStringLiteral("<colorIndex>[0-9]+</colorIndex>"));
+  QRegularExpressionMatch first = secondColour.match(text);
+  ASSERT_TRUE(first.hasMatch());
+  const QRegularExpressionMatch second = secondColour.match(text, first.capturedEnd());
+  ASSERT_TRUE(second.hasMatch());
+  text.replace(second.capturedStart(), second.capturedLength(), QStringLiteral("<colorIndex>-1</colorIndex>"));
+  const int line = text.left(second.capturedStart()).count(QLatin1Char('\n')) + 1;
+  const QString edited = path(QStringLiteral("edited.geo"));
+  QFile out(edited);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text.toLatin1());
+  out.close();
+
+  prompter.answerButtons({Prompter::Open});
+  prompter.answerFiles({edited});
+  clickLoad();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  const Prompter::Message& failure = prompter.messages()[1];
+  EXPECT_EQ(failure.icon, Prompter::Icon::Critical);
+  EXPECT_EQ(failure.text, QStringLiteral("Could not open %1\nline %2: the colour (colorIndex) of cell 1 is -1, which is "
+                                         "negative: a colour is zero or more")
+                              .arg(edited)
+                              .arg(line));
+  EXPECT_EQ(panel().compartment.get(), before);
+  EXPECT_EQ(compartment().getNumberOfCells(), 1);
+}
+
 // A cell that owns no voxel is loaded, so that the user can move it back,
 // and the warning after the load names it with the reason.
 TEST_F(ShapewrightWindow, LoadingCellsWithoutVoxelsKeepsThemAndNamesThem) {

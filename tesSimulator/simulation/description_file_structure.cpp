@@ -1,6 +1,7 @@
 #include "tesSimulator/simulation/description_file_structure.h"
 
 #include "tesSimulator/simulation/archive_structure.h"
+#include "tesSimulator/simulation/description_declarations.h"
 
 #include <QXmlStreamReader>
 
@@ -297,6 +298,7 @@ std::string findDescriptionFileStructureProblem(const std::string& text, int new
   const std::string structure = tes::findXmlArchiveProblem(text, "a simulation description", newestArchiveVersion,
                                     [observableForms, &ordinals](XmlArchiveWalker& walker) {
                                       walker.expectStart("TesDescription");
+                                      walker.declare(descriptionDeclarations());
                                       ArchiveStructure structure(walker, descriptionEventClasses(), false,
                                                                  observableForms, ordinals);
                                       structure.readDescriptionContent(structure.classVersion("TesDescription", 2));

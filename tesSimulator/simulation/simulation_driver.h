@@ -178,6 +178,9 @@ class SimulationDriver {
   // the grid and gives it the network.
   std::optional<SimulationFailure> buildGrid(const tes::Compartment& compartment);
   std::optional<SimulationFailure> applyInitialConditions(const tes::Compartment& compartment);
+  // An entry the model or the geometry cannot hold: a complex the model
+  // lacks, a nucleus its cell lacks. Refused before any entry is applied.
+  std::optional<SimulationFailure> refuseUnplaceableInitialConditions(const tes::Compartment& compartment) const;
   // Refuses a run whose grid (with the species each kind of element can
   // hold; none for the grid alone) the memory bound cannot hold, before it
   // is built.

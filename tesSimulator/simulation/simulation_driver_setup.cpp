@@ -469,7 +469,54 @@ std::optional<SimulationFailure> SimulationDriver::generateNetwork() {
   return std::nullopt;
 }
 
+namespace {
+
+const ModelCpa* aliasNamed(ModelCpa** aliases, const std::string& name) {
+  for (ModelCpa** candidate = aliases; candidate != nullptr && *candidate != nullptr; ++candidate)
+    if ((*candidate)->name != nullptr && name == (*candidate)->name) return *candidate;
+  return nullptr;
+}
+
+// "initial condition 2 (L)", as the description file's refusals name it.
+QString initialConditionPlace(std::size_t index, const InitialBiochemistry& entry) {
+  return QStringLiteral("initial condition %1 (%2)").arg(index).arg(QString::fromLocal8Bit(entry.Complex.c_str()));
+}
+
+}  // namespace
+
+std::optional<SimulationFailure> SimulationDriver::refuseUnplaceableInitialConditions(
+    const tes::Compartment& compartment) const {
+  ModelCpa** aliases = model->getCpaList();
+  std::optional<SimulationFailure> failure;
+  const std::vector<InitialBiochemistry>& entries = description->InitialConditions;
+  for (std::size_t n = 0; n < entries.size() && !failure; ++n) {
+    const InitialBiochemistry& entry = entries[n];
+    if (aliasNamed(aliases, entry.Complex) == nullptr) {
+      failure = failWith(QStringLiteral("Cannot build the run: %1 names the complex \"%2\", which the model does "
+                                        "not hold")
+                             .arg(initialConditionPlace(n, entry), QString::fromLocal8Bit(entry.Complex.c_str())),
+                         1);
+      continue;
+    }
+    // A cell the geometry lacks is skipped where the entries are applied.
+    const auto registered = geometry->cellRegionById.find(entry.CellId);
+    const tes::Cell* cell = compartment.getCellById(entry.CellId);
+    if (entry.Organelle != 1 || registered == geometry->cellRegionById.end() || registered->second == nullptr ||
+        cell == nullptr)
+      continue;
+    if (organelleRegion(*registered->second, entry.Organelle) == nullptr) {
+      failure = failWith(QStringLiteral("Cannot build the run: %1 is placed in the nucleus (Organelle 1) of the cell "
+                                        "\"%2\", which has no nucleus")
+                             .arg(initialConditionPlace(n, entry), QString::fromStdString(cell->getName())),
+                         1);
+    }
+  }
+  delete[] aliases;
+  return failure;
+}
+
 std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const tes::Compartment& compartment) {
+  if (std::optional<SimulationFailure> refused = refuseUnplaceableInitialConditions(compartment)) return refused;
   std::optional<SimulationFailure> failure;
   ModelCpa** aliases = model->getCpaList();
   for (const InitialBiochemistry& entry : description->InitialConditions) {
@@ -484,16 +531,7 @@ std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const 
       continue;
     }
     SpatialRegion& cellRegion = *registered->second;
-
-    const ModelCpa* alias = nullptr;
-    for (ModelCpa** candidate = aliases; candidate != nullptr && *candidate != nullptr && alias == nullptr;
-         ++candidate)
-      if ((*candidate)->name != nullptr && entry.Complex == (*candidate)->name) alias = *candidate;
-    if (alias == nullptr) {
-      tes::diag::warningLine(QStringLiteral("Complex %1 in initial condition is not in the Model")
-                                 .arg(QString::fromStdString(entry.Complex)));
-      continue;
-    }
+    const ModelCpa* alias = aliasNamed(aliases, entry.Complex);
     MoleculeComplex* species = network->getComplex(alias->name);
 
     if (TesModel::isCpaMembraneAssociated(alias)) {

@@ -2,6 +2,7 @@
 #include "tesSimulator/simulation/tes_description.h"
 
 #include "tesSimulator/simulation/description_archive.h"
+#include "tesSimulator/simulation/description_declarations.h"
 #include "tesSimulator/simulation/description_file_structure.h"
 
 #include "common/c_numbers.h"
@@ -57,6 +58,16 @@ std::string outsideRange(const std::string& what, double value, const tes::Numbe
   return what + " is " + numberText(value) + ", which " + range.refusal(value).toStdString();
 }
 
+// A code of the description made in memory, read through the file's
+// declaration of its element: "the organelle of initial condition 0 (L) is
+// 7, which is not one of ..."; empty when the declaration takes it.
+std::string outsideDeclaration(const std::string& what, const char* element, int value) {
+  const tes::DeclaredValue* declared = descriptionDeclarations().find(element);
+  const QString refusal = declared != nullptr ? declared->refusal(QString::number(value)) : QString();
+  if (refusal.isEmpty()) return std::string();
+  return what + " is " + std::to_string(value) + ", which " + refusal.toStdString();
+}
+
 // The first refusal of a list; empty when there is none.
 std::string firstRefusal(std::initializer_list<std::string> refusals) {
   for (const std::string& refusal : refusals) {
@@ -87,6 +98,10 @@ std::string TesDescription::findUnrunnableContent() const {
                                       entry.Complex + ")",
                                   entry.Concentration, concentrations);
     if (!below.empty()) return below;
+    const std::string organelle = outsideDeclaration(
+        "the organelle of initial condition " + std::to_string(n) + " (" + entry.Complex + ")",
+        "InitialConditions/item/Organelle", entry.Organelle);
+    if (!organelle.empty()) return organelle;
     if (entry.pore && !(std::fabs(entry.Concentration) <= kLargestPoreAmount)) {
       return "initial condition " + std::to_string(n) + " (a pore of " + entry.Complex + ") has " +
              numberText(entry.Concentration) + " molecules, more than the " + numberText(kLargestPoreAmount) +
@@ -110,6 +125,10 @@ std::string TesDescription::findUnrunnableContent() const {
        outsideRange("the Potts share of membrane elements tried per step (surfaceFraction)", potts.surfaceFraction,
                     tes::NumberRange::zeroOrMore(QStringLiteral("a share")))});
   if (!pottsBelow.empty()) return pottsBelow;
+  const std::string redistribution =
+      outsideDeclaration("the Potts redistribution (theRedistributionType)", "ThePottsParameters/theRedistributionType",
+                         potts.theRedistributionType);
+  if (!redistribution.empty()) return redistribution;
   if (!(ThePottsParameters.surfaceFraction <= kLargestSurfaceFraction)) {
     return "the Potts share of membrane elements tried per step (surfaceFraction) is " +
            numberText(ThePottsParameters.surfaceFraction) + ", above the bound of " +
@@ -120,6 +139,10 @@ std::string TesDescription::findUnrunnableContent() const {
            smallestPeriod;
   }
   for (const auto& [when, event] : Protocol) {
+    const std::string early =
+        outsideRange("the time of the protocol's " + (event != nullptr ? event->className() : std::string("event")),
+                     when.getTime(), descriptionDeclarations().find("Protocol/item/first/time")->range);
+    if (!early.empty()) return early;
     if (const auto* setter = dynamic_cast<const SetConstantConcentrationEvent*>(event)) {
       const std::string below = outsideRange("the concentration the protocol's " + event->className() + " at " +
                                                  numberText(when.getTime()) + " s sets",

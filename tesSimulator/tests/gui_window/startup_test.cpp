@@ -802,6 +802,16 @@ QByteArray cellOutsideTheBox(const QByteArray& good) {
   return moved;
 }
 
+// Values the declarations of the formats do not take, as a hand-written file may hold them.
+QByteArray organelleSeven(const QByteArray& good) {
+  QByteArray edited = good;
+  return edited.replace("<Organelle>0</Organelle>", "<Organelle>7</Organelle>");
+}
+QByteArray colourTwelve(const QByteArray& good) {
+  QByteArray edited = good;
+  return edited.replace("<colorIndex>0</colorIndex>", "<colorIndex>12</colorIndex>");
+}
+
 class RunwrightStartupDamagedFile : public testing::TestWithParam<DamagedFileCase> {};
 
 TEST_P(RunwrightStartupDamagedFile, NamesTheFileAndTheReasonBeforeTheSetUpDialogs) {
@@ -850,7 +860,15 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedFileCase{"geometryNotAGeometry", "geo", notXml,
                                     "line 1: not well-formed XML: Start tag expected.", 255},
                     DamagedFileCase{"geometryCellOutsideTheBox", "geo", cellOutsideTheBox,
-                                    "cell \"Cell\" (number 1 of 1) owns no voxel: it lies outside the box", 255}),
+                                    "cell \"Cell\" (number 1 of 1) owns no voxel: it lies outside the box", 255},
+                    DamagedFileCase{"descriptionOrganelleSeven", "sdc", organelleSeven,
+                                    "line 14: the organelle (Organelle) of initial condition 0 (A) is 7, which is not "
+                                    "one of 0 (the cell's cytosol), 1 (the nucleus)",
+                                    1},
+                    DamagedFileCase{"geometryColourTwelve", "geo", colourTwelve,
+                                    "line 14: the colour (colorIndex) of cell 0 is 12, which is above 11: a colour "
+                                    "lies from 0 to 11",
+                                    255}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {

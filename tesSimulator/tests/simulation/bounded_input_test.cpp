@@ -153,12 +153,12 @@ TEST(BoundedDescriptions, LargestComplexSizesAboveTheBoundAreRefusedAtLoad) {
   } cases[] = {
       {"1", ""},
       {"100", ""},
-      {"101", "the largest complex size is 101, above the bound of 100"},
-      {"10000000", "the largest complex size is 10000000, above the bound of 100"},
-      {"1000000000", "the largest complex size is 1000000000, above the bound of 100"},
-      {"2147483647", "the largest complex size is 2147483647, above the bound of 100"},
-      {"0", "the largest complex size is below 1"},
-      {"-5", "the largest complex size is below 1"},
+      {"101", "the largest complex size (maxComplexSize) is 101, which is above 100: the largest complex size lies from 1 to 100"},
+      {"10000000", "the largest complex size (maxComplexSize) is 10000000, which is above 100: the largest complex size lies from 1 to 100"},
+      {"1000000000", "the largest complex size (maxComplexSize) is 1000000000, which is above 100: the largest complex size lies from 1 to 100"},
+      {"2147483647", "the largest complex size (maxComplexSize) is 2147483647, which is above 100: the largest complex size lies from 1 to 100"},
+      {"0", "the largest complex size (maxComplexSize) is 0, which is below 1: the largest complex size is 1 or more"},
+      {"-5", "the largest complex size (maxComplexSize) is -5, which is below 1: the largest complex size is 1 or more"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -174,7 +174,8 @@ TEST(BoundedDescriptions, LargestComplexSizesAboveTheBoundAreRefusedAtLoad) {
     EXPECT_NE(outcome.diagnostics.find(c.refusal), std::string::npos) << outcome.diagnostics;
     // Start-up stops here: the refused file is named, not a model file.
     ASSERT_TRUE(outcome.build.failure);
-    EXPECT_EQ(failureOf(outcome).rfind("Refused simulation description file:" + file + ": " + c.refusal, 0), 0u)
+    // The text check names the line of the element.
+    EXPECT_EQ(failureOf(outcome).rfind("Refused simulation description file:" + file + ": line 48: " + c.refusal, 0), 0u)
         << failureOf(outcome);
     EXPECT_EQ(outcome.build.failure->exitCode, 1);
   }
@@ -446,7 +447,7 @@ TEST(BoundedDescriptions, PeriodsAndAmountsOutsideTheirBoundsAreRefusedAtLoad) {
       {"Potts period 0", "small_cell_abc.sdc", kPottsPeriod, potts("0"),
        "the Potts event's period (morphologyStepSize) is 0" + smallest},
       {"Potts period below 0", "small_cell_abc.sdc", kPottsPeriod, potts("-1"),
-       "the Potts event's period (morphologyStepSize) is -1" + smallest},
+       "the Potts event's period (morphologyStepSize) is -1, which is negative: a period is zero or more"},
       {"observation period at the bound", observed, kObservationPeriod, period("1.0e-3"), ""},
       {"observation period below it", observed, kObservationPeriod, period("9.99e-4"),
        "the protocol's ObservationEvent at 0.5 s repeats every 0.000999" + smallest},
@@ -460,7 +461,8 @@ TEST(BoundedDescriptions, PeriodsAndAmountsOutsideTheirBoundsAreRefusedAtLoad) {
       {"pore amount 1e300", "nucleus_cell.sdc", kPoreAmount, pore("1e300"),
        "initial condition 2 (a pore of A) has 1e+300 molecules, more than the 2147483647 a pore count holds"},
       {"pore amount -1e300", "nucleus_cell.sdc", kPoreAmount, pore("-1e300"),
-       "the amount of initial condition 2 (a pore of A) is -1e+300, which is negative: an amount is zero or more"},
+       "the concentration or amount (Concentration) of initial condition 2 (A) is -1e300, which is negative: a "
+       "concentration is zero or more"},
       {"pore amount 0", "nucleus_cell.sdc", kPoreAmount, pore("0"), ""},
       {"Potts sweeps 0", "small_cell_abc.sdc", kSurfaceFraction, fraction("0"), ""},
       {"Potts sweeps below 0", "small_cell_abc.sdc", kSurfaceFraction, fraction("-0.5"),
@@ -468,9 +470,11 @@ TEST(BoundedDescriptions, PeriodsAndAmountsOutsideTheirBoundsAreRefusedAtLoad) {
        "zero or more"},
       {"Potts sweeps at the bound", "small_cell_abc.sdc", kSurfaceFraction, fraction("100"), ""},
       {"Potts sweeps above it", "small_cell_abc.sdc", kSurfaceFraction, fraction("100.5"),
-       "the Potts share of membrane elements tried per step (surfaceFraction) is 100.5, above the bound of 100"},
+       "the Potts share of membrane elements tried per step (surfaceFraction) is 100.5, which is above 100: a share "
+       "lies from 0 to 100"},
       {"Potts sweeps 1e300", "small_cell_abc.sdc", kSurfaceFraction, fraction("1e300"),
-       "the Potts share of membrane elements tried per step (surfaceFraction) is 1e+300, above the bound of 100"},
+       "the Potts share of membrane elements tried per step (surfaceFraction) is 1e300, which is above 100: a share "
+       "lies from 0 to 100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

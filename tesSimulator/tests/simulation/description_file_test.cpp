@@ -1,7 +1,9 @@
 #include "tesSimulator/simulation/tes_description.h"
 
+#include "tesSimulator/simulation/description_declarations.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
+#include "tesSimulator/simulation/observables.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/xml_archive_mutator.h"
@@ -18,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Tessura {
@@ -33,6 +36,11 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
+}
+
+// A refusal of the text check without the line it names.
+std::string withoutLine(const std::string& refusal) {
+  return std::regex_replace(refusal, std::regex("^line [0-9]+: "), "");
 }
 
 std::string dataPath(const std::string& name) { return std::string(TES_SIMULATION_TEST_DATA) + "/" + name; }
@@ -417,11 +425,14 @@ TEST_F(DescriptionFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) 
     const char* refusal;  // for -1; empty where -1 is a value of its meaning
   } cases[] = {
       {"Concentration", "3.33333333333333315e-01",
-       "the concentration of initial condition 0 (EGF) is -1, which is negative: a concentration is zero or more"},
+       "the concentration or amount (Concentration) of initial condition 0 (EGF) is -1, which is negative: a "
+       "concentration is zero or more"},
       {"Concentration", "2.89999999999999991e+00",
-       "the amount of initial condition 1 (a pore of ) is -1, which is negative: an amount is zero or more"},
+       "the concentration or amount (Concentration) of initial condition 1 is -1, which is negative: a concentration "
+       "is zero or more"},
       {"second", "2.00000000000000000e+00",
-       "the rate factor of \"cai-1\" is -1, which is negative: a rate factor is zero or more"},
+       "the rate factor (second) of rate factor entry 1 (cai-1) is -1, which is negative: a rate factor is zero or "
+       "more"},
       {"areaConservation", "1.00000000000000006e-01",
        "the Potts weight of the surface (areaConservation) is -1, which is negative: a weight is zero or more"},
       {"volumeConservation", "2.49999999999999998e-300",
@@ -432,8 +443,8 @@ TEST_F(DescriptionFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) 
        "the Potts share of membrane elements tried per step (surfaceFraction) is -1, which is negative: a share is "
        "zero or more"},
       {"concentration", "9.99999999999999955e-07",
-       "the concentration the protocol's SetConstantConcentrationEvent at 2 s sets is -1, which is negative: a "
-       "concentration is zero or more"},
+       "the concentration it sets (concentration) of protocol event 3 is -1, which is negative: a concentration is "
+       "zero or more"},
       // The direction term and a binding strength pull either way.
       {"direction", "2.99999999999999989e-01", ""},
       {"strength", "9.99999999999999980e-13", ""},
@@ -454,7 +465,115 @@ TEST_F(DescriptionFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) 
       deleteProtocolEvents(d);
       const bool refused = std::string(value) == "-1" && *c.refusal != '\0';
       EXPECT_EQ(loaded, !refused);
-      EXPECT_EQ(d.getLoadRefusal(), refused ? std::string(c.refusal) : std::string());
+      EXPECT_EQ(withoutLine(d.getLoadRefusal()), refused ? std::string(c.refusal) : std::string());
+    }
+  }
+}
+
+// The elements a description written by the program holds, every kind of
+// record and event in it: each has a declaration of what it may hold.
+TEST_F(DescriptionFile, EveryElementTheWriterEmitsIsDeclared) {
+  TesDescription full;
+  fill(full);
+  auto grid = std::make_unique<PointInCubicGridObservable>();
+  grid->setLocation(tes::Vector3D<int>(1, 2, 3));
+  full.Protocol[EventTime(3.0, 0.0)] = new ObservationEvent(std::move(grid));
+  full.Protocol[EventTime(4.0, 0.0)] = new ObservationEvent(std::make_unique<StateObservable>());
+  ASSERT_TRUE(full.save(path("full.sdc").c_str()));
+  deleteProtocolEvents(full);
+  const std::string text = readFile(path("full.sdc"));
+  // Every kind of element is there to be checked.
+  for (const char* element : {"<location", "<PointObservable", "<SetConcentrationEvent", "<potts_scale>",
+                              "<componentName", "<bucket_count>", "<regionName>"}) {
+    ASSERT_NE(text.find(element), std::string::npos) << element;
+  }
+  EXPECT_EQ(descriptionDeclarations().undeclaredElements(text), std::vector<std::string>());
+  TesDescription loaded;
+  EXPECT_TRUE(loaded.load(path("full.sdc").c_str())) << loaded.getLoadRefusal();
+  deleteProtocolEvents(loaded);
+
+  // An element the writer would add without a declaration fails the check
+  // (the reading of an undeclared element: XmlArchiveDeclarations.*), and a
+  // file holding it is refused, naming it.
+  for (const auto& [after, added, path] :
+       {std::tuple<std::string, std::string, std::string>{"</maxComplexSize>", "<largestCell>4</largestCell>",
+                                                          "largestCell"},
+        {"</Organelle>", "<Compartment>2</Compartment>", "InitialConditions/item/Compartment"}}) {
+    SCOPED_TRACE(path);
+    std::string grown = text;
+    const auto at = grown.find(after);
+    ASSERT_NE(at, std::string::npos);
+    grown.insert(at + after.size(), added);
+    EXPECT_EQ(descriptionDeclarations().undeclaredElements(grown), std::vector<std::string>{path});
+    writeFile(this->path("grown.sdc"), grown);
+    TesDescription refused;
+    tes::test::DiagnosticCapture capture;
+    EXPECT_FALSE(refused.load(this->path("grown.sdc").c_str()));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_NE(refused.getLoadRefusal().find("found the element \"" + name + "\""), std::string::npos)
+        << refused.getLoadRefusal();
+  }
+}
+
+// A value of a hand-written description outside what its element may hold
+// is refused where it is read, named by its element and its entry; the
+// values around it load.
+TEST_F(DescriptionFile, AValueOutsideItsDeclarationIsRefusedNamingItsElementAndEntry) {
+  TesDescription full;
+  fill(full);
+  ASSERT_TRUE(full.save(path("full.sdc").c_str()));
+  deleteProtocolEvents(full);
+  const std::string good = readFile(path("full.sdc"));
+  const std::string organelles = "not one of 0 (the cell's cytosol), 1 (the nucleus)";
+  const std::string redistributions =
+      "not one of 0 (Changing Membranes), 1 (Next Neighbors), 2 (Reconstitute), 3 (Reconst. keep Nb.)";
+  const struct {
+    const char* element;
+    const char* stored;  // the value the saved file holds
+    const char* value;
+    std::string refusal;  // empty: loads
+  } cases[] = {
+      {"Organelle", "1", "7", "the organelle (Organelle) of initial condition 0 (EGF) is 7, which is " + organelles},
+      {"Organelle", "1", "-1", "the organelle (Organelle) of initial condition 0 (EGF) is -1, which is " + organelles},
+      {"Organelle", "1", "1.0", "the organelle (Organelle) of initial condition 0 (EGF) is 1.0, which is " + organelles},
+      {"Organelle", "1", "", "the organelle (Organelle) of initial condition 0 (EGF) is empty, which is " + organelles},
+      {"Organelle", "1", "0", ""},
+      {"theRedistributionType", "2", "9",
+       "the Potts redistribution (theRedistributionType) is 9, which is " + redistributions},
+      {"theRedistributionType", "2", "-1",
+       "the Potts redistribution (theRedistributionType) is -1, which is " + redistributions},
+      {"theRedistributionType", "2", "0", ""},
+      {"theRedistributionType", "2", "3", ""},
+      {"time", "0.00000000000000000e+00", "-1",
+       "the event's time (time) of protocol event 0 is -1, which is negative: a time is zero or more"},
+      {"time", "0.00000000000000000e+00", "0", ""},
+      {"Concentration", "3.33333333333333315e-01", "0,5",
+       "the concentration or amount (Concentration) of initial condition 0 (EGF) is 0,5, which is not a finite "
+       "number in the C form (such as 0.5 or 1e-6)"},
+      {"pore", "0", "2", "whether it is a pore (pore) of initial condition 0 (EGF) is 2, which is neither 0 (no) nor 1 (yes)"},
+      {"CellId", "01000000-0000-0000-0000-000000000002", "cell 1",
+       "the cell (CellId) of initial condition 0 (EGF) is \"cell 1\", which is not an id"},
+      {"maxComplexSize", "3", "1e2", "the largest complex size (maxComplexSize) is 1e2, which is not a whole number"},
+      {"period", "5.00000000000000000e-01", "-0.5",
+       "the event's period (period) of protocol event 1 is -0.5, which is negative: a period is zero or more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.value);
+    const std::string element = std::string("<") + c.element + ">";
+    const std::string from = element + c.stored + "</";
+    std::string text = good;
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), element + c.value + "</");
+    writeFile(path("hand.sdc"), text);
+    TesDescription d;
+    tes::test::DiagnosticCapture capture;
+    const bool loaded = d.load(path("hand.sdc").c_str());
+    deleteProtocolEvents(d);
+    EXPECT_EQ(loaded, c.refusal.empty());
+    EXPECT_EQ(withoutLine(d.getLoadRefusal()), c.refusal);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(d.getLoadRefusal().rfind("line ", 0), 0u) << d.getLoadRefusal();
     }
   }
 }

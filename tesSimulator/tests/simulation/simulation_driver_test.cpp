@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -424,30 +425,66 @@ TEST(SimulationDriverSetUp, CytosolNucleusMembraneAndPoreEntries) {
   for (MembraneElement* element : run.nucleus->membrane->elementList()) EXPECT_TRUE(element->pores.empty());
 }
 
-TEST(SimulationDriverSetUp, EntriesOfUnknownComplexesAndCellsAreSkipped) {
+TEST(SimulationDriverSetUp, EntriesOfCellsTheGeometryLacksAreSkipped) {
   ExampleDescription description("small_cell_abc.sdc");
-  InitialBiochemistry unknownComplex = description.InitialConditions[0];
-  unknownComplex.Complex = "Z";
   InitialBiochemistry otherCell = description.InitialConditions[1];
   otherCell.CellId = tes::newGeometryId();
   otherCell.Concentration = 9.0;
-  description.InitialConditions.insert(description.InitialConditions.begin(), {unknownComplex, otherCell});
+  description.InitialConditions.insert(description.InitialConditions.begin(), otherCell);
   tes::test::DiagnosticCapture diagnostics;
   testing::internal::CaptureStdout();
   const auto driver = buildRun(description);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(diagnostics.lines(QtWarningMsg).count(QStringLiteral("Complex Z in initial condition is not in the Model")), 1);
   ASSERT_NE(driver, nullptr);
   QStringList warnings;
   for (const QString& line : diagnostics.lines(QtWarningMsg))
     if (line.startsWith("Warning at ")) warnings << line;
   ASSERT_EQ(warnings.size(), 1) << diagnostics.text().toStdString();
   EXPECT_TRUE(warnings[0].contains(QString::fromStdString(tes::geometryIdText(otherCell.CellId))));
-  // The entries after them are applied.
+  // The entries after it are applied.
   const Cube* left = driver->getGeometry()->getCubicGrid()->getCube(2, 2, 2);
   const Cube* right = driver->getGeometry()->getCubicGrid()->getCube(3, 2, 2);
   EXPECT_EQ(left->getMoleculeComplexConc(species(*driver, "A")), test::kAbcInitialA);
   EXPECT_EQ(right->getMoleculeComplexConc(species(*driver, "B")), test::kAbcInitialB);
+}
+
+// An entry that the model or its cell cannot hold refuses the run, named as
+// the description's refusals name it; its amount is never dropped unsaid.
+TEST(SimulationDriverSetUp, AnEntryTheModelOrItsCellCannotHoldRefusesTheRun) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::size_t entry;
+    std::function<void(InitialBiochemistry&)> edit;
+    QString refusal;  // empty: builds
+  } cases[] = {
+      {"a complex the model lacks", "small_cell_abc.sdc", 1, [](InitialBiochemistry& e) { e.Complex = "Z"; },
+       QStringLiteral("Cannot build the run: initial condition 1 (Z) names the complex \"Z\", which the model does "
+                      "not hold")},
+      {"the nucleus of a cell without one", "small_cell_abc.sdc", 1, [](InitialBiochemistry& e) { e.Organelle = 1; },
+       QStringLiteral("Cannot build the run: initial condition 1 (B) is placed in the nucleus (Organelle 1) of the "
+                      "cell \"Cell\", which has no nucleus")},
+      {"as stored", "small_cell_abc.sdc", 1, [](InitialBiochemistry&) {}, QString()},
+      {"the nucleus of a cell with one", "nucleus_cell.sdc", 0, [](InitialBiochemistry& e) { e.Organelle = 1; },
+       QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExampleDescription description(c.file);
+    ASSERT_LT(c.entry, description.InitialConditions.size());
+    c.edit(description.InitialConditions[c.entry]);
+    tes::test::DiagnosticCapture diagnostics;
+    testing::internal::CaptureStdout();
+    SimulationBuild build = SimulationDriver::build(&description);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(build.failure ? build.failure->message : QString(), c.refusal);
+    EXPECT_EQ(build.failure ? build.failure->exitCode : 0, c.refusal.isEmpty() ? 0 : 1);
+    EXPECT_EQ(build.driver != nullptr, c.refusal.isEmpty());
+    // Nothing but the refusal: no line on standard error in its place.
+    for (const QString& line : diagnostics.lines(QtWarningMsg)) {
+      EXPECT_FALSE(line.contains(QStringLiteral("initial condition"))) << line.toStdString();
+    }
+  }
 }
 
 TEST(SimulationDriverRun, ABindingReachesItsAnalyticEquilibrium) {

@@ -1,0 +1,152 @@
+#include "tesSimulator/simulation/description_declarations.h"
+
+#include "tesSimulator/simulation/potts_parameters.h"
+#include "tesSimulator/simulation/tes_description.h"
+
+#include "geometry/geometry_id.h"
+
+#include <limits>
+
+namespace Tessura {
+
+namespace {
+
+using tes::DeclaredValue;
+using tes::NumberRange;
+
+bool isGeometryId(const std::string& text) { return tes::parseGeometryId(text).has_value(); }
+
+NumberRange anyNumber(const QString& quantity) { return NumberRange{quantity}; }
+
+// A container as the archive writes it: the count and item version, then
+// the entries, each an element "item".
+void declareList(std::map<std::string, DeclaredValue>& table, const std::string& path, const DeclaredValue& entry,
+                 bool hashed = false) {
+  table[path] = DeclaredValue::group();
+  table[path + "/count"] = DeclaredValue::count(QStringLiteral("the number of entries"));
+  table[path + "/item_version"] = DeclaredValue::count(QStringLiteral("the entries' version"));
+  if (hashed) table[path + "/bucket_count"] = DeclaredValue::count(QStringLiteral("the number of buckets"));
+  table[path + "/item"] = entry;
+}
+
+// The base of every protocol event.
+void declareEventBase(std::map<std::string, DeclaredValue>& table, const std::string& path) {
+  table[path] = DeclaredValue::group();
+  table[path + "/periodic"] = DeclaredValue::flag(QStringLiteral("whether the event repeats"));
+  table[path + "/period"] =
+      DeclaredValue::real(QStringLiteral("the event's period"), NumberRange::zeroOrMore(QStringLiteral("a period")));
+  table[path + "/priority"] = DeclaredValue::real(QStringLiteral("the event's priority"), anyNumber(QStringLiteral("a priority")));
+}
+
+std::map<std::string, DeclaredValue> declarations() {
+  std::map<std::string, DeclaredValue> table;
+  const QString noFile = QStringLiteral("no file chosen yet");
+  table["ModelName"] = DeclaredValue::text(QStringLiteral("the model file"), noFile);
+  table["GeometryName"] = DeclaredValue::text(QStringLiteral("the geometry file"), noFile);
+
+  const std::string condition = "InitialConditions/item";
+  declareList(table, "InitialConditions", DeclaredValue::entry(QStringLiteral("initial condition"), "Complex"));
+  // A name the model lacks is refused when the run is built, where the model is known.
+  table[condition + "/Complex"] = DeclaredValue::text(QStringLiteral("the complex"), QStringLiteral("a complex without a name"));
+  table[condition + "/CellId"] = DeclaredValue::id(QStringLiteral("the cell"), isGeometryId);
+  table[condition + "/RegionId"] = DeclaredValue::id(QStringLiteral("the region"), isGeometryId);
+  table[condition + "/Organelle"] = DeclaredValue::code(
+      QStringLiteral("the organelle"), {{0, QStringLiteral("the cell's cytosol")}, {1, QStringLiteral("the nucleus")}});
+  table[condition + "/Concentration"] = DeclaredValue::real(
+      QStringLiteral("the concentration or amount"), NumberRange::zeroOrMore(QStringLiteral("a concentration")));
+  table[condition + "/pore"] = DeclaredValue::flag(QStringLiteral("whether it is a pore"));
+  table[condition + "/import"] = DeclaredValue::flag(QStringLiteral("whether the pore imports"));
+
+  const std::string potts = "ThePottsParameters";
+  const NumberRange weights = NumberRange::zeroOrMore(QStringLiteral("a weight"));
+  table[potts] = DeclaredValue::group();
+  table[potts + "/areaConservation"] = DeclaredValue::real(QStringLiteral("the Potts weight of the surface"), weights);
+  table[potts + "/volumeConservation"] = DeclaredValue::real(QStringLiteral("the Potts weight of the volume"), weights);
+  table[potts + "/coherence"] = DeclaredValue::real(QStringLiteral("the Potts weight of coherence"), weights);
+  // The direction term pulls either way.
+  table[potts + "/direction"] = DeclaredValue::real(QStringLiteral("the Potts direction term"), anyNumber(QStringLiteral("a direction term")));
+  table[potts + "/polarizationComplex"] =
+      DeclaredValue::text(QStringLiteral("the polarizing complex"), QStringLiteral("no polarization"));
+  // The smallest period is checked where the Potts event runs (doPottsUpdate).
+  table[potts + "/morphologyStepSize"] = DeclaredValue::real(QStringLiteral("the Potts event's period"),
+                                                             NumberRange::zeroOrMore(QStringLiteral("a period")));
+  table[potts + "/surfaceFraction"] =
+      DeclaredValue::real(QStringLiteral("the Potts share of membrane elements tried per step"),
+                          NumberRange::between(QStringLiteral("a share"), 0, TesDescription::kLargestSurfaceFraction));
+  table[potts + "/theRedistributionType"] = DeclaredValue::code(
+      QStringLiteral("the Potts redistribution"), {{ChangingMembranes, QStringLiteral("Changing Membranes")},
+                                                   {NextNeighbors, QStringLiteral("Next Neighbors")},
+                                                   {Reconstitute, QStringLiteral("Reconstitute")},
+                                                   {ReconstituteKeepNeighbors, QStringLiteral("Reconst. keep Nb.")}});
+  const std::string binding = potts + "/BindingTerms/item";
+  declareList(table, potts + "/BindingTerms", DeclaredValue::entry(QStringLiteral("binding term")));
+  const auto declarePair = [&table, &binding](const char* name, const DeclaredValue& each) {
+    table[binding + "/" + name] = DeclaredValue::group();
+    table[binding + "/" + name + "/count"] = DeclaredValue::integer(QStringLiteral("the number of partners"),
+                                                                    NumberRange::between(QStringLiteral("a count"), 0, 2));
+    table[binding + "/" + name + "/item"] = each;
+  };
+  declarePair("molecules", DeclaredValue::text(QStringLiteral("a partner's molecule"), QStringLiteral("no molecule")));
+  declarePair("components", DeclaredValue::integer(QStringLiteral("a partner's component"), anyNumber(QStringLiteral("a component"))));
+  declarePair("componentName", DeclaredValue::text(QStringLiteral("a partner's component"), QStringLiteral("no component")));
+  declarePair("sites", DeclaredValue::integer(QStringLiteral("a partner's site"), anyNumber(QStringLiteral("a site"))));
+  declarePair("siteName", DeclaredValue::text(QStringLiteral("a partner's site"), QStringLiteral("no site")));
+  // A binding strength pulls either way.
+  table[binding + "/strength"] = DeclaredValue::real(QStringLiteral("the binding strength"), anyNumber(QStringLiteral("a strength")));
+  table[potts + "/doPottsUpdate"] = DeclaredValue::flag(QStringLiteral("whether cells change shape"));
+  declareList(table, potts + "/pottsterms", DeclaredValue::entry(QStringLiteral("Potts term")));
+  table[potts + "/pottsterms/item/potts_scale"] =
+      DeclaredValue::real(QStringLiteral("the Potts term's scale"), anyNumber(QStringLiteral("a scale")));
+
+  table["maxComplexSize"] = DeclaredValue::integer(
+      QStringLiteral("the largest complex size"),
+      NumberRange::between(QStringLiteral("the largest complex size"), 1, TesDescription::kLargestComplexSizeBound));
+
+  declareList(table, "ParameterMap", DeclaredValue::entry(QStringLiteral("rate factor entry"), "first"), true);
+  // A rule named twice keeps its first factor.
+  table["ParameterMap/item/first"] = DeclaredValue::text(QStringLiteral("the rule"), QStringLiteral("a rule without an id"));
+  table["ParameterMap/item/second"] =
+      DeclaredValue::real(QStringLiteral("the rate factor"), NumberRange::zeroOrMore(QStringLiteral("a rate factor")));
+
+  const std::string event = "Protocol/item";
+  declareList(table, "Protocol", DeclaredValue::entry(QStringLiteral("protocol event")));
+  table[event + "/first"] = DeclaredValue::group();
+  table[event + "/first/time"] =
+      DeclaredValue::real(QStringLiteral("the event's time"), NumberRange::zeroOrMore(QStringLiteral("a time")));
+  table[event + "/first/priority"] = DeclaredValue::real(QStringLiteral("the event's priority"), anyNumber(QStringLiteral("a priority")));
+  table[event + "/second"] = DeclaredValue::group();
+  declareEventBase(table, event + "/second/Event");
+  // An observation's observable: a place in the grid, or the whole state.
+  const std::string observable = event + "/second/observable";
+  for (const std::string& group : {observable, observable + "/Observable", observable + "/PointObservable",
+                                   observable + "/PointObservable/Observable", observable + "/location"}) {
+    table[group] = DeclaredValue::group();
+  }
+  for (const char* axis : {"x", "y", "z"}) {
+    table[observable + "/location/" + axis] = DeclaredValue::integer(
+        QStringLiteral("the observed place's grid index"), NumberRange::zeroOrMore(QStringLiteral("a grid index")));
+  }
+  // Setting a concentration, once or held constant.
+  const QString complexName = QStringLiteral("the complex it sets");
+  table[event + "/second/ComplexName"] = DeclaredValue::text(complexName, QStringLiteral("a complex without a name"));
+  table[event + "/second/SetConcentrationEvent"] = DeclaredValue::group();
+  declareEventBase(table, event + "/second/SetConcentrationEvent/Event");
+  table[event + "/second/SetConcentrationEvent/ComplexName"] =
+      DeclaredValue::text(complexName, QStringLiteral("a complex without a name"));
+  table[event + "/second/concentration"] = DeclaredValue::real(
+      QStringLiteral("the concentration it sets"), NumberRange::zeroOrMore(QStringLiteral("a concentration")));
+  table[event + "/second/frozen"] = DeclaredValue::flag(QStringLiteral("whether it holds the concentration"));
+  table[event + "/second/regionName"] = DeclaredValue::text(QStringLiteral("the region it sets"), QStringLiteral("everywhere"));
+
+  table["simulationRunId"] = DeclaredValue::integer(QStringLiteral("the run's id"), anyNumber(QStringLiteral("a run id")));
+  return table;
+}
+
+}  // namespace
+
+const tes::DeclaredFormat& descriptionDeclarations() {
+  static const tes::DeclaredFormat format("TesDescription", declarations());
+  return format;
+}
+
+}  // namespace Tessura
