@@ -86,6 +86,11 @@ class SimulationDriver {
   // check, and released). A failure (exit code 1) when the run's estimate is
   // above tes::memoryBoundBytes(); nothing is printed. Files that cannot be
   // read and descriptions no run can do are left to build(), which names them.
+  // The first initial condition that names a complex the model does not
+  // hold: "initial condition 1 (Z) names the complex "Z", which the model
+  // does not hold"; none when the model holds every one. Start-up names it in
+  // the description's box before any dialog, the run's build refuses it.
+  static std::optional<QString> findComplexTheModelLacks(const TesDescription& description, const TesModel& model);
   static std::optional<SimulationFailure> checkRunMemory(const TesDescription& description,
                                                          const tes::Compartment& compartment);
 

@@ -484,20 +484,29 @@ QString initialConditionPlace(std::size_t index, const InitialBiochemistry& entr
 
 }  // namespace
 
+std::optional<QString> SimulationDriver::findComplexTheModelLacks(const TesDescription& description,
+                                                                  const TesModel& model) {
+  ModelCpa** aliases = model.getCpaList();
+  std::optional<QString> lacking;
+  const std::vector<InitialBiochemistry>& entries = description.InitialConditions;
+  for (std::size_t n = 0; n < entries.size() && !lacking; ++n) {
+    if (aliasNamed(aliases, entries[n].Complex) != nullptr) continue;
+    lacking = QStringLiteral("%1 names the complex \"%2\", which the model does not hold")
+                  .arg(initialConditionPlace(n, entries[n]), QString::fromLocal8Bit(entries[n].Complex.c_str()));
+  }
+  delete[] aliases;
+  return lacking;
+}
+
 std::optional<SimulationFailure> SimulationDriver::refuseUnplaceableInitialConditions(
     const tes::Compartment& compartment) const {
-  ModelCpa** aliases = model->getCpaList();
+  if (std::optional<QString> lacking = findComplexTheModelLacks(*description, *model)) {
+    return failWith(QStringLiteral("Cannot build the run: ") + *lacking, 1);
+  }
   std::optional<SimulationFailure> failure;
   const std::vector<InitialBiochemistry>& entries = description->InitialConditions;
   for (std::size_t n = 0; n < entries.size() && !failure; ++n) {
     const InitialBiochemistry& entry = entries[n];
-    if (aliasNamed(aliases, entry.Complex) == nullptr) {
-      failure = failWith(QStringLiteral("Cannot build the run: %1 names the complex \"%2\", which the model does "
-                                        "not hold")
-                             .arg(initialConditionPlace(n, entry), QString::fromLocal8Bit(entry.Complex.c_str())),
-                         1);
-      continue;
-    }
     // A cell the geometry lacks is skipped where the entries are applied.
     const auto registered = geometry->cellRegionById.find(entry.CellId);
     const tes::Cell* cell = compartment.getCellById(entry.CellId);
@@ -511,7 +520,6 @@ std::optional<SimulationFailure> SimulationDriver::refuseUnplaceableInitialCondi
                          1);
     }
   }
-  delete[] aliases;
   return failure;
 }
 

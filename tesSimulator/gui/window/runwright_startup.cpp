@@ -333,6 +333,14 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
                     session.compartment.getLoadRefusal());
     return 255;
   }
+  // What the model cannot hold, before the set-up dialogs would show it
+  // without a word.
+  if (const std::optional<QString> lacking =
+          SimulationDriver::findComplexTheModelLacks(session.description, *session.model)) {
+    showRefusedFile(QStringLiteral("Simulation description file is invalid."), session.sdcPath,
+                    QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
+    return 1;
+  }
   // A run the memory cannot hold is refused before any question is asked
   // about it.
   if (const std::optional<SimulationFailure> tooLarge =

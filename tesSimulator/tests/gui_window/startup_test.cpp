@@ -807,6 +807,10 @@ QByteArray organelleSeven(const QByteArray& good) {
   QByteArray edited = good;
   return edited.replace("<Organelle>0</Organelle>", "<Organelle>7</Organelle>");
 }
+QByteArray complexTheModelLacks(const QByteArray& good) {
+  QByteArray edited = good;
+  return edited.replace("<Complex>B</Complex>", "<Complex>Z</Complex>");
+}
 QByteArray colourTwelve(const QByteArray& good) {
   QByteArray edited = good;
   return edited.replace("<colorIndex>0</colorIndex>", "<colorIndex>12</colorIndex>");
@@ -864,6 +868,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedFileCase{"descriptionOrganelleSeven", "sdc", organelleSeven,
                                     "line 14: the organelle (Organelle) of initial condition 0 (A) is 7, which is not "
                                     "one of 0 (the cell's cytosol), 1 (the nucleus)",
+                                    1},
+                    DamagedFileCase{"descriptionComplexTheModelLacks", "sdc", complexTheModelLacks,
+                                    "initial condition 1 (Z) names the complex \"Z\", which the model does not hold",
                                     1},
                     DamagedFileCase{"geometryColourTwelve", "geo", colourTwelve,
                                     "line 14: the colour (colorIndex) of cell 0 is 12, which is above 11: a colour "
