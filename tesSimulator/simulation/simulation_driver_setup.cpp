@@ -479,7 +479,9 @@ const ModelCpa* aliasNamed(ModelCpa** aliases, const std::string& name) {
 
 // "initial condition 2 (L)", as the description file's refusals name it.
 QString initialConditionPlace(std::size_t index, const InitialBiochemistry& entry) {
-  return QStringLiteral("initial condition %1 (%2)").arg(index).arg(QString::fromLocal8Bit(entry.Complex.c_str()));
+  const QString place = QStringLiteral("initial condition %1").arg(index);
+  if (entry.Complex.empty()) return place;
+  return place + QStringLiteral(" (") + QString::fromLocal8Bit(entry.Complex.c_str()) + QLatin1Char(')');
 }
 
 }  // namespace
