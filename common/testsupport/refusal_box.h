@@ -167,17 +167,19 @@ inline void expectWindowOrNamedRefusal(const StartUnderFilledLimit& seen, bool r
 }
 
 // `program` on `display` with a fresh home in `folder`, the system refusing
-// every thread of VTK's pool (the tests' preloaded library `refusal`,
-// TES_POOL_THREAD_REFUSAL), as where the user's other programs take the
+// the threads of VTK's pool once `allowed` of them started (the tests'
+// preloaded library `refusal`, TES_POOL_THREAD_REFUSAL), as where the user's other programs take the
 // room between the program's count of it and the pool's start: within 60 s
 // its box (`boxTitle`, answered with Return) and its end, or its window
 // (`windowTitle`); the program is killed after its window came or when
 // nothing came.
 inline StartUnderFilledLimit startWithPoolThreadsRefused(const tes::test::OwnDisplay& display, const QString& program,
-                                                         const QString& refusal, const QString& folder,
+                                                         const QString& refusal, int allowed, const QString& folder,
                                                          const QString& windowTitle, const QString& boxTitle) {
   StartUnderFilledLimit seen;
-  tes::test::ProgramOnDisplay started(display, program, folder, 0, {{QStringLiteral("LD_PRELOAD"), refusal}});
+  tes::test::ProgramOnDisplay started(display, program, folder, 0,
+                                      {{QStringLiteral("LD_PRELOAD"), refusal},
+                                       {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(allowed)}});
   if (!started.waitForStarted()) {
     ADD_FAILURE() << "test machinery: " << program.toStdString() << " did not start";
     return seen;

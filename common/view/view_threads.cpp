@@ -11,7 +11,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <future>
@@ -99,6 +101,38 @@ std::error_code roomForThreads(std::size_t count) {
   return failure;
 }
 
+// A worker that a worker of the pool could not start throws on that
+// worker's own thread, outside any piece, where nothing catches it: the
+// process would end by std::terminate (SIGABRT). While the pool starts, a
+// terminate that follows a refused thread start parks its thread instead,
+// and the caller, seeing the refusal, ends the process with it; any other
+// terminate goes on as before.
+class WorkerRefusalsParked {
+ public:
+  explicit WorkerRefusalsParked(long refusedBefore) {
+    refusedBefore_.store(refusedBefore);
+    previous_ = std::set_terminate(&WorkerRefusalsParked::terminate);
+  }
+  // After a refusal a worker may still be on its way to terminate: the
+  // handler stays for the little that is left of the process.
+  ~WorkerRefusalsParked() {
+    if (refusedThreadStarts().count == refusedBefore_.load()) std::set_terminate(previous_);
+  }
+  WorkerRefusalsParked(const WorkerRefusalsParked&) = delete;
+  WorkerRefusalsParked& operator=(const WorkerRefusalsParked&) = delete;
+
+ private:
+  static inline std::atomic<long> refusedBefore_{0};
+  static inline std::terminate_handler previous_ = nullptr;
+
+  [[noreturn]] static void terminate() {
+    if (refusedThreadStarts().count > refusedBefore_.load())
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    if (previous_ != nullptr) previous_();
+    std::abort();
+  }
+};
+
 // The most the pool's start may take: its pieces give up waiting for one
 // another after a second, so a start that ends at all ends within a few
 // seconds, even on a loaded machine.
@@ -120,6 +154,7 @@ std::string startVtkPool(const std::string& program) {
   // The pool's workers, and the thread that starts them.
   if (const std::error_code failure = roomForThreads(threads)) return unstartedThreadsRefusal(program, what, failure);
   const long refusedBefore = refusedThreadStarts().count;
+  const WorkerRefusalsParked parked(refusedBefore);
   auto outcome = std::make_shared<std::promise<bool>>();
   std::future<bool> started = outcome->get_future();
   try {

@@ -468,10 +468,16 @@ TEST(ShapewrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNa
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
-      display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral(TES_POOL_THREAD_REFUSAL), folder.path(),
-      QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
-  Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Shapewright"));
+  // From none of its workers to a few: a refusal on the calling thread,
+  // inside a piece (the caller waited for good) and on a worker's thread
+  // (where nothing catches it).
+  for (const int allowed : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(allowed) + " of the pool's threads started");
+    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
+        display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed, folder.path(),
+        QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
+    Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Shapewright"));
+  }
 }
 
 }  // namespace

@@ -569,10 +569,16 @@ TEST(RunwrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNami
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
-      display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral(TES_POOL_THREAD_REFUSAL), folder.path(),
-      QStringLiteral("Load Simulation Description"), QStringLiteral("Tessura Simulator"));
-  Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Runwright"));
+  // From none of its workers to a few: a refusal on the calling thread,
+  // inside a piece (the caller waited for good) and on a worker's thread
+  // (where nothing catches it).
+  for (const int allowed : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(allowed) + " of the pool's threads started");
+    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
+        display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed, folder.path(),
+        QStringLiteral("Load Simulation Description"), QStringLiteral("Tessura Simulator"));
+    Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Runwright"));
+  }
 }
 
 }  // namespace
