@@ -22,8 +22,10 @@ namespace {
 // The bus was asked before the application was made
 // (setAsideSilentSessionBus) and answered, or no bus is set; a bus that
 // answers takes milliseconds. One that went silent since holds Qt's call,
-// and every later call of the process waits behind it: no window could come.
-constexpr int kMostWaitForBusMs = 20000;
+// and every later call of the process waits behind it: no window could
+// come. Longer than libdbus's own wait for a reply (25 s), so that where
+// libdbus gives up, the program goes on without the bus as Qt does.
+constexpr int kMostWaitForBusMs = 30000;
 
 // Qt's bus thread is started by the first call for the session bus, which
 // then waits for it; made on a thread of its own, a thread that never
