@@ -27,8 +27,10 @@ using Clock = std::chrono::steady_clock;
 // short enough that the window still comes soon after.
 constexpr std::chrono::seconds kBusAnswerWait(5);
 
-// A server address's value with its %XX escapes undone; empty where an
-// escape is broken (libdbus refuses such an address at once).
+// The address is read here, not by libdbus's parser: the programs use
+// libdbus only through Qt, which neither exports a parser nor bounds its
+// wait. A server address's value with its %XX escapes undone; none where
+// an escape is broken (libdbus refuses such an address at once).
 std::optional<std::string> unescaped(const std::string& value) {
   std::string text;
   for (std::size_t i = 0; i < value.size(); ++i) {
