@@ -5,6 +5,7 @@
 #include "common/view/view_threads.h"
 #include "common/widgets/library_threads.h"
 #include "common/widgets/message_box_prompter.h"
+#include "common/widgets/session_bus_check.h"
 #include "common/widgets/start_refusal.h"
 #include "common/process_memory.h"
 #include "common/process_threads.h"
@@ -56,9 +57,14 @@ int main(int argc, char** argv) {
   tes::failWritesPastFileSizeLimit();
   // Before Qt starts a thread: under a limit too small for the windows, Qt,
   // VTK or the GL driver would crash or hang where nothing could say why.
-  if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(windowThreads(), "Shapewright")) return *refused;
+  if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(windowThreads(), "Shapewright"))
+    tes::endRefusedStart(*refused);
+  // Before Qt reads the bus's address: a bus that never answers would hold
+  // the window for ever.
+  tes::setAsideSilentSessionBus("Shapewright");
   const std::string refusal = tes::setAsideBesideRun(windowsMemory(), "Shapewright", "");
-  if (!refusal.empty()) return tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Shapewright"));
+  if (!refusal.empty())
+    tes::endRefusedStart(tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Shapewright")));
   // The 3-D view needs its OpenGL format before the application exists.
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
   QApplication app(argc, argv);
@@ -69,11 +75,8 @@ int main(int argc, char** argv) {
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Shapewright"));
   // Before the window, whose first widget asks for Qt's session bus and
   // whose view first draws as it is shown.
-  if (const std::optional<int> refused = tes::startLibraryThreads(
-          "Shapewright", QStringLiteral("Tessura Shapewright"), [] { return tes::startViewThreads("Shapewright"); })) {
-    tes::Prompter::install(nullptr);
-    return *refused;
-  }
+  tes::startLibraryThreads("Shapewright", QStringLiteral("Tessura Shapewright"),
+                           [] { return tes::startViewThreads("Shapewright"); });
 
   ShapewrightWidget window(nullptr);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":ShapewrightIcon")));

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -145,6 +146,31 @@ TEST(ProcessThreads, TheThreadsOfTheUsersOtherProcessesAreCountedAtStart) {
   EXPECT_EQ(refused.errors,
             "taken by others 7\nNot enough processes: Runwright needs 6 threads, more than the 5 that the user's "
             "process limit leaves it (ulimit -u 12, of which the user's other processes and their threads take 7).\n");
+}
+
+// The tests that fill the user's limit start a program in a PID namespace
+// of its own (startUnseeingOthers); one left running when its test went on
+// was found an hour and a half later, spinning on 3.5 cores. However its
+// test ends, nothing of it is left: its whole namespace ends with it.
+TEST(UnseeingOthers, AProgramEndedWithItsTestLeavesNoProcessOfItsUser) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the program runs as a user of its own, which needs root";
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) usleep(10000);
+    return done();
+  };
+  {
+    Tessura::test::DataLimitedProcess process(0);
+    const Tessura::test::PidNamespaceEnd ended(process);
+    Tessura::test::startUnseeingOthers(process, QStringLiteral("sleep"), *user, 0, {QStringLiteral("600")});
+    ASSERT_TRUE(process.waitForStarted()) << "test machinery: unshare did not start";
+    ASSERT_TRUE(waitUntil([&] { return !Tessura::test::processesOfUser(*user).empty(); }))
+        << "test machinery: the program never ran as the user";
+  }
+  EXPECT_TRUE(waitUntil([&] { return Tessura::test::processesOfUser(*user).empty(); }))
+      << Tessura::test::processesOfUser(*user).size() << " processes of the user left running";
 }
 
 }  // namespace

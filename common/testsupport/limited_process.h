@@ -495,15 +495,80 @@ class UserProcesses {
 // none of the user's other processes: the program's fit at start counts
 // none of them and finds room that the kernel, counting them all, does not
 // give, as where the user's other programs take it after the fit counted
-// it and before the first window. Needs root, unshare and setpriv.
+// it and before the first window. Needs root, unshare and setpriv. End it
+// with endWithItsPidNamespace (PidNamespaceEnd), never by killing
+// `process` alone: the program outlives unshare (see there).
 inline void startUnseeingOthers(DataLimitedProcess& process, const QString& program, uid_t user,
-                                long processLimit) {
+                                long processLimit, const QStringList& arguments = {}) {
   process.holdToProcessLimit(processLimit);
   process.start(QStringLiteral("unshare"),
-                {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-                 QStringLiteral("--kill-child"), QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user),
-                 QStringLiteral("--regid=%1").arg(user), QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 program});
+                QStringList{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                            QStringLiteral("--kill-child"), QStringLiteral("setpriv"),
+                            QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
+                    arguments);
+}
+
+// The processes whose parent is `parent`, read from /proc.
+inline std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isProcess = false;
+    const pid_t pid = static_cast<pid_t>(entry.toLongLong(&isProcess));
+    if (!isProcess) continue;
+    std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    std::istringstream after(line.substr(line.rfind(')') + 1));
+    std::string state;
+    long parentOfEntry = 0;
+    if (after >> state >> parentOfEntry && parentOfEntry == parent) children.push_back(pid);
+  }
+  return children;
+}
+
+// Ends a program started by startUnseeingOthers with every process of its
+// PID namespace: the namespace's first process (unshare's child) is
+// killed, and the kernel kills the rest with it. unshare's --kill-child
+// alone does not: the death signal it gives its child is cleared when
+// setpriv changes the child's user, so a program whose unshare was killed
+// ran on, as a user nobody watches.
+inline void endWithItsPidNamespace(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  for (const pid_t first : childrenOf(static_cast<pid_t>(process.processId()))) ::kill(first, SIGKILL);
+  // unshare ends with its child; should it not, it is killed too.
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+}
+
+// Ends the program's PID namespace when it goes, whatever the test ended
+// in: its time out, a failed assertion, an exception.
+class PidNamespaceEnd {
+ public:
+  explicit PidNamespaceEnd(QProcess& process) : process_(process) {}
+  ~PidNamespaceEnd() { endWithItsPidNamespace(process_); }
+  PidNamespaceEnd(const PidNamespaceEnd&) = delete;
+  PidNamespaceEnd& operator=(const PidNamespaceEnd&) = delete;
+
+ private:
+  QProcess& process_;
+};
+
+// The processes that run as `user` now.
+inline std::vector<pid_t> processesOfUser(uid_t user) {
+  std::vector<pid_t> processes;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isProcess = false;
+    const pid_t pid = static_cast<pid_t>(entry.toLongLong(&isProcess));
+    struct stat status {};
+    if (isProcess && stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &status) == 0 &&
+        status.st_uid == user)
+      processes.push_back(pid);
+  }
+  return processes;
 }
 
 // Whether every folder above `path` lets other users pass.

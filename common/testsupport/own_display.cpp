@@ -114,7 +114,12 @@ ProgramOnDisplay::ProgramOnDisplay(const OwnDisplay& display, const QString& pro
                                    long long fileSizeLimit, const QMap<QString, QString>& settings)
     : limit_(fileSizeLimit), display_(display.name()) {
   QProcessEnvironment environment = environmentFor(display);
-  for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
+  for (auto it = settings.begin(); it != settings.end(); ++it) {
+    if (it.value().isNull())
+      environment.remove(it.key());
+    else
+      environment.insert(it.key(), it.value());
+  }
   QDir().mkpath(folder + QStringLiteral("/home"));
   environment.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
   environment.remove(QStringLiteral("XDG_CONFIG_HOME"));

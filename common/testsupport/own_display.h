@@ -73,7 +73,7 @@ class OwnDisplay {
 
 // The program on the display with a fresh home, in `folder`; a limit in
 // bytes on the files it writes, none when 0; `settings` added to its
-// environment (LANG, LC_ALL).
+// environment (LANG, LC_ALL), or, where a value is null, taken from it.
 class ProgramOnDisplay : public QProcess {
  public:
   ProgramOnDisplay(const OwnDisplay& display, const QString& program, const QString& folder,

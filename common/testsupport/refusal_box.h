@@ -22,12 +22,12 @@ struct RefusalSeen {
   LimitedRun run;
 };
 
-// Ends `process` where it still runs (`run.ended` false), else takes how it
-// ended; then what it wrote.
+// Ends `process` where it still runs (`run.ended` false; with its PID
+// namespace, where it has one), else takes how it ended; then what it
+// wrote.
 inline void finishRun(DataLimitedProcess& process, LimitedRun& run) {
   if (!run.ended) {
-    process.kill();
-    process.waitForFinished();
+    endWithItsPidNamespace(process);
   } else {
     run.crashed = process.exitStatus() != QProcess::NormalExit;
     run.exitCode = process.exitCode();
@@ -122,6 +122,7 @@ inline StartUnderFilledLimit startUnderFilledLimit(const QString& program, const
   others.fill(limit);
   others.end(1 + room);
   DataLimitedProcess process(0);
+  const PidNamespaceEnd ended(process);
   process.setProcessEnvironment(environmentWith(settings));
   startUnseeingOthers(process, program, user, limit);
   QElapsedTimer clock;
@@ -163,6 +164,67 @@ inline void expectWindowOrNamedRefusal(const StartUnderFilledLimit& seen, bool r
   if (boxWhereQtRan && !seen.run.errors.contains(QStringLiteral("Qt's"))) {
     EXPECT_TRUE(seen.boxShown) << errors;
   }
+}
+
+// `program` on `display` with a fresh home in `folder`, the system refusing
+// the threads of VTK's pool once `allowed` of them started (the tests'
+// preloaded library `refusal`, TES_POOL_THREAD_REFUSAL), as where the user's other programs take the
+// room between the program's count of it and the pool's start: within 60 s
+// its box (`boxTitle`, answered with Return) and its end, or its window
+// (`windowTitle`); the program is killed after its window came or when
+// nothing came.
+inline StartUnderFilledLimit startWithPoolThreadsRefused(const tes::test::OwnDisplay& display, const QString& program,
+                                                         const QString& refusal, int allowed, const QString& folder,
+                                                         const QString& windowTitle, const QString& boxTitle) {
+  StartUnderFilledLimit seen;
+  tes::test::ProgramOnDisplay started(display, program, folder, 0,
+                                      {{QStringLiteral("LD_PRELOAD"), refusal},
+                                       {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(allowed)}});
+  if (!started.waitForStarted()) {
+    ADD_FAILURE() << "test machinery: " << program.toStdString() << " did not start";
+    return seen;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  // waitForFinished takes the process's end, which state() alone never
+  // sees without an event loop.
+  while (started.state() != QProcess::NotRunning && !started.waitForFinished(200) && clock.elapsed() < 60000 &&
+         !seen.windowShown) {
+    seen.windowShown = !display.waitForWindow(windowTitle, 1).isEmpty();
+    const QString box = display.waitForWindow(boxTitle, 1);
+    if (!box.isEmpty()) {
+      seen.boxShown = true;
+      display.pressKeys(box, {QStringLiteral("Return")});
+    }
+  }
+  seen.run.ended = started.state() == QProcess::NotRunning || started.waitForFinished(seen.windowShown ? 0 : 5000);
+  if (seen.run.ended) {
+    seen.run.crashed = started.exitStatus() != QProcess::NormalExit;
+    seen.run.exitCode = started.exitCode();
+  }
+  seen.run.errors = started.errors();
+  return seen;
+}
+
+// What a program whose pool's threads the system refused must have done:
+// ended within the minute with exit code 1, its box shown and the
+// refusal naming the pool on standard error; never a hang or a signal.
+// Where it may use one core only, it has no pool, and its window comes.
+inline void expectPoolRefusalNamed(const StartUnderFilledLimit& seen, const QString& program) {
+  const std::string errors = seen.run.errors.toStdString();
+  EXPECT_FALSE(seen.run.crashed) << errors;
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) < 2) {
+    EXPECT_TRUE(seen.windowShown) << errors;
+    return;
+  }
+  ASSERT_TRUE(seen.run.ended) << "neither its end nor a box within a minute: " << errors;
+  EXPECT_EQ(seen.run.exitCode, 1) << errors;
+  EXPECT_TRUE(seen.boxShown) << errors;
+  EXPECT_TRUE(seen.run.errors.contains(QStringLiteral("Not enough processes: ") + program +
+                                       QStringLiteral(" could not start the threads of VTK's pool: ")))
+      << errors;
 }
 
 }  // namespace Tessura::test

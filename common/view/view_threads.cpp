@@ -11,9 +11,13 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -50,7 +54,6 @@ std::string startGlDriverThreads(const std::string& program) {
 // idle, for the life of the process.
 void startVtkPoolWorkers() {
   const std::size_t threads = static_cast<std::size_t>(vtkSMPTools::GetEstimatedNumberOfThreads());
-  if (threads <= 1) return;
   std::mutex lock;
   std::condition_variable arrived;
   std::set<std::thread::id> seen;
@@ -98,22 +101,86 @@ std::error_code roomForThreads(std::size_t count) {
   return failure;
 }
 
-// The pool throws from the thread that asked for a worker that could not
-// start: where that is this one, it is caught here.
+// A worker that a worker of the pool could not start throws on that
+// worker's own thread, outside any piece, where nothing catches it: the
+// process would end by std::terminate (SIGABRT). While the pool starts, a
+// terminate that follows a refused thread start parks its thread instead,
+// and the caller, seeing the refusal, ends the process with it; any other
+// terminate goes on as before.
+class WorkerRefusalsParked {
+ public:
+  explicit WorkerRefusalsParked(long refusedBefore) {
+    refusedBefore_.store(refusedBefore);
+    previous_ = std::set_terminate(&WorkerRefusalsParked::terminate);
+  }
+  // After a refusal a worker may still be on its way to terminate: the
+  // handler stays for the little that is left of the process.
+  ~WorkerRefusalsParked() {
+    if (refusedThreadStarts().count == refusedBefore_.load()) std::set_terminate(previous_);
+  }
+  WorkerRefusalsParked(const WorkerRefusalsParked&) = delete;
+  WorkerRefusalsParked& operator=(const WorkerRefusalsParked&) = delete;
+
+ private:
+  static inline std::atomic<long> refusedBefore_{0};
+  static inline std::terminate_handler previous_ = nullptr;
+
+  [[noreturn]] static void terminate() {
+    if (refusedThreadStarts().count > refusedBefore_.load())
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    if (previous_ != nullptr) previous_();
+    std::abort();
+  }
+};
+
+// The most the pool's start may take: its pieces give up waiting for one
+// another after a second, so a start that ends at all ends within a few
+// seconds, even on a loaded machine.
+constexpr std::chrono::seconds kMostPoolStart(30);
+
+// The pool starts its workers while it hands out the pieces, and a worker
+// the system refuses then throws inside a piece's task: that task's end is
+// never counted, so the caller would wait for ever in the pool (its workers
+// spinning for work that never comes), also where the room was there a
+// moment before. So the pool is started from a thread of its own, waited
+// for at most kMostPoolStart and, where it does not come back, given up:
+// the caller refuses and ends the process (endRefusedStart), never touching
+// the pool again. Its own throws (a worker refused outside a piece) are
+// caught on that thread.
 std::string startVtkPool(const std::string& program) {
   const std::string what = "the threads of VTK's pool";
   const auto threads = static_cast<std::size_t>(vtkSMPTools::GetEstimatedNumberOfThreads());
-  if (threads > 1) {
-    if (const std::error_code failure = roomForThreads(threads - 1)) return unstartedThreadsRefusal(program, what, failure);
-  }
+  if (threads <= 1) return std::string();
+  // The pool's workers, and the thread that starts them.
+  if (const std::error_code failure = roomForThreads(threads)) return unstartedThreadsRefusal(program, what, failure);
   const long refusedBefore = refusedThreadStarts().count;
+  const WorkerRefusalsParked parked(refusedBefore);
+  auto outcome = std::make_shared<std::promise<bool>>();
+  std::future<bool> started = outcome->get_future();
   try {
-    startVtkPoolWorkers();
-  } catch (const std::exception&) {
-    return unstartedThreadsRefusal(program, what, refusedThreadStarts().lastReason);
+    std::thread([outcome] {
+      try {
+        startVtkPoolWorkers();
+        outcome->set_value(true);
+      } catch (const std::exception&) {
+        outcome->set_value(false);
+      }
+    }).detach();
+  } catch (const std::system_error& failure) {
+    return unstartedThreadsRefusal(program, what, failure.code());
+  }
+  // A worker refused is the pool's refusal, whether the pool's start throws
+  // or never comes back.
+  const auto deadline = std::chrono::steady_clock::now() + kMostPoolStart;
+  while (started.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    const RefusedThreadStarts refused = refusedThreadStarts();
+    if (refused.count > refusedBefore) return unstartedThreadsRefusal(program, what, refused.lastReason);
+    if (std::chrono::steady_clock::now() >= deadline)
+      return "VTK's pool did not start: " + program + " waited " + std::to_string(kMostPoolStart.count()) +
+             " s for the " + std::to_string(threads) + " threads of its parallel work.";
   }
   const RefusedThreadStarts refused = refusedThreadStarts();
-  if (refused.count > refusedBefore) return unstartedThreadsRefusal(program, what, refused.lastReason);
+  if (refused.count > refusedBefore || !started.get()) return unstartedThreadsRefusal(program, what, refused.lastReason);
   return std::string();
 }
 

@@ -1,6 +1,7 @@
 #include "common/widgets/library_threads.h"
 
 #include "common/thread_start_watch.h"
+#include "common/widgets/session_bus_check.h"
 #include "common/widgets/start_refusal.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -17,9 +19,13 @@ namespace tes {
 
 namespace {
 
-// A bus that answers takes far less; one that never answers leaves the
-// program as Qt would have left it.
-constexpr int kMostWaitForBusMs = 20000;
+// The bus was asked before the application was made
+// (setAsideSilentSessionBus) and answered, or no bus is set; a bus that
+// answers takes milliseconds. One that went silent since holds Qt's call,
+// and every later call of the process waits behind it: no window could
+// come. Longer than libdbus's own wait for a reply (25 s), so that where
+// libdbus gives up, the program goes on without the bus as Qt does.
+constexpr int kMostWaitForBusMs = 30000;
 
 // Qt's bus thread is started by the first call for the session bus, which
 // then waits for it; made on a thread of its own, a thread that never
@@ -39,9 +45,13 @@ std::string startSessionBusThread(const std::string& program) {
   }
   QElapsedTimer waited;
   waited.start();
-  while (!connected->load() && waited.elapsed() < kMostWaitForBusMs) {
+  while (!connected->load()) {
     const RefusedThreadStarts refused = refusedThreadStarts();
     if (refused.count > refusedBefore) return unstartedThreadsRefusal(program, what, refused.lastReason);
+    if (waited.elapsed() >= kMostWaitForBusMs)
+      return "The session bus does not answer: " + program + " waited " + std::to_string(kMostWaitForBusMs / 1000) +
+             " s for the session bus at " + sessionBusAddressForMessages() +
+             " (DBUS_SESSION_BUS_ADDRESS); no window can be shown without its answer.";
     QThread::msleep(2);
   }
   return std::string();
@@ -56,20 +66,19 @@ std::string startQtThreads(const std::string& program) {
   return startSessionBusThread(program);
 }
 
-std::optional<int> startLibraryThreads(const std::string& program, const QString& title,
-                                       const std::function<std::string()>& viewThreads) {
+void startLibraryThreads(const std::string& program, const QString& title,
+                         const std::function<std::string()>& viewThreads) {
   const std::string qtRefusal = startQtThreads(program);
   if (!qtRefusal.empty()) {
     std::fprintf(stderr, "%s\n", qtRefusal.c_str());
-    std::fflush(stderr);
-    return 1;
+    endRefusedStart(1);
   }
   const std::string viewRefusal = viewThreads ? viewThreads() : std::string();
-  if (viewRefusal.empty()) return std::nullopt;
+  if (viewRefusal.empty()) return;
   std::fprintf(stderr, "%s\n", viewRefusal.c_str());
   std::fflush(stderr);
   tellStartRefusal(viewRefusal, title);
-  return 1;
+  endRefusedStart(1);
 }
 
 }  // namespace tes

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace tes {
@@ -28,8 +27,10 @@ std::string startQtThreads(const std::string& program);
 // starts Qt's threads, then those of `viewThreads` (a refusal, empty where
 // they run; none for a program without a 3-D view). A refusal is said on
 // standard error and, where Qt's own threads run, in the start-refusal box
-// with `title`; the exit code, 1, then.
-std::optional<int> startLibraryThreads(const std::string& program, const QString& title,
-                                       const std::function<std::string()>& viewThreads = {});
+// with `title`; the process then ends with exit code 1 (endRefusedStart:
+// a thread left waiting inside a library is never woken into its
+// destructors).
+void startLibraryThreads(const std::string& program, const QString& title,
+                         const std::function<std::string()>& viewThreads = {});
 
 }  // namespace tes

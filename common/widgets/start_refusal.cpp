@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tes {
@@ -81,6 +82,12 @@ int refuseStart(int& argc, char** argv, const std::string& refusal, const QStrin
   tellStartRefusal(refusal, title);
   Prompter::install(nullptr);
   return 1;
+}
+
+void endRefusedStart(int exitCode) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::quick_exit(exitCode);
 }
 
 void tellStartRefusal(const std::string& refusal, const QString& title) {

@@ -19,6 +19,16 @@ namespace tes {
 // program's arguments). Returns the exit code, 1.
 int refuseStart(int& argc, char** argv, const std::string& refusal, const QString& title);
 
+// Ends a refused start with `exitCode`, what the program wrote flushed,
+// through std::quick_exit as fatal exits do (at_quick_exit handlers run),
+// without the atexit handlers and destructors of the program's and the
+// libraries' statics: a thread that Qt, the GL driver or VTK's pool left waiting for
+// a thread that never started is still inside the library, and would wake
+// into objects destroyed under it (Qt's session-bus manager: SIGSEGV).
+// Nothing the program holds at a refused start needs more than the end of
+// the process to be released.
+[[noreturn]] void endRefusedStart(int exitCode);
+
 // The box of a refusal, through the current prompter: critical, one Ok,
 // `title`, the refusal as plain text.
 void tellStartRefusal(const std::string& refusal, const QString& title);

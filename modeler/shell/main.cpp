@@ -6,6 +6,7 @@
 #include "common/process_threads.h"
 #include "common/widgets/library_threads.h"
 #include "common/widgets/message_box_prompter.h"
+#include "common/widgets/session_bus_check.h"
 #include "common/widgets/start_refusal.h"
 #include "common/widgets/unfocused_wheel_guard.h"
 #include "modeldb/db/schema_resource.h"
@@ -53,9 +54,13 @@ int main(int argc, char** argv) {
   tes::failWritesPastFileSizeLimit();
   // Before Qt starts a thread: under a limit too small for the window, Qt
   // or the GL driver would hang or abort where nothing could say why.
-  if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(editorThreads(), "Netwright")) return *refused;
+  if (const std::optional<int> refused = tes::fitThreadsToProcessLimit(editorThreads(), "Netwright"))
+    tes::endRefusedStart(*refused);
+  // Before Qt reads the bus's address: a bus that never answers would hold
+  // the first window for ever.
+  tes::setAsideSilentSessionBus("Netwright");
   const std::string refusal = tes::setAsideBesideRun(editorMemory(), "Netwright", "");
-  if (!refusal.empty()) return tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Modeler"));
+  if (!refusal.empty()) tes::endRefusedStart(tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Modeler")));
   QApplication app(argc, argv);
   tes::useCNumbers();
   tes::initPropertyResource();
@@ -75,10 +80,7 @@ int main(int argc, char** argv) {
   tes::MessageBoxPrompter prompter;
   tes::Prompter::install(&prompter);
   // Before the first widget, whose accessibility asks for Qt's session bus.
-  if (const std::optional<int> refused = tes::startLibraryThreads("Netwright", QStringLiteral("Tessura Modeler"))) {
-    tes::Prompter::install(nullptr);
-    return *refused;
-  }
+  tes::startLibraryThreads("Netwright", QStringLiteral("Tessura Modeler"));
   // The model data the editor cannot go on from is named in a box.
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Modeler"));
   Tes::init();

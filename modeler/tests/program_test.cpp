@@ -6,6 +6,7 @@
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 #include "common/testsupport/refusal_box.h"
+#include "common/testsupport/silent_bus.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -209,7 +210,9 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 // Now it starts Qt's threads before any widget and checks them: under the
 // limit filled with room for no thread, one or two more, it ends within a
 // minute naming the limit (standard error; no window can be used without
-// those threads), and with room its window comes.
+// those threads), and with room its window comes. With room for its
+// session-bus thread but not for Qt's, it crashed (SIGSEGV) as it ended:
+// the libraries' destructors ran under the thread still inside Qt.
 TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
   if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
@@ -227,7 +230,11 @@ TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWin
   const QRegularExpression namesTheLimit(
       QStringLiteral("(?m)^Not enough processes: Netwright could not start [^\\n]+: no thread can be started past the "
                      "user's process limit, ulimit -u 40 \\([^\\n]+\\)\\.$"));
-  for (const int room : {0, 1, 2, 20}) {
+  // Room 2 is the main thread's, Qt's display reader's and one more: the
+  // session-bus thread's, inside which Qt waits for its own bus thread.
+  // The crash was a race with the thread's waking, met in about three
+  // starts of four: the rooms near it are tried three times.
+  for (const int room : {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 20}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " threads beside the main thread");
     const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startUnderFilledLimit(
         QStringLiteral(TES_NETWRIGHT), display, settings, *user, 40, room, QStringLiteral("Tessura Modeler .*"),
@@ -265,6 +272,20 @@ TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABox) {
       QStringLiteral(TES_SCREENSHOT_DIR "/netwright_refused_in_a_container.png"));
   if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
   Tessura::test::expectRefusedInABox(refused, QStringLiteral("Netwright"));
+}
+
+// A session bus that took the connection and never answered (a stuck bus
+// daemon) held Netwright without a window and without a word for good.
+// Now its window comes within seconds, with one line naming the bus it
+// goes on without; beside no bus it comes as before.
+TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusIsNamed) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  tes::test::expectWindowBesideBus(display, QStringLiteral(TES_NETWRIGHT), QStringLiteral("Netwright"), folder.path(),
+                                   QStringLiteral("Tessura Modeler .*"));
 }
 
 }  // namespace

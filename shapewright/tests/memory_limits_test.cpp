@@ -8,6 +8,7 @@
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 #include "common/testsupport/refusal_box.h"
+#include "common/testsupport/silent_bus.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QFile>
@@ -440,6 +441,42 @@ TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimit
           QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
       Tessura::test::expectWindowOrNamedRefusal(seen, room == 50, namesTheLimit, true);
     }
+  }
+}
+
+// A session bus that took the connection and never answered (a stuck bus
+// daemon) held Shapewright without a window and without a word for good.
+// Now its window comes within seconds, with one line naming the bus it
+// goes on without; beside no bus it comes as before.
+TEST(ShapewrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusIsNamed) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  tes::test::expectWindowBesideBus(display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral("Shapewright"),
+                                   folder.path(), QStringLiteral("shapewright"));
+}
+
+// VTK's pool starts its workers while it hands out its first work; a
+// worker the system refused then (the room taken by the user's other
+// programs after the program counted it) left Shapewright waiting in the pool
+// for good, its workers spinning. Now the start of the pool is bounded:
+// the program ends with its box and the refusal naming the pool.
+TEST(ShapewrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNamingThem) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // From none of its workers to a few: a refusal on the calling thread,
+  // inside a piece (the caller waited for good) and on a worker's thread
+  // (where nothing catches it).
+  for (const int allowed : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(allowed) + " of the pool's threads started");
+    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
+        display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed, folder.path(),
+        QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
+    Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Shapewright"));
   }
 }
 

@@ -259,12 +259,12 @@ void prepareApplication() {
   tes::reportFatalExitsInBoxes(QStringLiteral("Tessura Simulator"));
 }
 
-std::optional<int> startLibraryThreads() {
+void startLibraryThreads() {
   // While the room that the program's threads were fitted to is there: the
   // view first draws once a description is loaded, when the user's other
   // programs may hold it.
-  return tes::startLibraryThreads("Runwright", QStringLiteral("Tessura Simulator"),
-                                  [] { return tes::startViewThreads("Runwright"); });
+  tes::startLibraryThreads("Runwright", QStringLiteral("Tessura Simulator"),
+                           [] { return tes::startViewThreads("Runwright"); });
 }
 
 ResolvedPaths resolveDescriptionPaths(const TesDescription& description) {

@@ -83,8 +83,8 @@ void prepareApplication();
 
 // Once the application and the prompter are made: starts the threads Qt
 // and the 3-D view need (tes::startLibraryThreads); where one could not
-// start, says why and returns the exit code, 1.
-std::optional<int> startLibraryThreads();
+// start, says why and ends the process with exit code 1.
+void startLibraryThreads();
 
 // The model and geometry paths the description names: relative names are
 // taken against the folder of the description file.

@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
   if (!env("TES_PROBE_SDC").isEmpty()) prompter.answerFiles({env("TES_PROBE_SDC"), QString()});
   else prompter.answerFiles({QString(), env("TES_PROBE_MODEL"), env("TES_PROBE_GEOMETRY"), QString()});
   prompter.setDialogHandler(answer);
-  if (const std::optional<int> refused = Tessura::startLibraryThreads()) return *refused;
+  Tessura::startLibraryThreads();
   if (!env("TES_PROBE_LOAD_FILLED").isEmpty()) loadWhenFilled(prompter, env("TES_PROBE_LOAD_FILLED"));
 
   // Start-up and the event loop guarded as the program guards them.

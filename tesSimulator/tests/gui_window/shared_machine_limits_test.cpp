@@ -12,6 +12,7 @@
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 #include "common/testsupport/refusal_box.h"
+#include "common/testsupport/silent_bus.h"
 #include "common/testsupport/system_message.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
@@ -541,6 +542,42 @@ TEST(RunwrightInAMemoryCgroup, TheSettingBoundsAllItHoldsAndAProgramSharingTheLi
                     .match(run.errors)
                     .hasMatch())
         << run.errors.toStdString();
+  }
+}
+
+// A session bus that took the connection and never answered (a stuck bus
+// daemon) held Runwright without a window and without a word for good.
+// Now its first dialog comes within seconds, with one line naming the bus
+// it goes on without; beside no bus it comes as before.
+TEST(RunwrightProgramBesideItsSessionBus, WhereTheBusNeverAnswersItsFirstDialogComesAndTheBusIsNamed) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  tes::test::expectWindowBesideBus(display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral("Runwright"),
+                                   folder.path(), QStringLiteral("Load Simulation Description"));
+}
+
+// VTK's pool starts its workers while it hands out its first work; a
+// worker the system refused then (the room taken by the user's other
+// programs after the program counted it) left Runwright waiting in the pool
+// for good, its workers spinning. Now the start of the pool is bounded:
+// the program ends with its box and the refusal naming the pool.
+TEST(RunwrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNamingThem) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // From none of its workers to a few: a refusal on the calling thread,
+  // inside a piece (the caller waited for good) and on a worker's thread
+  // (where nothing catches it).
+  for (const int allowed : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(allowed) + " of the pool's threads started");
+    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
+        display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed, folder.path(),
+        QStringLiteral("Load Simulation Description"), QStringLiteral("Tessura Simulator"));
+    Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Runwright"));
   }
 }
 
