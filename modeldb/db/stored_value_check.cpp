@@ -116,7 +116,7 @@ class RowChecker {
       case ValueKind::code:
         return codeProblem(*rule.words, text);
       case ValueKind::name:
-        return rule.unique == Unique::inTable ? nameProblem(table, rule, text, row["orvixId"]) : QString();
+        return rule.unique == Unique::inTable ? nameProblem(table, rule, row) : QString();
       case ValueKind::stateCode:
         return stateCodeProblem(text, row["cpxOrvixId"]);
       default:
@@ -125,13 +125,24 @@ class RowChecker {
   }
 
  private:
-  // A name another row of the table has as well.
-  QString nameProblem(const QString& table, const ColumnRule& rule, const QString& name, const QString& id) {
-    if (name.isEmpty()) return QString();
-    Statement select = db_.statement(QStringLiteral("select orvixId from %1 where %2 = ? order by rowid")
-                                         .arg(table, QLatin1String(rule.column)));
-    QStringList others = select.bind(name).firstColumn();
-    others.removeOne(id);
+  // A name another row of the table has as well. The row's select tells
+  // whether its name is shared (kSharedName), so that the name itself is
+  // read only then: a name may be long, and the page reads it once.
+  QString nameProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    if (row[rule.column] != QLatin1String("1")) return QString();
+    const QString rowId = row.texts.value(QStringLiteral("rowid"));
+    const QString name = db_.statement(QStringLiteral("select %1 from %2 where rowid = cast(? as integer)")
+                                           .arg(QLatin1String(rule.column), table))
+                             .bind(rowId)
+                             .firstColumn()
+                             .value(0);
+    const QStringList others =
+        db_.statement(QStringLiteral("select orvixId from %1 where %2 = ? and rowid <> cast(? as integer) "
+                                     "order by rowid")
+                          .arg(table, QLatin1String(rule.column)))
+            .bind(name)
+            .bind(rowId)
+            .firstColumn();
     if (others.isEmpty()) return QString();
     return QStringLiteral("\"%1\" is also the name of row %2, and the names of the table are unique")
         .arg(name, orNone(others.first(), "row"));
@@ -198,13 +209,21 @@ QList<StoredValueFault> faultsOf(TesDbSqliteModel& db, const CheckedTable& table
   const QString tableName = QLatin1String(table.table);
   // The checked columns and those a check reads beside them; never a whole
   // annotation or drawing, which may hold megabytes.
-  QStringList columns;
-  for (const ColumnRule& rule : ModelSchema::rules(tableName))
-    if (isChecked(rule) || rule.kind == ValueKind::rowId || qstrcmp(rule.column, "cpxOrvixId") == 0)
-      columns << QLatin1String(rule.column);
+  // A unique name's column is selected as whether its name is shared.
+  QStringList columns{QStringLiteral("rowid")};
+  QStringList selected = columns;
+  for (const ColumnRule& rule : ModelSchema::rules(tableName)) {
+    if (!isChecked(rule) && rule.kind != ValueKind::rowId && qstrcmp(rule.column, "cpxOrvixId") != 0) continue;
+    const QString column = QLatin1String(rule.column);
+    columns << column;
+    selected << (rule.kind == ValueKind::name
+                     ? QStringLiteral("%1 in (select %1 from %2 where %1 <> '' group by %1 having count(*) > 1)")
+                           .arg(column, tableName)
+                     : column);
+  }
   const int idCount = QString::fromLatin1(table.rowColumns).split(QLatin1Char(',')).size();
   QString sql = QStringLiteral("select %1, %2 from %3 ")
-                    .arg(QLatin1String(table.rowColumns), columns.join(QStringLiteral(", ")), tableName);
+                    .arg(QLatin1String(table.rowColumns), selected.join(QStringLiteral(", ")), tableName);
   if (entityId) sql += QLatin1String(table.ofEntity) + QLatin1Char(' ');
   Statement select = db.statement(sql + QStringLiteral("order by rowid"));
   if (entityId) select.bind(*entityId);
