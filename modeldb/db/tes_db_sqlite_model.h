@@ -122,6 +122,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   QHash<int, QString> modHashInfo();
   QString modGetInfo(int key);
   bool modSetInfo(int key, const QString& value);
+  // The rowids of the model texts whose key reads as `key`; `unreadKey` is
+  // set when a row's key is no whole number of 0 or more.
+  QStringList metaRowsOfKey(int key, bool* unreadKey = nullptr);
   bool modUpdateInfo(int key, const QString& value);
 
   // --- database references

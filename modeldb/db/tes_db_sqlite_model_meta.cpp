@@ -2,6 +2,7 @@
 // databases (table dbReference).
 #include "common/diagnostics.h"
 #include "modeldb/db/entity_statement_helpers.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
@@ -9,10 +10,20 @@ using tes::db::Statement;
 
 QHash<int, QString> TesDbSqliteModel::modHashInfo() {
   QHash<int, QString> info;
-  Statement select = statement(QStringLiteral("select keyName, valueContent from modelMeta"));
+  Statement select = statement(QStringLiteral("select keyName, valueContent, rowid from modelMeta"));
   if (!select.run()) return info;
   while (select.next()) {
-    const int key = select.text(0).toInt();
+    // A key is a whole number of 0 or more: another text names no text of
+    // the model, never the name (0).
+    const std::optional<int> read = tes::db::storedPositionNumber(select.text(0));
+    if (!read) {
+      tes::diag::line(QStringLiteral("Error found at %1: table modelMeta, row %2, column keyName: %3; the row is not "
+                                     "read")
+                          .arg(QString::fromUtf8(Q_FUNC_INFO), select.text(2),
+                               tes::db::positionProblem(select.text(0))));
+      continue;
+    }
+    const int key = *read;
     if (info.contains(key)) {
       tes::diag::line(QStringLiteral("Error found at %1 32").arg(QString::fromUtf8(Q_FUNC_INFO)));
       continue;
@@ -22,16 +33,29 @@ QHash<int, QString> TesDbSqliteModel::modHashInfo() {
   return info;
 }
 
+QStringList TesDbSqliteModel::metaRowsOfKey(int key, bool* unreadKey) {
+  // Keys are read as numbers, as modHashInfo reads them: "0.0" is 0.
+  QStringList rows;
+  for (const QStringList& row : statement(QStringLiteral("select keyName, rowid from modelMeta")).rows()) {
+    const std::optional<int> read = tes::db::storedPositionNumber(row.value(0));
+    if (!read && unreadKey) *unreadKey = true;
+    if (read == key) rows << row.value(1);
+  }
+  return rows;
+}
+
 QString TesDbSqliteModel::modGetInfo(int key) {
   // Only the row asked for: the annotation may hold megabytes, which a look
   // at the model's name should not read. A table with a repeated key is read
   // whole, so that it is reported as before.
-  if (!statement(QStringLiteral("select keyName from modelMeta group by keyName having count(*) > 1"))
-           .firstColumn()
-           .isEmpty())
-    return modHashInfo().value(key);
-  Statement select = statement(QStringLiteral("select valueContent from modelMeta where keyName = ?"));
-  select.bind(QString::number(key));
+  // A table with a key read twice or one that is no number is read whole,
+  // so that it is reported.
+  bool readWhole = false;
+  const QStringList rows = metaRowsOfKey(key, &readWhole);
+  if (readWhole || rows.size() > 1) return modHashInfo().value(key);
+  if (rows.isEmpty()) return QString();
+  Statement select = statement(QStringLiteral("select valueContent from modelMeta where rowid = cast(? as integer)"));
+  select.bind(rows.first());
   return select.run() && select.next() ? select.text(0) : QString();
 }
 
@@ -50,11 +74,14 @@ bool TesDbSqliteModel::modSetInfo(int key, const QString& value) {
 
 bool TesDbSqliteModel::modUpdateInfo(int key, const QString& value) {
   // A value stored missing and written back empty stays missing.
-  return statement(QStringLiteral("update modelMeta set %1 where keyName = ?")
+  for (const QString& row : metaRowsOfKey(key))
+    if (!statement(QStringLiteral("update modelMeta set %1 where rowid = cast(? as integer)")
                        .arg(tes::db::entity::assignmentKeepingMissing(QStringLiteral("valueContent"))))
-      .bind(value)
-      .bind(QString::number(key))
-      .run();
+             .bind(value)
+             .bind(row)
+             .run())
+      return false;
+  return true;
 }
 
 bool TesDbSqliteModel::dbrInsert(const QString& tableName, const QString& orvixId, const QString& referenceType,

@@ -1,6 +1,7 @@
 // Molecules (table mol): the save, the record, the lists, what refers to a
 // molecule, and the deletion of a molecule with the rows that hang on it.
 #include "modeldb/db/entity_statement_helpers.h"
+#include "modeldb/db/stored_codes.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
@@ -11,12 +12,6 @@
 
 using tes::db::Statement;
 using namespace tes::db::entity;
-
-namespace {
-
-const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
-
-}  // namespace
 
 bool TesDbSqliteModel::insertMol(const QString& orvixId, const QString& shortName, const QString& fullName,
                                  const QString& category, const QString& diffCoeff, const QString& type,
@@ -63,7 +58,9 @@ QHash<int, QString> TesDbSqliteModel::molHashInfo(const QString& orvixId) {
 }
 
 bool TesDbSqliteModel::molIsMembraneAssociated(const QString& orvixId) {
-  return molHashInfo(orvixId).value(TesDbField::memAssocStatus) == kMembraneAssociated;
+  const QHash<int, QString> record = molHashInfo(orvixId);
+  return !record.isEmpty() && tes::db::isMembraneAssociated(record.value(TesDbField::memAssocStatus),
+                                                            record.value(TesDbField::category));
 }
 
 QList<QStringList> TesDbSqliteModel::molGetList() {

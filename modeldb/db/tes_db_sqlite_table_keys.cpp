@@ -7,10 +7,14 @@
 // is 0 (an empty id) with a diagnostic instead.
 #include "common/diagnostics.h"
 #include "modeldb/db/model_schema.h"
+#include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite.h"
 #include "modeldb/db/transaction.h"
 
 #include <QRegularExpression>
+
+#include <limits>
+#include <optional>
 
 using tes::db::ModelSchema;
 using tes::db::Statement;
@@ -71,16 +75,21 @@ int TesDbSqlite::getNewTableKey(const QString& table, const QString& col) {
     }
   } else {
     const QString stored = select.text(0);
-    bool isNumber = false;
-    key = stored.toInt(&isNumber) + 1;
+    const std::optional<int> counted = tes::db::storedPositionNumber(stored);
     if (select.next()) {
       tes::diag::line(QStringLiteral("Error found at %1, multiple returns found").arg(signatureText(Q_FUNC_INFO)));
       return 0;
     }
-    if (!isNumber) {
-      TES_ERROR_AT(QStringLiteral("counter of %1.%2 holds \"%3\", not a number").arg(table, col, stored));
+    // The last number handed out is a whole number of 0 or more, and the
+    // next one must fit: a counter that holds another text hands out none.
+    if (!counted || *counted == std::numeric_limits<int>::max()) {
+      TES_ERROR_AT(QStringLiteral("table tableKey, counter of %1.%2, column mKey: %3")
+                       .arg(table, col, tes::db::positionProblem(stored).isEmpty()
+                                            ? QStringLiteral("\"%1\" leaves no number to hand out").arg(stored)
+                                            : tes::db::positionProblem(stored)));
       return 0;
     }
+    key = *counted + 1;
     Statement update = statement(updateCounterSql());
     if (!update.bind(key).bind(table).bind(col).runQuietly()) {
       reportFailedUpdate(Q_FUNC_INFO, update);
@@ -105,7 +114,15 @@ int TesDbSqlite::getCurrentTableKey(const QString& table, const QString& col) {
     reportFailedSelect(Q_FUNC_INFO, select);
     return 0;
   }
-  return select.next() ? select.text(0).toInt() : 0;
+  if (!select.next()) return 0;
+  const QString stored = select.text(0);
+  const std::optional<int> counted = tes::db::storedPositionNumber(stored);
+  if (!counted) {
+    TES_ERROR_AT(QStringLiteral("table tableKey, counter of %1.%2, column mKey: %3")
+                     .arg(table, col, tes::db::positionProblem(stored)));
+    return 0;
+  }
+  return *counted;
 }
 
 QString TesDbSqlite::getCurrentTableKeyString(const QString& table, const QString& col, const QString& prefix,

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace tes::model {
 
 namespace {
@@ -23,15 +25,16 @@ int categoryCode(const QString& text) {
   return 0;
 }
 
-int memAssocStatusCode(const QString& text) {
-  return text == QLatin1String("Membrane Associated") ? ModelCode::MembraneAssociated
-                                                      : ModelCode::FreelyDiffusing;
+int memAssocStatusCode(const QString& text, const QString& category) {
+  return tes::db::isMembraneAssociated(text, category) ? ModelCode::MembraneAssociated : ModelCode::FreelyDiffusing;
 }
 
 int locationCode(const QString& text) {
-  if (text == QLatin1String("In-membrane")) return ModelCode::LocationInMembrane;
-  if (text == QLatin1String("Inside-membrane")) return ModelCode::LocationInsideMembrane;
-  if (text == QLatin1String("Outside-membrane")) return ModelCode::LocationOutsideMembrane;
+  static const int codes[] = {ModelCode::LocationOutsideMembrane, ModelCode::LocationInsideMembrane,
+                              ModelCode::LocationInMembrane};
+  static_assert(std::size(codes) == tes::db::kLocations.size());
+  for (std::size_t i = 0; i < tes::db::kLocations.size(); ++i)
+    if (text == QLatin1String(tes::db::kLocations[i])) return codes[i];
   return ModelCode::LocationNotStated;
 }
 

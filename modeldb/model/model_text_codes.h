@@ -21,9 +21,12 @@ namespace tes::model {
 // Molecule category (tes::db::kMoleculeCategories): "Other" 0 ... "Small
 // Molecule" 9; an empty text 0.
 int categoryCode(const QString& text);
-// "Membrane Associated" 1; any other text 0.
-int memAssocStatusCode(const QString& text);
-// "In-membrane" 6, "Inside-membrane" 5, "Outside-membrane" 4; any other text 0.
+// "Membrane Associated" 1, "Freely Diffusing" and an empty text (not stated)
+// 0 (tes::db::kMembraneStates); a molecule of the category "Receptor" 1
+// whatever its row states, as Netwright's molecule page shows it.
+int memAssocStatusCode(const QString& text, const QString& category);
+// "In-membrane" 6, "Inside-membrane" 5, "Outside-membrane" 4; an empty text
+// (not stated) 0 (tes::db::kLocations).
 int locationCode(const QString& text);
 // Orientation of an interaction: "no" or empty 1, "cis" 2, "trans" 3; any
 // other text (which a checked file does not hold) gives 0 after a diagnostic

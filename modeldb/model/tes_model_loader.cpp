@@ -48,17 +48,6 @@ QString quoted(const QString& id) { return QStringLiteral("\"%1\"").arg(id); }
 // Molecules of the alias's complex; -1 when the alias or its complex is unknown.
 int moleculeCount(const ModelCpa* alias) { return alias && alias->cpx ? alias->cpx->nMol : -1; }
 
-// The element children of `parent` with the tag by the value of their "pos"
-// attribute as a stored position (missing: 0; a code with one that cannot be
-// read never comes here, TesModelXml::stateCodeProblem); a later element
-// with the same value replaces an earlier one.
-std::map<int, QDomElement> childrenByPosition(const QDomElement& parent, const QString& tag) {
-  std::map<int, QDomElement> children;
-  for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
-    children[storedPosition(child.attribute(QStringLiteral("pos")))] = child;
-  return children;
-}
-
 // Whether (molecule, component, site) names a site of the complex; reported
 // when not. A complex that is not known cannot be checked.
 bool siteFits(const ModelCpx* cpx, int mol, int mcp, int site) {
@@ -197,7 +186,7 @@ class ModelLoader {
       molecule->name = newModelText(record.value(TesDbField::shortName));
       molecule->diffCoeff = storedNumber(record.value(TesDbField::diffCoeff));
       molecule->category = categoryCode(record.value(TesDbField::category));
-      molecule->memAssocStatus = memAssocStatusCode(record.value(TesDbField::memAssocStatus));
+      molecule->memAssocStatus = memAssocStatusCode(record.value(TesDbField::memAssocStatus), record.value(TesDbField::category));
       model_.addRecord(molecule);
       const QStringList componentIds = db_.molGetMcpOrvixIdsByIndex(id);
       molecule->mcp = componentIds.isEmpty() ? nullptr : new ModelMcp*[componentIds.size()]();
@@ -364,7 +353,7 @@ class ModelLoader {
     // one has no elements, so every state stays "don't care".
     const QDomDocument document = TesModelXml::read(code);
     int n = 0;
-    for (const auto& [molPos, molElement] : childrenByPosition(document.documentElement(), QStringLiteral("mol"))) {
+    for (const auto& [molPos, molElement] : TesModelXml::childrenByPosition(document.documentElement(), QStringLiteral("mol"))) {
       if (n >= complex->nMol) {
         loaderError(QStringLiteral("the state code of alias %1 describes more molecules than complex %2 has")
                         .arg(idOf(alias->orvixId), idOf(complex->orvixId)));
@@ -372,7 +361,7 @@ class ModelLoader {
       }
       const ModelMol* molecule = complex->mol[n];
       int r = 0;
-      for (const auto& [mcpPos, mcpElement] : childrenByPosition(molElement, QStringLiteral("mcp"))) {
+      for (const auto& [mcpPos, mcpElement] : TesModelXml::childrenByPosition(molElement, QStringLiteral("mcp"))) {
         if (!molecule || r >= molecule->nMcp) {
           loaderError(QStringLiteral("the state code of alias %1 describes more components than molecule %2 has")
                           .arg(idOf(alias->orvixId))

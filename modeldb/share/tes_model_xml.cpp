@@ -73,3 +73,16 @@ QString TesModelXml::stateCodeProblem(const QString& code) {
   }
   return QString();
 }
+
+std::map<int, QDomElement> TesModelXml::childrenByPosition(const QDomElement& parent, const QString& tag) {
+  std::map<int, QDomElement> children;
+  for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
+    children[tes::db::storedPositionNumber(child.attribute(QStringLiteral("pos"))).value_or(-1)] = child;
+  return children;
+}
+
+QString TesModelXml::stateEntryName(const QString& entry) {
+  for (const char* mark : {"(0)", "(-)"})
+    if (entry.endsWith(QLatin1String(mark))) return entry.chopped(3);
+  return entry;
+}

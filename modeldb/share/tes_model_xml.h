@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDomDocument>
+#include <QDomElement>
 #include <QString>
+
+#include <map>
 
 // The one reader of the XML texts a model file stores (drawings, alias state
 // codes). The file is outside input, and Qt's DOM parser recurses once per
@@ -37,4 +40,15 @@ class TesModelXml {
   // keeps it out, the in-memory model leaves it out, the editor tells the
   // user. An empty code is no stored code and reads as all "don't care".
   static QString stateCodeProblem(const QString& code);
+
+  // The element children of `parent` with the tag by the value of their
+  // "pos" attribute as a stored position (missing: 0; a code with one that
+  // cannot be read is refused by stateCodeProblem); a later element with the
+  // same value replaces an earlier one. The n-th "mol" element of a state
+  // code describes the complex's molecule n, its r-th "mcp" element the
+  // molecule's component r.
+  static std::map<int, QDomElement> childrenByPosition(const QDomElement& parent, const QString& tag);
+  // The state an entry of a component's "states" list names: the entry
+  // without its mark, "(0)" for don't care or "(-)" for off ("p(-)" names p).
+  static QString stateEntryName(const QString& entry);
 };

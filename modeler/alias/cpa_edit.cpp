@@ -7,6 +7,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
 #include "modeler/browser/page_save_refusal.h"
+#include "modeler/browser/stored_value_notice.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/browser/tes_page_calls.h"
@@ -52,6 +53,14 @@ int modeOfText(const QString& text) {
   if (text == QLatin1String("Inactive")) return 1;
   if (text == QLatin1String("Don't Care")) return 2;
   return 0;
+}
+
+// What the page says of the stored alias's values it cannot read (a state
+// list naming a state its component does not have at that place refuses
+// the Save; a name another alias has is kept until another is typed).
+tes::StoredValueNotice storedValueNotice(const QString& cpaOrvixId, const QString& name) {
+  return tes::StoredValueNotice::of(Tes::dbModel, &tes::db::StoredValueCheck::ofAlias, cpaOrvixId,
+                                    QStringLiteral("complex alias"), name, tes::StoredValueNotice::Rates::typedAnew);
 }
 
 // A state tag of the component's text ("name", "name(-)", "name(0)") as the
@@ -162,6 +171,8 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   loadTree();
   updateContentChanged(false);
   centreDrawing();
+  const QString storedValues = storedValueNotice(cpaOrvixId, row.value(TesDbField::alias)).onOpening();
+  if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
 }
 
 void CpaEdit::newCpa(const QString& cpxOrvixId) {
@@ -372,6 +383,11 @@ bool CpaEdit::saveData(bool silent) {
     const QString reason = QStringLiteral("The complex alias names no complex species. Can't save.");
     tes::page_save::noteRefusal(reason);
     if (!silent) ask(tes::Prompter::Icon::Warning, reason);
+    return false;
+  }
+  if (const QString refusal = storedValueNotice(aliasId, storedName_).saveRefusal(); !refusal.isEmpty()) {
+    tes::page_save::noteRefusal(refusal);
+    if (!silent) ask(tes::Prompter::Icon::Information, refusal);
     return false;
   }
   if (!name.isEmpty() && !Tes::dbModel->isUniqueShortName(name, aliasId)) {

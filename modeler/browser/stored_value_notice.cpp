@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace tes {
@@ -9,7 +10,7 @@ namespace tes {
 StoredValueNotice::StoredValueNotice(QString kind, QString name, QList<db::StoredValueFault> faults, Rates rates)
     : kind_(std::move(kind)), name_(std::move(name)), faults_(std::move(faults)), rates_(rates) {}
 
-StoredValueNotice StoredValueNotice::of(TesDbSqlite* db, Finder finder, const QString& id, QString kind, QString name,
+StoredValueNotice StoredValueNotice::of(TesDbSqliteModel* db, Finder finder, const QString& id, QString kind, QString name,
                                          Rates rates) {
   QList<db::StoredValueFault> faults;
   if (db && !id.isEmpty()) {
@@ -30,7 +31,7 @@ QList<db::StoredValueFault> StoredValueNotice::unsaveable() const {
   QList<db::StoredValueFault> found;
   if (rates_ == Rates::savedAsRead) return found;
   for (const db::StoredValueFault& fault : faults_)
-    if (!fault.isRate) found << fault;
+    if (!fault.isRate && !fault.isName) found << fault;
   return found;
 }
 
@@ -43,8 +44,14 @@ QString StoredValueNotice::onOpening() const {
   if (rates_ == Rates::savedAsRead)
     return cannotBeRead(faults_) +
            QStringLiteral(" They are kept in the model as stored, and saving the %1 leaves them unchanged.").arg(kind_);
-  return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored until a number in the C form, "
-                                                "such as 0.5, is typed in their place.");
+  const bool rates = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isRate; });
+  const bool names = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isName; });
+  QStringList typed;
+  if (rates) typed << QStringLiteral("a number in the C form, such as 0.5,");
+  if (names) typed << QStringLiteral("a name no other row of the table has");
+  return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored until %1 is typed in their "
+                                                "place.")
+                                     .arg(typed.join(QStringLiteral(" or ")));
 }
 
 QString StoredValueNotice::saveRefusal() const {

@@ -4,8 +4,9 @@
 // refuses the file with (tes::db::StoredValueCheck). A position a page cannot
 // read gives a part no place, and a code none of the page's choices shows
 // another one: the entity shown is not the one stored, so the page keeps the
-// rows as stored and refuses to save over them. A rate is kept as stored
-// until the user types one in its place. A page that shows none of the
+// rows as stored and refuses to save over them. A rate, and a name another
+// row of its table has too, is kept as stored until the user types one in
+// its place (the page's own check refuses a name that is not unique). A page that shows none of the
 // values it checks writes each back as read.
 
 #include "modeldb/db/stored_value_check.h"
@@ -28,7 +29,7 @@ class StoredValueNotice {
   // StoredValueCheck's functions on `db`; none for an entity not stored yet
   // (an empty id) or without a model.
   using Finder = QList<db::StoredValueFault> (db::StoredValueCheck::*)(const QString&);
-  static StoredValueNotice of(TesDbSqlite* db, Finder finder, const QString& id, QString kind, QString name,
+  static StoredValueNotice of(TesDbSqliteModel* db, Finder finder, const QString& id, QString kind, QString name,
                               Rates rates);
 
   // Said once when the page opens the entity; empty when every value reads.

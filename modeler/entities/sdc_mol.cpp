@@ -130,13 +130,12 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   setProperty(SdcKey::annotation, m.value(TesDbField::annotation));
   const bool annotationsWhenAsked = texts == EntityTexts::AnnotationWhenAsked;
   if (annotationsWhenAsked) readAnnotationWhenAsked(QStringLiteral("mol"), molOrvixId);
-  // A receptor is shown membrane associated; one stored without a status
-  // keeps none while it is shown so.
+  // A receptor is shown membrane associated, as Runwright reads it; one
+  // stored with another status (or none) keeps it while it is shown so.
   const QString status = m.value(TesDbField::memAssocStatus);
   setReadProperty(SdcKey::memAssocStatus, status,
-                  status.isEmpty() && m.value(TesDbField::category) == QLatin1String("Receptor")
-                      ? QStringLiteral("Membrane Associated")
-                      : status);
+                  m.value(TesDbField::category) == QLatin1String("Receptor") ? QStringLiteral("Membrane Associated")
+                                                                             : status);
 
   // A molecule of an earlier version has no colour: it is drawn in the
   // default one, and stored again without one unless the user picks one.

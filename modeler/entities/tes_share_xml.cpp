@@ -1,18 +1,38 @@
 #include "modeler/entities/tes_share_xml.h"
 
+#include "common/c_numbers.h"
 #include "common/diagnostics.h"
 #include "modeldb/db/stored_position.h"
 
+#include <QDomNodeList>
 #include <QList>
 
 #include <algorithm>
-#include <cmath>
 
 QString TesShareXml::findGraphicsInfoProblem(const QString& text) { return TesModelXml::findProblem(text); }
 
 double TesShareXml::readCoordinate(const QDomElement& element, const QString& name) {
-  const double value = element.attribute(name).toDouble();
-  return std::isfinite(value) ? value : 0.0;
+  // A drawing that holds another text is refused whole (coordinateProblem);
+  // a missing coordinate is 0.
+  return tes::finiteCNumber(element.attribute(name)).value_or(0.0);
+}
+
+QString TesShareXml::coordinateProblem(const QDomDocument& doc) {
+  static const char* const kCoordinates[] = {"x", "y", "w", "h"};
+  const QDomNodeList rects = doc.elementsByTagName(QStringLiteral("boundingRect"));
+  for (int i = 0; i < rects.size(); ++i) {
+    const QDomElement rect = rects.at(i).toElement();
+    for (const char* name : kCoordinates) {
+      const QString text = rect.attribute(QLatin1String(name));
+      if (!rect.hasAttribute(QLatin1String(name)) || tes::finiteCNumber(text)) continue;
+      const QDomElement part = rect.parentNode().toElement();
+      const QString id = part.attribute(QStringLiteral("orvixId"));
+      return QStringLiteral("its stored drawing gives \"%1\" as the %2 of the %3, which is no finite number in the "
+                            "C form (a point before the decimals, such as 0.5)")
+          .arg(text, QLatin1String(name), id.isEmpty() ? part.tagName() : part.tagName() + QLatin1Char(' ') + id);
+    }
+  }
+  return QString();
 }
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
@@ -60,6 +80,8 @@ TesShareXml::EntityDrawing TesShareXml::readEntityDrawing(const QString& text, c
     drawing.problem = QStringLiteral("its stored drawing is that of TessID \"%1\"").arg(storedId);
     return drawing;
   }
+  drawing.problem = coordinateProblem(drawing.doc);
+  if (!drawing.problem.isEmpty()) return drawing;
   drawing.element = element;
   return drawing;
 }

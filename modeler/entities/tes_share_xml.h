@@ -30,9 +30,14 @@ class TesShareXml {
   // Why a non-empty text must not reach the DOM parser
   // (TesModelXml::findProblem); empty when the text may be parsed.
   static QString findGraphicsInfoProblem(const QString& text);
-  // The attribute read as a decimal; 0 when it is missing, unreadable or
-  // not a finite number (a drawing has no place at infinity).
+  // The attribute read as a finite decimal in the C form; 0 when it is
+  // missing. A drawing with a coordinate that is none ("0,5", "inf") is
+  // refused whole (coordinateProblem), never read as 0.
   static double readCoordinate(const QDomElement& element, const QString& name);
+  // Why a drawing's places cannot be read: a coordinate of a part's
+  // bounding rectangle that is no finite number in the C form, named with
+  // the part; empty when every one reads.
+  static QString coordinateProblem(const QDomDocument& doc);
   // The first child element with that tag of the document element; null
   // when there is none.
   static QDomElement getEntityElement(const QDomDocument& doc, const QString& entityTag);
@@ -45,8 +50,8 @@ class TesShareXml {
     QString problem;      // why the drawing cannot be shown; empty when it can
   };
   // Reads the stored text of the entity of that tag: refused and unreadable
-  // texts, a text without the entity's element, and a molecule element
-  // that names another molecule are unusable, with the reason in words for
+  // texts, a text without the entity's element, a coordinate that cannot
+  // be read, and a molecule element that names another molecule are unusable, with the reason in words for
   // the user. An empty text is unusable too (the entity was never drawn).
   static EntityDrawing readEntityDrawing(const QString& text, const QString& entityTag, const QString& orvixId);
 

@@ -191,7 +191,7 @@ class CadEditPage : public tes::test::EditorPageTest {
     SdcMcp* mcp = draw.addComponent(&mol, QRectF(0, 0, 40, 40));
     const QList<QPointF> offsets = siteOffsets(name);
     for (int k = 0; k < sites.size(); ++k) draw.addSite(mcp, QRectF(offsets.value(k), QSizeF(10, 10)));
-    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
+    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "Freely Diffusing", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(db().mcpInsert(mcpId, molId, "0", mcpName, "", "", ""));
     for (int k = 0; k < states.size(); ++k)
       ASSERT_TRUE(db().mcpStateInsert(mcpId, states.at(k), QString::number(k), ""));

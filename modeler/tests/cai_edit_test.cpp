@@ -111,7 +111,7 @@ class MoleculesStored : public tes::test::EditorPageTest {
     mol.setProperty(SdcKey::orvixId, molId);
     SdcMcp* mcp = draw.addComponent(&mol, QRectF(0, 0, 40, 40));
     draw.addSite(mcp, QRectF(siteOffset(molId), QSizeF(10, 10)));
-    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
+    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "Freely Diffusing", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(db().mcpInsert(mcpId, molId, "0", mcpName, "", "", ""));
     ASSERT_TRUE(db().mcpStateInsert(mcpId, "u", "0", ""));
     ASSERT_TRUE(db().bstInsert(bstId, molId, "0", "0", bstName, "", ""));

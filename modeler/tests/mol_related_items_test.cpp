@@ -70,7 +70,7 @@ class MolRelatedItems : public tes::test::EditorPageTest {
     mol.setProperty(SdcKey::orvixId, molId);
     SdcMcp* mcp = draw.addComponent(&mol, QRectF(0, 0, 40, 40));
     draw.addSite(mcp, QRectF(siteOffset, QSizeF(10, 10)));
-    ASSERT_TRUE(model.db().insertMol(molId, name, name, "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
+    ASSERT_TRUE(model.db().insertMol(molId, name, name, "", "1", "", "Freely Diffusing", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(model.db().mcpInsert(mcpId, molId, "0", "k" + name, "", "", ""));
     ASSERT_TRUE(model.db().bstInsert(bstId, molId, "0", "0", name.toLower(), "", ""));
   }

@@ -123,6 +123,20 @@ const Outcome kOutcomes[] = {
     {"Complex bst.molOrvixId", kBondRowOfAMissingSite, ""},
     {"Complex bst.mcpPosIndex", kBondRowOfAMissingSite, ""},
     {"Alias cpx.graphicsInfo", "The complex alias 'LR u' (TessID: cpx-000005) cannot be opened for editing.", ""},
+    // The alias's state list names states its component no longer has at
+    // their places: read by place, it would select other states.
+    {"Alias mcpState.mcpOrvixId",
+     "The stored value(s) of complex alias 'LR u' cannot be read: table cpxAlias, row cpx-000005, column "
+     "mcpStateCode: the states \"u;p(-)\" of component mcp-000002 (molecule mol-000002 of complex cps-000003) name "
+     "\"u\" at place 1, but it has 0 state(s). They are kept in the model as stored, and the complex alias cannot be "
+     "saved from this page.",
+     ""},
+    {"Alias mcpState.state",
+     "The stored value(s) of complex alias 'LR u' cannot be read: table cpxAlias, row cpx-000005, column "
+     "mcpStateCode: the states \"u;p(-)\" of component mcp-000002 (molecule mol-000002 of complex cps-000003) name "
+     "\"u\" at place 1, but its state at that place is \"\". They are kept in the model as stored, and the complex "
+     "alias cannot be saved from this page.",
+     ""},
     {"Association cxi.bst1OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.bst2OrvixId", "Association is not defined yet. Can't save.", ""},
     {"Association cxi.assocRate",

@@ -76,7 +76,7 @@ class PreviewScene : public tes::test::InstalledModelDbTest {
     mol.setProperty(SdcKey::orvixId, molId);
     SdcMcp* mcp = draw.addComponent(&mol, componentRect);
     draw.addSite(mcp, QRectF(siteOffset, QSizeF(10, 10)));
-    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
+    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "Freely Diffusing", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(db().mcpInsert(mcpId, molId, "0", mcpName, "", "", ""));
     for (int k = 0; k < states.size(); ++k)
       ASSERT_TRUE(db().mcpStateInsert(mcpId, states.at(k), QString::number(k), ""));
@@ -201,10 +201,10 @@ TEST_F(PreviewScene, TwoAliasesOfOneComplexShareTheGeometryAndDifferInTheirState
 
 TEST_F(PreviewScene, WhatCannotBeDrawnLeavesTheSceneEmptyAfterAnyEarlierDrawing) {
   const QString refused = "<!DOCTYPE s [<!ENTITY x \"xx\">]><schema><mol orvixId=\"mol-000003\"/></schema>";
-  ASSERT_TRUE(db().insertMol("mol-000003", "C", "", "", "1", "", "0", "", "", refused));
-  ASSERT_TRUE(db().insertMol("mol-000004", "D", "", "", "1", "", "0", "", "", "<schema><mol orvixId="));
+  ASSERT_TRUE(db().insertMol("mol-000003", "C", "", "", "1", "", "Freely Diffusing", "", "", refused));
+  ASSERT_TRUE(db().insertMol("mol-000004", "D", "", "", "1", "", "Freely Diffusing", "", "", "<schema><mol orvixId="));
   // A stored drawing of another molecule is not this one's.
-  ASSERT_TRUE(db().insertMol("mol-000005", "E", "", "", "1", "", "0", "", "", db().getGraphicsInfo("mol", molA)));
+  ASSERT_TRUE(db().insertMol("mol-000005", "E", "", "", "1", "", "Freely Diffusing", "", "", db().getGraphicsInfo("mol", molA)));
   ASSERT_TRUE(model.exec("insert into cpx (orvixId, shortName, graphicsInfo) values ('cpx-000099', 'X', '<cpx')"));
   ASSERT_TRUE(model.exec("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-000009', 'Y', 'cpx-000077')"));
   // Drawn, an alias whose state code cannot be read would be another alias
@@ -241,7 +241,7 @@ TEST_F(PreviewScene, WhatCannotBeDrawnLeavesTheSceneEmptyAfterAnyEarlierDrawing)
 }
 
 TEST_F(PreviewScene, AnEntityThatCannotBeDrawnGivesATransparentIcon) {
-  ASSERT_TRUE(db().insertMol("mol-000004", "D", "", "", "1", "", "0", "", "", "<schema><mol orvixId="));
+  ASSERT_TRUE(db().insertMol("mol-000004", "D", "", "", "1", "", "Freely Diffusing", "", "", "<schema><mol orvixId="));
   Tes::clearIconCache();
   tes::test::DiagnosticCapture quiet;
   const QImage broken = Tes::getIconPixmap("mol-000004", 2, 1, QSize(40, 30)).toImage();

@@ -19,9 +19,13 @@
 #include "modeler/tests/model_file_fixture.h"
 #include "modeler/tests/stored_model_rows.h"
 #include "modeler/transformation/trn_edit.h"
+#include "modeldb/model/model_records.h"
+#include "modeldb/model/tes_model.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -240,6 +244,16 @@ const SaveCase kSaveCases[] = {
     {"TransformationRateWrittenOtherwise", {"update trn set transformationRate = '1e6', orientation = NULL"},
      "trn;trn-000001", {}, true},
     {"InteractionRatesLeftOut", {"update mli set assocRate = NULL, dissocRate = ''"}, "mli;mli-000001", {}, true},
+    // A membrane state not stated, or a receptor's stated otherwise: shown
+    // as Runwright reads it, kept as stored.
+    {"ReceptorWithoutMembraneState", {"update mol set memAssocStatus = '' where orvixId = 'mol-000002'"},
+     "mol;mol-000002", {}, true},
+    {"ReceptorWithAMissingMembraneState", {"update mol set memAssocStatus = NULL where orvixId = 'mol-000002'"},
+     "mol;mol-000002", {}, true},
+    {"ReceptorStatedFreelyDiffusing",
+     {"update mol set memAssocStatus = 'Freely Diffusing' where orvixId = 'mol-000002'"}, "mol;mol-000002", {}, true},
+    {"MoleculeWithoutMembraneState", {"update mol set memAssocStatus = NULL where orvixId = 'mol-000001'"},
+     "mol;mol-000001", {}, true},
     {"StateNamedTwice", {"insert into mcpState values ('mcp-000002', 'u', '2', '#123456')"}, "mol;mol-000002",
      "Component 'k' has the state 'u' more than once, please remove one and save again.", true},
     {"DissociationOfASiteNotInItsSource", {"update cad set bst1OrvixId = 'bst-000009'"}, "cad;cpd-000001",
@@ -349,6 +363,53 @@ TEST_P(MoleculePageShows, EveryComponentStateAndSite) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, MoleculePageShows, ::testing::ValuesIn(kShownCases),
                          [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+// A receptor is in the membrane whatever its row states, in both programs:
+// the molecule page shows it so, and Runwright's loader reads it so.
+TEST_F(StoredRowsTest, AReceptorIsInTheMembraneInBothProgramsWhateverItsRowStates) {
+  for (const char* sql : {"update mol set memAssocStatus = '' where orvixId = 'mol-000002'",
+                          "update mol set memAssocStatus = NULL where orvixId = 'mol-000002'",
+                          "update mol set memAssocStatus = 'Freely Diffusing' where orvixId = 'mol-000002'"}) {
+    SCOPED_TRACE(sql);
+    const QString path = fixture({QString::fromLatin1(sql)});
+    TesWidget* page = openPage(path, "mol;mol-000002");
+    ASSERT_NE(page, nullptr);
+    auto* membrane = page->findChild<QRadioButton*>(QStringLiteral("radioButton_membraneAssociated"));
+    ASSERT_NE(membrane, nullptr);
+    EXPECT_TRUE(membrane->isChecked());
+    EXPECT_EQ(messageTexts(), QStringList());
+    window->closeCurrentModel(false);
+    TesModel loaded;
+    ASSERT_EQ(loaded.loadFromFile(path), TesModelFileCheck::current);
+    ASSERT_TRUE(loaded.molHash.contains(QStringLiteral("mol-000002")));
+    EXPECT_EQ(loaded.molHash.value(QStringLiteral("mol-000002"))->memAssocStatus,
+              ModelCode::MembraneAssociated);
+    EXPECT_EQ(loaded.molHash.value(QStringLiteral("mol-000001"))->memAssocStatus,
+              ModelCode::FreelyDiffusing);
+    ASSERT_TRUE(QFile::remove(path));
+  }
+}
+
+// A drawing's coordinate written with a decimal comma is never read as 0:
+// the page names the place and keeps the rows.
+TEST_F(StoredRowsTest, ADrawingsCoordinateWithADecimalCommaIsNamedNotReadAs0) {
+  const QString path = fixture({QStringLiteral("update mol set graphicsInfo = replace(graphicsInfo, "
+                                               "'<boundingRect h=\"36\" x=\"-25\"', '<boundingRect h=\"36\" "
+                                               "x=\"0,5\"') where orvixId = 'mol-000001'")});
+  const StoredTables before = storedTables(path);
+  openPage(path, "mol;mol-000001");
+  // Named when the model opens (drawn empty in the lists) and by the page.
+  const auto box = std::find_if(prompter.messages().cbegin(), prompter.messages().cend(), [](const auto& message) {
+    return message.text == QStringLiteral("The molecule 'L' (TessID: mol-000001) cannot be opened for editing.");
+  });
+  ASSERT_NE(box, prompter.messages().cend()) << messageTexts().join('\n').toStdString();
+  EXPECT_TRUE(box->informativeText.startsWith(
+      QStringLiteral("The reason: its stored drawing gives \"0,5\" as the x of the mol mol-000001, which is no "
+                     "finite number in the C form (a point before the decimals, such as 0.5).\n\n")))
+      << box->informativeText.toStdString();
+  window->closeCurrentModel(false);
+  EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
 
 // ---------------------------------------------------------------- sites the molecule page cannot show
 
@@ -614,6 +675,19 @@ QString rateToType(const char* kind, const char* name, const QString& reason) {
       .arg(QLatin1String(kind), QLatin1String(name), reason);
 }
 
+QString nameToType(const char* kind, const char* name, const QString& reason) {
+  return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3. They are kept in the model as stored "
+                        "until a name no other row of the table has is typed in their place.")
+      .arg(QLatin1String(kind), QLatin1String(name), reason);
+}
+
+const QString kNoMembraneState = QStringLiteral(
+    "is none of the membrane states \"Freely Diffusing\" and \"Membrane Associated\" (or an empty text for not "
+    "stated)");
+const QString kNoLocation = QStringLiteral(
+    "is none of the locations \"Outside-membrane\", \"Inside-membrane\" and \"In-membrane\" (or an empty text "
+    "for not stated)");
+
 struct UnreadableCase {
   const char* name;
   QString statement;
@@ -754,6 +828,51 @@ std::vector<UnreadableCase> unreadableCases() {
                       "are kept in the model as stored, and saving the interaction leaves them unchanged.")
            .arg(kNoRate),
        QString()},
+      // The declared table's words: a membrane state or location none of
+      // them would be shown as another.
+      position("MembraneStateMinusOne", "update mol set memAssocStatus = '-1' where orvixId = 'mol-000002'",
+               "mol;mol-000002",
+               positionsRefused("molecule", "R", "table mol, row mol-000002, column memAssocStatus: \"-1\" " +
+                                                     kNoMembraneState)),
+      position("MembraneStateNan", "update mol set memAssocStatus = 'nan' where orvixId = 'mol-000002'",
+               "mol;mol-000002",
+               positionsRefused("molecule", "R", "table mol, row mol-000002, column memAssocStatus: \"nan\" " +
+                                                     kNoMembraneState)),
+      position("MembraneStateElsewhere", "update mol set memAssocStatus = 'Elsewhere' where orvixId = 'mol-000002'",
+               "mol;mol-000002",
+               positionsRefused("molecule", "R", "table mol, row mol-000002, column memAssocStatus: \"Elsewhere\" " +
+                                                     kNoMembraneState)),
+      position("LocationMinusOne", "update mcp set location = '-1' where orvixId = 'mcp-000003'", "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mcp, row mcp-000003, column location: \"-1\" " + kNoLocation)),
+      position("LocationNan", "update mcp set location = 'nan' where orvixId = 'mcp-000003'", "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mcp, row mcp-000003, column location: \"nan\" " + kNoLocation)),
+      position("LocationElsewhere", "update mcp set location = 'Elsewhere' where orvixId = 'mcp-000003'",
+               "mol;mol-000002",
+               positionsRefused("molecule", "R",
+                                "table mcp, row mcp-000003, column location: \"Elsewhere\" " + kNoLocation)),
+      // An alias's state list read by place: "q" at p's place.
+      position("AliasStateList",
+               "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u;q(-)') "
+               "where orvixId = 'cpx-000002'",
+               "cpa;cpx-000002",
+               positionsRefused("complex alias", "R u",
+                                "table cpxAlias, row cpx-000002, column mcpStateCode: the states \"u;q(-)\" of "
+                                "component mcp-000002 (molecule mol-000002 of complex cps-000002) name \"q\" at "
+                                "place 2, but its state at that place is \"p\"")),
+      // A name another row has: kept until another is typed; the page's
+      // own check refuses the Save of the name as it stands.
+      {"TwoMoleculesNamedL", "update mol set shortName = 'L' where orvixId = 'mol-000002'", "mol;mol-000002",
+       nameToType("molecule", "L",
+                  "table mol, row mol-000002, column shortName: \"L\" is also the name of row mol-000001, and the "
+                  "names of the table are unique"),
+       QStringLiteral("Molecule short name 'L' has already been used, please define a new one and save again.")},
+      {"TwoAliasesNamedL", "update cpxAlias set alias = 'L' where orvixId = 'cpx-000003'", "cpa;cpx-000003",
+       nameToType("complex alias", "L",
+                  "table cpxAlias, row cpx-000003, column alias: \"L\" is also the name of row cpx-000001, and the "
+                  "names of the table are unique"),
+       QStringLiteral("Complex name 'L' has already been used, please define a new one and save again.")},
   };
 }
 

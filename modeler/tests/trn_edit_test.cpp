@@ -65,7 +65,7 @@ class TrnEditPage : public tes::test::EditorPageTest {
     mol.setProperty(SdcKey::orvixId, molId);
     SdcMcp* mcp = draw.addComponent(&mol, componentRect);
     draw.addSite(mcp, QRectF(siteOffset, QSizeF(10, 10)));
-    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
+    ASSERT_TRUE(db().insertMol(molId, name, name, "", "1", "", "Freely Diffusing", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(db().mcpInsert(mcpId, molId, "0", mcpName, "", "", ""));
     for (int k = 0; k < states.size(); ++k)
       ASSERT_TRUE(db().mcpStateInsert(mcpId, states.at(k), QString::number(k), ""));

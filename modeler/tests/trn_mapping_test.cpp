@@ -60,7 +60,7 @@ class TrnMappingPage : public tes::test::EditorPageTest {
     draw.addSite(mcp, QRectF(30, 5, 10, 10));
     draw.addSite(mcp, QRectF(30, 25, 10, 10));
     TesDbSqliteModel& db = model.db();
-    ASSERT_TRUE(db.insertMol(molA, "A", "A", "", "1", "", "0", "", "#ffd700", mol.getGraphicsInfo()));
+    ASSERT_TRUE(db.insertMol(molA, "A", "A", "", "1", "", "Freely Diffusing", "", "#ffd700", mol.getGraphicsInfo()));
     ASSERT_TRUE(db.mcpInsert("mcp-000001", molA, "0", "ka", "", "", ""));
     ASSERT_TRUE(db.mcpStateInsert("mcp-000001", "P", "0", ""));
     ASSERT_TRUE(db.bstInsert(site1, molA, "0", "0", "s1", "", ""));

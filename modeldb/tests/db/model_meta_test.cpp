@@ -38,6 +38,26 @@ TEST_F(ModelMeta, UpdateOfAnAbsentKeyStoresNothing) {
   EXPECT_EQ(model.rowCount("modelMeta"), 0);
 }
 
+// A key is a whole number in the C form ("0.0" and "1e0" are the name's and
+// the annotation's); another text is named and never read as the name's 0.
+TEST_F(ModelMeta, KeysAreWholeNumbersInTheCFormAndNoOtherTextIsReadAs0) {
+  ASSERT_TRUE(model.exec("insert into modelMeta values ('0.0', 'the name'), ('abc', 'other'), ('1e0', 'notes')"));
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().modHashInfo(),
+            (QHash<int, QString>{{TesDbModKey::modName, "the name"}, {TesDbModKey::modAnnotation, "notes"}}));
+  EXPECT_EQ(capture.lines(),
+            QStringList{"Error found at QHash<int, QString> TesDbSqliteModel::modHashInfo(): table modelMeta, row 2, "
+                        "column keyName: \"abc\" is no whole number from 0 to 2147483647; the row is not read"});
+  EXPECT_EQ(db().modGetInfo(TesDbModKey::modName), "the name");
+  EXPECT_EQ(db().modGetInfo(TesDbModKey::modAnnotation), "notes");
+  // Written back to the row read, not beside it.
+  ASSERT_TRUE(model.exec("delete from modelMeta where keyName = 'abc'"));
+  ASSERT_TRUE(db().modSetInfo(TesDbModKey::modName, "renamed"));
+  EXPECT_EQ(model.query("select keyName, valueContent from modelMeta order by rowid"),
+            (QList<QStringList>{{"0.0", "renamed"}, {"1e0", "notes"}}));
+  EXPECT_EQ(db().modGetInfo(TesDbModKey::modName), "renamed");
+}
+
 class DbReferences : public tes::test::ModelDbTest {};
 
 TEST_F(DbReferences, OneReferencePerEntityIsReadBack) {

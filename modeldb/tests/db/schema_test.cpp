@@ -186,6 +186,48 @@ TEST(ModelSchema, ScriptReaderAndCodeCatalogueAgreeWithTheFileFormat) {
   EXPECT_EQ(tes::db::ModelSchema::column("cpxAlias", "shortName"), "");
 }
 
+// The columns a schema script creates (run into a file of its own, so that
+// SQLite itself says what the script holds) that have no rule in the model
+// file's declared table, as "table.column".
+QStringList undeclaredColumns(const QString& script) {
+  QTemporaryDir dir;
+  tes::db::ScopedConnection created("declaredTableProbe", dir.filePath("walked.dbf"));
+  if (!created.open()) return {"<the walk's file cannot be opened>"};
+  const QStringList statements = TesDbSqlite::readSqlScript(script);
+  if (statements.isEmpty()) return {"<the script holds no statement>"};
+  for (const QString& sql : statements)
+    if (!tes::db::Statement(created.db(), sql).run()) return {"<the script does not run: " + sql + ">"};
+  QStringList undeclared;
+  const QList<QStringList> tables =
+      tes::db::Statement(created.db(), "select name from sqlite_master where type = 'table' order by rowid").rows();
+  for (const QStringList& table : tables)
+    for (const QStringList& column :
+         tes::db::Statement(created.db(), "select name from pragma_table_info('" + table.value(0) + "')").rows())
+      if (!tes::db::ModelSchema::rule(table.value(0), column.value(0)))
+        undeclared << table.value(0) + "." + column.value(0);
+  return undeclared;
+}
+
+// Every column of the schema resource has a rule of what it may hold, so
+// that no program reads a column without a meaning.
+TEST(ModelSchema, EveryColumnOfTheSchemaResourceIsDeclared) {
+  EXPECT_EQ(undeclaredColumns(TesDbSqlite::getSchemaPath(TesDbType::model)), QStringList());
+}
+
+// A column added to the script without a rule fails the walk by its name.
+TEST(ModelSchema, AColumnAddedWithoutADeclarationIsNamed) {
+  QFile resource(TesDbSqlite::getSchemaPath(TesDbType::model));
+  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+  QByteArray script = resource.readAll();
+  const QByteArray molColumn = "  memAssocStatus varchar2(20),\n";
+  ASSERT_TRUE(script.contains(molColumn));
+  script.replace(molColumn, molColumn + "  hue varchar2(20),\n");
+  QTemporaryDir dir;
+  const QString path = dir.filePath("grown.sql");
+  writeFile(path, script);
+  EXPECT_EQ(undeclaredColumns(path), QStringList{"mol.hue"});
+}
+
 TEST(ResultsSchema, CreatesItsTablesAndTheSevenEventTypes) {
   const QString path = TesDbSqlite::getSchemaPath(TesDbType::results);
   EXPECT_EQ(path, ":/sql/sql/initialize_schema_multiTes.sql");

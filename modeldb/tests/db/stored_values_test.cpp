@@ -308,4 +308,100 @@ TEST_F(StoredValueCheckTest, AnEntitysCheckNamesEachOfItsFaultsAndNoOther) {
   EXPECT_TRUE(check.ofMolecule("mol-9").isEmpty());
 }
 
+// The values of the declared table's other checked columns, each refused as
+// both programs read it: a membrane state or location none of the words
+// Netwright writes, a name another row of its table has, an alias's state
+// list that names a state its component does not have at that place.
+TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked) {
+  const QString noStatus = "is none of the membrane states \"Freely Diffusing\" and \"Membrane Associated\" (or an "
+                           "empty text for not stated)";
+  const QString noLocation = "is none of the locations \"Outside-membrane\", \"Inside-membrane\" and \"In-membrane\" "
+                             "(or an empty text for not stated)";
+  // The complex of L and R and two aliases of it, one with R's states.
+  for (const char* sql : {
+           "insert into cpx (orvixId, shortName) values ('cps-3', 'LR'), ('cps-4', 'R')",
+           "insert into cpxAlias (orvixId, alias, cpxOrvixId, mcpStateCode) values "
+           "('cpa-1', 'LR', 'cps-3', '<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol>"
+           "<mol pos=\"2\"><mcp pos=\"1\" states=\"u;p(-)\"/><mcp pos=\"2\" states=\"\"/></mol></cpx>'), "
+           "('cpa-2', 'LR u', 'cps-3', '')",
+       })
+    ASSERT_TRUE(model.exec(sql)) << sql;
+  const struct {
+    const char* sql;
+    QList<StoredValueFault> (StoredValueCheck::*ofEntity)(const QString&);
+    const char* entity;
+    QString reason;  // empty: no fault
+    bool isName;
+  } cases[] = {
+      {"update mol set memAssocStatus = '-1' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mol, row mol-1, column memAssocStatus: \"-1\" " + noStatus, false},
+      {"update mol set memAssocStatus = 'nan' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mol, row mol-1, column memAssocStatus: \"nan\" " + noStatus, false},
+      {"update mol set memAssocStatus = 'Elsewhere' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mol, row mol-1, column memAssocStatus: \"Elsewhere\" " + noStatus, false},
+      {"update mol set memAssocStatus = 'membrane associated' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule,
+       "mol-1", "table mol, row mol-1, column memAssocStatus: \"membrane associated\" " + noStatus, false},
+      // Not stated: read, as Netwright writes none for an earlier version's row.
+      {"update mol set memAssocStatus = '' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1", "", false},
+      {"update mol set memAssocStatus = NULL where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1", "",
+       false},
+      {"update mcp set location = '-1' where orvixId = 'mcp-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mcp, row mcp-1, column location: \"-1\" " + noLocation, false},
+      {"update mcp set location = 'nan' where orvixId = 'mcp-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mcp, row mcp-1, column location: \"nan\" " + noLocation, false},
+      {"update mcp set location = 'Elsewhere' where orvixId = 'mcp-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mcp, row mcp-1, column location: \"Elsewhere\" " + noLocation, false},
+      {"update mcp set location = 'In-membrane' where orvixId = 'mcp-1'", &StoredValueCheck::ofMolecule, "mol-1", "",
+       false},
+      // Names: unique in their table; an empty one is none.
+      {"update mol set shortName = 'L' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1",
+       "table mol, row mol-1, column shortName: \"L\" is also the name of row mol-2, and the names of the table are "
+       "unique",
+       true},
+      {"update mol set shortName = '' ", &StoredValueCheck::ofMolecule, "mol-1", "", false},
+      {"update cpxAlias set alias = 'LR' where orvixId = 'cpa-2'", &StoredValueCheck::ofAlias, "cpa-1",
+       "table cpxAlias, row cpa-1, column alias: \"LR\" is also the name of row cpa-2, and the names of the table "
+       "are unique",
+       true},
+      {"update cpx set shortName = 'LR' where orvixId = 'cps-4'", &StoredValueCheck::ofComplex, "cps-3",
+       "table cpx, row cps-3, column shortName: \"LR\" is also the name of row cps-4, and the names of the table are "
+       "unique",
+       true},
+      // Names compare exactly, as Netwright's save compares them.
+      {"update mol set shortName = 'l' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1", "", false},
+      // A state list read by place: "q" at p's place.
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u;q(-)') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the states \"u;q(-)\" of component mcp-1 (molecule mol-1 of "
+       "complex cps-3) name \"q\" at place 2, but its state at that place is \"p\"",
+       false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'p;u(-)') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the states \"p;u(-)\" of component mcp-1 (molecule mol-1 of "
+       "complex cps-3) name \"p\" at place 1, but its state at that place is \"u\"",
+       false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u;p(-);x') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the states \"u;p(-);x\" of component mcp-1 (molecule mol-1 "
+       "of complex cps-3) name \"x\" at place 3, but it has 2 state(s)",
+       false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(0);p') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    ASSERT_TRUE(model.exec(QString::fromUtf8(c.sql)));
+    StoredValueCheck check(db());
+    const QList<StoredValueFault> faults = (check.*c.ofEntity)(c.entity);
+    EXPECT_EQ(reasons(faults), c.reason.isEmpty() ? QStringList() : QStringList{c.reason});
+    EXPECT_EQ(!faults.isEmpty() && faults.first().isName, c.isName);
+    EXPECT_FALSE(!faults.isEmpty() && faults.first().isRate);
+    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
+    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
 }  // namespace

@@ -45,6 +45,24 @@ TEST_F(TableKeys, ANumberLongerThanTheDigitsGivesAWarningAndNoId) {
                                                      "of generated key is longer than restriction"});
 }
 
+// A counter is a whole number in the C form ("3.0" is 3); another text
+// hands out no id and is named, never read as 0.
+TEST_F(TableKeys, ACounterIsAWholeNumberInTheCFormAndNoOtherTextIsReadAs0) {
+  ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', '3.0'), ('cpx', 'orvixId', '0,5')"));
+  EXPECT_EQ(db().getCurrentTableKey("mol", "orvixId"), 3);
+  EXPECT_EQ(db().getNewTableKeyString("mol", "orvixId", "mol-", 6), "mol-000004");
+  DiagnosticCapture capture;
+  EXPECT_EQ(db().getNewTableKey("cpx", "orvixId"), 0);
+  EXPECT_EQ(db().getCurrentTableKey("cpx", "orvixId"), 0);
+  const QStringList lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2) << capture.text().toStdString();
+  for (const QString& line : lines)
+    EXPECT_TRUE(line.endsWith("table tableKey, counter of cpx.orvixId, column mKey: \"0,5\" is no whole number from "
+                              "0 to 2147483647"))
+        << line.toStdString();
+  EXPECT_EQ(model.query("select mKey from tableKey where tableName = 'cpx'"), (QList<QStringList>{{"0,5"}}));
+}
+
 TEST_F(TableKeys, SeveralRowsForOneCounterGiveNoId) {
   ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 4)"));
   ASSERT_TRUE(model.exec("insert into tableKey values ('mol', 'orvixId', 9)"));

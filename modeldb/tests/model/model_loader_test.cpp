@@ -236,12 +236,12 @@ const std::vector<ConversionCase>& conversionCases() {
        molField(&ModelMol::category), 5, ""},
       {"category NULL", "update mol set category = NULL where orvixId = 'mol-1'", molField(&ModelMol::category), 0,
        ""},
-      {"membrane status in the wrong case", "update mol set memAssocStatus = 'membrane associated'",
-       molField(&ModelMol::memAssocStatus), 0, ""},
+      {"membrane status not stated", "update mol set memAssocStatus = NULL where orvixId = 'mol-2'",
+       [](const TesModel& m) { return m.molHash.value("mol-2")->memAssocStatus; }, 0, ""},
       {"location In-membrane", "update mcp set location = 'In-membrane' where orvixId = 'mcp-1'", location, 6, ""},
       {"location Inside-membrane", "update mcp set location = 'Inside-membrane' where orvixId = 'mcp-1'", location, 5,
        ""},
-      {"location unknown", "update mcp set location = 'in-membrane' where orvixId = 'mcp-1'", location, 0, ""},
+      {"location not stated", "update mcp set location = '' where orvixId = 'mcp-1'", location, 0, ""},
       {"interaction orientation empty", "update mli set orientation = '' where orvixId = 'mli-1'", bindingOf("bst-1"),
        OrientationNone, ""},
       {"interaction orientation cis", "update mli set orientation = 'cis' where orvixId = 'mli-1'",
@@ -271,7 +271,7 @@ const std::vector<ConversionCase>& conversionCases() {
       {"complex state not found keeps none", "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'",
        [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, NoComplexState, kCpxStateLine},
       {"state entries off and on", "update cpxAlias set mcpStateCode = "
-       "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos(+)\"/></mol></cpx>' "
+       "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos\"/></mol></cpx>' "
        "where orvixId = 'cpa-1'",
        [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 21, ""},
       {"missing state entries are don't care", "update cpxAlias set mcpStateCode = "
@@ -487,6 +487,16 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
        ""},
       {"update cxi set bst1MolPosIndex = '-1' where orvixId = 'cai-1'",
        "table cxi, row cai-1, column bst1MolPosIndex: \"-1\" " + noPosition, ""},
+      // Codes none of the words: read as freely diffusing and "not stated"
+      // before, with no word.
+      {"update mol set memAssocStatus = 'membrane associated' where orvixId = 'mol-1'",
+       "table mol, row mol-1, column memAssocStatus: \"membrane associated\" is none of the membrane states "
+       "\"Freely Diffusing\" and \"Membrane Associated\" (or an empty text for not stated)",
+       ""},
+      {"update mcp set location = 'in-membrane' where orvixId = 'mcp-1'",
+       "table mcp, row mcp-1, column location: \"in-membrane\" is none of the locations \"Outside-membrane\", "
+       "\"Inside-membrane\" and \"In-membrane\" (or an empty text for not stated)",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -24,8 +24,7 @@ TEST(ModelTextCodes, WordsOfTheOtherTables) {
     const char* text;
     int code;
   } cases[] = {
-      {memAssocStatusCode, "Membrane Associated", 1}, {memAssocStatusCode, "Freely Diffusing", 0},
-      {memAssocStatusCode, "", 0},                    {locationCode, "In-membrane", 6},
+      {locationCode, "In-membrane", 6},
       {locationCode, "Inside-membrane", 5},           {locationCode, "Outside-membrane", 4},
       {locationCode, "Cytosol", 0},                   {ruleOrientationCode, "cis", 2},
       {ruleOrientationCode, "trans", 3},              {ruleOrientationCode, "no", 1},
@@ -44,6 +43,20 @@ TEST(ModelTextCodes, WordsOfTheOtherTables) {
   DiagnosticCapture diagnostics;
   for (const auto& c : cases) EXPECT_EQ(c.convert(c.text), c.code) << c.text;
   EXPECT_TRUE(diagnostics.lines().isEmpty());
+}
+
+// A receptor's membrane state is read as Netwright shows it: in the membrane.
+TEST(ModelTextCodes, AReceptorIsInTheMembraneWhateverItsRowStates) {
+  const struct {
+    const char* status;
+    const char* category;
+    int code;
+  } cases[] = {
+      {"Membrane Associated", "Other", 1}, {"Freely Diffusing", "Other", 0}, {"", "Other", 0},
+      {"", "", 0},                         {"", "Receptor", 1},              {"Membrane Associated", "Receptor", 1},
+      {"Freely Diffusing", "Receptor", 1}, {"", "receptor", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(memAssocStatusCode(c.status, c.category), c.code) << c.status << c.category;
 }
 
 TEST(ModelTextCodes, UnknownInteractionOrientationsAndAssociationTypesAreReported) {

@@ -464,6 +464,56 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
   }
 }
 
+// The values of the model file's declared table seen read without a word
+// (written by SQL into a copy of the example): a membrane state or location
+// none of the words Netwright writes, a name two rows share, an alias's
+// state list naming a state its component does not have at that place.
+// The loader refuses the file in its box, with the words Netwright's pages
+// use.
+TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
+  const QString noStatus = QStringLiteral("is none of the membrane states \"Freely Diffusing\" and \"Membrane "
+                                          "Associated\" (or an empty text for not stated)");
+  const QString noLocation = QStringLiteral("is none of the locations \"Outside-membrane\", \"Inside-membrane\" and "
+                                            "\"In-membrane\" (or an empty text for not stated)");
+  const struct {
+    QStringList statements;
+    QString reason;
+  } cases[] = {
+      {{"update mol set memAssocStatus = '-1' where orvixId = 'mol-3'"},
+       "table mol, row mol-3, column memAssocStatus: \"-1\" " + noStatus},
+      {{"update mol set memAssocStatus = 'nan' where orvixId = 'mol-3'"},
+       "table mol, row mol-3, column memAssocStatus: \"nan\" " + noStatus},
+      {{"update mol set memAssocStatus = 'Elsewhere' where orvixId = 'mol-3'"},
+       "table mol, row mol-3, column memAssocStatus: \"Elsewhere\" " + noStatus},
+      {{"update mcp set location = '-1' where orvixId = 'mcp-3'"},
+       "table mcp, row mcp-3, column location: \"-1\" " + noLocation},
+      {{"update mcp set location = 'nan' where orvixId = 'mcp-3'"},
+       "table mcp, row mcp-3, column location: \"nan\" " + noLocation},
+      {{"update mcp set location = 'Elsewhere' where orvixId = 'mcp-3'"},
+       "table mcp, row mcp-3, column location: \"Elsewhere\" " + noLocation},
+      {{"update mol set shortName = 'X' where orvixId in ('mol-1', 'mol-2')"},
+       "table mol, row mol-1, column shortName: \"X\" is also the name of row mol-2, and the names of the "
+       "table are unique"},
+      {{"update cpxAlias set alias = 'A' where orvixId = 'cpa-2'"},
+       "table cpxAlias, row cpa-1, column alias: \"A\" is also the name of row cpa-2, and the names of "
+       "the table are unique"},
+      {{"insert into mcpState values ('mcp-3', 'u', '0', ''), ('mcp-3', 'p', '1', '')",
+        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"', 'states=\"u;q(-)\"') "
+        "where orvixId = 'cpa-4'"},
+       "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u;q(-)\" of component mcp-3 (molecule "
+       "mol-3 of complex cpx-4) name \"q\" at place 2, but its state at that place is \"p\""},
+  };
+  const QDir folder(test::exampleFolder());
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString kept = model + QStringLiteral(".kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statements.join(QLatin1Char(' ')).toStdString());
+    ASSERT_TRUE(QFile::copy(model, kept));
+    ASSERT_TRUE(writeDatabase(model, c.statements));
+    expectOneDamagedModelBox(model, kept, c.reason);
+  }
+}
+
 // A run above the memory bound is refused right after its model and
 // geometry are read, before the set-up dialogs: for the box alone and for
 // the box with the species of its network. The bound is set and named in
