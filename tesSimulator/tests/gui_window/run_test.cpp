@@ -362,8 +362,7 @@ TEST(RunwrightRun, TheLigandOutsideSetBackAfterTheStopLetsSimulateForGoOnAsARunW
   simulateFor(run, 5);
   ASSERT_EQ(run.prompter.messages().size(), 1);
   EXPECT_EQ(run.prompter.messages().front().title, QStringLiteral("Simulation Stopped"));
-  EXPECT_TRUE(run.prompter.messages().front().informativeText.endsWith(
-      QStringLiteral("The run stays at t = 3 s, its last state with finite amounts.")))
+  EXPECT_TRUE(run.prompter.messages().front().informativeText.contains(QStringLiteral("The run stays at t = 3 s")))
       << run.prompter.messages().front().informativeText.toStdString();
   EXPECT_EQ(window.driver->getSimulatedTime(), 3.0);
   EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));

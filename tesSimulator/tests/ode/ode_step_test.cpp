@@ -688,8 +688,8 @@ TEST_F(OdeStepTest, AfterAFailedStepTheNextStartsAsASystemStartedFromItsStateWou
   for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(stayed[k], start[k]) << "the first partition rested";
   ASSERT_NE(stayed[5], start[5]) << "the second partition was integrated";
 
-  // Tolerances no step meets: the integration gives up after its step limit,
-  // having tried steps far below a run's first.
+  // Tolerances no step meets: the integration gives up, having tried steps
+  // far below a run's first.
   ode().setRtol(1e-30);
   ode().setAtol(1e-300);
   {

@@ -373,11 +373,13 @@ TEST(RunStopped, TheRemedyEachBoxNamesLetsTheRunGoOnAsAPlainRunFromWhereItStayed
        },
        [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "failed with status -1"},
       {"the integrator's step size too small: an absolute tolerance of 1e-100, then set back",
-       [](TesDescription&) {}, [](TesDescription&) {}, 1, [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); },
+       [](TesDescription&) {}, [](TesDescription&) {}, 1,
+       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); },
        [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "the integrator's step size became too small"},
       {"the step's matrix repeatedly singular: the ligand outside flushed, then set back",
        [](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0); }, [](TesDescription&) {}, 3,
-       [](SimulationDriver&) {}, setTheLigandOutsideBack, "the matrix of the integrator's step was repeatedly singular"},
+       [](SimulationDriver&) {}, setTheLigandOutsideBack,
+       "the matrix of the integrator's step was repeatedly singular"},
       {"an amount beyond the numbers: the binding at 1e10 and the ligand outside flushed, then set back",
        [&](TesDescription& description) {
          bindingAt1e10(description);
