@@ -43,17 +43,23 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rates.resize(static_cast<std::size_t>(variableCount_));
   callbackContext_.system = this;
   skippedTime_.resize(partitions.size(), 0.0);
-  // A step that fails leaves the run where it was, time skipped at rest
-  // included.
-  const std::vector<double> skippedBefore = skippedTime_;
   for (int p = 0; p < partitionCount() && !stepFailed(); ++p) integratePartition(p, dt, rates);
   if (stepFailed()) {
-    skippedTime_ = skippedBefore;
+    startAfresh();
     return false;
   }
   takePartitionValues();
   copyStateIntoChemistries();
   return true;
+}
+
+void OdeSystem::startAfresh() {
+  // Repeated rejections leave a trial step of a few denormals, which the
+  // next integration would take as given and fail with at once.
+  hs_ = firstStepSize_;
+  // The time skipped at rest is dropped, as on a change from outside: what
+  // it omits is within the error weight, as the skip itself.
+  std::fill(skippedTime_.begin(), skippedTime_.end(), 0.0);
 }
 
 void OdeSystem::takePartitionValues() {

@@ -101,7 +101,8 @@ class OdeSystem {
   // step on a partition (integrationFailure() says where and why), or when
   // a partition's values or their rates stopped being finite numbers
   // (valueNotFinite() says where); then no partition takes a value of the
-  // step, and the state stays as it was before it.
+  // step, the state stays as it was before it, and the next step starts
+  // afresh from there.
   bool step(double dt, const RegionGroup* groups, int groupCount);
   // The integration of the last step that did not reach its end with every
   // number finite: the partition, the integrator's status (tes::RowmapStatus)
@@ -170,8 +171,10 @@ class OdeSystem {
   // The recorded results of membrane builds that later elements copy.
   MembraneRepresentatives& membraneRepresentatives() { return membraneRepresentatives_; }
   int getTermCount() const { return termCount_; }
+  // The step size the next integration starts with: where the last one
+  // ended, or the first step of a run, which a failed step gives back.
   double initialStepSize() const { return hs_; }
-  void setInitialStepSize(double value) { hs_ = value; }
+  void setInitialStepSize(double value) { firstStepSize_ = hs_ = value; }
 
  private:
   template <typename T>
@@ -202,6 +205,11 @@ class OdeSystem {
   // Notes the partition's local variable `row` as the value of the step
   // that went beyond the numbers (valueNotFinite()).
   void noteValueNotFinite(const OdePartition& partition, int row, double timeBeforeEnd);
+  // After a failed step the integration starts afresh where the run stays,
+  // as a run started from that state would: nothing a failed integration
+  // left (its last trial step, time skipped at rest) is carried into the
+  // next one, so that whatever the user changes is tried on its own.
+  void startAfresh();
   // True when no variable of the partition would change over `span` by
   // more than rtol·|y| + atol at the given rates.
   bool atRestOver(const OdePartition& partition, const std::vector<double>& rates, double span) const;
@@ -225,7 +233,8 @@ class OdeSystem {
   int termCount_ = 0;
   int variableTotal_ = 0;
   std::vector<std::unique_ptr<SpeciesNode>> speciesNodes_;
-  double hs_ = 1e-4;
+  double firstStepSize_ = 1e-4;
+  double hs_ = firstStepSize_;
   double rtol_ = 1e-4;
   double atol_ = 1e-14;
   int method_ = 1;
@@ -234,9 +243,9 @@ class OdeSystem {
   // since the partition was last integrated. The next integration covers
   // it, so a slow process lags by at most the error weight however short
   // the steps. It is dropped whenever a concentration is changed from
-  // outside or the variables are numbered again: the skipped time must not
-  // be integrated with values it never had (what it omits is within the
-  // error weight, as the skip itself).
+  // outside, the variables are numbered again or a step failed: the skipped
+  // time must not be integrated with values it never had (what it omits is
+  // within the error weight, as the skip itself).
   std::vector<double> skippedTime_;
   // The rates at the start of a step, for steady-state detection.
   std::vector<double> stepRates_;

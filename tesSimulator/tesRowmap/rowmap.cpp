@@ -345,7 +345,10 @@ void Rowmap::rowmapStep(Call& call) {
       double fac = finiteError ? safety_ * std::pow(1.0 / err, 0.25) : facMin_;
       fac = std::min(facMax_, std::max(facMin_, fac));
       const double hNew = fac * h;
-      if (0.1 * hNew <= std::fabs(t) * u_) {
+      // Weighed against the end of the call too: a call from 0 (the
+      // simulator starts every pass there) would otherwise shrink its step
+      // through the denormals to nothing before it gave up.
+      if (0.1 * hNew <= std::max(std::fabs(t), std::fabs(tEnd)) * u_) {
         message("Exit of ROWMAP at t=" + rowmapTime(t), unit_);
         *call.status = kRowmapStepTooSmall;
         message("Step size too small.", unit_);

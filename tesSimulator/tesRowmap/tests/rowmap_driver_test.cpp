@@ -36,6 +36,10 @@ void zeroJacv(const int* n, const double*, const double*, const double*, double*
 void brokenAfterHalfRhs(const int* n, const double* t, const double* y, double* f, const double*, const int*) {
   for (int i = 0; i < *n; ++i) f[i] = *t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : -y[i];
 }
+// Not a number from the start.
+void notANumberRhs(const int* n, const double*, const double*, double* f, const double*, const int*) {
+  for (int i = 0; i < *n; ++i) f[i] = std::numeric_limits<double>::quiet_NaN();
+}
 // y' = −y, not a number at the second evaluation (the first step's second stage).
 int gDecayCalls = 0;
 void decayOnceNotANumberRhs(const int* n, const double*, const double* y, double* f, const double*, const int*) {
@@ -257,6 +261,24 @@ TEST(RowmapFailures, NonFiniteErrorRejectsTheStepAndNeverLooksLikeSuccess) {
   EXPECT_TRUE(std::isfinite(call.h));
   EXPECT_LT(call.t, 1.0);
   EXPECT_GT(call.rejected(), 0);
+}
+
+// Every step of a call from 0 rejected: the step is too small once the end
+// of the call can no longer be told from the end plus ten steps, after a
+// few dozen trials; not after hundreds, with a step of a few denormals.
+TEST(RowmapFailures, AStepTooSmallIsJudgedAgainstTheEndOfACallFromZero) {
+  RowmapCall call(notANumberRhs, decayJacv, {1.0});
+  call.h = 1e-4;
+  call.tEnd = 2.0;
+  const std::string output = capture(call);
+  EXPECT_EQ(call.status, kRowmapStepTooSmall);
+  EXPECT_EQ(output, "Exit of ROWMAP at t=" + rowmapTime(0.0) + "\nStep size too small.\n");
+  EXPECT_EQ(call.t, 0.0);
+  EXPECT_LE(call.rejected(), 30);
+  // The last trial step, quartered once more, goes below 10 u tEnd.
+  const double tooSmall = 10 * 1e-16 * call.tEnd;
+  EXPECT_GT(call.h, tooSmall);
+  EXPECT_LE(call.h, 4 * tooSmall);
 }
 
 TEST(RowmapFailures, ACallThatFailedBeyondTheNumbersSaysSo) {

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace Tessura {
@@ -286,6 +287,21 @@ TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldDuringARunStopsItUntilTheUserC
   EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 2.0);
   EXPECT_EQ(window.timeDisplay->value(), 2.0);
   EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 2.0}));
+
+  // The record after the stop is that of a run without a window from the
+  // same state: the ligand set in the cell, a second, the ligand set back.
+  TesDescription description;
+  ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+  SimulationBuild plain = SimulationDriver::build(&description);
+  ASSERT_FALSE(plain.failure);
+  SpatialRegion& cell = *plain.driver->getGeometry()->cellRegion(0);
+  cell.setConstantConcentration("L", 1e300);
+  plain.driver->runUntilUiEvent();
+  cell.setConstantConcentration("L", 0.0);
+  plain.driver->runUntilUiEvent();
+  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
+  ASSERT_EQ(reading.records.size(), 2u);
+  expectSameAmounts(amountsOf(cell), trackedComplexes(reading.records.back().at(0)), 1e-12);
 }
 
 // The tester's protocol: the example's ligand outside the cells set to
@@ -325,6 +341,55 @@ TEST(RunwrightRun, AnIntegrationThatFailsStopsTheRunWithABoxAtItsLastStateAndSta
     EXPECT_EQ(window.driver->getSimulatedTime(), at);
     EXPECT_EQ(window.timeDisplay->value(), at);
     EXPECT_EQ(recordTimes(window), records);
+  }
+}
+
+// The tester's first run: the example's binding at 1e10 per mol/l per
+// second and the ligand outside set to 1e300 mol/l at 3 s. Simulate For 5 s
+// stops at 3 s with a box; the ligand outside set back to 1e-7 mol/l, as a
+// constant profile of the gradient wizard sets it, Simulate For 2 s goes on
+// to 5 s. The records after the stop are those of the same run without the
+// flush, within the integrator's tolerance.
+TEST(RunwrightRun, TheLigandOutsideSetBackAfterTheStopLetsSimulateForGoOnAsARunWithoutTheFlush) {
+  const auto bindingAt1e10 = [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e4; };
+  QTemporaryDir folder;
+  test::ScriptedSession run(editedReceptorExample(folder, [&](TesDescription& description) {
+    bindingAt1e10(description);
+    description.Protocol[EventTime(3.0, 0.0)] = new SetConstantConcentrationEvent(nullptr, "L", 1e300, nullptr, true);
+  }));
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  simulateFor(run, 5);
+  ASSERT_EQ(run.prompter.messages().size(), 1);
+  EXPECT_EQ(run.prompter.messages().front().title, QStringLiteral("Simulation Stopped"));
+  EXPECT_TRUE(run.prompter.messages().front().informativeText.contains(QStringLiteral("The run stays at t = 3 s")))
+      << run.prompter.messages().front().informativeText.toStdString();
+  EXPECT_EQ(window.driver->getSimulatedTime(), 3.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
+
+  window.driver->findRegion("ExtraCellular")->setConstantConcentration("L", 1e-7);
+  simulateFor(run, 2);
+  EXPECT_EQ(run.prompter.messages().size(), 1) << run.prompter.messages().back().informativeText.toStdString();
+  EXPECT_EQ(window.driver->getSimulatedTime(), 5.0);
+  EXPECT_EQ(window.timeDisplay->value(), 5.0);
+  EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
+  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
+  ASSERT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  ASSERT_EQ(reading.records.size(), 6u);
+
+  TesDescription description;
+  ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+  bindingAt1e10(description);
+  SimulationBuild plain = SimulationDriver::build(&description);
+  ASSERT_FALSE(plain.failure);
+  for (int second = 1; second <= 5; ++second) {
+    SCOPED_TRACE(second);
+    plain.driver->runUntilUiEvent();
+    const TrackingRecord& record = *std::next(reading.records.begin(), second);
+    ASSERT_EQ(record.at(0).getTime(), second);
+    for (int cell = 0; cell < 2; ++cell)
+      expectSameAmounts(amountsOf(*plain.driver->getGeometry()->cellRegion(cell)), trackedComplexes(record.at(cell)),
+                        second <= 3 ? 1e-12 : 1e-3);
   }
 }
 

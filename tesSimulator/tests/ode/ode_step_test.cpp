@@ -593,7 +593,8 @@ TEST_F(OdeStepTest, IntegratorFailureIsReportedAndTheIntervalNotTakenAsReached) 
   EXPECT_FALSE(ode().valueNotFinite()) << "every number stayed finite";
   ASSERT_TRUE(ode().integrationFailure());
   EXPECT_EQ(ode().integrationFailure()->partition, 0);
-  EXPECT_EQ(ode().integrationFailure()->status, tes::kRowmapTooManySteps);
+  // The steps shrink until the times of the step no longer tell them apart.
+  EXPECT_EQ(ode().integrationFailure()->status, tes::kRowmapStepTooSmall);
   EXPECT_GT(ode().integrationFailure()->timeBeforeEnd, 0.0);
   EXPECT_LE(ode().integrationFailure()->timeBeforeEnd, 1.0);
 
@@ -629,6 +630,92 @@ TEST_F(OdeStepTest, AStepThatFailsInOnePartitionLeavesEveryPartitionAsItWas) {
   EXPECT_FALSE(grid->step(1.0, groups, 2));
   ASSERT_TRUE(ode().valueNotFinite());
   EXPECT_EQ(get(0, net.receptorLigand), before);
+}
+
+// After a step that fails the integration starts afresh: the next step is
+// the one a system started from the state the run stays at would take, bit
+// for bit. Two partitions: the first (cube 0) a hair off the equilibrium of
+// T + L <-> TL, so close that steady-state detection skips it for two steps
+// of 1 s but not for three; the second (cube 2) TL falling apart. Neither
+// the trial step the failed integration ended with nor the time the first
+// partition skipped before it is carried into the step after the remedy.
+TEST_F(OdeStepTest, AfterAFailedStepTheNextStartsAsASystemStartedFromItsStateWould) {
+  // T = L = c0 and TL 8e-12 above its equilibrium 4e-5: every species moves
+  // at 4e-12 per second against a weight of 1e-6 · c0 + 1e-20.
+  const double a = c0, tl = kOn * c0 * c0 / kOff + 8e-12;
+  std::vector<RegionGroup> groups;
+  // The run's start, its variables numbered.
+  const auto startTwoPartitions = [&] {
+    grid = test::rowOfCubes(3);
+    grid->setReactionNetwork(net.network.get());
+    SpatialRegion* first = grid->createRegion(QStringLiteral("first"));
+    SpatialRegion* last = grid->createRegion(QStringLiteral("last"));
+    grid->addToRegion(cube(0), first);
+    grid->addToRegion(cube(2), last);
+    groups = {{first, nullptr}, {last, nullptr}};
+    ode().setRtol(1e-6);
+    ode().setAtol(1e-20);
+    set(0, net.receptor, a);
+    set(0, net.ligand, a);
+    set(0, net.receptorLigand, tl);
+    set(2, net.receptorLigand, c0);
+    setRates(kOn, kOff);
+    ode().rebuildVariables(groups.data(), 2);
+  };
+  const auto twoPartitionStep = [&] { return grid->step(1.0, groups.data(), 2); };
+  const std::vector<MoleculeComplex*> species{net.receptor, net.ligand, net.receptorLigand};
+  // Each cube keeps to its own reactions.
+  for (MoleculeComplex* each : species) each->diffusionCoefficient = 0.0;
+  const auto values = [&] {
+    std::vector<double> all;
+    for (int c : {0, 2})
+      for (MoleculeComplex* each : species) all.push_back(get(c, each));
+    return all;
+  };
+  const auto setValues = [&](const std::vector<double>& all) {
+    std::size_t k = 0;
+    for (int c : {0, 2})
+      for (MoleculeComplex* each : species) set(c, each, all[k++]);
+  };
+
+  startTwoPartitions();
+  const std::vector<double> start = values();
+  testing::internal::CaptureStdout();
+  for (int s = 0; s < 2; ++s) ASSERT_TRUE(twoPartitionStep());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(ode().partitionCount(), 2);
+  const std::vector<double> stayed = values();
+  for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(stayed[k], start[k]) << "the first partition rested";
+  ASSERT_NE(stayed[5], start[5]) << "the second partition was integrated";
+
+  // Tolerances no step meets: the integration gives up, having tried steps
+  // far below a run's first.
+  ode().setRtol(1e-30);
+  ode().setAtol(1e-300);
+  {
+    tes::test::DiagnosticCapture capture;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(twoPartitionStep());
+    testing::internal::GetCapturedStderr();
+  }
+  ASSERT_TRUE(ode().integrationFailure());
+  EXPECT_EQ(values(), stayed);
+  EXPECT_EQ(ode().initialStepSize(), 1e-4) << "the failed integration's last trial step is not kept";
+
+  // The tolerances set back; the next step against one of a system built
+  // afresh (its variables numbered in the same order) and given the state
+  // the run stayed at.
+  ode().setRtol(1e-6);
+  ode().setAtol(1e-20);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(twoPartitionStep());
+  const std::vector<double> resumed = values();
+  startTwoPartitions();
+  setValues(stayed);
+  ASSERT_TRUE(twoPartitionStep());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(resumed, values());
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(resumed[k], start[k]) << "the first partition rests after the remedy";
 }
 
 // A value set from outside (as an event sets one) that the integration

@@ -16,10 +16,14 @@
 #include "tesSimulator/spatial/volume_element.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/network/complex_pool.h"
+#include "modeldb/network/molecule_complex.h"
 #include "modeldb/network/reaction_network.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,12 +32,11 @@
 namespace Tessura {
 namespace {
 
-// Every concentration of the grid's elements (volume, layers, membranes), in a fixed order.
+// Every concentration of the grid's elements (volume, layers, membranes),
+// species by species in the network's order.
 std::vector<double> gridConcentrations(const SimulationDriver& driver) {
   std::vector<double> values;
-  const ReactionNetwork& network = *driver.getNetwork();
-  for (const QString& name : network.getCpxNameList()) {
-    MoleculeComplex* complex = network.getComplex(name.toLatin1().constData());
+  for (MoleculeComplex* complex : driver.getNetwork()->pool->allSpecies) {
     const CubicGrid& grid = *driver.getGeometry()->getCubicGrid();
     for (const auto& element : grid.volumeElements()) values.push_back(element->getMoleculeComplexConc(complex));
     for (const VolumeElement* element : grid.layerElements())
@@ -126,10 +129,25 @@ TEST(RunBeyondTheNumbers, ThePassThatMeetsThemThrowsAndTheRunStaysAtItsLastFinit
 
 OdeSystem& odeOf(const SimulationDriver& driver) { return *driver.getGeometry()->structure->odeSystem(); }
 
+// Sets the ligand outside the cells to 1e300 mol/l and, where asked, notes
+// the grid's state then: the state before the next step.
+class LigandFlush : public SetConstantConcentrationEvent {
+ public:
+  explicit LigandFlush(std::vector<double>* noted)
+      : SetConstantConcentrationEvent(nullptr, "L", 1e300, nullptr, true), noted(noted) {}
+  void fire(EventTime when) override {
+    SetConstantConcentrationEvent::fire(when);
+    if (noted != nullptr) *noted = gridConcentrations(*getSimulation());
+  }
+
+ private:
+  std::vector<double>* noted;
+};
+
 // The receptor-ligand example (binding at 1e6 per mol/l per second) whose
 // protocol sets the ligand outside the cells to 1e300 mol/l at `time`.
-void flushTheLigandOutsideAt(TesDescription& description, double time) {
-  description.Protocol[EventTime(time, 0.0)] = new SetConstantConcentrationEvent(nullptr, "L", 1e300, nullptr, true);
+void flushTheLigandOutsideAt(TesDescription& description, double time, std::vector<double>* noted = nullptr) {
+  description.Protocol[EventTime(time, 0.0)] = new LigandFlush(noted);
 }
 
 // How a pass ended: the message that stopped the run, and whether the
@@ -170,23 +188,33 @@ struct FailedIntegrationRun {
 
 TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStateUntilTheUserChangesSomething) {
   const std::string bothCells = "in the cells \"Cell 1\" and \"Cell 2\"";
+  // The state before the step that fails: where the failing pass starts,
+  // or where the flush within it left the grid.
+  std::vector<double> beforeTheFailedStep;
   const std::vector<FailedIntegrationRun> runs{
       // The tester's case: from 3 s on, every trial step of the binding is
       // singular.
       {"the ligand outside flushed at 3 s", TES_EXAMPLES_DIR "/receptor_ligand.sdc",
-       [](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0); }, [](SimulationDriver&) {}, 3,
-       3.0,
+       [&](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0, &beforeTheFailedStep); },
+       [](SimulationDriver&) {}, 3, 3.0,
        "The integration " + bothCells +
            " stopped at t = 3 s: the matrix of the integrator's step was repeatedly singular. The run stays at t = 3 "
            "s, its last state before the failed step."},
       // Within a pass: the pass has moved past its last screen update when it
       // fails.
       {"the ligand outside flushed at 3.5 s", TES_EXAMPLES_DIR "/receptor_ligand.sdc",
-       [](TesDescription& description) { flushTheLigandOutsideAt(description, 3.5); }, [](SimulationDriver&) {}, 3,
-       3.5,
+       [&](TesDescription& description) { flushTheLigandOutsideAt(description, 3.5, &beforeTheFailedStep); },
+       [](SimulationDriver&) {}, 3, 3.5,
        "The integration " + bothCells +
            " stopped at t = 3.5 s: the matrix of the integrator's step was repeatedly singular. The run stays at t = "
            "3.5 s, its last state before the failed step."},
+      // An absolute tolerance whose error the steps meet only where the
+      // times of the step can no longer tell them apart.
+      {"an absolute tolerance of 1e-100", TES_EXAMPLES_DIR "/receptor_ligand.sdc", [](TesDescription&) {},
+       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); }, 1, 1.0,
+       "The integration " + bothCells +
+           " stopped at t = 1 s: the integrator's step size became too small. The run stays at t = 1 s, its last "
+           "state before the failed step."},
       // Tolerances no step can meet.
       {"tolerances no step meets", TES_SMALL_RUN_DIR "/small_cell_abc.sdc", [](TesDescription&) {},
        [](SimulationDriver& driver) {
@@ -207,12 +235,14 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
     SimulationDriver& driver = *build.driver;
     for (int pass = 0; pass < run.passesBefore; ++pass) ASSERT_EQ(passFailure(driver), "the pass ended normally");
     run.beforeTheFailure(driver);
+    beforeTheFailedStep = gridConcentrations(driver);
 
     const PassEnd failed = runPass(driver);
     EXPECT_EQ(failed.failure, run.message);
     EXPECT_TRUE(failed.integrationFailed);
     EXPECT_EQ(driver.getSimulatedTime(), run.stayAt);
     const std::vector<double> state = gridConcentrations(driver);
+    EXPECT_EQ(state, beforeTheFailedStep);
     // A second pass says the same without a step.
     const PassEnd again = runPass(driver);
     EXPECT_EQ(again.failure, run.message);
@@ -250,6 +280,155 @@ TEST(RunStopped, AConcentrationSetAfterTheStopLetsTheRunGoOn) {
   EXPECT_FALSE(driver.isStopped());
   EXPECT_EQ(passFailure(driver), "the pass ended normally");
   EXPECT_EQ(driver.getSimulatedTime(), 4.0);
+}
+
+// The receptor's amount on the membranes of every cell, in mol: conserved
+// by binding, unbinding and the phosphorylation alike.
+double receptorOnTheMembranes(const SimulationDriver& driver) {
+  double mol = 0.0;
+  for (MoleculeComplex* complex : driver.getNetwork()->getComplexesWithMolecule("R")) {
+    for (int i = 0; i < driver.getGeometry()->getNumberOfCells(); ++i)
+      for (const MembraneElement* element : driver.getGeometry()->cellRegion(i)->membrane->elementList())
+        mol += element->getMoleculeComplexConc(complex) * element->area;
+  }
+  return mol;
+}
+
+// Each concentration within a few relative tolerances (the integrator's
+// 1e-4) of the other run's, or of the largest of its species where it is
+// small beside it: the two integrations take steps of their own.
+void expectCloseConcentrations(const SimulationDriver& actual, const SimulationDriver& expected) {
+  const ComplexList& species = expected.getNetwork()->pool->allSpecies;
+  const std::vector<double> a = gridConcentrations(actual), e = gridConcentrations(expected);
+  ASSERT_EQ(a.size(), e.size());
+  const std::size_t perSpecies = e.size() / static_cast<std::size_t>(species.top());
+  for (std::size_t begin = 0; begin < e.size(); begin += perSpecies) {
+    const std::size_t end = begin + perSpecies;
+    double largest = 0.0;
+    for (std::size_t k = begin; k < end; ++k) largest = std::max(largest, std::fabs(e[k]));
+    // The element furthest outside, measured in its allowance.
+    std::size_t worst = begin;
+    double worstShare = 0.0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const double share = std::fabs(a[k] - e[k]) / (3e-4 * std::fabs(e[k]) + 3e-7 * largest);
+      if (share > worstShare) {
+        worst = k;
+        worstShare = share;
+      }
+    }
+    EXPECT_LE(worstShare, 1.0) << species[static_cast<int>(begin / perSpecies)]->toStdString(false) << ", element "
+                               << worst - begin << ": " << a[worst] << " against " << e[worst];
+  }
+}
+
+// A failure a user can meet, how it is brought about, and the remedy its
+// box names; the plain run is the same description without the failure.
+struct RemedyRun {
+  const char* name;
+  std::function<void(TesDescription&)> edit;
+  std::function<void(TesDescription&)> plainEdit;
+  int passesBefore;  // passes that end normally
+  std::function<void(SimulationDriver&)> beforeTheFailure;
+  std::function<void(SimulationDriver&)> remedy;
+  // What the message or the diagnostics of the failed pass say.
+  std::string failureSays;
+};
+
+void setTheLigandOutsideBack(SimulationDriver& driver) {
+  driver.findRegion("ExtraCellular")->setConstantConcentration("L", 1e-7);
+}
+
+// The failed pass's message and diagnostics.
+std::string failedPass(SimulationDriver& driver) {
+  tes::test::DiagnosticCapture diagnostics;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  std::string said = "the pass ended normally";
+  try {
+    driver.runUntilUiEvent();
+  } catch (const RunStopped& stopped) {
+    said = stopped.what();
+  }
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  return said + "\n" + diagnostics.text().toStdString();
+}
+
+// After each failure a user can bring about, the remedy its box names lets
+// the run go on as a plain run goes on from the state it stayed at: the
+// integration starts afresh there, as the plain run's goes on, within the
+// integrator's tolerance; the receptor is conserved throughout. The
+// tester's two runs are here: the binding at 1e10 per mol/l per second with
+// the ligand outside flushed at 3 s (the box names an amount beyond the
+// numbers), and the absolute tolerance 0 at 2 s, whose integration ends
+// with its step size too small.
+TEST(RunStopped, TheRemedyEachBoxNamesLetsTheRunGoOnAsAPlainRunFromWhereItStayed) {
+  const auto bindingAt1e10 = [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e4; };
+  const std::vector<RemedyRun> runs{
+      {"the integrator's step size too small: the absolute tolerance 0, then set back", [](TesDescription&) {},
+       [](TesDescription&) {}, 2,
+       [](SimulationDriver& driver) {
+         EXPECT_EQ(odeOf(driver).getAtol(), 1e-14);
+         odeOf(driver).setAtol(0.0);
+       },
+       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "failed with status -1"},
+      {"the integrator's step size too small: an absolute tolerance of 1e-100, then set back",
+       [](TesDescription&) {}, [](TesDescription&) {}, 1,
+       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); },
+       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "the integrator's step size became too small"},
+      {"the step's matrix repeatedly singular: the ligand outside flushed, then set back",
+       [](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0); }, [](TesDescription&) {}, 3,
+       [](SimulationDriver&) {}, setTheLigandOutsideBack,
+       "the matrix of the integrator's step was repeatedly singular"},
+      {"an amount beyond the numbers: the binding at 1e10 and the ligand outside flushed, then set back",
+       [&](TesDescription& description) {
+         bindingAt1e10(description);
+         flushTheLigandOutsideAt(description, 3.0);
+       },
+       bindingAt1e10, 3, [](SimulationDriver&) {}, setTheLigandOutsideBack,
+       "went beyond what the program's numbers hold"},
+  };
+  for (const RemedyRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    TesDescription description, plainDescription;
+    ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+    ASSERT_TRUE(plainDescription.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+    run.edit(description);
+    run.plainEdit(plainDescription);
+    SimulationBuild build = SimulationDriver::build(&description);
+    SimulationBuild plainBuild = SimulationDriver::build(&plainDescription);
+    ASSERT_FALSE(build.failure) << build.failure->message.toStdString();
+    ASSERT_FALSE(plainBuild.failure) << plainBuild.failure->message.toStdString();
+    SimulationDriver& driver = *build.driver;
+    SimulationDriver& plain = *plainBuild.driver;
+    const double receptor = receptorOnTheMembranes(driver);
+    ASSERT_GT(receptor, 0.0);
+    for (int pass = 0; pass < run.passesBefore; ++pass) {
+      ASSERT_EQ(passFailure(driver), "the pass ended normally");
+      ASSERT_EQ(passFailure(plain), "the pass ended normally");
+    }
+    run.beforeTheFailure(driver);
+    const std::vector<double> before = gridConcentrations(driver);
+    const double stayAt = driver.getSimulatedTime();
+
+    const std::string said = failedPass(driver);
+    EXPECT_NE(said.find(run.failureSays), std::string::npos) << said;
+    EXPECT_TRUE(driver.isStopped());
+    EXPECT_EQ(driver.getSimulatedTime(), stayAt);
+    EXPECT_EQ(gridConcentrations(driver), before);
+
+    run.remedy(driver);
+    EXPECT_FALSE(driver.isStopped());
+    EXPECT_EQ(gridConcentrations(driver), gridConcentrations(plain)) << "the remedy gave the plain run's state back";
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      ASSERT_EQ(passFailure(driver), "the pass ended normally");
+      ASSERT_EQ(passFailure(plain), "the pass ended normally");
+      EXPECT_EQ(driver.getSimulatedTime(), stayAt + pass);
+      expectCloseConcentrations(driver, plain);
+      EXPECT_NEAR(receptorOnTheMembranes(driver), receptor, 1e-9 * receptor);
+    }
+  }
 }
 
 }  // namespace
