@@ -8,7 +8,7 @@
 // state reached from that of a run at rtol 1e-10 over the largest value
 // there, and how the passes ended. "other=VALUE" sets the other tolerance
 // (the one not swept) to VALUE instead of its default.
-//   tolerance_bench [cap=SECONDS, default 20] [passes=P, default 3] [other=VALUE] [atol|rtol] [VALUE ...]
+//   tolerance_bench [cap=SECONDS, default 10] [passes=P, default 3] [other=VALUE] [atol|rtol] [VALUE ...]
 
 #include "common/c_numbers.h"
 #include "tesSimulator/ode/ode_system.h"
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // the database driver is a plugin
   tes::useCNumbers();
   tes::rowmapkernels::setThreadLimit(1);
-  double cap = 20.0;
+  double cap = 10.0;
   int passes = 3;
   std::optional<Which> only;
   std::optional<double> other;
