@@ -37,9 +37,9 @@ class ControlWidget : public QWidget {
 
   // For closing while the thread works: asks the run to end at the last
   // finished step of the pass in progress and returns once the thread has
-  // finished. Queued calls from the
-  // thread (saveSystemSignal, FINISHED) are handled meanwhile, so the
-  // hand-shake can complete; user input is held back.
+  // finished. Queued calls from the thread (saveSystemSignal, FINISHED) are
+  // handled meanwhile, so the hand-shake can complete; user input is held
+  // back.
   void stopRunAndWaitForThread();
   // Returns once the thread has finished, handling queued calls as above.
   void waitForThreadToFinish();
