@@ -341,7 +341,8 @@ TEST(RunwrightRun, AnIntegrationThatFailsStopsTheRunWithABoxAtItsLastStateAndSta
 // model would make it: at 1e-300 the receptor-ligand example's second pass
 // takes minutes): the pass ends within seconds, without a box;
 // the clock, the view and the tracking records stay at the last finished
-// step. The tolerance typed back, Simulate For goes on from there.
+// step, and the timed run keeps the seconds it had. The tolerance typed back,
+// Simulate goes on from there to the end of the timed run.
 TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRunGoesOn) {
   QTemporaryDir folder;
   test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription&) {}));
@@ -366,7 +367,7 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
     }
     return test::answerDialog(dialog);
   });
-  simulate(run);
+  simulateFor(run, 3);
   ASSERT_TRUE(pausedAt.has_value());
   const double seconds = std::chrono::duration<double>(Clock::now() - *pausedAt).count();
   EXPECT_LT(seconds, 5.0) << "from the pause to the end of the run";
@@ -375,6 +376,8 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
   EXPECT_EQ(window.timeDisplay->value(), 1.0);
   EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0}));
   EXPECT_EQ(window.controlWidget->simulateButton->text(), QStringLiteral("Simulate"));
+  // The paused pass counts for nothing: the timed run still has its 3 s.
+  EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("3 seconds left"));
 
   run.prompter.setDialogHandler(test::answerDialog);
   window.integratorBox->setChecked(true);
@@ -385,11 +388,12 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
   QTest::keyClicks(atolEdit, QStringLiteral("1e-14"));
   QTest::keyClick(atolEdit, Qt::Key_Return);
   EXPECT_EQ(ode.getAtol(), 1e-14);
-  simulateFor(run, 2);
+  simulate(run);
   EXPECT_TRUE(run.prompter.messages().isEmpty());
-  EXPECT_EQ(window.driver->getSimulatedTime(), 3.0);
-  EXPECT_EQ(window.timeDisplay->value(), 3.0);
-  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
+  EXPECT_EQ(window.driver->getSimulatedTime(), 4.0);
+  EXPECT_EQ(window.timeDisplay->value(), 4.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0}));
+  EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
 }
 
 }  // namespace
