@@ -5,6 +5,7 @@
 // hold, set through the API: the run stops with the integrator's own reason.
 #include "tesSimulator/ode/integrator_tolerances.h"
 #include "tesSimulator/ode/ode_system.h"
+#include "tesSimulator/simulation/event.h"
 #include "tesSimulator/simulation/run_stopped.h"
 #include "tesSimulator/simulation/tes_description.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
@@ -68,6 +69,59 @@ TEST(PausedPass, AskedBeforeThePassKeepsTheRunWhereItWasAndThenItGoesOnAsIfNever
     expectSamePasses(plainPasses, pausedPasses, 3);
     EXPECT_EQ(driver.getSimulatedTime(), plain->driver()->getSimulatedTime());
   }
+}
+
+// An event of the protocol that asks for a pause when it fires, as the
+// user's Pause may come between two steps of a pass; without `pauses` it
+// only splits the pass there.
+class PauseAskingEvent : public Event {
+ public:
+  explicit PauseAskingEvent(bool pauses) : pauses(pauses) {}
+  void fire(EventTime when) override {
+    if (pauses) getSimulation()->requestPause();
+    Event::fire(when);
+  }
+
+ private:
+  const bool pauses;
+};
+
+// The protocol run (a pass is one interval of 1 s, B set at 2.5 s) with an
+// event at 2.25 s: a pause asked for there ends the third pass at 2.25 s,
+// its last finished step, before B is set. Resumed, the pass goes on to
+// the end it had (3 s, not 3.25 s), sets B at its time, and the run makes
+// the passes of a run never paused to the last bit.
+TEST(PausedPass, AskedWithinAPassKeepsItsStepsDoneAndTheNextPassEndsWhereItWouldHave) {
+  const auto withEventAt = [](bool pauses) {
+    return [pauses](TesDescription& description) {
+      description.Protocol[EventTime(2.25, 0.0)] = new PauseAskingEvent(pauses);
+    };
+  };
+  const std::unique_ptr<ExampleRun> plain = buildExampleRun("small_cell_protocol.sdc", false, 1, withEventAt(false));
+  const std::unique_ptr<ExampleRun> paused = buildExampleRun("small_cell_protocol.sdc", false, 1, withEventAt(true));
+  ASSERT_NE(plain->driver(), nullptr);
+  ASSERT_NE(paused->driver(), nullptr);
+  ASSERT_EQ(paused->driver()->getTimeStep(), 1.0);
+  tes::test::DiagnosticCapture diagnostics;
+  PassRecord plainPasses, pausedPasses;
+  for (int pass = 0; pass < 4; ++pass) {
+    ASSERT_TRUE(plain->driver()->runUntilUiEvent());
+    plainPasses.recordPass(odeOf(*plain->driver()));
+  }
+  SimulationDriver& driver = *paused->driver();
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(driver.runUntilUiEvent());
+    pausedPasses.recordPass(odeOf(driver));
+  }
+  EXPECT_FALSE(driver.runUntilUiEvent());
+  EXPECT_EQ(driver.getSimulatedTime(), 2.25);
+  driver.clearPauseRequest();
+  for (const double end : {3.0, 4.0}) {
+    ASSERT_TRUE(driver.runUntilUiEvent());
+    EXPECT_EQ(driver.getSimulatedTime(), end);
+    pausedPasses.recordPass(odeOf(driver));
+  }
+  expectSamePasses(plainPasses, pausedPasses, 4);
 }
 
 // The abc example in its round cell, cell shapes off, built as the program
