@@ -36,6 +36,7 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   dirty = false;
   valueNotFinite_.reset();
   integrationFailure_.reset();
+  stoppedOnRequest_ = false;
   if (variableCount_ == 0 || termCount_ == 0) return true;
   // Kept from step to step: a fresh vector of the whole state would cost
   // new pages on every pass.
@@ -43,9 +44,18 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
   rates.resize(static_cast<std::size_t>(variableCount_));
   callbackContext_.system = this;
   skippedTime_.resize(partitions.size(), 0.0);
+  // A step stopped on request leaves nothing of its own, its step size and
+  // the time skipped at rest neither: the run goes on as if it had not begun.
+  const std::vector<double> skippedBefore = skippedTime_;
+  const double stepSizeBefore = hs_;
   for (int p = 0; p < partitionCount() && !stepFailed(); ++p) integratePartition(p, dt, rates);
   if (stepFailed()) {
-    startAfresh();
+    if (stoppedOnRequest_) {
+      skippedTime_ = skippedBefore;
+      hs_ = stepSizeBefore;
+    } else {
+      startAfresh();
+    }
     return false;
   }
   takePartitionValues();
@@ -113,6 +123,10 @@ bool OdeSystem::integratePartition(int p, double dt, std::vector<double>& rates)
   rowmap_.ROWMAP(&partition.size, rhsCallback, &timeDependent, &t, partition.y.data(), &tEnd, &hs_, &rtol_, &atol_,
                  &vectorTolerances, jacvCallback, &useJacv, noDfdt, &useDfdt, noSolout, &callSolout, work.data(),
                  &lworkValue, iwork.data(), &liwork, &realParam, &callbackContext_.partition, &status);
+  if (status == tes::kRowmapStopRequested) {
+    stoppedOnRequest_ = true;
+    return false;
+  }
   if (status != tes::kRowmapReachedEnd) {
     // The interval was not reached: the run keeps its values from before
     // the step rather than a state at some earlier time.

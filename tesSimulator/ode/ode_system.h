@@ -12,6 +12,7 @@
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -100,9 +101,10 @@ class OdeSystem {
   // chemistries. False when the integrator did not reach the end of the
   // step on a partition (integrationFailure() says where and why), or when
   // a partition's values or their rates stopped being finite numbers
-  // (valueNotFinite() says where); then no partition takes a value of the
-  // step, the state stays as it was before it, and the next step starts
-  // afresh from there.
+  // (valueNotFinite() says where), or when it was stopped on request
+  // (stoppedOnRequest()); then no partition takes a value of the step and
+  // the state stays as it was before it. After a failure the next step
+  // starts afresh from there; after a stop it goes on as if it had not begun.
   bool step(double dt, const RegionGroup* groups, int groupCount);
   // The integration of the last step that did not reach its end with every
   // number finite: the partition, the integrator's status (tes::RowmapStatus)
@@ -125,6 +127,12 @@ class OdeSystem {
     double timeBeforeEnd = 0.0;
   };
   const std::optional<ValueNotFinite>& valueNotFinite() const { return valueNotFinite_; }
+  // A flag another thread sets to stop the step in progress: the integrator
+  // looks at it between its own steps, and a step it stops ends as a failed
+  // one does (false, the state as before the step), with stoppedOnRequest()
+  // set instead of a failure. Null: never stopped. Must outlive every step.
+  void setStopRequest(const std::atomic<bool>* request) { rowmap_.setStopRequest(request); }
+  bool stoppedOnRequest() const { return stoppedOnRequest_; }
   // The complex species of a numbered variable; null for an index without one.
   const MoleculeComplex* complexOfVariable(int index) const;
   // The integrator callbacks of partition *intParam: f = dy/dt at y, z = J·v.
@@ -199,7 +207,7 @@ class OdeSystem {
   // Integrates the partition's own copy of its values (partition.y); the
   // state takes them only once every partition has succeeded.
   bool integratePartition(int p, double dt, std::vector<double>& rates);
-  bool stepFailed() const { return valueNotFinite_ || integrationFailure_; }
+  bool stepFailed() const { return valueNotFinite_ || integrationFailure_ || stoppedOnRequest_; }
   // The values every partition reached, into the state.
   void takePartitionValues();
   // Notes the partition's local variable `row` as the value of the step
@@ -251,6 +259,7 @@ class OdeSystem {
   std::vector<double> stepRates_;
   std::optional<ValueNotFinite> valueNotFinite_;
   std::optional<IntegrationFailure> integrationFailure_;
+  bool stoppedOnRequest_ = false;
   long changeCount_ = 0;
   bool keepTermsOnce_ = false;
   long termAssemblies_ = 0;

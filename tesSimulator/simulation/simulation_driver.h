@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,7 +140,16 @@ class SimulationDriver {
   // does not reach its end, throws a RunStopped (run_stopped.h): the run
   // stays at its state before that step, at its time, the events due at
   // that step have not fired, and the run is stopped (stopRun).
-  void runUntilUiEvent();
+  // False when a pause asked for (requestPause) ended the pass early: the
+  // run stays at its last finished step, the events due at the step in
+  // progress have not fired, and the next pass goes on from there to the
+  // end this one had.
+  bool runUntilUiEvent();
+  // Asks the pass in progress to end within one of the integrator's own
+  // steps; from any thread. Holds until clearPauseRequest: every pass ends
+  // at its first integration meanwhile.
+  void requestPause() { pauseRequest.store(true); }
+  void clearPauseRequest() { pauseRequest.store(false); }
   // Stops the run for this reason (the run's own failed steps, or what the
   // window could not take of its state): while stopped, every pass throws
   // the same RunStopped without a step, until the user changed what the run
@@ -199,8 +209,9 @@ class SimulationDriver {
   // Marks the cells' chemistries changed, registers the events and makes the results.
   void finishSetUp();
   void registerEvents();
-  // Steps the chemistry by dt and adds dt to the simulated time.
-  void advance(double dt);
+  // Steps the chemistry by dt and adds dt to the simulated time; false,
+  // with nothing changed, when a pause request stopped the step.
+  bool advance(double dt);
 
   double simulatedTime = 0.0;
   std::unique_ptr<ReactionNetwork> network;
@@ -217,6 +228,9 @@ class SimulationDriver {
   std::vector<std::vector<SpatialRegion*>> stepGroups;
   // Length of a pass when the protocol replaced the screen-update event.
   double passInterval = 1.0;
+  // The end of a pass of that kind that a pause ended early.
+  std::optional<double> pausedPassEnd;
+  std::atomic<bool> pauseRequest{false};
   // False only while the grid is as the last step left it; the event work
   // that changes it (cell shapes, region concentrations) and gridChanged()
   // set it.

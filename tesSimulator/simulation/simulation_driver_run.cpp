@@ -23,13 +23,15 @@
 
 namespace Tessura {
 
-void SimulationDriver::advance(double dt) {
+bool SimulationDriver::advance(double dt) {
   SpatialStructure& structure = *geometry->structure;
   // Assembling the terms of an unchanged grid walks every element and
   // finds nothing to do; the run knows when nothing changed.
   OdeSystem* ode = structure.odeSystem();
   if (ode != nullptr && !gridChangedSinceStep) ode->keepTermsOnce();
+  if (ode != nullptr) ode->setStopRequest(&pauseRequest);
   if (!structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size())) && ode != nullptr) {
+    if (ode->stoppedOnRequest()) return false;
     // The run stays where it was: the step's time is not added. A value of
     // time skipped at rest before the step counts as found at its start.
     const auto foundAt = [&](double timeBeforeEnd) {
@@ -50,6 +52,7 @@ void SimulationDriver::advance(double dt) {
   }
   gridChangedSinceStep = false;
   simulatedTime += dt;
+  return true;
 }
 
 void SimulationDriver::stopRun(const RunStopped& reason) {
@@ -63,8 +66,8 @@ bool SimulationDriver::isStopped() const {
   return ode == nullptr || ode->changeCount() == stop->changeCount;
 }
 
-void SimulationDriver::runUntilUiEvent() {
-  if (!geometry) return;  // nothing to run without a grid
+bool SimulationDriver::runUntilUiEvent() {
+  if (!geometry) return true;  // nothing to run without a grid
   if (isStopped()) throw stop->reason;
   stop.reset();
   if (uiEvent != nullptr) {
@@ -73,27 +76,33 @@ void SimulationDriver::runUntilUiEvent() {
       // Only a screen update that lost its pending occurrence gets here;
       // waiting for it would never end.
       if (!std::isfinite(dt)) break;
-      advance(dt);
+      if (!advance(dt)) return false;
       eventList->fireNextEvent();
     }
     uiEvent->setFired(false);
-    return;
+    return true;
   }
 
   // The protocol replaced the screen update: a pass is one interval, and
   // every event due within it fires at its own time. The schedule counts from
   // the event fired last, which may lie before the current time.
-  const double end = simulatedTime + passInterval;
+  const double end = pausedPassEnd.value_or(simulatedTime + passInterval);
+  pausedPassEnd.reset();
+  const auto pausedBefore = [&] {
+    pausedPassEnd = end;
+    return false;
+  };
   for (;;) {
     const auto current = eventList->getCurrent();
     if (current == eventList->getScheduledEvents().end()) break;
     const double next = current->first.getTime() + eventList->timeToNextEvent();
     if (!(next <= end)) break;
-    advance(std::max(0.0, next - simulatedTime));
+    if (!advance(std::max(0.0, next - simulatedTime))) return pausedBefore();
     eventList->fireNextEvent();
   }
-  if (end > simulatedTime) advance(end - simulatedTime);
+  if (end > simulatedTime && !advance(end - simulatedTime)) return pausedBefore();
   simulatedTime = end;
+  return true;
 }
 
 void SimulationDriver::setTimeStep(double timeStep) {
@@ -103,6 +112,7 @@ void SimulationDriver::setTimeStep(double timeStep) {
   }
   if (uiEvent == nullptr) {
     passInterval = timeStep;
+    pausedPassEnd.reset();
     return;
   }
   eventList->unscheduleEvent(uiEvent);

@@ -62,6 +62,8 @@ std::string rowmapFailureReason(int status) {
       return "the matrix of the integrator's step was repeatedly singular";
     case kRowmapStoppedBySolout:
       return "the integrator was interrupted";
+    case kRowmapStopRequested:
+      return "the integrator was stopped on request";
     default:
       return "the integrator ended with status " + std::to_string(status);
   }
@@ -239,6 +241,10 @@ void Rowmap::rowmapStep(Call& call) {
       const double hgi = 1.0 / (h * c.gamma);
       const double tolerance = kappa_ / h;
       solver_.reset();
+      if (stopRequest_ != nullptr && stopRequest_->load(std::memory_order_relaxed)) {
+        *call.status = kRowmapStopRequested;
+        return;
+      }
       if (counters_.steps == kStepLimit) {
         message("Exit of ROWMAP at t=" + rowmapTime(t), unit_);
         *call.status = kRowmapTooManySteps;
@@ -341,7 +347,13 @@ void Rowmap::rowmapStep(Call& call) {
       });
       const double err = std::sqrt(sum / n);
       const bool finiteError = std::isfinite(err);
-      if (!finiteError) triedBeyondNumbers_ = true;
+      // Rare: only a step whose error norm is not finite looks for why. A step
+      // too small for 1/h to be a number fails by its size, whatever its values.
+      if (!finiteError && std::isfinite(hgi)) {
+        const auto finite = [](double v) { return std::isfinite(v); };
+        if (!std::all_of(yNew, yNew + n, finite) || !std::all_of(error, error + n, finite))
+          triedBeyondNumbers_ = true;
+      }
       double fac = finiteError ? safety_ * std::pow(1.0 / err, 0.25) : facMin_;
       fac = std::min(facMax_, std::max(facMin_, fac));
       const double hNew = fac * h;

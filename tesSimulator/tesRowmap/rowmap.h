@@ -13,6 +13,7 @@
 #include "tesSimulator/tesRowmap/rowmap_coefficients.h"
 #include "tesSimulator/tesRowmap/rowmap_work_layout.h"
 
+#include <atomic>
 #include <string>
 
 namespace tes {
@@ -21,6 +22,9 @@ namespace tes {
 enum RowmapStatus : int {
   kRowmapReachedEnd = 1,
   kRowmapStoppedBySolout = 2,
+  // The caller's stop request was seen between two steps: y and t are those
+  // of the last accepted step.
+  kRowmapStopRequested = 3,
   kRowmapStepTooSmall = -1,
   kRowmapTooManySteps = -2,
   kRowmapWorkTooSmall = -3,
@@ -48,10 +52,18 @@ class Rowmap {
               const int* intParam, int* status);
 
   // After a call: whether a step tried since the last accepted one (or since
-  // the call began) had an error estimate that is not a finite number. A
-  // call that failed so failed because its numbers went beyond what a double
-  // holds.
+  // the call began) had a solution or an error that is not a finite number.
+  // A call that failed so failed because its numbers went beyond what a
+  // double holds. An error norm that is not finite over finite errors (a
+  // weight of 1/0, at an absolute tolerance of 0) is the integrator's own
+  // failure and does not count.
   bool triedBeyondNumbers() const { return triedBeyondNumbers_; }
+
+  // A flag another thread may set while a call runs: the call then ends
+  // before its next step attempt (kRowmapStopRequested), so that a long
+  // integration can be stopped within one step. Null: never stopped. The
+  // flag must outlive every call.
+  void setStopRequest(const std::atomic<bool>* request) { stopRequest_ = request; }
 
  private:
   struct Call;
@@ -69,6 +81,7 @@ class Rowmap {
   int l_ = 70;
   int unit_ = 6;
   bool triedBeyondNumbers_ = false;
+  const std::atomic<bool>* stopRequest_ = nullptr;
   RowmapCounters counters_;
   KrylovStageSolver solver_;
 };

@@ -77,6 +77,7 @@ void ControlWidget::continueOrStopSimulation() {
   // The last pass of a run that the countdown ended may still be delivering
   // FINISHED; start() on a thread that has not finished would do nothing.
   if (thread->readyPointer.load() != nullptr) waitForThreadToFinish();
+  driver->clearPauseRequest();
   runFlag = true;
   if (const std::error_code failure = tes::startThread(*thread)) {
     // No step was taken: the run stays where it was, and Simulate can be
@@ -91,7 +92,7 @@ void ControlWidget::continueOrStopSimulation() {
   simulateButton->setText(QStringLiteral("Running"));
   tes::Prompter::current().runDialog(*runningBox);
   simulateButton->setText(QString::fromLatin1(kSimulateText));
-  runFlag = false;
+  pauseRun();
   // A thread already waited for (a close in progress) sends no FINISHED.
   if (!countdownEnded && thread->isRunning()) tes::Prompter::current().runDialog(*waitingBox);
   countdownEnded = false;
@@ -133,8 +134,15 @@ void ControlWidget::updateCountdown() {
 }
 
 void ControlWidget::stopRunAndWaitForThread() {
-  runFlag = false;
+  pauseRun();
   waitForThreadToFinish();
+}
+
+void ControlWidget::pauseRun() {
+  runFlag = false;
+  // A pass may take long (tight tolerances, a stiff model): the integrator
+  // ends it at its last finished step instead of making the user wait.
+  driver->requestPause();
 }
 
 void ControlWidget::waitForThreadToFinish() {

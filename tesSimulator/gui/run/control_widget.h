@@ -1,6 +1,7 @@
 #pragma once
 // The run-control panel: "Simulate" starts a run and keeps an
-// application-modal box open until the user pauses it; "Simulate For X
+// application-modal box open until the user pauses it (the pass in progress
+// ends at its last finished step); "Simulate For X
 // Seconds" runs a given simulated time and counts it down. The panel owns the
 // simulation thread for its whole life and restarts it for every run.
 
@@ -25,7 +26,8 @@ class ControlWidget : public QWidget {
   // A panel without parent (the main window docks it); starts the thread,
   // which waits until thread->readyPointer is set. The driver is not owned.
   explicit ControlWidget(SimulationDriver* driver);
-  // Ends a run in progress after its pass and waits for the thread.
+  // Ends a run in progress (at the last finished step of its pass) and
+  // waits for the thread.
   ~ControlWidget() override;
 
   // Refreshes the countdown of a timed run and ends the run once its target
@@ -33,10 +35,11 @@ class ControlWidget : public QWidget {
   // hand-shake.
   void updateCountdown();
 
-  // For closing while the thread works: asks the run to end after the pass in
-  // progress and returns once the thread has finished. Queued calls from the
-  // thread (saveSystemSignal, FINISHED) are handled meanwhile, so the
-  // hand-shake can complete; user input is held back.
+  // For closing while the thread works: asks the run to end at the last
+  // finished step of the pass in progress and returns once the thread has
+  // finished. Queued calls from the thread (saveSystemSignal, FINISHED) are
+  // handled meanwhile, so the hand-shake can complete; user input is held
+  // back.
   void stopRunAndWaitForThread();
   // Returns once the thread has finished, handling queued calls as above.
   void waitForThreadToFinish();
@@ -64,6 +67,8 @@ class ControlWidget : public QWidget {
  private:
   void resetCountdown();
   void reportFailedStep();
+  // Ends the run: the pass in progress stops at its last finished step.
+  void pauseRun();
 
   SimulationDriver* driver;
   // The countdown (or a failed step) closed runningBox: the thread ends the

@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/run/integrator_group_box.h"
 
 #include "ui_integrator_box.h"
+#include "tesSimulator/ode/integrator_tolerances.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
@@ -16,21 +17,18 @@ namespace {
 // Entry k of the method list stands for integrator method k + 1.
 const char* const kMethodNames[] = {"Shampine", "GRK4T", "Veldhuizen A-Stable", "Veldhuizen", "L-Stable", "GRK4A"};
 
-// Tolerances from 0 to 10 with at most 12 decimals. A refused text stays in
-// the field with the note, and the integrator keeps its tolerance.
-void takeTolerances(QLineEdit* edit) {
-  tes::takeTypedNumbers(edit, tes::NumberRange::between(QStringLiteral("a tolerance"), 0.0, 10.0), 12);
-}
-
 }  // namespace
 
 IntegratorGroupBox::IntegratorGroupBox(SimulationDriver* driver, QWidget* parent)
     : QGroupBox(parent), ui(std::make_unique<Ui::IntegratorBox>()), driver(driver) {
   ui->setupUi(this);
   const OdeSystem& ode = odeSystem();
-  takeTolerances(ui->RtolEdit);
+  // Each tolerance within what the integrator holds, typed whole (any number
+  // of decimals, or an exponent). A refused text stays in the field with the
+  // note, and the integrator keeps its tolerance.
+  tes::takeTypedNumbers(ui->RtolEdit, relativeToleranceRange());
   ui->RtolEdit->setText(QString::number(ode.getRtol(), 'g', 6));
-  takeTolerances(ui->AtolEdit);
+  tes::takeTypedNumbers(ui->AtolEdit, absoluteToleranceRange());
   ui->AtolEdit->setText(QString::number(ode.getAtol(), 'g', 6));
   for (const char* name : kMethodNames) ui->IntegratorSelection->addItem(QString::fromLatin1(name));
   ui->IntegratorSelection->setCurrentIndex(ode.getMethod() - 1);
@@ -67,11 +65,13 @@ bool IntegratorGroupBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void IntegratorGroupBox::changeRtol() {
-  if (const std::optional<double> value = tes::typedNumber(ui->RtolEdit->text())) odeSystem().setRtol(*value);
+  const std::optional<double> value = tes::typedNumber(ui->RtolEdit->text());
+  if (value && relativeToleranceRange().holds(*value)) odeSystem().setRtol(*value);
 }
 
 void IntegratorGroupBox::changeAtol() {
-  if (const std::optional<double> value = tes::typedNumber(ui->AtolEdit->text())) odeSystem().setAtol(*value);
+  const std::optional<double> value = tes::typedNumber(ui->AtolEdit->text());
+  if (value && absoluteToleranceRange().holds(*value)) odeSystem().setAtol(*value);
 }
 
 void IntegratorGroupBox::setIntegrator() { odeSystem().setMethod(ui->IntegratorSelection->currentIndex() + 1); }

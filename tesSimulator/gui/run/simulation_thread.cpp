@@ -41,7 +41,13 @@ void SimulationThread::run() {
   bool running = true;
   while (running) {
     if (controlWidget->runFlag) {
-      if (!advanceOneStep()) {
+      const Pass pass = advanceOneStep();
+      if (pass == Pass::failed) {
+        emit FINISHED();
+        return;
+      }
+      if (pass == Pass::paused) {
+        emit passPaused();
         emit FINISHED();
         return;
       }
@@ -66,22 +72,22 @@ bool SimulationThread::waitUntilReady() {
   return true;
 }
 
-bool SimulationThread::advanceOneStep() {
+SimulationThread::Pass SimulationThread::advanceOneStep() {
   QString failure;
   // An exception must not leave the thread: it would end the whole process.
   try {
     if (stepAction)
       stepAction();
-    else
-      driver->runUntilUiEvent();
+    else if (!driver->runUntilUiEvent())
+      return Pass::paused;
     ++stepCount;
-    return true;
+    return Pass::done;
   } catch (const std::bad_alloc&) {
     // Nothing is made here: memory is what is missing. The run may still hold
     // all there was, so the reserve goes now, for the message the window makes.
     tes::releaseMemoryReserve();
     emit ranOutOfMemory();
-    return false;
+    return Pass::failed;
   } catch (const RunStopped& stopped) {
     // Its text is made of UTF-8 (the cells' names), whatever the locale.
     failure = QString::fromUtf8(stopped.what());
@@ -93,7 +99,7 @@ bool SimulationThread::advanceOneStep() {
   }
   TES_ERROR_AT(QStringLiteral("the simulation step failed: %1").arg(failure));
   emit stepFailed(failure);
-  return false;
+  return Pass::failed;
 }
 
 }  // namespace Tessura

@@ -55,13 +55,18 @@ class SimulationThread : public QThread {
   // A step ran out of memory: the run cannot go on (nor, sensibly, the
   // program). The thread ends after the pass, as after stepFailed.
   void ranOutOfMemory();
+  // A pause ended the pass early, at its last finished step: no hand-shake
+  // follows (no record of a screen update that did not come), and the run
+  // ends after the pass as the pause asked.
+  void passPaused();
 
  protected:
   void run() override;
 
  private:
-  // False, after stepFailed or ranOutOfMemory, when the step threw.
-  bool advanceOneStep();
+  enum class Pass { done, paused, failed };
+  // failed after stepFailed or ranOutOfMemory, when the step threw.
+  Pass advanceOneStep();
   bool waitUntilReady();
 
   SimulationDriver* driver;

@@ -276,6 +276,7 @@ void TesWindow::makeTes() {
   thread->readyPointer = readyMutex;
   connect(thread, &SimulationThread::saveSystemSignal, this, &TesWindow::saveSlot, Qt::AutoConnection);
   connect(thread, &SimulationThread::stepFailed, this, &TesWindow::showWhereTheRunStays);
+  connect(thread, &SimulationThread::passPaused, this, &TesWindow::showWhereTheRunStays);
 
   buildOptionsDock();
 

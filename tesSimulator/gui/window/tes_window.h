@@ -160,9 +160,10 @@ class TesWindow : public QMainWindow {
   void toggleSelectedCellSaving();
   void promptForImageSaveLocation();
   void saveSlot(QWaitCondition* c, QMutex* m);
-  // After a pass that stopped the run: the clock and the views show the
-  // state and time the run stays at, which a pass may have moved before its
-  // failed step (a cell-shape step, an event) without a screen update.
+  // After a pass that stopped the run or that a pause ended early: the
+  // clock and the views show the state and time the run stays at, which a
+  // pass may have moved before its failed or paused step (a cell-shape
+  // step, an event) without a screen update.
   void showWhereTheRunStays();
   void updateDisplaySlot();
   void readyForNextUpdate();

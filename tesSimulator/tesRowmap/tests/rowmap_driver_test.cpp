@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -390,6 +391,73 @@ TEST(RowmapFailures, SoloutStopsTheIntegration) {
   EXPECT_EQ(output, "Exit of ROWMAP at t=" + rowmapTime(call.t) + "\nComputation interrupted by \"solout\".\n");
   EXPECT_LT(call.t, 1.0);
   EXPECT_NEAR(call.y[0], std::exp(-call.t), 1e-6);
+}
+
+// The caller's stop request, set here after the third accepted step as
+// another thread would set it: the call ends before its next step, silently,
+// at the third step's time and solution.
+std::atomic<bool> gStopRequest{false};
+int gAccepted = 0;
+double gLastAcceptedTime = 0.0;
+void requestStopOnThirdStep(const int*, const double*, const double* t, const double*, const double*,
+                            const double*, const double*, double*, int*, const double*, const int*) {
+  gLastAcceptedTime = *t;
+  if (++gAccepted == 3) gStopRequest = true;
+}
+
+TEST(RowmapStopRequest, EndsTheCallBeforeItsNextStepAtTheLastAcceptedOne) {
+  Rowmap rowmap;
+  rowmap.setStopRequest(&gStopRequest);
+  for (const bool requested : {true, false}) {
+    SCOPED_TRACE(requested);
+    gStopRequest = false;
+    gAccepted = 0;
+    RowmapCall call(decayRhs, decayJacv, {1.0, 2.0});
+    call.h = 0.01;
+    call.tEnd = 10.0;
+    call.rtol = call.atol = 1e-8;
+    call.solout = requested ? requestStopOnThirdStep : test::noSolout;
+    call.callSolout = 1;
+    testing::internal::CaptureStderr();
+    call.run(rowmap);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (!requested) {
+      EXPECT_EQ(call.status, kRowmapReachedEnd);
+      EXPECT_EQ(call.t, 10.0);
+      continue;
+    }
+    EXPECT_EQ(call.status, kRowmapStopRequested);
+    EXPECT_EQ(call.steps(), 3);
+    EXPECT_EQ(call.t, gLastAcceptedTime);
+    EXPECT_LT(call.t, 1.0);
+    EXPECT_NEAR(call.y[0], std::exp(-call.t), 1e-7);
+    EXPECT_NEAR(call.y[1], 2.0 * std::exp(-call.t), 1e-7);
+  }
+  // Set before the call: no step is taken.
+  gStopRequest = true;
+  RowmapCall early(decayRhs, decayJacv, {1.0});
+  EXPECT_EQ(early.run(rowmap), kRowmapStopRequested);
+  EXPECT_EQ(early.steps(), 0);
+  EXPECT_EQ(early.t, 0.0);
+  EXPECT_EQ(early.y[0], 1.0);
+  EXPECT_EQ(rowmapFailureReason(kRowmapStopRequested), "the integrator was stopped on request");
+}
+
+// At an absolute tolerance of 0 a value of 0 has an infinite weight: the
+// error norm is not finite although every number of the step is. The call
+// fails with the integrator's own reason (its step size became too small),
+// not as numbers beyond what a double holds.
+TEST(RowmapFailures, AnErrorNormNotFiniteOverFiniteNumbersIsNotBeyondTheNumbers) {
+  Rowmap rowmap;
+  RowmapCall call(decayRhs, decayJacv, {1.0, 0.0});
+  call.atol = 0.0;
+  call.rtol = 1e-4;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(call.run(rowmap), kRowmapStepTooSmall);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(rowmap.triedBeyondNumbers());
+  EXPECT_TRUE(std::isfinite(call.y[0]));
+  EXPECT_EQ(call.y[1], 0.0);
 }
 
 TEST(RowmapDenseOutput, HermiteInterpolantReproducesCubics) {

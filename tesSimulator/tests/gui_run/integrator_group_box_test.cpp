@@ -153,14 +153,27 @@ TEST_P(TypedTolerance, ReachesTheIntegratorOnlyWhenAcceptable) {
   EXPECT_EQ(relative ? ode().getAtol() : ode().getRtol(), relative ? 1e-14 : 1e-4);
 }
 
+// Each tolerance within what the integrator holds: a relative one from 1e-14
+// to 0.1, an absolute one from 1e-30 to 10; every decimal typed counts.
 INSTANTIATE_TEST_SUITE_P(Table, TypedTolerance,
                          ::testing::Values(ToleranceCase{"RtolEdit", "0.001", true, 0.001},
                                            ToleranceCase{"RtolEdit", "11", false, 0},
-                                           ToleranceCase{"RtolEdit", "0", true, 0.0},
+                                           ToleranceCase{"RtolEdit", "0.5", false, 0},
+                                           ToleranceCase{"RtolEdit", "0.1", true, 0.1},
+                                           ToleranceCase{"RtolEdit", "0", false, 0},
+                                           ToleranceCase{"RtolEdit", "1e-15", false, 0},
+                                           ToleranceCase{"RtolEdit", "1e-14", true, 1e-14},
+                                           ToleranceCase{"RtolEdit", "0.00000000000001", true, 1e-14},
                                            ToleranceCase{"RtolEdit", "1e-3", true, 1e-3},
                                            ToleranceCase{"AtolEdit", "1e-10", true, 1e-10},
                                            ToleranceCase{"AtolEdit", "10.5", false, 0},
                                            ToleranceCase{"AtolEdit", "10", true, 10.0},
+                                           ToleranceCase{"AtolEdit", "0", false, 0},
+                                           ToleranceCase{"AtolEdit", "1e-300", false, 0},
+                                           ToleranceCase{"AtolEdit", "1e-31", false, 0},
+                                           ToleranceCase{"AtolEdit", "1e-30", true, 1e-30},
+                                           ToleranceCase{"AtolEdit", "0.0000000000001", true, 1e-13},
+                                           ToleranceCase{"AtolEdit", "2.5E-20", true, 2.5e-20},
                                            // A decimal comma or a group separator is no part of a number.
                                            ToleranceCase{"RtolEdit", "1,5", false, 0},
                                            ToleranceCase{"RtolEdit", "0,5", false, 0},
@@ -173,26 +186,33 @@ TEST_F(IntegratorPanel, ARefusedToleranceSaysWhyAndTheIntegratorKeepsItsOwn) {
   makePanel();
   panel->setChecked(true);
   const struct {
+    const char* edit;
     const char* text;
     QString note;
   } cases[] = {
-      {"1e400", tes::test::notANumberNote("1e400")},
-      {"nan", tes::test::notANumberNote("nan")},
-      {"1e-400", tes::test::notANumberNote("1e-400")},
-      {"11", QStringLiteral("\"11\" is above 10: a tolerance lies from 0 to 10")},
-      {"-1", QStringLiteral("\"-1\" is negative: a tolerance is zero or more")},
+      {"RtolEdit", "1e400", tes::test::notANumberNote("1e400")},
+      {"RtolEdit", "nan", tes::test::notANumberNote("nan")},
+      {"RtolEdit", "1e-400", tes::test::notANumberNote("1e-400")},
+      {"RtolEdit", "11", QStringLiteral("\"11\" is above 0.1: a relative tolerance lies from 1e-14 to 0.1")},
+      {"RtolEdit", "-1", QStringLiteral("\"-1\" is below 1e-14: a relative tolerance is 1e-14 or more")},
+      {"RtolEdit", "0", QStringLiteral("\"0\" is below 1e-14: a relative tolerance is 1e-14 or more")},
+      {"AtolEdit", "1e400", tes::test::notANumberNote("1e400")},
+      {"AtolEdit", "nan", tes::test::notANumberNote("nan")},
+      {"AtolEdit", "1e-400", tes::test::notANumberNote("1e-400")},
+      {"AtolEdit", "11", QStringLiteral("\"11\" is above 10: an absolute tolerance lies from 1e-30 to 10")},
+      {"AtolEdit", "-1", QStringLiteral("\"-1\" is below 1e-30: an absolute tolerance is 1e-30 or more")},
+      {"AtolEdit", "0", QStringLiteral("\"0\" is below 1e-30: an absolute tolerance is 1e-30 or more")},
+      {"AtolEdit", "1e-300", QStringLiteral("\"1e-300\" is below 1e-30: an absolute tolerance is 1e-30 or more")},
   };
-  for (const char* name : {"RtolEdit", "AtolEdit"}) {
-    QLineEdit* edit = control<QLineEdit>(name);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(name) + " " + c.text);
-      edit->setFocus();
-      edit->setText(QString::fromLatin1(c.text));
-      QTest::keyClick(edit, Qt::Key_Return);
-      EXPECT_EQ(tes::test::shownNumberHint(edit), c.note);
-      EXPECT_EQ(ode().getRtol(), 1e-4);
-      EXPECT_EQ(ode().getAtol(), 1e-14);
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+    QLineEdit* edit = control<QLineEdit>(c.edit);
+    edit->setFocus();
+    edit->setText(QString::fromLatin1(c.text));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(tes::test::shownNumberHint(edit), c.note);
+    EXPECT_EQ(ode().getRtol(), 1e-4);
+    EXPECT_EQ(ode().getAtol(), 1e-14);
   }
   type("AtolEdit", QStringLiteral("1e-9"));
   EXPECT_EQ(tes::test::shownNumberHint(control<QLineEdit>("AtolEdit")), QString());
@@ -206,10 +226,10 @@ TEST_F(IntegratorPanel, ACommaTypedShowsTheFormToType) {
   for (const char* edit : {"RtolEdit", "AtolEdit"}) {
     SCOPED_TRACE(edit);
     EXPECT_EQ(tes::test::typeNumber(control<QLineEdit>(edit), QStringLiteral("0,5")), tes::test::kDecimalHint);
-    EXPECT_EQ(tes::test::typeNumber(control<QLineEdit>(edit), QStringLiteral("0.5")), QString());
+    EXPECT_EQ(tes::test::typeNumber(control<QLineEdit>(edit), QStringLiteral("0.05")), QString());
   }
-  EXPECT_EQ(ode().getRtol(), 0.5);
-  EXPECT_EQ(ode().getAtol(), 0.5);
+  EXPECT_EQ(ode().getRtol(), 0.05);
+  EXPECT_EQ(ode().getAtol(), 0.05);
 }
 
 // The user's choice of entry k sets method k + 1.

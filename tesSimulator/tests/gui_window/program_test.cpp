@@ -434,14 +434,14 @@ TEST(RunwrightProgram, UnderAFrenchLocaleATypedToleranceIsReadInTheCForm) {
   if (!tes::test::DecimalCommaLocale::isInstalled(tes::test::DecimalCommaLocale::kFrenchName))
     GTEST_SKIP() << tes::test::DecimalCommaLocale::kFrenchMissing;
   const QMap<QString, QString> settings{{"TES_PROBE_SDC", test::exampleDescription()},
-                                        {"TES_PROBE_RTOL", "0,5;0.5;1,500;2e-3"}};
+                                        {"TES_PROBE_RTOL", "0,0625;0.0625;1,500;2e-3"}};
   const ProbeRun run = runProbe({}, inLocale(tes::test::DecimalCommaLocale::kFrenchName, settings), 120000);
   const QString hint = QStringLiteral("A number takes a point, never a comma: type 1.5");
   QStringList typed;
   for (const QString& line : run.output.split(QLatin1Char('\n')))
     if (line.startsWith(QLatin1String("typed "))) typed << line;
-  EXPECT_EQ(typed, (QStringList{"typed 0,5|" + hint + "|0.0001", "typed 0.5||0.5", "typed 1,500|" + hint + "|0.5",
-                                "typed 2e-3||0.002"}))
+  EXPECT_EQ(typed, (QStringList{"typed 0,0625|" + hint + "|0.0001", "typed 0.0625||0.0625",
+                                "typed 1,500|" + hint + "|0.0625", "typed 2e-3||0.002"}))
       << run.output.toStdString();
 }
 

@@ -18,23 +18,31 @@
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/gui/view3d/display_widget.h"
+#include "tesSimulator/gui/run/integrator_group_box.h"
+#include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 
 #include <QFile>
 #include <QLCDNumber>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <qwt_plot_curve.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace Tessura {
 namespace {
@@ -391,6 +399,66 @@ TEST(RunwrightRun, TheLigandOutsideSetBackAfterTheStopLetsSimulateForGoOnAsARunW
       expectSameAmounts(amountsOf(*plain.driver->getGeometry()->cellRegion(cell)), trackedComplexes(record.at(cell)),
                         second <= 3 ? 1e-12 : 1e-3);
   }
+}
+
+// The user's Pause in the real window while a pass takes long (the absolute
+// tolerance set through the API far below what the field takes, as a stiff
+// model would make it: at 1e-300 the receptor-ligand example's second pass
+// takes minutes): the pass ends within seconds, without a box;
+// the clock, the view and the tracking records stay at the last finished
+// step, and the timed run keeps the seconds it had. The tolerance typed back,
+// Simulate goes on from there to the end of the timed run.
+TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRunGoesOn) {
+  QTemporaryDir folder;
+  test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription&) {}));
+  ASSERT_EQ(run.exitCode, std::nullopt);
+  TesWindow& window = *run.session.window;
+  simulateFor(run, 1);
+  ASSERT_EQ(window.driver->getSimulatedTime(), 1.0);
+  OdeSystem& ode = *window.driver->getGeometry()->structure->odeSystem();
+  ode.setAtol(1e-300);
+
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> pausedAt;
+  run.prompter.setDialogHandler([&](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    if (box != nullptr && box->button(QMessageBox::Ok) != nullptr &&
+        box->button(QMessageBox::Ok)->text() == QStringLiteral("Pause Simulation")) {
+      // The user waits a while for the pass, then pauses.
+      QTimer::singleShot(1500, box, [&pausedAt, box] {
+        pausedAt = Clock::now();
+        box->button(QMessageBox::Ok)->click();
+      });
+    }
+    return test::answerDialog(dialog);
+  });
+  simulateFor(run, 3);
+  ASSERT_TRUE(pausedAt.has_value());
+  const double seconds = std::chrono::duration<double>(Clock::now() - *pausedAt).count();
+  EXPECT_LT(seconds, 5.0) << "from the pause to the end of the run";
+  EXPECT_TRUE(run.prompter.messages().isEmpty());
+  EXPECT_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_EQ(window.timeDisplay->value(), 1.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0}));
+  EXPECT_EQ(window.controlWidget->simulateButton->text(), QStringLiteral("Simulate"));
+  // The paused pass counts for nothing: the timed run still has its 3 s.
+  EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("3 seconds left"));
+
+  run.prompter.setDialogHandler(test::answerDialog);
+  window.integratorBox->setChecked(true);
+  auto* atolEdit = window.integratorBox->findChild<QLineEdit*>(QStringLiteral("AtolEdit"));
+  ASSERT_NE(atolEdit, nullptr);
+  atolEdit->setFocus();
+  atolEdit->selectAll();
+  QTest::keyClicks(atolEdit, QStringLiteral("1e-14"));
+  QTest::keyClick(atolEdit, Qt::Key_Return);
+  EXPECT_EQ(ode.getAtol(), 1e-14);
+  simulate(run);
+  EXPECT_TRUE(run.prompter.messages().isEmpty());
+  EXPECT_EQ(window.driver->getSimulatedTime(), 4.0);
+  EXPECT_EQ(window.timeDisplay->value(), 4.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0}));
+  EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
 }
 
 }  // namespace
