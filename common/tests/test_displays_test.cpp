@@ -8,6 +8,7 @@
 
 #include "common/testsupport/limited_process.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -210,6 +211,18 @@ TEST(WithXServer, ExitsWithTheCommandsStatus) {
   EXPECT_EQ(underWithXServer(QStringLiteral("true")).exitCode, 0);
 }
 
+// The machinery's failures exit with 125 too: a command's own 125 keeps its
+// status and is named as the command's, in a line the machinery never writes.
+TEST(WithXServer, NamesACommandsOwnStatus125AsTheCommands) {
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  const Outcome outcome = underWithXServer(QStringLiteral("echo command ran; exit 125"));
+  EXPECT_EQ(outcome.exitCode, 125) << outcome.output.toStdString();
+  EXPECT_TRUE(outcome.output.contains(QStringLiteral("command ran\n"))) << outcome.output.toStdString();
+  EXPECT_TRUE(outcome.output.endsWith(QStringLiteral("with_x_server: the command's own exit status is 125\n")))
+      << outcome.output.toStdString();
+  EXPECT_FALSE(underWithXServer(QStringLiteral("exit 3")).output.contains(QStringLiteral("with_x_server:")));
+}
+
 // The environment with `folder` first on PATH, where a stand-in for Xvfb
 // (a shell script, written there) answers in its place.
 QProcessEnvironment withFakeServer(const QString& folder, const QString& script,
@@ -239,6 +252,99 @@ TEST(WithXServer, NamesItselfAndTheServersWordsWhereTheServerDoesNotStart) {
   EXPECT_TRUE(outcome.output.contains(QStringLiteral("Fatal server error: no screen 640x480x24 here")))
       << outcome.output.toStdString();
   EXPECT_FALSE(outcome.output.contains(QStringLiteral("command ran"))) << outcome.output.toStdString();
+  EXPECT_FALSE(outcome.output.contains(QStringLiteral("own exit status"))) << outcome.output.toStdString();
+}
+
+// A display number on which nothing listens and that no lock names; -1 where
+// none is found.
+int unusedDisplayNumber() {
+  for (int number = 700 + static_cast<int>(getpid() % 200); number < 1000; ++number)
+    if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+        !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+      return number;
+  return -1;
+}
+
+// A server that names a display and then takes no client there (the
+// stand-in names a number on which nothing listens): the script fails on
+// its own account, before the command, and leaves no lock behind.
+TEST(WithXServer, FailsOnItsOwnAccountWhereTheDisplayTakesNoClient) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty()) GTEST_SKIP() << "xdpyinfo is not installed";
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const int number = unusedDisplayNumber();
+  ASSERT_GE(number, 0) << "test machinery: no unused display number between 700 and 999";
+  const Outcome outcome = runShell(
+      QStringLiteral(TES_WITH_X_SERVER),
+      {QStringLiteral("640x480x24"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo command ran")},
+      withFakeServer(folder.path(), QStringLiteral("echo %1 >&3\nexec sleep 600\n").arg(number)));
+  EXPECT_EQ(outcome.exitCode, 125) << outcome.output.toStdString();
+  EXPECT_TRUE(outcome.output.startsWith(QStringLiteral("with_x_server: the X server on display :%1 takes no client")
+                                            .arg(number)))
+      << outcome.output.toStdString();
+  EXPECT_FALSE(outcome.output.contains(QStringLiteral("command ran"))) << outcome.output.toStdString();
+  EXPECT_FALSE(outcome.output.contains(QStringLiteral("own exit status"))) << outcome.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) << "the display's lock was left";
+}
+
+// Once the server has ended, its lock names no process, and another run may
+// take the number at any moment, also between the script's look at the lock
+// and its removal. A stand-in for `tr`, which reads locks for the script,
+// plays that other run: where it reads a lock whose holder has ended, it
+// replaces the lock with one naming this (live) test process right after
+// the reading. A lock so taken is another's and stays.
+TEST(WithXServer, NeverRemovesALockAnotherRunTookAfterItsServerEnded) {
+  const QString tr = QStandardPaths::findExecutable(QStringLiteral("tr"));
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty())
+    GTEST_SKIP() << "Xvfb or xdpyinfo is not installed";
+  ASSERT_FALSE(tr.isEmpty() || tr.contains(QLatin1Char('\'')));
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString taken = folder.path() + QStringLiteral("/taken");
+  QFile standIn(folder.path() + QStringLiteral("/tr"));
+  ASSERT_TRUE(standIn.open(QIODevice::WriteOnly) &&
+              standIn.write(QStringLiteral("#!/bin/sh\n"
+                                           "file=$(readlink /proc/$$/fd/0)\n"
+                                           "out=$('%1' \"$@\")\n"
+                                           "printf '%s' \"$out\"\n"
+                                           "case \"$file\" in /tmp/.X*-lock) ;; *) exit 0 ;; esac\n"
+                                           "holder=$(printf '%s' \"$out\" | '%1' -d ' \\n')\n"
+                                           "[ -n \"$holder\" ] || exit 0\n"
+                                           "kill -0 \"$holder\" 2>/dev/null && exit 0\n"
+                                           "[ -d \"/proc/$holder\" ] && exit 0\n"
+                                           "part=$(mktemp /tmp/.tX-other.XXXXXX) || exit 0\n"
+                                           "echo %2 >\"$part\"\n"
+                                           "mv -f \"$part\" \"$file\" && echo \"$file\" >>'%3'\n")
+                                .arg(tr)
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(taken)
+                                .toUtf8()) > 0 &&
+              standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+      << "test machinery: the stand-in for tr was not written";
+  standIn.close();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PATH"), folder.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+  const Outcome outcome = runShell(QStringLiteral(TES_WITH_X_SERVER),
+                                   {QStringLiteral("640x480x24"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                    QStringLiteral("echo \"display $DISPLAY\"")},
+                                   environment);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
+  QFile takenList(taken);
+  const QStringList locks = takenList.open(QIODevice::ReadOnly)
+                                ? QString::fromLocal8Bit(takenList.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                : QStringList();
+  for (const QString& lock : locks) {
+    QFile other(lock);
+    EXPECT_TRUE(other.open(QIODevice::ReadOnly) &&
+                other.readAll().trimmed() == QByteArray::number(QCoreApplication::applicationPid()))
+        << "the script removed " << lock.toStdString() << ", which another run had taken";
+    ::unlink(QFile::encodeName(lock).constData());
+  }
+  ASSERT_FALSE(outcome.display.isEmpty()) << outcome.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X") + outcome.display.mid(1) + QStringLiteral("-lock")) &&
+               !locks.contains(QStringLiteral("/tmp/.X") + outcome.display.mid(1) + QStringLiteral("-lock")))
+      << "the display's own lock was left";
 }
 
 // A display's lock file that the test plants for a process, owned by the

@@ -14,8 +14,15 @@ namespace tes::test {
 
 // Makes folders under `base` so that the path of `fileName` in the deepest
 // is `bytes` long, and answers that folder; empty where `base` is already
-// too long for that or the folders cannot be made.
-inline QString folderForPathOfBytes(const QString& base, const QString& fileName, int bytes) {
+// too long for that or the folders cannot be made. The folders' names are
+// made of `letter` as far as its bytes go ("é" takes 2, "漢" 3), the rest of
+// "d": a path of letters of more than one byte has fewer letters than bytes.
+inline QString folderForPathOfBytes(const QString& base, const QString& fileName, int bytes,
+                                    QChar letter = QLatin1Char('d')) {
+  const int letterBytes = static_cast<int>(QString(letter).toUtf8().size());
+  auto nameOfBytes = [&](int nameBytes) {
+    return QString(nameBytes / letterBytes, letter) + QString(nameBytes % letterBytes, QLatin1Char('d'));
+  };
   constexpr int kLongestName = 200;  // well within a file system's 255 bytes
   QString folder = QFileInfo(base).canonicalFilePath();
   auto length = [&] { return static_cast<int>((folder + QLatin1Char('/') + fileName).toUtf8().size()); };
@@ -25,7 +32,7 @@ inline QString folderForPathOfBytes(const QString& base, const QString& fileName
     if (left == 1) return QString();
     int name = std::min(kLongestName, left - 1);
     if (left - (name + 1) == 1) --name;
-    folder += QLatin1Char('/') + QString(name, QLatin1Char('d'));
+    folder += QLatin1Char('/') + nameOfBytes(name);
   }
   if (length() != bytes || !QDir().mkpath(folder)) return QString();
   return folder;

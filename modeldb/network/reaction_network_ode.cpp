@@ -125,7 +125,7 @@ QString ReactionNetwork::getOdeText() {
   std::size_t total = 0;
   const auto equationLength = [&](const MoleculeComplex* complex) {
     const std::size_t own = yLength(complex);
-    total += 10 + static_cast<std::size_t>(digitCount(numberOf(complex)));
+    total += 11 + static_cast<std::size_t>(digitCount(numberOf(complex)));  // with a lone "0"
     for (const auto& binding : complex->bindings) {
       total += 3 + (binding->partner == complex ? 2 : 0) + rate(binding->rate).size() + 1 + own + 1 +
                yLength(binding->partner);
@@ -207,6 +207,7 @@ QString ReactionNetwork::getOdeText() {
     line += "\nydot(";
     appendNumber(line, numberOf(complex));
     line += ") = ";
+    const std::size_t rightSide = line.size();
     for (const auto& binding : complex->bindings) {
       line += " - ";
       if (binding->partner == complex) line += "2*";
@@ -229,6 +230,8 @@ QString ReactionNetwork::getOdeText() {
       appendY(line, complex);
     }
     appendGains(line, numberOf(complex));
+    // A complex that takes part in no reaction keeps its amount.
+    if (line.size() == rightSide) line += '0';
     flush();
   }
   return text;

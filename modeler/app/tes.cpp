@@ -1,6 +1,7 @@
 #include "modeler/app/tes.h"
 
 #include "modeler/browser/long_text.h"
+#include "common/c_numbers.h"
 #include "common/diagnostics.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -93,8 +94,9 @@ bool Tes::hasSetting(const QString& key) {
 int Tes::getSettingInt(const QString& key) {
   QSettings settings;
   if (settings.status() != QSettings::NoError) return -1;
+  // A key no declaration names: read as a whole number in the C form.
   bool ok = false;
-  const int value = settings.value(key).toInt(&ok);
+  const int value = tes::typedNumberLocale().toInt(settings.value(key).toString().trimmed(), &ok);
   return ok ? value : -1;
 }
 

@@ -33,6 +33,13 @@ const QTextListFormat::Style kListStyles[] = {
     QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman,
 };
 
+// The sizes an annotation's letters may take, in points. Below a point a
+// letter is less than two pixels high on a screen of 96 dots per inch and
+// cannot be read; 400 points are about 530 pixels, the height of the whole
+// editor, so a larger letter cannot even be seen whole where it is typed.
+// Qt keeps a font's size in whole pixels: 1e300 has no size there at all.
+const tes::NumberRange kFontSizes = tes::NumberRange::between(QStringLiteral("a font size in points"), 1, 400);
+
 QIcon swatch(const QColor& color) {
   QPixmap pixmap(12, 12);
   pixmap.fill(color);
@@ -108,7 +115,7 @@ TesTextEdit::~TesTextEdit() = default;
 
 void TesTextEdit::setupTextControls() {
   for (int size : QFontDatabase::standardSizes()) ui->comboBox_size->addItem(QString::number(size));
-  tes::takeTypedNumbers(ui->comboBox_size->lineEdit());
+  tes::takeTypedNumbers(ui->comboBox_size->lineEdit(), kFontSizes);
   ui->toolButton_textColor->setIcon(swatch(Qt::black));
   ui->comboBox_style->addItems({QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
                                 QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
@@ -226,7 +233,10 @@ void TesTextEdit::on_fontComboBox_activated(const QString& f) {
 
 void TesTextEdit::on_comboBox_size_activated(const QString& p) {
   const std::optional<double> size = tes::typedNumber(p);
-  if (!size || *size <= 0) return;
+  if (!size || !kFontSizes.holds(*size)) {
+    tes::noteRefusedText(ui->comboBox_size->lineEdit(), p);
+    return;
+  }
   QTextCharFormat format;
   format.setFontPointSize(*size);
   mergeFormatOnWordOrSelection(format);

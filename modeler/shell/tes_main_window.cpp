@@ -33,7 +33,6 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -66,6 +65,7 @@ TesMainWindow::TesMainWindow(QWidget* parent)
   ui->actionRefresh_All_Icons->setVisible(false);
   currentPage = nullptr;
   showHome();
+  TesModelerSettings::nameRefusedSettings();
   applyStartGeometry();
   for (QAction* action : {ui->actionModel, ui->actionModel_2, ui->actionMOL, ui->actionCPX}) action->setEnabled(false);
   for (QAction* action : {ui->actionRedo_2, ui->actionUndo_2, ui->actionReset_Database_Tables})
@@ -261,10 +261,8 @@ void TesMainWindow::setModelActionsEnabled(bool on) {
 void TesMainWindow::updateExportAction() {
   // An installation may hide the export through this plain key; the
   // program only reads it.
-  const QString key = tes::getProperty(QStringLiteral("exportTessuraTag"));
-  QSettings settings;
-  const bool visible = key.isEmpty() || !settings.contains(key) || settings.value(key).toInt() != 0;
-  ui->actionExportTessuraModel->setVisible(visible);
+  ui->actionExportTessuraModel->setVisible(
+      TesModelerSettings::exportShown(tes::getProperty(QStringLiteral("exportTessuraTag"))));
   ui->actionExportTessuraModel->setEnabled(modelIsOpen());
 }
 

@@ -4,12 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+namespace tes {
+class SettingsTable;
+}
+
 // The editor's user settings in the Qt settings store (scoped by the
 // organisation and application names set at start). Every key is the
 // program file's path, "_" and the setting's name, so that two installed
 // copies of the editor keep apart. Each call opens the store, does its one
 // read, write or removal and closes it again; nothing is cached. Reads
-// answer the default of a setting while it is absent; writes check nothing.
+// go through the declaration of each setting (table()): they answer the
+// default of a setting while it is absent, and where the stored value is
+// one the declaration does not hold (named in a box); writes check nothing.
 class TesModelerSettings {
  public:
   TesModelerSettings() = delete;
@@ -24,6 +30,20 @@ class TesModelerSettings {
   static const QString IconSizeType;
   static const QString IconSize;
   static const QString LineSpace;
+  // The plain keys, without the program path: the open model's path that
+  // every page's default save writes, and an installation's switch that
+  // hides the export (0) and that the program never writes.
+  static const QString LastModel;
+  static const QString ExportTessura;
+
+  // Every setting Netwright reads, declared once.
+  static const tes::SettingsTable& table();
+  // Reads every declared setting once, so that stored values the table does
+  // not hold are named at start rather than when first used.
+  static void nameRefusedSettings();
+  // Whether the export is shown: not when the installation's switch, the
+  // plain key `key`, holds 0.
+  static bool exportShown(const QString& key);
 
   // The stored key of a setting name: optionally the process id and "_",
   // optionally the program's file path and "_", then the name. An empty name

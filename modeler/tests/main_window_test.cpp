@@ -94,11 +94,15 @@ TEST_F(MainWindowFrame, TitleShowsTheModelFileAsTheTitleSettingSays) {
   for (const Case& c : {Case{0, "Tessura Modeler  2.0.1"},
                         Case{1, "Tessura Modeler  2.0.1 (current model file: " + name + ")"},
                         Case{2, "Tessura Modeler  2.0.1 (current model file: " + model.path() + ")"},
-                        Case{9, "Tessura Modeler  2.0.1"}}) {
+                        // A code the setting does not have: named, and the default (2) used.
+                        Case{9, "Tessura Modeler  2.0.1 (current model file: " + model.path() + ")"}}) {
     TesModelerSettings::setApplicationTitleType(c.type);
     window->updateWindowTitle();
     EXPECT_EQ(window->windowTitle(), c.title) << c.type;
   }
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("Netwright did not use its setting ApplicationTitleType: \"9\""))
+      << prompter.messages()[0].text.toStdString();
   EXPECT_TRUE(action(*window, "actionModel")->isEnabled());
   EXPECT_TRUE(action(*window, "actionExportTessuraModel")->isEnabled());
 }

@@ -101,7 +101,9 @@ TEST_F(NewModel, AndSaveAsRefuseAPathLongerThanSqliteOpensAndWriteNothing) {
     const char* file;
     int bytes;
     QString refusal;  // empty: written and opened
+    QChar letter = QLatin1Char('d');  // of the folders' names: "é" and "漢" take more than one byte
   };
+  const QChar e(0x00E9), han(0x6F22);
   const QString tooLong = "%1\"%2\": its path is %3 bytes long, more than the %4 bytes that a model file's path may "
                           "have (SQLite, which reads and writes model files, opens no longer one).";
   const std::vector<Case> cases = {
@@ -109,10 +111,14 @@ TEST_F(NewModel, AndSaveAsRefuseAPathLongerThanSqliteOpensAndWriteNothing) {
       {"actionSave_As", "copy.dbf", 520, "The model cannot be saved as "},
       {"actionNew", "new.dbf", longest, ""},
       {"actionSave_As", "copy.dbf", longest, ""},
+      {"actionNew", "new.dbf", longest + 1, "The new model cannot be created at ", e},
+      {"actionSave_As", "copy.dbf", longest + 1, "The model cannot be saved as ", han},
+      {"actionNew", "new.dbf", longest, "", han},
+      {"actionSave_As", "copy.dbf", longest, "", e},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.bytes));
-    const QString folder = tes::test::folderForPathOfBytes(dir.path(), c.file, c.bytes);
+    SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.bytes) + " " + QString(c.letter).toStdString());
+    const QString folder = tes::test::folderForPathOfBytes(dir.path(), c.file, c.bytes, c.letter);
     if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << c.bytes << " bytes";
     const QString path = folder + '/' + c.file;
     window->closeCurrentModel(false);
@@ -416,9 +422,18 @@ TEST_F(OpenModel, AModelAtAPathLongerThanSqliteOpensIsRefusedNamingItsLengthAndS
   const int longest = tes::db::longestDatabasePathBytes();
   const QString original = modelFile("a.dbf");
   makeWindowWithSavingPages();
-  for (int bytes : {400, longest, longest + 1, 520}) {
-    SCOPED_TRACE(bytes);
-    const QString folder = tes::test::folderForPathOfBytes(dir.path(), "model.dbf", bytes);
+  // Folders of letters of two and three bytes: the length is counted in the
+  // bytes SQLite sees, never in letters.
+  struct Case {
+    int bytes;
+    QChar letter;
+  };
+  const QChar d = QLatin1Char('d'), e(0x00E9), han(0x6F22);
+  for (const Case& c : {Case{400, d}, Case{longest, d}, Case{longest + 1, d}, Case{520, d}, Case{longest, e},
+                        Case{longest + 1, e}, Case{longest, han}, Case{longest + 1, han}}) {
+    const int bytes = c.bytes;
+    SCOPED_TRACE(QString("%1 bytes of %2").arg(bytes).arg(c.letter).toStdString());
+    const QString folder = tes::test::folderForPathOfBytes(dir.path(), "model.dbf", bytes, c.letter);
     if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << bytes << " bytes";
     const QString path = folder + "/model.dbf";
     ASSERT_TRUE(QFile::copy(original, path));

@@ -1,5 +1,6 @@
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/tests/settings_sandbox.h"
+#include "common/testsupport/scripted_prompter.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -72,8 +73,13 @@ TEST(TesModelerSettings, RemovingTheIconSizeTypeKeepsTheCustomSizeAndOutOfRangeV
   S::removeIconSizeType();
   EXPECT_EQ(S::getIconSizeType(), 0);
   EXPECT_EQ(S::getIconSize(), QSize(33, 44));
+  // A value outside its declaration is stored as written, and read as the
+  // default (named in a box: StoredSettings.*).
+  tes::test::ScriptedPrompter prompter;
   S::setStartScreenSizeType(7);
-  EXPECT_EQ(S::getStartScreenSizeType(), 7);
+  EXPECT_EQ(S::getStartScreenSizeType(), 1);
+  EXPECT_EQ(QSettings().value(S::settingKey(S::StartScreenSizeType)).toString(), "7");
+  EXPECT_EQ(prompter.messages().size(), 1);
   EXPECT_FALSE(S::containsRecentDbFilePath());
   S::setRecentDbFilePath("");
   EXPECT_TRUE(S::containsRecentDbFilePath());

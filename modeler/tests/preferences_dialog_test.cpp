@@ -62,12 +62,18 @@ TEST_F(PreferencesDialog, AnEmptyStoreShowsTheDefaults) {
   EXPECT_EQ(get(d, "radioButton_molTooltipsNameOnly")->text(), "Molecule Component or Binding Site Name Only ");
 }
 
-TEST_F(PreferencesDialog, AnUnknownScreenSizeChecksNothingAndApplyStoresTheLastSize) {
+// A stored code the setting does not have is named and not used: the
+// dialog shows the default, and Apply stores it.
+TEST_F(PreferencesDialog, AnUnknownScreenSizeIsNamedTheDefaultShownAndApplyStoresIt) {
   S::setStartScreenSizeType(5);
   tes::test::DiagnosticCapture capture;
   TesPreferencesDialog d(nullptr);
-  EXPECT_TRUE(capture.contains("Error found at void TesPreferencesDialog::loadScreenSize() 5")) << capture.text().toStdString();
-  for (const char* name : {"radioButton_screenSizeLast", "radioButton_screenSize1440By900", "radioButton_screenSizeFull"})
+  EXPECT_FALSE(capture.contains("Error found at void TesPreferencesDialog::loadScreenSize()")) << capture.text().toStdString();
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("Netwright did not use its setting StartScreenSizeType: \"5\""))
+      << prompter.messages()[0].text.toStdString();
+  EXPECT_TRUE(checked(d, "radioButton_screenSizeLast"));
+  for (const char* name : {"radioButton_screenSize1440By900", "radioButton_screenSizeFull"})
     EXPECT_FALSE(checked(d, name)) << name;
   click(d, "pushButton_apply");
   EXPECT_EQ(S::getStartScreenSizeType(), 1);

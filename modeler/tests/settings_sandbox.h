@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settings_table.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QString>
@@ -10,10 +12,12 @@ namespace tes::test {
 
 // Points the Qt settings store of this process at a fresh temporary folder
 // for as long as it lives, so tests neither read the user's settings nor
-// race with test programs running beside them.
+// race with test programs running beside them. A fresh store starts a fresh
+// run: refused settings are named again.
 class SettingsSandbox {
  public:
   SettingsSandbox() {
+    tes::forgetNamedSettingRefusals();
     QCoreApplication::setOrganizationName(QStringLiteral("tessura-tests"));
     QCoreApplication::setApplicationName(QStringLiteral("netwright"));
     for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {

@@ -6,6 +6,7 @@
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/tests/settings_sandbox.h"
+#include "common/testsupport/scripted_prompter.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -97,7 +98,7 @@ TEST_F(EntityIconTest, TheSizeSettingChoosesTheDefaultIconSize) {
     QVariant sizeType;
     QVariant storedSize;
     QSize expected;
-    bool diagnostic;
+    bool named;  // a stored code the setting does not have: named in a box, the default used
   };
   const Case cases[] = {
       {QVariant(), QVariant(), QSize(20, 15), false},
@@ -114,10 +115,14 @@ TEST_F(EntityIconTest, TheSizeSettingChoosesTheDefaultIconSize) {
     if (c.sizeType.isValid()) SettingsSandbox::setModelerSetting("IconSizeType", c.sizeType);
     if (c.storedSize.isValid()) SettingsSandbox::setModelerSetting("IconSize", c.storedSize);
     tes::test::DiagnosticCapture capture;
+    tes::test::ScriptedPrompter prompter;
     EXPECT_EQ(Tes::getIconSize(), c.expected) << c.sizeType.toString().toStdString();
-    const QStringList expectedLines =
-        c.diagnostic ? QStringList{"Error found at static QSize Tes::getIconSize()"} : QStringList{};
-    EXPECT_EQ(capture.lines(), expectedLines);
+    EXPECT_EQ(capture.lines(), QStringList{});
+    ASSERT_EQ(prompter.messages().size(), c.named ? 1 : 0);
+    if (c.named) {
+      EXPECT_TRUE(prompter.messages()[0].text.startsWith(
+          "Netwright did not use its setting IconSizeType: \"" + c.sizeType.toString() + "\""));
+    }
     // Rendering at a zero size gives the default size.
     Tes::clearIconCache();
     EXPECT_EQ(Tes::getIconPixmap("mol-000001", 2, false, QSize(0, 0)).size(), c.expected);

@@ -81,6 +81,38 @@ TEST_F(TextEditTest, OnlyPositiveSizesApply) {
   EXPECT_EQ(formatAt(2).fontPointSize(), 18);
 }
 
+// Sizes a font cannot take or a user cannot mean are refused with the note
+// that names the range; the ends of the range apply.
+TEST_F(TextEditTest, AFontSizeOutsideOneTo400PointsIsRefusedWithItsNote) {
+  placeCursor(2);
+  const qreal before = formatAt(2).fontPointSize();
+  QLineEdit* size = combo("comboBox_size")->lineEdit();
+  struct Case {
+    const char* typed;
+    const char* note;
+  };
+  const Case refused[] = {
+      {"1e-5", "\"1e-5\" is below 1: a font size in points is 1 or more"},
+      {"0.5", "\"0.5\" is below 1: a font size in points is 1 or more"},
+      {"400.5", "\"400.5\" is above 400: a font size in points lies from 1 to 400"},
+      {"1e300", "\"1e300\" is above 400: a font size in points lies from 1 to 400"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(tes::test::noteAfterTyping(size, QString::fromLatin1(c.typed)).toStdString(), c.note);
+    EXPECT_EQ(formatAt(2).fontPointSize(), before) << c.typed;
+  }
+  // Typed so that the combo's completion of the list's sizes ("1" to "10")
+  // does not change them.
+  struct Taken {
+    const char* typed;
+    double size;
+  };
+  for (const Taken& c : {Taken{"1.0", 1}, Taken{"400", 400}, Taken{"250", 250}}) {
+    activateText("comboBox_size", QString::fromLatin1(c.typed));
+    EXPECT_EQ(formatAt(2).fontPointSize(), c.size) << c.typed;
+  }
+}
+
 TEST_F(TextEditTest, ACommaTypedInTheSizeShowsTheFormToType) {
   EXPECT_EQ(tes::test::typeNumber(combo("comboBox_size")->lineEdit(), QStringLiteral("10,5")), tes::test::kDecimalHint);
 }

@@ -50,6 +50,46 @@ TEST(NetworkOdeText, HomodimerLossHasFactorTwoAndItsDecayGivesTwoGains) {
   EXPECT_EQ(monomer->bindings[0]->partner, monomer);
 }
 
+// A complex that takes part in no reaction keeps its amount: its equation is
+// "= 0", never an equation with nothing after the "=".
+TEST(NetworkOdeText, EveryEquationHasARightSideAndAComplexInNoReactionHasZero) {
+  struct Case {
+    const char* name;
+    void (*build)(TesModel&, bool);
+    QStringList seeds;
+  };
+  const Case cases[] = {
+      {"the last of a chain alone", buildTransformationChainModel, {"A2"}},
+      {"one partner of a binding alone", buildBindingModel, {"A"}},
+      {"a chain whose end reacts no more", buildTransformationChainModel, {"A0"}},
+      {"a binding with both partners", buildBindingModel, {"A", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesModel model;
+    c.build(model, false);
+    auto network = ReactionNetwork::create(&model, 2, c.seeds);
+    ASSERT_TRUE(network);
+    const QStringList lines = network->getOdeText().split(QLatin1Char('\n'));
+    int equations = 0;
+    for (const QString& line : lines) {
+      if (!line.startsWith(QLatin1String("ydot("))) continue;
+      ++equations;
+      const int equals = line.indexOf(QLatin1String(" = "));
+      ASSERT_GT(equals, 0) << line.toStdString();
+      EXPECT_FALSE(line.mid(equals + 3).trimmed().isEmpty()) << line.toStdString();
+    }
+    EXPECT_EQ(equations, network->pool->allSpecies.top());
+  }
+
+  TesModel model;
+  buildTransformationChainModel(model);
+  auto lone = ReactionNetwork::create(&model, 2, {"A2"});
+  ASSERT_TRUE(lone);
+  ASSERT_EQ(lone->pool->allSpecies.top(), 1);
+  EXPECT_TRUE(lone->getOdeText().endsWith(QLatin1String("\n\nydot(1) = 0"))) << lone->getOdeText().toStdString();
+}
+
 TEST(NetworkOdeText, EmptyNetworkGivesEmptyText) {
   TesModel model;
   buildBindingModel(model);

@@ -601,15 +601,21 @@ TEST(RunwrightStartup, AModelLeftByAKilledSaveLoadsWithItsLastCommit) {
 // path SQLite opens loads, and so does the geometry beside it.
 TEST(RunwrightStartup, AModelAtAPathLongerThanSqliteOpensIsRefusedNamingItsLength) {
   const int longest = tes::db::longestDatabasePathBytes();
+  // Folders of letters of two and three bytes ("é", "漢"): the length is
+  // counted in the bytes SQLite sees, never in letters.
   struct Case {
     int bytes;
     bool loads;
+    QChar letter = QLatin1Char('d');
   };
-  for (const Case& c : {Case{400, true}, Case{longest, true}, Case{longest + 1, false}, Case{520, false}}) {
-    SCOPED_TRACE(c.bytes);
+  const QChar e(0x00E9), han(0x6F22);
+  for (const Case& c : {Case{400, true}, Case{longest, true}, Case{longest + 1, false}, Case{520, false},
+                        Case{longest, true, e}, Case{longest + 1, false, e}, Case{longest + 1, false, han}}) {
+    SCOPED_TRACE(QStringLiteral("%1 bytes of %2").arg(c.bytes).arg(c.letter).toStdString());
     const QTemporaryDir base;
     ASSERT_TRUE(base.isValid()) << base.errorString().toStdString();
-    const QString folder = tes::test::folderForPathOfBytes(base.path(), QStringLiteral("abc_model.dbf"), c.bytes);
+    const QString folder =
+        tes::test::folderForPathOfBytes(base.path(), QStringLiteral("abc_model.dbf"), c.bytes, c.letter);
     if (folder.isEmpty()) GTEST_SKIP() << "the temporary folder's path is too long for " << c.bytes << " bytes";
     const QString model = folder + QStringLiteral("/abc_model.dbf");
     const QString geometry = folder + QStringLiteral("/small_cell.geo");
