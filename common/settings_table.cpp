@@ -61,7 +61,10 @@ std::optional<QVariant> SettingDeclaration::valueOf(const QVariant& stored, QStr
         reason = QStringLiteral("is no text");
       break;
     case Kind::textList:
-      if (stored.userType() == QMetaType::QStringList || stored.canConvert<QString>())
+      // The store writes an empty list as no value at all ("@Invalid()").
+      if (!stored.isValid())
+        value = QStringList();
+      else if (stored.userType() == QMetaType::QStringList || stored.canConvert<QString>())
         value = stored.toStringList();
       else
         reason = QStringLiteral("is no list of texts");

@@ -73,6 +73,14 @@ TEST_F(StoredSettings, EveryKeyTheProgramWritesHasADeclaration) {
   // What the program writes it reads back as written, without a box.
   S::nameRefusedSettings();
   EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).text.toStdString();
+
+  // A first start without a model leaves an empty recent list, which the
+  // store's file keeps as no value at all ("@Invalid()"), read back at the
+  // next start as a value that is none.
+  tes::test::SettingsSandbox::setModelerSetting(S::RecentDbFileList, QVariant());
+  EXPECT_TRUE(S::getRecentDbFileList().isEmpty());
+  S::nameRefusedSettings();
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).text.toStdString();
 }
 
 // Each stored text the declaration does not hold: the read answers the
