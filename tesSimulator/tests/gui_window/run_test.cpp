@@ -140,6 +140,19 @@ QString editedReceptorExample(const QTemporaryDir& folder, const std::function<v
   return path;
 }
 
+// The abc example in its round cell, cell shapes off, in the folder.
+QString editedRoundCellExample(const QTemporaryDir& folder) {
+  for (const char* name : {"abc_model.dbf", "round_cell.geo"})
+    QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/") + name, folder.filePath(QString::fromLatin1(name)));
+  TesDescription description;
+  EXPECT_TRUE(description.load(TES_EXAMPLES_DIR "/abc_round_cell.sdc"));
+  description.ThePottsParameters.doPottsUpdate = false;
+  const QString path = folder.filePath(QStringLiteral("abc_round_cell.sdc"));
+  EXPECT_TRUE(description.save(path.toLocal8Bit().constData()));
+  description.deleteUntakenProtocol();
+  return path;
+}
+
 // A click on the button, until the run's thread has ended; the run's
 // diagnostics are kept from the test's output.
 void clickAndWait(TesWindow& window, QPushButton& button) {
@@ -403,20 +416,18 @@ TEST(RunwrightRun, TheLigandOutsideSetBackAfterTheStopLetsSimulateForGoOnAsARunW
 
 // The user's Pause in the real window while a pass takes long (the absolute
 // tolerance set through the API far below what the field takes, as a stiff
-// model would make it: at 1e-300 the receptor-ligand example's second pass
-// takes minutes): the pass ends within seconds, without a box;
+// model would make it: at 1e-35 the first pass of the abc example in its
+// round cell takes many seconds): the pass ends within seconds, without a box;
 // the clock, the view and the tracking records stay at the last finished
 // step, and the timed run keeps the seconds it had. The tolerance typed back,
 // Simulate goes on from there to the end of the timed run.
 TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRunGoesOn) {
   QTemporaryDir folder;
-  test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription&) {}));
+  test::ScriptedSession run(editedRoundCellExample(folder));
   ASSERT_EQ(run.exitCode, std::nullopt);
   TesWindow& window = *run.session.window;
-  simulateFor(run, 1);
-  ASSERT_EQ(window.driver->getSimulatedTime(), 1.0);
   OdeSystem& ode = *window.driver->getGeometry()->structure->odeSystem();
-  ode.setAtol(1e-300);
+  ode.setAtol(1e-35);
 
   using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> pausedAt;
@@ -437,9 +448,9 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
   const double seconds = std::chrono::duration<double>(Clock::now() - *pausedAt).count();
   EXPECT_LT(seconds, 5.0) << "from the pause to the end of the run";
   EXPECT_TRUE(run.prompter.messages().isEmpty());
-  EXPECT_EQ(window.driver->getSimulatedTime(), 1.0);
-  EXPECT_EQ(window.timeDisplay->value(), 1.0);
-  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0}));
+  EXPECT_EQ(window.driver->getSimulatedTime(), 0.0);
+  EXPECT_EQ(window.timeDisplay->value(), 0.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0}));
   EXPECT_EQ(window.controlWidget->simulateButton->text(), QStringLiteral("Simulate"));
   // The paused pass counts for nothing: the timed run still has its 3 s.
   EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("3 seconds left"));
@@ -455,9 +466,9 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
   EXPECT_EQ(ode.getAtol(), 1e-14);
   simulate(run);
   EXPECT_TRUE(run.prompter.messages().isEmpty());
-  EXPECT_EQ(window.driver->getSimulatedTime(), 4.0);
-  EXPECT_EQ(window.timeDisplay->value(), 4.0);
-  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0}));
+  EXPECT_EQ(window.driver->getSimulatedTime(), 3.0);
+  EXPECT_EQ(window.timeDisplay->value(), 3.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
   EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
 }
 

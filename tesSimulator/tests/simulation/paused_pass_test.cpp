@@ -139,8 +139,8 @@ struct RoundCellRun {
 };
 
 // A pass made to take long (an absolute tolerance far below what the
-// integrator holds, set through the API: at 1e-300 the first pass of this
-// example takes minutes) is paused from another thread, as the window's
+// integrator holds, set through the API: at 1e-35 the first pass of this
+// example takes many seconds) is paused from another thread, as the window's
 // Pause does: it ends within seconds at the last finished step. With the
 // tolerance back at its default the run goes on and makes the very pass a
 // run never paused makes.
@@ -157,13 +157,13 @@ TEST(PausedPass, ALongPassPausedFromAnotherThreadEndsWithinSecondsAtItsLastFinis
   const std::vector<double> state = odeOf(plain.driver()).state;
   ASSERT_FALSE(state.empty());
   const double defaultAtol = odeOf(driver).getAtol();
-  odeOf(driver).setAtol(1e-300);
+  odeOf(driver).setAtol(1e-35);
 
   using Clock = std::chrono::steady_clock;
   std::future<bool> pass = std::async(std::launch::async, [&driver] { return driver.runUntilUiEvent(); });
   // Still running after a while: the pass is a long one.
   ASSERT_EQ(pass.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout)
-      << "the pass at an absolute tolerance of 1e-300 was expected to take long";
+      << "the pass at an absolute tolerance of 1e-35 was expected to take long";
   const Clock::time_point asked = Clock::now();
   driver.requestPause();
   ASSERT_EQ(pass.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the pause was not taken";
