@@ -7,6 +7,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 
+#include "common/widgets/stored_value_restorer.h"
 #include "common/widgets/typed_numbers.h"
 
 #include <QEvent>
@@ -24,12 +25,15 @@ IntegratorGroupBox::IntegratorGroupBox(SimulationDriver* driver, QWidget* parent
   ui->setupUi(this);
   const OdeSystem& ode = odeSystem();
   // Each tolerance within what the integrator holds, typed whole (any number
-  // of decimals, or an exponent). A refused text stays in the field with the
-  // note, and the integrator keeps its tolerance.
+  // of decimals, or an exponent). Editing that ends on a refused text (Return,
+  // or the focus leaving) shows the tolerance the integrator keeps again,
+  // with the note on Return: the field never shows one it does not use.
   tes::takeTypedNumbers(ui->RtolEdit, relativeToleranceRange());
-  ui->RtolEdit->setText(QString::number(ode.getRtol(), 'g', 6));
   tes::takeTypedNumbers(ui->AtolEdit, absoluteToleranceRange());
-  ui->AtolEdit->setText(QString::number(ode.getAtol(), 'g', 6));
+  showRtol();
+  showAtol();
+  new tes::StoredValueRestorer(ui->RtolEdit, [this] { showRtol(); });
+  new tes::StoredValueRestorer(ui->AtolEdit, [this] { showAtol(); });
   for (const char* name : kMethodNames) ui->IntegratorSelection->addItem(QString::fromLatin1(name));
   ui->IntegratorSelection->setCurrentIndex(ode.getMethod() - 1);
   ui->detectSteady->setChecked(ode.getSteadyStateDetection());
@@ -63,6 +67,10 @@ bool IntegratorGroupBox::eventFilter(QObject* watched, QEvent* event) {
   }
   return QGroupBox::eventFilter(watched, event);
 }
+
+void IntegratorGroupBox::showRtol() { ui->RtolEdit->setText(QString::number(odeSystem().getRtol(), 'g', 6)); }
+
+void IntegratorGroupBox::showAtol() { ui->AtolEdit->setText(QString::number(odeSystem().getAtol(), 'g', 6)); }
 
 void IntegratorGroupBox::changeRtol() {
   const std::optional<double> value = tes::typedNumber(ui->RtolEdit->text());

@@ -42,6 +42,9 @@ class IntegratorGroupBox : public QGroupBox {
 
  private:
   OdeSystem& odeSystem() const;
+  // The tolerances the integrator keeps, in the fields.
+  void showRtol();
+  void showAtol();
 
   std::unique_ptr<Ui::IntegratorBox> ui;
   SimulationDriver* driver;

@@ -147,8 +147,9 @@ TEST_P(TypedTolerance, ReachesTheIntegratorOnlyWhenAcceptable) {
   type(c.edit, c.typed);
   const double after = relative ? ode().getRtol() : ode().getAtol();
   EXPECT_EQ(after, c.applied ? c.expected : before) << c.typed.toStdString();
-  // A rejected text stays in the edit; the integrator keeps its value.
-  EXPECT_EQ(control<QLineEdit>(c.edit)->text(), c.typed);
+  // A rejected text gives way to the value the integrator keeps; an
+  // accepted one stays as typed.
+  EXPECT_EQ(control<QLineEdit>(c.edit)->text(), c.applied ? c.typed : QString::number(before, 'g', 6));
   // The other tolerance is untouched.
   EXPECT_EQ(relative ? ode().getAtol() : ode().getRtol(), relative ? 1e-14 : 1e-4);
 }
@@ -180,8 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedTolerance,
                                            ToleranceCase{"AtolEdit", "1,500", false, 0},
                                            ToleranceCase{"AtolEdit", "0,5", false, 0}));
 
-// A tolerance the field does not take stays in it with a note saying why,
-// and the integrator keeps the tolerance from before.
+// A tolerance the field does not take is named in a note saying why, and
+// the field shows again the tolerance the integrator keeps, whether the
+// typing ends with Return or with the focus leaving the field.
 TEST_F(IntegratorPanel, ARefusedToleranceSaysWhyAndTheIntegratorKeepsItsOwn) {
   makePanel();
   panel->setChecked(true);
@@ -211,6 +213,15 @@ TEST_F(IntegratorPanel, ARefusedToleranceSaysWhyAndTheIntegratorKeepsItsOwn) {
     edit->setText(QString::fromLatin1(c.text));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(tes::test::shownNumberHint(edit), c.note);
+    EXPECT_EQ(edit->text(), QByteArray(c.edit) == "RtolEdit" ? QStringLiteral("0.0001") : QStringLiteral("1e-14"));
+    EXPECT_EQ(ode().getRtol(), 1e-4);
+    EXPECT_EQ(ode().getAtol(), 1e-14);
+
+    // Left with the Tab key instead.
+    edit->setFocus();
+    edit->setText(QString::fromLatin1(c.text));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), QByteArray(c.edit) == "RtolEdit" ? QStringLiteral("0.0001") : QStringLiteral("1e-14"));
     EXPECT_EQ(ode().getRtol(), 1e-4);
     EXPECT_EQ(ode().getAtol(), 1e-14);
   }
