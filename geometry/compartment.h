@@ -5,6 +5,7 @@
 #include "geometry/vector3d.h"
 
 #include <list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,10 @@ class Compartment {
   void removeCell(Cell* cell);
 
   bool hasNucleus() const;
+  // The cells whose nucleus holds a voxel: those a run gives a nucleus (a
+  // nucleus source whose density stays below the threshold inside its cell
+  // makes none). Ownership is worked out only where a cell has such a source.
+  std::set<GeometryId> cellsWithNucleus() const;
   int getLeastUsedColorIndex() const;
   float getDensity(int x, int y, int z, bool compact) const;
   Vector3D<float> getEmptiestPoint() const;

@@ -383,6 +383,18 @@ std::pair<int, float> Compartment::findOwnerWeighted(int x, int y, int z, bool c
   return {owner, ownerSum};
 }
 
+std::set<GeometryId> Compartment::cellsWithNucleus() const {
+  std::set<GeometryId> withNucleus;
+  if (!hasNucleus()) return withNucleus;
+  const VoxelOwnership ownership(*this);
+  for (const Cell* cell : Cells) {
+    std::list<Vector3D<float>> voxels;
+    cell->getNucleusVoxels(ownership, voxels);
+    if (!voxels.empty()) withNucleus.insert(cell->getId());
+  }
+  return withNucleus;
+}
+
 std::vector<int> Compartment::getVoxelCounts() const { return VoxelOwnership(*this).voxelCounts(); }
 
 void Compartment::countCellVoxels(std::vector<int>& counts, std::vector<Vector3D<float>>& seeds) const {

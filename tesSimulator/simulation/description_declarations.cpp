@@ -6,6 +6,7 @@
 #include "geometry/geometry_id.h"
 
 #include <limits>
+#include <stdexcept>
 
 namespace Tessura {
 
@@ -147,6 +148,12 @@ std::map<std::string, DeclaredValue> declarations() {
 const tes::DeclaredFormat& descriptionDeclarations() {
   static const tes::DeclaredFormat format("TesDescription", declarations());
   return format;
+}
+
+const tes::DeclaredValue& declaredDescriptionValue(const std::string& path) {
+  const tes::DeclaredValue* declared = descriptionDeclarations().find(path);
+  if (declared == nullptr) throw std::logic_error("the description declares no element " + path);
+  return *declared;
 }
 
 }  // namespace Tessura

@@ -9,4 +9,10 @@ namespace Tessura {
 
 const tes::DeclaredFormat& descriptionDeclarations();
 
+// The declaration of an element the program itself names
+// ("ThePottsParameters/surfaceFraction"): the bounds and words that the
+// loader, the checks of a description made in memory and the set-up
+// dialogs' fields share. An undeclared path is the program's own fault.
+const tes::DeclaredValue& declaredDescriptionValue(const std::string& path);
+
 }  // namespace Tessura

@@ -92,6 +92,11 @@ class SimulationDriver {
   // does not hold"; none when the model holds every one. Start-up names it in
   // the description's box before any dialog, the run's build refuses it.
   static std::optional<QString> findComplexTheModelLacks(const TesDescription& description, const TesModel& model);
+  // The first initial condition placed in the nucleus (Organelle 1) of a
+  // cell of the geometry that has none; start-up names it in the
+  // description's box before any dialog, the run's build refuses it.
+  static std::optional<QString> findNucleusTheCellLacks(const TesDescription& description,
+                                                        const tes::Compartment& compartment);
   static std::optional<SimulationFailure> checkRunMemory(const TesDescription& description,
                                                          const tes::Compartment& compartment);
 

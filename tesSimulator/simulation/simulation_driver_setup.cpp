@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -484,7 +485,30 @@ QString initialConditionPlace(std::size_t index, const InitialBiochemistry& entr
   return place + QStringLiteral(" (") + QString::fromLocal8Bit(entry.Complex.c_str()) + QLatin1Char(')');
 }
 
+// "initial condition 1 (B) is placed in the nucleus (Organelle 1) of the
+// cell "c", which has no nucleus", alike at start-up and where the run is built.
+QString lackingNucleusText(std::size_t index, const InitialBiochemistry& entry, const tes::Cell& cell) {
+  return QStringLiteral("%1 is placed in the nucleus (Organelle 1) of the cell \"%2\", which has no nucleus")
+      .arg(initialConditionPlace(index, entry), QString::fromStdString(cell.getName()));
+}
+
 }  // namespace
+
+std::optional<QString> SimulationDriver::findNucleusTheCellLacks(const TesDescription& description,
+                                                                 const tes::Compartment& compartment) {
+  const std::vector<InitialBiochemistry>& entries = description.InitialConditions;
+  const bool anyInANucleus =
+      std::any_of(entries.begin(), entries.end(), [](const InitialBiochemistry& entry) { return entry.Organelle == 1; });
+  if (!anyInANucleus) return std::nullopt;
+  const std::set<tes::GeometryId> withNucleus = compartment.cellsWithNucleus();
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    // A cell the geometry lacks is skipped where the entries are applied.
+    const tes::Cell* cell = compartment.getCellById(entries[n].CellId);
+    if (entries[n].Organelle == 1 && cell != nullptr && withNucleus.count(cell->getId()) == 0)
+      return lackingNucleusText(n, entries[n], *cell);
+  }
+  return std::nullopt;
+}
 
 std::optional<QString> SimulationDriver::findComplexTheModelLacks(const TesDescription& description,
                                                                   const TesModel& model) {
@@ -516,10 +540,7 @@ std::optional<SimulationFailure> SimulationDriver::refuseUnplaceableInitialCondi
         cell == nullptr)
       continue;
     if (organelleRegion(*registered->second, entry.Organelle) == nullptr) {
-      failure = failWith(QStringLiteral("Cannot build the run: %1 is placed in the nucleus (Organelle 1) of the cell "
-                                        "\"%2\", which has no nucleus")
-                             .arg(initialConditionPlace(n, entry), QString::fromStdString(cell->getName())),
-                         1);
+      failure = failWith(QStringLiteral("Cannot build the run: ") + lackingNucleusText(n, entry, *cell), 1);
     }
   }
   return failure;

@@ -51,21 +51,26 @@ namespace {
 // A number of a file as a message shows it: "1e-300", "0.0001", "2147483647".
 std::string numberText(double value) { return tes::cFormat("%.10g", value); }
 
-// "the concentration of ... is -1, which is negative: a concentration is zero
-// or more"; empty when the range holds the value.
-std::string outsideRange(const std::string& what, double value, const tes::NumberRange& range) {
-  if (range.holds(value)) return std::string();
-  return what + " is " + numberText(value) + ", which " + range.refusal(value).toStdString();
+// A value of a description made in memory, held to its file's declaration
+// and named in the words the file's loader uses: "the largest complex size
+// (maxComplexSize) is 0, which is below 1: the largest complex size is 1 or
+// more"; `entry` names the list entry it belongs to ("initial condition 0
+// (A)"). Empty when the declaration takes the value.
+std::string outsideDeclaration(const std::string& path, double value, const std::string& entry = std::string()) {
+  const tes::DeclaredValue& declared = declaredDescriptionValue(path);
+  const QString refusal = declared.kind == tes::DeclaredValue::Kind::Code
+                              ? declared.refusal(QString::number(static_cast<long long>(value)))
+                              : declared.range.refusal(value);
+  if (refusal.isEmpty()) return std::string();
+  const std::string element = path.substr(path.rfind('/') + 1);
+  return declared.meaning.toStdString() + " (" + element + ")" + (entry.empty() ? std::string() : " of " + entry) +
+         " is " + numberText(value) + ", which " + refusal.toStdString();
 }
 
-// A code of the description made in memory, read through the file's
-// declaration of its element: "the organelle of initial condition 0 (L) is
-// 7, which is not one of ..."; empty when the declaration takes it.
-std::string outsideDeclaration(const std::string& what, const char* element, int value) {
-  const tes::DeclaredValue* declared = descriptionDeclarations().find(element);
-  const QString refusal = declared != nullptr ? declared->refusal(QString::number(value)) : QString();
-  if (refusal.isEmpty()) return std::string();
-  return what + " is " + std::to_string(value) + ", which " + refusal.toStdString();
+// "initial condition 2 (L)", as the loader names an entry of the list.
+std::string conditionEntry(std::size_t index, const InitialBiochemistry& entry) {
+  const std::string place = "initial condition " + std::to_string(index);
+  return entry.Complex.empty() ? place : place + " (" + entry.Complex + ")";
 }
 
 // The first refusal of a list; empty when there is none.
@@ -79,29 +84,16 @@ std::string firstRefusal(std::initializer_list<std::string> refusals) {
 }  // namespace
 
 std::string TesDescription::findUnrunnableContent() const {
-  // The network generator keeps one class per complex size.
-  if (maxComplexSize < 1) return "the largest complex size is below 1";
-  if (maxComplexSize > kLargestComplexSizeBound) {
-    return "the largest complex size is " + std::to_string(maxComplexSize) + ", above the bound of " +
-           std::to_string(kLargestComplexSizeBound) +
-           " (the network generator's work and every element's species grow with it)";
-  }
+  const std::string size = outsideDeclaration("maxComplexSize", maxComplexSize);
+  if (!size.empty()) return size;
   // The bounds are written so that a number that is not finite breaks them too.
-  const tes::NumberRange concentrations = tes::NumberRange::zeroOrMore(QStringLiteral("a concentration"));
   for (std::size_t n = 0; n < InitialConditions.size(); ++n) {
     const InitialBiochemistry& entry = InitialConditions[n];
-    const std::string below =
-        entry.pore ? outsideRange("the amount of initial condition " + std::to_string(n) + " (a pore of " +
-                                      entry.Complex + ")",
-                                  entry.Concentration, tes::NumberRange::zeroOrMore(QStringLiteral("an amount")))
-                   : outsideRange("the concentration of initial condition " + std::to_string(n) + " (" +
-                                      entry.Complex + ")",
-                                  entry.Concentration, concentrations);
-    if (!below.empty()) return below;
-    const std::string organelle = outsideDeclaration(
-        "the organelle of initial condition " + std::to_string(n) + " (" + entry.Complex + ")",
-        "InitialConditions/item/Organelle", entry.Organelle);
-    if (!organelle.empty()) return organelle;
+    const std::string refused =
+        firstRefusal({outsideDeclaration("InitialConditions/item/Concentration", entry.Concentration,
+                                         conditionEntry(n, entry)),
+                      outsideDeclaration("InitialConditions/item/Organelle", entry.Organelle, conditionEntry(n, entry))});
+    if (!refused.empty()) return refused;
     if (entry.pore && !(std::fabs(entry.Concentration) <= kLargestPoreAmount)) {
       return "initial condition " + std::to_string(n) + " (a pore of " + entry.Complex + ") has " +
              numberText(entry.Concentration) + " molecules, more than the " + numberText(kLargestPoreAmount) +
@@ -111,42 +103,31 @@ std::string TesDescription::findUnrunnableContent() const {
   const std::string smallestPeriod = " s, below the smallest period of " + numberText(kSmallestPeriod) +
                                      " s (no event may fire more than " + std::to_string(kMostEventsPerPass) +
                                      " times in a pass of " + numberText(kPassSeconds) + " s)";
+  std::size_t factorIndex = 0;
   for (const auto& [name, factor] : ParameterMap) {
-    const std::string below = outsideRange("the rate factor of \"" + name + "\"", factor,
-                                           tes::NumberRange::zeroOrMore(QStringLiteral("a rate factor")));
-    if (!below.empty()) return below;
+    const std::string refused = outsideDeclaration("ParameterMap/item/second", factor,
+                                                   "rate factor entry " + std::to_string(factorIndex++) + " (" + name + ")");
+    if (!refused.empty()) return refused;
   }
   const PottsParameters& potts = ThePottsParameters;
-  const tes::NumberRange weights = tes::NumberRange::zeroOrMore(QStringLiteral("a weight"));
-  const std::string pottsBelow = firstRefusal(
-      {outsideRange("the Potts weight of the surface (areaConservation)", potts.areaConservation, weights),
-       outsideRange("the Potts weight of the volume (volumeConservation)", potts.volumeConservation, weights),
-       outsideRange("the Potts weight of coherence (coherence)", potts.coherence, weights),
-       outsideRange("the Potts share of membrane elements tried per step (surfaceFraction)", potts.surfaceFraction,
-                    tes::NumberRange::zeroOrMore(QStringLiteral("a share")))});
-  if (!pottsBelow.empty()) return pottsBelow;
-  const std::string redistribution =
-      outsideDeclaration("the Potts redistribution (theRedistributionType)", "ThePottsParameters/theRedistributionType",
-                         potts.theRedistributionType);
-  if (!redistribution.empty()) return redistribution;
-  if (!(ThePottsParameters.surfaceFraction <= kLargestSurfaceFraction)) {
-    return "the Potts share of membrane elements tried per step (surfaceFraction) is " +
-           numberText(ThePottsParameters.surfaceFraction) + ", above the bound of " +
-           numberText(kLargestSurfaceFraction);
+  const std::string pottsRefused =
+      firstRefusal({outsideDeclaration("ThePottsParameters/areaConservation", potts.areaConservation),
+                    outsideDeclaration("ThePottsParameters/volumeConservation", potts.volumeConservation),
+                    outsideDeclaration("ThePottsParameters/coherence", potts.coherence),
+                    outsideDeclaration("ThePottsParameters/surfaceFraction", potts.surfaceFraction),
+                    outsideDeclaration("ThePottsParameters/theRedistributionType", potts.theRedistributionType),
+                    outsideDeclaration("ThePottsParameters/morphologyStepSize", potts.morphologyStepSize)});
+  if (!pottsRefused.empty()) return pottsRefused;
+  if (potts.doPottsUpdate && !(potts.morphologyStepSize >= kSmallestPeriod)) {
+    return "the Potts event's period (morphologyStepSize) is " + numberText(potts.morphologyStepSize) + smallestPeriod;
   }
-  if (ThePottsParameters.doPottsUpdate && !(ThePottsParameters.morphologyStepSize >= kSmallestPeriod)) {
-    return "the Potts event's period (morphologyStepSize) is " + numberText(ThePottsParameters.morphologyStepSize) +
-           smallestPeriod;
-  }
+  std::size_t eventIndex = 0;
   for (const auto& [when, event] : Protocol) {
-    const std::string early =
-        outsideRange("the time of the protocol's " + (event != nullptr ? event->className() : std::string("event")),
-                     when.getTime(), descriptionDeclarations().find("Protocol/item/first/time")->range);
+    const std::string place = "protocol event " + std::to_string(eventIndex++);
+    const std::string early = outsideDeclaration("Protocol/item/first/time", when.getTime(), place);
     if (!early.empty()) return early;
     if (const auto* setter = dynamic_cast<const SetConstantConcentrationEvent*>(event)) {
-      const std::string below = outsideRange("the concentration the protocol's " + event->className() + " at " +
-                                                 numberText(when.getTime()) + " s sets",
-                                             setter->getConcentration(), concentrations);
+      const std::string below = outsideDeclaration("Protocol/item/second/concentration", setter->getConcentration(), place);
       if (!below.empty()) return below;
     }
     if (event != nullptr && event->isPeriodic() && !(event->getPeriod() >= kSmallestPeriod)) {

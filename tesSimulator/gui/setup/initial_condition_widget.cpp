@@ -2,6 +2,7 @@
 
 #include "tesSimulator/gui/setup/c_number.h"
 #include "tesSimulator/gui/setup/table_width.h"
+#include "tesSimulator/simulation/description_declarations.h"
 #include "tesSimulator/simulation/complex_pattern_match.h"
 #include "ui_initial_condition_widget.h"
 
@@ -12,6 +13,7 @@
 #include "modeldb/model/tes_model.h"
 
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <iterator>
@@ -25,6 +27,9 @@ const QString kNoCells = QStringLiteral("No cells available");
 const QString kNoRegions = QStringLiteral("No regions available");
 const QString kNoComplexes = QStringLiteral("No complexes available");
 constexpr int kColumnCount = 5;
+// The organelle selector's items, as an entry's Organelle holds them.
+constexpr int kCytosol = 0;
+constexpr int kNucleus = 1;
 // The units of the concentration field: volume, membrane, pore.
 const QString kVolumeUnit = QStringLiteral("mol/l");
 const QString kMembraneUnit = QStringLiteral("molecules/micron^2");
@@ -74,7 +79,8 @@ void InitialConditionWidget::createLayout() {
   ui->cellSelector->addItem(kNoCells);
   ui->regionSelector->addItem(kNoRegions);
   ui->complexSelector->addItem(kNoComplexes);
-  tes::takeTypedNumbers(ui->concentrationEdit, tes::NumberRange::zeroOrMore(QStringLiteral("a concentration")));
+  tes::takeTypedNumbers(ui->concentrationEdit,
+                        declaredDescriptionValue("InitialConditions/item/Concentration").range);
   ui->concentrationEdit->setEnabled(false);
   ui->poreImportsCheckBox->setVisible(false);
   // The field keeps a line edit's usual width and the unit label the width
@@ -88,6 +94,8 @@ void InitialConditionWidget::createLayout() {
   }
   ui->unitLabel->setMinimumWidth(unitWidth);
   showAllColumns(ui->entryTable);
+  const tes::NumberRange& sizes = declaredDescriptionValue("maxComplexSize").range;
+  ui->maxComplexSizeSpinBox->setRange(static_cast<int>(sizes.bottom), static_cast<int>(sizes.top));
   ui->maxComplexSizeSpinBox->setValue(description->maxComplexSize);
 
   connect(ui->cellSelector, QOverload<int>::of(&QComboBox::activated), this, &InitialConditionWidget::cellSelected);
@@ -148,6 +156,7 @@ void InitialConditionWidget::setCompartment(tes::Compartment* newCompartment) {
   ui->cellSelector->clear();
   ui->regionSelector->clear();
   compartment = newCompartment;
+  cellsWithNucleus = compartment ? compartment->cellsWithNucleus() : std::set<tes::GeometryId>{};
   if (!compartment) {
     ui->cellSelector->addItem(kNoCells);
     ui->regionSelector->addItem(kNoRegions);
@@ -198,6 +207,7 @@ void InitialConditionWidget::cellSelected(int c) {
   if (!compartment || c < 0 || c >= compartment->getNumberOfCells()) return;
   const tes::Cell* cell = compartment->getCell(c);
   selectedCellId = cell->getId();
+  offerNucleusOf(*cell);
   if (cell->getNumberOfRegions() == 0) {
     ui->regionSelector->addItem(kNoRegions);
     return;
@@ -206,6 +216,19 @@ void InitialConditionWidget::cellSelected(int c) {
     ui->regionSelector->addItem(QString::fromStdString(region->getLabel()));
   ui->concentrationEdit->setEnabled(true);
   regionSelected(0);
+}
+
+// A cell without a nucleus has no nucleus item to choose; its tooltip says why.
+void InitialConditionWidget::offerNucleusOf(const tes::Cell& cell) {
+  auto* organelles = qobject_cast<QStandardItemModel*>(ui->organelleSelector->model());
+  QStandardItem* nucleus = organelles != nullptr ? organelles->item(kNucleus) : nullptr;
+  if (nucleus == nullptr) return;
+  const bool hasNucleus = cellsWithNucleus.count(cell.getId()) > 0;
+  nucleus->setEnabled(hasNucleus);
+  nucleus->setToolTip(hasNucleus ? QString()
+                                 : QStringLiteral("The cell \"%1\" has no nucleus.")
+                                       .arg(QString::fromStdString(cell.getName())));
+  if (!hasNucleus && ui->organelleSelector->currentIndex() == kNucleus) ui->organelleSelector->setCurrentIndex(kCytosol);
 }
 
 void InitialConditionWidget::regionSelected(int r) {
@@ -267,6 +290,8 @@ void InitialConditionWidget::concentrationSet() {
   entry.CellId = selectedCellId;
   entry.RegionId = selectedRegionId;
   entry.Organelle = ui->organelleSelector->currentIndex();
+  // Only reachable by a program's own call; the selector offers no such nucleus.
+  if (entry.Organelle == kNucleus && cellsWithNucleus.count(entry.CellId) == 0) return;
   entry.Concentration = *concentration;
   entry.pore = ui->firstRadioButton->isChecked() && !isMembraneComplex(entry.Complex);
   entry.import = entry.pore && ui->poreImportsCheckBox->isChecked();

@@ -13,11 +13,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 
 class TesModel;
 struct ModelCpa;
 
 namespace tes {
+class Cell;
 class Compartment;
 }
 
@@ -61,6 +63,7 @@ class InitialConditionWidget : public QDialog {
   void fillTable();
   void appendRow(const InitialBiochemistry& entry);
   bool isMembraneComplex(const std::string& complex) const;
+  void offerNucleusOf(const tes::Cell& cell);
 
   std::unique_ptr<Ui::InitialConditionWidget> ui;
   TesDescription* description;
@@ -68,6 +71,8 @@ class InitialConditionWidget : public QDialog {
   tes::Compartment* compartment = nullptr;
   QStringList complexNames;
   QMap<QString, ModelCpa*> complexMap;
+  // The cells a run gives a nucleus; no other cell's nucleus is offered.
+  std::set<tes::GeometryId> cellsWithNucleus;
   tes::GeometryId selectedCellId{};
   tes::GeometryId selectedRegionId{};
 };

@@ -2,6 +2,7 @@
 
 #include "tesSimulator/gui/setup/c_number.h"
 #include "tesSimulator/gui/setup/table_width.h"
+#include "tesSimulator/simulation/description_declarations.h"
 #include "ui_potts_term_widget.h"
 
 #include "common/fatal.h"
@@ -59,20 +60,23 @@ void PottsTermWidget::createLayout() {
   ui->pottsCheckBox->setChecked(potts.doPottsUpdate);
   ui->redistributionSelector->setCurrentIndex(potts.theRedistributionType);
   PottsParameters& stored = description->ThePottsParameters;
-  // The bounds a description's loader holds the same values to.
-  const tes::NumberRange weight = tes::NumberRange::zeroOrMore(QStringLiteral("a weight"));
+  // The bounds and words of the description's declarations, which its
+  // loader holds the same values to; the step of a Potts event that runs
+  // starts at the smallest period.
+  const auto declared = [](const char* element) {
+    return declaredDescriptionValue(std::string("ThePottsParameters/") + element).range;
+  };
+  const tes::NumberRange runningStep{declared("morphologyStepSize").quantity, TesDescription::kSmallestPeriod};
   const struct {
     QLineEdit* edit;
     double* value;
     tes::NumberRange range;
   } fields[] = {
-      {ui->morphologyStepEdit, &stored.morphologyStepSize,
-       {QStringLiteral("a Potts step"), TesDescription::kSmallestPeriod}},
-      {ui->surfaceFractionEdit, &stored.surfaceFraction,
-       tes::NumberRange::between(QStringLiteral("a surface fraction"), 0.0, TesDescription::kLargestSurfaceFraction)},
-      {ui->volumeConservationEdit, &stored.volumeConservation, weight},
-      {ui->areaConservationEdit, &stored.areaConservation, weight},
-      {ui->coherenceEdit, &stored.coherence, weight},
+      {ui->morphologyStepEdit, &stored.morphologyStepSize, runningStep},
+      {ui->surfaceFractionEdit, &stored.surfaceFraction, declared("surfaceFraction")},
+      {ui->volumeConservationEdit, &stored.volumeConservation, declared("volumeConservation")},
+      {ui->areaConservationEdit, &stored.areaConservation, declared("areaConservation")},
+      {ui->coherenceEdit, &stored.coherence, declared("coherence")},
   };
   for (const auto& field : fields) {
     field.edit->setText(formatCNumber(*field.value));

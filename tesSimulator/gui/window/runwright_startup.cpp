@@ -341,6 +341,14 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
                     QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
     return 1;
   }
+  // A nucleus the geometry does not give the cell, before the set-up dialogs,
+  // which offer no nucleus there.
+  if (const std::optional<QString> lacking =
+          SimulationDriver::findNucleusTheCellLacks(session.description, session.compartment)) {
+    showRefusedFile(QStringLiteral("Simulation description file is invalid."), session.sdcPath,
+                    QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
+    return 1;
+  }
   // A run the memory cannot hold is refused before any question is asked
   // about it.
   if (const std::optional<SimulationFailure> tooLarge =

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -26,6 +27,9 @@
 #include "common/widgets/typed_numbers.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace Tessura {
 namespace {
@@ -58,8 +62,11 @@ QStringList rowTexts(const QTableWidget* table, int row) {
 // The dialog on the example model with one of the example geometries.
 class InitialConditionDialog : public testing::Test {
  protected:
-  void open(const QString& geometry = QStringLiteral("small_cell.geo")) {
+  // `edit` changes the geometry before the dialog sees it.
+  void open(const QString& geometry = QStringLiteral("small_cell.geo"),
+            const std::function<void(tes::Compartment&)>& edit = {}) {
     compartment = test::loadExampleGeometry(geometry);
+    if (edit) edit(*compartment);
     dialog = std::make_unique<InitialConditionWidget>(&description);
     dialog->setModel(&model.model());
     dialog->setCompartment(compartment.get());
@@ -71,6 +78,19 @@ class InitialConditionDialog : public testing::Test {
   }
 
   QComboBox* selector(const char* name) { return child<QComboBox>(dialog.get(), name); }
+  // A cell with a nucleus and, as the small cell, the regions "left" and
+  // "right", for the entries of a nucleus.
+  void openWithANucleus() {
+    open(QStringLiteral("nucleus_cell.geo"), [](tes::Compartment& geometry) {
+      tes::Cell& cell = *geometry.getCell(0);
+      cell.getRegions().front()->setLabel("left");
+      cell.addRegion(tes::Vector3D<float>(1.0f, 0.0f, 0.0f), 2.0f)->setLabel("right");
+    });
+    ASSERT_EQ(compartment->cellsWithNucleus().size(), 1u) << "the fixture's nucleus holds no voxel";
+  }
+  QStandardItem* nucleusItem() {
+    return qobject_cast<QStandardItemModel*>(selector("organelleSelector")->model())->item(1);
+  }
   QLineEdit* field() { return child<QLineEdit>(dialog.get(), "concentrationEdit"); }
   QTableWidget* table() { return child<QTableWidget>(dialog.get(), "entryTable"); }
   QRadioButton* poreButton() { return child<QRadioButton>(dialog.get(), "firstRadioButton"); }
@@ -173,7 +193,7 @@ TEST_F(InitialConditionDialog, SettingTheSameEntryAgainReplacesItsConcentration)
 }
 
 TEST_F(InitialConditionDialog, EachOrganelleRegionAndComplexIsAnEntryOfItsOwn) {
-  open();
+  ASSERT_NO_FATAL_FAILURE(openWithANucleus());
   enter(QStringLiteral("1"));
   choose("organelleSelector", QStringLiteral("Nucleus"));
   enter(QStringLiteral("2"));
@@ -191,7 +211,7 @@ TEST_F(InitialConditionDialog, EachOrganelleRegionAndComplexIsAnEntryOfItsOwn) {
 }
 
 TEST_F(InitialConditionDialog, PoresImportOrExportAndAreDistinctEntries) {
-  open();
+  ASSERT_NO_FATAL_FAILURE(openWithANucleus());
   choose("organelleSelector", QStringLiteral("Nucleus"));
   QTest::mouseClick(poreButton(), Qt::LeftButton);
   ASSERT_TRUE(poreButton()->isChecked());
@@ -219,6 +239,57 @@ TEST_F(InitialConditionDialog, PoresImportOrExportAndAreDistinctEntries) {
   ASSERT_EQ(entries().size(), 3u);
   EXPECT_FALSE(entries()[2].pore);
   EXPECT_EQ(table()->item(2, 2)->text(), QStringLiteral("Nucleus"));
+}
+
+// A run gives a nucleus only to a cell whose nucleus holds a voxel: the
+// dialog offers no other cell's nucleus, says why on the item, and a nucleus
+// chosen for one cell falls back to the cytosol in a cell without one.
+TEST_F(InitialConditionDialog, OffersTheNucleusOnlyOfACellThatHasOne) {
+  open(QStringLiteral("nucleus_cell.geo"), [](tes::Compartment& geometry) {
+    tes::Cell* bare = geometry.copyCell(geometry.getCell(0));
+    bare->setName("Bare");
+    while (!bare->getNucleusSources().empty()) bare->removeNucleusSource(bare->getNucleusSources().front());
+  });
+  ASSERT_EQ(compartment->cellsWithNucleus(), std::set<tes::GeometryId>{compartment->getCell(0)->getId()});
+  QComboBox* organelles = selector("organelleSelector");
+
+  choose("cellSelector", QStringLiteral("Cell"));
+  EXPECT_TRUE(nucleusItem()->isEnabled());
+  choose("organelleSelector", QStringLiteral("Nucleus"));
+  enter(QStringLiteral("1"));
+
+  choose("cellSelector", QStringLiteral("Bare"));
+  EXPECT_EQ(organelles->currentText(), QStringLiteral("Cytosol"));
+  EXPECT_FALSE(nucleusItem()->isEnabled());
+  EXPECT_EQ(nucleusItem()->toolTip(), QStringLiteral("The cell \"Bare\" has no nucleus."));
+  // The keys pass over it as over any item that cannot be chosen.
+  QTest::keyClick(organelles, Qt::Key_Down);
+  QTest::keyClick(organelles, Qt::Key_End);
+  EXPECT_EQ(organelles->currentIndex(), 0);
+  enter(QStringLiteral("2"));
+
+  choose("cellSelector", QStringLiteral("Cell"));
+  EXPECT_TRUE(nucleusItem()->isEnabled());
+  EXPECT_TRUE(nucleusItem()->toolTip().isEmpty());
+
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[0].CellId, compartment->getCell(0)->getId());
+  EXPECT_EQ(entries()[0].Organelle, 1);
+  EXPECT_EQ(entries()[1].CellId, compartment->getCell(1)->getId());
+  EXPECT_EQ(entries()[1].Organelle, 0);
+  EXPECT_EQ(rowTexts(table(), 0), (QStringList{"Cell", "whole", "Nucleus", "A", "1"}));
+  EXPECT_EQ(rowTexts(table(), 1), (QStringList{"Bare", "whole", "Cytosol", "A", "2"}));
+}
+
+// Without a nucleus in the geometry, no cell's nucleus is offered.
+TEST_F(InitialConditionDialog, OffersNoNucleusInAGeometryWithout) {
+  open();
+  ASSERT_TRUE(compartment->cellsWithNucleus().empty());
+  EXPECT_FALSE(nucleusItem()->isEnabled());
+  EXPECT_EQ(nucleusItem()->toolTip(), QStringLiteral("The cell \"Cell\" has no nucleus."));
+  enter(QStringLiteral("1"));
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].Organelle, 0);
 }
 
 // The longest unit beside the field: the field keeps a line edit's width

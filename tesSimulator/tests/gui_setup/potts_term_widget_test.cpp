@@ -243,9 +243,9 @@ TEST_F(PottsDialog, AValueBelowItsBottomIsRefusedWithTheNote) {
     const char* bottom;
   } cases[] = {
       {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "-1",
-       QStringLiteral("\"-1\" is negative: a surface fraction is zero or more"), "0"},
+       QStringLiteral("\"-1\" is negative: a share is zero or more"), "0"},
       {"surfaceFractionEdit", &PottsParameters::surfaceFraction, "101",
-       QStringLiteral("\"101\" is above 100: a surface fraction lies from 0 to 100"), "100"},
+       QStringLiteral("\"101\" is above 100: a share lies from 0 to 100"), "100"},
       {"volumeConservationEdit", &PottsParameters::volumeConservation, "-1",
        QStringLiteral("\"-1\" is negative: a weight is zero or more"), "0"},
       {"areaConservationEdit", &PottsParameters::areaConservation, "-0.5",
@@ -253,7 +253,7 @@ TEST_F(PottsDialog, AValueBelowItsBottomIsRefusedWithTheNote) {
       {"coherenceEdit", &PottsParameters::coherence, "-1", QStringLiteral("\"-1\" is negative: a weight is zero or more"),
        "0"},
       {"morphologyStepEdit", &PottsParameters::morphologyStepSize, "0.0001",
-       QStringLiteral("\"0.0001\" is below 0.001: a Potts step is 0.001 or more"), "0.001"},
+       QStringLiteral("\"0.0001\" is below 0.001: a period is 0.001 or more"), "0.001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.below);

@@ -867,6 +867,11 @@ QByteArray complexTheModelLacks(const QByteArray& good) {
   QByteArray edited = good;
   return edited.replace("<Complex>B</Complex>", "<Complex>Z</Complex>");
 }
+// small_cell.geo gives its cell no nucleus.
+QByteArray nucleusTheCellLacks(const QByteArray& good) {
+  QByteArray edited = good;
+  return edited.replace("<Organelle>0</Organelle>", "<Organelle>1</Organelle>");
+}
 QByteArray colourTwelve(const QByteArray& good) {
   QByteArray edited = good;
   return edited.replace("<colorIndex>0</colorIndex>", "<colorIndex>12</colorIndex>");
@@ -927,6 +932,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     1},
                     DamagedFileCase{"descriptionComplexTheModelLacks", "sdc", complexTheModelLacks,
                                     "initial condition 1 (Z) names the complex \"Z\", which the model does not hold",
+                                    1},
+                    DamagedFileCase{"descriptionNucleusTheCellLacks", "sdc", nucleusTheCellLacks,
+                                    "initial condition 0 (A) is placed in the nucleus (Organelle 1) of the cell "
+                                    "\"Cell\", which has no nucleus",
                                     1},
                     DamagedFileCase{"geometryColourTwelve", "geo", colourTwelve,
                                     "line 14: the colour (colorIndex) of cell 0 is 12, which is above 11: a colour "
@@ -1084,6 +1093,35 @@ TEST(RunwrightStartup, ALoadedDescriptionGoesOnWithCancelledDialogsAndKeepsItsNa
   EXPECT_EQ(run.prompter.dialogs(),
             (QStringList{QStringLiteral("Tessura::InitialConditionWidget"), QStringLiteral("Tessura::PottsTermWidget")}));
   EXPECT_EQ(run.session.window->windowTitle(), QStringLiteral("Tessura: Simulation Window. small_cell_abc.sdc"));
+}
+
+// Beside the refusal above: an amount placed in the nucleus of a cell that
+// has one starts as before, through the set-up dialogs to the window.
+TEST(RunwrightStartup, AnAmountInTheNucleusOfACellWithOneStarts) {
+  QTemporaryDir folder;
+  for (const char* name : {"abc_model.dbf", "nucleus_cell.geo", "nucleus_cell.sdc"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_SMALL_RUN_DIR "/") + name, folder.filePath(QString::fromLatin1(name))));
+  const QString sdc = folder.filePath(QStringLiteral("nucleus_cell.sdc"));
+  QFile file(sdc);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  const int at = text.indexOf("<Organelle>0</Organelle>");
+  ASSERT_GE(at, 0);
+  text.replace(at, 24, "<Organelle>1</Organelle>");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text);
+  file.close();
+
+  test::ScriptedSession run(sdc);
+  ASSERT_EQ(run.exitCode, std::nullopt) << (run.prompter.messages().isEmpty()
+                                                ? std::string()
+                                                : run.prompter.messages()[0].text.toStdString());
+  EXPECT_TRUE(run.prompter.messages().isEmpty());
+  ASSERT_FALSE(run.session.description.InitialConditions.empty());
+  EXPECT_EQ(run.session.description.InitialConditions[0].Organelle, 1);
+  EXPECT_EQ(run.prompter.dialogs(), QStringList{QStringLiteral("Tessura::InitialConditionWidget")});
+  EXPECT_TRUE(run.session.window);
 }
 
 }  // namespace

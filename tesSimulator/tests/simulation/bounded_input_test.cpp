@@ -188,8 +188,8 @@ TEST(BoundedDescriptions, LargestComplexSizesAboveTheBoundAreRefusedAtLoad) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller shows the failure";
   ASSERT_TRUE(build.failure);
   EXPECT_EQ(build.failure->message.toStdString(),
-            "Cannot run the simulation description: the largest complex size is 1000000000, above the bound of 100 "
-            "(the network generator's work and every element's species grow with it)");
+            "Cannot run the simulation description: the largest complex size (maxComplexSize) is 1000000000, which is "
+            "above 100: the largest complex size lies from 1 to 100");
   EXPECT_EQ(build.failure->exitCode, 1);
 }
 

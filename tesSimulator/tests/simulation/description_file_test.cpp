@@ -470,6 +470,79 @@ TEST_F(DescriptionFile, AValueBelowItsBottomIsRefusedNamingItAndTheBottomLoads) 
   }
 }
 
+// A description changed in memory (as the set-up dialogs change it) is held
+// to the declarations of its file and refused in the words its loader uses
+// for the same value written by hand.
+TEST_F(DescriptionFile, AValueChangedInMemoryIsRefusedInTheWordsOfItsFile) {
+  TesDescription full;
+  fill(full);
+  ASSERT_TRUE(full.save(path("full.sdc").c_str()));
+  deleteProtocolEvents(full);
+  const std::string good = readFile(path("full.sdc"));
+  const EventTime fixedAt(2.0, 3.0);
+  const struct {
+    const char* element;
+    const char* stored;  // the value the saved file holds (its first occurrence)
+    const char* value;
+    void (*change)(TesDescription&, const EventTime&);
+  } cases[] = {
+      {"maxComplexSize", "3", "101", [](TesDescription& d, const EventTime&) { d.maxComplexSize = 101; }},
+      {"maxComplexSize", "3", "0", [](TesDescription& d, const EventTime&) { d.maxComplexSize = 0; }},
+      {"Concentration", "3.33333333333333315e-01", "-1",
+       [](TesDescription& d, const EventTime&) { d.InitialConditions[0].Concentration = -1; }},
+      {"Concentration", "2.89999999999999991e+00", "-1",
+       [](TesDescription& d, const EventTime&) { d.InitialConditions[1].Concentration = -1; }},
+      {"Organelle", "1", "7", [](TesDescription& d, const EventTime&) { d.InitialConditions[0].Organelle = 7; }},
+      {"second", "2.00000000000000000e+00", "-1",
+       [](TesDescription& d, const EventTime&) { d.ParameterMap["cai-1"] = -1; }},
+      {"areaConservation", "1.00000000000000006e-01", "-1",
+       [](TesDescription& d, const EventTime&) { d.ThePottsParameters.areaConservation = -1; }},
+      {"surfaceFraction", "2.50000000000000000e-01", "101",
+       [](TesDescription& d, const EventTime&) { d.ThePottsParameters.surfaceFraction = 101; }},
+      {"surfaceFraction", "2.50000000000000000e-01", "-1",
+       [](TesDescription& d, const EventTime&) { d.ThePottsParameters.surfaceFraction = -1; }},
+      {"theRedistributionType", "2", "9",
+       [](TesDescription& d, const EventTime&) { d.ThePottsParameters.theRedistributionType = 9; }},
+      {"morphologyStepSize", "2.00000000000000000e+00", "-1",
+       [](TesDescription& d, const EventTime&) { d.ThePottsParameters.morphologyStepSize = -1; }},
+      {"time", "0.00000000000000000e+00", "-1",
+       [](TesDescription& d, const EventTime&) {
+         auto first = d.Protocol.extract(d.Protocol.begin());
+         first.key() = EventTime(-1.0, first.key().getPriority());
+         d.Protocol.insert(std::move(first));
+       }},
+      {"concentration", "9.99999999999999955e-07", "-1",
+       [](TesDescription& d, const EventTime& at) {
+         const auto fixed = d.Protocol.find(at);
+         delete fixed->second;
+         fixed->second = new SetConstantConcentrationEvent(nullptr, "cpa-2", -1.0, nullptr, true);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.value);
+    const std::string element = std::string("<") + c.element + ">";
+    const std::string from = element + c.stored + "</";
+    std::string text = good;
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), element + c.value + "</");
+    writeFile(path("hand.sdc"), text);
+    TesDescription handWritten;
+    tes::test::DiagnosticCapture capture;
+    EXPECT_FALSE(handWritten.load(path("hand.sdc").c_str()));
+    deleteProtocolEvents(handWritten);
+    const std::string refusal = withoutLine(handWritten.getLoadRefusal());
+    ASSERT_FALSE(refusal.empty());
+
+    TesDescription changed;
+    ASSERT_TRUE(changed.load(path("full.sdc").c_str())) << changed.getLoadRefusal();
+    ASSERT_EQ(changed.findUnrunnableContent(), "");
+    c.change(changed, fixedAt);
+    EXPECT_EQ(changed.findUnrunnableContent(), refusal);
+    deleteProtocolEvents(changed);
+  }
+}
+
 // The elements a description written by the program holds, every kind of
 // record and event in it: each has a declaration of what it may hold.
 TEST_F(DescriptionFile, EveryElementTheWriterEmitsIsDeclared) {

@@ -20,6 +20,7 @@
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include "common/fatal.h"
+#include "geometry/compartment.h"
 #include "common/random_source.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/model/tes_model.h"
@@ -450,29 +451,64 @@ TEST(SimulationDriverSetUp, EntriesOfCellsTheGeometryLacksAreSkipped) {
 
 // An entry that the model or its cell cannot hold refuses the run, named as
 // the description's refusals name it; its amount is never dropped unsaid.
+// Start-up finds the nucleus a cell lacks from the geometry alone, before the
+// set-up dialogs, in the same words: also where a nucleus source gives its
+// cell no nucleus voxel.
 TEST(SimulationDriverSetUp, AnEntryTheModelOrItsCellCannotHoldRefusesTheRun) {
+  QTemporaryDir folder;
+  const QString farNucleus = folder.filePath(QStringLiteral("far_nucleus.geo"));
+  {
+    QFile stored(QString::fromStdString(examplePath("nucleus_cell.geo")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QByteArray text = stored.readAll();
+    const QByteArray from("<x>0.000000000e+00</x>");
+    const int at = text.indexOf(from, text.indexOf("<NucleusSource>"));
+    ASSERT_GE(at, 0);
+    text.replace(at, from.size(), "<x>4.000000000e+01</x>");
+    QFile edited(farNucleus);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(text);
+  }
   const struct {
     const char* name;
     const char* file;
     std::size_t entry;
     std::function<void(InitialBiochemistry&)> edit;
-    QString refusal;  // empty: builds
+    QString geometry;  // empty: the description's own
+    QString refusal;   // empty: builds
+    bool atStartUp;    // the refusal is made before the set-up dialogs by the geometry check
   } cases[] = {
-      {"a complex the model lacks", "small_cell_abc.sdc", 1, [](InitialBiochemistry& e) { e.Complex = "Z"; },
+      {"a complex the model lacks", "small_cell_abc.sdc", 1, [](InitialBiochemistry& e) { e.Complex = "Z"; }, QString(),
        QStringLiteral("Cannot build the run: initial condition 1 (Z) names the complex \"Z\", which the model does "
-                      "not hold")},
+                      "not hold"),
+       false},
       {"the nucleus of a cell without one", "small_cell_abc.sdc", 1, [](InitialBiochemistry& e) { e.Organelle = 1; },
+       QString(),
        QStringLiteral("Cannot build the run: initial condition 1 (B) is placed in the nucleus (Organelle 1) of the "
-                      "cell \"Cell\", which has no nucleus")},
-      {"as stored", "small_cell_abc.sdc", 1, [](InitialBiochemistry&) {}, QString()},
+                      "cell \"Cell\", which has no nucleus"),
+       true},
+      {"the nucleus of a cell whose nucleus source lies outside it", "nucleus_cell.sdc", 0,
+       [](InitialBiochemistry& e) { e.Organelle = 1; }, farNucleus,
+       QStringLiteral("Cannot build the run: initial condition 0 (A) is placed in the nucleus (Organelle 1) of the "
+                      "cell \"Cell\", which has no nucleus"),
+       true},
+      {"as stored", "small_cell_abc.sdc", 1, [](InitialBiochemistry&) {}, QString(), QString(), false},
       {"the nucleus of a cell with one", "nucleus_cell.sdc", 0, [](InitialBiochemistry& e) { e.Organelle = 1; },
-       QString()},
+       QString(), QString(), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ExampleDescription description(c.file);
     ASSERT_LT(c.entry, description.InitialConditions.size());
     c.edit(description.InitialConditions[c.entry]);
+    if (!c.geometry.isEmpty()) description.GeometryName = c.geometry.toStdString();
+
+    tes::Compartment compartment;
+    ASSERT_TRUE(compartment.load(SimulationDriver::resolvePath(description, description.GeometryName)));
+    const std::optional<QString> atStartUp = SimulationDriver::findNucleusTheCellLacks(description, compartment);
+    EXPECT_EQ(atStartUp ? QStringLiteral("Cannot build the run: ") + *atStartUp : QString(),
+              c.atStartUp ? c.refusal : QString());
+
     tes::test::DiagnosticCapture diagnostics;
     testing::internal::CaptureStdout();
     SimulationBuild build = SimulationDriver::build(&description);
