@@ -7,8 +7,10 @@
 #include "common/testsupport/own_display.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -177,8 +179,20 @@ inline StartUnderFilledLimit startWithPoolThreadsRefused(const tes::test::OwnDis
                                                          const QString& refusal, int allowed, const QString& folder,
                                                          const QString& windowTitle, const QString& boxTitle) {
   StartUnderFilledLimit seen;
+  // The loader splits LD_PRELOAD at blanks and colons and knows no escape: a
+  // build folder holding one ("/tmp/fresh dé/src") is reached through a link
+  // in a folder of our own under /tmp.
+  QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
+  QString preloaded = refusal;
+  if (refusal.contains(QLatin1Char(' ')) || refusal.contains(QLatin1Char(':'))) {
+    preloaded = linkFolder.filePath(QStringLiteral("pool_thread_refusal.so"));
+    if (!linkFolder.isValid() || !QFile::link(refusal, preloaded)) {
+      ADD_FAILURE() << "test machinery: no link to " << refusal.toStdString() << " in a folder without blanks";
+      return seen;
+    }
+  }
   tes::test::ProgramOnDisplay started(display, program, folder, 0,
-                                      {{QStringLiteral("LD_PRELOAD"), refusal},
+                                      {{QStringLiteral("LD_PRELOAD"), preloaded},
                                        {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(allowed)}});
   if (!started.waitForStarted()) {
     ADD_FAILURE() << "test machinery: " << program.toStdString() << " did not start";
