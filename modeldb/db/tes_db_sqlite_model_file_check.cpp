@@ -15,7 +15,10 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <new>
 
 using tes::db::ScopedConnection;
 using tes::db::Statement;
@@ -42,11 +45,24 @@ QStringList upperSorted(const QStringList& names) {
 
 // The tables of an open file, upper case and sorted; false when the file is
 // no database or its table list cannot be read.
+// SQLite out of memory says nothing of the file: the program's own
+// out-of-memory ending takes it, never a refusal of the file as damaged or
+// unreadable.
+void throwWhereOutOfMemory(const QSqlError& error) {
+  bool isNumber = false;
+  const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+  if (isNumber && code == SQLITE_NOMEM) throw std::bad_alloc();
+}
+
 bool readFileTables(const QSqlDatabase& db, QStringList* tables, bool report) {
   Statement select(db, tableListSql());
-  if (!(report ? select.run() : select.runQuietly())) return false;
+  if (!(report ? select.run() : select.runQuietly())) {
+    throwWhereOutOfMemory(select.query().lastError());
+    return false;
+  }
   QStringList names;
   while (select.next()) names << select.text(0);
+  throwWhereOutOfMemory(select.query().lastError());
   *tables = upperSorted(names);
   return true;
 }
@@ -70,9 +86,13 @@ QString createStatementOf(const QStringList& statements, const QString& table) {
 // for a model.
 QString integrityFindings(const QSqlDatabase& db) {
   Statement check(db, QStringLiteral("PRAGMA integrity_check"));
-  if (!check.runQuietly()) return check.errorText();
+  if (!check.runQuietly()) {
+    throwWhereOutOfMemory(check.query().lastError());
+    return check.errorText();
+  }
   QStringList findings;
   while (check.next()) findings << check.text(0);
+  throwWhereOutOfMemory(check.query().lastError());
   if (check.query().lastError().isValid()) findings << check.errorText();
   return findings == QStringList{QStringLiteral("ok")} ? QString() : findings.join(QStringLiteral("; "));
 }
@@ -87,7 +107,11 @@ int classify(const QString& fileName, const QStringList& schemaTables, bool asIt
                                     : fileName,
                          asItStands ? ScopedConnection::Mode::readOnlyUri : ScopedConnection::Mode::readOnly);
   QStringList fileTables;
-  if (!probe.open() || !readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
+  if (!probe.open()) {
+    throwWhereOutOfMemory(probe.db().lastError());
+    return TesModelFileCheck::unreadable;
+  }
+  if (!readFileTables(probe.db(), &fileTables, false)) return TesModelFileCheck::unreadable;
   // An empty file (SQLite reads it as a database without tables) is no model
   // of any version, so nothing offers to upgrade it.
   if (fileTables.isEmpty()) return TesModelFileCheck::unreadable;

@@ -26,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -541,6 +544,39 @@ TEST_F(ModelFileCheck, ADamagedFileIsRefusedBeforeItsRowsAreRead) {
             "is a damaged Tessura model file: SQLite's check of its content fails, so its rows cannot be trusted. "
             "Use a copy of the file from before it was damaged, or keep it if you report the problem.");
   EXPECT_EQ(fileBytes(path), before);
+}
+
+// SQLite running out of memory while it checks a sound file says nothing of
+// the file: under every bound of SQLite's heap the check either finds the
+// file current or ends as out of memory (the programs' own box), never
+// calls the file damaged or unreadable.
+TEST_F(ModelFileCheck, SqliteOutOfMemoryWhileCheckingIsNeverTakenForADamagedFile) {
+  const QString path = modelFileWith(file("sound.dbf"), kTwoMolecules);
+  ASSERT_EQ(TesDbSqliteModel::checkModelFile(path), TesModelFileCheck::current);
+  struct HeapBound {
+    explicit HeapBound(sqlite3_int64 bytes) : before(sqlite3_hard_heap_limit64(bytes)) {}
+    ~HeapBound() { sqlite3_hard_heap_limit64(before); }
+    sqlite3_int64 before;
+  };
+  int outOfMemory = 0;
+  int current = 0;
+  for (sqlite3_int64 bytes = sqlite3_memory_used() + 16 * 1024; bytes < sqlite3_memory_used() + 4 * 1024 * 1024;
+       bytes += bytes / 8) {
+    SCOPED_TRACE(bytes);
+    DiagnosticCapture capture;
+    int code = -1;
+    try {
+      const HeapBound bound(bytes);
+      code = TesDbSqliteModel::checkModelFile(path);
+    } catch (const std::bad_alloc&) {
+      ++outOfMemory;
+      continue;
+    }
+    EXPECT_EQ(code, TesModelFileCheck::current) << capture.lines().join("\n").toStdString();
+    if (code == TesModelFileCheck::current) ++current;
+  }
+  EXPECT_GT(outOfMemory, 0) << "no bound of the heap was too small for the check";
+  EXPECT_GT(current, 0) << "no bound of the heap was large enough for the check";
 }
 
 TEST_F(ModelFileCheck, UpgradeOfATextFileFailsAndLeavesIt) {
