@@ -91,6 +91,7 @@
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/reaction_network.h"
+#include "bench/machine_readings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,13 +128,6 @@ long readKb(const char* name) {
   while (std::getline(in, line))
     if (line.compare(0, length, name) == 0) return std::stol(line.substr(length + 1));
   return -1;
-}
-
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
 }
 
 double timed(const char* phase, const std::function<void()>& work) {
@@ -369,12 +363,6 @@ int peakAgainstEstimate(const QDir& folder, int edge, int species, int passes) {
   std::printf("  %ld variables\n", variables);
   printEstimateRow(edge, estimatesOf(folder, driver), peak);
   return networkSpecies == species ? 0 : 1;
-}
-
-double processorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // The processor time of one step, printed with the peak so far.

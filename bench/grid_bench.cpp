@@ -20,6 +20,7 @@
 #include "tesSimulator/spatial/grid_vertex.h"
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/volume_interface.h"
+#include "bench/machine_readings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,13 +36,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
-}
 
 using Tessura::Cube;
 using Tessura::CubicGrid;

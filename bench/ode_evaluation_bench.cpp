@@ -37,6 +37,7 @@
 #include "tesSimulator/tesRowmap/tests/support/test_systems.h"
 #include "tesSimulator/tests/support/membrane_network.h"
 #include "tesSimulator/tests/support/test_grid.h"
+#include "bench/machine_readings.h"
 
 namespace {
 
@@ -143,13 +144,6 @@ double secondsPerCall(int repeats, F&& call) {
   const auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < repeats; ++r) call();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
-}
-
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
 }
 
 double median(std::vector<double> values) {

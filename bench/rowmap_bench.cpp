@@ -25,6 +25,7 @@
 
 #include "bench/busy_load.h"
 #include "common/usable_cores.h"
+#include "bench/machine_readings.h"
 
 #include <cblas.h>
 
@@ -92,13 +93,6 @@ struct Run {
   FunctionCalls calls;         // of the shared functions, counted by the bench for both solvers
 };
 
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
-}
-
 // The peak resident memory of the process, reset before each run so every
 // run reports its own.
 class PeakMemory {
@@ -124,12 +118,6 @@ class PeakMemory {
   }
   double start_ = 0.0;
 };
-
-double processorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 void noDfdt(const int*, const double*, const double*, double*, const double*, const int*) {}
 void noSolout(const int*, const double*, const double*, const double*, const double*, const double*, const double*,

@@ -23,6 +23,7 @@
 
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
+#include "bench/machine_readings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,23 +47,10 @@ namespace {
 using Tessura::SimulationDriver;
 using Access = Tessura::SimulationDriverTestAccess;
 
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
-}
-
 void fail(const std::optional<Tessura::SimulationFailure>& failure) {
   if (!failure) return;
   std::fprintf(stderr, "rowmap_settings_bench: %s\n", failure->message.toLocal8Bit().constData());
   std::exit(failure->exitCode);
-}
-
-double processorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 struct Outcome {

@@ -17,6 +17,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tesRowmap/rowmap_vector_kernels.h"
+#include "bench/machine_readings.h"
 
 #include <QCoreApplication>
 
@@ -39,19 +40,6 @@
 namespace {
 
 using Tessura::SimulationDriver;
-
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return file ? one + " " + five + " " + fifteen : "unknown";
-}
-
-double processorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 enum class Which { atol, rtol };
 

@@ -8,6 +8,7 @@
 #include "tesSimulator/gui/plots/cell_trace.h"
 #include "tesSimulator/gui/plots/time_trace_window.h"
 #include "tesSimulator/gui/plots/tracking_archive.h"
+#include "bench/machine_readings.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,12 +25,6 @@
 #include <vector>
 
 namespace {
-
-double processorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 struct Io {
   double written = 0;
