@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -100,5 +101,26 @@ class ProgramOnDisplay : public QProcess {
   QString display_;
   QString errors_;
 };
+
+// Watches a started program for up to a minute: its window (whose whole
+// title matches `windowTitle`) ends the watch, and so does the program's end;
+// a box titled `boxTitle` (when given) is answered with Return and noted in
+// `boxShown`. True when the window came.
+inline bool watchForWindow(QProcess& process, const OwnDisplay& display, const QString& windowTitle,
+                           const QString& boxTitle = QString(), bool* boxShown = nullptr) {
+  QElapsedTimer clock;
+  clock.start();
+  // waitForFinished takes the process's end, which state() alone never
+  // sees without an event loop.
+  while (process.state() != QProcess::NotRunning && !process.waitForFinished(200) && clock.elapsed() < 60000) {
+    if (!display.waitForWindow(windowTitle, 1).isEmpty()) return true;
+    if (boxTitle.isEmpty()) continue;
+    const QString box = display.waitForWindow(boxTitle, 1);
+    if (box.isEmpty()) continue;
+    if (boxShown) *boxShown = true;
+    display.pressKeys(box, {QStringLiteral("Return")});
+  }
+  return false;
+}
 
 }  // namespace tes::test

@@ -6,7 +6,6 @@
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -127,19 +126,7 @@ inline StartUnderFilledLimit startUnderFilledLimit(const QString& program, const
   const PidNamespaceEnd ended(process);
   process.setProcessEnvironment(environmentWith(settings));
   startUnseeingOthers(process, program, user, limit);
-  QElapsedTimer clock;
-  clock.start();
-  while (process.state() != QProcess::NotRunning && !process.waitForFinished(200) && clock.elapsed() < 60000) {
-    if (!display.waitForWindow(windowTitle, 1).isEmpty()) {
-      seen.windowShown = true;
-      break;
-    }
-    const QString box = display.waitForWindow(boxTitle, 1);
-    if (!box.isEmpty()) {
-      seen.boxShown = true;
-      display.pressKeys(box, {QStringLiteral("Return")});
-    }
-  }
+  seen.windowShown = tes::test::watchForWindow(process, display, windowTitle, boxTitle, &seen.boxShown);
   seen.run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(seen.windowShown ? 0 : 5000);
   finishRun(process, seen.run);
   return seen;
@@ -198,19 +185,7 @@ inline StartUnderFilledLimit startWithPoolThreadsRefused(const tes::test::OwnDis
     ADD_FAILURE() << "test machinery: " << program.toStdString() << " did not start";
     return seen;
   }
-  QElapsedTimer clock;
-  clock.start();
-  // waitForFinished takes the process's end, which state() alone never
-  // sees without an event loop.
-  while (started.state() != QProcess::NotRunning && !started.waitForFinished(200) && clock.elapsed() < 60000 &&
-         !seen.windowShown) {
-    seen.windowShown = !display.waitForWindow(windowTitle, 1).isEmpty();
-    const QString box = display.waitForWindow(boxTitle, 1);
-    if (!box.isEmpty()) {
-      seen.boxShown = true;
-      display.pressKeys(box, {QStringLiteral("Return")});
-    }
-  }
+  seen.windowShown = tes::test::watchForWindow(started, display, windowTitle, boxTitle, &seen.boxShown);
   seen.run.ended = started.state() == QProcess::NotRunning || started.waitForFinished(seen.windowShown ? 0 : 5000);
   if (seen.run.ended) {
     seen.run.crashed = started.exitStatus() != QProcess::NormalExit;

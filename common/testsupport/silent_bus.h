@@ -6,7 +6,6 @@
 
 #include "common/testsupport/own_display.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -71,13 +70,7 @@ inline StartBesideBus startBesideBus(const OwnDisplay& display, const QString& p
     ADD_FAILURE() << "test machinery: " << program.toStdString() << " did not start";
     return seen;
   }
-  QElapsedTimer clock;
-  clock.start();
-  // waitForFinished takes the process's end, which state() alone never
-  // sees without an event loop.
-  while (started.state() != QProcess::NotRunning && !started.waitForFinished(200) && clock.elapsed() < 60000 &&
-         !seen.windowShown)
-    seen.windowShown = !display.waitForWindow(windowTitle, 1).isEmpty();
+  seen.windowShown = watchForWindow(started, display, windowTitle);
   seen.howItEnded = started.howItEnded();
   seen.errors = started.errors();
   return seen;
