@@ -24,13 +24,18 @@ sqlite3* handleOf(const QSqlDriver* driver) {
 
 }  // namespace
 
+int sqliteResultCode(const QSqlError& error) {
+  bool isNumber = false;
+  const int code = error.nativeErrorCode().toInt(&isNumber);
+  return isNumber ? code & 0xff : -1;
+}
+
 void noteStorageRefusal(const QSqlQuery& failed) {
   const QSqlDriver* driver = failed.driver();
   sqlite3* connection = handleOf(driver);
   if (!connection) return;
-  bool isNumber = false;
-  const int code = failed.lastError().nativeErrorCode().toInt(&isNumber) & 0xff;
-  if (!isNumber) return;
+  const int code = sqliteResultCode(failed.lastError());
+  if (code < 0) return;
   int refusal = 0;
   if (code == SQLITE_FULL) {
     refusal = ENOSPC;

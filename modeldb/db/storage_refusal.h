@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace tes::db {
@@ -14,6 +15,10 @@ namespace tes::db {
 // system error is EFBIG) only to the statement that failed; the failing
 // statements and transactions note it on their connection, so whoever tells
 // the user can name the cause after the work was rolled back.
+
+// SQLite's primary result code behind an error of Qt's driver (SQLITE_FULL,
+// SQLITE_NOMEM, ...); -1 where the error carries none.
+int sqliteResultCode(const QSqlError& error);
 
 // Notes the refusal behind a failed statement, when it was one.
 void noteStorageRefusal(const QSqlQuery& failed);

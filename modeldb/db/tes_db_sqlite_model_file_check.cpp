@@ -7,6 +7,7 @@
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/scoped_connection.h"
+#include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
@@ -49,9 +50,7 @@ QStringList upperSorted(const QStringList& names) {
 // out-of-memory ending takes it, never a refusal of the file as damaged or
 // unreadable.
 void throwWhereOutOfMemory(const QSqlError& error) {
-  bool isNumber = false;
-  const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
-  if (isNumber && code == SQLITE_NOMEM) throw std::bad_alloc();
+  if (tes::db::sqliteResultCode(error) == SQLITE_NOMEM) throw std::bad_alloc();
 }
 
 bool readFileTables(const QSqlDatabase& db, QStringList* tables, bool report) {
