@@ -1,6 +1,7 @@
 #include "common/thread_start_watch.h"
 
 #include "common/thread_start.h"
+#include "common/threads_started_ahead.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -26,6 +27,7 @@ ThreadStart nextThreadStart() {
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument) noexcept {
+  if (tes::serveFromThreadsAhead(thread, attributes, routine, argument)) return 0;
   const ThreadStart next = nextThreadStart();
   const int result = next != nullptr ? next(thread, attributes, routine, argument) : ENOSYS;
   if (result != 0) {

@@ -6,7 +6,8 @@
 // through pthread_create, which this piece stands in front of (the
 // program's own definition comes before the C library's for every library
 // of the process), counting the starts the system refused; start-up asks
-// it after each library's threads should have come.
+// it after each library's threads should have come. A library whose
+// threads were started ahead (threads_started_ahead.h) gets them here.
 
 #include <string>
 #include <system_error>

@@ -1,10 +1,15 @@
 // Preloaded into a program by the tests (LD_PRELOAD): the system refuses
-// the threads that VTK's pool (TBB) starts, and no other, once it has
-// started TES_POOL_THREADS_ALLOWED of them (none where it is not set), as
-// where the user's other programs take the room between the program's
-// count of it and the pool's start. The program's own watch of thread starts, which
-// stands in front of every library, asks this one as the next.
+// the threads of VTK's pool, and no other, once TES_POOL_THREADS_ALLOWED of
+// them started (none where it is not set), as where the user's other
+// programs take the room between the program's count of it and the pool's
+// threads. The pool's threads are those the program starts for it at
+// start-up, with a start routine of the program's own file (the program
+// starts its other threads through std::thread and QThread, whose routines
+// are their libraries'), and any that TBB would start itself, with a
+// routine of its own library. The program's own watch of thread starts,
+// which stands in front of every library, asks this one as the next.
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -17,10 +22,14 @@ namespace {
 
 using ThreadStart = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-bool startedByThePool(void* (*routine)(void*)) {
+bool startedForThePool(void* (*routine)(void*)) {
   Dl_info library{};
-  return dladdr(reinterpret_cast<void*>(routine), &library) != 0 && library.dli_fname != nullptr &&
-         std::strstr(library.dli_fname, "libtbb") != nullptr;
+  link_map* object = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(routine), &library, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0)
+    return false;
+  // The program's own file is the one object the loader keeps without a name.
+  if (object != nullptr && object->l_name != nullptr && object->l_name[0] == '\0') return true;
+  return library.dli_fname != nullptr && std::strstr(library.dli_fname, "libtbb") != nullptr;
 }
 
 long allowedStarts() {
@@ -37,6 +46,6 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   static const auto next = reinterpret_cast<ThreadStart>(dlsym(RTLD_NEXT, "pthread_create"));
   static const long allowed = allowedStarts();
   static std::atomic<long> started{0};
-  if (startedByThePool(routine) && started.fetch_add(1) >= allowed) return EAGAIN;
+  if (startedForThePool(routine) && started.fetch_add(1) >= allowed) return EAGAIN;
   return next != nullptr ? next(thread, attributes, routine, argument) : ENOSYS;
 }

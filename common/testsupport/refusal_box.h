@@ -5,13 +5,17 @@
 
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/processor_mask.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace Tessura::test {
 
@@ -155,32 +159,42 @@ inline void expectWindowOrNamedRefusal(const StartUnderFilledLimit& seen, bool r
   }
 }
 
-// `program` on `display` with a fresh home in `folder`, the system refusing
-// the threads of VTK's pool once `allowed` of them started (the tests'
-// preloaded library `refusal`, TES_POOL_THREAD_REFUSAL), as where the user's other programs take the
-// room between the program's count of it and the pool's start: within 60 s
-// its box (`boxTitle`, answered with Return) and its end, or its window
-// (`windowTitle`); the program is killed after its window came or when
-// nothing came.
+// `library` as LD_PRELOAD takes it: the loader splits LD_PRELOAD at blanks
+// and colons and knows no escape, so a build folder holding one ("/tmp/fresh
+// dé/src") is reached through a link in `linkFolder`, a folder of the
+// test's own under /tmp. Empty where that link cannot be made.
+inline QString preloadable(const QString& library, const QTemporaryDir& linkFolder) {
+  if (!library.contains(QLatin1Char(' ')) && !library.contains(QLatin1Char(':'))) return library;
+  const QString link = linkFolder.filePath(QFileInfo(library).fileName());
+  if (!linkFolder.isValid() || !QFile::link(library, link)) return QString();
+  return link;
+}
+
+// `program` on `display` with a fresh home in `folder`, on the first
+// `processors` processors the test may use (0: all of them), the system
+// refusing the threads of VTK's pool once `allowed` of them started (the
+// tests' preloaded library `refusal`, TES_POOL_THREAD_REFUSAL), as where the
+// user's other programs take the room between the program's count of it
+// and the pool's threads: within 60 s its box (`boxTitle`, answered with
+// Return) and its end, or its window (`windowTitle`); the program is killed
+// after its window came or when nothing came.
 inline StartUnderFilledLimit startWithPoolThreadsRefused(const tes::test::OwnDisplay& display, const QString& program,
-                                                         const QString& refusal, int allowed, const QString& folder,
-                                                         const QString& windowTitle, const QString& boxTitle) {
+                                                         const QString& refusal, int allowed, int processors,
+                                                         const QString& folder, const QString& windowTitle,
+                                                         const QString& boxTitle) {
   StartUnderFilledLimit seen;
-  // The loader splits LD_PRELOAD at blanks and colons and knows no escape: a
-  // build folder holding one ("/tmp/fresh dé/src") is reached through a link
-  // in a folder of our own under /tmp.
-  QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
-  QString preloaded = refusal;
-  if (refusal.contains(QLatin1Char(' ')) || refusal.contains(QLatin1Char(':'))) {
-    preloaded = linkFolder.filePath(QStringLiteral("pool_thread_refusal.so"));
-    if (!linkFolder.isValid() || !QFile::link(refusal, preloaded)) {
-      ADD_FAILURE() << "test machinery: no link to " << refusal.toStdString() << " in a folder without blanks";
-      return seen;
-    }
+  const QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
+  const QString preloaded = preloadable(refusal, linkFolder);
+  if (preloaded.isEmpty()) {
+    ADD_FAILURE() << "test machinery: no link to " << refusal.toStdString() << " in a folder without blanks";
+    return seen;
   }
+  auto mask = std::make_unique<ProcessorMask>(processors);
   tes::test::ProgramOnDisplay started(display, program, folder, 0,
                                       {{QStringLiteral("LD_PRELOAD"), preloaded},
-                                       {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(allowed)}});
+                                       {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(allowed)},
+                                       {QStringLiteral("VTK_SMP_MAX_THREADS"), QString()}});
+  mask.reset();
   if (!started.waitForStarted()) {
     ADD_FAILURE() << "test machinery: " << program.toStdString() << " did not start";
     return seen;
@@ -198,16 +212,9 @@ inline StartUnderFilledLimit startWithPoolThreadsRefused(const tes::test::OwnDis
 // What a program whose pool's threads the system refused must have done:
 // ended within the minute with exit code 1, its box shown and the
 // refusal naming the pool on standard error; never a hang or a signal.
-// Where it may use one core only, it has no pool, and its window comes.
 inline void expectPoolRefusalNamed(const StartUnderFilledLimit& seen, const QString& program) {
   const std::string errors = seen.run.errors.toStdString();
   EXPECT_FALSE(seen.run.crashed) << errors;
-  cpu_set_t usable;
-  CPU_ZERO(&usable);
-  if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) < 2) {
-    EXPECT_TRUE(seen.windowShown) << errors;
-    return;
-  }
   ASSERT_TRUE(seen.run.ended) << "neither its end nor a box within a minute: " << errors;
   EXPECT_EQ(seen.run.exitCode, 1) << errors;
   EXPECT_TRUE(seen.boxShown) << errors;

@@ -15,12 +15,12 @@ namespace tes {
 
 // Starts the GL driver's threads (a context made current on an offscreen
 // surface and, where every thread came, a frame finished; nothing where
-// the platform offers no OpenGL) and the workers of VTK's pool it will use
-// (a start of the pool that does not come back within half a minute is
-// given up). Why the program cannot draw where a thread could not start
-// ("Not enough processes: ...") or the pool did not come back, empty where
-// they run. After a refusal a thread may be left inside the pool: the
-// caller ends the process (tes::endRefusedStart).
+// the platform offers no OpenGL) and the threads that VTK's pool takes as
+// its workers, for the life of the process: the pool never starts one
+// itself (common/threads_started_ahead.h). Why the program cannot
+// draw where a thread could not start ("Not enough processes: ..."), empty
+// where they run. After a refusal the driver may wait for a thread that
+// never came: the caller ends the process (tes::endRefusedStart).
 std::string startViewThreads(const std::string& program);
 
 }  // namespace tes

@@ -7,6 +7,7 @@
 // skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/processor_mask.h"
 #include "common/testsupport/refusal_box.h"
 #include "common/testsupport/silent_bus.h"
 #include "shapewright/shapewright_widget.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include <sys/resource.h>
 
@@ -114,9 +116,10 @@ struct AsUser {
 // On `display`, a display of the test's own: no other test's windows take
 // the keys typed there. With `cgroup`, the program runs in that memory
 // cgroup.
+// `more` settings are added to (null values: taken from) its environment.
 Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
                      const QString& display, const AsUser* asUser = nullptr,
-                     const Tessura::test::MemoryCgroup* cgroup = nullptr) {
+                     const Tessura::test::MemoryCgroup* cgroup = nullptr, const QMap<QString, QString>& more = {}) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
   if (cgroup != nullptr) process.inMemoryCgroup(cgroup->processesFile());
@@ -142,6 +145,7 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   } else {
     process.setWorkingDirectory(ownFolder.path());
   }
+  settings.insert(more);
   const QProcessEnvironment environment = Tessura::test::environmentWith(settings);
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringList());
@@ -458,25 +462,67 @@ TEST(ShapewrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBu
                                    folder.path(), QStringLiteral("shapewright"));
 }
 
-// VTK's pool starts its workers while it hands out its first work; a
-// worker the system refused then (the room taken by the user's other
-// programs after the program counted it) left Shapewright waiting in the pool
-// for good, its workers spinning. Now the start of the pool is bounded:
-// the program ends with its box and the refusal naming the pool.
+// The processor masks the program is tried under: one, two and six
+// processors, and all the test may use.
+constexpr int kProcessorMasks[] = {1, 2, 6, 0};
+
+// The workers of VTK's pool are started with the program's window: where
+// the system refuses one, the program ends with its box and the refusal
+// naming the pool, never a hang or a signal; where all came, its window
+// comes. The system refuses from the first of them on, from the last, and
+// none.
 TEST(ShapewrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNamingThem) {
   tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  // From none of its workers to a few: a refusal on the calling thread,
-  // inside a piece (the caller waited for good) and on a worker's thread
-  // (where nothing catches it).
-  for (const int allowed : {0, 1, 2, 3}) {
-    SCOPED_TRACE(std::to_string(allowed) + " of the pool's threads started");
-    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
-        display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed, folder.path(),
-        QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
-    Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Shapewright"));
+  for (const int processors : kProcessorMasks) {
+    const int workers = Tessura::test::ProcessorMask::processorsOf(processors) - 1;
+    for (const int allowed : std::set<int>{0, std::max(workers - 1, 0), workers}) {
+      SCOPED_TRACE(std::to_string(workers + 1) + " processors, " + std::to_string(allowed) + " of the pool's " +
+                   std::to_string(workers) + " threads started");
+      const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
+          display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed,
+          processors, folder.path(), QStringLiteral("shapewright"), QStringLiteral("Tessura Shapewright"));
+      if (allowed < workers) {
+        Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Shapewright"));
+      } else {
+        EXPECT_TRUE(seen.windowShown) << seen.run.errors.toStdString();
+        EXPECT_FALSE(seen.run.crashed) << seen.run.errors.toStdString();
+      }
+    }
+  }
+}
+
+// The pool's workers are the threads its start-up started: where the
+// system refuses every thread the pool would start after those, the
+// program builds its view of a design loaded through its dialog, draws it
+// and runs on.
+TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const QPoint loadButton = loadButtonInWindow();
+  ASSERT_FALSE(loadButton.isNull());
+  const QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
+  const QString preloaded = Tessura::test::preloadable(QStringLiteral(TES_POOL_THREAD_REFUSAL), linkFolder);
+  ASSERT_FALSE(preloaded.isEmpty()) << "test machinery: no link to the refusal library in a folder without blanks";
+  for (const int processors : kProcessorMasks) {
+    const Tessura::test::ProcessorMask mask(processors);
+    SCOPED_TRACE(std::to_string(mask.processors()) + " processors");
+    const Session drawn = startAndLoad(
+        RLIMIT_DATA, 0, loadButton,
+        QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_pool_on_%1_processors.png").arg(mask.processors()),
+        display.name(), nullptr, nullptr,
+        {{QStringLiteral("LD_PRELOAD"), preloaded},
+         {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(mask.processors() - 1)},
+         {QStringLiteral("VTK_SMP_MAX_THREADS"), QString()}});
+    const std::string errors = drawn.run.errors.toStdString();
+    EXPECT_TRUE(drawn.windowShown) << errors;
+    EXPECT_TRUE(drawn.loaded) << errors;
+    EXPECT_GT(drawn.drawnShare, 0.15) << "the design was not drawn: " << errors;
+    EXPECT_FALSE(drawn.run.ended) << "ended by itself: " << errors;
   }
 }
 

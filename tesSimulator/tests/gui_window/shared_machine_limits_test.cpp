@@ -11,11 +11,13 @@
 // Without root or Xvfb these tests are skipped.
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/own_display.h"
+#include "common/testsupport/processor_mask.h"
 #include "common/testsupport/refusal_box.h"
 #include "common/testsupport/silent_bus.h"
 #include "common/testsupport/system_message.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Tessura {
@@ -68,13 +73,17 @@ ExampleAsUser exampleAsUser(const QTemporaryDir& base, uid_t user, const QString
   return example;
 }
 
-// The probe started as `user` under a process limit, its standard output
-// read as it comes.
+// The probe started as `user` under a process limit (or as the test's own
+// user where `user` is empty) on the first `processors` processors the test
+// may use (0: all of them), its standard output read as it comes.
 class ProbeAsUser {
  public:
-  ProbeAsUser(uid_t user, long limit, const QMap<QString, QString>& settings) : program_(0) {
-    program_.runAsUser(user, limit);
+  ProbeAsUser(std::optional<uid_t> user, long limit, const QMap<QString, QString>& settings, int processors = 0)
+      : program_(0) {
+    if (user) program_.runAsUser(*user, limit);
     program_.setProcessEnvironment(test::environmentWith(settings));
+    const test::ProcessorMask mask(processors);
+    processors_ = mask.processors();
     program_.start(QStringLiteral(TES_RUNWRIGHT_PROBE), QStringList());
   }
 
@@ -97,6 +106,8 @@ class ProbeAsUser {
   }
 
   QProcess& process() { return program_; }
+  // The processors it may run on.
+  int processors() const { return processors_; }
   QString output() const { return QString::fromLocal8Bit(output_); }
   // What it said so far, for a failure's message.
   std::string said() { return output_.toStdString() + program_.readAllStandardError().toStdString(); }
@@ -105,8 +116,25 @@ class ProbeAsUser {
   bool hasLine(const QByteArray& start) const { return output_.startsWith(start) || output_.contains("\n" + start); }
 
   test::DataLimitedProcess program_;
+  int processors_ = 0;
   QByteArray output_;
 };
+
+// The threads of process `pid` without a name of their own, by number: a
+// thread started without one shows the process's name, as its main thread
+// and the workers of its pools do.
+std::set<QString> unnamedThreads(qint64 pid) {
+  const QString process = QStringLiteral("/proc/%1").arg(pid);
+  const auto nameIn = [](const QString& path) {
+    QFile comm(path + QStringLiteral("/comm"));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+  };
+  const QByteArray processName = nameIn(process);
+  std::set<QString> threads;
+  for (const QString& task : QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (nameIn(process + QStringLiteral("/task/") + task) == processName) threads.insert(task);
+  return threads;
+}
 
 bool touch(const QString& path) {
   QFile file(path);
@@ -227,14 +255,41 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
   EXPECT_TRUE(shown.contains(QStringLiteral("box: Really Quit?|"))) << shown.toStdString();
 }
 
-// With the user's process limit filled while the load dialog was open, the
-// description loaded then hung for good at "Waiting For Simulation to Load",
-// and stayed hung once there was room again: the GL driver starts its render
-// threads with the first GL context, which the 3-D view made only then, and
-// waited for threads that could not start (VTK's pool, whose workers that
-// first draw starts too, ended the process where the driver did not wait).
-// Now the program starts them with its first dialog: the window comes and
-// draws, and closes as asked once there is room again.
+// The probe's run of the example in TES_PROBE_LOAD_FILLED's steps: at its
+// load dialog, its start-up done, `beforeLoading` runs and the description
+// is loaded; once the 3-D view has drawn a frame, `beforeClosing` runs and
+// the window is closed, answering Yes. The threads without a name of their
+// own (the main thread, the workers of VTK's pool) are the same at the
+// dialog and once drawn: none of the start-up's ended and none came.
+void expectDrawnWithTheThreadsOfItsStart(ProbeAsUser& program, const QString& signal,
+                                         const std::function<void()>& beforeLoading,
+                                         const std::function<void()>& beforeClosing) {
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitForLine("load dialog")) << program.said();
+  const std::set<QString> ofItsStart = unnamedThreads(program.process().processId());
+  beforeLoading();
+  ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
+  EXPECT_TRUE(program.waitForLine("drawn")) << "no frame of the 3-D view within a minute: " << program.said();
+  const std::set<QString> onceDrawn = unnamedThreads(program.process().processId());
+  EXPECT_EQ(onceDrawn, ofItsStart) << "the threads without a name once drawn are not those of the load dialog";
+  beforeClosing();
+  ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
+  ASSERT_TRUE(program.ended()) << "no end within a minute: " << program.said();
+  const QString errors = QString::fromLocal8Bit(program.process().readAllStandardError());
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(program.process().exitCode(), 0) << errors.toStdString();
+  EXPECT_TRUE(program.output().contains(QStringLiteral("box: Really Quit?|"))) << program.said();
+}
+
+// The processor masks the programs are tried under: one, two and six
+// processors, and all the test may use.
+constexpr int kProcessorMasks[] = {1, 2, 6, 0};
+
+// The GL driver's render threads and the workers of VTK's pool are started
+// with the program's first dialog and stay its own: with the user's process
+// limit filled while the load dialog is open, the description loaded after
+// it is drawn with them, and the window closes as asked once there is room
+// again.
 TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAndTheWindowAnswers) {
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
@@ -245,26 +300,52 @@ TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAn
   const ExampleAsUser example = exampleAsUser(base, *user, display.name());
   if (example.settings.isEmpty()) GTEST_SKIP() << kUnreachable;
   ASSERT_TRUE(example.copied) << example.folder.toStdString();
-  QMap<QString, QString> settings = example.settings;
-  const QString signal = example.folder + QStringLiteral("/signal");
-  settings.insert(QStringLiteral("TES_PROBE_LOAD_FILLED"), signal);
   constexpr long kLimit = 40;
+  for (const int processors : kProcessorMasks) {
+    QMap<QString, QString> settings = example.settings;
+    const QString signal = example.folder + QStringLiteral("/signal%1").arg(processors);
+    settings.insert(QStringLiteral("TES_PROBE_LOAD_FILLED"), signal);
+    ProbeAsUser program(*user, kLimit, settings, processors);
+    SCOPED_TRACE(std::to_string(program.processors()) + " processors");
+    test::UserProcesses others(*user);
+    expectDrawnWithTheThreadsOfItsStart(
+        program, signal, [&] { ASSERT_GT(others.fill(kLimit), 0); },
+        // The room back (the sanitizers' leak check at the end starts a thread).
+        [&] { others.end(others.count()); });
+  }
+}
 
-  ProbeAsUser program(*user, kLimit, settings);
-  ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.waitForLine("load dialog")) << program.said();
-  test::UserProcesses others(*user);
-  ASSERT_GT(others.fill(kLimit), 0);
-  ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
-  EXPECT_TRUE(program.waitForLine("drawn")) << "no frame of the 3-D view within a minute: " << program.said();
-  // The room back (the sanitizers' leak check at the end starts a thread).
-  others.end(others.count());
-  ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
-  ASSERT_TRUE(program.ended()) << "no end within a minute: " << program.said();
-  const QString errors = QString::fromLocal8Bit(program.process().readAllStandardError());
-  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << errors.toStdString();
-  EXPECT_EQ(program.process().exitCode(), 0) << errors.toStdString();
-  EXPECT_TRUE(program.output().contains(QStringLiteral("box: Really Quit?|"))) << program.said();
+// The pool's workers are the threads its start-up started: where the
+// system refuses every thread the pool would start after those, a
+// description is loaded and drawn and the window answers. Without the
+// user's process limit, so without root too.
+TEST(RunwrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
+  const QString preloaded = test::preloadable(QStringLiteral(TES_POOL_THREAD_REFUSAL), linkFolder);
+  ASSERT_FALSE(preloaded.isEmpty()) << "test machinery: no link to the refusal library in a folder without blanks";
+  for (const int processors : kProcessorMasks) {
+    const QString signal = folder.filePath(QStringLiteral("signal%1").arg(processors));
+    const int threads = test::ProcessorMask::processorsOf(processors);
+    const QMap<QString, QString> settings{
+        {"DISPLAY", display.name()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"HOME", folder.path()},
+        {"XDG_CONFIG_HOME", QString()},
+        {"XDG_CACHE_HOME", QString()},
+        {"TES_MEMORY_LIMIT_MB", QString()},
+        {"VTK_SMP_MAX_THREADS", QString()},
+        {"LD_PRELOAD", preloaded},
+        {"TES_POOL_THREADS_ALLOWED", QString::number(threads - 1)},
+        {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")},
+        {"TES_PROBE_LOAD_FILLED", signal}};
+    ProbeAsUser program(std::nullopt, 0, settings, processors);
+    SCOPED_TRACE(std::to_string(program.processors()) + " processors");
+    expectDrawnWithTheThreadsOfItsStart(program, signal, [] {}, [] {});
+  }
 }
 
 // The program itself, as a user starts it: too few threads for its
@@ -559,25 +640,32 @@ TEST(RunwrightProgramBesideItsSessionBus, WhereTheBusNeverAnswersItsFirstDialogC
                                    folder.path(), QStringLiteral("Load Simulation Description"));
 }
 
-// VTK's pool starts its workers while it hands out its first work; a
-// worker the system refused then (the room taken by the user's other
-// programs after the program counted it) left Runwright waiting in the pool
-// for good, its workers spinning. Now the start of the pool is bounded:
-// the program ends with its box and the refusal naming the pool.
+// The workers of VTK's pool are started with the program's first dialog:
+// where the system refuses one, the program ends with its box and the
+// refusal naming the pool, never a hang or a signal; where all came, its
+// load dialog comes. The system refuses from the first of them on, from the
+// last, and none.
 TEST(RunwrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNamingThem) {
   tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  // From none of its workers to a few: a refusal on the calling thread,
-  // inside a piece (the caller waited for good) and on a worker's thread
-  // (where nothing catches it).
-  for (const int allowed : {0, 1, 2, 3}) {
-    SCOPED_TRACE(std::to_string(allowed) + " of the pool's threads started");
-    const Tessura::test::StartUnderFilledLimit seen = Tessura::test::startWithPoolThreadsRefused(
-        display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed, folder.path(),
-        QStringLiteral("Load Simulation Description"), QStringLiteral("Tessura Simulator"));
-    Tessura::test::expectPoolRefusalNamed(seen, QStringLiteral("Runwright"));
+  for (const int processors : kProcessorMasks) {
+    const int workers = test::ProcessorMask::processorsOf(processors) - 1;
+    for (const int allowed : std::set<int>{0, std::max(workers - 1, 0), workers}) {
+      SCOPED_TRACE(std::to_string(workers + 1) + " processors, " + std::to_string(allowed) + " of the pool's " +
+                   std::to_string(workers) + " threads started");
+      const test::StartUnderFilledLimit seen = test::startWithPoolThreadsRefused(
+          display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral(TES_POOL_THREAD_REFUSAL), allowed,
+          processors, folder.path(), QStringLiteral("Load Simulation Description"),
+          QStringLiteral("Tessura Simulator"));
+      if (allowed < workers) {
+        test::expectPoolRefusalNamed(seen, QStringLiteral("Runwright"));
+      } else {
+        EXPECT_TRUE(seen.windowShown) << seen.run.errors.toStdString();
+        EXPECT_FALSE(seen.run.crashed) << seen.run.errors.toStdString();
+      }
+    }
   }
 }
 
