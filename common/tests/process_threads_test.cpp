@@ -149,9 +149,8 @@ TEST(ProcessThreads, TheThreadsOfTheUsersOtherProcessesAreCountedAtStart) {
 }
 
 // The tests that fill the user's limit start a program in a PID namespace
-// of its own (startUnseeingOthers); one left running when its test went on
-// was found an hour and a half later, spinning on 3.5 cores. However its
-// test ends, nothing of it is left: its whole namespace ends with it.
+// of its own (startUnseeingOthers). However its test ends, nothing of the
+// program is left running: its whole namespace ends with it.
 TEST(UnseeingOthers, AProgramEndedWithItsTestLeavesNoProcessOfItsUser) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
   if (!user) GTEST_SKIP() << "the program runs as a user of its own, which needs root";

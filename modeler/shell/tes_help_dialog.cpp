@@ -1,5 +1,6 @@
 #include "modeler/shell/tes_help_dialog.h"
 
+#include "common/thread_start_watch.h"
 #include "modeler/shell/tes_help_browser.h"
 
 #include "ui_tes_help_dialog.h"
@@ -40,9 +41,21 @@ void TesHelpDialog::dropEngine() {
 bool TesHelpDialog::setHelpCollection(const QString& collectionFile) {
   if (!QFileInfo::exists(collectionFile)) return false;
   dropEngine();
+  this->collectionFile = collectionFile;
   // A collection whose data cannot be set up keeps its engine until the next
   // one replaces it; the window then stays without content.
+  builderRefusal = std::error_code();
+  const long refusedBefore = tes::refusedThreadStarts().count;
   helpEngine = new QHelpEngine(collectionFile);
+  // The engine starts its builders' threads once it has told its set-up,
+  // queued, before this hears of it.
+  connect(
+      helpEngine, &QHelpEngineCore::setupFinished, helpEngine,
+      [this, refusedBefore] {
+        const tes::RefusedThreadStarts refused = tes::refusedThreadStarts();
+        builderRefusal = refused.count > refusedBefore ? refused.lastReason : std::error_code();
+      },
+      Qt::QueuedConnection);
   if (!helpEngine->setupData()) return false;
   ui->textBrowser->setHelpEngine(helpEngine);
   ui->gridLayout_2->removeWidget(ui->treeView);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <system_error>
 
 class QHelpEngine;
 class QMoveEvent;
@@ -25,6 +26,13 @@ class TesHelpDialog : public QDialog {
   // Loads a help collection file; false (nothing changed in the window)
   // when it is missing or its data cannot be set up.
   bool setHelpCollection(const QString& collectionFile);
+  // The collection file last loaded; empty before one was found.
+  QString helpCollection() const { return collectionFile; }
+  // The engine builds its content tree and its index on threads of its
+  // own, which it starts once the event loop has taken its set-up: the
+  // system's reason where one of them could not start, empty where they
+  // did or have not been started yet.
+  std::error_code builderThreadRefusal() const { return builderRefusal; }
   // Shows one page of the collection; false when there is no engine or the
   // collection has no such page (the browser keeps its page).
   bool showPage(const QString& url, bool clearHistory);
@@ -55,4 +63,6 @@ class TesHelpDialog : public QDialog {
   std::unique_ptr<Ui::TesHelpDialogClass> ui;
   QHelpEngine* helpEngine = nullptr;
   QWidget* contentWidget = nullptr;
+  QString collectionFile;
+  std::error_code builderRefusal;
 };

@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "common/thread_start.h"
 #include "common/widgets/screen_fit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
@@ -589,6 +590,23 @@ QString TesMainWindow::helpPageName() const {
 }
 
 void TesMainWindow::showHelpPage(const QString& pageName) {
+  // A help window whose builders could not start lacks its contents: it is
+  // set up anew, and the page follows once the engine has started its
+  // builders, which it does after telling its set-up (queued).
+  if (helpDialog->builderThreadRefusal()) {
+    helpDialog->setHelpCollection(helpDialog->helpCollection());
+    QMetaObject::invokeMethod(
+        this, [this, pageName] { showBuiltHelpPage(pageName); }, Qt::QueuedConnection);
+    return;
+  }
+  showBuiltHelpPage(pageName);
+}
+
+void TesMainWindow::showBuiltHelpPage(const QString& pageName) {
+  if (const std::error_code refused = helpDialog->builderThreadRefusal()) {
+    tes::tellThreadStartFailure(tr("Help Not Shown"), tr("The help window"), refused, this);
+    return;
+  }
   helpDialog->showPage(QStringLiteral("qthelp://") + helpDialog->helpNamespace() + QStringLiteral("/doc/") + pageName,
                        false);
   helpDialog->show();

@@ -161,6 +161,9 @@ class TesMainWindow : public QMainWindow {
   void applyRecentList(const QStringList& paths);
   void createHelpDialog();
   void showHelpPage(const QString& pageName);
+  // Shows the page where the help window's builders started; a box says
+  // why where one could not.
+  void showBuiltHelpPage(const QString& pageName);
   // Steps shared by the page functions: ask the current page (unless the
   // caller hands work over to the page), push by the key's rule, make or
   // find the page, make it current. Null when the user stays.

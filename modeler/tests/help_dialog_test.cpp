@@ -2,6 +2,9 @@
 
 #include "modeler/shell/tes_help_browser.h"
 #include "modeler/tests/shell_fixture.h"
+#include "common/testsupport/limited_process.h"
+#include "common/testsupport/regex_literal.h"
+#include "common/testsupport/system_message.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -134,6 +144,72 @@ TEST_F(MainWindowHelp, HelpForTheHomePageIsTheIndexAndTheWindowReturnsWhereItWas
   window->findChild<QAction*>("actionHelp_Content")->trigger();
   EXPECT_EQ(help->pos(), reported);
   EXPECT_TRUE(shownText(*help).startsWith("Contents"));
+}
+
+using MainWindowHelpDeathTest = tes::test::ShellTest;
+
+// The help engine builds its content tree and its index on threads of its
+// own. Where the system refuses them, a help request shows no window: a box
+// names the user's process limit and the system's reason. With room again,
+// the next request sets the help up anew and shows its page and its
+// contents. In a child of the test's own that becomes a user of its own
+// under a process limit leaving it no thread (root only).
+TEST_F(MainWindowHelpDeathTest, WhereTheHelpsBuildersCannotStartABoxSaysSoAndTheNextRequestShowsIt) {
+  const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  const QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString folder = base.filePath(QStringLiteral("user"));
+  if (Tessura::test::foldersOfUser(folder, *user).isEmpty())
+    GTEST_SKIP() << "the test's folders cannot be reached by another user";
+  // The engine writes into its collection: the user's own copies.
+  QString collection;
+  for (const char* name : {"tes.qch", "tes.qhc"})
+    collection = Tessura::test::copyForUser(QStringLiteral(TES_HELP_DIR "/") + QLatin1String(name), folder, *user);
+  ASSERT_FALSE(collection.isEmpty());
+  makeWindow();
+  TesHelpDialog* help = window->getHelpDialog();
+  ASSERT_NE(help, nullptr);
+  const auto printState = [&](const char* when) {
+    const auto* tree = help->findChild<QHelpContentWidget*>();
+    std::fprintf(stderr, "%s: shown %d, contents %d, page \"%s\"\n", when, help->isVisible(),
+                 tree != nullptr && tree->model() != nullptr ? tree->model()->rowCount() : -1,
+                 qPrintable(shownText(*help).section(QLatin1Char('\n'), 0, 0)));
+  };
+  const auto refusedThenWithRoom = [&] {
+    const rlimit none{1, 4096};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0 || setgroups(0, nullptr) != 0 ||
+        setgid(static_cast<gid_t>(*user)) != 0 || setuid(*user) != 0)
+      std::_Exit(90);
+    // The program looks beside itself; the test hands over the collection.
+    // The event loop runs in between, as it does before any request.
+    help->setHelpCollection(collection);
+    QCoreApplication::processEvents();
+    window->findChild<QAction*>("actionHelp_Content")->trigger();
+    if (!QTest::qWaitFor([this] { return !prompter.messages().isEmpty(); }, 60000)) std::_Exit(93);
+    for (const tes::Prompter::Message& box : prompter.messages())
+      std::fprintf(stderr, "box [%s] %s|%s\n", qPrintable(box.title), qPrintable(box.text),
+                   qPrintable(box.informativeText));
+    printState("refused");
+    const rlimit room{4096, 4096};
+    if (setrlimit(RLIMIT_NPROC, &room) != 0) std::_Exit(91);
+    window->findChild<QAction*>("actionHelp_Content")->trigger();
+    if (!QTest::qWaitFor([help] { return help->isVisible(); }, 60000)) std::_Exit(92);
+    const auto* tree = help->findChild<QHelpContentWidget*>();
+    if (tree == nullptr || !QTest::qWaitFor([tree] { return tree->model()->rowCount() > 0; }, 60000))
+      std::_Exit(94);
+    printState("then");
+    std::exit(0);
+  };
+  EXPECT_EXIT(refusedThenWithRoom(), ::testing::ExitedWithCode(0),
+              "box \\[Help Not Shown\\] The help window could not start: no thread can be started past the user's "
+              "process limit, ulimit -u 1 \\(" +
+                  tes::test::extendedRegexLiteral(tes::test::systemMessage(EAGAIN).toStdString()) +
+                  "\\)\\.\\|Nothing was lost\\. Try again once the user's other programs hold fewer processes "
+                  "and threads\\.\n"
+                  "refused: shown 0, contents 0, page \"\"\n"
+                  // What Qt writes of the window between the two.
+                  ".*then: shown 1, contents [1-9][0-9]*, page \"Contents");
 }
 
 }  // namespace
