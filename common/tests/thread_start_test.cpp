@@ -9,13 +9,12 @@
 #include "common/testsupport/regex_literal.h"
 #include "common/testsupport/scripted_prompter.h"
 #include "common/testsupport/system_message.h"
+#include "common/testsupport/user_under_process_limit.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,19 +25,8 @@ namespace {
 
 constexpr char kNeedsRoot[] = "the process limit holds no root process: the child becomes a user of its own";
 
-// In the child: becomes `user`, the only process of that user, under a
-// process limit of `limit` (a later raise up to 4096 needs no privilege).
-void becomeUserUnderLimit(uid_t user, rlim_t limit) {
-  const rlimit processes{limit, 4096};
-  if (setrlimit(RLIMIT_NPROC, &processes) != 0 || setgroups(0, nullptr) != 0 ||
-      setgid(static_cast<gid_t>(user)) != 0 || setuid(user) != 0)
-    std::_Exit(90);
-}
-
-void raiseProcessLimit() {
-  const rlimit processes{4096, 4096};
-  if (setrlimit(RLIMIT_NPROC, &processes) != 0) std::_Exit(91);
-}
+using Tessura::test::becomeUserUnderLimit;
+using Tessura::test::raiseProcessLimit;
 
 using ThreadStartDeathTest = ::testing::Test;
 
@@ -98,11 +86,7 @@ TEST_F(ThreadStartDeathTest, TheBoxNamesTheActionTheProcessLimitAndTheSystemsRea
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "box \\[Simulation Not Started\\] The simulation could not start: no thread can be started past the user's "
-      "process limit, ulimit -u 1 \\(" +
-          tes::test::extendedRegexLiteral(systemReason) +
-          "\\)\\.\\|Nothing was lost\\. Try again once the user's other programs hold fewer processes and "
-          "threads\\.\n");
+      Tessura::test::threadStartBoxPattern("Simulation Not Started", "The simulation", 1));
 }
 
 }  // namespace

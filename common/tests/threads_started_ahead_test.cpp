@@ -7,16 +7,15 @@
 #include "common/threads_started_ahead.h"
 
 #include "common/testsupport/limited_process.h"
+#include "common/testsupport/user_under_process_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include <grp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -158,10 +157,7 @@ TEST_F(ThreadsStartedAheadDeathTest, WhereOneCannotStartTheSystemsReasonAndNoneI
   if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
   const auto refusedWithRoomForOne = [&] {
     const std::size_t running = threadsOfProcess().size();
-    const rlimit processes{running + 1, running + 1};
-    if (setrlimit(RLIMIT_NPROC, &processes) != 0 || setgroups(0, nullptr) != 0 ||
-        setgid(static_cast<gid_t>(*user)) != 0 || setuid(*user) != 0)
-      std::_Exit(90);
+    Tessura::test::becomeUserUnderLimit(*user, running + 1);
     const std::error_code refused = tes::startThreadsAhead(&theLibrarys, 3, kStack);
     for (int waited = 0; threadsOfProcess().size() > running && waited < 10000; ++waited) usleep(1000);
     std::fprintf(stderr, "refused %d, threads more %zu, waiting %zu\n", refused.value(),

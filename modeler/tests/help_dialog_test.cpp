@@ -3,8 +3,7 @@
 #include "modeler/shell/tes_help_browser.h"
 #include "modeler/tests/shell_fixture.h"
 #include "common/testsupport/limited_process.h"
-#include "common/testsupport/regex_literal.h"
-#include "common/testsupport/system_message.h"
+#include "common/testsupport/user_under_process_limit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,10 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
-#include <grp.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,10 +172,7 @@ TEST_F(MainWindowHelpDeathTest, WhereTheHelpsBuildersCannotStartABoxSaysSoAndThe
                  qPrintable(shownText(*help).section(QLatin1Char('\n'), 0, 0)));
   };
   const auto refusedThenWithRoom = [&] {
-    const rlimit none{1, 4096};
-    if (setrlimit(RLIMIT_NPROC, &none) != 0 || setgroups(0, nullptr) != 0 ||
-        setgid(static_cast<gid_t>(*user)) != 0 || setuid(*user) != 0)
-      std::_Exit(90);
+    Tessura::test::becomeUserUnderLimit(*user, 1);
     // The program looks beside itself; the test hands over the collection.
     // The event loop runs in between, as it does before any request.
     help->setHelpCollection(collection);
@@ -191,8 +183,7 @@ TEST_F(MainWindowHelpDeathTest, WhereTheHelpsBuildersCannotStartABoxSaysSoAndThe
       std::fprintf(stderr, "box [%s] %s|%s\n", qPrintable(box.title), qPrintable(box.text),
                    qPrintable(box.informativeText));
     printState("refused");
-    const rlimit room{4096, 4096};
-    if (setrlimit(RLIMIT_NPROC, &room) != 0) std::_Exit(91);
+    Tessura::test::raiseProcessLimit();
     window->findChild<QAction*>("actionHelp_Content")->trigger();
     if (!QTest::qWaitFor([help] { return help->isVisible(); }, 60000)) std::_Exit(92);
     const auto* tree = help->findChild<QHelpContentWidget*>();
@@ -202,11 +193,7 @@ TEST_F(MainWindowHelpDeathTest, WhereTheHelpsBuildersCannotStartABoxSaysSoAndThe
     std::exit(0);
   };
   EXPECT_EXIT(refusedThenWithRoom(), ::testing::ExitedWithCode(0),
-              "box \\[Help Not Shown\\] The help window could not start: no thread can be started past the user's "
-              "process limit, ulimit -u 1 \\(" +
-                  tes::test::extendedRegexLiteral(tes::test::systemMessage(EAGAIN).toStdString()) +
-                  "\\)\\.\\|Nothing was lost\\. Try again once the user's other programs hold fewer processes "
-                  "and threads\\.\n"
+              Tessura::test::threadStartBoxPattern("Help Not Shown", "The help window", 1) +
                   "refused: shown 0, contents 0, page \"\"\n"
                   // What Qt writes of the window between the two.
                   ".*then: shown 1, contents [1-9][0-9]*, page \"Contents");

@@ -10,6 +10,7 @@
 #include "common/testsupport/scripted_prompter.h"
 #include "common/testsupport/system_message.h"
 #include "common/testsupport/typed_number_field.h"
+#include "common/testsupport/user_under_process_limit.h"
 #include "common/widgets/screen_fit.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
@@ -497,28 +498,20 @@ TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceTh
   };
   // In the child.
   const auto refusedThenWithRoom = [&] {
-    const rlimit filled{1, 4096};
-    if (setrlimit(RLIMIT_NPROC, &filled) != 0 || setgroups(0, nullptr) != 0 ||
-        setgid(static_cast<gid_t>(*user)) != 0 || setuid(*user) != 0)
-      std::_Exit(90);
+    Tessura::test::becomeUserUnderLimit(*user, 1);
     button("pushButton_exportODEs")->click();
     for (const tes::Prompter::Message& box : prompter.messages())
       std::fprintf(stderr, "box [%s] %s|%s\n", qPrintable(box.title), qPrintable(box.text),
                    qPrintable(box.informativeText));
     printState("refused");
-    const rlimit room{4096, 4096};
-    if (setrlimit(RLIMIT_NPROC, &room) != 0) std::_Exit(91);
+    Tessura::test::raiseProcessLimit();
     button("pushButton_exportODEs")->click();
     if (!QTest::qWaitFor([this] { return !dialog->isExporting(); }, 120000)) std::_Exit(92);
     printState("then");
     std::exit(child<QTextBrowser>("textBrowser_odes")->toPlainText() == expected ? 0 : 1);
   };
   EXPECT_EXIT(refusedThenWithRoom(), ::testing::ExitedWithCode(0),
-              "box \\[Export Not Started\\] The export could not start: no thread can be started past the user's "
-              "process limit, ulimit -u 1 \\(" +
-                  tes::test::extendedRegexLiteral(tes::test::systemMessage(EAGAIN).toStdString()) +
-                  "\\)\\.\\|Nothing was lost\\. Try again once the user's other programs hold fewer processes "
-                  "and threads\\.\n"
+              Tessura::test::threadStartBoxPattern("Export Not Started", "The export", 1) +
                   "refused: page page_initialAssignment, pages enabled, busy hidden, exporting 0, text \"the last "
                   "export's text\"\n"
                   "then: page page_boardOdes, pages enabled, busy hidden, exporting 0, text");
