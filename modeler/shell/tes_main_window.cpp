@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -595,8 +596,7 @@ void TesMainWindow::showHelpPage(const QString& pageName) {
   // builders, which it does after telling its set-up (queued).
   if (helpDialog->builderThreadRefusal()) {
     helpDialog->setHelpCollection(helpDialog->helpCollection());
-    QMetaObject::invokeMethod(
-        this, [this, pageName] { showBuiltHelpPage(pageName); }, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, [this, pageName] { showBuiltHelpPage(pageName); });
     return;
   }
   showBuiltHelpPage(pageName);
