@@ -1,11 +1,12 @@
 #pragma once
 // The processors a program under test may run on, as `taskset`, a cpuset or
 // a batch system gives them: while a ProcessorMask lives, the calling thread
-// may run on the first `count` processors that the test itself may use, and
-// so may every program it starts meanwhile (a child keeps the mask of the
+// may run on `count` of the processors that the test itself may use, and so
+// may every program it starts meanwhile (a child keeps the mask of the
 // thread that started it, across exec).
 
 #include <sched.h>
+#include <unistd.h>
 
 namespace Tessura::test {
 
@@ -17,7 +18,7 @@ class ProcessorMask {
     CPU_ZERO(&previous_);
     if (sched_getaffinity(0, sizeof previous_, &previous_) != 0) return;
     held_ = true;
-    const cpu_set_t mask = firstOf(previous_, count);
+    const cpu_set_t mask = chosenOf(previous_, count);
     if (sched_setaffinity(0, sizeof mask, &mask) == 0) processors_ = CPU_COUNT(&mask);
   }
   ~ProcessorMask() {
@@ -34,21 +35,34 @@ class ProcessorMask {
     cpu_set_t own;
     CPU_ZERO(&own);
     if (sched_getaffinity(0, sizeof own, &own) != 0) return 0;
-    const cpu_set_t mask = firstOf(own, count);
+    const cpu_set_t mask = chosenOf(own, count);
     return CPU_COUNT(&mask);
   }
 
  private:
-  static cpu_set_t firstOf(const cpu_set_t& processors, int count) {
-    cpu_set_t first;
-    CPU_ZERO(&first);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && (count <= 0 || taken < count); ++cpu) {
-      if (!CPU_ISSET(cpu, &processors)) continue;
-      CPU_SET(cpu, &first);
-      ++taken;
+  // `count` of `processors` (all where count is 0 or more than there are),
+  // from one that the test process's number picks on: tests that run side
+  // by side seldom put their programs on the same processors.
+  static cpu_set_t chosenOf(const cpu_set_t& processors, int count) {
+    cpu_set_t taken;
+    CPU_ZERO(&taken);
+    const int available = CPU_COUNT(&processors);
+    if (available == 0) return taken;
+    if (count <= 0 || count >= available) return processors;
+    int skip = static_cast<int>(getpid() % available);
+    int left = count;
+    for (int round = 0; round < 2 && left > 0; ++round) {
+      for (int cpu = 0; cpu < CPU_SETSIZE && left > 0; ++cpu) {
+        if (!CPU_ISSET(cpu, &processors) || CPU_ISSET(cpu, &taken)) continue;
+        if (skip > 0) {
+          --skip;
+          continue;
+        }
+        CPU_SET(cpu, &taken);
+        --left;
+      }
     }
-    return first;
+    return taken;
   }
 
   cpu_set_t previous_;
