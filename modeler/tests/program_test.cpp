@@ -288,4 +288,29 @@ TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusI
                                    QStringLiteral("Tessura Modeler .*"));
 }
 
+// libdbus stays with the first entry of the address whose connection is
+// taken: a stuck bus first in the address held Netwright's window for good
+// beside a bus that works. Now the stuck entry alone is named and taken
+// out, and the program asks the bus that answers.
+TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the buses' sockets are made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const tes::test::SilentBus stuck(folder.path(), QStringLiteral("stuck"));
+  const tes::test::ScriptedBus good(tes::test::BusPlace::UnixPath,
+                                    folder.filePath(QStringLiteral("good")).toStdString(), {"REJECTED EXTERNAL\r\n"});
+  ASSERT_TRUE(stuck.listening() && good.listening()) << "test machinery: no sockets for the buses";
+  const QString goodAddress = QString::fromStdString(good.address());
+  tes::test::expectWindowAndLineBesideBus(
+      display, QStringLiteral(TES_NETWRIGHT), folder.path(), QStringLiteral("Tessura Modeler .*"),
+      stuck.address() + QLatin1Char(';') + goodAddress,
+      QStringLiteral("Netwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
+                     "connection but did not answer within 5 s.")
+          .arg(goodAddress, stuck.address()));
+  // The check's connection, then Qt's own.
+  EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
+}
+
 }  // namespace

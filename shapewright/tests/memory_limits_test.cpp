@@ -458,6 +458,38 @@ TEST(ShapewrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBu
                                    folder.path(), QStringLiteral("shapewright"));
 }
 
+// A bus that took the connection and sent a line that is no reply of the
+// authentication, or bytes without a line end, counted as one that
+// answered: libdbus then waited on it, and Shapewright ended after 30 s
+// without a window. Now such a bus is named and the program goes on
+// without it.
+TEST(ShapewrightProgram, BesideABusWhoseAnswerIsNoWholeReplyLineItsWindowComesAndTheBusIsNamed) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the buses' sockets are made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  struct Case {
+    const char* socket;
+    const char* answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"garbage", "HELLO THERE\r\n", "took the connection but answered with a line that is no reply of the authentication"},
+      {"no-line-end", "OK 0123456789abcdef0123456789abcdef", "took the connection but sent no whole line within 5 s"},
+  };
+  for (const Case& c : cases) {
+    const tes::test::ScriptedBus bus(tes::test::BusPlace::UnixPath,
+                                     folder.filePath(QLatin1String(c.socket)).toStdString(), {c.answer});
+    ASSERT_TRUE(bus.listening()) << "test machinery: no socket for the bus";
+    const QString address = QString::fromStdString(bus.address());
+    tes::test::expectWindowAndLineBesideBus(
+        display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), folder.path(), QStringLiteral("shapewright"), address,
+        QStringLiteral("Shapewright goes on without the session bus: the bus at %1 (DBUS_SESSION_BUS_ADDRESS) %2.")
+            .arg(address, QLatin1String(c.why)));
+  }
+}
+
 // VTK's pool starts its workers while it hands out its first work; a
 // worker the system refused then (the room taken by the user's other
 // programs after the program counted it) left Shapewright waiting in the pool
