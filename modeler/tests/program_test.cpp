@@ -164,8 +164,7 @@ TEST(NetwrightProgram, UnderAMemoryLimitTooSmallForItsWindowItRefusesAtOnceAndAb
 // so the program runs as a user of the test's own, which needs root.
 TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAndAtItsNeedItStarts) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
@@ -215,8 +214,7 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 // the libraries' destructors ran under the thread still inside Qt.
 TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;

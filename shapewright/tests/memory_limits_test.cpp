@@ -351,8 +351,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   // A display of its own: the clicks of other tests' programs on the
   // shared one would meet its window.
   tes::test::OwnDisplay display;
@@ -415,8 +414,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
 // its window comes; with the driver drawing on the calling thread too.
 TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;

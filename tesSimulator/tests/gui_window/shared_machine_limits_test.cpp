@@ -29,9 +29,7 @@
 namespace Tessura {
 namespace {
 
-constexpr char kNeedsRoot[] =
-    "the process limit counts every process of the user: the test starts the program as a user of its own, which "
-    "needs root";
+constexpr const char* kNeedsRoot = test::kUserOfItsOwnSkipReason;
 
 constexpr char kUnreachable[] = "the test's folders or the program cannot be reached by another user";
 
