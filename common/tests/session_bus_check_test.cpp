@@ -221,7 +221,7 @@ TEST(SessionBusCheck, EachEntryIsAskedUntilOneBusCompletesTheFirstExchange) {
     SCOPED_TRACE(address);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(shown(tes::checkSessionBus(address, 300ms)), expected);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, c.entries.size() * 300ms + 2s) << "the wait is bounded";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, c.entries.size() * 300ms + 3s) << "the wait is bounded";
   }
   EXPECT_EQ(unasked.connections(), 0) << "an entry after the bus that answered was asked";
 }

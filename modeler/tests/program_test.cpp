@@ -9,6 +9,7 @@
 #include "common/testsupport/silent_bus.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -307,7 +308,11 @@ TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
       QStringLiteral("Netwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
                      "connection but did not answer within 5 s.")
           .arg(goodAddress, stuck.address()));
-  // The check's connection, then Qt's own.
+  // The check's connection, then Qt's own, which the bus's thread takes
+  // from its queue in its own time.
+  QElapsedTimer waited;
+  waited.start();
+  while (good.connections() < 2 && waited.elapsed() < 10000) QThread::msleep(20);
   EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
 }
 
