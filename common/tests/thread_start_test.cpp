@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr char kNeedsRoot[] = "the process limit holds no root process: the child becomes a user of its own";
+constexpr const char* kNeedsRoot = Tessura::test::kUserOfItsOwnSkipReason;
 
 // In the child: becomes `user`, the only process of that user, under a
 // process limit of `limit` (a later raise up to 4096 needs no privilege).

@@ -71,10 +71,9 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
     seen.skipReason = QString::fromLatin1(kCgroupLimitsSkipReason);
     return seen;
   }
-  const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
+  const std::optional<MemoryCgroupPlace> place = ownMemoryCgroupPlace();
   if (!place) {
-    seen.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
-                                     "needs root and a cgroup memory hierarchy mounted whole");
+    seen.skipReason = QStringLiteral("no cgroup memory hierarchy mounted whole");
     return seen;
   }
   DataLimitedProcess process(0);
@@ -83,7 +82,7 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
       {{QStringLiteral("DISPLAY"), display.name()}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}));
   process.start(program, QStringList());
   seen = answerRefusalBox(process, display, title, screenshot);
-  if (seen.run.ended && seen.run.exitCode == 126) seen.skipReason = QStringLiteral("no mount namespace of the child's own");
+  if (seen.run.ended && seen.run.exitCode == 126) seen.skipReason = QString::fromLatin1(kNoContainerReason);
   return seen;
 }
 

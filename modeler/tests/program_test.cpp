@@ -9,6 +9,7 @@
 #include "common/testsupport/silent_bus.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -164,8 +165,7 @@ TEST(NetwrightProgram, UnderAMemoryLimitTooSmallForItsWindowItRefusesAtOnceAndAb
 // so the program runs as a user of the test's own, which needs root.
 TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAndAtItsNeedItStarts) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
@@ -215,8 +215,7 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 // the libraries' destructors ran under the thread still inside Qt.
 TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
@@ -286,6 +285,35 @@ TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusI
   ASSERT_TRUE(folder.isValid());
   tes::test::expectWindowBesideBus(display, QStringLiteral(TES_NETWRIGHT), QStringLiteral("Netwright"), folder.path(),
                                    QStringLiteral("Tessura Modeler .*"));
+}
+
+// libdbus stays with the first entry of the address whose connection is
+// taken: a stuck bus first in the address held Netwright's window for good
+// beside a bus that works. Now the stuck entry alone is named and taken
+// out, and the program asks the bus that answers.
+TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the buses' sockets are made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const tes::test::SilentBus stuck(folder.path(), QStringLiteral("stuck"));
+  const tes::test::ScriptedBus good(tes::test::BusPlace::UnixPath,
+                                    folder.filePath(QStringLiteral("good")).toStdString(), {"REJECTED EXTERNAL\r\n"});
+  ASSERT_TRUE(stuck.listening() && good.listening()) << "test machinery: no sockets for the buses";
+  const QString goodAddress = QString::fromStdString(good.address());
+  tes::test::expectWindowAndLineBesideBus(
+      display, QStringLiteral(TES_NETWRIGHT), folder.path(), QStringLiteral("Tessura Modeler .*"),
+      stuck.address() + QLatin1Char(';') + goodAddress,
+      QStringLiteral("Netwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
+                     "connection but did not answer within 5 s.")
+          .arg(goodAddress, stuck.address()));
+  // The check's connection, then Qt's own, which the bus's thread takes
+  // from its queue in its own time.
+  QElapsedTimer waited;
+  waited.start();
+  while (good.connections() < 2 && waited.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
 }
 
 }  // namespace

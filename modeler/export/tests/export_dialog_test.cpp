@@ -478,7 +478,7 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
 // user of its own under a limit it fills by itself (root only).
 TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceThereIsRoom) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   check(0, "1");
   check(1, "1");
   type("lineEdit_maxComplexSize", "3");
@@ -530,7 +530,7 @@ TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceTh
 // chosen is written. In a child of the test's own, as above (root only).
 TEST_F(ExportDialogTest, ALevelWhoseExportCannotStartLeavesTheBoxAtTheLevelOfTheText) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   check(0, "1");
   check(1, "1");
   type("lineEdit_maxComplexSize", "3");
