@@ -132,6 +132,17 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& referenceText);
   bool dbrDelete(const QString& tableName, const QString& orvixId);
   QHash<int, QString> dbrHashInfo(const QString& tableName, const QString& orvixId);
+  // The accession a molecule or complex shows: the text of the entity's
+  // last "Accession" row (row 0 and an empty text when it has none).
+  struct StoredAccession {
+    qint64 row = 0;
+    QString text;
+  };
+  StoredAccession dbrAccession(const QString& tableName, const QString& orvixId);
+  // Puts `text` into the entity's accession row `row` (an empty text deletes
+  // it), or into a new row when `row` is 0 (none for an empty text). The row
+  // that now holds the text (0 for none); -1 when a statement failed.
+  qint64 dbrSetAccession(const QString& tableName, const QString& orvixId, qint64 row, const QString& text);
 
   // --- icon images, table iconImage (modeler/app/tes_db_sqlite_model_ici.cpp;
   // built with the editor, which links Qt Gui). The icon goes in as PNG bytes
