@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <unistd.h>
+
 
 namespace {
 
@@ -314,6 +318,83 @@ TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
   waited.start();
   while (good.connections() < 2 && waited.elapsed() < 10000) QThread::msleep(20);
   EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
+}
+
+// The lock list Netwright keeps in the temporary folder the test's programs share.
+QString netwrightLockList() {
+  return QDir::tempPath() + QStringLiteral("/netwright-") + QString::number(::getuid()) +
+         QStringLiteral("/netwright.lock");
+}
+
+// Waits up to a minute for the lock list to hold a line of the model file
+// naming the process (any line of the file for 0); the line, empty when
+// none came.
+QString waitForLockLine(const QString& model, qint64 pid) {
+  const QString start = model + QLatin1Char('\t') + (pid ? QString::number(pid) + QLatin1Char('\t') : QString());
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000) {
+    QFile list(netwrightLockList());
+    if (list.open(QIODevice::ReadOnly))
+      for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(start) || (!pid && line == model)) return line;
+    QThread::msleep(200);
+  }
+  return QString();
+}
+
+// Opens the model file through File > Open as a user does.
+void openThroughTheDialog(const OwnDisplay& display, ProgramOnDisplay& program, const QString& model) {
+  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n" << program.errors().toStdString();
+  display.xdotool({"windowfocus", "--sync", window});
+  display.xdotool({"key", "ctrl+o"});
+  const QString dialog = display.waitForWindow(QStringLiteral("Open File"));
+  ASSERT_FALSE(dialog.isEmpty()) << program.howItEnded().toStdString();
+  display.xdotool({"windowfocus", "--sync", dialog});
+  display.xdotool({"type", "--delay", "20", model});
+  display.pressKeys(dialog, {QStringLiteral("Return")});
+}
+
+// Netwright ended by a signal with a model open (SIGTERM, as a logout or a
+// kill sends it; SIGKILL, as a crash ends it) leaves the model's line in the
+// lock list. The next Netwright opens the model all the same: a box tells
+// that the program that had it open ended, and the line is its own.
+TEST(NetwrightProgram, AModelLeftOpenByANetwrightThatEndedOpensInTheNext) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString model = folder.filePath(QStringLiteral("model.dbf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), model));
+  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    QFile::remove(netwrightLockList());
+    qint64 ended = 0;
+    {
+      ProgramOnDisplay first(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0);
+      openThroughTheDialog(display, first, model);
+      const QString line = waitForLockLine(model, 0);
+      ASSERT_FALSE(line.isEmpty()) << first.howItEnded().toStdString();
+      ended = first.processId();
+      EXPECT_TRUE(line.startsWith(model + '\t' + QString::number(ended) + '\t')) << line.toStdString();
+      ::kill(static_cast<pid_t>(ended), signal);
+      ASSERT_TRUE(first.waitForFinished(30000));
+      EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    }
+    EXPECT_FALSE(waitForLockLine(model, 0).isEmpty()) << "the ended program's line is left";
+
+    ProgramOnDisplay next(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0);
+    openThroughTheDialog(display, next, model);
+    // The box has no title of its own: the program's name.
+    const QString box = display.waitForWindow(QStringLiteral("netwright"));
+    display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/netwright_lock_of_an_ended_program.png"));
+    ASSERT_FALSE(box.isEmpty()) << next.howItEnded().toStdString();
+    display.pressKeys(box, {QStringLiteral("Return")});
+    EXPECT_FALSE(waitForLockLine(model, next.processId()).isEmpty()) << next.howItEnded().toStdString();
+    EXPECT_EQ(next.howItEnded().toStdString(), "running");
+  }
 }
 
 }  // namespace

@@ -175,6 +175,21 @@ const SaveCase kSaveCases[] = {
     {"SiteWithoutPosition", {"update bst set posIndex = NULL where orvixId = 'bst-000002'"}, "mol;mol-000002", {}},
     {"NeighbourPairsStoredTwiceAndTurned",
      {"insert into mcpMcp values ('mol-000002', '0', '1'), ('mol-000002', '1', '0')"}, "mol;mol-000002", {}},
+    // References: of other kinds, two accessions (an earlier version added
+    // one at every save), one missing its text.
+    {"MoleculeReferenceOfAnotherKind",
+     {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+      "('mol', 'mol-000002', 'GO', 'GO:0004714')"},
+     "mol;mol-000002", {}, true},
+    {"MoleculeTwoAccessions",
+     {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+      "('mol', 'mol-000002', 'Accession', 'P00533'), ('mol', 'mol-000002', 'Accession', 'P00533')"},
+     "mol;mol-000002", {}, true},
+    {"ComplexReferencesOfOtherKindsAndAccessions",
+     {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+      "('cpx', 'cps-000003', 'Pfam', 'PF07714'), ('cpx', 'cps-000003', 'Accession', 'Q12345'), "
+      "('cpx', 'cps-000003', 'Accession', NULL), ('cpx', 'cps-000003', NULL, 'Q1')"},
+     "cpx;cps-000003", {}, true},
     // Complex page: molecule and bond rows.
     {"ComplexMoleculeAtADecimalPosition",
      {"update cpxMol set molPosIndex = '1.0' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"},
