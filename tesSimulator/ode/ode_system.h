@@ -12,6 +12,8 @@
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -167,10 +169,14 @@ class OdeSystem {
   long termAssemblies() const { return termAssemblies_; }
 
   // --- integrator settings ---
+  // The tolerances the integrator holds (integrator_tolerances.h): a value
+  // outside its range is refused and the tolerance stays as it was; the
+  // answer says why, in the words of the integrator panel's note, and is
+  // empty when the value was taken.
   double getRtol() const { return rtol_; }
-  void setRtol(double value) { changeSetting(rtol_, value); }
+  [[nodiscard]] QString setRtol(double value);
   double getAtol() const { return atol_; }
-  void setAtol(double value) { changeSetting(atol_, value); }
+  [[nodiscard]] QString setAtol(double value);
   int getMethod() const { return method_; }
   void setMethod(int value) { changeSetting(method_, value); }
   bool getSteadyStateDetection() const { return steadyStateDetection_; }

@@ -21,6 +21,7 @@
 #include "tesSimulator/gui/run/integrator_group_box.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
+#include "tesSimulator/tests/support/held_evaluation.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 
@@ -325,9 +326,9 @@ TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldDuringARunStopsItUntilTheUserC
   expectSameAmounts(amountsOf(cell), trackedComplexes(reading.records.back().at(0)), 1e-12);
 }
 
-// The tester's protocol: the example's ligand outside the cells set to
-// 1e300 mol/l at 3 s (or within a screen update, at 3.5 s); every trial
-// step of the binding after it is singular. Simulate For 5 s stops there
+// The example's ligand outside the cells set to 1e300 mol/l at 3 s (or
+// within a screen update, at 3.5 s); every trial step of the binding after
+// it is singular. Simulate For 5 s stops there
 // with a box naming the failure; the clock shows the time the run stays
 // at, the time traces hold no record past it, and Simulate says the same
 // without a step.
@@ -365,8 +366,8 @@ TEST(RunwrightRun, AnIntegrationThatFailsStopsTheRunWithABoxAtItsLastStateAndSta
   }
 }
 
-// The tester's first run: the example's binding at 1e10 per mol/l per
-// second and the ligand outside set to 1e300 mol/l at 3 s. Simulate For 5 s
+// The example's binding at 1e10 per mol/l per second and the ligand
+// outside set to 1e300 mol/l at 3 s. Simulate For 5 s
 // stops at 3 s with a box; the ligand outside set back to 1e-7 mol/l, as a
 // constant profile of the gradient wizard sets it, Simulate For 2 s goes on
 // to 5 s. The records after the stop are those of the same run without the
@@ -414,36 +415,45 @@ TEST(RunwrightRun, TheLigandOutsideSetBackAfterTheStopLetsSimulateForGoOnAsARunW
   }
 }
 
-// The user's Pause in the real window while a pass takes long (the absolute
-// tolerance set through the API far below what the field takes, as a stiff
-// model would make it: at 1e-35 the first pass of the abc example in its
-// round cell takes many seconds): the pass ends within seconds, without a box;
-// the clock, the view and the tracking records stay at the last finished
-// step, and the timed run keeps the seconds it had. The tolerance typed back,
-// Simulate goes on from there to the end of the timed run.
+// The user's Pause in the real window while a pass is held inside its
+// integration, as a long one is (a stiff model, a large grid): the pass
+// ends within seconds, without a box; the clock, the view and the tracking
+// records stay at the last finished step, and the timed run keeps the
+// seconds it had. Simulate goes on from there to the end of the timed run.
 TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRunGoesOn) {
   QTemporaryDir folder;
   test::ScriptedSession run(editedRoundCellExample(folder));
   ASSERT_EQ(run.exitCode, std::nullopt);
   TesWindow& window = *run.session.window;
   OdeSystem& ode = *window.driver->getGeometry()->structure->odeSystem();
-  ode.setAtol(1e-35);
+  // Numbered for the first pass: a pass paused before it begins leaves the
+  // run as if never paused.
+  window.driver->requestPause();
+  ASSERT_FALSE(window.driver->runUntilUiEvent());
+  window.driver->clearPauseRequest();
+  std::optional<test::HeldEvaluation> held(std::in_place, ode);
 
   using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> pausedAt;
+  bool neverHeld = false;
   run.prompter.setDialogHandler([&](QDialog& dialog) {
     auto* box = qobject_cast<QMessageBox*>(&dialog);
     if (box != nullptr && box->button(QMessageBox::Ok) != nullptr &&
         box->button(QMessageBox::Ok)->text() == QStringLiteral("Pause Simulation")) {
-      // The user waits a while for the pass, then pauses.
-      QTimer::singleShot(1500, box, [&pausedAt, box] {
+      // The user pauses while the pass is inside its integration.
+      QTimer::singleShot(0, box, [&, box] {
+        neverHeld = !held->waitUntilHeld(std::chrono::seconds(60));
         pausedAt = Clock::now();
         box->button(QMessageBox::Ok)->click();
       });
+    } else if (box != nullptr && box->text() == QStringLiteral("Waiting for final time step to finish.")) {
+      // The pause is asked for: the integration goes on until it sees it.
+      held->release();
     }
     return test::answerDialog(dialog);
   });
   simulateFor(run, 3);
+  ASSERT_FALSE(neverHeld) << "the pass never reached its integration";
   ASSERT_TRUE(pausedAt.has_value());
   const double seconds = std::chrono::duration<double>(Clock::now() - *pausedAt).count();
   EXPECT_LT(seconds, 5.0) << "from the pause to the end of the run";
@@ -455,15 +465,8 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
   // The paused pass counts for nothing: the timed run still has its 3 s.
   EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("3 seconds left"));
 
+  held.reset();
   run.prompter.setDialogHandler(test::answerDialog);
-  window.integratorBox->setChecked(true);
-  auto* atolEdit = window.integratorBox->findChild<QLineEdit*>(QStringLiteral("AtolEdit"));
-  ASSERT_NE(atolEdit, nullptr);
-  atolEdit->setFocus();
-  atolEdit->selectAll();
-  QTest::keyClicks(atolEdit, QStringLiteral("1e-14"));
-  QTest::keyClick(atolEdit, Qt::Key_Return);
-  EXPECT_EQ(ode.getAtol(), 1e-14);
   simulate(run);
   EXPECT_TRUE(run.prompter.messages().isEmpty());
   EXPECT_EQ(window.driver->getSimulatedTime(), 3.0);

@@ -176,6 +176,12 @@ PassEnd runPass(SimulationDriver& driver) {
 
 std::string passFailure(SimulationDriver& driver) { return runPass(driver).failure; }
 
+// A pass the integrator cannot begin: against its end its first step is
+// within the rounding of the time.
+constexpr double kPassBeyondTheIntegrator = 1e20;
+
+void withoutCellShapes(TesDescription& description) { description.ThePottsParameters.doPottsUpdate = false; }
+
 struct FailedIntegrationRun {
   const char* name;
   std::string description;
@@ -192,8 +198,7 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
   // or where the flush within it left the grid.
   std::vector<double> beforeTheFailedStep;
   const std::vector<FailedIntegrationRun> runs{
-      // The tester's case: from 3 s on, every trial step of the binding is
-      // singular.
+      // From 3 s on, every trial step of the binding is singular.
       {"the ligand outside flushed at 3 s", TES_EXAMPLES_DIR "/receptor_ligand.sdc",
        [&](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0, &beforeTheFailedStep); },
        [](SimulationDriver&) {}, 3, 3.0,
@@ -208,21 +213,17 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
        "The integration " + bothCells +
            " stopped at t = 3.5 s: the matrix of the integrator's step was repeatedly singular. The run stays at t = "
            "3.5 s, its last state before the failed step."},
-      // An absolute tolerance whose error the steps meet only where the
-      // times of the step can no longer tell them apart.
-      {"an absolute tolerance of 1e-100", TES_EXAMPLES_DIR "/receptor_ligand.sdc", [](TesDescription&) {},
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); }, 1, 1.0,
+      // A pass so long that against its end the integrator's first step is
+      // within the rounding of the time (cell shapes off: they would step
+      // every 10 s of it).
+      {"a pass of 1e20 s", TES_EXAMPLES_DIR "/receptor_ligand.sdc", withoutCellShapes,
+       [](SimulationDriver& driver) { driver.setTimeStep(kPassBeyondTheIntegrator); }, 1, 1.0,
        "The integration " + bothCells +
            " stopped at t = 1 s: the integrator's step size became too small. The run stays at t = 1 s, its last "
            "state before the failed step."},
-      // Tolerances no step can meet.
-      {"tolerances no step meets", TES_SMALL_RUN_DIR "/small_cell_abc.sdc", [](TesDescription&) {},
-       [](SimulationDriver& driver) {
-         odeOf(driver).setRtol(1e-30);
-         odeOf(driver).setAtol(1e-300);
-       },
-       1, 1.0,
-       "The integration in the cell \"Cell\" stopped at t = 1 s: the integrator needed more than 50000 steps. The "
+      {"a pass of 1e20 s in one cell", TES_SMALL_RUN_DIR "/small_cell_abc.sdc", withoutCellShapes,
+       [](SimulationDriver& driver) { driver.setTimeStep(kPassBeyondTheIntegrator); }, 1, 1.0,
+       "The integration in the cell \"Cell\" stopped at t = 1 s: the integrator's step size became too small. The "
        "run stays at t = 1 s, its last state before the failed step."},
   };
   for (const FailedIntegrationRun& run : runs) {
@@ -250,12 +251,12 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
     EXPECT_EQ(driver.getSimulatedTime(), run.stayAt);
     EXPECT_EQ(gridConcentrations(driver), state);
     // A setting given its own value again changes nothing.
-    odeOf(driver).setRtol(odeOf(driver).getRtol());
+    EXPECT_EQ(odeOf(driver).setRtol(odeOf(driver).getRtol()), QString());
     EXPECT_FALSE(runPass(driver).integrationFailed);
 
     // Another tolerance: the run tries again, and fails again where nothing
     // else changed.
-    odeOf(driver).setRtol(odeOf(driver).getRtol() * 2);
+    EXPECT_EQ(odeOf(driver).setRtol(odeOf(driver).getRtol() * 2), QString());
     const PassEnd tried = runPass(driver);
     EXPECT_EQ(tried.failure, run.message);
     EXPECT_TRUE(tried.integrationFailed);
@@ -263,8 +264,8 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
   }
 }
 
-// What the user changes to mend the tester's run: the ligand outside set
-// back, the run goes on from where it stayed.
+// The ligand outside flushed at 3 s and set back after the stop: the run
+// goes on from where it stayed.
 TEST(RunStopped, AConcentrationSetAfterTheStopLetsTheRunGoOn) {
   TesDescription description;
   ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
@@ -357,25 +358,12 @@ std::string failedPass(SimulationDriver& driver) {
 // After each failure a user can bring about, the remedy its box names lets
 // the run go on as a plain run goes on from the state it stayed at: the
 // integration starts afresh there, as the plain run's goes on, within the
-// integrator's tolerance; the receptor is conserved throughout. The
-// tester's two runs are here: the binding at 1e10 per mol/l per second with
-// the ligand outside flushed at 3 s (the box names an amount beyond the
-// numbers), and the absolute tolerance 0 at 2 s, whose integration ends
-// with its step size too small.
+// integrator's tolerance; the receptor is conserved throughout. With the
+// binding at 1e10 per mol/l per second and the ligand outside flushed at
+// 3 s, the box names an amount beyond the numbers.
 TEST(RunStopped, TheRemedyEachBoxNamesLetsTheRunGoOnAsAPlainRunFromWhereItStayed) {
   const auto bindingAt1e10 = [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e4; };
   const std::vector<RemedyRun> runs{
-      {"the integrator's step size too small: the absolute tolerance 0, then set back", [](TesDescription&) {},
-       [](TesDescription&) {}, 2,
-       [](SimulationDriver& driver) {
-         EXPECT_EQ(odeOf(driver).getAtol(), 1e-14);
-         odeOf(driver).setAtol(0.0);
-       },
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "failed with status -1"},
-      {"the integrator's step size too small: an absolute tolerance of 1e-100, then set back",
-       [](TesDescription&) {}, [](TesDescription&) {}, 1,
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); },
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "the integrator's step size became too small"},
       {"the step's matrix repeatedly singular: the ligand outside flushed, then set back",
        [](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0); }, [](TesDescription&) {}, 3,
        [](SimulationDriver&) {}, setTheLigandOutsideBack,
