@@ -22,6 +22,7 @@
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 #include "tesSimulator/tests/support/held_evaluation.h"
+#include "tesSimulator/simulation/event_list.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 
@@ -275,11 +276,12 @@ TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldStopsTheRunWithABox) {
   EXPECT_EQ(run.prompter.messages().size(), 3) << "no box about the tracking data";
 }
 
-// The same amount set in the first cell during a run, as the slice window
-// sets it: the first step's record is refused and the run stops with a box;
-// a further Simulate says the same without a step, until the user sets the
-// ligand back.
-TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldDuringARunStopsItUntilTheUserChangesIt) {
+// The same amount set in the first cell between runs, as the slice window
+// sets it: no step goes on from a state the time traces cannot take. The
+// run stops with a box where it is, without a step, and a further Simulate
+// says the same, until the user sets the ligand back; the run then goes on
+// from there as a run without a window does.
+TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldSetBetweenRunsStopsItWithoutAStepUntilTheUserChangesIt) {
   QTemporaryDir folder;
   test::ScriptedSession run(editedReceptorExample(folder, [](TesDescription&) {}));
   ASSERT_EQ(run.exitCode, std::nullopt);
@@ -289,36 +291,35 @@ TEST(RunwrightRun, AnAmountTheTimeTracesCannotHoldDuringARunStopsItUntilTheUserC
   simulateFor(run, 3);
 
   const QString why = QStringLiteral(
-      "The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = 1 s: the time "
-      "traces cannot take it and keep the steps before.");
+      "The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = 0 s: the time "
+      "traces cannot take it and keep the steps before. The run stays at t = 0 s.");
   ASSERT_EQ(run.prompter.messages().size(), 1);
   expectStoppedBox(run.prompter.messages().front(), why);
-  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
-  EXPECT_EQ(window.timeDisplay->value(), 1.0);
+  EXPECT_EQ(window.driver->getSimulatedTime(), 0.0);
+  EXPECT_EQ(window.timeDisplay->value(), 0.0);
   EXPECT_EQ(recordTimes(window), std::vector<double>{0.0});
 
   simulate(run);
   ASSERT_EQ(run.prompter.messages().size(), 2);
   expectStoppedBox(run.prompter.messages().back(), why);
-  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_EQ(window.driver->getSimulatedTime(), 0.0);
   EXPECT_EQ(recordTimes(window), std::vector<double>{0.0});
 
   window.cells.front()->setConstantConcentration("L", 0.0);
   simulateFor(run, 1);
   EXPECT_EQ(run.prompter.messages().size(), 2);
-  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 2.0);
-  EXPECT_EQ(window.timeDisplay->value(), 2.0);
-  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 2.0}));
+  EXPECT_DOUBLE_EQ(window.driver->getSimulatedTime(), 1.0);
+  EXPECT_EQ(window.timeDisplay->value(), 1.0);
+  EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0}));
 
   // The record after the stop is that of a run without a window from the
-  // same state: the ligand set in the cell, a second, the ligand set back.
+  // same state: the ligand set in the cell and set back, a second.
   TesDescription description;
   ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
   SimulationBuild plain = SimulationDriver::build(&description);
   ASSERT_FALSE(plain.failure);
   SpatialRegion& cell = *plain.driver->getGeometry()->cellRegion(0);
   cell.setConstantConcentration("L", 1e300);
-  plain.driver->runUntilUiEvent();
   cell.setConstantConcentration("L", 0.0);
   plain.driver->runUntilUiEvent();
   const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
@@ -473,6 +474,101 @@ TEST(RunwrightRun, PauseEndsALongPassWithinSecondsAtItsLastFinishedStepAndTheRun
   EXPECT_EQ(window.timeDisplay->value(), 3.0);
   EXPECT_EQ(recordTimes(window), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
   EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
+}
+
+// A way a run is refused through the window, and what the run stays at.
+struct WindowRefusal {
+  const char* name;
+  std::function<void(TesDescription&)> edit;
+  // Seconds run before the refusal, and what the user does then.
+  int secondsBefore;
+  std::function<void(TesWindow&)> beforeTheRefusal;
+  double stayAt;
+  std::vector<double> records;
+  QString why;
+};
+
+// Every refusal of a pass through the window (the integration fails, an
+// amount goes beyond the numbers, the time traces cannot take a state an
+// event or the user set) leaves the clock where the run stays and the time
+// traces, as the window draws them, up to it and no further: the refused
+// step is counted nowhere. Another tolerance typed then, Simulate For is
+// refused again without a step: the clock and the traces stay.
+TEST(RunwrightRun, EveryRefusalLeavesTheClockAndTheTimeTracesAgreeingAndAnotherToleranceChangesNeither) {
+  const auto flushInTheFirstCellAt = [](double time) {
+    return [time](TesWindow& window) {
+      window.driver->getEventList()->registerEvent(
+          new SetConstantConcentrationEvent(window.driver, "L", 1e300, window.driver->findRegion("Cell 1"), true),
+          time);
+    };
+  };
+  const QString tracesRefuse = QStringLiteral(
+      "The amount of L in the cell \"Cell 1\" went beyond what the program's numbers hold at t = %1 s: the time "
+      "traces cannot take it and keep the steps before. The run stays at t = %1 s.");
+  const std::vector<WindowRefusal> refusals{
+      {"the integration fails after the ligand outside is flushed at 2.5 s",
+       [](TesDescription& description) {
+         description.Protocol[EventTime(2.5, 0.0)] =
+             new SetConstantConcentrationEvent(nullptr, "L", 1e300, nullptr, true);
+       },
+       0, [](TesWindow&) {}, 2.5, {0.0, 1.0, 2.0},
+       QStringLiteral("The integration in the cells \"Cell 1\" and \"Cell 2\" stopped at t = 2.5 s: the matrix of "
+                      "the integrator's step was repeatedly singular. The run stays at t = 2.5 s, its last state "
+                      "before the failed step.")},
+      {"an amount beyond the numbers when the ligand arrives at 1 s",
+       [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e302; }, 0, [](TesWindow&) {},
+       1.0, {0.0, 1.0},
+       QStringLiteral("The amount of R u on the membrane of the cell \"Cell 1\" went beyond what the program's "
+                      "numbers hold at t = 1 s (it or its rate of change is no longer a finite number). The run "
+                      "stays at t = 1 s, its last state with finite amounts.")},
+      {"the time traces cannot take the ligand an event sets in the first cell at 2.5 s",
+       [](TesDescription&) {}, 0, flushInTheFirstCellAt(2.5), 2.5, {0.0, 1.0, 2.0}, tracesRefuse.arg(2.5)},
+      {"the time traces cannot take the ligand the user sets in the first cell at 2 s", [](TesDescription&) {}, 2,
+       [](TesWindow& window) { window.cells.front()->setConstantConcentration("L", 1e300); }, 2.0,
+       {0.0, 1.0, 2.0}, tracesRefuse.arg(2)},
+  };
+  for (const WindowRefusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    QTemporaryDir folder;
+    test::ScriptedSession run(editedReceptorExample(folder, refusal.edit));
+    ASSERT_EQ(run.exitCode, std::nullopt);
+    TesWindow& window = *run.session.window;
+    if (refusal.secondsBefore > 0) simulateFor(run, refusal.secondsBefore);
+    refusal.beforeTheRefusal(window);
+    ASSERT_TRUE(run.prompter.messages().isEmpty());
+    simulateFor(run, 5);
+
+    const auto expectWhereTheRunStays = [&] {
+      ASSERT_FALSE(run.prompter.messages().isEmpty());
+      expectStoppedBox(run.prompter.messages().back(), refusal.why);
+      EXPECT_EQ(window.driver->getSimulatedTime(), refusal.stayAt);
+      EXPECT_EQ(window.timeDisplay->value(), refusal.stayAt);
+      EXPECT_EQ(recordTimes(window), refusal.records);
+      EXPECT_EQ(window.controlWidget->simulateForButton->text(), QStringLiteral("Simulate For X Seconds"));
+    };
+    ASSERT_EQ(run.prompter.messages().size(), 1);
+    expectWhereTheRunStays();
+
+    // Another tolerance, typed as the user types it; Simulate For again.
+    window.integratorBox->setChecked(true);
+    auto* rtolEdit = window.integratorBox->findChild<QLineEdit*>(QStringLiteral("RtolEdit"));
+    ASSERT_NE(rtolEdit, nullptr);
+    rtolEdit->setFocus();
+    rtolEdit->selectAll();
+    QTest::keyClicks(rtolEdit, QStringLiteral("2e-4"));
+    QTest::keyClick(rtolEdit, Qt::Key_Return);
+    ASSERT_EQ(window.driver->getGeometry()->structure->odeSystem()->getRtol(), 2e-4);
+    simulateFor(run, 1);
+    ASSERT_EQ(run.prompter.messages().size(), 2);
+    expectWhereTheRunStays();
+
+    // The traces as the window draws them end where the run stays too.
+    const QwtPlotCurve* curve = drawFirstName(window);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->dataSize(), refusal.records.size());
+    ASSERT_GT(curve->dataSize(), 0u);
+    EXPECT_EQ(curve->sample(static_cast<int>(curve->dataSize()) - 1).x(), refusal.records.back());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // last good state, and stays stopped until the user changes something.
 #include "tesSimulator/simulation/run_stopped.h"
 #include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/event_list.h"
+#include "tesSimulator/simulation/observables.h"
+#include "tesSimulator/simulation/results.h"
+#include "tesSimulator/simulation/value.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -15,6 +19,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/volume_element.h"
 
+#include "common/c_numbers.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/molecule_complex.h"
@@ -25,6 +30,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -415,6 +423,139 @@ TEST(RunStopped, TheRemedyEachBoxNamesLetsTheRunGoOnAsAPlainRunFromWhereItStayed
       EXPECT_EQ(driver.getSimulatedTime(), stayAt + pass);
       expectCloseConcentrations(driver, plain);
       EXPECT_NEAR(receptorOnTheMembranes(driver), receptor, 1e-9 * receptor);
+    }
+  }
+}
+
+
+// --- every way a pass is refused leaves the clock and the records agreeing
+
+// The run's records stand-in: an observation of the whole state every half
+// second from 0.3 s on (at none of the times a route sets), kept in the
+// run's results.
+void observeEveryHalfSecond(TesDescription& description) {
+  auto* observation = new ObservationEvent(std::make_unique<StateObservable>());
+  observation->setPeriodic(true);
+  observation->setPeriod(0.5);
+  description.Protocol[EventTime(0.3, observation->getPriority())] = observation;
+}
+
+// The times of the observations the results hold, in order.
+std::vector<double> observedTimes(const SimulationDriver& driver) {
+  std::multiset<double> times;
+  for (const auto& [event, value] : driver.getResults()->getObservedResults()) times.insert(value->getTime());
+  return {times.begin(), times.end()};
+}
+
+// How many observations are due up to `time`.
+std::size_t observationsDueBy(double time) { return time < 0.3 ? 0 : static_cast<std::size_t>((time - 0.3) / 0.5) + 1; }
+
+// A record check that refuses every state holding the ligand at 1e300
+// mol/l or more anywhere in the grid: the time traces' refusal of an
+// amount they cannot hold, in the run's terms.
+SimulationDriver::RecordCheck refuseTheFlushedLigand(const SimulationDriver& driver) {
+  return [&driver](double time) -> std::optional<std::string> {
+    MoleculeComplex* ligand = driver.getNetwork()->getComplex("L");
+    for (const auto& element : driver.getGeometry()->getCubicGrid()->volumeElements())
+      if (element->getMoleculeComplexConc(ligand) >= 1e300)
+        return "The records cannot take the ligand at t = " + tes::cFormat("%g", time) + " s.";
+    return std::nullopt;
+  };
+}
+
+struct RefusalRoute {
+  const char* name;
+  std::function<void(TesDescription&)> edit;
+  // After the build; then the passes before the refused one end normally.
+  std::function<void(SimulationDriver&)> atStart;
+  int passesBefore;
+  // Between those passes and the refused one, as the user would.
+  std::function<void(SimulationDriver&)> beforeTheRefusedPass;
+  double stayAt;
+  // Whether it stays at the state the refused pass began with (no event
+  // within the pass moved it).
+  bool atThePassStart;
+  std::string says;
+};
+
+// Each way a pass can be refused (the integration fails, an amount goes
+// beyond the numbers, the records cannot take the state a step reaches, or
+// one an event or the user set) leaves the run at a time it reached, with
+// its records held up to that time and none beyond: the refused step is
+// counted nowhere. A further pass says the same without a step, and so does
+// one after another tolerance, where nothing else changed; the clock and
+// the records stay.
+TEST(RunRefused, EveryRefusalLeavesTheClockWhereTheRunStaysAndTheRecordsUpToItAndNoFurther) {
+  const auto flushInTheFirstCellAt = [](double time) {
+    return [time](SimulationDriver& driver) {
+      driver.getEventList()->registerEvent(
+          new SetConstantConcentrationEvent(&driver, "L", 1e300, driver.findRegion("Cell 1"), true), time);
+      driver.setRecordCheck(refuseTheFlushedLigand(driver));
+    };
+  };
+  const std::vector<RefusalRoute> routes{
+      {"an integration that fails: the ligand outside flushed at 2.25 s",
+       [](TesDescription& description) { flushTheLigandOutsideAt(description, 2.25); }, [](SimulationDriver&) {}, 2,
+       [](SimulationDriver&) {}, 2.25, false, "the matrix of the integrator's step was repeatedly singular"},
+      {"an amount beyond the numbers: the binding at 1e308 when the ligand arrives at 1 s",
+       [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e302; }, [](SimulationDriver&) {},
+       1, [](SimulationDriver&) {}, 1.0, true, "went beyond what the program's numbers hold"},
+      {"a state the records cannot take, reached by a step from 2 s",
+       [](TesDescription&) {},
+       [](SimulationDriver& driver) {
+         driver.setRecordCheck([](double time) -> std::optional<std::string> {
+           if (time <= 2.2) return std::nullopt;
+           return "The records cannot take t = " + tes::cFormat("%g", time) + " s.";
+         });
+       },
+       2, [](SimulationDriver&) {}, 2.0, true, "The records cannot take t = 2.3 s."},
+      {"a state the records cannot take, set by the user at 2 s", [](TesDescription&) {},
+       [](SimulationDriver& driver) { driver.setRecordCheck(refuseTheFlushedLigand(driver)); }, 2,
+       [](SimulationDriver& driver) { driver.findRegion("Cell 1")->setConstantConcentration("L", 1e300); }, 2.0,
+       true, "The records cannot take the ligand at t = 2 s."},
+      {"a state the records cannot take, set by an event at 2.25 s", [](TesDescription&) {},
+       flushInTheFirstCellAt(2.25), 2, [](SimulationDriver&) {}, 2.25, false,
+       "The records cannot take the ligand at t = 2.25 s."},
+  };
+  for (const RefusalRoute& route : routes) {
+    SCOPED_TRACE(route.name);
+    TesDescription description;
+    ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+    withoutCellShapes(description);
+    observeEveryHalfSecond(description);
+    route.edit(description);
+    SimulationBuild build = SimulationDriver::build(&description);
+    ASSERT_FALSE(build.failure) << build.failure->message.toStdString();
+    SimulationDriver& driver = *build.driver;
+    route.atStart(driver);
+    for (int pass = 0; pass < route.passesBefore; ++pass) ASSERT_EQ(passFailure(driver), "the pass ended normally");
+    route.beforeTheRefusedPass(driver);
+    const std::vector<double> beforeThePass = gridConcentrations(driver);
+
+    const std::string said = passFailure(driver);
+    EXPECT_NE(said.find(route.says), std::string::npos) << said;
+    EXPECT_NE(said.find("The run stays at t = " + tes::cFormat("%g", route.stayAt) + " s"), std::string::npos)
+        << said;
+    EXPECT_EQ(driver.getSimulatedTime(), route.stayAt);
+    const std::vector<double> records = observedTimes(driver);
+    EXPECT_EQ(records.size(), observationsDueBy(route.stayAt)) << "every record up to the clock";
+    ASSERT_FALSE(records.empty());
+    EXPECT_LT(records.back(), route.stayAt) << "no record past the clock";
+    if (route.atThePassStart) {
+      EXPECT_EQ(gridConcentrations(driver), beforeThePass) << "no step was counted";
+    }
+    const std::vector<double> stayed = gridConcentrations(driver);
+
+    // Again, and after another tolerance: the same refusal, nothing counted.
+    for (const bool anotherTolerance : {false, true}) {
+      SCOPED_TRACE(anotherTolerance ? "another tolerance" : "again");
+      if (anotherTolerance) {
+        EXPECT_EQ(odeOf(driver).setRtol(2e-4), QString());
+      }
+      EXPECT_EQ(passFailure(driver), said);
+      EXPECT_EQ(driver.getSimulatedTime(), route.stayAt);
+      EXPECT_EQ(observedTimes(driver), records);
+      EXPECT_EQ(gridConcentrations(driver), stayed);
     }
   }
 }
