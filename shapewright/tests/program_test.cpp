@@ -162,10 +162,10 @@ TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingIt
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 
-// Started from a desktop menu, the refusal above was seen nowhere: on a
-// display it comes in a box too, which the program waits for, and it
-// still ends with exit code 1. Under a limit too small even for a box it
-// is on standard error alone, at once.
+// Started from a desktop menu, a program's standard error is seen nowhere:
+// on a display the refusal above comes in a box too, which the program
+// waits for, and it still ends with exit code 1. Under a limit too small
+// even for a box it is on standard error alone, at once.
 TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABoxWhereThereIsRoomForOne) {
   const OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);

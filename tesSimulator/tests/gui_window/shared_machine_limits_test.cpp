@@ -390,9 +390,9 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   EXPECT_TRUE(runs.output.contains(QStringLiteral("box: Really Quit?|"))) << runs.output.toStdString();
 }
 
-// Started from a desktop menu, the refusal above was seen nowhere: the
-// program itself says it in a box on a display too, which it waits for,
-// and still ends with exit code 1.
+// Started from a desktop menu, a program's standard error is seen nowhere:
+// the program itself says the refusal above in a box on a display too,
+// which it waits for, and still ends with exit code 1.
 TEST(RunwrightInAContainer, TooSmallForItsWindowsTheProgramSaysSoInABox) {
   const tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);

@@ -534,8 +534,8 @@ TEST(SimulationDriverRun, ABindingReachesItsAnalyticEquilibrium) {
   // Integrated closely, to the end: the equilibrium is met to far below
   // the default tolerance.
   OdeSystem& ode = *driver->getGeometry()->structure->odeSystem();
-  ode.setRtol(1e-9);
-  ode.setAtol(1e-22);
+  EXPECT_EQ(ode.setRtol(1e-9), QString());
+  EXPECT_EQ(ode.setAtol(1e-22), QString());
   ode.setSteadyStateDetection(false);
   const double totalA = totalAmount(*driver, a), totalB = totalAmount(*driver, b);
   ASSERT_GT(totalA, 0.0);
