@@ -349,6 +349,13 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
                     QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
     return 1;
   }
+  // A protocol event setting a region the run does not have would set nothing.
+  if (const std::optional<QString> lacking =
+          SimulationDriver::findRegionTheGeometryLacks(session.description, session.compartment)) {
+    showRefusedFile(QStringLiteral("Simulation description file is invalid."), session.sdcPath,
+                    QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
+    return 1;
+  }
   // A run the memory cannot hold is refused before any question is asked
   // about it.
   if (const std::optional<SimulationFailure> tooLarge =

@@ -943,6 +943,50 @@ INSTANTIATE_TEST_SUITE_P(
                                     255}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A protocol event naming a region the run does not have is refused in the
+// description's box before the set-up dialogs; a region the run has starts.
+TEST(RunwrightStartup, AProtocolEventInARegionTheRunLacksIsRefusedBeforeTheSetUpDialogs) {
+  const struct {
+    const char* regionName;
+    std::optional<int> exitCode;
+  } cases[] = {{"Cell_Nucleus", 1}, {"CellCytosol", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.regionName);
+    QTemporaryDir folder;
+    for (const char* name : {"abc_model.dbf", "small_cell.geo", "small_cell_protocol.sdc"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(TES_SMALL_RUN_DIR "/") + name, folder.filePath(QString::fromLatin1(name))));
+    const QString sdc = folder.filePath(QStringLiteral("small_cell_protocol.sdc"));
+    QFile file(sdc);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_EQ(text.count("<regionName></regionName>"), 1);
+    text.replace("<regionName></regionName>", QByteArray("<regionName>") + c.regionName + "</regionName>");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    test::ScriptedSession run(sdc);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (!c.exitCode) {
+      EXPECT_TRUE(run.prompter.messages().isEmpty());
+      EXPECT_TRUE(run.session.window);
+      continue;
+    }
+    ASSERT_EQ(run.prompter.messages().size(), 1);
+    const auto& box = run.prompter.messages()[0];
+    EXPECT_EQ(box.title, QStringLiteral("Simulation description file is invalid."));
+    EXPECT_EQ(box.text, QStringLiteral("The file\n") + sdc +
+                            QStringLiteral("\nis not a valid simulation description file:\nthe region it sets "
+                                           "(regionName) of protocol event 0 is \"Cell_Nucleus\", which names no "
+                                           "region of the geometry: its regions are \"Whole Structure\", \"Cell\", "
+                                           "\"ExtraCellular\", \"CellCytosol\"; empty stands for the space outside "
+                                           "the cells"));
+    EXPECT_TRUE(run.prompter.dialogs().isEmpty()) << run.prompter.dialogs().join(' ').toStdString();
+    EXPECT_FALSE(run.session.window);
+  }
+}
+
 TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {
   TesDescription description;
   description.filePath = "/runs/here/a.sdc";
