@@ -1,5 +1,7 @@
 #include "common/widgets/session_bus_check.h"
 
+#include "common/environment_table.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -174,20 +176,21 @@ SessionBusAnswer askSessionBus(const std::string& address, std::chrono::millisec
 }
 
 void setAsideSilentSessionBus(const std::string& program) {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address == nullptr || *address == '\0') return;
+  const std::optional<std::string> set = environmentText("DBUS_SESSION_BUS_ADDRESS");
+  if (!set || set->empty()) return;
+  const char* address = set->c_str();
   if (askSessionBus(address, kBusAnswerWait) != SessionBusAnswer::Silent) return;
   std::fprintf(stderr,
                "%s goes on without the session bus: the bus at %s (DBUS_SESSION_BUS_ADDRESS) took the connection "
                "but did not answer within %lld s.\n",
                program.c_str(), address, static_cast<long long>(kBusAnswerWait.count()));
   std::fflush(stderr);
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetEnvironment("DBUS_SESSION_BUS_ADDRESS");
 }
 
 std::string sessionBusAddressForMessages() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  return address == nullptr || *address == '\0' ? std::string("none set") : std::string(address);
+  const std::optional<std::string> address = environmentText("DBUS_SESSION_BUS_ADDRESS");
+  return !address || address->empty() ? std::string("none set") : *address;
 }
 
 }  // namespace tes

@@ -4,6 +4,8 @@
 #include "modeldb/tests/support/write_protection.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 #include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
+#include "common/testsupport/refusal_box.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "common/testsupport/system_message.h"
@@ -361,6 +363,61 @@ TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
       EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
     }
   }
+}
+
+// The results' memory setting that is no positive number was read as its
+// absence, the results then bounded by a quarter of the run's memory
+// without a word. It is refused before anything starts, in the words of
+// every environment setting, one line each; a number works.
+TEST(RunwrightProgram, AResultsSettingThatIsNoPositiveNumberIsRefusedAtStart) {
+  const QString refusal = QStringLiteral(
+      "The setting TES_RESULTS_LIMIT_MB is \"%1\", which is not a positive number: it gives the memory the observed "
+      "values of a run may take, in megabytes of 1,000,000 bytes (for example TES_RESULTS_LIMIT_MB=500). Set it to "
+      "such a number, or unset it.\n");
+  const struct {
+    QString results;
+    QString driverThreads;  // null: unset
+    int exitCode;
+    QString errors;
+  } cases[] = {
+      {QStringLiteral(""), QString(), 1, refusal.arg(QString())},
+      {QStringLiteral("abc"), QString(), 1, refusal.arg(QStringLiteral("abc"))},
+      {QStringLiteral("0"), QString(), 1, refusal.arg(QStringLiteral("0"))},
+      {QStringLiteral("1,5"), QString(), 1, refusal.arg(QStringLiteral("1,5"))},
+      {QStringLiteral("abc"), QStringLiteral("4abc"), 1,
+       refusal.arg(QStringLiteral("abc")) + QLatin1String(test::kDriverThreadsRefused) + QLatin1Char('\n')},
+      {QStringLiteral("500"), QString(), 0, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("TES_RESULTS_LIMIT_MB=\"" + c.results.toStdString() + "\"");
+    const test::LimitedRun run = test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {},
+                                                      {{"QT_QPA_PLATFORM", "offscreen"},
+                                                       {"TES_RESULTS_LIMIT_MB", c.results},
+                                                       {"LP_NUM_THREADS", c.driverThreads},
+                                                       {"TES_PROBE_SDC", test::exampleDescription()},
+                                                       {"TES_PROBE_CLOSE", "idle"}},
+                                                      0);
+    ASSERT_TRUE(run.ended);
+    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+      continue;
+    }
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+  }
+}
+
+// On a display the refusal comes in a box too, which the program waits for;
+// it ends with 1.
+TEST(RunwrightProgram, AnEnvironmentSettingOutsideItsDeclarationRefusesTheStartInABox) {
+  const tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const test::RefusalSeen refused = test::refusedOnDisplay(
+      QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), display, {{"LP_NUM_THREADS", "4abc"}},
+      QStringLiteral("Tessura Simulator"), QStringLiteral(TES_SCREENSHOT_DIR "/runwright_refused_setting.png"));
+  test::expectRefusedInABoxWith(refused, QLatin1String(test::kDriverThreadsRefused));
 }
 
 // The environment of a user whose locale writes numbers with a decimal
