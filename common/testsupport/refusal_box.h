@@ -106,15 +106,21 @@ inline const char* const kDriverThreadsRefused =
     "The setting LP_NUM_THREADS is \"4abc\", which is not a whole number, 0 or more: it gives the render threads of "
     "the GL driver's pools (for example LP_NUM_THREADS=4). Set it to such a number, or unset it.";
 
-// What a program refused at start for its environment shows: its box, which
-// it waits for, and its end with exit code 1, the refusal on standard error.
-inline void expectRefusedInABoxWith(const RefusalSeen& refused, const QString& refusal) {
+// A refused start's box, which the program waited for, and its end with
+// exit code 1 once the box was answered.
+inline void expectBoxThenExitCodeOne(const RefusalSeen& refused) {
   const std::string errors = refused.run.errors.toStdString();
   EXPECT_TRUE(refused.boxShown) << errors;
   EXPECT_TRUE(refused.waitedForTheBox) << errors;
   ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
   EXPECT_FALSE(refused.run.crashed) << errors;
   EXPECT_EQ(refused.run.exitCode, 1);
+}
+
+// What a program refused at start for its environment shows: its box, its
+// end with exit code 1, and the refusal on standard error.
+inline void expectRefusedInABoxWith(const RefusalSeen& refused, const QString& refusal) {
+  expectBoxThenExitCodeOne(refused);
   EXPECT_EQ(refused.run.errors, refusal + QLatin1Char('\n'));
 }
 
@@ -123,11 +129,7 @@ inline void expectRefusedInABoxWith(const RefusalSeen& refused, const QString& r
 // ("Not enough memory: <program> needs about ...") on standard error.
 inline void expectRefusedInABox(const RefusalSeen& refused, const QString& program) {
   const std::string errors = refused.run.errors.toStdString();
-  EXPECT_TRUE(refused.boxShown) << errors;
-  EXPECT_TRUE(refused.waitedForTheBox) << errors;
-  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
-  EXPECT_FALSE(refused.run.crashed) << errors;
-  EXPECT_EQ(refused.run.exitCode, 1);
+  expectBoxThenExitCodeOne(refused);
   EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: ") + program +
                                             QStringLiteral(" needs about ")))
       << errors;

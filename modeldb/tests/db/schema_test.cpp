@@ -221,18 +221,27 @@ TEST(ModelSchema, EveryColumnOfTheSchemaResourceIsDeclared) {
   EXPECT_EQ(undeclaredColumns(TesDbSqlite::getSchemaPath(TesDbType::model)), QStringList());
 }
 
-// A column added to the script without a rule fails the walk by its name.
-TEST(ModelSchema, AColumnAddedWithoutADeclarationIsNamed) {
-  QFile resource(TesDbSqlite::getSchemaPath(TesDbType::model));
-  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
-  QByteArray script = resource.readAll();
-  const QByteArray molColumn = "  memAssocStatus varchar2(20),\n";
-  ASSERT_TRUE(script.contains(molColumn));
-  script.replace(molColumn, molColumn + "  hue varchar2(20),\n");
+// The undeclared columns of a schema resource whose line `line` is replaced
+// by `grown`.
+QStringList undeclaredColumnsOfGrownScript(const QString& resource, const QByteArray& line, const QByteArray& grown,
+                                           const std::function<bool(const QString&, const QString&)>& declared) {
+  QFile file(resource);
+  if (!file.open(QIODevice::ReadOnly)) return {"<the resource cannot be read>"};
+  QByteArray script = file.readAll();
+  if (!script.contains(line)) return {"<the resource lacks " + QString::fromLatin1(line) + ">"};
+  script.replace(line, grown);
   QTemporaryDir dir;
   const QString path = dir.filePath("grown.sql");
   writeFile(path, script);
-  EXPECT_EQ(undeclaredColumns(path), QStringList{"mol.hue"});
+  return undeclaredColumns(path, declared);
+}
+
+// A column added to the script without a rule fails the walk by its name.
+TEST(ModelSchema, AColumnAddedWithoutADeclarationIsNamed) {
+  const QByteArray molColumn = "  memAssocStatus varchar2(20),\n";
+  EXPECT_EQ(undeclaredColumnsOfGrownScript(TesDbSqlite::getSchemaPath(TesDbType::model), molColumn,
+                                           molColumn + "  hue varchar2(20),\n", modelColumnDeclared),
+            QStringList{"mol.hue"});
 }
 
 TEST(ResultsSchema, CreatesItsTablesAndTheSevenEventTypes) {
@@ -320,16 +329,10 @@ TEST(ResultsSchema, EveryColumnOfTheSchemaResourceIsDeclaredWithTheRowsItReferen
 
 // A column added to the script without a declaration fails the walk by its name.
 TEST(ResultsSchema, AColumnAddedWithoutADeclarationIsNamed) {
-  QFile resource(TesDbSqlite::getSchemaPath(TesDbType::results));
-  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
-  QByteArray script = resource.readAll();
-  const QByteArray column = "  observableType VARCHAR(20)\n";
-  ASSERT_TRUE(script.contains(column));
-  script.replace(column, "  observableType VARCHAR(20),\n  colour VARCHAR(20)\n");
-  QTemporaryDir dir;
-  const QString path = dir.filePath("grown.sql");
-  writeFile(path, script);
-  EXPECT_EQ(undeclaredColumns(path, resultsColumnDeclared), QStringList{"observable.colour"});
+  EXPECT_EQ(undeclaredColumnsOfGrownScript(TesDbSqlite::getSchemaPath(TesDbType::results),
+                                           "  observableType VARCHAR(20)\n",
+                                           "  observableType VARCHAR(20),\n  colour VARCHAR(20)\n", resultsColumnDeclared),
+            QStringList{"observable.colour"});
 }
 
 struct ScriptCase {
