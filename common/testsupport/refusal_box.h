@@ -87,13 +87,14 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
   return seen;
 }
 
-// `program` on `display` with Qt's X11 platform and `settings` added to (or,
-// null, taken from) its environment, the box of its refusal answered as
-// answerRefusalBox does.
+// `program` on `display` with `settings` added to (or, null, taken from) its
+// environment, Qt's X11 platform unless they name another, the box of its
+// refusal answered as answerRefusalBox does.
 inline RefusalSeen refusedOnDisplay(const QString& program, const tes::test::OwnDisplay& display,
                                     QMap<QString, QString> settings, const QString& title, const QString& screenshot) {
   settings.insert(QStringLiteral("DISPLAY"), display.name());
-  settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  if (!settings.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   DataLimitedProcess process(0);
   process.setProcessEnvironment(environmentWith(settings));
   process.start(program, QStringList());
