@@ -76,7 +76,7 @@ bool exemptFromProcessLimit() {
   return (capabilities & (1ULL << CAP_SYS_RESOURCE)) != 0 || (capabilities & (1ULL << CAP_SYS_ADMIN)) != 0;
 }
 
-// The environment setting `name` lowered to `most` unless it is a smaller
+// The environment setting lowered to `most` unless it is a smaller
 // whole number already. A value its declaration does not take is left as
 // it is: the program's start refuses it.
 void capSetting(const EnvironmentSetting& setting, int most) {
