@@ -324,6 +324,21 @@ TEST(RunwrightProgram, UnderAFileSizeLimitAFailedWriteIsNamedInABoxAndTheRunGoes
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
 }
 
+// How the probe ended with an environment setting: refused at start with
+// `errors` on standard error and no box (offscreen), or started, its window
+// closed with exit code 0 (`errors` empty).
+void expectRefusedOrClosed(const test::LimitedRun& run, const QString& errors) {
+  ASSERT_TRUE(run.ended);
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, errors.isEmpty() ? 0 : 1) << run.errors.toStdString();
+  if (errors.isEmpty()) {
+    EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+    return;
+  }
+  EXPECT_EQ(run.errors, errors);
+  EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+}
+
 // A memory setting that is no positive number turned the start-up check
 // off and was then ignored: under an address-space limit of 900 MB the
 // program went on into its windows and ended in SIGABRT after seconds. It
@@ -348,19 +363,14 @@ TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
                                                      {"TES_PROBE_SDC", test::exampleDescription()},
                                                      {"TES_PROBE_CLOSE", "idle"}},
                                                     RLIMIT_AS, limitKb);
-      ASSERT_TRUE(run.ended);
-      EXPECT_FALSE(run.crashed) << run.errors.toStdString();
-      EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
-      if (c.exitCode == 0) {
-        EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
-        continue;
-      }
-      EXPECT_EQ(run.errors, QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
-                                QStringLiteral("\", which is not a positive number: it gives the memory Runwright "
-                                               "may use, its windows as well as the run, in megabytes of "
-                                               "1,000,000 bytes (for example "
-                                               "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
-      EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+      expectRefusedOrClosed(
+          run, c.exitCode == 0
+                   ? QString()
+                   : QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
+                         QStringLiteral("\", which is not a positive number: it gives the memory Runwright "
+                                        "may use, its windows as well as the run, in megabytes of "
+                                        "1,000,000 bytes (for example "
+                                        "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
     }
   }
 }
@@ -377,16 +387,15 @@ TEST(RunwrightProgram, AResultsSettingThatIsNoPositiveNumberIsRefusedAtStart) {
   const struct {
     QString results;
     QString driverThreads;  // null: unset
-    int exitCode;
-    QString errors;
+    QString errors;         // empty: it starts
   } cases[] = {
-      {QStringLiteral(""), QString(), 1, refusal.arg(QString())},
-      {QStringLiteral("abc"), QString(), 1, refusal.arg(QStringLiteral("abc"))},
-      {QStringLiteral("0"), QString(), 1, refusal.arg(QStringLiteral("0"))},
-      {QStringLiteral("1,5"), QString(), 1, refusal.arg(QStringLiteral("1,5"))},
-      {QStringLiteral("abc"), QStringLiteral("4abc"), 1,
+      {QStringLiteral(""), QString(), refusal.arg(QString())},
+      {QStringLiteral("abc"), QString(), refusal.arg(QStringLiteral("abc"))},
+      {QStringLiteral("0"), QString(), refusal.arg(QStringLiteral("0"))},
+      {QStringLiteral("1,5"), QString(), refusal.arg(QStringLiteral("1,5"))},
+      {QStringLiteral("abc"), QStringLiteral("4abc"),
        refusal.arg(QStringLiteral("abc")) + QLatin1String(test::kDriverThreadsRefused) + QLatin1Char('\n')},
-      {QStringLiteral("500"), QString(), 0, QString()},
+      {QStringLiteral("500"), QString(), QString()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("TES_RESULTS_LIMIT_MB=\"" + c.results.toStdString() + "\"");
@@ -397,15 +406,7 @@ TEST(RunwrightProgram, AResultsSettingThatIsNoPositiveNumberIsRefusedAtStart) {
                                                        {"TES_PROBE_SDC", test::exampleDescription()},
                                                        {"TES_PROBE_CLOSE", "idle"}},
                                                       0);
-    ASSERT_TRUE(run.ended);
-    EXPECT_FALSE(run.crashed) << run.errors.toStdString();
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
-    if (c.exitCode == 0) {
-      EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
-      continue;
-    }
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+    expectRefusedOrClosed(run, c.errors);
   }
 }
 
