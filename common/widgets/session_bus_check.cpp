@@ -1,5 +1,7 @@
 #include "common/widgets/session_bus_check.h"
 
+#include "common/environment_table.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -361,8 +363,9 @@ std::vector<BusEntryCheck> checkSessionBus(const std::string& address, std::chro
 }
 
 void setAsideSilentSessionBus(const std::string& program) {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address == nullptr || *address == '\0') return;
+  const std::optional<std::string> set = environmentText("DBUS_SESSION_BUS_ADDRESS");
+  if (!set || set->empty()) return;
+  const char* address = set->c_str();
   std::vector<std::string> kept;
   std::vector<std::string> named;
   for (const BusEntryCheck& check : checkSessionBus(address, kBusAnswerWait)) {
@@ -379,14 +382,14 @@ void setAsideSilentSessionBus(const std::string& program) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   if (rest.empty())
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetEnvironment("DBUS_SESSION_BUS_ADDRESS");
   else
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", rest.c_str(), 1);
+    setEnvironment("DBUS_SESSION_BUS_ADDRESS", rest);
 }
 
 std::string sessionBusAddressForMessages() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  return address == nullptr || *address == '\0' ? std::string("none set") : std::string(address);
+  const std::optional<std::string> address = environmentText("DBUS_SESSION_BUS_ADDRESS");
+  return !address || address->empty() ? std::string("none set") : *address;
 }
 
 }  // namespace tes

@@ -277,6 +277,23 @@ TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABox) {
   Tessura::test::expectRefusedInABox(refused, QStringLiteral("Netwright"));
 }
 
+// An environment setting the editor reads that holds no value its
+// declaration takes refuses the start, in a box and on standard error, in
+// the words every program gives it, and the program ends with 1. An empty
+// platform setting is Qt's default platform, as Qt takes it: the box is
+// shown there too.
+TEST(NetwrightProgram, AnEnvironmentSettingOutsideItsDeclarationRefusesTheStartInABox) {
+  const OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  for (const char* platform : {"xcb", ""}) {
+    SCOPED_TRACE(std::string("QT_QPA_PLATFORM=") + platform);
+    const Tessura::test::RefusalSeen refused = Tessura::test::refusedOnDisplay(
+        QStringLiteral(TES_NETWRIGHT), display, {{"LP_NUM_THREADS", "4abc"}, {"QT_QPA_PLATFORM", platform}},
+        QStringLiteral("Tessura Modeler"), QStringLiteral(TES_SCREENSHOT_DIR "/netwright_refused_setting.png"));
+    Tessura::test::expectRefusedInABoxWith(refused, QLatin1String(Tessura::test::kDriverThreadsRefused));
+  }
+}
+
 // A session bus that took the connection and never answered (a stuck bus
 // daemon) held Netwright without a window and without a word for good.
 // Now its window comes within seconds, with one line naming the bus it

@@ -185,4 +185,16 @@ TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABoxWhereTher
       << tiny.run.errors.toStdString();
 }
 
+// An environment setting the designer reads that holds no value its
+// declaration takes refuses the start, in a box and on standard error, in
+// the words every program gives it, and the program ends with 1.
+TEST(ShapewrightProgram, AnEnvironmentSettingOutsideItsDeclarationRefusesTheStartInABox) {
+  const OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const Tessura::test::RefusalSeen refused = Tessura::test::refusedOnDisplay(
+      QStringLiteral(TES_SHAPEWRIGHT), display, {{"LP_NUM_THREADS", "4abc"}}, QStringLiteral("Tessura Shapewright"),
+      QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_refused_setting.png"));
+  Tessura::test::expectRefusedInABoxWith(refused, QLatin1String(Tessura::test::kDriverThreadsRefused));
+}
+
 }  // namespace

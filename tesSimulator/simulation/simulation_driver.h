@@ -98,6 +98,12 @@ class SimulationDriver {
   // description's box before any dialog, the run's build refuses it.
   static std::optional<QString> findNucleusTheCellLacks(const TesDescription& description,
                                                         const tes::Compartment& compartment);
+  // The first protocol event that sets a concentration in a region the run
+  // of `compartment` does not have (an empty name stands for the space
+  // outside the cells); start-up names it in the description's box before
+  // any dialog, the run's build refuses it. Such an event would set nothing.
+  static std::optional<QString> findRegionTheGeometryLacks(const TesDescription& description,
+                                                           const tes::Compartment& compartment);
   static std::optional<SimulationFailure> checkRunMemory(const TesDescription& description,
                                                          const tes::Compartment& compartment);
 

@@ -4,6 +4,7 @@
 #include "common/memory_reserve.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/simulation/description_declarations.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/results.h"
@@ -377,6 +378,8 @@ void SimulationDriver::scaleRates() {
 std::optional<SimulationFailure> SimulationDriver::setUp() {
   tes::Compartment compartment(1, 1, 1);
   if (std::optional<SimulationFailure> failure = loadCompartment(compartment)) return failure;
+  if (std::optional<QString> lacking = findRegionTheGeometryLacks(*description, compartment))
+    return failWith(QStringLiteral("Cannot build the run: ") + *lacking, 1);
   // The network first: its species are part of the memory the grid will
   // take, and a run that cannot be held must be refused before the grid is
   // built.
@@ -506,6 +509,29 @@ std::optional<QString> SimulationDriver::findNucleusTheCellLacks(const TesDescri
     const tes::Cell* cell = compartment.getCellById(entries[n].CellId);
     if (entries[n].Organelle == 1 && cell != nullptr && withNucleus.count(cell->getId()) == 0)
       return lackingNucleusText(n, entries[n], *cell);
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> SimulationDriver::findRegionTheGeometryLacks(const TesDescription& description,
+                                                                    const tes::Compartment& compartment) {
+  const tes::DeclaredValue& declared = declaredDescriptionValue("Protocol/item/second/regionName");
+  std::optional<QStringList> regions;
+  std::size_t index = 0;
+  for (const auto& [when, event] : description.Protocol) {
+    const std::size_t place = index++;
+    const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(event);
+    if (setting == nullptr || setting->getRegionName().empty()) continue;
+    if (!regions) regions = runRegionNames(compartment);
+    const QString name = QString::fromStdString(setting->getRegionName());
+    if (regions->contains(name)) continue;
+    QStringList quoted;
+    for (const QString& region : *regions) quoted << QLatin1Char('"') + region + QLatin1Char('"');
+    return QStringLiteral("%1 (regionName) of protocol event %2 is \"%3\", which names no region of the geometry: "
+                          "its regions are %4; empty stands for %5")
+        .arg(declared.meaning)
+        .arg(place)
+        .arg(name, quoted.join(QStringLiteral(", ")), declared.emptyMeans);
   }
   return std::nullopt;
 }
