@@ -81,6 +81,9 @@ class ModelWriter {
       s->setHasOnlySubstanceUnits(false);
       s->setBoundaryCondition(false);
       s->setConstant(false);
+      // Every species starts from a stated amount: one that was not chosen
+      // starts from none (level 3 has no default initial value).
+      s->setInitialConcentration(0.0);
       s->setName(complex->notation);
       // A membrane complex is counted per area, which the volume compartment
       // cannot state, so its substance unit is left open.

@@ -431,10 +431,13 @@ TEST_F(ExportDialogTest, SbmlLevelsFollowTheComboBox) {
     EXPECT_EQ(document->getNumErrors(LIBSBML_SEV_ERROR), 0u);
     EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "))
         << child<QLabel>("label_sbmlReport")->text().toStdString();
-    // The chosen complexes carry their concentrations.
+    // The chosen complexes carry their concentrations, every other species starts from zero.
     const Model* m = document->getModel();
     int withConcentration = 0;
-    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) withConcentration += m->getSpecies(i)->isSetInitialConcentration();
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) {
+      ASSERT_TRUE(m->getSpecies(i)->isSetInitialConcentration()) << m->getSpecies(i)->getId();
+      withConcentration += m->getSpecies(i)->getInitialConcentration() != 0.0;
+    }
     EXPECT_EQ(withConcentration, 2);
     EXPECT_EQ(m->getCompartment(0)->getId(), "Cell");
     // Save to File writes the level the box shows.
@@ -893,10 +896,19 @@ TEST_F(ExportDialogTest, TypedConcentrationsFollowTheRuleOfEveryTypedNumber) {
     std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.c_str()));
     const Model* m = document->getModel();
     ASSERT_NE(m, nullptr) << text;
+    // The chosen complex (its notation begins with its name) starts from
+    // the typed value, every other species from zero.
+    const std::string chosen = complexes->item(0, 2)->text().toStdString() + "{";
     QList<double> initial;
-    for (unsigned int i = 0; i < m->getNumSpecies(); ++i)
-      if (m->getSpecies(i)->isSetInitialConcentration()) initial << m->getSpecies(i)->getInitialConcentration();
+    QList<double> others;
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) {
+      const Species* species = m->getSpecies(i);
+      ASSERT_TRUE(species->isSetInitialConcentration()) << species->getId();
+      (species->getName().rfind(chosen, 0) == 0 ? initial : others) << species->getInitialConcentration();
+    }
     EXPECT_EQ(initial, QList<double>{c.exported});
+    EXPECT_FALSE(others.isEmpty());
+    EXPECT_EQ(others.count(0.0), others.size());
     EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "));
     click("pushButton_sbmlBack");
   }
@@ -1061,10 +1073,8 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
   std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.toStdString().c_str()));
   const Model* written = document->getModel();
   ASSERT_EQ(written->getNumSpecies(), static_cast<unsigned int>(kSpecies));
-  std::string unseeded;
-  for (unsigned int i = 0; i < written->getNumSpecies() && unseeded.empty(); ++i) {
-    if (!written->getSpecies(i)->isSetInitialConcentration()) unseeded = written->getSpecies(i)->getId();
-  }
+  for (unsigned int i = 0; i < written->getNumSpecies(); ++i)
+    EXPECT_TRUE(written->getSpecies(i)->isSetInitialConcentration()) << written->getSpecies(i)->getId();
 
   // The listing comes on demand.
   QPushButton* details = button("pushButton_sbmlReportDetails");
@@ -1078,11 +1088,10 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
   EXPECT_TRUE(listing->isVisible());
   EXPECT_EQ(details->text(), "Hide Details");
   const QString listed = listing->toPlainText();
-  // Every species without an initial value is a best-practice warning (the
-  // five seeds have one); the count line counts every finding listed.
-  EXPECT_EQ(listed.count("(80601 [Warning])"), kSpecies - 5);
-  EXPECT_TRUE(listed.contains(QString("The <species> with the id '%1' does not have an 'initialConcentration'")
-                                  .arg(QString::fromStdString(unseeded))));
+  // Every species has its initial value (a species without one would be a
+  // best-practice warning); the count line counts every finding listed.
+  EXPECT_EQ(listed.count("(80601 [Warning])"), 0);
+  EXPECT_FALSE(listed.contains("does not have an 'initialConcentration'"));
   const int warnings = listed.count("[Warning])");
   EXPECT_EQ(listed.count("[Error])") + listed.count("[Fatal])"), 0);
   QLabel* summary = child<QLabel>("label_sbmlReport");
@@ -1098,3 +1107,4 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
 }
 
 }  // namespace
+
