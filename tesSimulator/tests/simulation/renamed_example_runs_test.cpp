@@ -3,12 +3,7 @@
 // complexes as typed, load, build and run as the examples do.
 #include "tesSimulator/simulation/simulation_driver.h"
 #include "tesSimulator/simulation/tes_description.h"
-#include "tesSimulator/spatial/cubic_grid.h"
-#include "tesSimulator/spatial/cubic_grid_region.h"
-#include "tesSimulator/spatial/membrane.h"
-#include "tesSimulator/spatial/membrane_element.h"
-#include "tesSimulator/spatial/simulation_geometry.h"
-#include "tesSimulator/spatial/volume_element.h"
+#include "tesSimulator/tests/simulation/example_run.h"
 #include "tesSimulator/tests/simulation/renamed_example_run.h"
 
 #include "common/random_source.h"
@@ -33,16 +28,8 @@ using tes::test::RenamedExample;
 // Molecules of every species, by pool index, over every element of the grid.
 std::vector<double> amountsByIndex(const SimulationDriver& driver) {
   std::vector<double> amounts;
-  const CubicGrid& grid = *driver.getGeometry()->getCubicGrid();
-  for (MoleculeComplex* complex : driver.getNetwork()->pool->allSpecies) {
-    double sum = 0.0;
-    for (const auto& element : grid.volumeElements()) sum += element->getMoleculeComplexAmount(complex);
-    for (const VolumeElement* element : grid.layerElements()) sum += element->getMoleculeComplexAmount(complex);
-    for (int i = 0; i < driver.getGeometry()->getNumberOfCells(); ++i)
-      for (const MembraneElement* element : driver.getGeometry()->cellRegion(i)->membrane->elementList())
-        sum += element->getMoleculeComplexAmount(complex);
-    amounts.push_back(sum);
-  }
+  for (MoleculeComplex* complex : driver.getNetwork()->pool->allSpecies)
+    amounts.push_back(test::totalAmount(driver, complex));
   return amounts;
 }
 
