@@ -35,7 +35,7 @@ const QString kRuleMapLine =
 const QString kTrnMapLine =
     QStringLiteral("Error found at void TesModel::loadDataFromSqlite() association for trn molmapping");
 
-QString idOf(const char* orvixId) { return QString::fromLatin1(orvixId); }
+QString idOf(const char* orvixId) { return modelText(orvixId); }
 
 // "Error found at void TesModel::loadDataFromSqlite(): <detail>"
 void loaderError(const QString& detail) {
@@ -389,7 +389,7 @@ class ModelLoader {
     if (!names || names->count == 0) return;
     const QStringList entries = states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     for (int k = 0; k < names->count; ++k) {
-      const QString entry = k < entries.size() ? entries[k] : QString::fromLatin1(names->names[k]) + "(0)";
+      const QString entry = k < entries.size() ? entries[k] : modelText(names->names[k]) + "(0)";
       values->values[k] = stateEntryCode(entry);
     }
   }

@@ -339,7 +339,7 @@ std::optional<SimulationFailure> SimulationDriver::checkRunMemory(const TesDescr
   // seed the network as well.
   QStringList seeds;
   for (const InitialBiochemistry& entry : description.InitialConditions)
-    seeds << QString::fromLocal8Bit(entry.Complex.c_str());
+    seeds << QString::fromStdString(entry.Complex);
   for (const auto& [when, event] : description.Protocol)
     if (const auto* setting = dynamic_cast<const SetConcentrationEvent*>(event))
       seeds << QString::fromStdString(aliasNameOfOrvixId(model, setting->getComplexName()));
@@ -466,7 +466,7 @@ std::optional<SimulationFailure> SimulationDriver::generateNetwork() {
   // Every initial condition seeds the network, also one that names no alias.
   QStringList seeds;
   for (const InitialBiochemistry& entry : description->InitialConditions)
-    seeds << QString::fromLocal8Bit(entry.Complex.c_str());
+    seeds << QString::fromStdString(entry.Complex);
   QString refusal;
   network = ReactionNetwork::create(model.get(), description->maxComplexSize, seeds, &refusal);
   if (!network) return failWith(QStringLiteral("Cannot generate the reaction network: ") + refusal, 1);
@@ -485,7 +485,7 @@ const ModelCpa* aliasNamed(ModelCpa** aliases, const std::string& name) {
 QString initialConditionPlace(std::size_t index, const InitialBiochemistry& entry) {
   const QString place = QStringLiteral("initial condition %1").arg(index);
   if (entry.Complex.empty()) return place;
-  return place + QStringLiteral(" (") + QString::fromLocal8Bit(entry.Complex.c_str()) + QLatin1Char(')');
+  return place + QStringLiteral(" (") + QString::fromStdString(entry.Complex) + QLatin1Char(')');
 }
 
 // "initial condition 1 (B) is placed in the nucleus (Organelle 1) of the
@@ -544,7 +544,7 @@ std::optional<QString> SimulationDriver::findComplexTheModelLacks(const TesDescr
   for (std::size_t n = 0; n < entries.size() && !lacking; ++n) {
     if (aliasNamed(aliases, entries[n].Complex) != nullptr) continue;
     lacking = QStringLiteral("%1 names the complex \"%2\", which the model does not hold")
-                  .arg(initialConditionPlace(n, entries[n]), QString::fromLocal8Bit(entries[n].Complex.c_str()));
+                  .arg(initialConditionPlace(n, entries[n]), QString::fromStdString(entries[n].Complex));
   }
   delete[] aliases;
   return lacking;
@@ -583,7 +583,7 @@ std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const 
     if (registered == geometry->cellRegionById.end() || registered->second == nullptr || cell == nullptr) {
       tes::diag::warningAt(Q_FUNC_INFO, QStringLiteral("the initial condition of %1 names the cell %2, which the "
                                                        "geometry does not hold; it is skipped")
-                                            .arg(QString::fromLocal8Bit(entry.Complex.c_str()),
+                                            .arg(QString::fromStdString(entry.Complex),
                                                  QString::fromStdString(tes::geometryIdText(entry.CellId))));
       continue;
     }

@@ -27,10 +27,10 @@ using tes::test::DiagnosticCapture;
 
 template <typename Record>
 QString linkId(const Record* record) {
-  return record ? QString::fromLatin1(record->orvixId) : QStringLiteral("<none>");
+  return record ? modelText(record->orvixId) : QStringLiteral("<none>");
 }
 
-QString textOf(const char* text) { return text ? QString::fromLatin1(text) : QStringLiteral("<null>"); }
+QString textOf(const char* text) { return text ? modelText(text) : QStringLiteral("<null>"); }
 
 QStringList namesOf(const ModelStateNames* names) {
   QStringList list;

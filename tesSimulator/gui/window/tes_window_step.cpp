@@ -102,7 +102,7 @@ void TesWindow::forceDraw() {
   // The complex is looked up in the first cell's network for every cell.
   const ReactionNetwork* firstNetwork = cells.empty() ? nullptr : networkOf(cells.front());
   MoleculeComplex* complex =
-      coloured && firstNetwork != nullptr ? firstNetwork->getComplex(species.toLatin1().constData()) : nullptr;
+      coloured && firstNetwork != nullptr ? firstNetwork->getComplex(species) : nullptr;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     QList<SurfacePoint*> points = uncolouredPoints(cells[i]);
     if (static_cast<int>(i) == selectedCell) {
@@ -347,7 +347,7 @@ TesWindow::MoleculeTotals TesWindow::getMoleculeTotals(CubicGridCell* cell, cons
 
 std::pair<double, double> TesWindow::getComplexTotals(CubicGridCell* cell, const QString& name) const {
   const ReactionNetwork* network = networkOf(cell);
-  MoleculeComplex* complex = network ? network->getComplex(name.toLatin1().constData()) : nullptr;
+  MoleculeComplex* complex = network ? network->getComplex(name) : nullptr;
   if (complex == nullptr) return {0.0, 0.0};
   const double amount = StandardCocentration::getRegionQuantity(cell, name, complex, SpeciesComplex);
   const double litres = cell->getVolume() * 1000.0;

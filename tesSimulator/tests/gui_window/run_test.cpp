@@ -23,23 +23,32 @@
 #include "tesSimulator/tests/gui_window/window_session.h"
 #include "tesSimulator/tests/support/held_evaluation.h"
 #include "tesSimulator/simulation/event_list.h"
+#include "tesSimulator/tests/simulation/renamed_example_run.h"
+#include "tesSimulator/gui/setup/initial_condition_widget.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
 #include <qwt_plot_curve.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iterator>
@@ -58,7 +67,7 @@ std::map<std::string, double> amountsOf(const SpatialRegion& cell) {
   std::map<std::string, double> amounts;
   const ReactionNetwork* network = cell.structure->network();
   for (const QString& name : network->getCpxNameList()) {
-    MoleculeComplex* complex = network->getComplex(name.toLatin1().constData());
+    MoleculeComplex* complex = network->getComplex(name);
     double mol = 0.0;
     for (const VolumeElement* element : cell.volumeElements) {
       mol += element->getMoleculeComplexConc(complex) * element->volume * 1000.0;
@@ -568,6 +577,119 @@ TEST(RunwrightRun, EveryRefusalLeavesTheClockAndTheTimeTracesAgreeingAndAnotherT
     EXPECT_EQ(curve->dataSize(), refusal.records.size());
     ASSERT_GT(curve->dataSize(), 0u);
     EXPECT_EQ(curve->sample(static_cast<int>(curve->dataSize()) - 1).x(), refusal.records.back());
+  }
+}
+
+// What a user reads of a run of two simulated seconds: the complexes the
+// initial-condition dialog offers and lists, the main window's list of
+// complexes, the time traces' names, curves and legend for the first cell,
+// the files the traces write, and the amounts the tracking records hold.
+struct RunAsShown {
+  QStringList offered;
+  QStringList entries;
+  QStringList speciesList;
+  QStringList traceNames;
+  QStringList curves;
+  QStringList legend;
+  QStringList files;
+  std::map<std::string, double> tracked;
+};
+
+QStringList itemTexts(const QListWidget& list) {
+  QStringList texts;
+  for (int i = 0; i < list.count(); ++i) texts << list.item(i)->text();
+  return texts;
+}
+
+std::optional<RunAsShown> runAsShown(const QString& description, const QString& traceFolder) {
+  RunAsShown shown;
+  test::ScriptedSession run(description, [&shown](QDialog& dialog) {
+    if (auto* conditions = qobject_cast<InitialConditionWidget*>(&dialog)) {
+      const auto* selector = conditions->findChild<QComboBox*>(QStringLiteral("complexSelector"));
+      for (int i = 0; selector != nullptr && i < selector->count(); ++i) shown.offered << selector->itemText(i);
+      const auto* table = conditions->findChild<QTableWidget*>(QStringLiteral("entryTable"));
+      for (int row = 0; table != nullptr && row < table->rowCount(); ++row) shown.entries << table->item(row, 3)->text();
+    }
+    return test::answerDialog(dialog);
+  });
+  if (run.exitCode) {
+    ADD_FAILURE() << description.toStdString() << " ended the start-up with " << *run.exitCode;
+    return std::nullopt;
+  }
+  TesWindow& window = *run.session.window;
+  simulateFor(run, 2);
+  window.viewModeSelector->setCurrentText(QStringLiteral("Complexes"));
+  shown.speciesList = itemTexts(*window.speciesList);
+
+  unsigned int cell = 0;
+  emit window.displayWidget->obtainedHits(1, &cell);
+  TimeTraceWindow& traces = *window.timeTraceWindow;
+  traces.kinds()->setCurrentText(QStringLiteral("Complexes"));
+  shown.traceNames = itemTexts(*traces.names());
+  traces.names()->selectAll();
+  traces.graphAll()->click();
+  for (QwtPlotCurve* curve : traces.currentPlot()->curves()) shown.curves << curve->title().text();
+  for (const QwtLegendLabel* label : traces.currentPlot()->legend()->findChildren<QwtLegendLabel*>())
+    shown.legend << label->text().text();
+  shown.legend.sort();
+  run.prompter.answerFiles({traceFolder + QStringLiteral("/trace_")});
+  traces.writePlotAction()->trigger();
+  shown.files = QDir(traceFolder).entryList(QDir::Files, QDir::Name);
+
+  const TrackingArchiveReading reading = readTrackingArchive(window.trackingFile);
+  EXPECT_TRUE(reading.problem.isEmpty()) << reading.problem.toStdString();
+  if (!reading.records.empty()) shown.tracked = trackedComplexes(reading.records.back().at(0));
+  return shown;
+}
+
+// The example runs with every name of their models in Greek, accented
+// Latin, superscripts or CJK, through the program's start-up and windows:
+// every list, curve, legend and file name shows the names as typed (the
+// traces' files are named by them), and the traces hold the example's own
+// amounts under them.
+TEST(RunwrightRun, NamesInAnyScriptShowAsTypedInTheDialogListsTimeTracesAndTheirFiles) {
+  for (const tes::test::RenamedExample& names : tes::test::renamedExamples()) {
+    SCOPED_TRACE(names.caseName);
+    QTemporaryDir folder;
+    const QDir root(folder.path());
+    for (const char* sub : {"example", "renamed", "example traces", "renamed traces"})
+      ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
+    QString error;
+    const QString exampleRun = test::writeExampleRunCopy(root.filePath(QStringLiteral("example")), names, false, &error);
+    ASSERT_FALSE(exampleRun.isEmpty()) << "the test cannot copy the example: " << error.toStdString();
+    const QString renamedRun = test::writeExampleRunCopy(root.filePath(QStringLiteral("renamed")), names, true, &error);
+    ASSERT_FALSE(renamedRun.isEmpty()) << "the test cannot write the renamed example: " << error.toStdString();
+
+    const std::optional<RunAsShown> example = runAsShown(exampleRun, root.filePath(QStringLiteral("example traces")));
+    const std::optional<RunAsShown> renamed = runAsShown(renamedRun, root.filePath(QStringLiteral("renamed traces")));
+    ASSERT_TRUE(example && renamed);
+    const auto alias = [&names](QStringList texts, bool sorted) {
+      for (QString& text : texts) text = names.alias(text);
+      if (sorted) texts.sort();
+      return texts;
+    };
+    ASSERT_FALSE(example->offered.isEmpty());
+    EXPECT_EQ(renamed->offered, alias(example->offered, true));
+    EXPECT_EQ(renamed->entries, alias(example->entries, false));
+    ASSERT_FALSE(example->speciesList.isEmpty());
+    EXPECT_EQ(renamed->speciesList, alias(example->speciesList, true));
+    EXPECT_EQ(renamed->traceNames, alias(example->traceNames, true));
+    ASSERT_FALSE(renamed->traceNames.isEmpty());
+    EXPECT_EQ(renamed->curves, renamed->traceNames);
+    EXPECT_EQ(renamed->legend, renamed->traceNames);
+    QStringList files;
+    for (const QString& name : renamed->traceNames) files << QStringLiteral("trace_") + name;
+    files.sort();
+    EXPECT_EQ(renamed->files, files);
+    EXPECT_EQ(renamed->files.size(), example->files.size());
+
+    ASSERT_EQ(renamed->tracked.size(), example->tracked.size());
+    ASSERT_GT(std::count_if(example->tracked.begin(), example->tracked.end(), [](const auto& e) { return e.second > 0; }), 0);
+    for (const auto& [name, amount] : example->tracked) {
+      const std::string renamedName = names.alias(QString::fromStdString(name)).toStdString();
+      ASSERT_TRUE(renamed->tracked.count(renamedName)) << renamedName;
+      EXPECT_NEAR(renamed->tracked.at(renamedName), amount, 1e-9 * std::max(1.0, std::abs(amount))) << renamedName;
+    }
   }
 }
 
