@@ -514,6 +514,56 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
   }
 }
 
+// A row naming a row or a part that is not there, a state its complex
+// lacks, a colour or a picture that cannot be read (written by SQL into the
+// example): the loader refuses the file before any record is made, and the
+// box names the table, the row, the column and the text. Left out with a
+// line on standard error, the rule would have been missing from the run.
+TEST(RunwrightStartup, AValueNamingWhatIsNotThereIsNamedInTheBox) {
+  const struct {
+    QStringList statements;
+    QString reason;
+  } cases[] = {
+      {{"update cxi set cpxAlias1OrvixId = 'cpx-000099'"},
+       "table cxi, row cpi-000001, column cpxAlias1OrvixId: \"cpx-000099\" is the id of no row of table cpxAlias"},
+      {{"update cad set cpxAliasR2OrvixId = ''"},
+       "table cad, row cpd-000001, column cpxAliasR2OrvixId: \"\" names no row of table cpxAlias, and the row must "
+       "name one"},
+      {{"update cxi set cpxAliasResultOrvixId = NULL"},
+       "table cxi, row cpi-000001, column cpxAliasResultOrvixId: NULL names no row of table cpxAlias, and the row "
+       "must name one"},
+      {{"update bst set mcpPosIndex = '9' where orvixId = 'bst-000002'"},
+       "table bst, row bst-000002, column mcpPosIndex: \"9\" is the position of no component of molecule "
+       "mol-000002, whose components are at \"0\""},
+      {{"update mcp set posIndex = '9' where orvixId = 'mcp-000001'"},
+       "table bst, row bst-000001, column mcpPosIndex: \"0\" is the position of no component of molecule "
+       "mol-000001, whose components are at \"9\""},
+      {{"update cpx set states = 'open;shut' where orvixId = 'cps-000004'",
+        "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpx-000004'"},
+       "table cpxAlias, row cpx-000004, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex "
+       "cps-000004 (or an empty text for none)"},
+      {{"update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"2\"/></cpx>') "
+        "where orvixId = 'cpx-000001'"},
+       "table cpxAlias, row cpx-000001, column mcpStateCode: the state code describes 2 molecule(s), but complex "
+       "cps-000001 has 1"},
+      {{"update mol set color = 'greenish' where orvixId = 'mol-000002'"},
+       "table mol, row mol-000002, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty "
+       "text for the default)"},
+      {{"update iconImage set imageData = x'00' where orvixId = 'mol-000001' and size = '20x15'"},
+       "table iconImage, the icon of mol mol-000001 at size 20x15, column imageData: the 1 byte(s) stored are no PNG "
+       "picture"},
+  };
+  const QDir folder(test::exampleFolder());
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString kept = model + QStringLiteral(".kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statements.join(QLatin1Char(' ')).toStdString());
+    ASSERT_TRUE(QFile::copy(model, kept));
+    ASSERT_TRUE(writeDatabase(model, c.statements));
+    expectOneDamagedModelBox(model, kept, c.reason);
+  }
+}
+
 // A run above the memory bound is refused right after its model and
 // geometry are read, before the set-up dialogs: for the box alone and for
 // the box with the species of its network. The bound is set and named in
