@@ -524,33 +524,33 @@ TEST(RunwrightStartup, AValueNamingWhatIsNotThereIsNamedInTheBox) {
     QStringList statements;
     QString reason;
   } cases[] = {
-      {{"update cxi set cpxAlias1OrvixId = 'cpx-000099'"},
-       "table cxi, row cpi-000001, column cpxAlias1OrvixId: \"cpx-000099\" is the id of no row of table cpxAlias"},
+      {{"update cxi set cpxAlias1OrvixId = 'cpa-99'"},
+       "table cxi, row cai-1, column cpxAlias1OrvixId: \"cpa-99\" is the id of no row of table cpxAlias"},
       {{"update cad set cpxAliasR2OrvixId = ''"},
-       "table cad, row cpd-000001, column cpxAliasR2OrvixId: \"\" names no row of table cpxAlias, and the row must "
-       "name one"},
+       "table cad, row cad-1, column cpxAliasR2OrvixId: \"\" names no row of table cpxAlias, and the row must name "
+       "one"},
       {{"update cxi set cpxAliasResultOrvixId = NULL"},
-       "table cxi, row cpi-000001, column cpxAliasResultOrvixId: NULL names no row of table cpxAlias, and the row "
-       "must name one"},
-      {{"update bst set mcpPosIndex = '9' where orvixId = 'bst-000002'"},
-       "table bst, row bst-000002, column mcpPosIndex: \"9\" is the position of no component of molecule "
-       "mol-000002, whose components are at \"0\""},
-      {{"update mcp set posIndex = '9' where orvixId = 'mcp-000001'"},
-       "table bst, row bst-000001, column mcpPosIndex: \"0\" is the position of no component of molecule "
-       "mol-000001, whose components are at \"9\""},
-      {{"update cpx set states = 'open;shut' where orvixId = 'cps-000004'",
-        "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpx-000004'"},
-       "table cpxAlias, row cpx-000004, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex "
-       "cps-000004 (or an empty text for none)"},
+       "table cxi, row cai-1, column cpxAliasResultOrvixId: NULL names no row of table cpxAlias, and the row must "
+       "name one"},
+      {{"update bst set mcpPosIndex = '9' where orvixId = 'bst-2'"},
+       "table bst, row bst-2, column mcpPosIndex: \"9\" is the position of no component of molecule mol-2, whose "
+       "components are at \"0\""},
+      {{"update mcp set posIndex = '9' where orvixId = 'mcp-1'"},
+       "table bst, row bst-1, column mcpPosIndex: \"0\" is the position of no component of molecule mol-1, whose "
+       "components are at \"9\""},
+      {{"update cpx set states = 'open;shut' where orvixId = 'cpx-3'",
+        "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'"},
+       "table cpxAlias, row cpa-3, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex cpx-3 (or "
+       "an empty text for none)"},
       {{"update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"2\"/></cpx>') "
-        "where orvixId = 'cpx-000001'"},
-       "table cpxAlias, row cpx-000001, column mcpStateCode: the state code describes 2 molecule(s), but complex "
-       "cps-000001 has 1"},
-      {{"update mol set color = 'greenish' where orvixId = 'mol-000002'"},
-       "table mol, row mol-000002, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty "
-       "text for the default)"},
-      {{"update iconImage set imageData = x'00' where orvixId = 'mol-000001' and size = '20x15'"},
-       "table iconImage, the icon of mol mol-000001 at size 20x15, column imageData: the 1 byte(s) stored are no PNG "
+        "where orvixId = 'cpa-1'"},
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 2 molecule(s), but complex cpx-1 has "
+       "1"},
+      {{"update mol set color = 'greenish' where orvixId = 'mol-2'"},
+       "table mol, row mol-2, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty text for "
+       "the default)"},
+      {{"insert into iconImage values ('mol-1', 'mol', '20x15', x'00')"},
+       "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 1 byte(s) stored are no PNG "
        "picture"},
   };
   const QDir folder(test::exampleFolder());
