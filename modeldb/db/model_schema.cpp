@@ -48,13 +48,25 @@ ColumnRule referenceOrNone(const char* name, const char* table, const char* empt
   return ColumnRule{name, K::reference, nullptr, Unique::no, table, emptyMeans};
 }
 
+// Rows kept beside an entity (its icons, its database references, its
+// concentrations in saved initial assignments) stay when the entity is
+// deleted on its page: no program reads them by the entity's id any more.
+const char* const kRowOfARemovedEntity = "a row of an entity since deleted, which no program reads";
+
+ColumnRule keptBeside(ColumnRule rule) {
+  rule.goneMeans = kRowOfARemovedEntity;
+  return rule;
+}
+
 ColumnRule moleculeOfTheDrawing(ColumnRule rule) {
   rule.emptyNamedByDrawing = true;
   return rule;
 }
 
 ColumnRule position(const char* name, const Place* place = nullptr) {
-  return ColumnRule{name, K::position, nullptr, Unique::no, nullptr, nullptr, place};
+  ColumnRule rule{name, K::position};
+  rule.place = place;
+  return rule;
 }
 
 // A site names its component by the molecule and the component's position
@@ -80,10 +92,11 @@ const std::vector<DeclaredTable>& declared() {
       {"tableKey", {column("tableName", K::counterKey), column("col", K::counterKey), column("mKey", K::counter)}},
       {"modelMeta", {column("keyName", K::metaKey), column("valueContent", K::text)}},
       {"iconImage",
-       {reference("orvixId", "@tesType"), codeColumn("tesType", kIconTypeWords), column("size", K::text),
+       {keptBeside(reference("orvixId", "@tesType")), codeColumn("tesType", kIconTypeWords), column("size", K::text),
         column("imageData", K::image)}},
       {"dbReference",
-       {column("tableName", K::tableName), reference("orvixId", "@tableName"), column("referenceType", K::text),
+       {column("tableName", K::tableName), keptBeside(reference("orvixId", "@tableName")),
+        column("referenceType", K::text),
         column("referenceText", K::text)}},
       {"mol",
        {column("orvixId", K::rowId),
@@ -214,7 +227,8 @@ const std::vector<DeclaredTable>& declared() {
        {reference("inaOrvixId", "ina"), column("cptOrvixId", K::rowId), column("name", K::name),
         column("annotation", K::text)}},
       {"inaCpa",
-       {reference("inaOrvixId", "ina"), reference("cpaOrvixId", "cpxAlias"), column("concentration", K::text),
+       {reference("inaOrvixId", "ina"), keptBeside(reference("cpaOrvixId", "cpxAlias")),
+        column("concentration", K::text),
         column("unitType", K::text), column("annotation", K::text)}},
   };
   return tables;

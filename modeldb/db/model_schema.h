@@ -73,6 +73,9 @@ struct ColumnRule {
   // For ValueKind::reference: what '' and NULL stand for; null where the row
   // must name a row.
   const char* emptyMeans = nullptr;
+  // For ValueKind::reference: what an id of no row stands for; null where it
+  // is refused.
+  const char* goneMeans = nullptr;
   const Place* place = nullptr;  // for ValueKind::position
   // For a reference of a complex's molecule row: an empty one names the
   // molecule the complex's drawing places at the row's position.

@@ -204,7 +204,7 @@ class RowChecker {
       return QStringLiteral("%1 names no row of table %2, and the row must name one")
           .arg(row.isNull(rule.column) ? QStringLiteral("NULL") : QStringLiteral("\"\""), target);
     }
-    if (idsOf(target).contains(id)) return QString();
+    if (rule.goneMeans || idsOf(target).contains(id)) return QString();
     return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
   }
 

@@ -518,17 +518,18 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
        "mol-1",
        "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 8 byte(s) stored are no PNG picture",
        true},
-      {{"insert into iconImage values ('cps-9', 'cpx', '20x15', NULL)"}, nullptr, "",
-       "table iconImage, the icon of cpx cps-9 at size 20x15, column orvixId: \"cps-9\" is the id of no row of table "
-       "cpx",
+      {{"insert into iconImage values ('', 'cpx', '20x15', NULL)"}, nullptr, "",
+       "table iconImage, the icon of cpx (no entity id) at size 20x15, column orvixId: \"\" names no row of table "
+       "cpx, and the row must name one",
        false},
       {{"insert into iconImage values ('cps-3', 'species', '20x15', NULL)"}, nullptr, "",
        "table iconImage, the icon of species cps-3 at size 20x15, column tesType: \"species\" is none of the icon "
        "types \"mol\", \"cpx\" and \"cpa\"",
        false},
       // The rows of no page: references, counters, keys, initial assignments.
-      {{"insert into dbReference values ('mol', 'mol-9', 'Accession', 'P12345')"}, nullptr, "",
-       "table dbReference, the reference row of mol mol-9, column orvixId: \"mol-9\" is the id of no row of table mol",
+      {{"insert into dbReference values ('mol', '', 'Accession', 'P12345')"}, nullptr, "",
+       "table dbReference, the reference row of mol (no entity id), column orvixId: \"\" names no row of table mol, "
+       "and the row must name one",
        false},
       {{"insert into dbReference values ('mcpState', 'mcp-1', 'Accession', 'P12345')"}, nullptr, "",
        "table dbReference, the reference row of mcpState mcp-1, column tableName: \"mcpState\" names no table of the "
@@ -541,11 +542,9 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
       {{"insert into modelMeta values ('0', 'A'), ('0.0', 'B')"}, nullptr, "",
        "table modelMeta, the row of key \"0\", column keyName: \"0\" is the key of 2 rows, and a key has one row",
        false},
-      {{"insert into ina values ('ina000001', 'start', '3', '')",
-        "insert into inaCpa values ('ina000001', 'cpa-99', '1.0', 'uM', '')"},
-       nullptr, "",
-       "table inaCpa, the concentration of complex alias cpa-99 in initial assignment ina000001, column cpaOrvixId: "
-       "\"cpa-99\" is the id of no row of table cpxAlias",
+      {{"insert into inaCpa values ('ina-99', 'cpa-1', '1.0', 'uM', '')"}, nullptr, "",
+       "table inaCpa, the concentration of complex alias cpa-1 in initial assignment ina-99, column inaOrvixId: "
+       "\"ina-99\" is the id of no row of table ina",
        false},
       // Ids and rule names unique in their table.
       {{"insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-3', 'R again', 'cps-4')"},
@@ -595,6 +594,10 @@ TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
            "insert into ina values ('ina000001', 'start', '3', '')",
            "insert into inaCpt values ('ina000001', 'ict000001', 'cell', '')",
            "insert into inaCpa values ('ina000001', 'cpa-1', '1.0', 'uM', '')",
+           // Rows kept beside entities since deleted on their pages.
+           "insert into iconImage values ('cps-9', 'cpx', '20x15', NULL)",
+           "insert into dbReference values ('cpx', 'cps-9', 'Accession', 'P2')",
+           "insert into inaCpa values ('ina000001', 'cpa-99', '2.0', 'uM', '')",
            // Rows of an earlier version: a complex's molecule row naming no
            // molecule, a bond row naming no site.
            "update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-5'",
@@ -704,11 +707,13 @@ TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedInEveryTable) {
                                        [&](const RefusedSample& s) { return s.kind == rule.kind; });
       ASSERT_NE(sample, std::end(kRefusedSamples)) << "the test has no refused text of kind "
                                                    << static_cast<int>(rule.kind);
+      // A reference whose id of no row has a meaning must still name one.
+      const char* const text = rule.goneMeans ? "" : sample->text;
       ASSERT_TRUE(model.exec("savepoint one_column"));
       const QString first = QStringLiteral("(select min(rowid) from %1)").arg(table);
-      if (sample->text) {
+      if (text) {
         ASSERT_TRUE(model.exec(QStringLiteral("update %1 set %2 = '%3' where rowid = %4")
-                                   .arg(table, column, QString::fromUtf8(sample->text).replace('\'', "''"), first)));
+                                   .arg(table, column, QString::fromUtf8(text).replace('\'', "''"), first)));
       } else {
         // The copy keeps the value checked; a first column that is the
         // row's id, and not the one checked, gets another.
