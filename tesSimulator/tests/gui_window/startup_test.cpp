@@ -502,28 +502,9 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
         "where orvixId = 'cpa-4'"},
        "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u;q(-)\" of component mcp-3 (molecule "
        "mol-3 of complex cpx-4) name \"q\" at place 2, but its state at that place is \"p\""},
-  };
-  const QDir folder(test::exampleFolder());
-  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
-  const QString kept = model + QStringLiteral(".kept");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.statements.join(QLatin1Char(' ')).toStdString());
-    ASSERT_TRUE(QFile::copy(model, kept));
-    ASSERT_TRUE(writeDatabase(model, c.statements));
-    expectOneDamagedModelBox(model, kept, c.reason);
-  }
-}
-
-// A row naming a row or a part that is not there, a state its complex
-// lacks, a colour or a picture that cannot be read (written by SQL into the
-// example): the loader refuses the file before any record is made, and the
-// box names the table, the row, the column and the text. Left out with a
-// line on standard error, the rule would have been missing from the run.
-TEST(RunwrightStartup, AValueNamingWhatIsNotThereIsNamedInTheBox) {
-  const struct {
-    QStringList statements;
-    QString reason;
-  } cases[] = {
+      // A row naming a row or a part that is not there, a state its complex
+      // lacks, a colour or a picture that cannot be read: left out with a
+      // line on standard error, a rule would have been missing from the run.
       {{"update cxi set cpxAlias1OrvixId = 'cpa-99'"},
        "table cxi, row cai-1, column cpxAlias1OrvixId: \"cpa-99\" is the id of no row of table cpxAlias"},
       {{"update cad set cpxAliasR2OrvixId = ''"},
