@@ -502,6 +502,37 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
         "where orvixId = 'cpa-4'"},
        "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u;q(-)\" of component mcp-3 (molecule "
        "mol-3 of complex cpx-4) name \"q\" at place 2, but its state at that place is \"p\""},
+      // A row naming a row or a part that is not there, a state its complex
+      // lacks, a colour or a picture that cannot be read: left out with a
+      // line on standard error, a rule would have been missing from the run.
+      {{"update cxi set cpxAlias1OrvixId = 'cpa-99'"},
+       "table cxi, row cai-1, column cpxAlias1OrvixId: \"cpa-99\" is the id of no row of table cpxAlias"},
+      {{"update cad set cpxAliasR2OrvixId = ''"},
+       "table cad, row cad-1, column cpxAliasR2OrvixId: \"\" names no row of table cpxAlias, and the row must name "
+       "one"},
+      {{"update cxi set cpxAliasResultOrvixId = NULL"},
+       "table cxi, row cai-1, column cpxAliasResultOrvixId: NULL names no row of table cpxAlias, and the row must "
+       "name one"},
+      {{"update bst set mcpPosIndex = '9' where orvixId = 'bst-2'"},
+       "table bst, row bst-2, column mcpPosIndex: \"9\" is the position of no component of molecule mol-2, whose "
+       "components are at \"0\""},
+      {{"update mcp set posIndex = '9' where orvixId = 'mcp-1'"},
+       "table bst, row bst-1, column mcpPosIndex: \"0\" is the position of no component of molecule mol-1, whose "
+       "components are at \"9\""},
+      {{"update cpx set states = 'open;shut' where orvixId = 'cpx-3'",
+        "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'"},
+       "table cpxAlias, row cpa-3, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex cpx-3 (or "
+       "an empty text for none)"},
+      {{"update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"2\"/></cpx>') "
+        "where orvixId = 'cpa-1'"},
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 2 molecule(s), but complex cpx-1 has "
+       "1"},
+      {{"update mol set color = 'greenish' where orvixId = 'mol-2'"},
+       "table mol, row mol-2, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty text for "
+       "the default)"},
+      {{"insert into iconImage values ('mol-1', 'mol', '20x15', x'00')"},
+       "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 1 byte(s) stored are no PNG "
+       "picture"},
   };
   const QDir folder(test::exampleFolder());
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
