@@ -69,7 +69,8 @@ Outcome integrate(const QDir& folder, int method, double rtol) {
   fail(Access::buildAndAssemble(driver, compartment));
   Tessura::OdeSystem& ode = *driver.getGeometry()->structure->odeSystem();
   ode.setMethod(method);
-  ode.setRtol(rtol);
+  const QString refused = ode.setRtol(rtol);
+  if (!refused.isEmpty()) std::fprintf(stderr, "rowmap_settings_bench: %s\n", refused.toLocal8Bit().constData());
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = processorSeconds();
   for (int pass = 0; pass < 10; ++pass) driver.runUntilUiEvent();

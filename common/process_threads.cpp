@@ -1,5 +1,6 @@
 #include "common/process_threads.h"
 
+#include "common/environment_table.h"
 #include "common/usable_cores.h"
 
 #include <linux/capability.h>
@@ -75,15 +76,13 @@ bool exemptFromProcessLimit() {
   return (capabilities & (1ULL << CAP_SYS_RESOURCE)) != 0 || (capabilities & (1ULL << CAP_SYS_ADMIN)) != 0;
 }
 
-// The environment setting `name` lowered to `most` unless it is a smaller
-// whole number already.
-void capSetting(const char* name, int most) {
-  const char* text = std::getenv(name);
-  if (text != nullptr) {
-    const std::optional<unsigned long long> set = leadingNumber(text);
-    if (set && *set <= static_cast<unsigned long long>(most)) return;
-  }
-  setenv(name, std::to_string(most).c_str(), 1);
+// The environment setting lowered to `most` unless it is a smaller
+// whole number already. A value its declaration does not take is left as
+// it is: the program's start refuses it.
+void capSetting(const EnvironmentSetting& setting, int most) {
+  if (environmentRefused(setting.name)) return;
+  if (const std::optional<double> set = environmentNumber(setting.name); set && *set <= most) return;
+  setEnvironment(setting.name, std::to_string(most));
 }
 
 }  // namespace
@@ -142,8 +141,8 @@ std::optional<int> fitThreadsToProcessLimit(const ThreadNeed& need, const std::s
   if (!limit.enforced) return std::nullopt;
   capParallelWidth(fit.cores);
   // Read as the driver and VTK start their threads, after this.
-  capSetting("LP_NUM_THREADS", fit.cores > 1 ? fit.cores : 0);
-  capSetting("VTK_SMP_MAX_THREADS", fit.cores);
+  capSetting(environmentSetting("LP_NUM_THREADS"), fit.cores > 1 ? fit.cores : 0);
+  capSetting(environmentSetting("VTK_SMP_MAX_THREADS"), fit.cores);
   return std::nullopt;
 }
 

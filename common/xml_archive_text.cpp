@@ -72,7 +72,13 @@ std::optional<int> XmlArchiveWalker::parseSmallInteger(const QString& text, bool
 }
 
 std::string XmlArchiveWalker::shortened(const QString& text) {
-  const int limit = 40;
+  // The text holds the file's bytes one per character: the cut never falls
+  // inside a character of a UTF-8 name, which would leave a broken one.
+  int limit = 40;
+  const auto continuesCharacter = [&text](int at) { return (text.at(at).unicode() & 0xC0) == 0x80; };
+  if (text.size() > limit) {
+    while (limit > 0 && continuesCharacter(limit)) --limit;
+  }
   const std::string bytes = text.left(limit).toLatin1().toStdString();
   return text.size() > limit ? bytes + "..." : bytes;
 }

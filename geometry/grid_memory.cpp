@@ -3,6 +3,7 @@
 #include "geometry/cell.h"
 #include "geometry/compartment.h"
 #include "common/c_numbers.h"
+#include "common/environment_table.h"
 #include "common/process_memory.h"
 #include "geometry/voxel_ownership.h"
 
@@ -155,21 +156,9 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height) {
 
 MemoryLimitSetting memoryLimitSetting() {
   MemoryLimitSetting setting;
-  const char* text = std::getenv("TES_MEMORY_LIMIT_MB");
-  if (text == nullptr) return setting;
-  setting.present = true;
-  setting.text = text;
-  const std::optional<double> megabytes = wholeCNumber(text);
-  if (megabytes && std::isfinite(*megabytes) && *megabytes > 0) setting.bytes = *megabytes * 1e6;
+  setting.present = environmentText("TES_MEMORY_LIMIT_MB").has_value();
+  if (const std::optional<double> megabytes = environmentNumber("TES_MEMORY_LIMIT_MB")) setting.bytes = *megabytes * 1e6;
   return setting;
-}
-
-std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting) {
-  if (!setting.present || setting.bytes > 0) return std::string();
-  return "The setting TES_MEMORY_LIMIT_MB is \"" + setting.text +
-         "\", which is not a positive number: it gives the memory Runwright may use, its windows as well as the run, "
-         "in megabytes of 1,000,000 bytes (for example TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset "
-         "it.";
 }
 
 MemoryBounds memoryRoom() {

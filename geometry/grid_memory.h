@@ -130,20 +130,16 @@ GridMemoryEstimate estimateBoxMemory(int width, int length, int height);
 // address space), otherwise roomForRunByMeasure.
 MemoryBounds memoryRoom();
 
-// The environment setting TES_MEMORY_LIMIT_MB as it is.
+// The environment setting TES_MEMORY_LIMIT_MB, read through the
+// environment's table (common/environment_table.h), which refuses the start
+// of a program reading it while it holds anything but a positive number.
 struct MemoryLimitSetting {
+  // Set to a positive number of megabytes.
   bool present = false;
-  std::string text;
-  // In bytes when the text is a positive number of megabytes, 0 otherwise.
+  // In bytes when present, 0 otherwise.
   double bytes = 0;
 };
 MemoryLimitSetting memoryLimitSetting();
-
-// Why a program refuses to start with the setting ("The setting
-// TES_MEMORY_LIMIT_MB is "abc", which is not a positive number: ..."): set
-// but empty, not a number, or not above 0. Empty when it is absent or a
-// positive number.
-std::string memoryLimitSettingRefusal(const MemoryLimitSetting& setting);
 
 // The memory a run may take, in bytes: the environment setting
 // TES_MEMORY_LIMIT_MB (in megabytes of 1,000,000 bytes, the unit the

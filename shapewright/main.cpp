@@ -1,5 +1,6 @@
 // Shapewright, the geometry designer: one window that edits one compartment.
 #include "common/c_numbers.h"
+#include "common/environment_table.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/view/view_threads.h"
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
   // Before Qt reads the bus's address: a bus that never answers would hold
   // the window for ever.
   tes::setAsideSilentSessionBus("Shapewright");
-  const std::string refusal = tes::setAsideBesideRun(windowsMemory(), "Shapewright", "");
+  // Every environment setting the designer reads, before any is used.
+  std::string refusal = tes::environmentRefusal("Shapewright");
+  if (refusal.empty()) refusal = tes::setAsideBesideRun(windowsMemory(), "Shapewright", "");
   if (!refusal.empty())
     tes::endRefusedStart(tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Shapewright")));
   // The 3-D view needs its OpenGL format before the application exists.

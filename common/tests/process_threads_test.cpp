@@ -131,7 +131,7 @@ ChildEnd fitAsUser(const tes::ThreadNeed& need, uid_t user, rlim_t limit) {
 // program does at start.
 TEST(ProcessThreads, TheThreadsOfTheUsersOtherProcessesAreCountedAtStart) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   if (!Tessura::test::othersCanPassTo(QStringLiteral(TES_THREAD_HOLDER)))
     GTEST_SKIP() << "the thread holder cannot be reached by another user";
   Tessura::test::UserProcesses others(*user, QStringLiteral(TES_THREAD_HOLDER));
@@ -153,7 +153,7 @@ TEST(ProcessThreads, TheThreadsOfTheUsersOtherProcessesAreCountedAtStart) {
 // program is left running: its whole namespace ends with it.
 TEST(UnseeingOthers, AProgramEndedWithItsTestLeavesNoProcessOfItsUser) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the program runs as a user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   const auto waitUntil = [](const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();

@@ -289,40 +289,59 @@ TEST(WithXServer, FailsOnItsOwnAccountWhereTheDisplayTakesNoClient) {
 
 // Once the server has ended, its lock names no process, and another run may
 // take the number at any moment, also between the script's look at the lock
-// and its removal. A stand-in for `tr`, which reads locks for the script,
-// plays that other run: where it reads a lock whose holder has ended, it
-// replaces the lock with one naming this (live) test process right after
-// the reading. A lock so taken is another's and stays.
+// and its removal. Stand-ins for the commands that read or remove a file
+// play that other run: where one is given a display's lock (as an argument
+// or as its standard input) whose holder has ended, the lock is replaced
+// with one naming this (live) test process, by a reader right after its
+// reading, by a remover (rm, unlink, mv) right before its removal. So the
+// other run comes between any look at the lock, with a command or with the
+// shell's own `read` or `$(<file)`, and its removal by name. A lock so taken
+// is another's and stays.
 TEST(WithXServer, NeverRemovesALockAnotherRunTookAfterItsServerEnded) {
-  const QString tr = QStandardPaths::findExecutable(QStringLiteral("tr"));
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty())
     GTEST_SKIP() << "Xvfb or xdpyinfo is not installed";
-  ASSERT_FALSE(tr.isEmpty() || tr.contains(QLatin1Char('\'')));
   const QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString taken = folder.path() + QStringLiteral("/taken");
-  QFile standIn(folder.path() + QStringLiteral("/tr"));
-  ASSERT_TRUE(standIn.open(QIODevice::WriteOnly) &&
-              standIn.write(QStringLiteral("#!/bin/sh\n"
-                                           "file=$(readlink /proc/$$/fd/0)\n"
-                                           "out=$('%1' \"$@\")\n"
-                                           "printf '%s' \"$out\"\n"
-                                           "case \"$file\" in /tmp/.X*-lock) ;; *) exit 0 ;; esac\n"
-                                           "holder=$(printf '%s' \"$out\" | '%1' -d ' \\n')\n"
-                                           "[ -n \"$holder\" ] || exit 0\n"
-                                           "kill -0 \"$holder\" 2>/dev/null && exit 0\n"
-                                           "[ -d \"/proc/$holder\" ] && exit 0\n"
-                                           "part=$(mktemp /tmp/.tX-other.XXXXXX) || exit 0\n"
-                                           "echo %2 >\"$part\"\n"
-                                           "mv -f \"$part\" \"$file\" && echo \"$file\" >>'%3'\n")
-                                .arg(tr)
+  const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
+  ASSERT_FALSE(path.contains(QLatin1Char('\'')) || taken.contains(QLatin1Char('\'')));
+  // Takes every display's lock among the files named whose holder has ended.
+  const QString takeEnded = QStringLiteral(
+                                "take_ended() {\n"
+                                "  for file in \"$@\"; do\n"
+                                "    case \"$file\" in /tmp/.X*-lock) ;; *) continue ;; esac\n"
+                                "    [ -f \"$file\" ] || continue\n"
+                                "    holder=$(tr -d ' \\n' <\"$file\")\n"
+                                "    [ -n \"$holder\" ] || continue\n"
+                                "    kill -0 \"$holder\" 2>/dev/null && continue\n"
+                                "    [ -d \"/proc/$holder\" ] && continue\n"
+                                "    part=$(mktemp /tmp/.tX-other.XXXXXX) || continue\n"
+                                "    echo %1 >\"$part\"\n"
+                                "    mv -f \"$part\" \"$file\" && echo \"$file\" >>'%2'\n"
+                                "  done\n"
+                                "}\n"
+                                "input=$(readlink /proc/$$/fd/0)\n")
                                 .arg(QCoreApplication::applicationPid())
-                                .arg(taken)
-                                .toUtf8()) > 0 &&
-              standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-      << "test machinery: the stand-in for tr was not written";
-  standIn.close();
+                                .arg(taken);
+  const QStringList readers = {QStringLiteral("tr"),  QStringLiteral("cat"), QStringLiteral("head"),
+                               QStringLiteral("tail"), QStringLiteral("cut"), QStringLiteral("sed"),
+                               QStringLiteral("awk"), QStringLiteral("grep")};
+  const QStringList removers = {QStringLiteral("rm"), QStringLiteral("unlink"), QStringLiteral("mv")};
+  for (const QString& name : readers + removers) {
+    const QString real = QStandardPaths::findExecutable(name);
+    if (real.isEmpty()) continue;
+    ASSERT_FALSE(real.contains(QLatin1Char('\'')));
+    const QString run = removers.contains(name)
+                            ? QStringLiteral("take_ended \"$@\" \"$input\"\nexec '%1' \"$@\"\n").arg(real)
+                            : QStringLiteral("'%1' \"$@\"\nstatus=$?\ntake_ended \"$@\" \"$input\"\nexit $status\n").arg(real);
+    QFile standIn(folder.path() + QLatin1Char('/') + name);
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly) &&
+                standIn.write(QStringLiteral("#!/bin/sh\nPATH='%1'\n").arg(path).toUtf8() + takeEnded.toUtf8() +
+                              run.toUtf8()) > 0 &&
+                standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        << "test machinery: the stand-in for " << name.toStdString() << " was not written";
+  }
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("PATH"), folder.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
   const Outcome outcome = runShell(QStringLiteral(TES_WITH_X_SERVER),

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kNeedsRoot[] = "the process limit holds no root process: the child becomes a user of its own";
+constexpr const char* kNeedsRoot = Tessura::test::kUserOfItsOwnSkipReason;
 
 using Tessura::test::becomeUserUnderLimit;
 using Tessura::test::raiseProcessLimit;

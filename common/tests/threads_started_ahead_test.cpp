@@ -154,7 +154,7 @@ using ThreadsStartedAheadDeathTest = ::testing::Test;
 
 TEST_F(ThreadsStartedAheadDeathTest, WhereOneCannotStartTheSystemsReasonAndNoneIsKept) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   const auto refusedWithRoomForOne = [&] {
     const std::size_t running = threadsOfProcess().size();
     Tessura::test::becomeUserUnderLimit(*user, running + 1);

@@ -159,7 +159,9 @@ class MemoryCgroup {
     static int made = 0;
     const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
     if (!place) {
-      skipReason_ = geteuid() != 0 ? QStringLiteral("a memory cgroup of the test's own needs root")
+      skipReason_ = geteuid() != 0 ? QStringLiteral("a memory cgroup of the test's own is made in the cgroup "
+                                                    "hierarchy, which only root may write: a user namespace gives "
+                                                    "an ordinary user no cgroup")
                                    : QStringLiteral("no cgroup memory hierarchy mounted whole");
       return;
     }
@@ -311,9 +313,16 @@ class DataLimitedProcess : public QProcess {
   // The child runs in a mount namespace of its own in which the memory
   // limit of its cgroup reads `limitBytes`: a tmpfs over the hierarchy's
   // mount point holds the cgroup's folders and the limit file, as a
-  // container's would. Only root may start it so; a child that cannot ends
-  // with exit code 126 before exec.
+  // container's would. Root makes it so; an ordinary user's child first
+  // enters a user namespace of its own, its user and group mapped to
+  // themselves (after exec it has an ordinary user's rights, as in a
+  // rootless container). A child that cannot ends with exit code 126
+  // before exec.
   void inContainerWithMemoryLimit(const MemoryCgroupPlace& place, long long limitBytes) {
+    if (geteuid() != 0) {
+      containerUserMap_ = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1\n";
+      containerGroupMap_ = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1\n";
+    }
     containerMountPoint_ = place.mountPoint;
     containerFolders_.clear();
     std::string folder = place.mountPoint;
@@ -382,6 +391,8 @@ class DataLimitedProcess : public QProcess {
   std::vector<std::string> containerFolders_;
   std::string containerLimitFile_;
   std::string containerLimitText_;
+  std::string containerUserMap_;  // empty: no user namespace of its own
+  std::string containerGroupMap_;
   std::string cgroupProcesses_;
 
   // Between fork and exec: system calls only. "0" names the writing process.
@@ -393,7 +404,19 @@ class DataLimitedProcess : public QProcess {
   }
 
   // Between fork and exec: system calls only.
+  static bool writeWhole(const char* file, const std::string& text) {
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+  }
+
+  // Between fork and exec: system calls only.
   bool enterContainer() {
+    if (!containerUserMap_.empty() &&
+        (unshare(CLONE_NEWUSER) != 0 || !writeWhole("/proc/self/setgroups", "deny") ||
+         !writeWhole("/proc/self/uid_map", containerUserMap_) || !writeWhole("/proc/self/gid_map", containerGroupMap_)))
+      return false;
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", containerMountPoint_.c_str(), "tmpfs", 0, nullptr) != 0)
       return false;
@@ -406,6 +429,19 @@ class DataLimitedProcess : public QProcess {
     return ::close(file) == 0 && written;
   }
 };
+
+// Why a test whose child must be a user of its own is skipped for an
+// ordinary user. A user namespace of the child's own would give the limit's
+// count (the kernel counts a namespace's processes apart), but not the
+// program's: it counts its user's processes in /proc, where every process
+// of the user shows under the one number such a namespace maps. Only a PID
+// namespace whose first process is the program itself would hide them, and
+// the children beside it would have to join the same user namespace; the
+// machinery makes neither.
+inline constexpr char kUserOfItsOwnSkipReason[] =
+    "the process limit counts every process of the user: the test starts the program as a user of its own, which "
+    "needs root (in a user namespace of an ordinary user's own the program still sees every process of the user, "
+    "under the one number the namespace maps)";
 
 // A user number for a child of the tests' own: no account has it and no
 // process runs as it, so that a process limit counts only the child's
@@ -675,6 +711,11 @@ inline LimitedRun runLimited(const QString& program, const QStringList& argument
   return runStarted(process, program, arguments, settings, guardMs, peaks);
 }
 
+// Why a child could not enter its container (exit code 126).
+inline constexpr char kNoContainerReason[] =
+    "no mount namespace of the child's own (it needs root, or for an ordinary user a user namespace of the "
+    "child's own, which the system refused)";
+
 // A run in a container (runInContainer, runInMemoryCgroup), or why there can
 // be none here.
 struct ContainerRun {
@@ -691,19 +732,16 @@ struct ContainerRun {
 inline ContainerRun runInContainer(const QString& program, const QStringList& arguments,
                                    const QMap<QString, QString>& settings, long long limitBytes, int guardMs = 60000) {
   ContainerRun result;
-  const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
-  if (geteuid() != 0)
-    result.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
-                                       "needs root");
-  else if (!place)
+  const std::optional<MemoryCgroupPlace> place = ownMemoryCgroupPlace();
+  if (!place) {
     result.skipReason = QStringLiteral("no cgroup memory hierarchy mounted whole");
-  if (!place) return result;
+    return result;
+  }
   result.limitFile = place->limitFile;
   DataLimitedProcess process(0);
   process.inContainerWithMemoryLimit(*place, limitBytes);
   result.run = runStarted(process, program, arguments, settings, guardMs, nullptr);
-  if (result.run.ended && result.run.exitCode == 126)
-    result.skipReason = QStringLiteral("no mount namespace of the child's own");
+  if (result.run.ended && result.run.exitCode == 126) result.skipReason = QString::fromLatin1(kNoContainerReason);
   return result;
 }
 

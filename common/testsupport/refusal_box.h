@@ -75,10 +75,9 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
     seen.skipReason = QString::fromLatin1(kCgroupLimitsSkipReason);
     return seen;
   }
-  const std::optional<MemoryCgroupPlace> place = geteuid() == 0 ? ownMemoryCgroupPlace() : std::nullopt;
+  const std::optional<MemoryCgroupPlace> place = ownMemoryCgroupPlace();
   if (!place) {
-    seen.skipReason = QStringLiteral("a container's limit is made in a mount namespace of the child's own, which "
-                                     "needs root and a cgroup memory hierarchy mounted whole");
+    seen.skipReason = QStringLiteral("no cgroup memory hierarchy mounted whole");
     return seen;
   }
   DataLimitedProcess process(0);
@@ -87,8 +86,46 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
       {{QStringLiteral("DISPLAY"), display.name()}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}));
   process.start(program, QStringList());
   seen = answerRefusalBox(process, display, title, screenshot);
-  if (seen.run.ended && seen.run.exitCode == 126) seen.skipReason = QStringLiteral("no mount namespace of the child's own");
+  if (seen.run.ended && seen.run.exitCode == 126) seen.skipReason = QString::fromLatin1(kNoContainerReason);
   return seen;
+}
+
+// `program` on `display` with `settings` added to (or, null, taken from) its
+// environment, Qt's X11 platform unless they name another, the box of its
+// refusal answered as answerRefusalBox does.
+inline RefusalSeen refusedOnDisplay(const QString& program, const tes::test::OwnDisplay& display,
+                                    QMap<QString, QString> settings, const QString& title, const QString& screenshot) {
+  settings.insert(QStringLiteral("DISPLAY"), display.name());
+  if (!settings.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    settings.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  DataLimitedProcess process(0);
+  process.setProcessEnvironment(environmentWith(settings));
+  process.start(program, QStringList());
+  return answerRefusalBox(process, display, title, screenshot);
+}
+
+// The refusal of every program whose environment sets the GL driver's
+// threads to no whole number, in the words each gives.
+inline const char* const kDriverThreadsRefused =
+    "The setting LP_NUM_THREADS is \"4abc\", which is not a whole number, 0 or more: it gives the render threads of "
+    "the GL driver's pools (for example LP_NUM_THREADS=4). Set it to such a number, or unset it.";
+
+// A refused start's box, which the program waited for, and its end with
+// exit code 1 once the box was answered.
+inline void expectBoxThenExitCodeOne(const RefusalSeen& refused) {
+  const std::string errors = refused.run.errors.toStdString();
+  EXPECT_TRUE(refused.boxShown) << errors;
+  EXPECT_TRUE(refused.waitedForTheBox) << errors;
+  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
+  EXPECT_FALSE(refused.run.crashed) << errors;
+  EXPECT_EQ(refused.run.exitCode, 1);
+}
+
+// What a program refused at start for its environment shows: its box, its
+// end with exit code 1, and the refusal on standard error.
+inline void expectRefusedInABoxWith(const RefusalSeen& refused, const QString& refusal) {
+  expectBoxThenExitCodeOne(refused);
+  EXPECT_EQ(refused.run.errors, refusal + QLatin1Char('\n'));
 }
 
 // What every program refused at start for lack of memory shows: its box,
@@ -96,11 +133,7 @@ inline RefusalSeen refusedInContainerOnDisplay(const QString& program, const tes
 // ("Not enough memory: <program> needs about ...") on standard error.
 inline void expectRefusedInABox(const RefusalSeen& refused, const QString& program) {
   const std::string errors = refused.run.errors.toStdString();
-  EXPECT_TRUE(refused.boxShown) << errors;
-  EXPECT_TRUE(refused.waitedForTheBox) << errors;
-  ASSERT_TRUE(refused.run.ended) << "still running after its box was answered";
-  EXPECT_FALSE(refused.run.crashed) << errors;
-  EXPECT_EQ(refused.run.exitCode, 1);
+  expectBoxThenExitCodeOne(refused);
   EXPECT_TRUE(refused.run.errors.startsWith(QStringLiteral("Not enough memory: ") + program +
                                             QStringLiteral(" needs about ")))
       << errors;

@@ -8,9 +8,13 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace tes::test {
 namespace {
@@ -18,6 +22,67 @@ namespace {
 QString fillerPath(const QString& folder) { return folder + QStringLiteral("/.filler"); }
 
 QString systemError(const char* what) { return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool writeWhole(const char* file, const std::string& text) {
+  const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && written;
+}
+
+// The calling thread's capabilities: none, or the right to mount alone,
+// in effect or only permitted.
+bool keepOnlyTheRightToMount(bool inEffect) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  data[CAP_TO_INDEX(CAP_SYS_ADMIN)].permitted = CAP_TO_MASK(CAP_SYS_ADMIN);
+  if (inEffect) data[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective = CAP_TO_MASK(CAP_SYS_ADMIN);
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// An ordinary user may mount a tmpfs in a user namespace of the process's
+// own. The process enters one (its user and group mapped to themselves, so
+// files keep their owners) the first time it is asked, and keeps the right
+// to mount there, out of effect, and no other: it goes on with an ordinary
+// user's rights. Root needs none.
+class RightToMount {
+ public:
+  // Where `why` is empty, the calling thread may mount until the object goes.
+  explicit RightToMount(QString& why) {
+    if (::geteuid() == 0) return;
+    static bool entered = false;
+    if (!entered) {
+      const std::string user = std::to_string(::geteuid());
+      const std::string group = std::to_string(::getegid());
+      // The kernel lets only a process of one thread enter a user namespace.
+      if (::unshare(CLONE_NEWUSER) != 0) {
+        why = systemError("unshare(CLONE_NEWUSER)") +
+              (errno == EINVAL ? QStringLiteral(" (the test process runs more than one thread)") : QString());
+        return;
+      }
+      entered = true;
+      if (!writeWhole("/proc/self/setgroups", "deny") ||
+          !writeWhole("/proc/self/uid_map", user + " " + user + " 1\n") ||
+          !writeWhole("/proc/self/gid_map", group + " " + group + " 1\n")) {
+        why = systemError("the user namespace's maps");
+        return;
+      }
+    }
+    if (!keepOnlyTheRightToMount(true)) {
+      why = systemError("capset");
+      return;
+    }
+    raised_ = true;
+  }
+  ~RightToMount() {
+    if (raised_) keepOnlyTheRightToMount(false);
+  }
+  RightToMount(const RightToMount&) = delete;
+  RightToMount& operator=(const RightToMount&) = delete;
+
+ private:
+  bool raised_ = false;
+};
 
 }  // namespace
 
@@ -28,6 +93,8 @@ FullDisk::FullDisk(long long bytes) {
     return;
   }
   path_ = QString::fromLocal8Bit(pattern);
+  const RightToMount mayMount(why_);
+  if (!why_.isEmpty()) return;
   // Mounts made after this stay in this thread's own namespace; private
   // propagation keeps them from reaching the system's.
   if (::unshare(CLONE_NEWNS) != 0) {
@@ -47,7 +114,11 @@ FullDisk::FullDisk(long long bytes) {
 }
 
 FullDisk::~FullDisk() {
-  if (active_) ::umount2(path_.toLocal8Bit().constData(), MNT_DETACH);
+  if (active_) {
+    QString why;
+    const RightToMount mayMount(why);
+    ::umount2(path_.toLocal8Bit().constData(), MNT_DETACH);
+  }
   if (!path_.isEmpty()) ::rmdir(path_.toLocal8Bit().constData());
 }
 

@@ -17,7 +17,10 @@ namespace tes::test {
 
 // A folder on a small tmpfs mounted in a mount namespace of the test's own
 // thread (so no other process sees it and it is gone with the test
-// program). It needs the right to mount: root, or a user namespace.
+// program). It needs the right to mount: root has it; an ordinary user's
+// test process gets it in a user namespace of its own, which the kernel
+// lets it enter while it runs one thread (the test then goes on in it as
+// the same user, with no other right).
 class FullDisk {
  public:
   explicit FullDisk(long long bytes = 2 * 1024 * 1024);

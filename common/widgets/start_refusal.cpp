@@ -1,5 +1,6 @@
 #include "common/widgets/start_refusal.h"
 
+#include "common/environment_table.h"
 #include "common/process_memory.h"
 #include "common/prompter.h"
 #include "common/widgets/message_box_prompter.h"
@@ -47,7 +48,9 @@ const char* qtOption(int argc, char** argv, const char* option) {
 // its options.
 QByteArray platformName(int argc, char** argv) {
   QByteArray name = QT_QPA_DEFAULT_PLATFORM_NAME;
-  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) name = qgetenv("QT_QPA_PLATFORM");
+  // Qt takes an empty setting for its default, as an unset one.
+  if (const std::optional<std::string> set = environmentText("QT_QPA_PLATFORM"); set && !set->empty())
+    name = QByteArray::fromStdString(*set);
   if (const char* option = qtOption(argc, argv, "-platform")) name = option;
   return name.split(';').value(0).split(':').value(0);
 }
@@ -75,7 +78,7 @@ int refuseStart(int& argc, char** argv, const std::string& refusal, const QStrin
   if (!roomForBox(argc, argv)) return 1;
   // A box needs no OpenGL: without it Qt's X11 platform loads no GL driver,
   // whose libraries took the most of a box's memory.
-  qputenv("QT_XCB_GL_INTEGRATION", "none");
+  setEnvironment("QT_XCB_GL_INTEGRATION", "none");
   QApplication application(argc, argv);
   MessageBoxPrompter prompter;
   Prompter::install(&prompter);

@@ -19,6 +19,9 @@ const CodeWords kMembraneStatusWords{"the membrane states", {kMembraneStates.beg
 // The component page writes an empty text for a freely diffusing molecule's
 // component.
 const CodeWords kLocationWords{"the locations", {kLocations.begin(), kLocations.end()}, "not stated"};
+// The kinds of entity an icon is drawn of: molecules, complex species and
+// complex aliases.
+const CodeWords kIconTypeWords{"the icon types", {"mol", "cpx", "cpa"}, nullptr};
 
 namespace {
 
@@ -29,138 +32,204 @@ struct DeclaredTable {
   std::vector<ColumnRule> columns;
 };
 
+ColumnRule column(const char* name, ValueKind kind) { return ColumnRule{name, kind}; }
+
+ColumnRule codeColumn(const char* name, const CodeWords& words) { return ColumnRule{name, K::code, &words}; }
+
+ColumnRule uniqueName(const char* name) { return ColumnRule{name, K::name, nullptr, Unique::inTable}; }
+
+// The id of a row of `table`, which every row must name.
+ColumnRule reference(const char* name, const char* table) {
+  return ColumnRule{name, K::reference, nullptr, Unique::no, table};
+}
+
+// The id of a row of `table`; '' and NULL stand for what `emptyMeans` says.
+ColumnRule referenceOrNone(const char* name, const char* table, const char* emptyMeans) {
+  return ColumnRule{name, K::reference, nullptr, Unique::no, table, emptyMeans};
+}
+
+// Rows kept beside an entity (its icons, its database references, its
+// concentrations in saved initial assignments) stay when the entity is
+// deleted on its page: no program reads them by the entity's id any more.
+const char* const kRowOfARemovedEntity = "a row of an entity since deleted, which no program reads";
+
+ColumnRule keptBeside(ColumnRule rule) {
+  rule.goneMeans = kRowOfARemovedEntity;
+  return rule;
+}
+
+ColumnRule moleculeOfTheDrawing(ColumnRule rule) {
+  rule.emptyNamedByDrawing = true;
+  return rule;
+}
+
+ColumnRule position(const char* name, const Place* place = nullptr) {
+  ColumnRule rule{name, K::position};
+  rule.place = place;
+  return rule;
+}
+
+// A site names its component by the molecule and the component's position
+// (TesDbSqliteModel::mcpGetBstOrvixIds).
+const Place kSiteComponent{Place::Of::componentOfMolecule, "molOrvixId", nullptr};
+// A bond and a rule name the molecule of each of their sites by its place in
+// the complex; the molecule found there is the site's.
+const Place kBondSite1{Place::Of::moleculeOfComplex, "cpxOrvixId", "bst1OrvixId"};
+const Place kBondSite2{Place::Of::moleculeOfComplex, "cpxOrvixId", "bst2OrvixId"};
+const Place kAssociationSite1{Place::Of::moleculeOfAlias, "cpxAlias1OrvixId", "bst1OrvixId"};
+const Place kAssociationSite2{Place::Of::moleculeOfAlias, "cpxAlias2OrvixId", "bst2OrvixId"};
+const Place kDissociationSite{Place::Of::moleculeOfAlias, "cpxAliasSrcOrvixId", "bst1OrvixId"};
+
+// The bond rows of a complex as an earlier version or the complex page
+// leaves them: a site that is not named bonds nothing.
+const char* const kNoBondedSite = "a bond of no site, which no program reads";
+
 // The model file's declared table. Must hold every column of
 // sql/initialize_schema_modeler.sql in its order (a test walks the script
 // and names any column without a rule here).
 const std::vector<DeclaredTable>& declared() {
   static const std::vector<DeclaredTable> tables = {
-      {"tableKey", {{"tableName", K::tableName}, {"col", K::columnName}, {"mKey", K::counter}}},
-      {"modelMeta", {{"keyName", K::metaKey}, {"valueContent", K::text}}},
-      {"iconImage", {{"orvixId", K::reference}, {"tesType", K::text}, {"size", K::text}, {"imageData", K::image}}},
+      {"tableKey", {column("tableName", K::counterKey), column("col", K::counterKey), column("mKey", K::counter)}},
+      {"modelMeta", {column("keyName", K::metaKey), column("valueContent", K::text)}},
+      {"iconImage",
+       {keptBeside(reference("orvixId", "@tesType")), codeColumn("tesType", kIconTypeWords), column("size", K::text),
+        column("imageData", K::image)}},
       {"dbReference",
-       {{"tableName", K::tableName}, {"orvixId", K::reference}, {"referenceType", K::text},
-        {"referenceText", K::text}}},
+       {column("tableName", K::tableName), keptBeside(reference("orvixId", "@tableName")),
+        column("referenceType", K::text),
+        column("referenceText", K::text)}},
       {"mol",
-       {{"orvixId", K::rowId},
-        {"shortName", K::name, nullptr, Unique::inTable},
-        {"fullName", K::text},
-        {"type", K::text},
-        {"category", K::code, &kCategoryWords},
-        {"diffCoeff", K::rate},
-        {"memAssocStatus", K::code, &kMembraneStatusWords},
-        {"annotation", K::text},
-        {"color", K::colour},
-        {"graphicsInfo", K::drawing}}},
+       {column("orvixId", K::rowId),
+        uniqueName("shortName"),
+        column("fullName", K::text),
+        column("type", K::text),
+        codeColumn("category", kCategoryWords),
+        column("diffCoeff", K::rate),
+        codeColumn("memAssocStatus", kMembraneStatusWords),
+        column("annotation", K::text),
+        column("color", K::colour),
+        column("graphicsInfo", K::drawing)}},
       {"mcp",
-       {{"orvixId", K::rowId},
-        {"molOrvixId", K::reference},
-        {"posIndex", K::position},
-        {"shortName", K::name},
-        {"fullName", K::text},
-        {"location", K::code, &kLocationWords},
-        {"annotation", K::text}}},
-      {"mcpState", {{"mcpOrvixId", K::reference}, {"state", K::stateName}, {"posIndex", K::position},
-                    {"color", K::colour}}},
-      {"mcpMcp", {{"molOrvixId", K::reference}, {"mcp1PosIndex", K::position}, {"mcp2PosIndex", K::position}}},
+       {column("orvixId", K::rowId),
+        reference("molOrvixId", "mol"),
+        position("posIndex"),
+        column("shortName", K::name),
+        column("fullName", K::text),
+        codeColumn("location", kLocationWords),
+        column("annotation", K::text)}},
+      {"mcpState",
+       {reference("mcpOrvixId", "mcp"), column("state", K::stateName), position("posIndex"),
+        column("color", K::colour)}},
+      {"mcpMcp", {reference("molOrvixId", "mol"), position("mcp1PosIndex"), position("mcp2PosIndex")}},
       {"bst",
-       {{"orvixId", K::rowId},
-        {"molOrvixId", K::reference},
-        {"mcpPosIndex", K::position},
-        {"posIndex", K::position},
-        {"shortName", K::name},
-        {"fullName", K::text},
-        {"annotation", K::text}}},
+       {column("orvixId", K::rowId),
+        reference("molOrvixId", "mol"),
+        position("mcpPosIndex", &kSiteComponent),
+        position("posIndex"),
+        column("shortName", K::name),
+        column("fullName", K::text),
+        column("annotation", K::text)}},
       {"mli",
-       {{"orvixId", K::rowId},
-        {"shortName", K::name},
-        {"fullName", K::text},
-        {"mol1OrvixId", K::reference},
-        {"bst1OrvixId", K::reference},
-        {"mol2OrvixId", K::reference},
-        {"bst2OrvixId", K::reference},
-        {"orientation", K::code, &kOrientationWords},
-        {"assocRate", K::interactionRate},
-        {"dissocRate", K::interactionRate},
-        {"annotation", K::text},
-        {"graphicsInfo", K::drawing}}},
+       {column("orvixId", K::rowId),
+        column("shortName", K::name),
+        column("fullName", K::text),
+        reference("mol1OrvixId", "mol"),
+        reference("bst1OrvixId", "bst"),
+        reference("mol2OrvixId", "mol"),
+        reference("bst2OrvixId", "bst"),
+        codeColumn("orientation", kOrientationWords),
+        column("assocRate", K::interactionRate),
+        column("dissocRate", K::interactionRate),
+        column("annotation", K::text),
+        column("graphicsInfo", K::drawing)}},
       {"cpx",
-       {{"orvixId", K::rowId},
-        {"shortName", K::name, nullptr, Unique::inTable},
-        {"fullName", K::text},
-        {"states", K::complexStates},
-        {"annotation", K::text},
-        {"fingerPrint", K::derived},
-        {"graphicsInfo", K::drawing},
-        {"molCode", K::derived},
-        {"ringType", K::derived}}},
-      {"cpxMol", {{"cpxOrvixId", K::reference}, {"molOrvixId", K::reference}, {"molPosIndex", K::position}}},
+       {column("orvixId", K::rowId),
+        uniqueName("shortName"),
+        column("fullName", K::text),
+        column("states", K::complexStates),
+        column("annotation", K::text),
+        column("fingerPrint", K::derived),
+        column("graphicsInfo", K::drawing),
+        column("molCode", K::derived),
+        column("ringType", K::derived)}},
+      {"cpxMol",
+       {reference("cpxOrvixId", "cpx"),
+        // Rows of an earlier version name no molecule: the complex's drawing
+        // names the one at the row's position (TesModelXml::complexMoleculeIds).
+        moleculeOfTheDrawing(referenceOrNone("molOrvixId", "mol",
+                                             "the molecule the complex's drawing places at the row's position")),
+        position("molPosIndex")}},
       {"cpxBstBst",
-       {{"cpxOrvixId", K::reference},
-        {"bst1MolPosIndex", K::position},
-        {"bst1OrvixId", K::reference},
-        {"bst2MolPosIndex", K::position},
-        {"bst2OrvixId", K::reference},
-        {"annotation", K::text}}},
+       {reference("cpxOrvixId", "cpx"),
+        position("bst1MolPosIndex", &kBondSite1),
+        referenceOrNone("bst1OrvixId", "bst", kNoBondedSite),
+        position("bst2MolPosIndex", &kBondSite2),
+        referenceOrNone("bst2OrvixId", "bst", kNoBondedSite),
+        column("annotation", K::text)}},
       {"cpxAlias",
-       {{"orvixId", K::rowId},
-        {"alias", K::name, nullptr, Unique::inTable},
-        {"cpxOrvixId", K::reference},
-        {"cpxState", K::complexState},
-        {"mcpStateCode", K::stateCode},
-        {"fingerPrint", K::derived},
-        {"annotation", K::text}}},
+       {column("orvixId", K::rowId),
+        uniqueName("alias"),
+        reference("cpxOrvixId", "cpx"),
+        column("cpxState", K::complexState),
+        column("mcpStateCode", K::stateCode),
+        column("fingerPrint", K::derived),
+        column("annotation", K::text)}},
       {"cxi",
-       {{"orvixId", K::rowId},
-        {"shortName", K::name},
-        {"fullName", K::text},
-        {"cpxAlias1OrvixId", K::reference},
-        {"bst1OrvixId", K::reference},
-        {"bst1MolPosIndex", K::position},
-        {"cpx1MolMapCode", K::mapCode},
-        {"cpxAlias2OrvixId", K::reference},
-        {"bst2OrvixId", K::reference},
-        {"bst2MolPosIndex", K::position},
-        {"cpx2MolMapCode", K::mapCode},
-        {"assocRate", K::rate},
-        {"assocType", K::code, &kAssocTypeWords},
-        {"cpxAliasResultOrvixId", K::reference},
-        {"orientation", K::code, &kOrientationWords},
-        {"annotation", K::text},
-        {"graphicsInfo", K::drawing}}},
+       {column("orvixId", K::rowId),
+        uniqueName("shortName"),
+        column("fullName", K::text),
+        reference("cpxAlias1OrvixId", "cpxAlias"),
+        reference("bst1OrvixId", "bst"),
+        position("bst1MolPosIndex", &kAssociationSite1),
+        column("cpx1MolMapCode", K::mapCode),
+        reference("cpxAlias2OrvixId", "cpxAlias"),
+        reference("bst2OrvixId", "bst"),
+        position("bst2MolPosIndex", &kAssociationSite2),
+        column("cpx2MolMapCode", K::mapCode),
+        column("assocRate", K::rate),
+        codeColumn("assocType", kAssocTypeWords),
+        reference("cpxAliasResultOrvixId", "cpxAlias"),
+        codeColumn("orientation", kOrientationWords),
+        column("annotation", K::text),
+        column("graphicsInfo", K::drawing)}},
       {"cad",
-       {{"orvixId", K::rowId},
-        {"shortName", K::name},
-        {"fullName", K::text},
-        {"cpxAliasSrcOrvixId", K::reference},
-        {"bst1OrvixId", K::reference},
-        {"bst1MolPosIndex", K::position},
-        {"cpxAliasR1OrvixId", K::reference},
-        {"cpx1MolMapCode", K::mapCode},
-        {"cpxAliasR2OrvixId", K::reference},
-        {"cpx2MolMapCode", K::mapCode},
-        {"dissocRate", K::rate},
-        {"dissocType", K::code, &kDissocTypeWords},
-        {"orientation", K::code, &kOrientationWords},
-        {"annotation", K::text}}},
+       {column("orvixId", K::rowId),
+        uniqueName("shortName"),
+        column("fullName", K::text),
+        reference("cpxAliasSrcOrvixId", "cpxAlias"),
+        reference("bst1OrvixId", "bst"),
+        position("bst1MolPosIndex", &kDissociationSite),
+        reference("cpxAliasR1OrvixId", "cpxAlias"),
+        column("cpx1MolMapCode", K::mapCode),
+        reference("cpxAliasR2OrvixId", "cpxAlias"),
+        column("cpx2MolMapCode", K::mapCode),
+        column("dissocRate", K::rate),
+        codeColumn("dissocType", kDissocTypeWords),
+        codeColumn("orientation", kOrientationWords),
+        column("annotation", K::text)}},
       {"trn",
-       {{"orvixId", K::rowId},
-        {"shortName", K::name},
-        {"fullName", K::text},
-        {"fromCpxAliasOrvixId", K::reference},
-        {"toCpxAliasOrvixId", K::reference},
-        {"toCpxMolMapCode", K::mapCode},
-        {"transformationRate", K::rate},
-        {"isSameCpxSpecies", K::code, &kSameSpeciesWords},
-        {"orientation", K::code, &kOrientationWords},
-        {"annotation", K::text}}},
-      // Initial assignments: kept in the file and written out by the
-      // exports as stored.
-      {"ina", {{"orvixId", K::rowId}, {"name", K::name}, {"maxComplexSize", K::text}, {"annotation", K::text}}},
-      {"inaCpt", {{"inaOrvixId", K::reference}, {"cptOrvixId", K::reference}, {"name", K::name},
-                  {"annotation", K::text}}},
+       {column("orvixId", K::rowId),
+        uniqueName("shortName"),
+        column("fullName", K::text),
+        reference("fromCpxAliasOrvixId", "cpxAlias"),
+        reference("toCpxAliasOrvixId", "cpxAlias"),
+        column("toCpxMolMapCode", K::mapCode),
+        column("transformationRate", K::rate),
+        codeColumn("isSameCpxSpecies", kSameSpeciesWords),
+        codeColumn("orientation", kOrientationWords),
+        column("annotation", K::text)}},
+      // Initial assignments: kept in the file for the SBML export, whose
+      // dialog shows their texts in fields that check what they hold.
+      {"ina",
+       {column("orvixId", K::rowId), column("name", K::name), column("maxComplexSize", K::text),
+        column("annotation", K::text)}},
+      {"inaCpt",
+       {reference("inaOrvixId", "ina"), column("cptOrvixId", K::rowId), column("name", K::name),
+        column("annotation", K::text)}},
       {"inaCpa",
-       {{"inaOrvixId", K::reference}, {"cpaOrvixId", K::reference}, {"concentration", K::text},
-        {"unitType", K::text}, {"annotation", K::text}}},
+       {reference("inaOrvixId", "ina"), keptBeside(reference("cpaOrvixId", "cpxAlias")),
+        column("concentration", K::text),
+        column("unitType", K::text), column("annotation", K::text)}},
   };
   return tables;
 }
@@ -206,6 +275,42 @@ const std::vector<ColumnRule>& ModelSchema::rules(const QString& table) {
   static const std::vector<ColumnRule> none;
   const DeclaredTable* entry = find(table);
   return entry ? entry->columns : none;
+}
+
+const std::vector<IdCounter>& ModelSchema::counters() {
+  // One per kind of entity the editor numbers (TesShare::getNewSdcOrvixId);
+  // "cel", "bstbstmli" and "bstbstcxi" number kinds without a table.
+  static const std::vector<IdCounter> declared = {
+      {"bst", "orvixId"},       {"mcp", "orvixId"},       {"mol", "orvixId"},       {"mli", "orvixId"},
+      {"cpx", "orvixId"},       {"cxi", "orvixId"},       {"trn", "orvixId"},       {"cel", "orvixId"},
+      {"bstbstmli", "orvixId"}, {"bstbstcxi", "orvixId"}, {"cpxAlias", "orvixId"}, {"cad", "orvixId"},
+      {"ina", "orvixId"},       {"inaCpt", "cptOrvixId"},
+  };
+  return declared;
+}
+
+const IdCounter* ModelSchema::counter(const QString& table, const QString& column) {
+  for (const IdCounter& counter : counters())
+    if (table == QLatin1String(counter.table) && column == QLatin1String(counter.column)) return &counter;
+  return nullptr;
+}
+
+const std::vector<MetaKey>& ModelSchema::metaKeys() {
+  static const std::vector<MetaKey> declared = {{0, "the model's name"}, {1, "the model's annotation"}};
+  return declared;
+}
+
+const MetaKey* ModelSchema::metaKey(int key) {
+  for (const MetaKey& declared : metaKeys())
+    if (declared.key == key) return &declared;
+  return nullptr;
+}
+
+QString ModelSchema::tableOfIconType(const QString& type) {
+  if (type == QLatin1String("mol")) return QStringLiteral("mol");
+  if (type == QLatin1String("cpx")) return QStringLiteral("cpx");
+  if (type == QLatin1String("cpa")) return QStringLiteral("cpxAlias");
+  return QString();
 }
 
 QString ModelSchema::column(const QString& table, const QString& name) {

@@ -12,45 +12,87 @@ namespace tes::db {
 // outside it by table, row and column); a column without a kind cannot be
 // declared, so a new column cannot be read without a meaning.
 enum class ValueKind {
-  rowId,            // the row's own id, as the program hands it out
-  reference,        // the id of a row of another table; '' and NULL name none
-  tableName,        // the name of a table of the schema
-  columnName,       // the name of a column of that table
+  rowId,            // the row's own id, as the program hands it out: no other row of the table has it
+  reference,        // the id of a row of the table the rule names (ColumnRule::target; what '' and NULL mean)
+  tableName,        // the name of a table of the schema whose rows have ids
+  counterKey,       // with the row's other key column, the name of one id counter: no other row has the pair
   name,             // a name the user gives: any text, '' and NULL for none
   text,             // free text (full names, annotations, the model's texts)
   rate,             // a rate or diffusion coefficient of the network (stored_rate.h)
   interactionRate,  // an interaction's rate, "-1" for not set, '' and NULL 0 (stored_rate.h)
-  position,         // a whole number from 0 (stored_position.h); '' and NULL 0
+  position,         // a whole number from 0 (stored_position.h); '' and NULL 0; a place of its part (Place)
   mapCode,          // positions joined by ';' (stored_position.h)
   code,             // one of the column's words; '' and NULL as the words say
-  stateName,        // a component's state as its rows list it
-  complexStates,    // the names of a complex's states joined by ';'
+  stateName,        // a component's state as its rows list it: no other state of the component has the name
+  complexStates,    // the names of a complex's states joined by ';', none of them twice
   complexState,     // one of the names of the complex's states; '' and NULL none
-  stateCode,        // a complex alias's state selection (XML, TesModelXml)
+  stateCode,        // a complex alias's state selection (XML, TesModelXml), one entry per state at its place
   drawing,          // a drawing's parts and places (XML, the drawings' readers)
   colour,           // a colour name such as "#c0c0c0"; '' and NULL the default
-  image,            // the bytes of a picture
+  image,            // the bytes of a picture; '' and NULL none
   counter,          // the last number handed out for ids (a position's numbers)
-  metaKey,          // the key of a model text (a position's numbers)
+  metaKey,          // the key of a model text (a position's numbers), no key twice
   derived,          // written from the other columns and read to find them again
+  kindCount         // not a kind: the number of kinds
 };
 
 // The words a column of codes holds, and what '' and NULL stand for.
 struct CodeWords {
   const char* what;  // "the orientations"; empty when the words say it
   std::vector<const char*> words;
-  const char* empty;  // what an empty text stands for
+  const char* empty;  // what an empty text stands for; null where a row must hold one of the words
 };
 
 // Where a name must be unique: nowhere, or among the non-empty names of its
 // table (compared exactly, as Netwright's save compares them).
 enum class Unique { no, inTable };
 
+// The place a position names beside being a whole number: one of the parts
+// of the row's molecule or complex, found as every reader finds it
+// (stored_position.h).
+struct Place {
+  enum class Of {
+    componentOfMolecule,  // a component of the molecule `owner` names at that position
+    moleculeOfComplex,    // a molecule of the complex `owner` names, by position or index
+    moleculeOfAlias,      // a molecule of the complex of the alias `owner` names, by position or index
+  };
+  Of of;
+  const char* owner;  // the row's column that names the molecule, complex or alias
+  const char* site;   // the row's column that names a site of the molecule found; null for none
+};
+
 struct ColumnRule {
   const char* column;
   ValueKind kind;
   const CodeWords* words = nullptr;  // for ValueKind::code
   Unique unique = Unique::no;
+  // For ValueKind::reference: the table whose ids it names, or, from "@",
+  // the row's column that names the table ("@tableName"; "@tesType" names it
+  // by its words, kIconTypeWords).
+  const char* target = nullptr;
+  // For ValueKind::reference: what '' and NULL stand for; null where the row
+  // must name a row.
+  const char* emptyMeans = nullptr;
+  // For ValueKind::reference: what an id of no row stands for; null where it
+  // is refused.
+  const char* goneMeans = nullptr;
+  const Place* place = nullptr;  // for ValueKind::position
+  // For a reference of a complex's molecule row: an empty one names the
+  // molecule the complex's drawing places at the row's position.
+  bool emptyNamedByDrawing = false;
+};
+
+// One id counter of the model file (a row of tableKey): the table and column
+// whose ids it numbers. Not every name is a table of the schema.
+struct IdCounter {
+  const char* table;
+  const char* column;
+};
+
+// One key of the model's texts (a row of modelMeta).
+struct MetaKey {
+  int key;
+  const char* what;
 };
 
 // The declared table of the model file: its tables and columns in the order
@@ -74,6 +116,17 @@ class ModelSchema {
   static const ColumnRule* rule(const QString& table, const QString& column);
   // The rules of a table's columns in declared order.
   static const std::vector<ColumnRule>& rules(const QString& table);
+
+  // The id counters the programs hand ids out from, and the keys of the
+  // model's texts they write. A file may hold others (an earlier version's),
+  // which no program reads.
+  static const std::vector<IdCounter>& counters();
+  static const IdCounter* counter(const QString& table, const QString& column);
+  static const std::vector<MetaKey>& metaKeys();
+  static const MetaKey* metaKey(int key);
+  // The table the words of an icon's type name ("cpa" names cpxAlias);
+  // empty for any other text.
+  static QString tableOfIconType(const QString& type);
 };
 
 // The words of the coded columns.
@@ -84,5 +137,6 @@ extern const CodeWords kDissocTypeWords;
 extern const CodeWords kSameSpeciesWords;
 extern const CodeWords kMembraneStatusWords;
 extern const CodeWords kLocationWords;
+extern const CodeWords kIconTypeWords;
 
 }  // namespace tes::db

@@ -1,15 +1,17 @@
 #include "modeldb/db/stored_value_check.h"
 
-#include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/share/tes_model_xml.h"
 
+#include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,9 +19,9 @@ namespace tes::db {
 
 namespace {
 
-// The tables whose rows the programs read, with the columns that name a row
-// and the condition that picks the rows of one entity. What each column may
-// hold comes from the model file's declared table (model_schema.h).
+// The tables of the model file with the columns that name a row and the
+// condition that picks the rows of one entity. What each column may hold
+// comes from the model file's declared table (model_schema.h).
 struct CheckedTable {
   const char* table;
   const char* rowColumns;
@@ -33,6 +35,34 @@ QString orNone(const QString& id, const char* what) {
 
 QString rowOfId(const QStringList& ids) { return QStringLiteral("row ") + orNone(ids.value(0), "row"); }
 
+QString quotedList(const QStringList& texts) {
+  QStringList quoted;
+  for (const QString& text : texts) quoted << QLatin1Char('"') + text + QLatin1Char('"');
+  if (quoted.size() < 2) return quoted.join(QString());
+  const QString last = quoted.takeLast();
+  return quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+const CheckedTable kTableKey{
+    "tableKey", "tableName, col",
+    [](const QStringList& ids) { return QStringLiteral("the counter of %1.%2").arg(ids.value(0), ids.value(1)); },
+    nullptr};
+const CheckedTable kModelMeta{
+    "modelMeta", "keyName",
+    [](const QStringList& ids) { return QStringLiteral("the row of key \"%1\"").arg(ids.value(0)); }, nullptr};
+QString iconRow(const QStringList& ids) {
+  return QStringLiteral("the icon of %1 %2 at size %3").arg(ids.value(1), orNone(ids.value(0), "entity"), ids.value(2));
+}
+const CheckedTable kIconImage{"iconImage", "orvixId, tesType, size", iconRow, nullptr};
+const CheckedTable kMolIcons{"iconImage", "orvixId, tesType, size", iconRow, "where orvixId = ? and tesType = 'mol'"};
+const CheckedTable kCpxIcons{"iconImage", "orvixId, tesType, size", iconRow, "where orvixId = ? and tesType = 'cpx'"};
+const CheckedTable kCpaIcons{"iconImage", "orvixId, tesType, size", iconRow, "where orvixId = ? and tesType = 'cpa'"};
+const CheckedTable kDbReference{
+    "dbReference", "tableName, orvixId",
+    [](const QStringList& ids) {
+      return QStringLiteral("the reference row of %1 %2").arg(ids.value(0), orNone(ids.value(1), "entity"));
+    },
+    nullptr};
 const CheckedTable kMol{"mol", "orvixId", rowOfId, "where orvixId = ?"};
 const CheckedTable kMcp{"mcp", "orvixId", rowOfId, "where molOrvixId = ?"};
 const CheckedTable kMcpState{
@@ -69,32 +99,72 @@ const CheckedTable kCpxAlias{"cpxAlias", "orvixId", rowOfId, "where orvixId = ?"
 const CheckedTable kCxi{"cxi", "orvixId", rowOfId, "where orvixId = ?"};
 const CheckedTable kCad{"cad", "orvixId", rowOfId, "where orvixId = ?"};
 const CheckedTable kTrn{"trn", "orvixId", rowOfId, "where orvixId = ?"};
+const CheckedTable kIna{"ina", "orvixId", rowOfId, nullptr};
+const CheckedTable kInaCpt{
+    "inaCpt", "inaOrvixId, cptOrvixId",
+    [](const QStringList& ids) {
+      return QStringLiteral("the compartment %1 of initial assignment %2")
+          .arg(orNone(ids.value(1), "compartment"), orNone(ids.value(0), "assignment"));
+    },
+    nullptr};
+const CheckedTable kInaCpa{
+    "inaCpa", "inaOrvixId, cpaOrvixId",
+    [](const QStringList& ids) {
+      return QStringLiteral("the concentration of complex alias %1 in initial assignment %2")
+          .arg(orNone(ids.value(1), "alias"), orNone(ids.value(0), "assignment"));
+    },
+    nullptr};
+
+// Every table of the file, in the schema's order.
+const std::vector<const CheckedTable*>& everyTable() {
+  static const std::vector<const CheckedTable*> tables = {
+      &kTableKey, &kModelMeta, &kIconImage, &kDbReference, &kMol, &kMcp,  &kMcpState, &kMcpMcp, &kBst,    &kMli,
+      &kCpx,      &kCpxMol,    &kCpxBstBst, &kCpxAlias,    &kCxi, &kCad,  &kTrn,      &kIna,    &kInaCpt, &kInaCpa};
+  return tables;
+}
 
 // "\"up\" is none of the orientations \"no\", \"cis\" and \"trans\" (or an
 // empty text for none)"; empty when the text is one of the words.
-QString codeProblem(const CodeWords& codes, const QString& text) {
-  if (text.isEmpty()) return QString();
-  QStringList quoted;
+QString codeProblem(const CodeWords& codes, const QString& text, bool isNull) {
+  QStringList words;
   for (const char* word : codes.words) {
     if (text == QLatin1String(word)) return QString();
-    quoted << QLatin1Char('"') + QLatin1String(word) + QLatin1Char('"');
+    words << QLatin1String(word);
   }
-  const QString last = quoted.takeLast();
-  const QString list = quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
   const QString what = QLatin1String(codes.what);
+  const QString none = what.isEmpty() ? QString() : what + QLatin1Char(' ');
+  if (text.isEmpty() && codes.empty) return QString();
+  if (text.isEmpty())
+    return QStringLiteral("%1 is none of %2%3, one of which the row must hold")
+        .arg(isNull ? QStringLiteral("NULL") : QStringLiteral("\"\""), none, quotedList(words));
+  if (!codes.empty) return QStringLiteral("\"%1\" is none of %2%3").arg(text, none, quotedList(words));
   return QStringLiteral("\"%1\" is none of %2%3 (or an empty text for %4)")
-      .arg(text, what.isEmpty() ? QString() : what + QLatin1Char(' '), list, QLatin1String(codes.empty));
+      .arg(text, none, quotedList(words), QLatin1String(codes.empty));
 }
 
 bool isRateKind(ValueKind kind) { return kind == ValueKind::rate || kind == ValueKind::interactionRate; }
 
-// One stored row as the check reads it: every declared column's text, and
-// whether it is NULL.
+// One stored row as the check reads it: the declared columns it selected,
+// each as its text and whether it is NULL.
 struct StoredRow {
   QHash<QString, QString> texts;
   QSet<QString> nulls;
+  QByteArray bytes;  // a picture's, read as bytes
   QString operator[](const char* column) const { return texts.value(QLatin1String(column)); }
+  bool isNull(const char* column) const { return nulls.contains(QLatin1String(column)); }
 };
+
+class RowChecker;
+using KindCheck = QString (RowChecker::*)(const QString& table, const ColumnRule& rule, const StoredRow& row);
+
+// The check of every kind. A kind without its entry here has no check: the
+// loader and the pages would read its texts as they come.
+struct KindCheckEntry {
+  ValueKind kind;
+  KindCheck check;
+  bool selectsColumn;  // the check reads the column's text from the row (else it reads what it needs itself)
+};
+const std::vector<KindCheckEntry>& kindChecks();
 
 class RowChecker {
  public:
@@ -102,65 +172,175 @@ class RowChecker {
 
   // Why the row's value of the column cannot be read; empty when it can.
   QString problemOf(const QString& table, const ColumnRule& rule, const StoredRow& row) {
-    const QString text = row[rule.column];
-    const bool isNull = row.nulls.contains(QLatin1String(rule.column));
-    switch (rule.kind) {
-      case ValueKind::position:
-        return positionProblem(text);
-      case ValueKind::mapCode:
-        return mapCodeProblem(text);
-      case ValueKind::rate:
-        return rateProblem(text, RateColumn::ofNetwork, isNull);
-      case ValueKind::interactionRate:
-        return rateProblem(text, RateColumn::ofInteraction, isNull);
-      case ValueKind::code:
-        return codeProblem(*rule.words, text);
-      case ValueKind::name:
-        return rule.unique == Unique::inTable ? nameProblem(table, rule, row) : QString();
-      case ValueKind::stateCode:
-        return stateCodeProblem(text, row["cpxOrvixId"]);
-      default:
-        return QString();
-    }
+    for (const KindCheckEntry& entry : kindChecks())
+      if (entry.kind == rule.kind) return (this->*entry.check)(table, rule, row);
+    return QString();
   }
 
- private:
-  // A name another row of the table has as well. The row's select tells
-  // whether its name is shared (kSharedName), so that the name itself is
-  // read only then: a name may be long, and the page reads it once.
-  QString nameProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+  // Every text is a value of the kind (free texts, and those written anew
+  // from the other columns at every save).
+  QString anyText(const QString&, const ColumnRule&, const StoredRow&) { return QString(); }
+
+  QString rowIdProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    // The row's select tells whether another row has its id.
     if (row[rule.column] != QLatin1String("1")) return QString();
-    const QString rowId = row.texts.value(QStringLiteral("rowid"));
-    const QString name = db_.statement(QStringLiteral("select %1 from %2 where rowid = cast(? as integer)")
-                                           .arg(QLatin1String(rule.column), table))
-                             .bind(rowId)
-                             .firstColumn()
-                             .value(0);
+    const QString id = textOfRow(table, rule.column, row);
+    return QStringLiteral("\"%1\" is also the id of another row of the table, and a table's ids are unique").arg(id);
+  }
+
+  QString referenceProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString id = row[rule.column];
+    QString target = QLatin1String(rule.target);
+    if (target.startsWith(QLatin1Char('@'))) {
+      const QString named = row[target.mid(1).toLatin1().constData()];
+      target = target == QLatin1String("@tesType") ? ModelSchema::tableOfIconType(named) : entityTable(named);
+      // The row's other column is named for itself; an id of no table
+      // cannot be looked up.
+      if (target.isEmpty()) return QString();
+    }
+    if (id.isEmpty()) {
+      if (rule.emptyNamedByDrawing) return drawnMoleculeProblem(rule, row);
+      if (rule.emptyMeans) return QString();
+      return QStringLiteral("%1 names no row of table %2, and the row must name one")
+          .arg(row.isNull(rule.column) ? QStringLiteral("NULL") : QStringLiteral("\"\""), target);
+    }
+    if (rule.goneMeans || idsOf(target).contains(id)) return QString();
+    return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
+  }
+
+  QString tableNameProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString name = row[rule.column];
+    if (!entityTable(name).isEmpty()) return QString();
+    return QStringLiteral("\"%1\" names no table of the model file whose rows have ids").arg(name);
+  }
+
+  // A counter is named by its table and column: the check of the pair is
+  // made once, on the table's column.
+  QString counterKeyProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    if (qstrcmp(rule.column, "tableName") != 0) return QString();
+    const QString count = db_.statement(QStringLiteral("select count(*) from %1 where tableName = ? and col = ?")
+                                            .arg(table))
+                              .bind(row["tableName"])
+                              .bind(row["col"])
+                              .firstColumn()
+                              .value(0);
+    if (count == QLatin1String("1")) return QString();
+    return QStringLiteral("the counter of \"%1\" and column \"%2\" has %3 rows, and a counter hands out each number "
+                          "once from its one row")
+        .arg(row["tableName"], row["col"], count);
+  }
+
+  QString nameProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    if (rule.unique == Unique::no) return QString();
+    // The row's select tells whether its name is shared (kSharedValue), so
+    // that the name itself is read only then: a name may be long, and the
+    // page reads it once.
+    if (row[rule.column] != QLatin1String("1")) return QString();
+    const QString name = textOfRow(table, rule.column, row);
     const QStringList others =
         db_.statement(QStringLiteral("select orvixId from %1 where %2 = ? and rowid <> cast(? as integer) "
                                      "order by rowid")
                           .arg(table, QLatin1String(rule.column)))
             .bind(name)
-            .bind(rowId)
+            .bind(row.texts.value(QStringLiteral("rowid")))
             .firstColumn();
     if (others.isEmpty()) return QString();
     return QStringLiteral("\"%1\" is also the name of row %2, and the names of the table are unique")
         .arg(name, orNone(others.first(), "row"));
   }
 
-  // An entry of a component's state list that names another state than the
-  // component's at its place: the programs read the entries by place.
-  QString stateCodeProblem(const QString& code, const QString& complexId) {
+  QString rateProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    return rateProblem(row[rule.column],
+                       rule.kind == ValueKind::rate ? RateColumn::ofNetwork : RateColumn::ofInteraction,
+                       row.isNull(rule.column));
+  }
+
+  QString positionProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString text = row[rule.column];
+    const QString problem = positionProblem(text);
+    if (!problem.isEmpty() || !rule.place) return problem;
+    return rule.place->of == Place::Of::componentOfMolecule ? componentPlaceProblem(*rule.place, text, row)
+                                                            : moleculePlaceProblem(*rule.place, text, row);
+  }
+
+  QString mapCodeProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    return mapCodeProblem(row[rule.column]);
+  }
+
+  QString codeProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    return codeProblem(*rule.words, row[rule.column], row.isNull(rule.column));
+  }
+
+  // A state named twice gives its component two states that no alias and no
+  // species tells apart.
+  QString stateNameProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString state = row[rule.column];
+    const QString component = row["mcpOrvixId"];
+    if (stateNamesOf(component).count(state) < 2) return QString();
+    return QStringLiteral("\"%1\" is also the name of another state of component %2, and a component names each of "
+                          "its states once")
+        .arg(state, orNone(component, "component"));
+  }
+
+  QString complexStatesProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString states = row[rule.column];
+    const QStringList names = states.split(QLatin1Char(';'));
+    for (const QString& name : names)
+      if (!name.isEmpty() && names.count(name) > 1)
+        return QStringLiteral("the states \"%1\" name \"%2\" twice, and an alias names a state of its complex by its "
+                              "name")
+            .arg(states, name);
+    return QString();
+  }
+
+  // As the loader finds it: one of the parts of the complex's states.
+  QString complexStateProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString state = row[rule.column];
+    const QString complex = row["cpxOrvixId"];
+    if (state.isEmpty() || !idsOf(QStringLiteral("cpx")).contains(complex)) return QString();
+    const QString states = statesOf(complex);
+    if (states.split(QLatin1Char(';')).contains(state)) return QString();
+    if (states.isEmpty())
+      return QStringLiteral("\"%1\" names a state of complex %2, which has no states (an empty text names none)")
+          .arg(state, complex);
+    return QStringLiteral("\"%1\" is none of the states \"%2\" of complex %3 (or an empty text for none)")
+        .arg(state, states, complex);
+  }
+
+  // Each "mol" element describes a molecule of the alias's complex, each
+  // "mcp" element in it a component of that molecule, and each entry of its
+  // states the component's state at that place (trailing "don't care"
+  // entries left out, as the alias page writes them).
+  QString stateCodeProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString code = row[rule.column];
+    const QString complexId = row["cpxOrvixId"];
     if (code.isEmpty() || !TesModelXml::stateCodeProblem(code).isEmpty()) return QString();
+    if (!idsOf(QStringLiteral("cpx")).contains(complexId)) return QString();
     const QList<QStringList> molecules = db_.cpxGetMolRows(complexId);
     const QDomDocument document = TesModelXml::read(code);
+    const auto molElements = TesModelXml::childrenByPosition(document.documentElement(), QStringLiteral("mol"));
+    if (molElements.size() > static_cast<size_t>(molecules.size()))
+      return QStringLiteral("the state code describes %1 molecule(s), but complex %2 has %3")
+          .arg(molElements.size())
+          .arg(complexId)
+          .arg(molecules.size());
     int n = 0;
-    for (const auto& [molPos, molElement] :
-         TesModelXml::childrenByPosition(document.documentElement(), QStringLiteral("mol"))) {
-      if (n >= molecules.size()) break;
-      const QStringList components = db_.molGetMcpOrvixIdsByIndex(molecules.at(n).value(0));
+    for (const auto& [molPos, molElement] : molElements) {
+      const QString moleculeId = molecules.at(n).value(0);
+      const QStringList components = db_.molGetMcpOrvixIdsByIndex(moleculeId);
+      const auto mcpElements = TesModelXml::childrenByPosition(molElement, QStringLiteral("mcp"));
+      // A molecule row of an earlier version names no molecule: its
+      // components are those of the drawing's, which the loader cannot read.
+      if (!moleculeId.isEmpty() && mcpElements.size() > static_cast<size_t>(components.size()))
+        return QStringLiteral("the state code describes %1 component(s) of molecule %2 (place %3 of complex %4), but "
+                              "it has %5")
+            .arg(mcpElements.size())
+            .arg(moleculeId)
+            .arg(n + 1)
+            .arg(complexId)
+            .arg(components.size());
       int r = 0;
-      for (const auto& [mcpPos, mcpElement] : TesModelXml::childrenByPosition(molElement, QStringLiteral("mcp"))) {
+      for (const auto& [mcpPos, mcpElement] : mcpElements) {
         if (r >= components.size()) break;
         const QString list = mcpElement.attribute(QStringLiteral("states"));
         const QStringList names = db_.mcpGetStateNames(components.at(r));
@@ -172,7 +352,7 @@ class RowChecker {
                                                : QStringLiteral("it has %1 state(s)").arg(names.size());
           return QStringLiteral("the states \"%1\" of component %2 (molecule %3 of complex %4) name \"%5\" at "
                                 "place %6, but %7")
-              .arg(list, components.at(r), molecules.at(n).value(0), complexId, state)
+              .arg(list, components.at(r), moleculeId, complexId, state)
               .arg(k + 1)
               .arg(has);
         }
@@ -183,77 +363,327 @@ class RowChecker {
     return QString();
   }
 
+  // The drawing is read by rowid, and only here: it may be long.
+  QString drawingProblemOf(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    return TesModelXml::drawingProblem(textOfRow(table, rule.column, row));
+  }
+
+  QString colourProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    const QString name = row[rule.column];
+    if (name.isEmpty() || QColor(name).isValid()) return QString();
+    return QStringLiteral("\"%1\" is no colour name such as \"#c0c0c0\" (or an empty text for the default)")
+        .arg(name);
+  }
+
+  // Netwright stores its icons as PNG pictures.
+  QString imageProblem(const QString&, const ColumnRule&, const StoredRow& row) {
+    if (row.bytes.isEmpty() || !QImage::fromData(row.bytes, "PNG").isNull()) return QString();
+    return QStringLiteral("the %1 byte(s) stored are no PNG picture").arg(row.bytes.size());
+  }
+
+  QString counterProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+    return positionProblem(row[rule.column]);
+  }
+
+  // A key read twice (as a number: "0" and "0.0" are one key) gives one of
+  // its rows no meaning.
+  QString metaKeyProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    const QString key = row[rule.column];
+    const QString problem = positionProblem(key);
+    if (!problem.isEmpty()) return problem;
+    const QStringList keys = db_.statement(QStringLiteral("select %1 from %2").arg(QLatin1String(rule.column), table))
+                                 .firstColumn();
+    const auto same = std::count_if(keys.cbegin(), keys.cend(), [&](const QString& other) {
+      return storedPositionNumber(other) == storedPositionNumber(key);
+    });
+    if (same < 2) return QString();
+    return QStringLiteral("\"%1\" is the key of %2 rows, and a key has one row").arg(key).arg(same);
+  }
+
+ private:
+  // The whole text of a column of the row, read by rowid.
+  QString textOfRow(const QString& table, const char* column, const StoredRow& row) {
+    return db_.statement(QStringLiteral("select %1 from %2 where rowid = cast(? as integer)")
+                             .arg(QLatin1String(column), table))
+        .bind(row.texts.value(QStringLiteral("rowid")))
+        .firstColumn()
+        .value(0);
+  }
+
+  // The table of the schema named exactly so whose rows have ids ("orvixId").
+  static QString entityTable(const QString& name) {
+    if (ModelSchema::table(name) != name) return QString();
+    const ColumnRule* id = ModelSchema::rule(name, QStringLiteral("orvixId"));
+    return id && id->kind == ValueKind::rowId ? name : QString();
+  }
+
+  const QSet<QString>& idsOf(const QString& table) {
+    auto found = ids_.find(table);
+    if (found == ids_.end()) {
+      const QStringList list = db_.statement(QStringLiteral("select orvixId from %1").arg(table)).firstColumn();
+      found = ids_.insert(table, QSet<QString>(list.cbegin(), list.cend()));
+    }
+    return *found;
+  }
+
+  const QStringList& stateNamesOf(const QString& component) {
+    auto found = stateNames_.find(component);
+    if (found == stateNames_.end())
+      found = stateNames_.insert(component, db_.statement(QStringLiteral("select state from mcpState where "
+                                                                         "mcpOrvixId = ?"))
+                                                .bind(component)
+                                                .firstColumn());
+    return *found;
+  }
+
+  QString statesOf(const QString& complex) {
+    return db_.statement(QStringLiteral("select states from cpx where orvixId = ?")).bind(complex).firstColumn().value(0);
+  }
+
+  // A complex's molecule row that names no molecule takes the one its
+  // drawing places at the row's position, as every reader pairs them.
+  QString drawnMoleculeProblem(const ColumnRule& rule, const StoredRow& row) {
+    const QString complex = row["cpxOrvixId"];
+    const QString position = row["molPosIndex"];
+    if (!idsOf(QStringLiteral("cpx")).contains(complex)) return QString();
+    QStringList ids, positions;
+    for (const QStringList& molecule : db_.cpxGetMolRows(complex)) {
+      ids << molecule.value(0);
+      positions << molecule.value(1);
+    }
+    const QString drawing = db_.statement(QStringLiteral("select graphicsInfo from cpx where orvixId = ?"))
+                                .bind(complex)
+                                .firstColumn()
+                                .value(0);
+    const QStringList drawn = TesModelXml::complexMoleculeIds(drawing, ids, positions);
+    for (int i = 0; i < ids.size(); ++i)
+      if (ids.at(i).isEmpty() && positions.at(i) == position && drawn.at(i).isEmpty())
+        return QStringLiteral("%1 names no molecule, and the drawing of complex %2 places none of its own at the "
+                              "row's position \"%3\"")
+            .arg(row.isNull(rule.column) ? QStringLiteral("NULL") : QStringLiteral("\"\""), complex, position);
+    return QString();
+  }
+
+  // A site names its component by the component's position in the site's
+  // molecule, compared as a number.
+  QString componentPlaceProblem(const Place& place, const QString& position, const StoredRow& row) {
+    const QString molecule = row[place.owner];
+    if (!idsOf(QStringLiteral("mol")).contains(molecule)) return QString();
+    const QStringList positions =
+        db_.statement(QStringLiteral("select posIndex from mcp where molOrvixId = ? order by rowid"))
+            .bind(molecule)
+            .firstColumn();
+    for (const QString& stored : positions)
+      if (samePosition(stored, position)) return QString();
+    return QStringLiteral("\"%1\" is the position of no component of molecule %2, whose components are at %3")
+        .arg(position, molecule, positions.isEmpty() ? QStringLiteral("no position") : quotedList(positions));
+  }
+
+  // A bond or a rule names the molecule of a site by its place in the
+  // complex as the loader reads it (stored_position.h's indexAtPosition),
+  // and the molecule there holds the site.
+  QString moleculePlaceProblem(const Place& place, const QString& position, const StoredRow& row) {
+    QString complex = row[place.owner];
+    QString ofAlias;
+    if (place.of == Place::Of::moleculeOfAlias) {
+      if (!idsOf(QStringLiteral("cpxAlias")).contains(complex)) return QString();
+      ofAlias = QStringLiteral(" (the complex of alias %1)").arg(complex);
+      complex = db_.statement(QStringLiteral("select cpxOrvixId from cpxAlias where orvixId = ?"))
+                    .bind(complex)
+                    .firstColumn()
+                    .value(0);
+    }
+    if (!idsOf(QStringLiteral("cpx")).contains(complex)) return QString();
+    const QList<QStringList> molecules = db_.cpxGetMolRows(complex);
+    QStringList positions;
+    for (const QStringList& molecule : molecules) positions << molecule.value(1);
+    const int index = indexAtPosition(positions, position);
+    if (index < 0 || index >= molecules.size())
+      return QStringLiteral("\"%1\" names no molecule of complex %2%3, whose molecules are at %4")
+          .arg(position, complex, ofAlias, positions.isEmpty() ? QStringLiteral("no position") : quotedList(positions));
+    const QString molecule = molecules.at(index).value(0);
+    const QString site = place.site ? row[place.site] : QString();
+    if (molecule.isEmpty() || site.isEmpty() || !idsOf(QStringLiteral("bst")).contains(site)) return QString();
+    const QString siteMolecule = db_.statement(QStringLiteral("select molOrvixId from bst where orvixId = ?"))
+                                     .bind(site)
+                                     .firstColumn()
+                                     .value(0);
+    if (siteMolecule == molecule) return QString();
+    return QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
+                          "molecule %6")
+        .arg(position, molecule, complex, ofAlias, site, orNone(siteMolecule, "molecule"));
+  }
+
   TesDbSqliteModel& db_;
+  QHash<QString, QSet<QString>> ids_;
+  QHash<QString, QStringList> stateNames_;
 };
 
-bool isChecked(const ColumnRule& rule) {
-  switch (rule.kind) {
-    case ValueKind::position:
-    case ValueKind::mapCode:
-    case ValueKind::rate:
-    case ValueKind::interactionRate:
-    case ValueKind::code:
-    case ValueKind::stateCode:
-      return true;
-    case ValueKind::name:
-      return rule.unique != Unique::no;
-    default:
-      return false;
+const std::vector<KindCheckEntry>& kindChecks() {
+  using K = ValueKind;
+  static const std::vector<KindCheckEntry> checks = {
+      {K::rowId, &RowChecker::rowIdProblem, true},
+      {K::reference, &RowChecker::referenceProblem, true},
+      {K::tableName, &RowChecker::tableNameProblem, true},
+      {K::counterKey, &RowChecker::counterKeyProblem, true},
+      {K::name, &RowChecker::nameProblem, true},
+      {K::text, &RowChecker::anyText, false},
+      {K::rate, &RowChecker::rateProblemOf, true},
+      {K::interactionRate, &RowChecker::rateProblemOf, true},
+      {K::position, &RowChecker::positionProblemOf, true},
+      {K::mapCode, &RowChecker::mapCodeProblemOf, true},
+      {K::code, &RowChecker::codeProblemOf, true},
+      {K::stateName, &RowChecker::stateNameProblem, true},
+      {K::complexStates, &RowChecker::complexStatesProblem, true},
+      {K::complexState, &RowChecker::complexStateProblem, true},
+      {K::stateCode, &RowChecker::stateCodeProblem, true},
+      {K::drawing, &RowChecker::drawingProblemOf, false},
+      {K::colour, &RowChecker::colourProblem, true},
+      {K::image, &RowChecker::imageProblem, true},
+      {K::counter, &RowChecker::counterProblem, true},
+      {K::metaKey, &RowChecker::metaKeyProblem, true},
+      {K::derived, &RowChecker::anyText, false},
+  };
+  return checks;
+}
+
+const KindCheckEntry* checkOf(ValueKind kind) {
+  for (const KindCheckEntry& entry : kindChecks())
+    if (entry.kind == kind) return &entry;
+  return nullptr;
+}
+
+bool readsNothing(const ColumnRule& rule) {
+  const KindCheckEntry* entry = checkOf(rule.kind);
+  return !entry || entry->check == &RowChecker::anyText || (rule.kind == ValueKind::name && rule.unique == Unique::no);
+}
+
+// What of a rule a page names in its own words, so that its check leaves
+// it out: the whole check, or a position's place (a whole number is still
+// checked).
+enum class Left { nothing, place, whole };
+using LeftToPage = std::function<Left(const ColumnRule&)>;
+Left nothingLeft(const ColumnRule&) { return Left::nothing; }
+
+// The columns a check of the table reads, with what the select gives for
+// each: a unique name's and an id's column whether another row shares the
+// value, never a whole annotation, drawing or name (each may hold megabytes).
+struct Selection {
+  QStringList columns;  // the declared columns, in the select's order after the row columns
+  QStringList selected;
+};
+
+Selection selectionOf(const QString& tableName, const LeftToPage& left) {
+  Selection selection{{QStringLiteral("rowid")}, {QStringLiteral("rowid")}};
+  QSet<QString> read;
+  auto add = [&](const QString& column, const QString& expression) {
+    if (read.contains(column)) return;
+    read.insert(column);
+    selection.columns << column;
+    selection.selected << expression;
+  };
+  const auto shared = [&](const QString& column) {
+    return QStringLiteral("%1 in (select %1 from %2 where %1 <> '' group by %1 having count(*) > 1)")
+        .arg(column, tableName);
+  };
+  for (const ColumnRule& rule : ModelSchema::rules(tableName)) {
+    if (readsNothing(rule) || left(rule) == Left::whole) continue;
+    const QString column = QLatin1String(rule.column);
+    if (rule.kind == ValueKind::name || rule.kind == ValueKind::rowId) {
+      add(column, shared(column));
+    } else if (checkOf(rule.kind)->selectsColumn) {
+      add(column, column);
+    }
+    // What a check reads beside its column.
+    for (const char* other : {rule.target && rule.target[0] == '@' ? rule.target + 1 : nullptr,
+                              rule.place && left(rule) == Left::nothing ? rule.place->owner : nullptr,
+                              rule.place && left(rule) == Left::nothing ? rule.place->site : nullptr})
+      if (other) add(QLatin1String(other), QLatin1String(other));
+    if (rule.kind == ValueKind::complexState || rule.kind == ValueKind::stateCode)
+      add(QStringLiteral("cpxOrvixId"), QStringLiteral("cpxOrvixId"));
+    if (rule.kind == ValueKind::stateName) add(QStringLiteral("mcpOrvixId"), QStringLiteral("mcpOrvixId"));
+    if (rule.emptyNamedByDrawing) {
+      add(QStringLiteral("cpxOrvixId"), QStringLiteral("cpxOrvixId"));
+      add(QStringLiteral("molPosIndex"), QStringLiteral("molPosIndex"));
+    }
+    if (rule.kind == ValueKind::counterKey) {
+      add(QStringLiteral("tableName"), QStringLiteral("tableName"));
+      add(QStringLiteral("col"), QStringLiteral("col"));
+    }
   }
+  return selection;
+}
+
+StoredValueFault faultOf(const CheckedTable& table, const QStringList& ids, const ColumnRule& rule,
+                         const StoredRow& row, const QString& problem) {
+  StoredValueFault fault{QLatin1String(table.table), table.rowName(ids), QLatin1String(rule.column), problem};
+  fault.isRate = isRateKind(rule.kind);
+  fault.isName = rule.kind == ValueKind::name;
+  // A whole number that names no part names no row; a text that is no
+  // whole number is a position that cannot be read.
+  fault.namesNoRow = rule.kind == ValueKind::reference ||
+                     (rule.kind == ValueKind::position && positionProblem(row[rule.column]).isEmpty());
+  fault.isPicture = rule.kind == ValueKind::image;
+  fault.isColour = rule.kind == ValueKind::colour;
+  return fault;
 }
 
 // The faults of the table's rows, of one entity when `entityId` is given,
 // in stored order; at most `limit` of them.
-QList<StoredValueFault> faultsOf(TesDbSqliteModel& db, const CheckedTable& table,
-                                 const std::optional<QString>& entityId, int limit = -1) {
+QList<StoredValueFault> faultsOf(TesDbSqliteModel& db, RowChecker& checker, const CheckedTable& table,
+                                 const std::optional<QString>& entityId, int limit = -1,
+                                 const LeftToPage& left = nothingLeft) {
   const QString tableName = QLatin1String(table.table);
-  // The checked columns and those a check reads beside them; never a whole
-  // annotation or drawing, which may hold megabytes.
-  // A unique name's column is selected as whether its name is shared.
-  QStringList columns{QStringLiteral("rowid")};
-  QStringList selected = columns;
-  for (const ColumnRule& rule : ModelSchema::rules(tableName)) {
-    if (!isChecked(rule) && rule.kind != ValueKind::rowId && qstrcmp(rule.column, "cpxOrvixId") != 0) continue;
-    const QString column = QLatin1String(rule.column);
-    columns << column;
-    selected << (rule.kind == ValueKind::name
-                     ? QStringLiteral("%1 in (select %1 from %2 where %1 <> '' group by %1 having count(*) > 1)")
-                           .arg(column, tableName)
-                     : column);
-  }
+  const Selection selection = selectionOf(tableName, left);
   const int idCount = QString::fromLatin1(table.rowColumns).split(QLatin1Char(',')).size();
   QString sql = QStringLiteral("select %1, %2 from %3 ")
-                    .arg(QLatin1String(table.rowColumns), selected.join(QStringLiteral(", ")), tableName);
+                    .arg(QLatin1String(table.rowColumns), selection.selected.join(QStringLiteral(", ")), tableName);
   if (entityId) sql += QLatin1String(table.ofEntity) + QLatin1Char(' ');
   Statement select = db.statement(sql + QStringLiteral("order by rowid"));
   if (entityId) select.bind(*entityId);
   QList<StoredValueFault> faults;
   if (!select.run()) return faults;
-  RowChecker checker(db);
   while (select.next() && faults.size() != limit) {
     const QStringList texts = select.row();
     StoredRow row;
-    for (int c = 0; c < columns.size(); ++c) {
-      row.texts.insert(columns.at(c), texts.value(idCount + c));
-      if (select.query().value(idCount + c).isNull()) row.nulls.insert(columns.at(c));
+    for (int c = 0; c < selection.columns.size(); ++c) {
+      const QVariant value = select.query().value(idCount + c);
+      row.texts.insert(selection.columns.at(c), texts.value(idCount + c));
+      if (value.isNull()) row.nulls.insert(selection.columns.at(c));
+      if (selection.columns.at(c) == QLatin1String("imageData")) row.bytes = value.toByteArray();
     }
     for (const ColumnRule& rule : ModelSchema::rules(tableName)) {
       if (faults.size() == limit) break;
-      if (!isChecked(rule)) continue;
-      const QString problem = checker.problemOf(tableName, rule, row);
-      if (problem.isEmpty()) continue;
-      faults << StoredValueFault{tableName, table.rowName(texts.mid(0, idCount)), QLatin1String(rule.column),
-                                 problem, isRateKind(rule.kind), rule.kind == ValueKind::name};
+      if (readsNothing(rule) || left(rule) == Left::whole) continue;
+      const QString problem = left(rule) == Left::place ? positionProblem(row[rule.column])
+                                                        : checker.problemOf(tableName, rule, row);
+      if (!problem.isEmpty()) faults << faultOf(table, texts.mid(0, idCount), rule, row, problem);
     }
   }
   return faults;
 }
 
-QList<StoredValueFault> faultsOfEntity(TesDbSqliteModel& db, std::initializer_list<const CheckedTable*> tables,
+struct EntityTable {
+  const CheckedTable* table;
+  LeftToPage left = nothingLeft;
+};
+
+QList<StoredValueFault> faultsOfEntity(TesDbSqliteModel& db, std::initializer_list<EntityTable> tables,
                                        const QString& entityId) {
+  RowChecker checker(db);
   QList<StoredValueFault> faults;
-  for (const CheckedTable* table : tables) faults << faultsOf(db, *table, entityId);
+  for (const EntityTable& entry : tables) faults << faultsOf(db, checker, *entry.table, entityId, -1, entry.left);
   return faults;
+}
+
+// Every page shows its entity's drawing through its own reader, which
+// names what it cannot show when the entity opens.
+Left drawingOnPage(const ColumnRule& rule) { return rule.kind == ValueKind::drawing ? Left::whole : Left::nothing; }
+
+// An entity's icons name the entity the page shows; a page of an entity
+// whose row is gone says so itself.
+Left iconOfTheEntity(const ColumnRule& rule) {
+  return rule.kind == ValueKind::reference ? Left::whole : Left::nothing;
 }
 
 }  // namespace
@@ -262,43 +692,65 @@ QString StoredValueFault::reason() const {
   return QStringLiteral("table %1, %2, column %3: %4").arg(table, row, column, problem);
 }
 
+bool StoredValueCheck::hasCheck(ValueKind kind) { return checkOf(kind) != nullptr; }
+
 std::optional<StoredValueFault> StoredValueCheck::firstFaultOfModel() {
-  // The neighbour pairs (mcpMcp) only place components in a drawing; the
-  // loader does not read them.
-  for (const CheckedTable* table :
-       {&kMol, &kMcp, &kMcpState, &kBst, &kMli, &kCpx, &kCpxMol, &kCpxBstBst, &kCpxAlias, &kCxi, &kCad, &kTrn}) {
-    const QList<StoredValueFault> faults = faultsOf(db_, *table, std::nullopt, 1);
+  RowChecker checker(db_);
+  for (const CheckedTable* table : everyTable()) {
+    const QList<StoredValueFault> faults = faultsOf(db_, checker, *table, std::nullopt, 1);
     if (!faults.isEmpty()) return faults.first();
   }
   return std::nullopt;
 }
 
 QList<StoredValueFault> StoredValueCheck::ofMolecule(const QString& molOrvixId) {
-  return faultsOfEntity(db_, {&kMol, &kMcp, &kMcpState, &kBst, &kMcpMcp}, molOrvixId);
+  // The page names a site at no component's position (it cannot draw it)
+  // and a state named twice (at its Save).
+  const LeftToPage sitesAndStates = [](const ColumnRule& rule) {
+    if (rule.place) return Left::place;
+    return rule.kind == ValueKind::stateName ? Left::whole : Left::nothing;
+  };
+  return faultsOfEntity(db_,
+                        {{&kMol, drawingOnPage},
+                         {&kMcp},
+                         {&kMcpState, sitesAndStates},
+                         {&kBst, sitesAndStates},
+                         {&kMcpMcp},
+                         {&kMolIcons, iconOfTheEntity}},
+                        molOrvixId);
 }
 
 QList<StoredValueFault> StoredValueCheck::ofInteraction(const QString& mliOrvixId) {
-  return faultsOfEntity(db_, {&kMli}, mliOrvixId);
+  return faultsOfEntity(db_, {{&kMli, drawingOnPage}}, mliOrvixId);
 }
 
 QList<StoredValueFault> StoredValueCheck::ofComplex(const QString& cpxOrvixId) {
-  return faultsOfEntity(db_, {&kCpx, &kCpxMol, &kCpxBstBst}, cpxOrvixId);
+  // The page pairs the molecule and bond rows with its drawing and names
+  // those it cannot place in its own words.
+  const LeftToPage rowsOfTheDrawing = [](const ColumnRule& rule) {
+    if (rule.place) return Left::place;
+    return rule.kind == ValueKind::reference ? Left::whole : Left::nothing;
+  };
+  return faultsOfEntity(db_,
+                        {{&kCpx, drawingOnPage}, {&kCpxMol, rowsOfTheDrawing}, {&kCpxBstBst, rowsOfTheDrawing},
+                         {&kCpxIcons, iconOfTheEntity}},
+                        cpxOrvixId);
 }
 
 QList<StoredValueFault> StoredValueCheck::ofAlias(const QString& cpaOrvixId) {
-  return faultsOfEntity(db_, {&kCpxAlias}, cpaOrvixId);
+  return faultsOfEntity(db_, {{&kCpxAlias}, {&kCpaIcons, iconOfTheEntity}}, cpaOrvixId);
 }
 
 QList<StoredValueFault> StoredValueCheck::ofAssociation(const QString& cxiOrvixId) {
-  return faultsOfEntity(db_, {&kCxi}, cxiOrvixId);
+  return faultsOfEntity(db_, {{&kCxi, drawingOnPage}}, cxiOrvixId);
 }
 
 QList<StoredValueFault> StoredValueCheck::ofDissociation(const QString& cadOrvixId) {
-  return faultsOfEntity(db_, {&kCad}, cadOrvixId);
+  return faultsOfEntity(db_, {{&kCad}}, cadOrvixId);
 }
 
 QList<StoredValueFault> StoredValueCheck::ofTransformation(const QString& trnOrvixId) {
-  return faultsOfEntity(db_, {&kTrn}, trnOrvixId);
+  return faultsOfEntity(db_, {{&kTrn}}, trnOrvixId);
 }
 
 }  // namespace tes::db

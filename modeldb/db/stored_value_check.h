@@ -1,9 +1,11 @@
 #pragma once
 // The stored values of a model file checked as the declared table of the
-// file says (model_schema.h: rates, positions, map codes, the words of each
-// coded column, names unique in their table, the state lists of complex
-// aliases): Runwright's loader refuses a file with one it cannot read,
-// Netwright's pages name those of the entity they open, with the same words.
+// file says (model_schema.h): every kind of value has its check here, which
+// Runwright's loader reaches for every row of the file (it refuses a file
+// with a value outside its column's kind) and Netwright's pages reach for
+// the rows of the entity they open, with the same words.
+
+#include "modeldb/db/model_schema.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +25,11 @@ struct StoredValueFault {
   QString problem;     // the text and why it is refused
   bool isRate = false;  // a rate or coefficient, which a page may let the user type anew
   bool isName = false;  // a name another row has too, which the page lets the user type anew
+  // A row it names is not there (a reference, or a position naming no part):
+  // no page writes over it, also one that writes back what it does not show.
+  bool namesNoRow = false;
+  bool isPicture = false;  // an icon's bytes, which no page shows: each draws the entity from the model
+  bool isColour = false;   // a colour, which a page keeps as stored until the user picks one
 
   // "table mcp, row mcp-000003, column posIndex: \"0x1\" is no whole number from 0 to 2147483647"
   QString reason() const;
@@ -32,15 +39,22 @@ class StoredValueCheck {
  public:
   explicit StoredValueCheck(TesDbSqliteModel& db) : db_(db) {}
 
-  // The first fault among the rows Runwright's loader reads, table by table
-  // in stored order; none when every checked value reads.
+  // Whether the kind has its check here; every kind the declared table can
+  // give a column has one (a test walks the kinds).
+  static bool hasCheck(ValueKind kind);
+
+  // The first fault among every row of the file, table by table in the
+  // schema's order and each in stored order; none when every value reads.
   std::optional<StoredValueFault> firstFaultOfModel();
 
-  // The faults of the rows an entity's page reads, in stored order.
-  QList<StoredValueFault> ofMolecule(const QString& molOrvixId);  // its row, components, states, sites, neighbours
+  // The faults of the rows an entity's page reads, in stored order. A page
+  // that names some rows in its own words (a site at no component's
+  // position, a complex's molecule and bond rows its drawing cannot place, a
+  // state named twice, a drawing it cannot show) is not given them again.
+  QList<StoredValueFault> ofMolecule(const QString& molOrvixId);  // its row, components, states, sites, neighbours, icons
   QList<StoredValueFault> ofInteraction(const QString& mliOrvixId);
-  QList<StoredValueFault> ofComplex(const QString& cpxOrvixId);  // its row, its molecule and bond rows
-  QList<StoredValueFault> ofAlias(const QString& cpaOrvixId);
+  QList<StoredValueFault> ofComplex(const QString& cpxOrvixId);  // its row, its molecule and bond rows, icons
+  QList<StoredValueFault> ofAlias(const QString& cpaOrvixId);    // its row, icons
   QList<StoredValueFault> ofAssociation(const QString& cxiOrvixId);
   QList<StoredValueFault> ofDissociation(const QString& cadOrvixId);
   QList<StoredValueFault> ofTransformation(const QString& trnOrvixId);

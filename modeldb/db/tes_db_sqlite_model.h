@@ -132,6 +132,17 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& referenceText);
   bool dbrDelete(const QString& tableName, const QString& orvixId);
   QHash<int, QString> dbrHashInfo(const QString& tableName, const QString& orvixId);
+  // The accession a molecule or complex shows: the text of the entity's
+  // last "Accession" row (row 0 and an empty text when it has none).
+  struct StoredAccession {
+    qint64 row = 0;
+    QString text;
+  };
+  StoredAccession dbrAccession(const QString& tableName, const QString& orvixId);
+  // Puts `text` into the entity's accession row `row` (an empty text deletes
+  // it), or into a new row when `row` is 0 (none for an empty text). The row
+  // that now holds the text (0 for none); -1 when a statement failed.
+  qint64 dbrSetAccession(const QString& tableName, const QString& orvixId, qint64 row, const QString& text);
 
   // --- icon images, table iconImage (modeler/app/tes_db_sqlite_model_ici.cpp;
   // built with the editor, which links Qt Gui). The icon goes in as PNG bytes
@@ -142,6 +153,13 @@ class TesDbSqliteModel : public TesDbSqlite {
   QPixmap iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size);
   // Removes the entity's icons of the kind at every size.
   bool iciDelete(const QString& orvixId, const QString& tesType);
+  // Removes the entity's icons of the kind that can be drawn anew: those
+  // holding a picture iciGetPixmap reads, or nothing. A row whose bytes are
+  // no such picture stays as stored. The size texts of the rows that stay,
+  // in row order (a failing statement prints its lines).
+  QStringList iciDeleteRedrawable(const QString& orvixId, const QString& tesType);
+  // The size text an icon is stored under: "<width>x<height>".
+  static QString iciSizeText(const QSize& size);
 
   // ===== molecules, components, states, neighbours, binding sites, interactions
   // Positions are stored as decimal text counted from 0; every list "in

@@ -110,3 +110,41 @@ QHash<int, QString> TesDbSqliteModel::dbrHashInfo(const QString& tableName, cons
   record.insert(TesDbField::referenceText, rows.first().value(1));
   return record;
 }
+
+// An earlier version added a row at every save that had an accession, so an
+// entity may hold several: the last one is the one the user typed last.
+// Rows of other kinds of reference are no accession.
+TesDbSqliteModel::StoredAccession TesDbSqliteModel::dbrAccession(const QString& tableName, const QString& orvixId) {
+  Statement select = statement(
+      QStringLiteral("select rowid, referenceText from dbReference where tableName = ? and orvixId = ? and "
+                     "referenceType = 'Accession' order by rowid desc limit 1"));
+  select.bind(tableName).bind(orvixId);
+  StoredAccession accession;
+  if (!select.run() || !select.next()) return accession;
+  accession.row = select.query().value(0).toLongLong();
+  accession.text = select.text(1);
+  return accession;
+}
+
+qint64 TesDbSqliteModel::dbrSetAccession(const QString& tableName, const QString& orvixId, qint64 row,
+                                         const QString& text) {
+  if (row > 0) {
+    // The row is the entity's own: a row id read for another entity changes nothing of it.
+    Statement change =
+        statement(text.isEmpty()
+                      ? QStringLiteral("delete from dbReference where rowid = cast(? as integer) and tableName = ? "
+                                       "and orvixId = ? and referenceType = 'Accession'")
+                      : QStringLiteral("update dbReference set referenceText = ? where rowid = cast(? as integer) "
+                                       "and tableName = ? and orvixId = ? and referenceType = 'Accession'"));
+    if (!text.isEmpty()) change.bind(text);
+    change.bind(QString::number(row)).bind(tableName).bind(orvixId);
+    if (!change.run()) return -1;
+    if (change.rowsAffected() == 1) return text.isEmpty() ? 0 : row;
+  }
+  if (text.isEmpty()) return 0;
+  Statement insert = statement(QStringLiteral(
+      "insert into dbReference (tableName, orvixId, referenceType, referenceText) values (?, ?, 'Accession', ?)"));
+  insert.bind(tableName).bind(orvixId).bind(text);
+  if (!insert.run()) return -1;
+  return insert.lastInsertId().toLongLong();
+}

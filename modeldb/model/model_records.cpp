@@ -6,11 +6,15 @@
 #include <cstring>
 
 char* newModelText(const QString& text) {
-  const QByteArray latin1 = text.toLatin1();
-  char* copy = new char[latin1.size() + 1];
-  std::memcpy(copy, latin1.constData(), latin1.size() + 1);
+  const QByteArray bytes = modelTextBytes(text);
+  char* copy = new char[bytes.size() + 1];
+  std::memcpy(copy, bytes.constData(), bytes.size() + 1);
   return copy;
 }
+
+QString modelText(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+QByteArray modelTextBytes(const QString& text) { return text.toUtf8(); }
 
 int* newModelIntArray(const QVector<int>& values) {
   if (values.isEmpty()) return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Plain records of the in-memory model. The network generator walks them
-// directly, so they keep C-style fields: NUL-terminated Latin-1 texts and
+// directly, so they keep C-style fields: NUL-terminated UTF-8 texts and
 // counted arrays made with new[], owned by the record that holds them and
 // released by its destructor. Pointers between records are links into the
 // same TesModel, never owned.
@@ -9,6 +9,7 @@
 // their molecules, aliases through their complex) must be destroyed before
 // those records: TesModel::freeRecords keeps that order.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -47,8 +48,16 @@ constexpr int NoComplexState = -1;
 constexpr int NoFilter = -1;
 }  // namespace ModelCode
 
-// A new owned Latin-1 copy of the text (new[], one byte for the NUL).
+// The records' texts are UTF-8, so that a name keeps every character it was
+// typed with (IκBα, Ca²⁺, 漢字) and two names that differ stay two keys of
+// the generator's tables. Every conversion between a record's text and a Qt
+// string goes through these three.
+// A new owned UTF-8 copy of the text (new[], one byte for the NUL).
 char* newModelText(const QString& text);
+// The record's text as a Qt string; empty for null.
+QString modelText(const char* text);
+// The text in the records' encoding, as the generator's tables are keyed.
+QByteArray modelTextBytes(const QString& text);
 // A new owned int array holding the values; null for an empty list.
 int* newModelIntArray(const QVector<int>& values);
 

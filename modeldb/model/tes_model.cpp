@@ -12,7 +12,7 @@ void destroyAll(ModelTable<Record>& table) {
 
 template <typename Record>
 void insertUnderOwnId(ModelTable<Record>& table, Record* record) {
-  const QString id = QString::fromLatin1(record->orvixId);
+  const QString id = modelText(record->orvixId);
   // A second record under the same id would be lost from the table and leak.
   Record* previous = table.value(id, nullptr);
   if (previous != record) delete previous;

@@ -35,7 +35,7 @@ const QString kRuleMapLine =
 const QString kTrnMapLine =
     QStringLiteral("Error found at void TesModel::loadDataFromSqlite() association for trn molmapping");
 
-QString idOf(const char* orvixId) { return QString::fromLatin1(orvixId); }
+QString idOf(const char* orvixId) { return modelText(orvixId); }
 
 // "Error found at void TesModel::loadDataFromSqlite(): <detail>"
 void loaderError(const QString& detail) {
@@ -109,9 +109,11 @@ class ModelLoader {
     return ModelLoadFailure{line, 1, reason};
   }
 
-  // A rate, a position or a code that cannot be read would give the model
-  // other rates or another reaction network than the file holds: the file
-  // is refused, naming the row, before any record is made.
+  // A value outside its column's declared kind (a rate, a position or a
+  // code that cannot be read, a reference to a row that is not there, a
+  // position naming no part, a state its component or complex lacks) would
+  // give the model other rates or another reaction network than the file
+  // holds: the file is refused, naming the row, before any record is made.
   std::optional<ModelLoadFailure> refuseUnreadableValues() {
     const std::optional<tes::db::StoredValueFault> fault = tes::db::StoredValueCheck(db_).firstFaultOfModel();
     if (!fault) return std::nullopt;
@@ -217,6 +219,7 @@ class ModelLoader {
         moleculeIds << row.value(0);
         positions << row.value(1);
       }
+      moleculeIds = TesModelXml::complexMoleculeIds(record.value(TesDbField::graphicsInfo), moleculeIds, positions);
       moleculePositions_.insert(id, positions);
       complex->nMol = moleculeIds.size();
       complex->mol = new ModelMol*[moleculeIds.size()];
@@ -287,10 +290,8 @@ class ModelLoader {
           if (bond == bonds.cend()) continue;
           const bool fromFirst = bond->value(2) == site && index(bond->value(1)) == i;
           const QString partnerSite = fromFirst ? bond->value(4) : bond->value(2);
-          const QHash<int, QString> partner = db_.bstHashInfo(partnerSite);
-          const ModelBondPartner code{storedPosition(partner.value(TesDbField::posIndex)),
-                                      storedPosition(partner.value(TesDbField::mcpPosIndex)),
-                                      index(fromFirst ? bond->value(3) : bond->value(1))};
+          ModelBondPartner code{-1, -1, index(fromFirst ? bond->value(3) : bond->value(1))};
+          sitePositions(partnerSite, code.site, code.mcp);
           // A partner outside the complex would send every reader of the
           // code out of its arrays: the site stays free.
           if (siteFits(complex, code.mol, code.mcp, code.site)) complex->bondCode[i][j][k] = code;
@@ -389,7 +390,7 @@ class ModelLoader {
     if (!names || names->count == 0) return;
     const QStringList entries = states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     for (int k = 0; k < names->count; ++k) {
-      const QString entry = k < entries.size() ? entries[k] : QString::fromLatin1(names->names[k]) + "(0)";
+      const QString entry = k < entries.size() ? entries[k] : modelText(names->names[k]) + "(0)";
       values->values[k] = stateEntryCode(entry);
     }
   }
@@ -411,11 +412,23 @@ class ModelLoader {
     return true;
   }
 
-  // Position and component position of a site, from its record.
-  void sitePositions(const QString& siteId, int& site, int& component) {
-    const QHash<int, QString> record = db_.bstHashInfo(siteId);
-    site = storedPosition(record.value(TesDbField::posIndex));
-    component = storedPosition(record.value(TesDbField::mcpPosIndex));
+  // The index of a site among its component's sites and of the component
+  // among its molecule's, as the records link them: the rows name them by
+  // stored positions ("4.0", or 0 and 2 for two components), which the
+  // component and molecule records hold in position order. A site that no
+  // component lists is read by its stored positions.
+  void sitePositions(const QString& siteId, int& site, int& component) const {
+    const ModelBst* record = model_.bstHash.value(siteId, nullptr);
+    const ModelMcp* owner = record ? record->mcp : nullptr;
+    const ModelMol* molecule = owner ? owner->mol : nullptr;
+    if (molecule) {
+      component = static_cast<int>(std::find(molecule->mcp, molecule->mcp + molecule->nMcp, owner) - molecule->mcp);
+      site = static_cast<int>(std::find(owner->bst, owner->bst + owner->nBst, record) - owner->bst);
+      return;
+    }
+    const QHash<int, QString> stored = db_.bstHashInfo(siteId);
+    site = storedPosition(stored.value(TesDbField::posIndex));
+    component = storedPosition(stored.value(TesDbField::mcpPosIndex));
   }
 
   static int* molMap(const QString& code, const ModelCpa* from, const ModelCpa* to, const QString& nonNumericLine) {

@@ -91,7 +91,7 @@ QStringList TesModel::getCpaOrvixIdsByOrientation(int orientation) const {
   if (orientation == ModelCode::NoFilter) return ids;
   auto take = [&](const ModelCpa* alias, int ruleOrientation) {
     if (!alias || ruleOrientation != orientation) return;
-    const QString id = QString::fromLatin1(alias->orvixId);
+    const QString id = modelText(alias->orvixId);
     if (!id.isEmpty() && !ids.contains(id)) ids.append(id);
   };
   // Results of associations first, then sources of dissociations.

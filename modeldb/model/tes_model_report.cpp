@@ -4,7 +4,7 @@
 
 namespace {
 
-QString text(const char* latin1) { return QString::fromLatin1(latin1); }
+QString text(const char* recordText) { return modelText(recordText); }
 QString num(int value) { return QString::number(value); }
 QString rate(double value) { return QString::number(value, 'g', 6); }
 

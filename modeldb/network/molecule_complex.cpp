@@ -149,7 +149,7 @@ std::unique_ptr<MoleculeComplex> MoleculeComplex::fromAlias(const ModelCpa* alia
                                                             bool skipLocations) {
   const QString problem = complex_internal::aliasProblem(alias);
   if (!problem.isEmpty()) {
-    const QString aliasName = alias && alias->name ? QString::fromLatin1(alias->name) : QString();
+    const QString aliasName = alias && alias->name ? modelText(alias->name) : QString();
     TES_ERROR_AT(QStringLiteral("complex alias \"%1\": %2").arg(aliasName, problem));
     if (order) order->clear();
     return nullptr;

@@ -258,7 +258,7 @@ struct MoleculeComplex {
   // Full notation (with the partner of every site) when withBonds, else the short form.
   std::string toStdString(bool withBonds = true) const;
   QString toQString(bool withBonds = true) const;
-  QByteArray toCString(bool withBonds = true) const;  // Latin-1 bytes
+  QByteArray toCString(bool withBonds = true) const;  // UTF-8 bytes
   QString getName() const;                            // null when the complex has no name
   int countMol(const char* typeName) const;
   int countMolType(const ModelMol* type) const;

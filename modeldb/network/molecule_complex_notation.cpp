@@ -61,12 +61,15 @@ std::string MoleculeComplex::toStdString(bool withBonds) const {
 
 QString MoleculeComplex::toQString(bool withBonds) const {
   const std::string text = toStdString(withBonds);
-  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-QByteArray MoleculeComplex::toCString(bool withBonds) const { return toQString(withBonds).toLatin1(); }
+QByteArray MoleculeComplex::toCString(bool withBonds) const {
+  const std::string text = toStdString(withBonds);
+  return QByteArray(text.data(), static_cast<int>(text.size()));
+}
 
-QString MoleculeComplex::getName() const { return name ? QString::fromLatin1(name) : QString(); }
+QString MoleculeComplex::getName() const { return modelText(name); }
 
 int MoleculeComplex::countMol(const char* typeName) const {
   int count = 0;

@@ -58,7 +58,7 @@ std::vector<std::string> sortedStd(const QStringList& names) {
 
 QStringList keysOf(const Dictionary& dict) {
   QStringList names;
-  for (const std::string& key : dict.keys()) names << QString::fromLatin1(key.c_str());
+  for (const std::string& key : dict.keys()) names << QString::fromStdString(key);
   return names;
 }
 
@@ -96,7 +96,7 @@ ReactionNetwork::ReactionNetwork(TesModel* model, int maxSize, const QStringList
   std::vector<ModelCpa*> dormantAliases;
   for (ModelCpa* alias : aliases) {
     if (!alias->cpx || aliasIsPattern(alias)) continue;
-    const bool isSeed = alias->name && seeds.contains(QString::fromLatin1(alias->name));
+    const bool isSeed = alias->name && seeds.contains(modelText(alias->name));
     (isSeed ? seedAliases : dormantAliases).push_back(alias);
   }
 
@@ -455,10 +455,18 @@ const ComplexList* ReactionNetwork::patternList(const char* aliasName) const {
   return aliasName ? static_cast<const ComplexList*>(patterns.lookup(aliasName)) : nullptr;
 }
 
+const ComplexList* ReactionNetwork::patternList(const QString& aliasName) const {
+  return patternList(modelTextBytes(aliasName).constData());
+}
+
 // --- accessors ---
 
 MoleculeComplex* ReactionNetwork::getComplex(const char* name) const {
   return name ? static_cast<MoleculeComplex*>(speciesDict.lookup(name)) : nullptr;
+}
+
+MoleculeComplex* ReactionNetwork::getComplex(const QString& name) const {
+  return getComplex(modelTextBytes(name).constData());
 }
 
 ModelMol* ReactionNetwork::getMolecule(const char* name) const {
@@ -504,7 +512,7 @@ std::vector<std::string> ReactionNetwork::getMolNameVector() const { return sort
 QStringList ReactionNetwork::getCpxNameList() const {
   QStringList names;
   for (const std::string& key : aliasDict.keys()) {
-    if (!aliasIsPattern(static_cast<const ModelCpa*>(aliasDict.lookup(key)))) names << QString::fromLatin1(key.c_str());
+    if (!aliasIsPattern(static_cast<const ModelCpa*>(aliasDict.lookup(key)))) names << QString::fromStdString(key);
   }
   return sortedQt(names);
 }
@@ -514,7 +522,7 @@ std::vector<std::string> ReactionNetwork::getCpxNameVector() const { return sort
 QStringList ReactionNetwork::getFreeCpxNameList() const {
   QStringList names;
   for (const QString& name : getCpxNameList()) {
-    const auto* alias = static_cast<const ModelCpa*>(aliasDict.lookup(name.toLatin1().constData()));
+    const auto* alias = static_cast<const ModelCpa*>(aliasDict.lookup(modelTextBytes(name).constData()));
     bool membrane = false;
     for (int i = 0; alias->cpx && i < alias->cpx->nMol; ++i) {
       const ModelMol* type = alias->cpx->mol[i];

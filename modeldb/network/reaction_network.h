@@ -59,6 +59,8 @@ class ReactionNetwork {
   ComplexVector activateComplex(const char* name);
 
   MoleculeComplex* getComplex(const char* name) const;
+  // The same for a name as the windows and files hold it.
+  MoleculeComplex* getComplex(const QString& name) const;
   ModelMol* getMolecule(const char* name) const;
   MoleculeComplex* findSpecies(const MoleculeComplex& complex) const;
   // A copy of the species with one state value changed, or the equal species
@@ -83,6 +85,7 @@ class ReactionNetwork {
   // The active species that match the complex alias of that name; null for
   // an unknown name.
   const ComplexList* patternList(const char* aliasName) const;
+  const ComplexList* patternList(const QString& aliasName) const;
 
   // The network as mass-action ODE text; sorts the size classes by notation.
   QString getOdeText();

@@ -49,8 +49,9 @@ QString ReactionNetwork::getOdeText() {
     return numberByPoolIndex[static_cast<std::size_t>(index)];
   };
 
-  // The text is Latin-1 throughout (notations, numbers, rates), so its
-  // pieces are built as bytes; a network has few distinct rates.
+  // The text's pieces are built as bytes: the notations are UTF-8 (a name
+  // keeps every character it was typed with), numbers and rates ASCII; a
+  // network has few distinct rates.
   std::unordered_map<std::uint64_t, int> rateIds;
   std::deque<std::string> rateTexts;  // by id; a deque keeps the texts in place
   const auto rateId = [&](double value) {
@@ -188,7 +189,8 @@ QString ReactionNetwork::getOdeText() {
   }
 
   // Each line is put together as bytes and appended to the text at once, so
-  // that no second copy of the whole text is ever held.
+  // that no second copy of the whole text is ever held. A species line holds
+  // a notation in UTF-8; an equation is ASCII.
   QString text;
   if (total < (std::size_t{1} << 29)) text.reserve(static_cast<int>(total));
   std::string line;
@@ -201,7 +203,8 @@ QString ReactionNetwork::getOdeText() {
     line += ": ";
     line += numbered[n]->notation.c_str();
     line += '\n';
-    flush();
+    text.append(QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+    line.clear();
   }
   for (MoleculeComplex* complex : numbered) {
     line += "\nydot(";

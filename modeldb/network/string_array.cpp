@@ -1,6 +1,7 @@
 #include "modeldb/network/string_array.h"
 
 #include "common/c_numbers.h"
+#include "modeldb/model/model_records.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -27,8 +28,8 @@ bool StringArray::appendUnique(std::string_view text) {
 }
 
 bool StringArray::appendUnique(const QString& text) {
-  const QByteArray latin1 = text.toLatin1();
-  return appendUnique(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+  const QByteArray bytes = modelTextBytes(text);
+  return appendUnique(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void StringArray::appendAllUnique(const std::vector<std::string>& list) {

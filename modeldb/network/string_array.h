@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// A growable array of 8-bit texts. The array owns its texts: they live until
+// A growable array of 8-bit texts (UTF-8, as the model's records hold them). The array owns its texts: they live until
 // they are removed, cleared or truncated away, or the array is destroyed.
 class StringArray {
  public:
@@ -23,7 +23,7 @@ class StringArray {
   // False, and nothing changes, when an equal text is already present.
   bool appendUnique(std::string_view text);
   bool appendUnique(const char* text) { return appendUnique(std::string_view(text)); }
-  // The same for the Latin-1 form of the text.
+  // The same for the UTF-8 form of the text.
   bool appendUnique(const QString& text);
   void appendAllUnique(const std::vector<std::string>& list);
   // Removes every equal text; the others keep their order.

@@ -1,6 +1,9 @@
 #include "modeldb/share/tes_model_xml.h"
 
+#include "common/c_numbers.h"
 #include "modeldb/db/stored_position.h"
+
+#include <QDomNodeList>
 
 #include <QXmlStreamReader>
 
@@ -56,13 +59,23 @@ QDomDocument TesModelXml::read(const QString& text, QString* problem) {
   return why.isEmpty() && !text.isEmpty() ? doc : QDomDocument();
 }
 
+QDomDocument TesModelXml::readWhole(const QString& text, QString* problem) {
+  const QString refusal = findProblem(text);
+  if (!refusal.isEmpty()) {
+    *problem = QStringLiteral("refused (%1)").arg(refusal);
+    return QDomDocument();
+  }
+  QString parseError;
+  QDomDocument document = read(text, &parseError);
+  if (!parseError.isEmpty()) *problem = QStringLiteral("no XML (%1)").arg(parseError);
+  return document;
+}
+
 QString TesModelXml::stateCodeProblem(const QString& code) {
   if (code.isEmpty()) return QString();
-  const QString refusal = findProblem(code);
-  if (!refusal.isEmpty()) return QStringLiteral("its stored state code is refused (%1)").arg(refusal);
-  QString parseError;
-  const QDomDocument document = read(code, &parseError);
-  if (!parseError.isEmpty()) return QStringLiteral("its stored state code is no XML (%1)").arg(parseError);
+  QString unread;
+  const QDomDocument document = readWhole(code, &unread);
+  if (!unread.isEmpty()) return QStringLiteral("its stored state code is ") + unread;
   // Its molecules and components are taken in the order of their positions.
   const QString mol = QStringLiteral("mol"), mcp = QStringLiteral("mcp"), pos = QStringLiteral("pos");
   for (QDomElement m = document.documentElement().firstChildElement(mol); !m.isNull(); m = m.nextSiblingElement(mol)) {
@@ -72,6 +85,56 @@ QString TesModelXml::stateCodeProblem(const QString& code) {
     if (!problem.isEmpty()) return QStringLiteral("its stored state code has a position that cannot be read: ") + problem;
   }
   return QString();
+}
+
+QString TesModelXml::drawingProblem(const QString& text) {
+  if (text.isEmpty()) return QString();
+  QString unread;
+  const QDomDocument document = readWhole(text, &unread);
+  if (!unread.isEmpty()) return QStringLiteral("the drawing is ") + unread;
+  const QString coordinate = coordinateProblem(document);
+  return coordinate.isEmpty() ? QString() : QStringLiteral("the drawing ") + coordinate;
+}
+
+QString TesModelXml::coordinateProblem(const QDomDocument& doc) {
+  static const char* const kCoordinates[] = {"x", "y", "w", "h"};
+  const QDomNodeList rects = doc.elementsByTagName(QStringLiteral("boundingRect"));
+  for (int i = 0; i < rects.size(); ++i) {
+    const QDomElement rect = rects.at(i).toElement();
+    for (const char* name : kCoordinates) {
+      const QString text = rect.attribute(QLatin1String(name));
+      if (!rect.hasAttribute(QLatin1String(name)) || tes::finiteCNumber(text)) continue;
+      const QDomElement part = rect.parentNode().toElement();
+      const QString id = part.attribute(QStringLiteral("orvixId"));
+      return QStringLiteral("gives \"%1\" as the %2 of the %3, which is no finite number in the C form (a point "
+                            "before the decimals, such as 0.5)")
+          .arg(text, QLatin1String(name), id.isEmpty() ? part.tagName() : part.tagName() + QLatin1Char(' ') + id);
+    }
+  }
+  return QString();
+}
+
+QStringList TesModelXml::complexMoleculeIds(const QString& drawing, const QStringList& rowIds,
+                                            const QStringList& rowPositions) {
+  QStringList ids = rowIds;
+  if (!ids.contains(QString())) return ids;
+  const QDomDocument document = read(drawing);
+  QStringList taken = rowIds;
+  const QString mol = QStringLiteral("mol");
+  const QDomElement complex = document.documentElement().firstChildElement(QStringLiteral("cpx"));
+  for (int i = 0; i < ids.size(); ++i) {
+    if (!ids.at(i).isEmpty()) continue;
+    for (QDomElement e = complex.firstChildElement(mol); !e.isNull(); e = e.nextSiblingElement(mol)) {
+      const QString id = e.attribute(QStringLiteral("orvixId"));
+      if (id.isEmpty() || taken.contains(id) ||
+          !tes::db::samePosition(e.attribute(QStringLiteral("posIndex")), rowPositions.value(i)))
+        continue;
+      ids[i] = id;
+      taken << id;
+      break;
+    }
+  }
+  return ids;
 }
 
 std::map<int, QDomElement> TesModelXml::childrenByPosition(const QDomElement& parent, const QString& tag) {

@@ -32,6 +32,10 @@ class TesModelXml {
   // given) then says why, and stays empty for an empty text.
   static QDomDocument read(const QString& text, QString* problem = nullptr);
 
+  // The document of a non-empty stored text, or in `problem` why there is
+  // none: "refused (<findProblem's reason>)" or "no XML (<the parser's>)".
+  static QDomDocument readWhole(const QString& text, QString* problem);
+
   // Why the stored component-state code of a complex alias cannot be used,
   // worded about the alias ("its stored state code is refused (...)",
   // "... is no XML (...)" or names a "pos" of a molecule or component that is
@@ -40,6 +44,25 @@ class TesModelXml {
   // keeps it out, the in-memory model leaves it out, the editor tells the
   // user. An empty code is no stored code and reads as all "don't care".
   static QString stateCodeProblem(const QString& code);
+
+  // Why a stored drawing cannot be read whole, worded about the drawing
+  // ("the drawing is refused (...)", "... is no XML (...)", "the drawing
+  // gives \"0,5\" as the x of ..."); empty when it can, and for an empty
+  // text (no drawing).
+  static QString drawingProblem(const QString& text);
+  // The first coordinate of a drawing's rectangles that is no finite number
+  // in the C form, worded after "its stored drawing" or "the drawing"
+  // ("gives \"0,5\" as the x of the mol mol-000001, which is ..."); empty when
+  // every coordinate reads (a missing one is 0).
+  static QString coordinateProblem(const QDomDocument& doc);
+
+  // The molecules of a complex as its molecule rows name them (`rowIds`,
+  // stored at `rowPositions`), where a row of an earlier version names none
+  // the one its stored drawing places at the row's position (an element
+  // whose id no row of the complex names, each taken once), as the complex
+  // page pairs them; an empty id where the drawing names none either.
+  static QStringList complexMoleculeIds(const QString& drawing, const QStringList& rowIds,
+                                        const QStringList& rowPositions);
 
   // The element children of `parent` with the tag by the value of their
   // "pos" attribute as a stored position (missing: 0; a code with one that

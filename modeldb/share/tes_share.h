@@ -25,18 +25,21 @@ class TesShare {
   static QString getUnit(int unitType);
 
   // Model-file lock: an advisory list of the model files that editors have
-  // open, one path per line, so that two editors never change one file.
+  // open, one per line with the editor that holds it, so that two editors
+  // never change one file.
   // Results of getLock.
   enum LockResult : int {
-    LockTaken = 0,         // the path was added (or the list created with it)
-    LockAlreadyListed = 1, // another editor, or a run that ended badly, holds it
-    LockUnreadable = 2,    // the list exists but cannot be read
-    LockUnwritable = 3,    // the list cannot be created or rewritten
+    LockTaken = 0,          // the path was added (or the list created with it)
+    LockAlreadyListed = 1,  // a running editor holds it, or an earlier version's line names it
+    LockUnreadable = 2,     // the list exists but cannot be read
+    LockUnwritable = 3,     // the list cannot be created or rewritten
+    LockTakenOver = 4,      // taken from the line of an editor that no longer runs
   };
   static int getLock(const QString& modelFilePath);
   // True when the file was listed and the shortened list was written.
   static bool releaseLock(const QString& modelFilePath);
   // getLock; any refusal is told to the user in a message box, then false.
+  // A lock taken over from an editor that ended is told too, then true.
   static bool getLockOrWarn(const QString& modelFilePath);
   // The list lives in a folder of the user's own inside the temporary folder.
   static QString getLockFilePath();

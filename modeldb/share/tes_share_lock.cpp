@@ -12,6 +12,12 @@
 #include <QHash>
 #include <QLockFile>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +59,13 @@ QString comparablePath(const QString& path) {
 QHash<QString, QString>& recordedEntries() {
   static QHash<QString, QString> entries;
   return entries;
+}
+
+// The process id named by the line of a program that ended, which the last
+// lock taken over replaced.
+QString& takenOverFrom() {
+  static QString pid;
+  return pid;
 }
 
 QString givenPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
@@ -105,6 +118,85 @@ FolderInTheWay lockFolderInTheWay() {
   return {what, QStringLiteral("Move ") + quotedFolder + QStringLiteral(" out of the way, then try again.")};
 }
 
+// The process that wrote a line, named so that a later reader can tell
+// whether it still runs: its id, the moment it started (clock ticks after
+// the machine's boot) and the boot. A process id is given again once its
+// process has ended; with its start and the boot it names one process only.
+struct Holder {
+  QString pid;
+  QString start;
+  QString boot;
+};
+
+// "-" where the system does not tell: a line then names its process by
+// its id and start alone.
+QString currentBoot() {
+  std::ifstream file("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  std::getline(file, id);
+  const QString boot = QString::fromStdString(id).trimmed();
+  return boot.isEmpty() ? QStringLiteral("-") : boot;
+}
+
+// The start of a running process; none when no such process runs (one that
+// ended and waits to be reaped by its parent included).
+std::optional<QString> startOfProcess(const QString& pid) {
+  std::ifstream file("/proc/" + pid.toStdString() + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The fields after the command's name, which may hold blanks and
+  // parentheses: the state (field 3) and, 19 further, the start (field 22).
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  const QStringList fields =
+      QString::fromStdString(stat.substr(nameEnd + 1)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (fields.size() < 20) return std::nullopt;
+  if (fields.at(0) == QLatin1String("Z") || fields.at(0) == QLatin1String("X")) return std::nullopt;
+  return fields.at(19);
+}
+
+std::optional<Holder> thisProcess() {
+  const QString pid = QString::number(::getpid());
+  const std::optional<QString> start = startOfProcess(pid);
+  if (!start) return std::nullopt;
+  return Holder{pid, *start, currentBoot()};
+}
+
+bool isRunning(const Holder& holder) {
+  if (holder.boot != currentBoot()) return false;
+  return startOfProcess(holder.pid) == holder.start;
+}
+
+// One line of the list: the model file's path, then, tab-separated, the
+// pid, start and boot of the program that holds it. A line of an earlier
+// version names the path alone: its holder is not known.
+struct ListedFile {
+  QString path;
+  std::optional<Holder> holder;
+};
+
+bool isWholeNumber(const QString& text) {
+  return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  });
+}
+
+ListedFile listedFile(const QString& line) {
+  // A path may itself hold tabs: the holder is the last three fields.
+  QStringList fields = line.split(QLatin1Char('\t'));
+  if (fields.size() < 4) return {line, std::nullopt};
+  const QString boot = fields.takeLast(), start = fields.takeLast(), pid = fields.takeLast();
+  if (!isWholeNumber(pid) || !isWholeNumber(start) || boot.isEmpty()) return {line, std::nullopt};
+  return {fields.join(QLatin1Char('\t')), Holder{pid, start, boot}};
+}
+
+// The line this program writes for a file; the path alone where it cannot
+// name itself (no /proc), as an earlier version wrote it.
+QString lineOfThisProcess(const QString& path) {
+  const std::optional<Holder> self = thisProcess();
+  if (!self) return path;
+  return QStringList{path, self->pid, self->start, self->boot}.join(QLatin1Char('\t'));
+}
+
 enum class ReadOutcome { Missing, Unreadable, Read };
 
 ReadOutcome readEntries(const QString& lockFile, QStringList& entries) {
@@ -147,6 +239,8 @@ int TesShare::getLock(const QString& modelFilePath) {
                     QStringLiteral(": it is a link, a folder or another entry that is no plain file"));
     return LockUnwritable;
   }
+  // Two editors taking a file at once: each reads the list, judges the
+  // lines and rewrites it under the guard, so only one of them takes it.
   QLockFile guard(guardPath(lockFile));
   if (!guard.tryLock(kGuardTimeoutMs)) {
     TES_ERROR_AT(QStringLiteral(" 2"));
@@ -158,7 +252,7 @@ int TesShare::getLock(const QString& modelFilePath) {
   QStringList entries;
   switch (readEntries(lockFile, entries)) {
     case ReadOutcome::Missing:
-      if (!writeEntries(lockFile, {path})) {
+      if (!writeEntries(lockFile, {lineOfThisProcess(path)})) {
         TES_ERROR_AT(QStringLiteral(" 1"));
         tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
         return LockUnwritable;
@@ -172,16 +266,30 @@ int TesShare::getLock(const QString& modelFilePath) {
     case ReadOutcome::Read:
       break;
   }
-  for (const QString& entry : entries)
-    if (comparablePath(entry) == path) return LockAlreadyListed;
-  entries << path;
-  if (!writeEntries(lockFile, entries)) {
+  // A line of a program that no longer runs locks nothing: it gives way to
+  // this program's. A line naming no program (an earlier version's) or a
+  // running one keeps the file locked.
+  QStringList kept;
+  QString ended;
+  for (const QString& entry : entries) {
+    const ListedFile listed = listedFile(entry);
+    if (comparablePath(listed.path) != path) {
+      kept << entry;
+      continue;
+    }
+    if (!listed.holder || isRunning(*listed.holder)) return LockAlreadyListed;
+    ended = listed.holder->pid;
+  }
+  kept << lineOfThisProcess(path);
+  if (!writeEntries(lockFile, kept)) {
     TES_ERROR_AT(QStringLiteral(" 3"));
     tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
     return LockUnwritable;
   }
   recordedEntries().insert(givenPath(modelFilePath), path);
-  return LockTaken;
+  if (ended.isEmpty()) return LockTaken;
+  takenOverFrom() = ended;
+  return LockTakenOver;
 }
 
 // The file itself need not exist any more: it may have been moved or
@@ -199,8 +307,10 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
   const QString path = comparablePath(modelFilePath);
   const QString recorded = recordedEntries().value(givenPath(modelFilePath));
   QStringList kept;
-  for (const QString& entry : entries)
-    if (entry != recorded && comparablePath(entry) != path) kept << entry;
+  for (const QString& entry : entries) {
+    const QString listed = listedFile(entry).path;
+    if (listed != recorded && comparablePath(listed) != path) kept << entry;
+  }
   if (kept.size() == entries.size()) return false;
   if (!writeEntries(lockFile, kept)) {
     TES_ERROR_AT(QStringLiteral(" 2"));
@@ -212,7 +322,21 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
 }
 
 bool TesShare::getLockOrWarn(const QString& modelFilePath) {
-  if (getLock(modelFilePath) == LockTaken) return true;
+  const int result = getLock(modelFilePath);
+  if (result == LockTaken) return true;
+  if (result == LockTakenOver) {
+    tes::Prompter::Message message;
+    message.icon = tes::Prompter::Icon::Information;
+    message.text = QStringLiteral("The file was left open by a program that ended.\n\n\"") + modelFilePath +
+                   QStringLiteral("\"\n\nThe program that had the file open (process ") + takenOverFrom() +
+                   QStringLiteral(") ended without closing it, so its line in the lock file has been replaced by "
+                                  "this program's.\n\nLock file:    \"") +
+                   getLockFilePath() + QLatin1Char('"');
+    message.buttons = tes::Prompter::Ok;
+    message.defaultButton = tes::Prompter::Ok;
+    tes::Prompter::current().ask(message);
+    return true;
+  }
   const FolderInTheWay folder = lockFolderInTheWay();
   if (!folder.what.isEmpty()) {
     tes::Prompter::Message message;

@@ -3,11 +3,13 @@
 #include "modeler/browser/long_text.h"
 #include "common/c_numbers.h"
 #include "common/diagnostics.h"
+#include "common/settings_table.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/shell/tes_main_window.h"
+#include "modeler/shell/tes_modeler_settings.h"
 
 #include <QAbstractItemModel>
 #include <QList>
@@ -16,6 +18,7 @@
 #include <QStandardItemModel>
 
 #include <limits>
+#include <optional>
 
 Tes* Tes::instance = nullptr;
 TesDbSqliteModel* Tes::dbModel = nullptr;
@@ -91,34 +94,46 @@ bool Tes::hasSetting(const QString& key) {
   return settings.status() == QSettings::NoError && settings.contains(key);
 }
 
+namespace {
+
+// The value a usable store holds under the declared setting `key`, read
+// through the settings table; none where the store is unusable, the key
+// absent or no declaration's name.
+std::optional<QVariant> declaredSetting(const QString& key) {
+  QSettings settings;
+  if (settings.status() != QSettings::NoError || !settings.contains(key)) return std::nullopt;
+  if (!TesModelerSettings::table().declaration(key)) return std::nullopt;
+  return TesModelerSettings::table().read(settings, key, key);
+}
+
+bool storeDeclaredSetting(const QString& key, const QVariant& value) {
+  QSettings settings;
+  if (settings.status() != QSettings::NoError) return false;
+  if (!TesModelerSettings::table().declaration(key)) {
+    tes::diag::warningLine(QStringLiteral("Warning at Tes::setSetting: no setting is declared under %1; "
+                                          "nothing is stored")
+                               .arg(key));
+    return false;
+  }
+  TesModelerSettings::table().write(settings, key, key, value);
+  return true;
+}
+
+}  // namespace
+
 int Tes::getSettingInt(const QString& key) {
-  QSettings settings;
-  if (settings.status() != QSettings::NoError) return -1;
-  // A key no declaration names: read as a whole number in the C form.
+  const std::optional<QVariant> value = declaredSetting(key);
+  if (!value) return -1;
   bool ok = false;
-  const int value = tes::typedNumberLocale().toInt(settings.value(key).toString().trimmed(), &ok);
-  return ok ? value : -1;
+  const int number = tes::typedNumberLocale().toInt(value->toString().trimmed(), &ok);
+  return ok ? number : -1;
 }
 
-QString Tes::getSettingString(const QString& key) {
-  QSettings settings;
-  if (settings.status() != QSettings::NoError) return QString();
-  return settings.value(key).toString();
-}
+QString Tes::getSettingString(const QString& key) { return declaredSetting(key).value_or(QVariant()).toString(); }
 
-bool Tes::setSetting(const QString& key, int value) {
-  QSettings settings;
-  if (settings.status() != QSettings::NoError) return false;
-  settings.setValue(key, value);
-  return true;
-}
+bool Tes::setSetting(const QString& key, int value) { return storeDeclaredSetting(key, value); }
 
-bool Tes::setSetting(const QString& key, const QString& value) {
-  QSettings settings;
-  if (settings.status() != QSettings::NoError) return false;
-  settings.setValue(key, value);
-  return true;
-}
+bool Tes::setSetting(const QString& key, const QString& value) { return storeDeclaredSetting(key, value); }
 
 bool Tes::isUniqueShortName(int tesSdcType, const QString& shortName, const QString& orvixId) {
   return TesShare::isUniqueShortName(tesSdcType, shortName, orvixId);

@@ -53,8 +53,11 @@ class Tes : public QObject {
   // milliseconds; -1 when it is missing or malformed.
   static int getAutosaveInterval();
 
-  // Settings store of the organisation and application, keys unchanged.
-  // Neutral results (false, -1, empty) when the store is unusable.
+  // Settings store of the organisation and application, keys unchanged,
+  // read and written through Netwright's settings table: a key is the name
+  // of a declared setting, and a key no declaration names holds nothing
+  // (it reads as absent, and is not stored). Neutral results (false, -1,
+  // empty) when the store is unusable or the key absent.
   static bool hasSetting(const QString& key);
   static int getSettingInt(const QString& key);  // -1 also for a value that is no integer
   static QString getSettingString(const QString& key);

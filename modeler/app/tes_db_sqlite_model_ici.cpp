@@ -13,8 +13,11 @@
 
 namespace {
 
-QString sizeText(const QSize& size) {
-  return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+// The one reading of a stored icon's bytes.
+QPixmap storedPicture(const QByteArray& bytes) {
+  QPixmap pixmap;
+  pixmap.loadFromData(bytes, "PNG");
+  return pixmap;
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ bool TesDbSqliteModel::iciInsert(const QString& orvixId, const QString& tesType,
 
   tes::db::Statement insert =
       statement(QStringLiteral("INSERT INTO iconImage (orvixId, tesType, size, imageData) VALUES (?, ?, ?, ?)"));
-  insert.bind(orvixId).bind(tesType).bind(sizeText(size)).bind(png);
+  insert.bind(orvixId).bind(tesType).bind(iciSizeText(size)).bind(png);
   if (!insert.runQuietly()) {
     tes::diag::line(insert.query().lastQuery());
     tes::diag::queryError(insert.sql(), insert.errorText());
@@ -40,7 +43,7 @@ bool TesDbSqliteModel::iciInsert(const QString& orvixId, const QString& tesType,
 QPixmap TesDbSqliteModel::iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size) {
   tes::db::Statement select = statement(
       QStringLiteral("select imageData from iconImage where  orvixId = ? and tesType = ? and size = ?"));
-  select.bind(orvixId).bind(tesType).bind(sizeText(size));
+  select.bind(orvixId).bind(tesType).bind(iciSizeText(size));
   if (!select.runQuietly()) {
     tes::diag::queryError(select.sql(), select.errorText());
     return QPixmap();
@@ -51,8 +54,7 @@ QPixmap TesDbSqliteModel::iciGetPixmap(const QString& orvixId, const QString& te
     tes::diag::line(select.query().lastQuery());
     return QPixmap();
   }
-  QPixmap pixmap;
-  pixmap.loadFromData(select.query().value(0).toByteArray(), "PNG");
+  const QPixmap pixmap = storedPicture(select.query().value(0).toByteArray());
   if (select.next()) tes::diag::line(QStringLiteral("Error found in QPixmap TesDbSqliteModel::iciGetPixmap: 1"));
   return pixmap;
 }
@@ -62,4 +64,28 @@ bool TesDbSqliteModel::iciDelete(const QString& orvixId, const QString& tesType)
       .bind(orvixId)
       .bind(tesType)
       .run();
+}
+
+QString TesDbSqliteModel::iciSizeText(const QSize& size) {
+  return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+}
+
+QStringList TesDbSqliteModel::iciDeleteRedrawable(const QString& orvixId, const QString& tesType) {
+  tes::db::Statement select =
+      statement(QStringLiteral("select rowid, size, imageData from iconImage where orvixId = ? and tesType = ? "
+                               "order by rowid"));
+  select.bind(orvixId).bind(tesType);
+  if (!select.run()) return {};
+  QStringList keptSizes;
+  QStringList redrawable;
+  while (select.next()) {
+    const QByteArray bytes = select.query().value(2).toByteArray();
+    if (bytes.isEmpty() || !storedPicture(bytes).isNull())
+      redrawable << select.text(0);
+    else
+      keptSizes << select.text(1);
+  }
+  for (const QString& row : redrawable)
+    statement(QStringLiteral("delete from iconImage where rowid = cast(? as integer)")).bind(row).run();
+  return keptSizes;
 }

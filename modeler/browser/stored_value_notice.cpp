@@ -29,9 +29,12 @@ QString StoredValueNotice::cannotBeRead(const QList<db::StoredValueFault>& fault
 
 QList<db::StoredValueFault> StoredValueNotice::unsaveable() const {
   QList<db::StoredValueFault> found;
-  if (rates_ == Rates::savedAsRead) return found;
-  for (const db::StoredValueFault& fault : faults_)
-    if (!fault.isRate && !fault.isName) found << fault;
+  for (const db::StoredValueFault& fault : faults_) {
+    if (fault.isPicture || fault.isRate || fault.isName || fault.isColour) continue;
+    // A row named that is not there is shown by no page, also by one that
+    // writes back what it does not show.
+    if (fault.namesNoRow || rates_ == Rates::typedAnew) found << fault;
+  }
   return found;
 }
 
@@ -41,17 +44,23 @@ QString StoredValueNotice::onOpening() const {
     return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored, and the %1 cannot be saved "
                                                   "from this page.")
                                        .arg(kind_);
+  if (std::all_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isPicture; }))
+    return cannotBeRead(faults_) +
+           QStringLiteral(" No page shows a stored picture: each draws the %1 from the model.").arg(kind_);
   if (rates_ == Rates::savedAsRead)
     return cannotBeRead(faults_) +
            QStringLiteral(" They are kept in the model as stored, and saving the %1 leaves them unchanged.").arg(kind_);
   const bool rates = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isRate; });
   const bool names = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isName; });
+  const bool colours = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isColour; });
   QStringList typed;
   if (rates) typed << QStringLiteral("a number in the C form, such as 0.5,");
   if (names) typed << QStringLiteral("a name no other row of the table has");
-  return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored until %1 is typed in their "
-                                                "place.")
-                                     .arg(typed.join(QStringLiteral(" or ")));
+  QStringList given;
+  if (!typed.isEmpty()) given << typed.join(QStringLiteral(" or ")) + QStringLiteral(" is typed");
+  if (colours) given << QStringLiteral("a colour is picked");
+  return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored until %1 in their place.")
+                                     .arg(given.join(QStringLiteral(" or ")));
 }
 
 QString StoredValueNotice::saveRefusal() const {

@@ -1,13 +1,16 @@
 #pragma once
-// What an editor page says of the stored rates, positions and codes of the
-// entity it shows that cannot be read, in the words Runwright's loader
-// refuses the file with (tes::db::StoredValueCheck). A position a page cannot
-// read gives a part no place, and a code none of the page's choices shows
-// another one: the entity shown is not the one stored, so the page keeps the
-// rows as stored and refuses to save over them. A rate, and a name another
-// row of its table has too, is kept as stored until the user types one in
-// its place (the page's own check refuses a name that is not unique). A page that shows none of the
-// values it checks writes each back as read.
+// What an editor page says of the stored values of the entity it shows that
+// cannot be read, in the words Runwright's loader refuses the file with
+// (tes::db::StoredValueCheck). A position a page cannot read gives a part no
+// place, a code none of the page's choices shows another one, and a row
+// named that is not there shows nothing: the entity shown is not the one
+// stored, so the page keeps the rows as stored and refuses to save over
+// them. A rate, and a name another row of its table has too, is kept as
+// stored until the user types one in its place (the page's own check
+// refuses a name that is not unique). A page that shows none of the values
+// it checks writes each back as read, but for a row named that is not there.
+// A colour is kept as stored until the user picks one. A stored icon is
+// shown by no page.
 
 #include "modeldb/db/stored_value_check.h"
 

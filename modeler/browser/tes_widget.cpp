@@ -2,17 +2,15 @@
 
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
-#include "modeldb/share/tes_property.h"
 #include "modeler/app/tes.h"
 #include "modeler/browser/tes_plain_message.h"
-
-#include <QSettings>
+#include "modeler/shell/tes_modeler_settings.h"
 
 TesWidget::TesWidget(QWidget* parent) : QWidget(parent) {}
 
 bool TesWidget::saveData(bool /*silent*/) {
   const QString path = Tes::dbModel ? Tes::dbModel->getProperty(TesDbProperty::dbFile) : QString();
-  QSettings().setValue(tes::getProperty(QStringLiteral("lastModel")), path);
+  TesModelerSettings::setLastModel(path);
   return true;
 }
 

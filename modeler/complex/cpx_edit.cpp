@@ -53,7 +53,6 @@ namespace {
 
 const QString kCpxTable = QStringLiteral("cpx");
 const QString kMolTable = QStringLiteral("mol");
-const QString kAccession = QStringLiteral("Accession");
 const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 const QString kComplexesTab = QStringLiteral("Complexes");
 const QString kMoleculesTab = QStringLiteral("Molecules");
@@ -647,6 +646,7 @@ bool CpxEdit::saveData(bool silent) {
     tes::page_save::tellNotWritten(QStringLiteral("complex"), silent);
     return false;
   }
+  sdcCpx->accession().keepWritten();
   setPageContentChanged(false);
   TesWidget::saveData(false);
   Tes::getIconPixmap(id, tesSdcType::cpx, true, QSize());
@@ -669,10 +669,7 @@ bool CpxEdit::writeComplex(const QString& id, const QString& shortName, const QS
                   sdcCpx->getMolCode(), QStringLiteral("0"), sdcCpx->moleculeIdsToStore(), bonds,
                   sdcCpx->moleculePositionsToStore()))
     return false;
-  // One accession row per complex: a second row would hide both from the loader.
-  if (!db.dbrDelete(kCpxTable, id)) return false;
-  const QString accession = sdcCpx->getProperty(SdcKey::reference);
-  if (!accession.isEmpty() && !db.dbrInsert(kCpxTable, id, kAccession, accession)) return false;
+  if (!sdcCpx->accession().write(db, kCpxTable, id, sdcCpx->getProperty(SdcKey::reference))) return false;
   return transaction.commit();
 }
 

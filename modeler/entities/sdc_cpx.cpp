@@ -40,6 +40,7 @@ void SdcCpx::clear() {
   unshownMolRows.clear();
   unrowedMols.clear();
   unshownBondRows.clear();
+  keptAccession.clear();
   Sdc::clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/kept_accession.h"
 #include "modeler/entities/sdc.h"
 
 #include <QList>
@@ -125,6 +126,8 @@ class SdcCpx : public Sdc {
   void loadMcpStatesFromDb();
   void loadInfoByFingerPrint();
   bool saveToDb();
+  // The accession shown (property 19) and the row a save writes it to.
+  tes::KeptAccession& accession() { return keptAccession; }
   QString getAliasMcpStateCode();
   // False, nothing changed, when the code names a molecule or component
   // this complex lacks, or is not readable.
@@ -169,4 +172,5 @@ class SdcCpx : public Sdc {
   QStringList unshownMolRows;
   QStringList unrowedMols;
   QList<QStringList> unshownBondRows;  // as read, without the complex's id
+  tes::KeptAccession keptAccession;
 };

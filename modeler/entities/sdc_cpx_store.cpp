@@ -72,9 +72,8 @@ void SdcCpx::loadFromDb(const QString& cpxOrvixId, const QDomElement& cpxElt, Te
   // store the empty one over the stored text.
   setProperty(SdcKey::annotation, record.value(TesDbField::annotation));
   if (texts == EntityTexts::AnnotationWhenAsked) readAnnotationWhenAsked(QStringLiteral("cpx"), cpxOrvixId);
-  const QHash<int, QString> reference = db->dbrHashInfo(QStringLiteral("cpx"), cpxOrvixId);
-  if (reference.value(TesDbField::referenceType) == QLatin1String("Accession"))
-    setProperty(SdcKey::reference, reference.value(TesDbField::referenceText));
+  if (const QString accession = keptAccession.read(*db, QStringLiteral("cpx"), cpxOrvixId); !accession.isEmpty())
+    setProperty(SdcKey::reference, accession);
 
   const QDomElement rect = cpxElt.firstChildElement(QStringLiteral("boundingRect"));
   const QPointF stored(TesShareXml::readCoordinate(rect, QStringLiteral("x")),

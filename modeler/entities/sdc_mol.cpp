@@ -89,6 +89,7 @@ void SdcMol::clear() {
   readNeighbourRows.clear();
   linksAsRead.clear();
   unshownSites.clear();
+  keptAccession.clear();
 }
 
 SdcMol* SdcMol::toSdcMol() { return this; }
@@ -143,9 +144,8 @@ void SdcMol::loadDom(const QString& molOrvixId, const QDomElement& domEltMol, Te
   if (!m.value(TesDbField::color).isEmpty()) colour = QColor(m.value(TesDbField::color));
   setReadProperty(SdcKey::molColor, m.value(TesDbField::color), colour.name());
 
-  const QHash<int, QString> reference = db->dbrHashInfo(QStringLiteral("mol"), molOrvixId);
-  if (reference.value(TesDbField::referenceType) == QLatin1String("Accession"))
-    setProperty(SdcKey::reference, reference.value(TesDbField::referenceText));
+  if (const QString accession = keptAccession.read(*db, QStringLiteral("mol"), molOrvixId); !accession.isEmpty())
+    setProperty(SdcKey::reference, accession);
 
   const QRectF stored = tgs::getBoundingRectFromElt(domEltMol.firstChildElement(QStringLiteral("boundingRect")));
   const QPointF molTopLeft = atRefPos ? refPos : stored.topLeft() + refPos;

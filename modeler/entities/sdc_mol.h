@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modeler/entities/entity_texts.h"
+#include "modeler/entities/kept_accession.h"
 #include "modeler/entities/sdc.h"
 
 #include <QColor>
@@ -61,6 +62,8 @@ class SdcMol : public Sdc {
   void showMappingLabel(bool show, const QString& index, int count);
   void removeMappingLabel();
   TesRectItemWithText* getMappingLabel() const { return indexLabel; }
+  // The accession shown (property 19) and the row a save writes it to.
+  tes::KeptAccession& accession() { return keptAccession; }
 
  private:
   // Each link between two components once.
@@ -74,6 +77,7 @@ class SdcMol : public Sdc {
   QList<QStringList> readNeighbourRows;
   QStringList linksAsRead;
   QStringList unshownSites;
+  tes::KeptAccession keptAccession;
   QColor molColor = Qt::white;
   // Belongs to the scene while shown; destroyed by removeMappingLabel.
   TesRectItemWithText* indexLabel = nullptr;

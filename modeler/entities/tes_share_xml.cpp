@@ -18,21 +18,8 @@ double TesShareXml::readCoordinate(const QDomElement& element, const QString& na
 }
 
 QString TesShareXml::coordinateProblem(const QDomDocument& doc) {
-  static const char* const kCoordinates[] = {"x", "y", "w", "h"};
-  const QDomNodeList rects = doc.elementsByTagName(QStringLiteral("boundingRect"));
-  for (int i = 0; i < rects.size(); ++i) {
-    const QDomElement rect = rects.at(i).toElement();
-    for (const char* name : kCoordinates) {
-      const QString text = rect.attribute(QLatin1String(name));
-      if (!rect.hasAttribute(QLatin1String(name)) || tes::finiteCNumber(text)) continue;
-      const QDomElement part = rect.parentNode().toElement();
-      const QString id = part.attribute(QStringLiteral("orvixId"));
-      return QStringLiteral("its stored drawing gives \"%1\" as the %2 of the %3, which is no finite number in the "
-                            "C form (a point before the decimals, such as 0.5)")
-          .arg(text, QLatin1String(name), id.isEmpty() ? part.tagName() : part.tagName() + QLatin1Char(' ') + id);
-    }
-  }
-  return QString();
+  const QString problem = TesModelXml::coordinateProblem(doc);
+  return problem.isEmpty() ? problem : QStringLiteral("its stored drawing ") + problem;
 }
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
@@ -44,15 +31,7 @@ QDomDocument TesShareXml::parseGraphicsInfo(const QString& text) {
 
 QDomDocument TesShareXml::parseGraphicsInfo(const QString& text, QString* problem) {
   if (text.isEmpty()) return QDomDocument();
-  const QString refusal = findGraphicsInfoProblem(text);
-  if (!refusal.isEmpty()) {
-    *problem = QStringLiteral("refused (%1)").arg(refusal);
-    return QDomDocument();
-  }
-  QString parseError;
-  QDomDocument doc = TesModelXml::read(text, &parseError);
-  if (!parseError.isEmpty()) *problem = QStringLiteral("no XML (%1)").arg(parseError);
-  return doc;
+  return TesModelXml::readWhole(text, problem);
 }
 
 TesShareXml::EntityDrawing TesShareXml::readEntityDrawing(const QString& text, const QString& entityTag,

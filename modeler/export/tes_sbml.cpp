@@ -81,6 +81,10 @@ class ModelWriter {
       s->setHasOnlySubstanceUnits(false);
       s->setBoundaryCondition(false);
       s->setConstant(false);
+      // Every species starts from a stated amount: one that was not chosen
+      // starts from none (level 3 has no default initial value).
+      s->setInitialConcentration(0.0);
+      // The id is an identifier; the name carries the notation's text whole.
       s->setName(complex->notation);
       // A membrane complex is counted per area, which the volume compartment
       // cannot state, so its substance unit is left open.
@@ -91,8 +95,7 @@ class ModelWriter {
   }
 
   void setInitialConcentration(const ReactionNetwork& network, const QString& alias, double concentration) {
-    const QByteArray name = alias.toLatin1();
-    const MoleculeComplex* complex = network.getComplex(name.constData());
+    const MoleculeComplex* complex = network.getComplex(alias);
     const auto found = complex ? speciesIds_.find(complex) : speciesIds_.end();
     if (found == speciesIds_.end()) {
       tes::diag::line(

@@ -46,7 +46,6 @@
 namespace {
 
 const QString kMolTable = QStringLiteral("mol");
-const QString kAccession = QStringLiteral("Accession");
 const QString kMembraneAssociated = QStringLiteral("Membrane Associated");
 
 using tes::plain::ask;
@@ -563,6 +562,7 @@ bool MolEdit::saveData(bool silent) {
     tes::page_save::tellNotWritten(QStringLiteral("molecule"), silent);
     return false;
   }
+  sdcMol->accession().keepWritten();
   setPageContentChanged(false);
   widgetControl->updateButtons();
   TesWidget::saveData(silent);
@@ -615,10 +615,7 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     tes::diag::line(QStringLiteral("MolEdit::saveMol(): saving molecule returns false"));
     return false;
   }
-  // One accession reference per molecule: a second row would hide both from the loader.
-  if (!db.dbrDelete(kMolTable, id)) return false;
-  const QString accession = p(SdcKey::reference);
-  if (!accession.isEmpty() && !db.dbrInsert(kMolTable, id, kAccession, accession)) return false;
+  if (!sdcMol->accession().write(db, kMolTable, id, sdcMol->getProperty(SdcKey::reference))) return false;
 
   // Positions are written as read (see Sdc::setReadPosition): a file of
   // another version keeps "1.0" and positions two parts share.

@@ -1,5 +1,6 @@
 // Netwright, the model editor: one main window over one model database.
 #include "common/c_numbers.h"
+#include "common/environment_table.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/process_memory.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
   // Before Qt reads the bus's address: a bus that never answers would hold
   // the first window for ever.
   tes::setAsideSilentSessionBus("Netwright");
-  const std::string refusal = tes::setAsideBesideRun(editorMemory(), "Netwright", "");
+  // Every environment setting the editor reads, before any is used.
+  std::string refusal = tes::environmentRefusal("Netwright");
+  if (refusal.empty()) refusal = tes::setAsideBesideRun(editorMemory(), "Netwright", "");
   if (!refusal.empty()) tes::endRefusedStart(tes::refuseStart(argc, argv, refusal, QStringLiteral("Tessura Modeler")));
   QApplication app(argc, argv);
   tes::useCNumbers();

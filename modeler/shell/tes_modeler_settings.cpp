@@ -37,16 +37,26 @@ bool isPlain(const QString& name) {
   return name == TesModelerSettings::LastModel || name == TesModelerSettings::ExportTessura;
 }
 
+// The stored key of a setting: the plain keys as they are, the others with
+// the program's path.
+QString storedKey(const QString& name) { return isPlain(name) ? name : TesModelerSettings::settingKey(name); }
+
 QVariant readAs(const QString& name, const QString& key) {
   QSettings settings;
   return TesModelerSettings::table().read(settings, key, name);
 }
 
-QVariant read(const QString& name) { return readAs(name, TesModelerSettings::settingKey(name)); }
+QVariant read(const QString& name) { return readAs(name, storedKey(name)); }
 
-void write(const QString& name, const QVariant& value) { QSettings().setValue(TesModelerSettings::settingKey(name), value); }
+void write(const QString& name, const QVariant& value) {
+  QSettings settings;
+  TesModelerSettings::table().write(settings, storedKey(name), name, value);
+}
 
-void remove(const QString& name) { QSettings().remove(TesModelerSettings::settingKey(name)); }
+void remove(const QString& name) {
+  QSettings settings;
+  TesModelerSettings::table().remove(settings, storedKey(name), name);
+}
 
 }  // namespace
 
@@ -104,14 +114,19 @@ const tes::SettingsTable& TesModelerSettings::table() {
 }
 
 void TesModelerSettings::nameRefusedSettings() {
+  QList<QPair<QString, QString>> keysAndNames;
   for (const tes::SettingDeclaration& declaration : table().declarations())
-    readAs(declaration.name, isPlain(declaration.name) ? declaration.name : settingKey(declaration.name));
+    keysAndNames.append({storedKey(declaration.name), declaration.name});
+  QSettings settings;
+  table().nameRefused(settings, keysAndNames);
 }
 
 bool TesModelerSettings::exportShown(const QString& key) {
   if (key.isEmpty()) return true;
   return readAs(ExportTessura, key).toInt() != 0;
 }
+
+void TesModelerSettings::setLastModel(const QString& path) { write(LastModel, path); }
 
 QString TesModelerSettings::getRecentDbFilePath() { return read(RecentDbFilePath).toString(); }
 void TesModelerSettings::setRecentDbFilePath(const QString& path) { write(RecentDbFilePath, path); }

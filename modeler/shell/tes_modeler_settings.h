@@ -15,7 +15,8 @@ class SettingsTable;
 // read, write or removal and closes it again; nothing is cached. Reads
 // go through the declaration of each setting (table()): they answer the
 // default of a setting while it is absent, and where the stored value is
-// one the declaration does not hold (named in a box); writes check nothing.
+// one the declaration does not hold (named in a box); writes and removals
+// go through the same table, which stores no value it would refuse.
 class TesModelerSettings {
  public:
   TesModelerSettings() = delete;
@@ -36,7 +37,7 @@ class TesModelerSettings {
   static const QString LastModel;
   static const QString ExportTessura;
 
-  // Every setting Netwright reads, declared once.
+  // Every setting Netwright reads or writes, declared once.
   static const tes::SettingsTable& table();
   // Reads every declared setting once, so that stored values the table does
   // not hold are named at start rather than when first used.
@@ -44,6 +45,8 @@ class TesModelerSettings {
   // Whether the export is shown: not when the installation's switch, the
   // plain key `key`, holds 0.
   static bool exportShown(const QString& key);
+  // Stores the open model's path under the plain key LastModel.
+  static void setLastModel(const QString& path);
 
   // The stored key of a setting name: optionally the process id and "_",
   // optionally the program's file path and "_", then the name. An empty name

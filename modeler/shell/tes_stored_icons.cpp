@@ -70,8 +70,12 @@ bool regenerateIconImages(const QString& orvixId, int type, TesDbSqliteModel* db
   const QString tag = getIconTypeTag(type);
   if (tag.isEmpty() || !db) return false;
   // Failures are reported by the database layer; the other sizes still go in.
-  db->iciDelete(orvixId, tag);
-  for (const QSize& size : storedIconSizes()) db->iciInsert(orvixId, tag, size, renderIconPixmap(orvixId, type, size, db));
+  // An icon whose bytes are no picture this program reads is not one it
+  // drew: it stays as stored, and stands for its size.
+  const QStringList keptSizes = db->iciDeleteRedrawable(orvixId, tag);
+  for (const QSize& size : storedIconSizes())
+    if (!keptSizes.contains(TesDbSqliteModel::iciSizeText(size)))
+      db->iciInsert(orvixId, tag, size, renderIconPixmap(orvixId, type, size, db));
   return true;
 }
 

@@ -151,7 +151,7 @@ using MainWindowHelpDeathTest = tes::test::ShellTest;
 // under a process limit leaving it no thread (root only).
 TEST_F(MainWindowHelpDeathTest, WhereTheHelpsBuildersCannotStartABoxSaysSoAndTheNextRequestShowsIt) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   const QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   const QString folder = base.filePath(QStringLiteral("user"));

@@ -257,6 +257,31 @@ TEST_F(MolEditPage, EmptyingAFieldIsAnUnsavedChangeThatTheSaveStores) {
   }
 }
 
+// A copy is a molecule of its own: its save gives it the accession shown
+// as a row of its own, and the next save changes that row; the molecule
+// copied keeps every reference row as stored.
+TEST_F(MolEditPage, ACopySavesTheAccessionShownAsItsOwn) {
+  buildReceptor();
+  ASSERT_TRUE(page->saveData(false));
+  const QString id = mol()->getOrvixId();
+  ASSERT_TRUE(model.exec("insert into dbReference (tableName, orvixId, referenceType, referenceText) values ('mol', '" +
+                         id + "', 'GO', 'GO:0004714')"));
+  page->slot_cancel();
+  page->loadMol(id);
+  page->slot_createCopy();
+  ASSERT_TRUE(page->saveData(false));
+  const QString copy = mol()->getOrvixId();
+  ASSERT_NE(copy, id);
+  const QString references = "select orvixId, referenceType, referenceText from dbReference order by rowid";
+  EXPECT_EQ(rows(references), (QList<QStringList>{{id, "Accession", "P00533"}, {id, "GO", "GO:0004714"},
+                                                  {copy, "Accession", "P00533"}}));
+  selectInTree(mol());
+  typeInto(molForm->lineEdit_accession, QStringLiteral("P00534"));
+  ASSERT_TRUE(page->saveData(false));
+  EXPECT_EQ(rows(references), (QList<QStringList>{{id, "Accession", "P00533"}, {id, "GO", "GO:0004714"},
+                                                  {copy, "Accession", "P00534"}}));
+}
+
 TEST_F(MolEditPage, ASaveIsRefusedWithTheReasonAndWritesNothing) {
   page->createNew();
   SdcMcp* only = addComponent(nullptr);

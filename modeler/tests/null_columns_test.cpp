@@ -59,7 +59,7 @@ const PageOfTable kPages[] = {
 // (answered Cancel here).
 struct Outcome {
   const char* column;  // "table.column", on the first page that shows it
-  const char* message;
+  std::string message;
   const char* dialog;
 };
 const char* const kNotConnected = "Complex component are not all connected. Can't save. ";
@@ -84,6 +84,18 @@ const char* const kBondRowOfAMissingSite =
     "shown: a site is gone, or the drawing puts the sites apart. They are kept in the model as stored, and saving the "
     "complex leaves them unchanged.";
 const char* const kNoSite = "No binding site defined. One molecule should have at least one binding site. Can't save.";
+// What a page says when it opens a row whose column names no row of the
+// table it names: "table cxi, row cpi-000001, column bst1OrvixId: NULL ...".
+std::string noRowNamed(const char* kind, const char* name, const char* tableAndRow, const char* column,
+                       const char* target) {
+  return std::string("The stored value(s) of ") + kind + " '" + name + "' cannot be read: table " + tableAndRow +
+         ", column " + column + ": NULL names no row of table " + target +
+         ", and the row must name one. They are kept in the model as stored, and the " + kind +
+         " cannot be saved from this page.";
+}
+const char* const kCxiRow = "cxi, row cpi-000001";
+const char* const kCadRow = "cad, row cpd-000001";
+const char* const kTrnRow = "trn, row trn-000001";
 const Outcome kOutcomes[] = {
     // A rate or coefficient left out is named when the page opens (a number
     // is to be typed in its place).
@@ -104,8 +116,12 @@ const Outcome kOutcomes[] = {
      ""},
     {"Interaction bst.molOrvixId", kNoPair, ""},
     {"Interaction bst.mcpPosIndex", kNoPair, ""},
-    {"Interaction mli.bst1OrvixId", kNoPair, ""},
-    {"Interaction mli.bst2OrvixId", kNoPair, ""},
+    // A row naming no row of the table it names is named when the page
+    // opens, which refuses its Save (Runwright refuses the file).
+    {"Interaction mli.bst1OrvixId", noRowNamed("interaction", "mli-000001", "mli, row mli-000001", "bst1OrvixId", "bst"),
+     ""},
+    {"Interaction mli.bst2OrvixId", noRowNamed("interaction", "mli-000001", "mli, row mli-000001", "bst2OrvixId", "bst"),
+     ""},
     {"Complex cpx.graphicsInfo", "The complex species 'LR' (TessID: cps-000003) cannot be opened for editing.", ""},
     {"Complex cpxBstBst.cpxOrvixId", kNotConnected, ""},
     // Molecule rows of no complex: the complex's drawing is not what its
@@ -119,7 +135,8 @@ const Outcome kOutcomes[] = {
     {"Complex cpxBstBst.bst2MolPosIndex", kBondRowWithoutPosition2, ""},
     {"Complex cpxBstBst.bst2OrvixId", kBondRowWithoutSite2, ""},
     {"Alias cpxAlias.orvixId", "The complex alias names no complex species. Can't save.", ""},
-    {"Alias cpxAlias.cpxOrvixId", "The complex alias names no complex species. Can't save.", ""},
+    {"Alias cpxAlias.cpxOrvixId",
+     noRowNamed("complex alias", "LR u", "cpxAlias, row cpx-000005", "cpxOrvixId", "cpx"), ""},
     {"Complex bst.molOrvixId", kBondRowOfAMissingSite, ""},
     {"Complex bst.mcpPosIndex", kBondRowOfAMissingSite, ""},
     {"Alias cpx.graphicsInfo", "The complex alias 'LR u' (TessID: cpx-000005) cannot be opened for editing.", ""},
@@ -137,37 +154,63 @@ const Outcome kOutcomes[] = {
      "\"u\" at place 1, but its state at that place is \"\". They are kept in the model as stored, and the complex "
      "alias cannot be saved from this page.",
      ""},
-    {"Association cxi.bst1OrvixId", "Association is not defined yet. Can't save.", ""},
-    {"Association cxi.bst2OrvixId", "Association is not defined yet. Can't save.", ""},
+    {"Association cxi.bst1OrvixId", noRowNamed("association", "binding", kCxiRow, "bst1OrvixId", "bst"), ""},
+    {"Association cxi.bst2OrvixId", noRowNamed("association", "binding", kCxiRow, "bst2OrvixId", "bst"), ""},
+    {"Association cxi.cpxAliasResultOrvixId",
+     noRowNamed("association", "binding", kCxiRow, "cpxAliasResultOrvixId", "cpxAlias"), ""},
     {"Association cxi.assocRate",
      "The stored value(s) of association 'binding' cannot be read: table cxi, row cpi-000001, column assocRate: "
      "NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
      "stored until a number in the C form, such as 0.5, is typed in their place.",
      ""},
-    // The page shows the alias of the complex's pattern where none is stored:
-    // the save would name it, so it asks first.
-    {"Association cxi.cpxAlias1OrvixId", "", "CaiSaveConfirmationDialog"},
-    {"Association cxi.cpxAlias2OrvixId", "", "CaiSaveConfirmationDialog"},
-    {"Dissociation cad.cpxAliasSrcOrvixId", "No dissociation is ready for saving.", ""},
-    {"Dissociation cad.cpxAliasR1OrvixId", "No dissociation is ready for saving.", ""},
-    {"Dissociation cad.cpxAliasR2OrvixId", "No dissociation is ready for saving.", ""},
-    {"Dissociation cad.bst1OrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
+    {"Association cxi.cpxAlias1OrvixId",
+     noRowNamed("association", "binding", kCxiRow, "cpxAlias1OrvixId", "cpxAlias"), ""},
+    {"Association cxi.cpxAlias2OrvixId",
+     noRowNamed("association", "binding", kCxiRow, "cpxAlias2OrvixId", "cpxAlias"), ""},
+    {"Dissociation cad.cpxAliasSrcOrvixId",
+     noRowNamed("dissociation", "release", kCadRow, "cpxAliasSrcOrvixId", "cpxAlias"), ""},
+    {"Dissociation cad.cpxAliasR1OrvixId",
+     noRowNamed("dissociation", "release", kCadRow, "cpxAliasR1OrvixId", "cpxAlias"), ""},
+    {"Dissociation cad.cpxAliasR2OrvixId",
+     noRowNamed("dissociation", "release", kCadRow, "cpxAliasR2OrvixId", "cpxAlias"), ""},
+    {"Dissociation cad.bst1OrvixId", noRowNamed("dissociation", "release", kCadRow, "bst1OrvixId", "bst"), ""},
     {"Dissociation cad.dissocRate",
      "The stored value(s) of dissociation 'release' cannot be read: table cad, row cpd-000001, column dissocRate: "
      "NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
      "stored until a number in the C form, such as 0.5, is typed in their place.",
      ""},
-    {"Dissociation cpxAlias.orvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
     {"Dissociation cpxAlias.cpxOrvixId", "No bond of the source complex is chosen to break. Can't save.", ""},
-    {"Transformation cpxAlias.orvixId", "Not all complexes have been defined. Can't save transformation.", ""},
     // Without their species, or with every state open, both sides show the
     // same pattern.
     {"Transformation cpxAlias.cpxOrvixId", "\"From\" complex is the same as \"To\" complex. Can't save transformation.",
      ""},
     {"Transformation cpxAlias.mcpStateCode",
      "\"From\" complex is the same as \"To\" complex. Can't save transformation.", ""},
-    {"Transformation trn.fromCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
-    {"Transformation trn.toCpxAliasOrvixId", "Not all complexes have been defined. Can't save transformation.", ""},
+    {"Transformation trn.fromCpxAliasOrvixId",
+     noRowNamed("transformation", "phosphorylation", kTrnRow, "fromCpxAliasOrvixId", "cpxAlias"), ""},
+    {"Transformation trn.toCpxAliasOrvixId",
+     noRowNamed("transformation", "phosphorylation", kTrnRow, "toCpxAliasOrvixId", "cpxAlias"), ""},
+    // Aliases that lost their ids: the rules name no alias of the file.
+    {"Association cpxAlias.orvixId",
+     "The stored value(s) of association 'binding' cannot be read: table cxi, row cpi-000001, column "
+     "cpxAlias1OrvixId: \"cpx-000001\" is the id of no row of table cpxAlias; table cxi, row cpi-000001, column "
+     "cpxAlias2OrvixId: \"cpx-000003\" is the id of no row of table cpxAlias; table cxi, row cpi-000001, column "
+     "cpxAliasResultOrvixId: \"cpx-000004\" is the id of no row of table cpxAlias. They are kept in the model as "
+     "stored, and the association cannot be saved from this page.",
+     ""},
+    {"Dissociation cpxAlias.orvixId",
+     "The stored value(s) of dissociation 'release' cannot be read: table cad, row cpd-000001, column "
+     "cpxAliasSrcOrvixId: \"cpx-000004\" is the id of no row of table cpxAlias; table cad, row cpd-000001, column "
+     "cpxAliasR1OrvixId: \"cpx-000001\" is the id of no row of table cpxAlias; table cad, row cpd-000001, column "
+     "cpxAliasR2OrvixId: \"cpx-000003\" is the id of no row of table cpxAlias. They are kept in the model as "
+     "stored, and the dissociation cannot be saved from this page.",
+     ""},
+    {"Transformation cpxAlias.orvixId",
+     "The stored value(s) of transformation 'phosphorylation' cannot be read: table trn, row trn-000001, column "
+     "fromCpxAliasOrvixId: \"cpx-000005\" is the id of no row of table cpxAlias; table trn, row trn-000001, column "
+     "toCpxAliasOrvixId: \"cpx-000006\" is the id of no row of table cpxAlias. They are kept in the model as "
+     "stored, and the transformation cannot be saved from this page.",
+     ""},
     {"Transformation trn.transformationRate",
      "The stored value(s) of transformation 'phosphorylation' cannot be read: table trn, row trn-000001, column "
      "transformationRate: NULL holds no number, and a rate or diffusion coefficient has no default. They are kept in the model as "
@@ -318,7 +361,7 @@ class NullColumnSave : public PageSaveTest, public ::testing::WithParamInterface
 TEST_P(NullColumnSave, KeepsEveryRowOrNamesItsReason) {
   const NullColumn& c = GetParam();
   const Outcome* outcome = c.outcome();
-  const QString message = outcome ? QString::fromUtf8(outcome->message) : QString();
+  const QString message = outcome ? QString::fromStdString(outcome->message) : QString();
   const QString dialog = outcome ? QString::fromUtf8(outcome->dialog) : QString();
   const QString path = fixture(QStringLiteral("update %1 set %2 = NULL%3")
                                    .arg(QString::fromStdString(c.table), QString::fromStdString(c.column),

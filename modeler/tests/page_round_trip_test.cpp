@@ -7,13 +7,15 @@
 //   written on another system has them (one of 20,000 characters, the
 //   longest a field shows whole), a complex stored away from the page's
 //   centre (as the example has it), and a molecule drawing with numbers of more digits than this
-//   program writes;
+//   program writes; references of other kinds beside the accessions, and
+//   icons whose bytes are no picture;
 // - a file of an earlier version: molecules without a colour, every
 //   annotation missing (NULL), a molecule drawing that leaves its parts'
-//   ids empty.
+//   ids empty, the accession rows an earlier version added at every save.
 // A drawing is compared element by element with each element's attributes
 // in name order: the order in which a save writes them is not kept (as for
-// the icons, which a save draws anew and which are left out).
+// the icons, which closing the model draws anew and which are left out,
+// apart from those whose bytes are no picture).
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -56,6 +58,8 @@ using StoredTable = QMap<QString, StoredRow>;
 using StoredModel = QMap<QString, StoredTable>;
 
 // The columns that name a row; a table not listed is keyed by its orvixId.
+// Rows with the same key are told apart by their order ("#1" for the
+// second).
 QStringList keyColumns(const QString& table) {
   static const QMap<QString, QStringList> keys = {
       {"cpxBstBst", {"cpxOrvixId", "bst1MolPosIndex", "bst1OrvixId", "bst2MolPosIndex", "bst2OrvixId"}},
@@ -67,21 +71,25 @@ QStringList keyColumns(const QString& table) {
       {"dbReference", {"tableName", "orvixId", "referenceType"}},
       {"inaCpa", {"inaOrvixId", "cpaOrvixId"}},
       {"inaCpt", {"inaOrvixId", "cptOrvixId"}},
+      {"iconImage", {"orvixId", "tesType", "size"}},
   };
   return keys.value(table, {QStringLiteral("orvixId")});
 }
 
 // Every row of every table, read with plain SQL, a NULL apart from an empty
-// text. The rendered icons are left out: a save draws the entity's icon anew.
+// text. The rendered icons are left out: closing the model draws them anew.
 StoredModel readModel(const QString& path) {
   StoredModel model;
   const QMap<QString, QList<tes::test::ColumnTexts>> tables = tes::test::storedRows(path);
   for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
     StoredTable& rows = model[table.key()];
     for (const StoredRow& row : table.value()) {
-      QStringList key;
-      for (const QString& column : keyColumns(table.key())) key << row.value(column);
-      rows.insert(key.join(QLatin1Char('/')), row);
+      QStringList columns;
+      for (const QString& column : keyColumns(table.key())) columns << row.value(column);
+      const QString key = columns.join(QLatin1Char('/'));
+      QString unique = key;
+      for (int repeat = 1; rows.contains(unique); ++repeat) unique = key + QLatin1Char('#') + QString::number(repeat);
+      rows.insert(unique, row);
     }
   }
   return model;
@@ -209,9 +217,18 @@ const QString& everyColumnFile() {
            {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
             "<html><head><meta name=\"qrichtext\" content=\"1\" /></head><body style=\" font-family:'Lucida "
             "Grande'; font-size:13pt;\"><p>A ligand and its <b>receptor</b>.</p></body></html>"}},
+          // Two accessions of each (the page shows the last) among references
+          // of other kinds.
           {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
-           "('mol', 'mol-000002', 'Accession', 'P00533'), ('cpx', 'cps-000003', 'Accession', 'Q12345')",
+           "('mol', 'mol-000002', 'Accession', 'P00533'), ('cpx', 'cps-000003', 'Accession', 'Q12345'), "
+           "('mol', 'mol-000002', 'GO', 'GO:0004714'), ('cpx', 'cps-000003', 'Pfam', 'PF07714'), "
+           "('mol', 'mol-000002', 'Accession', 'P00534'), ('cpx', 'cps-000003', 'Accession', 'Q12346')",
            {}},
+          // Icons whose bytes are no picture: a PNG cut short, a text.
+          {"update iconImage set imageData = x'89504e470d0a1a0a0000000d' where orvixId = 'mol-000002' and "
+           "size = '20x15'",
+           {}},
+          {"update iconImage set imageData = 'no picture' where orvixId = 'cps-000003' and size = '40x30'", {}},
           // Drawn by a program that writes more digits than this one (attribute by
           // attribute: their order in the text is the writer's).
           {"update mol set graphicsInfo = replace(replace(replace(replace(replace(replace(replace(graphicsInfo, "
@@ -250,6 +267,12 @@ const QString& earlierVersionFile() {
            "'orvixId=\"\"'), 'orvixId=\"mcp-000003\"', 'orvixId=\"\"'), 'orvixId=\"bst-000002\"', 'orvixId=\"\"') "
            "where orvixId = 'mol-000002'",
            {}},
+          // An earlier version added an accession row at every save: one typed
+          // anew, one saved twice as it was.
+          {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+           "('mol', 'mol-000002', 'Accession', 'P00533'), ('mol', 'mol-000002', 'Accession', 'P00534'), "
+           "('cpx', 'cps-000003', 'Accession', 'Q12345'), ('cpx', 'cps-000003', 'Accession', 'Q12345')",
+           {}},
       },
       {"select count(*) from mol where orvixId = 'mol-000002' and graphicsInfo not like '%mcp-0%' "
        "and graphicsInfo not like '%bst-0%'"});
@@ -259,7 +282,7 @@ const QString& earlierVersionFile() {
 // ---------------------------------------------------------------- the cases
 
 enum class Fixture { EveryColumn, EarlierVersion };
-enum class Route { PageSave, ModelSave, SaveAs, CloseWithSave, PrevNext, Undo, OpenRecent };
+enum class Route { PageSave, ModelSave, SaveAs, CloseWithSave, PrevNext, Undo, OpenRecent, LeaveWithSave };
 
 struct Edit {
   const char* name;
@@ -298,11 +321,13 @@ const PageCase& pageNamed(const char* name) {
   return kPages[0];
 }
 
-// Edits of the values a save used to write anew: each is stored as typed.
+// Edits of the values a save used to write anew: each is stored as typed,
+// through the page's Save or through every route.
 struct FixtureEdit {
   const char* page;
   Fixture fixture;
   Edit edit;
+  bool everyRoute = false;
 };
 const FixtureEdit kValueEdits[] = {
     {"Molecule", Fixture::EveryColumn,
@@ -320,6 +345,22 @@ const FixtureEdit kValueEdits[] = {
     {"Interaction", Fixture::EarlierVersion,
      {"NullAnnotation", "textEdit_mliAnnotation", "mli note typed",
       {"mli", "mli-000001", "annotation", "", "mli note typed"}, nullptr}},
+    // The accession shown is the entity's last "Accession" row: the one an
+    // edit changes, the other rows staying as stored.
+    {"Molecule", Fixture::EveryColumn,
+     {"Accession", "lineEdit_accession", "P99999", {"dbReference", "mol/mol-000002/Accession#1", "referenceText", "",
+                                                    "P99999"}, nullptr},
+     true},
+    {"Complex", Fixture::EveryColumn,
+     {"Accession", "lineEdit_accession", "Q99999", {"dbReference", "cpx/cps-000003/Accession#1", "referenceText", "",
+                                                    "Q99999"}, nullptr},
+     true},
+    {"Molecule", Fixture::EarlierVersion,
+     {"Accession", "lineEdit_accession", "P99999", {"dbReference", "mol/mol-000002/Accession#1", "referenceText", "",
+                                                    "P99999"}, nullptr}},
+    {"Complex", Fixture::EarlierVersion,
+     {"Accession", "lineEdit_accession", "Q99999", {"dbReference", "cpx/cps-000003/Accession#1", "referenceText", "",
+                                                    "Q99999"}, nullptr}},
 };
 
 struct RoundTripCase {
@@ -329,8 +370,8 @@ struct RoundTripCase {
   const Edit* edit;  // null: saved without an edit
 };
 
-const char* const kRouteNames[] = {"PageSave", "ModelSave", "SaveAs", "CloseWithSave",
-                                   "PrevNext", "Undo",      "OpenRecent"};
+const char* const kRouteNames[] = {"PageSave", "ModelSave", "SaveAs",     "CloseWithSave",
+                                   "PrevNext", "Undo",      "OpenRecent", "LeaveWithSave"};
 
 std::string caseName(const ::testing::TestParamInfo<RoundTripCase>& info) {
   const RoundTripCase& c = info.param;
@@ -343,7 +384,7 @@ std::vector<RoundTripCase> allCases() {
   std::vector<RoundTripCase> cases;
   for (const PageCase& page : kPages) {
     for (Route route : {Route::PageSave, Route::ModelSave, Route::SaveAs, Route::CloseWithSave, Route::PrevNext,
-                        Route::Undo, Route::OpenRecent})
+                        Route::Undo, Route::OpenRecent, Route::LeaveWithSave})
       cases.push_back({&page, route, Fixture::EveryColumn, nullptr});
     for (Route route : {Route::PageSave, Route::ModelSave})
       cases.push_back({&page, route, Fixture::EarlierVersion, nullptr});
@@ -351,8 +392,12 @@ std::vector<RoundTripCase> allCases() {
     cases.push_back({&page, Route::PageSave, Fixture::EveryColumn, &page.edit});
     cases.push_back({&page, Route::ModelSave, Fixture::EveryColumn, &page.edit});
   }
-  for (const FixtureEdit& edit : kValueEdits)
+  for (const FixtureEdit& edit : kValueEdits) {
     cases.push_back({&pageNamed(edit.page), Route::PageSave, edit.fixture, &edit.edit});
+    if (!edit.everyRoute) continue;
+    for (Route route : {Route::ModelSave, Route::SaveAs, Route::CloseWithSave, Route::OpenRecent, Route::LeaveWithSave})
+      cases.push_back({&pageNamed(edit.page), route, edit.fixture, &edit.edit});
+  }
   return cases;
 }
 
@@ -475,12 +520,34 @@ class RoundTripTest : public tes::test::ModelFileTest {
         EXPECT_EQ(openPath(), other);
         return path;
       }
+      case Route::LeaveWithSave:
+        // Back to the summary; the page's question answered Save.
+        page.setContentChanged(true);
+        prompter.answerButtons({tes::Prompter::Save});
+        window->prevPage();
+        EXPECT_NE(window->getCurrentPage(), &page);
+        return path;
     }
     return path;
   }
 };
 
 class PageRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// The words a page opened on the fixture with every column begins with
+// where its entity's stored icon is no picture (the fixture's molecule R and
+// complex LR); empty where the page has none to name.
+QString iconNotice(const RoundTripCase& c) {
+  if (c.fixture != Fixture::EveryColumn) return QString();
+  const std::string row = c.page->row;
+  if (row == "mol;mol-000002")
+    return QStringLiteral("The stored value(s) of molecule 'R' cannot be read: table iconImage, the icon of mol "
+                          "mol-000002 at size 20x15, column imageData: ");
+  if (row == "cpx;cps-000003")
+    return QStringLiteral("The stored value(s) of complex 'LR' cannot be read: table iconImage, the icon of cpx "
+                          "cps-000003 at size 40x30, column imageData: ");
+  return QString();
+}
 
 TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
   const RoundTripCase c = GetParam();
@@ -507,8 +574,24 @@ TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
   if (c.route != Route::CloseWithSave) window->closeCurrentModel(false);
 
   EXPECT_EQ(differences(before, readModel(saved)), expected);
-  // Open Recent asks whether to save first (no title, the answer Yes).
-  EXPECT_EQ(messageTexts(), c.route == Route::OpenRecent ? QStringList{QString()} : QStringList());
+  // The page names the icon it cannot read when it opens; the Save keeps it.
+  QList<tes::Prompter::Message> messages = prompter.messages();
+  const QString notice = iconNotice(c);
+  if (!notice.isEmpty()) {
+    ASSERT_FALSE(messages.isEmpty()) << "the page did not name its unreadable icon";
+    EXPECT_TRUE(messages.front().text.startsWith(notice)) << messages.front().text.toStdString();
+    messages.removeFirst();
+  }
+  // Open Recent asks whether to save first (no title, the answer Yes), and
+  // so does leaving the page (its own question).
+  QStringList texts;
+  for (const tes::Prompter::Message& message : messages) texts << message.text;
+  if (c.route == Route::LeaveWithSave) {
+    ASSERT_EQ(messages.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_EQ(messages[0].icon, tes::Prompter::Icon::Question);
+  } else {
+    EXPECT_EQ(texts, c.route == Route::OpenRecent ? QStringList{QString()} : QStringList());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PagesAndRoutes, PageRoundTrip, ::testing::ValuesIn(allCases()), caseName);

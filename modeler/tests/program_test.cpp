@@ -9,6 +9,7 @@
 #include "common/testsupport/silent_bus.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <unistd.h>
 
 
 namespace {
@@ -164,8 +169,7 @@ TEST(NetwrightProgram, UnderAMemoryLimitTooSmallForItsWindowItRefusesAtOnceAndAb
 // so the program runs as a user of the test's own, which needs root.
 TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAndAtItsNeedItStarts) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
@@ -215,8 +219,7 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 // the libraries' destructors ran under the thread still inside Qt.
 TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
@@ -261,9 +264,9 @@ TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingItsM
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 
-// Started from a desktop menu, the refusal above was seen nowhere: on a
-// display it comes in a box too, which the program waits for, and it
-// still ends with exit code 1.
+// Started from a desktop menu, a program's standard error is seen nowhere:
+// on a display the refusal above comes in a box too, which the program
+// waits for, and it still ends with exit code 1.
 TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABox) {
   const OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
@@ -272,6 +275,23 @@ TEST(NetwrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABox) {
       QStringLiteral(TES_SCREENSHOT_DIR "/netwright_refused_in_a_container.png"));
   if (!refused.skipReason.isEmpty()) GTEST_SKIP() << refused.skipReason.toStdString();
   Tessura::test::expectRefusedInABox(refused, QStringLiteral("Netwright"));
+}
+
+// An environment setting the editor reads that holds no value its
+// declaration takes refuses the start, in a box and on standard error, in
+// the words every program gives it, and the program ends with 1. An empty
+// platform setting is Qt's default platform, as Qt takes it: the box is
+// shown there too.
+TEST(NetwrightProgram, AnEnvironmentSettingOutsideItsDeclarationRefusesTheStartInABox) {
+  const OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  for (const char* platform : {"xcb", ""}) {
+    SCOPED_TRACE(std::string("QT_QPA_PLATFORM=") + platform);
+    const Tessura::test::RefusalSeen refused = Tessura::test::refusedOnDisplay(
+        QStringLiteral(TES_NETWRIGHT), display, {{"LP_NUM_THREADS", "4abc"}, {"QT_QPA_PLATFORM", platform}},
+        QStringLiteral("Tessura Modeler"), QStringLiteral(TES_SCREENSHOT_DIR "/netwright_refused_setting.png"));
+    Tessura::test::expectRefusedInABoxWith(refused, QLatin1String(Tessura::test::kDriverThreadsRefused));
+  }
 }
 
 // A session bus that took the connection and never answered (a stuck bus
@@ -286,6 +306,112 @@ TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusI
   ASSERT_TRUE(folder.isValid());
   tes::test::expectWindowBesideBus(display, QStringLiteral(TES_NETWRIGHT), QStringLiteral("Netwright"), folder.path(),
                                    QStringLiteral("Tessura Modeler .*"));
+}
+
+// libdbus stays with the first entry of the address whose connection is
+// taken: a stuck bus first in the address held Netwright's window for good
+// beside a bus that works. Now the stuck entry alone is named and taken
+// out, and the program asks the bus that answers.
+TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the buses' sockets are made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const tes::test::SilentBus stuck(folder.path(), QStringLiteral("stuck"));
+  const tes::test::ScriptedBus good(tes::test::BusPlace::UnixPath,
+                                    folder.filePath(QStringLiteral("good")).toStdString(), {"REJECTED EXTERNAL\r\n"});
+  ASSERT_TRUE(stuck.listening() && good.listening()) << "test machinery: no sockets for the buses";
+  const QString goodAddress = QString::fromStdString(good.address());
+  tes::test::expectWindowAndLineBesideBus(
+      display, QStringLiteral(TES_NETWRIGHT), folder.path(), QStringLiteral("Tessura Modeler .*"),
+      stuck.address() + QLatin1Char(';') + goodAddress,
+      QStringLiteral("Netwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
+                     "connection but did not answer within 5 s.")
+          .arg(goodAddress, stuck.address()));
+  // The check's connection, then Qt's own, which the bus's thread takes
+  // from its queue in its own time.
+  QElapsedTimer waited;
+  waited.start();
+  while (good.connections() < 2 && waited.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
+}
+
+// The lock list Netwright keeps in the temporary folder the test's programs share.
+QString netwrightLockList() {
+  return QDir::tempPath() + QStringLiteral("/netwright-") + QString::number(::getuid()) +
+         QStringLiteral("/netwright.lock");
+}
+
+// Waits up to a minute for the lock list to hold a line of the model file
+// naming the process (any line of the file for 0); the line, empty when
+// none came.
+QString waitForLockLine(const QString& model, qint64 pid) {
+  const QString start = model + QLatin1Char('\t') + (pid ? QString::number(pid) + QLatin1Char('\t') : QString());
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000) {
+    QFile list(netwrightLockList());
+    if (list.open(QIODevice::ReadOnly))
+      for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(start) || (!pid && line == model)) return line;
+    QThread::msleep(200);
+  }
+  return QString();
+}
+
+// Opens the model file through File > Open as a user does.
+void openThroughTheDialog(const OwnDisplay& display, ProgramOnDisplay& program, const QString& model) {
+  const QString window = display.waitForWindow(QStringLiteral("Tessura Modeler.*"), 60000);
+  ASSERT_FALSE(window.isEmpty()) << program.howItEnded().toStdString() << "\n" << program.errors().toStdString();
+  display.xdotool({"windowfocus", "--sync", window});
+  display.xdotool({"key", "ctrl+o"});
+  const QString dialog = display.waitForWindow(QStringLiteral("Open File"));
+  ASSERT_FALSE(dialog.isEmpty()) << program.howItEnded().toStdString();
+  display.xdotool({"windowfocus", "--sync", dialog});
+  display.xdotool({"type", "--delay", "20", model});
+  display.pressKeys(dialog, {QStringLiteral("Return")});
+}
+
+// Netwright ended by a signal with a model open (SIGTERM, as a logout or a
+// kill sends it; SIGKILL, as a crash ends it) leaves the model's line in the
+// lock list. The next Netwright opens the model all the same: a box tells
+// that the program that had it open ended, and the line is its own.
+TEST(NetwrightProgram, AModelLeftOpenByANetwrightThatEndedOpensInTheNext) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString model = folder.filePath(QStringLiteral("model.dbf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), model));
+  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    QFile::remove(netwrightLockList());
+    qint64 ended = 0;
+    {
+      ProgramOnDisplay first(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0);
+      openThroughTheDialog(display, first, model);
+      const QString line = waitForLockLine(model, 0);
+      ASSERT_FALSE(line.isEmpty()) << first.howItEnded().toStdString();
+      ended = first.processId();
+      EXPECT_TRUE(line.startsWith(model + '\t' + QString::number(ended) + '\t')) << line.toStdString();
+      ::kill(static_cast<pid_t>(ended), signal);
+      ASSERT_TRUE(first.waitForFinished(30000));
+      EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    }
+    EXPECT_FALSE(waitForLockLine(model, 0).isEmpty()) << "the ended program's line is left";
+
+    ProgramOnDisplay next(display, QStringLiteral(TES_NETWRIGHT), folder.path(), 0);
+    openThroughTheDialog(display, next, model);
+    // The box has no title of its own: the program's name.
+    const QString box = display.waitForWindow(QStringLiteral("netwright"));
+    display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/netwright_lock_of_an_ended_program.png"));
+    ASSERT_FALSE(box.isEmpty()) << next.howItEnded().toStdString();
+    display.pressKeys(box, {QStringLiteral("Return")});
+    EXPECT_FALSE(waitForLockLine(model, next.processId()).isEmpty()) << next.howItEnded().toStdString();
+    EXPECT_EQ(next.howItEnded().toStdString(), "running");
+  }
 }
 
 }  // namespace

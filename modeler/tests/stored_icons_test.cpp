@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,38 @@ TEST_F(StoredIcons, RefreshLeavesExactlyThreeSizesPerEntityAndReplacesOldRows) {
       EXPECT_EQ(storedImage(entity.first, entity.second, text).size(), size) << entity.first.toStdString();
     }
   }
+}
+
+// A row whose bytes are no picture (written by another program, or
+// damaged) was not drawn here: every refresh leaves it as stored, and draws
+// only the sizes it does not stand for; a row without bytes is drawn anew.
+TEST_F(StoredIcons, ARowWhoseBytesAreNoPictureStaysAsStored) {
+  ASSERT_TRUE(tes::test::writeReceptorModel(db()));
+  const QString mol = db().molGetList().first().first();
+  const QByteArray cutShort = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+  QSqlQuery insert(db().connection());
+  ASSERT_TRUE(insert.prepare("insert into iconImage (orvixId, tesType, size, imageData) values (?, 'mol', ?, ?)"));
+  for (const auto& [size, bytes] : {std::pair<QString, QVariant>{"20x15", cutShort},
+                                    {"40x30", QString("no picture")}, {"80x60", QVariant()}}) {
+    insert.addBindValue(mol);
+    insert.addBindValue(size);
+    insert.addBindValue(bytes);
+    ASSERT_TRUE(insert.exec());
+  }
+  const QString rows = "select rowid, size, hex(imageData) from iconImage where orvixId = '" + mol +
+                       "' and tesType = 'mol' order by rowid";
+  const QList<QStringList> stored = model.query(rows);
+  ASSERT_EQ(stored.size(), 3);
+
+  refreshAllIcons(&db());
+  refreshAllIcons(&db());
+
+  const QList<QStringList> after = model.query(rows);
+  ASSERT_EQ(after.size(), 3);
+  EXPECT_EQ(after.mid(0, 2), stored.mid(0, 2));
+  EXPECT_EQ(after[1][2], QByteArray("no picture").toHex().toUpper());
+  EXPECT_EQ(after[2][1], "80x60");
+  EXPECT_EQ(storedImage(mol, "mol", "80x60").size(), QSize(80, 60));
 }
 
 TEST_F(StoredIcons, TheStoredPictureIsTheDrawingCentredWithAMarginOnTransparency) {

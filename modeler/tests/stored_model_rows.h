@@ -4,6 +4,7 @@
 
 #include "modeler/tests/comparable_drawing.h"
 
+#include <QImage>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,10 +14,18 @@
 
 namespace tes::test {
 
-// Every row of every table but the icons (a save draws those anew), read
-// with plain SQL, by table: each row as column name -> text, "(NULL)" for a
-// missing value (apart from an empty text), a drawing in comparable form.
+// Every row of every table, read with plain SQL, by table: each row as
+// column name -> text, "(NULL)" for a missing value (apart from an empty
+// text), a drawing in comparable form, bytes as "0x" and their hex digits.
+// Of the icons only those whose bytes are no picture: the others are drawn
+// anew when a model is closed.
 using ColumnTexts = QMap<QString, QString>;
+
+inline bool isRedrawnIcon(const QString& table, const QSqlQuery& row) {
+  if (table != QLatin1String("iconImage")) return false;
+  const QByteArray bytes = row.value(QStringLiteral("imageData")).toByteArray();
+  return bytes.isEmpty() || !QImage::fromData(bytes, "PNG").isNull();
+}
 
 inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
   QMap<QString, QList<ColumnTexts>> tables;
@@ -26,14 +35,18 @@ inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
     db.setDatabaseName(path);
     if (!db.open()) return tables;
     for (const QString& table : db.tables()) {
-      if (table == QLatin1String("iconImage")) continue;
       QList<ColumnTexts>& rows = tables[table];
       QSqlQuery query(QStringLiteral("select * from ") + table, db);
       while (query.next()) {
+        if (isRedrawnIcon(table, query)) continue;
         ColumnTexts row;
-        for (int i = 0; i < query.record().count(); ++i)
+        for (int i = 0; i < query.record().count(); ++i) {
+          const QVariant value = query.value(i);
           row.insert(query.record().fieldName(i),
-                     query.value(i).isNull() ? QStringLiteral("(NULL)") : comparableDrawing(query.value(i).toString()));
+                     value.isNull()                               ? QStringLiteral("(NULL)")
+                     : value.userType() == QMetaType::QByteArray ? QStringLiteral("0x") + value.toByteArray().toHex()
+                                                                  : comparableDrawing(value.toString()));
+        }
         rows << row;
       }
     }

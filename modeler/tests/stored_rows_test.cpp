@@ -175,6 +175,21 @@ const SaveCase kSaveCases[] = {
     {"SiteWithoutPosition", {"update bst set posIndex = NULL where orvixId = 'bst-000002'"}, "mol;mol-000002", {}},
     {"NeighbourPairsStoredTwiceAndTurned",
      {"insert into mcpMcp values ('mol-000002', '0', '1'), ('mol-000002', '1', '0')"}, "mol;mol-000002", {}},
+    // References: of other kinds, two accessions (an earlier version added
+    // one at every save), one missing its text.
+    {"MoleculeReferenceOfAnotherKind",
+     {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+      "('mol', 'mol-000002', 'GO', 'GO:0004714')"},
+     "mol;mol-000002", {}, true},
+    {"MoleculeTwoAccessions",
+     {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+      "('mol', 'mol-000002', 'Accession', 'P00533'), ('mol', 'mol-000002', 'Accession', 'P00533')"},
+     "mol;mol-000002", {}, true},
+    {"ComplexReferencesOfOtherKindsAndAccessions",
+     {"insert into dbReference (tableName, orvixId, referenceType, referenceText) values "
+      "('cpx', 'cps-000003', 'Pfam', 'PF07714'), ('cpx', 'cps-000003', 'Accession', 'Q12345'), "
+      "('cpx', 'cps-000003', 'Accession', NULL), ('cpx', 'cps-000003', NULL, 'Q1')"},
+     "cpx;cps-000003", {}, true},
     // Complex page: molecule and bond rows.
     {"ComplexMoleculeAtADecimalPosition",
      {"update cpxMol set molPosIndex = '1.0' where cpxOrvixId = 'cps-000003' and molOrvixId = 'mol-000002'"},
@@ -256,8 +271,13 @@ const SaveCase kSaveCases[] = {
      "mol;mol-000001", {}, true},
     {"StateNamedTwice", {"insert into mcpState values ('mcp-000002', 'u', '2', '#123456')"}, "mol;mol-000002",
      "Component 'k' has the state 'u' more than once, please remove one and save again.", true},
-    {"DissociationOfASiteNotInItsSource", {"update cad set bst1OrvixId = 'bst-000009'"}, "cad;cpd-000001",
-     "No bond of the source complex is chosen to break. Can't save.", true},
+    // (A dissociation of a site that is not there is named when it opens:
+    // UnreadableValue.)
+    // An alias's state list without its trailing "don't care" entries, as
+    // the alias page writes it.
+    {"AliasStateListWithoutItsTrailingDontCare",
+     {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u(-);p', 'u(-)') where orvixId = 'cpx-000006'"},
+     "cpa;cpx-000006", {}, true},
 };
 
 struct SaveRouteCase {
@@ -861,6 +881,73 @@ std::vector<UnreadableCase> unreadableCases() {
                                 "table cpxAlias, row cpx-000002, column mcpStateCode: the states \"u;q(-)\" of "
                                 "component mcp-000002 (molecule mol-000002 of complex cps-000002) name \"q\" at "
                                 "place 2, but its state at that place is \"p\"")),
+      // A row naming a row that is not there: the rule or the alias shown
+      // is not the one stored.
+      position("DissociationOfASiteNotThere", "update cad set bst1OrvixId = 'bst-000009'", "cad;cpd-000001",
+               positionsRefused("dissociation", "release",
+                                "table cad, row cpd-000001, column bst1OrvixId: \"bst-000009\" is the id of no row "
+                                "of table bst")),
+      position("AssociationOfAnAliasNotThere", "update cxi set cpxAlias1OrvixId = 'cpx-000099'", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column cpxAlias1OrvixId: \"cpx-000099\" is the id of no "
+                                "row of table cpxAlias")),
+      position("AssociationOfNoAlias", "update cxi set cpxAliasResultOrvixId = ''", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column cpxAliasResultOrvixId: \"\" names no row of table "
+                                "cpxAlias, and the row must name one")),
+      position("DissociationOfNoAlias", "update cad set cpxAliasR1OrvixId = NULL", "cad;cpd-000001",
+               positionsRefused("dissociation", "release",
+                                "table cad, row cpd-000001, column cpxAliasR1OrvixId: NULL names no row of table "
+                                "cpxAlias, and the row must name one")),
+      position("TransformationToAnAliasNotThere", "update trn set toCpxAliasOrvixId = 'cpx-000099'",
+               "trn;trn-000001",
+               positionsRefused("transformation", "phosphorylation",
+                                "table trn, row trn-000001, column toCpxAliasOrvixId: \"cpx-000099\" is the id of no "
+                                "row of table cpxAlias")),
+      // A site the rule's molecule does not have.
+      position("AssociationOfASiteOfAnotherMolecule", "update cxi set bst1OrvixId = 'bst-000002'", "cai;cpi-000001",
+               positionsRefused("association", "binding",
+                                "table cxi, row cpi-000001, column bst1MolPosIndex: \"0\" names molecule mol-000001 "
+                                "of complex cps-000001 (the complex of alias cpx-000001), and site bst-000002 is not "
+                                "on it: it is a site of molecule mol-000002")),
+      // States an alias names that its complex or component lacks.
+      position("AliasOfAComplexStateNotThere", "update cpxAlias set cpxState = 'bound' where orvixId = 'cpx-000005'",
+               "cpa;cpx-000005",
+               positionsRefused("complex alias", "LR u",
+                                "table cpxAlias, row cpx-000005, column cpxState: \"bound\" names a state of complex "
+                                "cps-000003, which has no states (an empty text names none)")),
+      position("AliasStateCodeWithAnExtraMolecule",
+               "update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"3\"/></cpx>') "
+               "where orvixId = 'cpx-000005'",
+               "cpa;cpx-000005",
+               positionsRefused("complex alias", "LR u",
+                                "table cpxAlias, row cpx-000005, column mcpStateCode: the state code describes 3 "
+                                "molecule(s), but complex cps-000003 has 2")),
+      position("AliasStateCodeWithAnExtraComponent",
+               "update cpxAlias set mcpStateCode = replace(mcpStateCode, '<mcp pos=\"2\" states=\"\"/>', "
+               "'<mcp pos=\"2\" states=\"\"/><mcp pos=\"3\"/>') where orvixId = 'cpx-000005'",
+               "cpa;cpx-000005",
+               positionsRefused("complex alias", "LR u",
+                                "table cpxAlias, row cpx-000005, column mcpStateCode: the state code describes 3 "
+                                "component(s) of molecule mol-000002 (place 2 of complex cps-000003), but it has 2")),
+      position("ComplexStatesNamedTwice", "update cpx set states = 'open;shut;open' where orvixId = 'cps-000003'",
+               "cpx;cps-000003",
+               positionsRefused("complex", "LR",
+                                "table cpx, row cps-000003, column states: the states \"open;shut;open\" name "
+                                "\"open\" twice, and an alias names a state of its complex by its name")),
+      // A colour that is none: kept until one is picked; the rest saves.
+      {"MoleculeColour", "update mol set color = 'greenish' where orvixId = 'mol-000002'", "mol;mol-000002",
+       "The stored value(s) of molecule 'R' cannot be read: table mol, row mol-000002, column color: \"greenish\" is "
+       "no colour name such as \"#c0c0c0\" (or an empty text for the default). They are kept in the model as stored "
+       "until a colour is picked in their place.",
+       QString()},
+      // A stored icon that is no picture: no page shows one.
+      {"MoleculeIcon", "update iconImage set imageData = x'00' where orvixId = 'mol-000002' and size = '20x15'",
+       "mol;mol-000002",
+       "The stored value(s) of molecule 'R' cannot be read: table iconImage, the icon of mol mol-000002 at size "
+       "20x15, column imageData: the 1 byte(s) stored are no PNG picture. No page shows a stored picture: each draws "
+       "the molecule from the model.",
+       QString()},
       // A name another row has: kept until another is typed; the page's
       // own check refuses the Save of the name as it stands.
       {"TwoMoleculesNamedL", "update mol set shortName = 'L' where orvixId = 'mol-000002'", "mol;mol-000002",
@@ -873,6 +960,15 @@ std::vector<UnreadableCase> unreadableCases() {
                   "table cpxAlias, row cpx-000003, column alias: \"L\" is also the name of row cpx-000001, and the "
                   "names of the table are unique"),
        QStringLiteral("Complex name 'L' has already been used, please define a new one and save again.")},
+      {"TwoTransformationsOfOneName",
+       "insert into trn select 'trn-000002', shortName, fullName, toCpxAliasOrvixId, fromCpxAliasOrvixId, "
+       "toCpxMolMapCode, transformationRate, isSameCpxSpecies, orientation, annotation from trn",
+       "trn;trn-000001",
+       nameToType("transformation", "phosphorylation",
+                  "table trn, row trn-000001, column shortName: \"phosphorylation\" is also the name of row "
+                  "trn-000002, and the names of the table are unique"),
+       QStringLiteral("Transformation short name 'phosphorylation' has already been used, please define a new one "
+                      "and save again.")},
   };
 }
 

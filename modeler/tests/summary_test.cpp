@@ -7,6 +7,8 @@
 #include "modeler/shell/tes_page_factory.h"
 #include "modeler/summary/model_summary_separated_display.h"
 #include "modeler/tests/summary_fixture.h"
+#include "modeldb/db/model_schema.h"
+#include "modeldb/db/stored_position.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -334,6 +336,22 @@ TEST_F(SummaryEditing, EditSavesTheNameAndAnnotationIntoTheModel) {
   EXPECT_EQ(stored(0), "");
   summary().refresh();
   EXPECT_TRUE(annotation()->toPlainText().contains("Two receptors dimerise."));
+}
+
+// The keys of the model's texts the page writes are those the model file
+// declares (found from what the Save wrote, not from a list of them).
+TEST_F(SummaryEditing, EveryKeyTheSaveWritesIsDeclared) {
+  editButton()->click();
+  typeName("EGF receptor");
+  annotation()->setHtml("<p>Two receptors dimerise.</p>");
+  editButton()->click();
+  const QList<QStringList> keys = model.query(QStringLiteral("select keyName from modelMeta"));
+  EXPECT_EQ(keys.size(), 2);
+  for (const QStringList& key : keys) {
+    const std::optional<int> number = tes::db::storedPositionNumber(key.value(0));
+    ASSERT_TRUE(number) << key.value(0).toStdString();
+    EXPECT_NE(tes::db::ModelSchema::metaKey(*number), nullptr) << key.value(0).toStdString();
+  }
 }
 
 TEST_F(SummaryEditing, AModelThatRefusesWritesSaysSoAndKeepsTheTextInEditMode) {

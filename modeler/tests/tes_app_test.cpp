@@ -163,6 +163,7 @@ TEST(TesAutosaveInterval, TheShippedDefaultIsFiveMinutes) {
   EXPECT_EQ(Tes::getAutosaveInterval(), 300000);
 }
 
+// Keys are the names of declared settings, used as given.
 TEST(TesSettings, StoresAndReadsValuesUnderUnchangedKeys) {
   tes::test::SettingsSandbox sandbox;
   EXPECT_FALSE(Tes::hasSetting("LineSpace"));
@@ -170,16 +171,29 @@ TEST(TesSettings, StoresAndReadsValuesUnderUnchangedKeys) {
   EXPECT_EQ(Tes::getSettingString("LineSpace"), "");
 
   ASSERT_TRUE(Tes::setSetting("LineSpace", 12));
-  ASSERT_TRUE(Tes::setSetting("Name", QString("abc")));
-  ASSERT_TRUE(Tes::setSetting("Neg", QString("-7")));
+  ASSERT_TRUE(Tes::setSetting("lastModel", QString("abc")));
+  ASSERT_TRUE(Tes::setSetting("exportTessura", QString("-7")));
   EXPECT_TRUE(Tes::hasSetting("LineSpace"));
   EXPECT_EQ(Tes::getSettingInt("LineSpace"), 12);
   EXPECT_EQ(Tes::getSettingString("LineSpace"), "12");
-  EXPECT_EQ(Tes::getSettingInt("Name"), -1);
-  EXPECT_EQ(Tes::getSettingString("Name"), "abc");
-  EXPECT_EQ(Tes::getSettingInt("Neg"), -7);
+  EXPECT_EQ(Tes::getSettingInt("lastModel"), -1);
+  EXPECT_EQ(Tes::getSettingString("lastModel"), "abc");
+  EXPECT_EQ(Tes::getSettingInt("exportTessura"), -7);
   // The key is used as given: no program-path prefix as the editor's settings carry.
   EXPECT_EQ(QSettings().value("LineSpace").toInt(), 12);
+}
+
+// A key no declaration names is never written, nor read.
+TEST(TesSettings, AKeyWithoutADeclarationIsNotStored) {
+  tes::test::SettingsSandbox sandbox;
+  tes::test::DiagnosticCapture diagnostics;
+  EXPECT_FALSE(Tes::setSetting("Name", QString("abc")));
+  EXPECT_FALSE(Tes::setSetting("Neg", -7));
+  EXPECT_EQ(QSettings().allKeys(), QStringList());
+  EXPECT_EQ(diagnostics.lines().size(), 2) << diagnostics.text().toStdString();
+  QSettings().setValue("Name", "abc");
+  EXPECT_EQ(Tes::getSettingString("Name"), "");
+  EXPECT_EQ(Tes::getSettingInt("Name"), -1);
 }
 
 TEST(TesSettings, AnUnreadableStoreGivesNeutralResults) {

@@ -355,8 +355,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   // A display of its own: the clicks of other tests' programs on the
   // shared one would meet its window.
   tes::test::OwnDisplay display;
@@ -419,8 +418,7 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
 // its window comes; with the driver drawing on the calling thread too.
 TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the program as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir base;
@@ -460,6 +458,38 @@ TEST(ShapewrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBu
   ASSERT_TRUE(folder.isValid());
   tes::test::expectWindowBesideBus(display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral("Shapewright"),
                                    folder.path(), QStringLiteral("shapewright"));
+}
+
+// A bus that took the connection and sent a line that is no reply of the
+// authentication, or bytes without a line end, counted as one that
+// answered: libdbus then waited on it, and Shapewright ended after 30 s
+// without a window. Now such a bus is named and the program goes on
+// without it.
+TEST(ShapewrightProgram, BesideABusWhoseAnswerIsNoWholeReplyLineItsWindowComesAndTheBusIsNamed) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the buses' sockets are made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  struct Case {
+    const char* socket;
+    const char* answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"garbage", "HELLO THERE\r\n", "took the connection but answered with a line that is no reply of the authentication"},
+      {"no-line-end", "OK 0123456789abcdef0123456789abcdef", "took the connection but sent no whole line within 5 s"},
+  };
+  for (const Case& c : cases) {
+    const tes::test::ScriptedBus bus(tes::test::BusPlace::UnixPath,
+                                     folder.filePath(QLatin1String(c.socket)).toStdString(), {c.answer});
+    ASSERT_TRUE(bus.listening()) << "test machinery: no socket for the bus";
+    const QString address = QString::fromStdString(bus.address());
+    tes::test::expectWindowAndLineBesideBus(
+        display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), folder.path(), QStringLiteral("shapewright"), address,
+        QStringLiteral("Shapewright goes on without the session bus: the bus at %1 (DBUS_SESSION_BUS_ADDRESS) %2.")
+            .arg(address, QLatin1String(c.why)));
+  }
 }
 
 // The processor masks the program is tried under: one, two and six

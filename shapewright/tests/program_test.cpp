@@ -162,10 +162,10 @@ TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItRefusesAtOnceNamingIt
   EXPECT_TRUE(refusal.match(run.errors).hasMatch()) << run.errors.toStdString();
 }
 
-// Started from a desktop menu, the refusal above was seen nowhere: on a
-// display it comes in a box too, which the program waits for, and it
-// still ends with exit code 1. Under a limit too small even for a box it
-// is on standard error alone, at once.
+// Started from a desktop menu, a program's standard error is seen nowhere:
+// on a display the refusal above comes in a box too, which the program
+// waits for, and it still ends with exit code 1. Under a limit too small
+// even for a box it is on standard error alone, at once.
 TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABoxWhereThereIsRoomForOne) {
   const OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
@@ -183,6 +183,18 @@ TEST(ShapewrightProgram, InAContainerTooSmallForItsWindowItSaysSoInABoxWhereTher
   EXPECT_EQ(tiny.run.exitCode, 1);
   EXPECT_TRUE(tiny.run.errors.startsWith(QStringLiteral("Not enough memory: Shapewright needs about ")))
       << tiny.run.errors.toStdString();
+}
+
+// An environment setting the designer reads that holds no value its
+// declaration takes refuses the start, in a box and on standard error, in
+// the words every program gives it, and the program ends with 1.
+TEST(ShapewrightProgram, AnEnvironmentSettingOutsideItsDeclarationRefusesTheStartInABox) {
+  const OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const Tessura::test::RefusalSeen refused = Tessura::test::refusedOnDisplay(
+      QStringLiteral(TES_SHAPEWRIGHT), display, {{"LP_NUM_THREADS", "4abc"}}, QStringLiteral("Tessura Shapewright"),
+      QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_refused_setting.png"));
+  Tessura::test::expectRefusedInABoxWith(refused, QLatin1String(Tessura::test::kDriverThreadsRefused));
 }
 
 }  // namespace

@@ -21,16 +21,16 @@ QString stateText(int value) {
 
 QString describeMolecules(const MoleculeComplex& complex, const std::function<QString(int)>& label) {
   QString text;
-  if (complex.name != nullptr) text += QString::fromLatin1(complex.name);
+  if (complex.name != nullptr) text += modelText(complex.name);
   text += QLatin1Char('{');
   for (int m = 0; m < complex.nMol; ++m) {
     if (m > 0) text += QStringLiteral(" | ");
-    text += QString::fromLatin1(complex.molecules[static_cast<std::size_t>(m)]->name);
+    text += modelText(complex.molecules[static_cast<std::size_t>(m)]->name);
     for (const ComponentStates& component : complex.states[static_cast<std::size_t>(m)]) {
       text += QLatin1Char('<');
       for (std::size_t s = 0; s < component.names.size(); ++s) {
         if (s > 0) text += QLatin1Char(';');
-        text += QString::fromLatin1(component.names[s]) + QLatin1Char('=') + stateText(component.values[s]);
+        text += modelText(component.names[s]) + QLatin1Char('=') + stateText(component.values[s]);
       }
       text += QLatin1Char('>');
     }

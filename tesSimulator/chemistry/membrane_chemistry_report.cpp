@@ -57,7 +57,7 @@ QString* MembraneChemistry::patternReport(const QString& pattern) const {
   auto* text = new QString;
   const ComplexList* list = nullptr;
   if (!pattern.isEmpty() && owner->odeSystem != nullptr && owner->odeSystem->network() != nullptr)
-    list = owner->odeSystem->network()->patternList(pattern.toLatin1().constData());
+    list = owner->odeSystem->network()->patternList(pattern);
   std::vector<QString> descriptions;
   std::vector<double> values;
   double total = 0.0;

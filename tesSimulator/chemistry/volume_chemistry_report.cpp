@@ -32,7 +32,7 @@ QString* VolumeChemistry::patternReport(const QString& pattern) const {
   auto* text = new QString;
   const ComplexList* list = nullptr;
   if (!pattern.isEmpty() && owner->odeSystem != nullptr && owner->odeSystem->network() != nullptr)
-    list = owner->odeSystem->network()->patternList(pattern.toLatin1().constData());
+    list = owner->odeSystem->network()->patternList(pattern);
   struct Entry {
     QString description;
     double concentration;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/diagnostics.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
@@ -32,6 +33,7 @@ int firstNotFinite(int n, const double* values, const double* rates) {
 }  // namespace
 
 bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
+  stepToTakeBack_ = false;
   rebuildVariables(groups, groupCount);
   dirty = false;
   valueNotFinite_.reset();
@@ -58,9 +60,20 @@ bool OdeSystem::step(double dt, const RegionGroup* groups, int groupCount) {
     }
     return false;
   }
+  // The state the step started from, which the chemistries hold too, for
+  // a run that takes the step back.
+  stateBeforeStep_.assign(state.begin(), state.end());
+  stepToTakeBack_ = true;
   takePartitionValues();
   copyStateIntoChemistries();
   return true;
+}
+
+void OdeSystem::takeBackLastStep() {
+  if (!std::exchange(stepToTakeBack_, false)) return;
+  state.swap(stateBeforeStep_);
+  copyStateIntoChemistries();
+  startAfresh();
 }
 
 void OdeSystem::startAfresh() {

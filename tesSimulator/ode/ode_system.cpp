@@ -1,6 +1,7 @@
 #include "tesSimulator/ode/ode_system.h"
 
 #include "modeldb/network/reaction_network.h"
+#include "tesSimulator/ode/integrator_tolerances.h"
 #include "tesSimulator/chemistry/membrane_chemistry.h"
 #include "tesSimulator/chemistry/volume_chemistry.h"
 #include "tesSimulator/spatial/membrane_element.h"
@@ -152,6 +153,18 @@ void OdeSystem::clearElementSlot(int slot) {
   for (auto& node : speciesNodes_)
     if (node && slot >= 0 && slot < static_cast<int>(node->localIndex.size()))
       node->localIndex.set(static_cast<std::size_t>(slot), -1);
+}
+
+QString OdeSystem::setRtol(double value) {
+  QString refusal = relativeToleranceRefusal(value);
+  if (refusal.isEmpty()) changeSetting(rtol_, value);
+  return refusal;
+}
+
+QString OdeSystem::setAtol(double value) {
+  QString refusal = absoluteToleranceRefusal(value);
+  if (refusal.isEmpty()) changeSetting(atol_, value);
+  return refusal;
 }
 
 }  // namespace Tessura

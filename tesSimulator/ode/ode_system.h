@@ -12,6 +12,8 @@
 #include "tesSimulator/tesRowmap/rowmap.h"
 #include "tesSimulator/tesRowmap/rowmap_work_array.h"
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -106,6 +108,13 @@ class OdeSystem {
   // the state stays as it was before it. After a failure the next step
   // starts afresh from there; after a stop it goes on as if it had not begun.
   bool step(double dt, const RegionGroup* groups, int groupCount);
+  // Undoes the last step, which ended normally: the state and the
+  // chemistries it wrote get back the values from before it, and the next
+  // integration starts afresh from there, as after a failed step. For a run
+  // whose records cannot take what a step reached. Does nothing when no
+  // step has ended normally since the variables were numbered, or when
+  // that step integrated nothing.
+  void takeBackLastStep();
   // The integration of the last step that did not reach its end with every
   // number finite: the partition, the integrator's status (tes::RowmapStatus)
   // and how long before the end of the step the integration got no further.
@@ -167,10 +176,14 @@ class OdeSystem {
   long termAssemblies() const { return termAssemblies_; }
 
   // --- integrator settings ---
+  // The tolerances the integrator holds (integrator_tolerances.h): a value
+  // outside its range is refused and the tolerance stays as it was; the
+  // answer says why, in the words of the integrator panel's note, and is
+  // empty when the value was taken.
   double getRtol() const { return rtol_; }
-  void setRtol(double value) { changeSetting(rtol_, value); }
+  [[nodiscard]] QString setRtol(double value);
   double getAtol() const { return atol_; }
-  void setAtol(double value) { changeSetting(atol_, value); }
+  [[nodiscard]] QString setAtol(double value);
   int getMethod() const { return method_; }
   void setMethod(int value) { changeSetting(method_, value); }
   bool getSteadyStateDetection() const { return steadyStateDetection_; }
@@ -257,6 +270,10 @@ class OdeSystem {
   std::vector<double> skippedTime_;
   // The rates at the start of a step, for steady-state detection.
   std::vector<double> stepRates_;
+  // The state before the last step that ended normally, while it may be
+  // taken back (takeBackLastStep).
+  std::vector<double> stateBeforeStep_;
+  bool stepToTakeBack_ = false;
   std::optional<ValueNotFinite> valueNotFinite_;
   std::optional<IntegrationFailure> integrationFailure_;
   bool stoppedOnRequest_ = false;

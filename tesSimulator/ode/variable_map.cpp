@@ -36,6 +36,8 @@ int OdeSystem::rebuildVariables(const RegionGroup* groups, int groupCount) {
 }
 
 void OdeSystem::renumber(const RegionGroup* groups, int groupCount) {
+  // The state before the last step is numbered as it was then.
+  stepToTakeBack_ = false;
   numberedVolumes_.clear();
   numberedWithoutChemistry_.clear();
   numberedMembranes_.clear();

@@ -39,6 +39,46 @@ void declareEventBase(std::map<std::string, DeclaredValue>& table, const std::st
   table[path + "/priority"] = DeclaredValue::real(QStringLiteral("the event's priority"), anyNumber(QStringLiteral("a priority")));
 }
 
+// The key of a schedule entry: when, and the priority among events of that time.
+void declareEventTime(std::map<std::string, DeclaredValue>& table, const std::string& path) {
+  table[path] = DeclaredValue::group();
+  table[path + "/time"] =
+      DeclaredValue::real(QStringLiteral("the event's time"), NumberRange::zeroOrMore(QStringLiteral("a time")));
+  table[path + "/priority"] =
+      DeclaredValue::real(QStringLiteral("the event's priority"), anyNumber(QStringLiteral("a priority")));
+}
+
+// The element holding an event of a kind a description holds (the class's
+// own elements below it; a reference to an event read before holds none).
+void declareEvent(std::map<std::string, DeclaredValue>& table, const std::string& path) {
+  table[path] = DeclaredValue::group();
+  declareEventBase(table, path + "/Event");
+  // An observation's observable: a place in the grid, or the whole state.
+  const std::string observable = path + "/observable";
+  for (const std::string& group : {observable, observable + "/Observable", observable + "/PointObservable",
+                                   observable + "/PointObservable/Observable", observable + "/location"}) {
+    table[group] = DeclaredValue::group();
+  }
+  for (const char* axis : {"x", "y", "z"}) {
+    table[observable + "/location/" + axis] = DeclaredValue::integer(
+        QStringLiteral("the observed place's grid index"), NumberRange::zeroOrMore(QStringLiteral("a grid index")));
+  }
+  // Setting a concentration, once or held constant.
+  const QString complexName = QStringLiteral("the complex it sets");
+  table[path + "/ComplexName"] = DeclaredValue::text(complexName, QStringLiteral("a complex without a name"));
+  table[path + "/SetConcentrationEvent"] = DeclaredValue::group();
+  declareEventBase(table, path + "/SetConcentrationEvent/Event");
+  table[path + "/SetConcentrationEvent/ComplexName"] =
+      DeclaredValue::text(complexName, QStringLiteral("a complex without a name"));
+  table[path + "/concentration"] = DeclaredValue::real(
+      QStringLiteral("the concentration it sets"), NumberRange::zeroOrMore(QStringLiteral("a concentration")));
+  table[path + "/frozen"] = DeclaredValue::flag(QStringLiteral("whether it holds the concentration"));
+  // The event binds an empty name to the space outside the cells; another
+  // name must be a region of the run, checked once the geometry is loaded.
+  table[path + "/regionName"] =
+      DeclaredValue::text(QStringLiteral("the region it sets"), QStringLiteral("the space outside the cells"));
+}
+
 std::map<std::string, DeclaredValue> declarations() {
   std::map<std::string, DeclaredValue> table;
   const QString noFile = QStringLiteral("no file chosen yet");
@@ -109,41 +149,96 @@ std::map<std::string, DeclaredValue> declarations() {
   table["ParameterMap/item/second"] =
       DeclaredValue::real(QStringLiteral("the rate factor"), NumberRange::zeroOrMore(QStringLiteral("a rate factor")));
 
-  const std::string event = "Protocol/item";
   declareList(table, "Protocol", DeclaredValue::entry(QStringLiteral("protocol event")));
-  table[event + "/first"] = DeclaredValue::group();
-  table[event + "/first/time"] =
-      DeclaredValue::real(QStringLiteral("the event's time"), NumberRange::zeroOrMore(QStringLiteral("a time")));
-  table[event + "/first/priority"] = DeclaredValue::real(QStringLiteral("the event's priority"), anyNumber(QStringLiteral("a priority")));
-  table[event + "/second"] = DeclaredValue::group();
-  declareEventBase(table, event + "/second/Event");
-  // An observation's observable: a place in the grid, or the whole state.
-  const std::string observable = event + "/second/observable";
-  for (const std::string& group : {observable, observable + "/Observable", observable + "/PointObservable",
-                                   observable + "/PointObservable/Observable", observable + "/location"}) {
-    table[group] = DeclaredValue::group();
-  }
-  for (const char* axis : {"x", "y", "z"}) {
-    table[observable + "/location/" + axis] = DeclaredValue::integer(
-        QStringLiteral("the observed place's grid index"), NumberRange::zeroOrMore(QStringLiteral("a grid index")));
-  }
-  // Setting a concentration, once or held constant.
-  const QString complexName = QStringLiteral("the complex it sets");
-  table[event + "/second/ComplexName"] = DeclaredValue::text(complexName, QStringLiteral("a complex without a name"));
-  table[event + "/second/SetConcentrationEvent"] = DeclaredValue::group();
-  declareEventBase(table, event + "/second/SetConcentrationEvent/Event");
-  table[event + "/second/SetConcentrationEvent/ComplexName"] =
-      DeclaredValue::text(complexName, QStringLiteral("a complex without a name"));
-  table[event + "/second/concentration"] = DeclaredValue::real(
-      QStringLiteral("the concentration it sets"), NumberRange::zeroOrMore(QStringLiteral("a concentration")));
-  table[event + "/second/frozen"] = DeclaredValue::flag(QStringLiteral("whether it holds the concentration"));
-  table[event + "/second/regionName"] = DeclaredValue::text(QStringLiteral("the region it sets"), QStringLiteral("everywhere"));
+  declareEventTime(table, "Protocol/item/first");
+  declareEvent(table, "Protocol/item/second");
 
   table["simulationRunId"] = DeclaredValue::integer(QStringLiteral("the run's id"), anyNumber(QStringLiteral("a run id")));
   return table;
 }
 
+// An event of any kind a results archive holds: those of a description and
+// the export of the cell surfaces.
+void declareResultsEvent(std::map<std::string, DeclaredValue>& table, const std::string& path) {
+  declareEvent(table, path);
+  table[path + "/baseFileName"] =
+      DeclaredValue::text(QStringLiteral("the exported file's name"), QStringLiteral("no file"));
+}
+
+// Amounts of species in an element: its volume or area, then an amount per
+// species' name.
+void declareAbundance(std::map<std::string, DeclaredValue>& table, const std::string& path, const QString& extent) {
+  table[path + "/extent"] = DeclaredValue::group();
+  table[path + "/extent/value"] = DeclaredValue::real(extent, NumberRange::zeroOrMore(QStringLiteral("an extent")));
+  declareList(table, path + "/Abundance", DeclaredValue::entry(QStringLiteral("amount"), QStringLiteral("first")));
+  table[path + "/Abundance/item/first"] =
+      DeclaredValue::text(QStringLiteral("the species"), QStringLiteral("a species without a name"));
+  // An integration step leaves amounts a little below zero now and then.
+  table[path + "/Abundance/item/second"] =
+      DeclaredValue::real(QStringLiteral("the amount"), anyNumber(QStringLiteral("an amount")));
+}
+
+// A value an observation made: a point's amounts, the state or right-hand
+// side (a vector), the Jacobian (a matrix by columns).
+void declareValue(std::map<std::string, DeclaredValue>& table, const std::string& path) {
+  table[path] = DeclaredValue::group();
+  table[path + "/Value"] = DeclaredValue::group();
+  table[path + "/Value/time"] =
+      DeclaredValue::real(QStringLiteral("the value's time"), NumberRange::zeroOrMore(QStringLiteral("a time")));
+  for (const char* volume : {"VolumeMoleculeConcentrations", "VolumeComplexConcentrations",
+                             "VolumeComplexWithMoleculeConcentrations", "VolumePatternConcentrations"}) {
+    table[path + "/" + volume] = DeclaredValue::group();
+    declareAbundance(table, path + "/" + volume, QStringLiteral("the element's volume"));
+  }
+  for (const char* surface : {"SurfaceMoleculeConcentrations", "SurfaceComplexConcentrations",
+                              "SurfaceComplexWithMoleculeConcentrations", "SurfacePatternConcentrations"}) {
+    declareList(table, path + "/" + surface, DeclaredValue::entry(QStringLiteral("membrane element")));
+    declareAbundance(table, path + "/" + surface + "/item", QStringLiteral("the membrane element's area"));
+  }
+  // A vector's numbers, or a matrix's columns under the same names: each a
+  // list of (row, number) entries, whose elements follow.
+  declareList(table, path + "/data",
+              DeclaredValue::real(QStringLiteral("a variable's value"), anyNumber(QStringLiteral("a value"))));
+  table[path + "/data/item/count"] = DeclaredValue::count(QStringLiteral("the number of entries"));
+  table[path + "/data/item/item_version"] = DeclaredValue::count(QStringLiteral("the entries' version"));
+  table[path + "/data/item/item"] = DeclaredValue::entry(QStringLiteral("matrix entry"));
+  table[path + "/data/item/item/first"] =
+      DeclaredValue::integer(QStringLiteral("the entry's row"), NumberRange::zeroOrMore(QStringLiteral("a row")));
+  table[path + "/data/item/item/second"] =
+      DeclaredValue::real(QStringLiteral("the entry's value"), anyNumber(QStringLiteral("a value")));
+  declareList(table, path + "/annotation",
+              DeclaredValue::text(QStringLiteral("a variable's species"), QStringLiteral("a species without a name")));
+}
+
+std::map<std::string, DeclaredValue> resultsDeclarationTable() {
+  std::map<std::string, DeclaredValue> table;
+  table["tesDescription"] = DeclaredValue::group();
+  for (const auto& [path, declared] : declarations()) table["tesDescription/" + path] = declared;
+  declareResultsEvent(table, "tesDescription/Protocol/item/second");
+
+  table["eventList"] = DeclaredValue::group();
+  declareList(table, "eventList/registredEvents", DeclaredValue::entry(QStringLiteral("registered event")));
+  declareResultsEvent(table, "eventList/registredEvents/item");
+  for (const auto& [name, words] : {std::pair<std::string, QString>{"scheduledEvents", QStringLiteral("scheduled event")},
+                                    {"occuredEvents", QStringLiteral("event that happened")}}) {
+    const std::string list = "eventList/" + name;
+    declareList(table, list, DeclaredValue::entry(words));
+    declareEventTime(table, list + "/item/first");
+    declareResultsEvent(table, list + "/item/second");
+  }
+
+  declareList(table, "observedResults", DeclaredValue::entry(QStringLiteral("observed value")), true);
+  declareResultsEvent(table, "observedResults/item/first");
+  declareValue(table, "observedResults/item/second");
+  return table;
+}
+
 }  // namespace
+
+const tes::DeclaredFormat& resultsDeclarations() {
+  static const tes::DeclaredFormat format("SimulationResults", resultsDeclarationTable());
+  return format;
+}
 
 const tes::DeclaredFormat& descriptionDeclarations() {
   static const tes::DeclaredFormat format("TesDescription", declarations());

@@ -8,6 +8,10 @@
 namespace Tessura {
 
 const tes::DeclaredFormat& descriptionDeclarations();
+// What each element of a results archive may hold: the description of the
+// run with the description's declarations, its event list, the observed
+// values; read by the archive's text check when results are read back.
+const tes::DeclaredFormat& resultsDeclarations();
 
 // The declaration of an element the program itself names
 // ("ThePottsParameters/surfaceFraction"): the bounds and words that the

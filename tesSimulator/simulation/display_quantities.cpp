@@ -1,6 +1,7 @@
 #include "tesSimulator/simulation/display_quantities.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/model/model_records.h"
 
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_region.h"
@@ -115,30 +116,30 @@ bool isFaceExcluded(int orientation, int face, int exclusionMode) {
 
 double getMembraneElementAmount(const MembraneElement* element, const QString& name, MoleculeComplex* complex,
                                 int speciesType) {
-  return membraneConcentration(element, name.toLatin1(), complex, speciesType) * element->area;
+  return membraneConcentration(element, modelTextBytes(name), complex, speciesType) * element->area;
 }
 
 double getMembraneFaceQuantity(const VolumeElement* element, int face, const QString& name, MoleculeComplex* complex,
                                int speciesType) {
   const MembraneElement* membrane = faceElement(element, face);
   if (membrane == nullptr) return 0.0;
-  const QByteArray latin = name.toLatin1();
+  const QByteArray nameBytes = modelTextBytes(name);
   switch (speciesType) {
     case SpeciesMolecules:
-      return membrane->getMoleculeConc(latin.constData());
+      return membrane->getMoleculeConc(nameBytes.constData());
     case SpeciesPattern:
-      return membrane->getPatternConc(latin.constData());
+      return membrane->getPatternConc(nameBytes.constData());
     case SpeciesComplex:
       return membrane->getMoleculeComplexConc(complex);
     default:
-      return membrane->getComplexesWithMoleculeConc(latin.constData());
+      return membrane->getComplexesWithMoleculeConc(nameBytes.constData());
   }
 }
 
 double getVolumeElementQuantity(const VolumeElement* element, const QString& name, MoleculeComplex* complex,
                                 int speciesType, int orientation, int exclusionMode, int quantityKind,
                                 const CountedElements& counted) {
-  const QByteArray latin = name.toLatin1();
+  const QByteArray nameBytes = modelTextBytes(name);
   double membraneAmount = 0.0;
   double membraneArea = 0.0;
   for (int face = 0; face < kFaceCount; ++face) {
@@ -150,14 +151,14 @@ double getVolumeElementQuantity(const VolumeElement* element, const QString& nam
       MembraneElement* partner = membrane->contactPartners.front().partner;
       if (!isKnownSpeciesType(speciesType))
         printLine("StandardCocentration: unknown species type in membrane for loop");
-      const ContactSplit split = splitAtContact(membrane, partner, latin, complex, speciesType);
+      const ContactSplit split = splitAtContact(membrane, partner, nameBytes, complex, speciesType);
       // A complex spanning the contact counts half on each side when the
       // caller sums both cells; the partner's own part belongs to the partner.
       const double sharedWeight = counted.count(partner->innerElement) != 0 ? 0.5 : 1.0;
       area = (partner->area + membrane->area) / 2.0;
       amount = (split.own + sharedWeight * split.shared) * area;
     } else {
-      amount = membraneConcentration(membrane, latin, complex, speciesType) * area;
+      amount = membraneConcentration(membrane, nameBytes, complex, speciesType) * area;
     }
     membraneAmount += amount;
     membraneArea += area;
@@ -167,7 +168,7 @@ double getVolumeElementQuantity(const VolumeElement* element, const QString& nam
   if (!isKnownSpeciesType(speciesType)) {
     tes::diag::errorAt(Q_FUNC_INFO, QStringLiteral("unknown species type %1").arg(speciesType));
   }
-  const double volumeAmount = volumeConcentration(element, latin, complex, speciesType) * litres;
+  const double volumeAmount = volumeConcentration(element, nameBytes, complex, speciesType) * litres;
 
   switch (quantityKind) {
     case SurfaceConcentration:
@@ -192,18 +193,18 @@ double getVolumeElementQuantity(const VolumeElement* element, const QString& nam
 double getVolumeElementTotal(const VolumeElement* element, const QString& name, MoleculeComplex* complex,
                              int speciesType, bool meanSurface, bool perVolume) {
   if (name.isEmpty()) return 0.0;
-  const QByteArray latin = name.toLatin1();
+  const QByteArray nameBytes = modelTextBytes(name);
   double membraneAmount = 0.0;
   double membraneArea = 0.0;
   for (int face = 0; face < kFaceCount; ++face) {
     const MembraneElement* membrane = faceElement(element, face);
     if (membrane == nullptr) continue;
     membraneArea += membrane->area;
-    membraneAmount += membraneConcentration(membrane, latin, complex, speciesType) * membrane->area;
+    membraneAmount += membraneConcentration(membrane, nameBytes, complex, speciesType) * membrane->area;
   }
   if (meanSurface) return membraneArea > 0.0 ? membraneAmount / membraneArea : 0.0;
   const double litres = element->volume * kLitresPerCubicMetre;
-  const double total = volumeConcentration(element, latin, complex, speciesType) * litres + membraneAmount;
+  const double total = volumeConcentration(element, nameBytes, complex, speciesType) * litres + membraneAmount;
   return perVolume ? total / litres : total;
 }
 

@@ -1,6 +1,7 @@
 #include "tesSimulator/simulation/results.h"
 
 #include "common/c_numbers.h"
+#include "common/environment_table.h"
 #include "common/diagnostics.h"
 
 #include "tesSimulator/simulation/results_archive.h"
@@ -35,10 +36,9 @@ void Results::release() {
 }
 
 double Results::defaultMemoryBudget() {
-  if (const char* setting = std::getenv("TES_RESULTS_LIMIT_MB")) {
-    const std::optional<double> megabytes = tes::wholeCNumber(setting);
-    if (megabytes && std::isfinite(*megabytes) && *megabytes > 0) return *megabytes * 1e6;
-  }
+  // Runwright refuses to start while the setting holds anything but a
+  // positive number (common/environment_table.h).
+  if (const std::optional<double> megabytes = tes::environmentNumber("TES_RESULTS_LIMIT_MB")) return *megabytes * 1e6;
   return tes::memoryBoundBytes() / 4.0;
 }
 

@@ -36,7 +36,7 @@ class Results {
   // spacing.
   void add(ObservationEvent* event, Value* value);
   // The bytes stored values may take: the setting TES_RESULTS_LIMIT_MB when
-  // it is a positive number, otherwise a quarter of the run's memory bound.
+  // it is set, otherwise a quarter of the run's memory bound.
   static double defaultMemoryBudget();
   void setMemoryBudget(double bytes) { memoryBudget = bytes; }
   double getMemoryBudget() const { return memoryBudget; }

@@ -1,6 +1,7 @@
 #include "tesSimulator/simulation/results_file_structure.h"
 
 #include "tesSimulator/simulation/archive_structure.h"
+#include "tesSimulator/simulation/description_declarations.h"
 
 #include <QXmlStreamReader>
 
@@ -31,6 +32,7 @@ class ResultsStructure : public ArchiveStructure {
 
   void check() {
     walker_.expectStart("SimulationResults");
+    walker_.declare(resultsDeclarations());
     classVersion("Results", 0);
     readDescriptionPointer();
     readPointer("eventList", "the event list", eventLists_, [this](int) { readEventList(); });

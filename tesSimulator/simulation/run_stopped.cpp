@@ -114,6 +114,10 @@ IntegrationFailed::IntegrationFailed(std::string reason_, std::string place_, do
       place(std::move(place_)),
       time(time_) {}
 
+RecordRefused::RecordRefused(std::string reason_, double runTime_)
+    : RunStopped(reason_ + " The run stays at t = " + timeText(runTime_) + " s.", runTime_),
+      reason(std::move(reason_)) {}
+
 AmountNotFinite amountNotFinite(const OdeSystem& system, int variable, double time, double runTime) {
   const bool known = variable >= 0 && static_cast<std::size_t>(variable) < system.variables.size();
   return AmountNotFinite(speciesName(system.complexOfVariable(variable)),

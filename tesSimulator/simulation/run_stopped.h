@@ -4,7 +4,8 @@
 // the time the run stays at. Two kinds come from the run's own steps:
 // amounts that stop being finite numbers (a concentration or a rate beyond
 // what a double holds) and an integration that does not reach the end of
-// its step with every number finite (the integrator's own reason).
+// its step with every number finite (the integrator's own reason); a third
+// from the run's records, which cannot take the state a step reached.
 
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,15 @@ class IntegrationFailed : public RunStopped {
   const std::string place;
   // The last time the integration reached.
   const double time;
+};
+
+class RecordRefused : public RunStopped {
+ public:
+  // The message for the user is the reason and the time the run stays at.
+  RecordRefused(std::string reason, double runTime);
+
+  // Why the run's records cannot take the state (the records' own words).
+  const std::string reason;
 };
 
 // The failure of a variable (global index) of the run's ODE system.

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,12 @@ class SimulationDriver {
   // description's box before any dialog, the run's build refuses it.
   static std::optional<QString> findNucleusTheCellLacks(const TesDescription& description,
                                                         const tes::Compartment& compartment);
+  // The first protocol event that sets a concentration in a region the run
+  // of `compartment` does not have (an empty name stands for the space
+  // outside the cells); start-up names it in the description's box before
+  // any dialog, the run's build refuses it. Such an event would set nothing.
+  static std::optional<QString> findRegionTheGeometryLacks(const TesDescription& description,
+                                                           const tes::Compartment& compartment);
   static std::optional<SimulationFailure> checkRunMemory(const TesDescription& description,
                                                          const tes::Compartment& compartment);
 
@@ -145,11 +152,27 @@ class SimulationDriver {
   // does not reach its end, throws a RunStopped (run_stopped.h): the run
   // stays at its state before that step, at its time, the events due at
   // that step have not fired, and the run is stopped (stopRun).
+  // A step whose state the run's records cannot take (the record check)
+  // is taken back and throws a RecordRefused: the run stays where it was
+  // before that step, as after a failed one; a step from a state they
+  // cannot take (one an event or the user set) throws the same without a
+  // step.
   // False when a pause asked for (requestPause) ended the pass early: the
   // run stays at its last finished step, the events due at the step in
   // progress have not fired, and the next pass goes on from there to the
   // end this one had.
   bool runUntilUiEvent();
+  // Why the run's records cannot take the state the run holds, as at
+  // `time`; none when they can. Made by whoever keeps the records (the
+  // window's time traces) and asked, in the thread that runs the passes,
+  // after every step and before a step from a state no check has seen
+  // (the first, and after a change from outside: an event, the user).
+  using RecordCheck = std::function<std::optional<std::string>(double time)>;
+  // Only while no pass runs; none (the default) refuses nothing.
+  void setRecordCheck(RecordCheck check) {
+    recordCheck = std::move(check);
+    checkedChangeCount.reset();
+  }
   // Asks the pass in progress to end within one of the integrator's own
   // steps; from any thread. Holds until clearPauseRequest: every pass ends
   // at its first integration meanwhile.
@@ -217,6 +240,9 @@ class SimulationDriver {
   // Steps the chemistry by dt and adds dt to the simulated time; false,
   // with nothing changed, when a pause request stopped the step.
   bool advance(double dt);
+  // Throws a RecordRefused when the records cannot take the state as at
+  // `time`, after taking the step back when `stepped`.
+  void checkRecords(double time, bool stepped);
 
   double simulatedTime = 0.0;
   std::unique_ptr<ReactionNetwork> network;
@@ -240,6 +266,10 @@ class SimulationDriver {
   // that changes it (cell shapes, region concentrations) and gridChanged()
   // set it.
   bool gridChangedSinceStep = true;
+  RecordCheck recordCheck;
+  // The ODE system's change count when the record check last took the
+  // state; none before its first check.
+  std::optional<long> checkedChangeCount;
   // Why the run stopped, and the ODE system's change count then.
   struct Stop {
     RunStopped reason;

@@ -28,6 +28,10 @@ bool SimulationDriver::advance(double dt) {
   // Assembling the terms of an unchanged grid walks every element and
   // finds nothing to do; the run knows when nothing changed.
   OdeSystem* ode = structure.odeSystem();
+  const bool checked = ode != nullptr && recordCheck;
+  // A state an event or the user set since the last check may be one the
+  // records cannot take: no step goes on from it.
+  if (checked && (gridChangedSinceStep || checkedChangeCount != ode->changeCount())) checkRecords(simulatedTime, false);
   if (ode != nullptr && !gridChangedSinceStep) ode->keepTermsOnce();
   if (ode != nullptr) ode->setStopRequest(&pauseRequest);
   if (!structure.step(dt, stepGroups.data(), static_cast<int>(stepGroups.size())) && ode != nullptr) {
@@ -50,9 +54,22 @@ bool SimulationDriver::advance(double dt) {
       throw failure;
     }
   }
+  if (checked) checkRecords(simulatedTime + dt, true);
   gridChangedSinceStep = false;
   simulatedTime += dt;
   return true;
+}
+
+void SimulationDriver::checkRecords(double time, bool stepped) {
+  OdeSystem& ode = *geometry->structure->odeSystem();
+  if (const std::optional<std::string> why = recordCheck(time)) {
+    // The step counts nowhere: the run stays at its state and time before it.
+    if (stepped) ode.takeBackLastStep();
+    const RecordRefused failure(*why, simulatedTime);
+    stopRun(failure);
+    throw failure;
+  }
+  checkedChangeCount = ode.changeCount();
 }
 
 void SimulationDriver::stopRun(const RunStopped& reason) {

@@ -4,6 +4,7 @@
 #include "common/memory_reserve.h"
 #include "tesSimulator/simulation/simulation_driver.h"
 
+#include "tesSimulator/simulation/description_declarations.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/results.h"
@@ -338,7 +339,7 @@ std::optional<SimulationFailure> SimulationDriver::checkRunMemory(const TesDescr
   // seed the network as well.
   QStringList seeds;
   for (const InitialBiochemistry& entry : description.InitialConditions)
-    seeds << QString::fromLocal8Bit(entry.Complex.c_str());
+    seeds << QString::fromStdString(entry.Complex);
   for (const auto& [when, event] : description.Protocol)
     if (const auto* setting = dynamic_cast<const SetConcentrationEvent*>(event))
       seeds << QString::fromStdString(aliasNameOfOrvixId(model, setting->getComplexName()));
@@ -377,6 +378,8 @@ void SimulationDriver::scaleRates() {
 std::optional<SimulationFailure> SimulationDriver::setUp() {
   tes::Compartment compartment(1, 1, 1);
   if (std::optional<SimulationFailure> failure = loadCompartment(compartment)) return failure;
+  if (std::optional<QString> lacking = findRegionTheGeometryLacks(*description, compartment))
+    return failWith(QStringLiteral("Cannot build the run: ") + *lacking, 1);
   // The network first: its species are part of the memory the grid will
   // take, and a run that cannot be held must be refused before the grid is
   // built.
@@ -463,7 +466,7 @@ std::optional<SimulationFailure> SimulationDriver::generateNetwork() {
   // Every initial condition seeds the network, also one that names no alias.
   QStringList seeds;
   for (const InitialBiochemistry& entry : description->InitialConditions)
-    seeds << QString::fromLocal8Bit(entry.Complex.c_str());
+    seeds << QString::fromStdString(entry.Complex);
   QString refusal;
   network = ReactionNetwork::create(model.get(), description->maxComplexSize, seeds, &refusal);
   if (!network) return failWith(QStringLiteral("Cannot generate the reaction network: ") + refusal, 1);
@@ -482,7 +485,7 @@ const ModelCpa* aliasNamed(ModelCpa** aliases, const std::string& name) {
 QString initialConditionPlace(std::size_t index, const InitialBiochemistry& entry) {
   const QString place = QStringLiteral("initial condition %1").arg(index);
   if (entry.Complex.empty()) return place;
-  return place + QStringLiteral(" (") + QString::fromLocal8Bit(entry.Complex.c_str()) + QLatin1Char(')');
+  return place + QStringLiteral(" (") + QString::fromStdString(entry.Complex) + QLatin1Char(')');
 }
 
 // "initial condition 1 (B) is placed in the nucleus (Organelle 1) of the
@@ -510,6 +513,29 @@ std::optional<QString> SimulationDriver::findNucleusTheCellLacks(const TesDescri
   return std::nullopt;
 }
 
+std::optional<QString> SimulationDriver::findRegionTheGeometryLacks(const TesDescription& description,
+                                                                    const tes::Compartment& compartment) {
+  const tes::DeclaredValue& declared = declaredDescriptionValue("Protocol/item/second/regionName");
+  std::optional<QStringList> regions;
+  std::size_t index = 0;
+  for (const auto& [when, event] : description.Protocol) {
+    const std::size_t place = index++;
+    const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(event);
+    if (setting == nullptr || setting->getRegionName().empty()) continue;
+    if (!regions) regions = runRegionNames(compartment);
+    const QString name = QString::fromStdString(setting->getRegionName());
+    if (regions->contains(name)) continue;
+    QStringList quoted;
+    for (const QString& region : *regions) quoted << QLatin1Char('"') + region + QLatin1Char('"');
+    return QStringLiteral("%1 (regionName) of protocol event %2 is \"%3\", which names no region of the geometry: "
+                          "its regions are %4; empty stands for %5")
+        .arg(declared.meaning)
+        .arg(place)
+        .arg(name, quoted.join(QStringLiteral(", ")), declared.emptyMeans);
+  }
+  return std::nullopt;
+}
+
 std::optional<QString> SimulationDriver::findComplexTheModelLacks(const TesDescription& description,
                                                                   const TesModel& model) {
   ModelCpa** aliases = model.getCpaList();
@@ -518,7 +544,7 @@ std::optional<QString> SimulationDriver::findComplexTheModelLacks(const TesDescr
   for (std::size_t n = 0; n < entries.size() && !lacking; ++n) {
     if (aliasNamed(aliases, entries[n].Complex) != nullptr) continue;
     lacking = QStringLiteral("%1 names the complex \"%2\", which the model does not hold")
-                  .arg(initialConditionPlace(n, entries[n]), QString::fromLocal8Bit(entries[n].Complex.c_str()));
+                  .arg(initialConditionPlace(n, entries[n]), QString::fromStdString(entries[n].Complex));
   }
   delete[] aliases;
   return lacking;
@@ -557,7 +583,7 @@ std::optional<SimulationFailure> SimulationDriver::applyInitialConditions(const 
     if (registered == geometry->cellRegionById.end() || registered->second == nullptr || cell == nullptr) {
       tes::diag::warningAt(Q_FUNC_INFO, QStringLiteral("the initial condition of %1 names the cell %2, which the "
                                                        "geometry does not hold; it is skipped")
-                                            .arg(QString::fromLocal8Bit(entry.Complex.c_str()),
+                                            .arg(QString::fromStdString(entry.Complex),
                                                  QString::fromStdString(tes::geometryIdText(entry.CellId))));
       continue;
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <list>
+#include <set>
 
 namespace Tessura {
 
@@ -17,6 +18,17 @@ SimulationGeometry::SimulationGeometry() = default;
 
 // The regions belong to the structure; the tables only point at them.
 SimulationGeometry::~SimulationGeometry() = default;
+
+namespace {
+
+// The regions the grid makes beside the cells.
+const QString kWholeStructure = QStringLiteral("Whole Structure");
+const QString kExtraCellular = QStringLiteral("ExtraCellular");
+
+QString nucleusRegionName(const QString& cellName) { return cellName + QStringLiteral("_Nucleus"); }
+QString cytosolRegionName(const QString& cellName) { return cellName + QStringLiteral("Cytosol"); }
+
+}  // namespace
 
 CubicFileBasedGeometry::CubicFileBasedGeometry() = default;
 
@@ -97,7 +109,7 @@ void CubicFileBasedGeometry::buildStructure() {
     cellRegionById[cell->getId()] = region;
   }
   cellRegions.push_back(nullptr);
-  extraCellular = grid->createComplementRegion(QStringLiteral("ExtraCellular"), cellRegions.data());
+  extraCellular = grid->createComplementRegion(kExtraCellular, cellRegions.data());
   for (int i = 0; i < n; ++i) {
     cellRegions[static_cast<std::size_t>(i)]->outerRegion = extraCellular;
     cellRegions[static_cast<std::size_t>(i)]->receivingRegion = extraCellular;
@@ -118,13 +130,13 @@ void CubicFileBasedGeometry::buildStructure() {
         cubes.push_back(grid->getCube(static_cast<int>(voxel.x()), static_cast<int>(voxel.y()),
                                       static_cast<int>(voxel.z())));
       cubes.push_back(nullptr);
-      nucleus = new CubicGridCell(cellRegion->name + QStringLiteral("_Nucleus"), QStringLiteral("Nucleus"),
+      nucleus = new CubicGridCell(nucleusRegionName(cellRegion->name), QStringLiteral("Nucleus"),
                                   QStringLiteral("NuclearMembrane"), grid, cubes.data(), 1, range);
       cellRegion->addChildRegion(nucleus);
     }
     nucleusRegions[static_cast<std::size_t>(i)] = nucleus;
     SpatialRegion* const excluded[2] = {nucleus, nullptr};
-    SpatialRegion* cytosol = cellRegion->createComplementRegion(cellRegion->name + QStringLiteral("Cytosol"),
+    SpatialRegion* cytosol = cellRegion->createComplementRegion(cytosolRegionName(cellRegion->name),
                                                                 nucleus != nullptr ? excluded : excluded + 1);
     cytosol->typeName = QStringLiteral("Cytosol");
     cellRegion->addChildRegion(cytosol);
@@ -140,6 +152,19 @@ void CubicFileBasedGeometry::buildStructure() {
   regionGroups.assign(1, cellRegions.data());
   groupCount = 1;
   built = true;
+}
+
+QStringList runRegionNames(const tes::Compartment& compartment) {
+  QStringList names{kWholeStructure};
+  for (const tes::Cell* cell : compartment.getCells()) names << QString::fromStdString(cell->getName());
+  names << kExtraCellular;
+  const std::set<tes::GeometryId> withNucleus = compartment.cellsWithNucleus();
+  for (const tes::Cell* cell : compartment.getCells()) {
+    const QString name = QString::fromStdString(cell->getName());
+    if (withNucleus.count(cell->getId()) != 0) names << nucleusRegionName(name);
+    names << cytosolRegionName(name);
+  }
+  return names;
 }
 
 std::vector<std::vector<SpatialRegion*>> SimulationGeometry::regionGroupLists() const {

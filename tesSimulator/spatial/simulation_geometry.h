@@ -7,6 +7,7 @@
 #include "geometry/compartment.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,6 +75,12 @@ class CubicFileBasedGeometry : public SimulationGeometry {
   tes::Compartment compartment{1, 1, 1};
   bool loaded = false;
 };
+
+// The names of the regions a run of `compartment` has, as the grid
+// registers them: "Whole Structure", each cell's name, "ExtraCellular", then
+// for each cell its nucleus (where the grid gives it one) and its cytosol.
+// Found from the compartment alone, without building the grid.
+QStringList runRegionNames(const tes::Compartment& compartment);
 
 // The smoothing range of the cell membranes for a mean cell volume in
 // voxels: the radius of a sphere of that volume to the power 2/3, rounded.

@@ -2,6 +2,7 @@
 // new model database.
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/model_schema.h"
+#include "modeldb/db/results_schema.h"
 #include "modeldb/db/scoped_connection.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -186,10 +188,15 @@ TEST(ModelSchema, ScriptReaderAndCodeCatalogueAgreeWithTheFileFormat) {
   EXPECT_EQ(tes::db::ModelSchema::column("cpxAlias", "shortName"), "");
 }
 
+bool modelColumnDeclared(const QString& table, const QString& column) {
+  return tes::db::ModelSchema::rule(table, column) != nullptr;
+}
+
 // The columns a schema script creates (run into a file of its own, so that
-// SQLite itself says what the script holds) that have no rule in the model
-// file's declared table, as "table.column".
-QStringList undeclaredColumns(const QString& script) {
+// SQLite itself says what the script holds) that have no rule in the
+// declared table (the model file's unless another is given), as "table.column".
+QStringList undeclaredColumns(const QString& script,
+                              const std::function<bool(const QString&, const QString&)>& declared = modelColumnDeclared) {
   QTemporaryDir dir;
   tes::db::ScopedConnection created("declaredTableProbe", dir.filePath("walked.dbf"));
   if (!created.open()) return {"<the walk's file cannot be opened>"};
@@ -203,7 +210,7 @@ QStringList undeclaredColumns(const QString& script) {
   for (const QStringList& table : tables)
     for (const QStringList& column :
          tes::db::Statement(created.db(), "select name from pragma_table_info('" + table.value(0) + "')").rows())
-      if (!tes::db::ModelSchema::rule(table.value(0), column.value(0)))
+      if (!declared(table.value(0), column.value(0)))
         undeclared << table.value(0) + "." + column.value(0);
   return undeclared;
 }
@@ -214,18 +221,27 @@ TEST(ModelSchema, EveryColumnOfTheSchemaResourceIsDeclared) {
   EXPECT_EQ(undeclaredColumns(TesDbSqlite::getSchemaPath(TesDbType::model)), QStringList());
 }
 
-// A column added to the script without a rule fails the walk by its name.
-TEST(ModelSchema, AColumnAddedWithoutADeclarationIsNamed) {
-  QFile resource(TesDbSqlite::getSchemaPath(TesDbType::model));
-  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
-  QByteArray script = resource.readAll();
-  const QByteArray molColumn = "  memAssocStatus varchar2(20),\n";
-  ASSERT_TRUE(script.contains(molColumn));
-  script.replace(molColumn, molColumn + "  hue varchar2(20),\n");
+// The undeclared columns of a schema resource whose line `line` is replaced
+// by `grown`.
+QStringList undeclaredColumnsOfGrownScript(const QString& resource, const QByteArray& line, const QByteArray& grown,
+                                           const std::function<bool(const QString&, const QString&)>& declared) {
+  QFile file(resource);
+  if (!file.open(QIODevice::ReadOnly)) return {"<the resource cannot be read>"};
+  QByteArray script = file.readAll();
+  if (!script.contains(line)) return {"<the resource lacks " + QString::fromLatin1(line) + ">"};
+  script.replace(line, grown);
   QTemporaryDir dir;
   const QString path = dir.filePath("grown.sql");
   writeFile(path, script);
-  EXPECT_EQ(undeclaredColumns(path), QStringList{"mol.hue"});
+  return undeclaredColumns(path, declared);
+}
+
+// A column added to the script without a rule fails the walk by its name.
+TEST(ModelSchema, AColumnAddedWithoutADeclarationIsNamed) {
+  const QByteArray molColumn = "  memAssocStatus varchar2(20),\n";
+  EXPECT_EQ(undeclaredColumnsOfGrownScript(TesDbSqlite::getSchemaPath(TesDbType::model), molColumn,
+                                           molColumn + "  hue varchar2(20),\n", modelColumnDeclared),
+            QStringList{"mol.hue"});
 }
 
 TEST(ResultsSchema, CreatesItsTablesAndTheSevenEventTypes) {
@@ -275,6 +291,48 @@ TEST(ResultsSchema, CreatesItsTablesAndTheSevenEventTypes) {
   EXPECT_EQ(capture.lines().size(), 31);
   EXPECT_TRUE(capture.lines().first().startsWith(
       "Error found at TesDbSqlite::getTableNamesInSchema(): CREATE TABLE observable ( id INTEGER"));
+}
+
+bool resultsColumnDeclared(const QString& table, const QString& column) {
+  return tes::db::ResultsSchema::column(table, column) != nullptr;
+}
+
+// Every column of the results schema resource has a declaration of what it
+// may hold, and a column that names another table's rows in the script
+// names that table in its declaration, and no other column does.
+TEST(ResultsSchema, EveryColumnOfTheSchemaResourceIsDeclaredWithTheRowsItReferences) {
+  const QString script = TesDbSqlite::getSchemaPath(TesDbType::results);
+  EXPECT_EQ(undeclaredColumns(script, resultsColumnDeclared), QStringList());
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath("results.db");
+  {
+    tes::db::ScopedConnection results("resultsReferences", file);
+    ASSERT_TRUE(results.open());
+    for (const QString& sql : TesDbSqlite::readSqlScript(script))
+      ASSERT_TRUE(tes::db::Statement(results.db(), sql).run()) << sql.toStdString();
+  }
+  QStringList inScript;
+  for (const QStringList& table : queryFile(file, "select name from sqlite_master where type = 'table'"))
+    for (const QStringList& key :
+         queryFile(file, "select \"from\", \"table\" from pragma_foreign_key_list('" + table.value(0) + "')"))
+      inScript << table.value(0) + "." + key.value(0) + " -> " + key.value(1);
+  QStringList declared;
+  for (const tes::db::ResultsColumn& column : tes::db::ResultsSchema::columns())
+    if (column.references != nullptr)
+      declared << QStringLiteral("%1.%2 -> %3").arg(column.table, column.column, column.references);
+  inScript.sort();
+  declared.sort();
+  EXPECT_EQ(declared, inScript);
+  EXPECT_GE(inScript.size(), 25);
+}
+
+// A column added to the script without a declaration fails the walk by its name.
+TEST(ResultsSchema, AColumnAddedWithoutADeclarationIsNamed) {
+  EXPECT_EQ(undeclaredColumnsOfGrownScript(TesDbSqlite::getSchemaPath(TesDbType::results),
+                                           "  observableType VARCHAR(20)\n",
+                                           "  observableType VARCHAR(20),\n  colour VARCHAR(20)\n", resultsColumnDeclared),
+            QStringList{"observable.colour"});
 }
 
 struct ScriptCase {

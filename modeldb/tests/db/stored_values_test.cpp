@@ -4,11 +4,14 @@
 #include "common/testsupport/decimal_comma_locale.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
+#include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_value_check.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -126,7 +129,8 @@ TEST(StoredRate, IsAFiniteNumberInTheCFormOf0OrMoreUnlessAnInteractionsRate) {
 class StoredValueCheckTest : public tes::test::ModelDbTest {
  protected:
   // The example's rows by SQL: a molecule with two components, a state and
-  // a site; a second molecule; an interaction; a complex of both; the rules.
+  // a site; a second molecule; an interaction; a complex of both and one of
+  // each alone, with their aliases; the rules between them.
   void SetUp() override {
     ModelDbTest::SetUp();
     for (const char* sql : {
@@ -139,13 +143,22 @@ class StoredValueCheckTest : public tes::test::ModelDbTest {
              "('bst-2', 'mol-2', '0', '0')",
              "insert into mli (orvixId, mol1OrvixId, bst1OrvixId, mol2OrvixId, bst2OrvixId, assocRate, dissocRate) "
              "values ('mli-1', 'mol-2', 'bst-2', 'mol-1', 'bst-1', '-1', '-1')",
-             "insert into cpxMol values ('cps-3', 'mol-2', '0'), ('cps-3', 'mol-1', '1')",
+             "insert into cpx (orvixId, shortName) values ('cps-3', 'LR'), ('cps-4', 'R'), ('cps-5', 'L')",
+             "insert into cpxMol values ('cps-3', 'mol-2', '0'), ('cps-3', 'mol-1', '1'), ('cps-4', 'mol-1', '0'), "
+             "('cps-5', 'mol-2', '0')",
              "insert into cpxBstBst values ('cps-3', '0', 'bst-2', '1', 'bst-1', '')",
-             "insert into cxi (orvixId, bst1MolPosIndex, cpx1MolMapCode, bst2MolPosIndex, cpx2MolMapCode, assocRate) "
-             "values ('cpi-1', '0', '0', '0', '1', '1e6')",
-             "insert into cad (orvixId, bst1MolPosIndex, cpx1MolMapCode, cpx2MolMapCode, dissocRate) "
-             "values ('cpd-1', '0', '0', '1', '0.1')",
-             "insert into trn (orvixId, toCpxMolMapCode, transformationRate) values ('trn-1', '0;1', '0.5')",
+             "insert into cpxAlias (orvixId, alias, cpxOrvixId, mcpStateCode) values "
+             "('cpa-1', 'LR', 'cps-3', '<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol>"
+             "<mol pos=\"2\"><mcp pos=\"1\" states=\"u;p(-)\"/><mcp pos=\"2\" states=\"\"/></mol></cpx>'), "
+             "('cpa-2', 'LR u', 'cps-3', ''), ('cpa-3', 'R', 'cps-4', ''), ('cpa-4', 'L', 'cps-5', '')",
+             "insert into cxi (orvixId, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode, "
+             "cpxAlias2OrvixId, bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, cpxAliasResultOrvixId) "
+             "values ('cpi-1', 'cpa-4', 'bst-2', '0', '0', 'cpa-3', 'bst-1', '0', '1', '1e6', 'cpa-2')",
+             "insert into cad (orvixId, cpxAliasSrcOrvixId, bst1OrvixId, bst1MolPosIndex, cpxAliasR1OrvixId, "
+             "cpx1MolMapCode, cpxAliasR2OrvixId, cpx2MolMapCode, dissocRate) "
+             "values ('cpd-1', 'cpa-2', 'bst-2', '0', 'cpa-4', '0', 'cpa-3', '1', '0.1')",
+             "insert into trn (orvixId, fromCpxAliasOrvixId, toCpxAliasOrvixId, toCpxMolMapCode, transformationRate) "
+             "values ('trn-1', 'cpa-2', 'cpa-1', '0;1', '0.5')",
          })
       ASSERT_TRUE(model.exec(sql)) << sql;
   }
@@ -281,13 +294,10 @@ TEST_F(StoredValueCheckTest, NamesTheTableTheRowTheColumnAndTheText) {
     const QList<StoredValueFault> faults = (check.*c.ofEntity)(c.entity);
     EXPECT_EQ(reasons(faults), QStringList{c.reason});
     EXPECT_EQ(!faults.isEmpty() && faults.first().isRate, c.isRate);
+    // Runwright's check of the file names it too, the neighbour pairs among
+    // them: every row of the file is checked alike.
     const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-    // The loader does not read the neighbour pairs.
-    if (QString(c.sql).contains("mcpMcp")) {
-      EXPECT_FALSE(first);
-    } else {
-      EXPECT_EQ(first ? first->reason() : QString(), c.reason);
-    }
+    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }
@@ -317,15 +327,8 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
                            "empty text for not stated)";
   const QString noLocation = "is none of the locations \"Outside-membrane\", \"Inside-membrane\" and \"In-membrane\" "
                              "(or an empty text for not stated)";
-  // The complex of L and R and two aliases of it, one with R's states.
-  for (const char* sql : {
-           "insert into cpx (orvixId, shortName) values ('cps-3', 'LR'), ('cps-4', 'R')",
-           "insert into cpxAlias (orvixId, alias, cpxOrvixId, mcpStateCode) values "
-           "('cpa-1', 'LR', 'cps-3', '<cpx><mol pos=\"1\"><mcp pos=\"1\" states=\"\"/></mol>"
-           "<mol pos=\"2\"><mcp pos=\"1\" states=\"u;p(-)\"/><mcp pos=\"2\" states=\"\"/></mol></cpx>'), "
-           "('cpa-2', 'LR u', 'cps-3', '')",
-       })
-    ASSERT_TRUE(model.exec(sql)) << sql;
+  // The complex of L and R and two aliases of it, one with R's states: the
+  // fixture's.
   const struct {
     const char* sql;
     QList<StoredValueFault> (StoredValueCheck::*ofEntity)(const QString&);
@@ -401,6 +404,341 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
     EXPECT_EQ(first ? first->reason() : QString(), c.reason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
+// References, places, states, colours, pictures, ids and keys: each value
+// outside its column's kind is named by Runwright's check of the file, and by
+// the page of its entity unless that page names it in its own words.
+TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColumn) {
+  using Finder = QList<StoredValueFault> (StoredValueCheck::*)(const QString&);
+  const struct {
+    QStringList sql;
+    Finder ofEntity;  // null: the rows of no page
+    const char* entity;
+    QString reason;  // of the file's first fault
+    bool onPage;     // the entity's page is given the fault as well
+  } cases[] = {
+      // A rule's aliases: an id of no alias, an empty one, a missing one.
+      {{"update cxi set cpxAlias1OrvixId = 'cpa-99'"}, &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column cpxAlias1OrvixId: \"cpa-99\" is the id of no row of table cpxAlias", true},
+      {{"update cxi set cpxAlias2OrvixId = ''"}, &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column cpxAlias2OrvixId: \"\" names no row of table cpxAlias, and the row must name one",
+       true},
+      {{"update cxi set cpxAliasResultOrvixId = NULL"}, &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column cpxAliasResultOrvixId: NULL names no row of table cpxAlias, and the row must "
+       "name one",
+       true},
+      {{"update cad set cpxAliasR2OrvixId = 'cpa-99'"}, &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column cpxAliasR2OrvixId: \"cpa-99\" is the id of no row of table cpxAlias", true},
+      {{"update trn set fromCpxAliasOrvixId = NULL"}, &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column fromCpxAliasOrvixId: NULL names no row of table cpxAlias, and the row must "
+       "name one",
+       true},
+      {{"update cpxAlias set cpxOrvixId = 'cps-99' where orvixId = 'cpa-3'"}, &StoredValueCheck::ofAlias, "cpa-3",
+       "table cpxAlias, row cpa-3, column cpxOrvixId: \"cps-99\" is the id of no row of table cpx", true},
+      {{"update mli set bst2OrvixId = 'bst-99'"}, &StoredValueCheck::ofInteraction, "mli-1",
+       "table mli, row mli-1, column bst2OrvixId: \"bst-99\" is the id of no row of table bst", true},
+      // A site's component and a rule's or bond's molecule: a place of the
+      // part named, holding the site.
+      {{"update bst set mcpPosIndex = '9' where orvixId = 'bst-1'"}, &StoredValueCheck::ofMolecule, "mol-1",
+       "table bst, row bst-1, column mcpPosIndex: \"9\" is the position of no component of molecule mol-1, whose "
+       "components are at \"0\" and \"1\"",
+       false},
+      {{"update mcp set posIndex = '9' where orvixId = 'mcp-2'"}, &StoredValueCheck::ofMolecule, "mol-1",
+       "table bst, row bst-1, column mcpPosIndex: \"1\" is the position of no component of molecule mol-1, whose "
+       "components are at \"0\" and \"9\"",
+       false},
+      {{"update cxi set bst1MolPosIndex = '3'"}, &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column bst1MolPosIndex: \"3\" names no molecule of complex cps-5 (the complex of alias "
+       "cpa-4), whose molecules are at \"0\"",
+       true},
+      {{"update cad set bst1OrvixId = 'bst-1'"}, &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column bst1MolPosIndex: \"0\" names molecule mol-2 of complex cps-3 (the complex of "
+       "alias cpa-2), and site bst-1 is not on it: it is a site of molecule mol-1",
+       true},
+      {{"update cpxBstBst set bst2MolPosIndex = '5'"}, &StoredValueCheck::ofComplex, "cps-3",
+       "table cpxBstBst, the bond row of complex cps-3 between sites bst-2 and bst-1, column bst2MolPosIndex: \"5\" "
+       "names no molecule of complex cps-3, whose molecules are at \"0\" and \"1\"",
+       false},
+      {{"update cpxMol set molOrvixId = 'mol-9' where cpxOrvixId = 'cps-4'"}, &StoredValueCheck::ofComplex, "cps-4",
+       "table cpxMol, the row of complex cps-4 for molecule mol-9, column molOrvixId: \"mol-9\" is the id of no row "
+       "of table mol",
+       false},
+      // A molecule row of an earlier version names none, nor does the
+      // complex's drawing at its position.
+      {{"update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-4'"}, &StoredValueCheck::ofComplex, "cps-4",
+       "table cpxMol, the row of complex cps-4 for molecule (no molecule id), column molOrvixId: NULL names no "
+       "molecule, and the drawing of complex cps-4 places none of its own at the row's position \"0\"",
+       false},
+      // States: an alias's complex state, a complex's list, a component's.
+      {{"update cpx set states = 'open;shut' where orvixId = 'cps-3'",
+        "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-2'"},
+       &StoredValueCheck::ofAlias, "cpa-2",
+       "table cpxAlias, row cpa-2, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex cps-3 (or "
+       "an empty text for none)",
+       true},
+      {{"update cpx set states = 'open;shut;open' where orvixId = 'cps-3'"}, &StoredValueCheck::ofComplex, "cps-3",
+       "table cpx, row cps-3, column states: the states \"open;shut;open\" name \"open\" twice, and an alias names a "
+       "state of its complex by its name",
+       true},
+      {{"insert into mcpState values ('mcp-1', 'u', '2', '')"}, &StoredValueCheck::ofMolecule, "mol-1",
+       "table mcpState, the row of component mcp-1 for state \"u\", column state: \"u\" is also the name of another "
+       "state of component mcp-1, and a component names each of its states once",
+       false},
+      // An alias's state code describing parts its complex does not have.
+      {{"update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"3\"/></cpx>') "
+        "where orvixId = 'cpa-1'"},
+       &StoredValueCheck::ofAlias, "cpa-1",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 3 molecule(s), but complex cps-3 has "
+       "2",
+       true},
+      {{"update cpxAlias set mcpStateCode = replace(mcpStateCode, '</mol></cpx>', '<mcp pos=\"3\"/></mol></cpx>') "
+        "where orvixId = 'cpa-1'"},
+       &StoredValueCheck::ofAlias, "cpa-1",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 3 component(s) of molecule mol-1 "
+       "(place 2 of complex cps-3), but it has 2",
+       true},
+      // Colours, drawings, pictures.
+      {{"update mol set color = 'greenish' where orvixId = 'mol-2'"}, &StoredValueCheck::ofMolecule, "mol-2",
+       "table mol, row mol-2, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty text for "
+       "the default)",
+       true},
+      {{"update mcpState set color = '#12345' where state = 'p'"}, &StoredValueCheck::ofMolecule, "mol-1",
+       "table mcpState, the row of component mcp-1 for state \"p\", column color: \"#12345\" is no colour name such "
+       "as \"#c0c0c0\" (or an empty text for the default)",
+       true},
+      {{"update mol set graphicsInfo = '<schema><mol orvixId=\"mol-1\"><boundingRect x=\"0,5\"/></mol></schema>' "
+        "where orvixId = 'mol-1'"},
+       &StoredValueCheck::ofMolecule, "mol-1",
+       "table mol, row mol-1, column graphicsInfo: the drawing gives \"0,5\" as the x of the mol mol-1, which is no "
+       "finite number in the C form (a point before the decimals, such as 0.5)",
+       false},
+      {{"insert into iconImage values ('mol-1', 'mol', '20x15', x'89504e470d0a1a0a')"}, &StoredValueCheck::ofMolecule,
+       "mol-1",
+       "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 8 byte(s) stored are no PNG picture",
+       true},
+      {{"insert into iconImage values ('', 'cpx', '20x15', NULL)"}, nullptr, "",
+       "table iconImage, the icon of cpx (no entity id) at size 20x15, column orvixId: \"\" names no row of table "
+       "cpx, and the row must name one",
+       false},
+      {{"insert into iconImage values ('cps-3', 'species', '20x15', NULL)"}, nullptr, "",
+       "table iconImage, the icon of species cps-3 at size 20x15, column tesType: \"species\" is none of the icon "
+       "types \"mol\", \"cpx\" and \"cpa\"",
+       false},
+      // The rows of no page: references, counters, keys, initial assignments.
+      {{"insert into dbReference values ('mol', '', 'Accession', 'P12345')"}, nullptr, "",
+       "table dbReference, the reference row of mol (no entity id), column orvixId: \"\" names no row of table mol, "
+       "and the row must name one",
+       false},
+      {{"insert into dbReference values ('mcpState', 'mcp-1', 'Accession', 'P12345')"}, nullptr, "",
+       "table dbReference, the reference row of mcpState mcp-1, column tableName: \"mcpState\" names no table of the "
+       "model file whose rows have ids",
+       false},
+      {{"insert into tableKey values ('mol', 'orvixId', 2), ('mol', 'orvixId', 3)"}, nullptr, "",
+       "table tableKey, the counter of mol.orvixId, column tableName: the counter of \"mol\" and column \"orvixId\" "
+       "has 2 rows, and a counter hands out each number once from its one row",
+       false},
+      {{"insert into modelMeta values ('0', 'A'), ('0.0', 'B')"}, nullptr, "",
+       "table modelMeta, the row of key \"0\", column keyName: \"0\" is the key of 2 rows, and a key has one row",
+       false},
+      {{"insert into inaCpa values ('ina-99', 'cpa-1', '1.0', 'uM', '')"}, nullptr, "",
+       "table inaCpa, the concentration of complex alias cpa-1 in initial assignment ina-99, column inaOrvixId: "
+       "\"ina-99\" is the id of no row of table ina",
+       false},
+      // Ids and rule names unique in their table.
+      {{"insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-3', 'R again', 'cps-4')"},
+       &StoredValueCheck::ofAlias, "cpa-4",
+       "table cpxAlias, row cpa-3, column orvixId: \"cpa-3\" is also the id of another row of the table, and a "
+       "table's ids are unique",
+       false},
+      {{"update trn set shortName = 'turn'",
+        "insert into trn select 'trn-2', shortName, fullName, fromCpxAliasOrvixId, toCpxAliasOrvixId, "
+        "toCpxMolMapCode, transformationRate, isSameCpxSpecies, orientation, annotation from trn"},
+       &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column shortName: \"turn\" is also the name of row trn-2, and the names of the table "
+       "are unique",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.join(' ').toStdString());
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    for (const QString& sql : c.sql) ASSERT_TRUE(model.exec(sql));
+    StoredValueCheck check(db());
+    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
+    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
+    if (c.ofEntity) {
+      EXPECT_EQ(reasons((check.*c.ofEntity)(c.entity)), c.onPage ? QStringList{c.reason} : QStringList());
+    }
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
+// What the file and the programs write read as they are: an alias's state
+// list without its trailing "don't care" entries (as the alias page writes
+// it), a complex's states with an empty part, colours Qt names, no picture.
+TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
+  for (const char* sql : {
+           "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-)') where orvixId = 'cpa-1'",
+           "update cpx set states = 'open;;shut' where orvixId = 'cps-3'",
+           "update cpxAlias set cpxState = '' where orvixId = 'cpa-1'",
+           "update cpxAlias set cpxState = 'shut' where orvixId = 'cpa-2'",
+           "update mol set color = '#c0c0c0' where orvixId = 'mol-1'",
+           "update mol set color = NULL where orvixId = 'mol-2'",
+           "update mcpState set color = 'red'",
+           "insert into iconImage values ('cpa-1', 'cpa', '20x15', NULL), ('cps-3', 'cpx', '40x30', '')",
+           "insert into dbReference values ('cpx', 'cps-3', 'Accession', 'P1'), ('mol', 'mol-1', 'Other', '')",
+           "insert into tableKey values ('mol', 'orvixId', 2), ('bstbstmli', 'orvixId', '1')",
+           "insert into modelMeta values ('0', 'A'), ('1', 'B'), ('7', 'kept')",
+           "insert into ina values ('ina000001', 'start', '3', '')",
+           "insert into inaCpt values ('ina000001', 'ict000001', 'cell', '')",
+           "insert into inaCpa values ('ina000001', 'cpa-1', '1.0', 'uM', '')",
+           // Rows kept beside entities since deleted on their pages.
+           "insert into iconImage values ('cps-9', 'cpx', '20x15', NULL)",
+           "insert into dbReference values ('cpx', 'cps-9', 'Accession', 'P2')",
+           "insert into inaCpa values ('ina000001', 'cpa-99', '2.0', 'uM', '')",
+           // Rows of an earlier version: a complex's molecule row naming no
+           // molecule, a bond row naming no site.
+           "update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-5'",
+           "update cpx set graphicsInfo = '<schema><cpx><mol posIndex=\"0\" orvixId=\"mol-2\"/></cpx></schema>' "
+           "where orvixId = 'cps-5'",
+           "insert into cpxBstBst values ('cps-3', '1', 'bst-1', '0', NULL, '')",
+       })
+    ASSERT_TRUE(model.exec(sql)) << sql;
+  StoredValueCheck check(db());
+  const std::optional<StoredValueFault> first = check.firstFaultOfModel();
+  EXPECT_FALSE(first) << first->reason().toStdString();
+}
+
+// Every kind the declared table can give a column has its check.
+TEST(StoredValueKinds, EveryKindHasItsCheck) {
+  for (int kind = 0; kind < static_cast<int>(tes::db::ValueKind::kindCount); ++kind)
+    EXPECT_TRUE(StoredValueCheck::hasCheck(static_cast<tes::db::ValueKind>(kind))) << "kind " << kind;
+}
+
+// The rows of an example model file, copied into the test's database.
+void copyExample(tes::test::TempModelDb& model, const char* name) {
+  ASSERT_TRUE(model.exec(QStringLiteral("attach database '%1/%2' as example")
+                             .arg(QStringLiteral(TES_EXAMPLES_DIR), QLatin1String(name))));
+  for (const QString& table : tes::db::ModelSchema::tableNames())
+    ASSERT_TRUE(model.exec(QStringLiteral("insert into main.%1 select * from example.%1").arg(table)));
+  ASSERT_TRUE(model.exec("detach database example"));
+}
+
+// The examples Netwright wrote hold no value outside its column's kind.
+TEST(StoredValueKinds, TheExamplesHaveNoFault) {
+  for (const char* name : {"receptor_ligand.dbf", "abc_model.dbf"}) {
+    SCOPED_TRACE(name);
+    tes::test::TempModelDb model;
+    ASSERT_TRUE(model.isReady());
+    copyExample(model, name);
+    const std::optional<StoredValueFault> first = StoredValueCheck(model.db()).firstFaultOfModel();
+    EXPECT_FALSE(first) << first->reason().toStdString();
+  }
+}
+
+// The example with a row in every table: what Netwright writes, read whole.
+class ExampleWithEveryTable : public tes::test::ModelDbTest {
+ protected:
+  void SetUp() override {
+    ModelDbTest::SetUp();
+    copyExample(model, "receptor_ligand.dbf");
+    if (HasFatalFailure()) return;
+    for (const char* sql : {
+             "insert into dbReference values ('mol', 'mol-000001', 'Accession', 'P01133')",
+             "insert into ina values ('ina000001', 'start', '3', '')",
+             "insert into inaCpt values ('ina000001', 'ict000001', 'cell', '')",
+             "insert into inaCpa values ('ina000001', 'cpx-000001', '1.0', 'uM', '')",
+         })
+      ASSERT_TRUE(model.exec(sql)) << sql;
+  }
+};
+
+// A text each kind refuses in any column of it, written over the value of
+// the table's first row; or, for a value that must differ from the other
+// rows', a copy of that row. Kinds that read every text have none.
+struct RefusedSample {
+  tes::db::ValueKind kind;
+  const char* text;  // null: a copy of the row
+};
+const RefusedSample kRefusedSamples[] = {
+    {tes::db::ValueKind::rowId, nullptr},
+    {tes::db::ValueKind::reference, "gone-000009"},
+    {tes::db::ValueKind::tableName, "gone"},
+    {tes::db::ValueKind::counterKey, nullptr},
+    {tes::db::ValueKind::name, nullptr},  // where unique
+    {tes::db::ValueKind::rate, "x"},
+    {tes::db::ValueKind::interactionRate, "x"},
+    {tes::db::ValueKind::position, "x"},
+    {tes::db::ValueKind::mapCode, "x"},
+    {tes::db::ValueKind::code, "x"},
+    {tes::db::ValueKind::stateName, nullptr},
+    {tes::db::ValueKind::complexStates, "a;a"},
+    {tes::db::ValueKind::complexState, "x"},
+    {tes::db::ValueKind::stateCode, "<cpx><mol pos=\"1\"/><mol pos=\"2\"/><mol pos=\"3\"/></cpx>"},
+    {tes::db::ValueKind::drawing, "<schema><mol><boundingRect x=\"1,5\"/></mol></schema>"},
+    {tes::db::ValueKind::colour, "x"},
+    {tes::db::ValueKind::image, "x"},
+    {tes::db::ValueKind::counter, "x"},
+    {tes::db::ValueKind::metaKey, "x"},
+};
+const tes::db::ValueKind kReadsEveryText[] = {tes::db::ValueKind::text, tes::db::ValueKind::derived};
+
+// Every column the declared table has (walked from the table itself) is
+// checked for every row of the file: a value outside its kind, in the
+// example's first row of its table, is the first fault the file check
+// names, by table and column.
+TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedInEveryTable) {
+  {
+    StoredValueCheck check(db());
+    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
+    ASSERT_FALSE(first) << first->reason().toStdString();
+  }
+  for (const QString& table : tes::db::ModelSchema::tableNames()) {
+    const QStringList columns = tes::db::ModelSchema::columnNames(table);
+    for (const tes::db::ColumnRule& rule : tes::db::ModelSchema::rules(table)) {
+      const QString column = QLatin1String(rule.column);
+      SCOPED_TRACE((table + '.' + column).toStdString());
+      if (std::find(std::begin(kReadsEveryText), std::end(kReadsEveryText), rule.kind) != std::end(kReadsEveryText) ||
+          (rule.kind == tes::db::ValueKind::name && rule.unique == tes::db::Unique::no))
+        continue;
+      const auto sample = std::find_if(std::begin(kRefusedSamples), std::end(kRefusedSamples),
+                                       [&](const RefusedSample& s) { return s.kind == rule.kind; });
+      ASSERT_NE(sample, std::end(kRefusedSamples)) << "the test has no refused text of kind "
+                                                   << static_cast<int>(rule.kind);
+      // A reference whose id of no row has a meaning must still name one.
+      const char* const text = rule.goneMeans ? "" : sample->text;
+      ASSERT_TRUE(model.exec("savepoint one_column"));
+      const QString first = QStringLiteral("(select min(rowid) from %1)").arg(table);
+      if (text) {
+        ASSERT_TRUE(model.exec(QStringLiteral("update %1 set %2 = '%3' where rowid = %4")
+                                   .arg(table, column, QString::fromUtf8(text).replace('\'', "''"), first)));
+      } else {
+        // The copy keeps the value checked; a first column that is the
+        // row's id, and not the one checked, gets another.
+        QStringList copied = columns;
+        if (columns.first() == QLatin1String("orvixId") && column != QLatin1String("orvixId"))
+          copied.first() = QStringLiteral("'copy-' || orvixId");
+        if (!model.exec(QStringLiteral("insert into %1 select %2 from %1 where rowid = %3")
+                            .arg(table, copied.join(QStringLiteral(", ")), first))) {
+          // A table whose key keeps the copy out cannot hold the value.
+          EXPECT_EQ(rule.kind, tes::db::ValueKind::rowId);
+          ASSERT_TRUE(model.exec("rollback to one_column"));
+          ASSERT_TRUE(model.exec("release one_column"));
+          continue;
+        }
+      }
+      StoredValueCheck check(db());
+      const std::optional<StoredValueFault> fault = check.firstFaultOfModel();
+      ASSERT_TRUE(fault);
+      EXPECT_EQ(fault->table, table) << fault->reason().toStdString();
+      // A counter is named by its pair, at its first column.
+      EXPECT_EQ(fault->column, rule.kind == tes::db::ValueKind::counterKey ? columns.first() : column)
+          << fault->reason().toStdString();
+      ASSERT_TRUE(model.exec("rollback to one_column"));
+      ASSERT_TRUE(model.exec("release one_column"));
+    }
   }
 }
 

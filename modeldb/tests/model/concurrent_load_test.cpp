@@ -22,7 +22,7 @@ using namespace tes::test::saver;
 
 constexpr int kLoads = 300;
 
-QString textOf(const char* text) { return text ? QString::fromLatin1(text) : QString(); }
+QString textOf(const char* text) { return modelText(text); }
 
 // The second program, stopped through its stop file however the test ends.
 class SavingProgram {

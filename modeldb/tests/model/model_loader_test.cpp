@@ -27,10 +27,10 @@ using tes::test::DiagnosticCapture;
 
 template <typename Record>
 QString linkId(const Record* record) {
-  return record ? QString::fromLatin1(record->orvixId) : QStringLiteral("<none>");
+  return record ? modelText(record->orvixId) : QStringLiteral("<none>");
 }
 
-QString textOf(const char* text) { return text ? QString::fromLatin1(text) : QStringLiteral("<null>"); }
+QString textOf(const char* text) { return text ? modelText(text) : QStringLiteral("<null>"); }
 
 QStringList namesOf(const ModelStateNames* names) {
   QStringList list;
@@ -219,7 +219,6 @@ const ModelTrn* trn(const TesModel& m, const char* id) { return m.trnHash.value(
 int stateOf(const TesModel& m, const char* alias, int k) { return m.cpaHash.value(alias)->mcpStates[0][1]->values[k]; }
 
 const QString kAssocTypeLine = "Error found in TesModel::loadDataFromSqlite while handling association rate unit";
-const QString kCpxStateLine = "Error found at void TesModel::loadDataFromSqlite(): not found cpx state";
 const QString kMapLine = "Error found at void TesModel::loadDataFromSqlite() association for molmapping";
 const QString kTrnMapLine = "Error found at void TesModel::loadDataFromSqlite() association for trn molmapping";
 
@@ -268,8 +267,6 @@ const std::vector<ConversionCase>& conversionCases() {
        [](const TesModel& m) { return trn(m, "trn-2")->orientation * 10 + trn(m, "trn-2")->sameSpecies; }, 1, ""},
       {"complex state found", "update cpxAlias set cpxState = 'closed' where orvixId = 'cpa-3'",
        [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, 1, ""},
-      {"complex state not found keeps none", "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'",
-       [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, NoComplexState, kCpxStateLine},
       {"state entries off and on", "update cpxAlias set mcpStateCode = "
        "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos\"/></mol></cpx>' "
        "where orvixId = 'cpa-1'",
@@ -349,16 +346,6 @@ const std::vector<MalformedCase>& malformedCases() {
          EXPECT_EQ(trn(m, "trn-1"), nullptr);
          EXPECT_NE(trn(m, "trn-2"), nullptr);
        }},
-      {"more molecules than the complex", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/>"
-       "<mcp pos=\"2\" states=\"unphos(-);phos\"/></mol><mol pos=\"2\"><mcp pos=\"1\"/></mol></cpx>' "
-       "where orvixId = 'cpa-1'",
-       kAt + "the state code of alias cpa-1 describes more molecules than complex cpx-1 has",
-       [](const TesModel& m) { EXPECT_EQ(stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1), 21); }},
-      {"more components than the molecule", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">"
-       "<mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos\"/><mcp pos=\"3\" states=\"x\"/></mol></cpx>' "
-       "where orvixId = 'cpa-1'",
-       kAt + "the state code of alias cpa-1 describes more components than molecule 0 has",
-       [](const TesModel& m) { EXPECT_EQ(stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1), 21); }},
       {"map code longer than the complex", "update cad set cpx1MolMapCode = '1;0' where orvixId = 'cad-1'",
        "Error found at void TesModel::loadDataFromSqlite(): molecule map \"1;0\" has 2 entries for 1 molecules",
        [](const TesModel& m) { EXPECT_EQ(cad(m, "cad-1")->molMap1[0], 1); }},
@@ -370,16 +357,6 @@ const std::vector<MalformedCase>& malformedCases() {
        "Error found at void TesModel::loadDataFromSqlite(): molecule map \"2\" names position 2 of a complex of 2 "
        "molecules",
        [](const TesModel& m) { EXPECT_EQ(trn(m, "trn-2")->molMap[0], 0); }},
-      {"bond partner beyond the component's sites", "update bst set posIndex = '7' where orvixId = 'bst-3'",
-       kAt + "molecule 1, component 0, site 7 is no site of complex cpx-3",
-       [](const TesModel& m) {
-         const ModelBondPartner& partner = m.cpxHash.value("cpx-3")->bondCode[0][0][0];
-         EXPECT_EQ(QVector<int>({partner.mol, partner.mcp, partner.site}), QVector<int>({-1, -1, -1}));
-         EXPECT_EQ(cai(m, "cai-1")->bst2, 0);
-       }},
-      {"rule site beyond the complex", "update cxi set bst1MolPosIndex = '4' where orvixId = 'cai-1'",
-       kAt + "molecule 4, component 0, site 0 is no site of complex cpx-1",
-       [](const TesModel& m) { EXPECT_EQ(cai(m, "cai-1")->mol1, 0); }},
   };
   return cases;
 }
@@ -497,6 +474,46 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
        "table mcp, row mcp-1, column location: \"in-membrane\" is none of the locations \"Outside-membrane\", "
        "\"Inside-membrane\" and \"In-membrane\" (or an empty text for not stated)",
        ""},
+      // A value naming a row or a part that is not there, or a state its
+      // component or complex lacks: left out, the rule or the alias would
+      // give another network than the file holds.
+      {"update trn set toCpxAliasOrvixId = 'cpa-99' where orvixId = 'trn-1'",
+       "table trn, row trn-1, column toCpxAliasOrvixId: \"cpa-99\" is the id of no row of table cpxAlias",
+       ""},
+      {"update cxi set cpxAlias2OrvixId = '' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column cpxAlias2OrvixId: \"\" names no row of table cpxAlias, and the row must name "
+       "one",
+       ""},
+      {"update cad set cpxAliasR1OrvixId = NULL where orvixId = 'cad-2'",
+       "table cad, row cad-2, column cpxAliasR1OrvixId: NULL names no row of table cpxAlias, and the row must name "
+       "one",
+       ""},
+      {"update bst set mcpPosIndex = '9' where orvixId = 'bst-1'",
+       "table bst, row bst-1, column mcpPosIndex: \"9\" is the position of no component of molecule mol-1, whose "
+       "components are at \"0\" and \"1\"",
+       ""},
+      {"update mcp set posIndex = '9' where orvixId = 'mcp-1'",
+       "table bst, row bst-1, column mcpPosIndex: \"0\" is the position of no component of molecule mol-1, whose "
+       "components are at \"9\" and \"1\"",
+       ""},
+      {"update cxi set bst1MolPosIndex = '4' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column bst1MolPosIndex: \"4\" names no molecule of complex cpx-1 (the complex of alias "
+       "cpa-1), whose molecules are at \"0\"",
+       ""},
+      {"update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'",
+       "table cpxAlias, row cpa-3, column cpxState: \"ajar\" is none of the states \"open;closed\" of complex cpx-3 "
+       "(or an empty text for none)",
+       ""},
+      {"update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" "
+       "states=\"unphos(-);phos\"/></mol><mol pos=\"2\"><mcp pos=\"1\"/></mol></cpx>' where orvixId = 'cpa-1'",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 2 molecule(s), but complex cpx-1 "
+       "has 1",
+       ""},
+      {"update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" "
+       "states=\"unphos(-);phos\"/><mcp pos=\"3\" states=\"x\"/></mol></cpx>' where orvixId = 'cpa-1'",
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 3 component(s) of molecule mol-1 "
+       "(place 1 of complex cpx-1), but it has 2",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -516,6 +533,23 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }
+}
+
+// Components and sites stored at other positions than 0, 1, 2 (an earlier
+// version's "4.0", gaps) are read at their places, as Netwright's pages show
+// them: the rules and bonds that name the sites reach the same parts.
+TEST_F(ModelLoaderTest, PartsStoredAtOtherPositionsAreReadAtTheirPlaces) {
+  exec("update mcp set posIndex = '4.0' where orvixId = 'mcp-2'");
+  exec("update bst set posIndex = '3' where orvixId = 'bst-1'");
+  exec("update bst set posIndex = '5' where orvixId = 'bst-2'");
+  exec("update bst set posIndex = '7' where orvixId = 'bst-3'");
+  TesModel fixture;
+  tes::test::buildReceptorModel(fixture);
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_EQ(diagnostics.lines(), QStringList());
+  expectSameModel(fixture, loaded);
 }
 
 // A state code with a position that cannot be read is one that cannot be

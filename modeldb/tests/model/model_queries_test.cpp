@@ -15,7 +15,7 @@ template <typename Record>
 QStringList idsOf(Record** array) {
   std::unique_ptr<Record*[]> owned(array);
   QStringList ids;
-  for (int i = 0; array[i]; ++i) ids << QString::fromLatin1(array[i]->orvixId);
+  for (int i = 0; array[i]; ++i) ids << modelText(array[i]->orvixId);
   return ids;
 }
 

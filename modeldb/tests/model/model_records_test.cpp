@@ -10,7 +10,7 @@ namespace {
 
 using tes::test::buildReceptorModel;
 
-QString idOf(const char* orvixId) { return QString::fromLatin1(orvixId); }
+QString idOf(const char* orvixId) { return modelText(orvixId); }
 
 class ReceptorModel : public testing::Test {
  protected:
@@ -117,11 +117,22 @@ TEST(ModelRecords, FieldsTheLoaderMayLeaveUnsetHaveDefinedValues) {
   EXPECT_EQ(partner.mol, -1);
 }
 
-TEST(ModelRecords, TextsAreLatin1Copies) {
-  char* text = newModelText(QString::fromUtf8("K\u00e4se"));
-  EXPECT_EQ(std::strlen(text), 4u);
-  EXPECT_EQ(static_cast<unsigned char>(text[1]), 0xE4);
-  delete[] text;
+// A record's text is UTF-8: every character kept, in any script, and read
+// back as it was given.
+TEST(ModelRecords, TextsAreUtf8Copies) {
+  const struct {
+    const char* text;
+    std::size_t bytes;
+  } cases[] = {{"Käse", 5}, {"α", 2}, {"β", 2}, {"Ca²⁺", 7}, {"漢字", 6}, {"𠀋", 4}, {"", 0}};
+  for (const auto& c : cases) {
+    char* text = newModelText(QString::fromUtf8(c.text));
+    EXPECT_EQ(std::strlen(text), c.bytes) << c.text;
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(modelText(text), QString::fromUtf8(c.text));
+    EXPECT_EQ(modelTextBytes(QString::fromUtf8(c.text)), QByteArray(c.text));
+    delete[] text;
+  }
+  EXPECT_TRUE(modelText(nullptr).isNull());
 }
 
 // Release order and ownership: the sanitizer build catches a record that

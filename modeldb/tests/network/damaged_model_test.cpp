@@ -60,6 +60,68 @@ class DamagedModel : public tes::test::ModelDbTest {
 
 // --- one broken reference at a time ---
 
+// A row naming a row or a part that is not there: the load is refused,
+// naming the table, the row, the column and the text, before any record is
+// made. Left out, the rule, alias or complex would give another network
+// than the file holds.
+struct RefusedCase {
+  const char* name;
+  QString sql;
+  QString reason;
+};
+
+const std::vector<RefusedCase>& refusedCases() {
+  static const std::vector<RefusedCase> cases = {
+      {"complex molecule without a molecule row",
+       "update cpxMol set molOrvixId = 'mol-9' where cpxOrvixId = 'cpx-3' and molPosIndex = '1'",
+       "table cpxMol, the row of complex cpx-3 for molecule mol-9, column molOrvixId: \"mol-9\" is the id of no row "
+       "of table mol"},
+      {"interaction with a site that does not exist", "update mli set bst2OrvixId = 'bst-9' where orvixId = 'mli-1'",
+       "table mli, row mli-1, column bst2OrvixId: \"bst-9\" is the id of no row of table bst"},
+      {"alias of a complex that does not exist", "update cpxAlias set cpxOrvixId = 'cpx-9' where orvixId = 'cpa-6'",
+       "table cpxAlias, row cpa-6, column cpxOrvixId: \"cpx-9\" is the id of no row of table cpx"},
+      {"rule with an alias that does not exist", "update trn set toCpxAliasOrvixId = '' where orvixId = 'trn-1'",
+       "table trn, row trn-1, column toCpxAliasOrvixId: \"\" names no row of table cpxAlias, and the row must name "
+       "one"},
+      {"site that no component lists", "update bst set molOrvixId = 'mol-9' where orvixId = 'bst-3'",
+       "table bst, row bst-3, column molOrvixId: \"mol-9\" is the id of no row of table mol"},
+      {"rule molecule past the end of its alias", "update cxi set bst2MolPosIndex = '3' where orvixId = 'cai-2'",
+       "table cxi, row cai-2, column bst2MolPosIndex: \"3\" names no molecule of complex cpx-1 (the complex of alias "
+       "cpa-1), whose molecules are at \"0\""},
+  };
+  return cases;
+}
+
+class RefusedReference : public DamagedModel, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedReference, StopsTheLoadNamingTheRow) {
+  const RefusedCase& c = GetParam();
+  exec(c.sql);
+  TesModel loaded;
+  {
+    DiagnosticCapture diagnostics;
+    EXPECT_FALSE(loaded.loadFromDb(&db()));
+    EXPECT_EQ(diagnostics.lines(), QStringList{kAt + c.reason});
+  }
+  ASSERT_TRUE(loaded.loadFailure());
+  EXPECT_EQ(loaded.loadFailure()->reason, c.reason);
+  EXPECT_TRUE(loaded.molHash.isEmpty() && loaded.cpxHash.isEmpty() && loaded.cpaHash.isEmpty());
+}
+
+// A case's name as a test's name: letters and digits, "_" for the rest.
+template <typename Case>
+std::string testName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedReference, ::testing::ValuesIn(refusedCases()), testName<RefusedCase>);
+
+// A file whose every row names what is there, but whose bonds or state
+// lists leave something to the reader: the load says what it left out, and
+// the generator never follows anything outside the records.
 struct DamageCase {
   const char* name;
   QString sql;
@@ -69,41 +131,6 @@ struct DamageCase {
 
 const std::vector<DamageCase>& damageCases() {
   static const std::vector<DamageCase> cases = {
-      {"complex molecule without a molecule row",
-       "update cpxMol set molOrvixId = 'mol-9' where cpxOrvixId = 'cpx-3' and molPosIndex = '1'",
-       {kAt + "table cpxMol: complex cpx-3 names molecule \"mol-9\", which is not in table mol; the complex is left "
-              "out",
-        kAt + "table cpxAlias: alias cpa-3 names complex \"cpx-3\", which is not in the model; the alias is left out",
-        kAt + "table cxi: rule cai-1 names alias \"cpa-3\", which is not in the model; the rule is left out",
-        kAt + "table cad: rule cad-1 names alias \"cpa-3\", which is not in the model; the rule is left out",
-        kAt + "table trn: rule trn-2 names alias \"cpa-3\", which is not in the model; the rule is left out"},
-       [](const TesModel& m) {
-         EXPECT_EQ(m.cpxHash.keys(), QStringList({"cpx-1", "cpx-2", "cpx-4"}));
-         EXPECT_FALSE(m.cpaHash.contains("cpa-3"));
-         EXPECT_EQ(m.caiHash.keys(), QStringList{"cai-2"});
-         EXPECT_EQ(m.cadHash.keys(), QStringList{"cad-2"});
-         EXPECT_EQ(m.trnHash.keys(), QStringList{"trn-1"});
-       }},
-      {"interaction with a site that does not exist", "update mli set bst2OrvixId = 'bst-9' where orvixId = 'mli-1'",
-       {kAt + "table mli: interaction mli-1 pairs binding site bst-1 with \"bst-9\", which is not in table bst; the "
-              "binding possibility is left out"},
-       [](const TesModel& m) {
-         EXPECT_EQ(m.bstHash.value("bst-1")->nBinding, 0);
-         EXPECT_EQ(m.bstHash.value("bst-3")->nBinding, 0);
-         EXPECT_EQ(m.bstHash.value("bst-2")->nBinding, 1);  // the other interaction stays
-       }},
-      {"alias of a complex that does not exist", "update cpxAlias set cpxOrvixId = 'cpx-9' where orvixId = 'cpa-6'",
-       {kAt + "table cpxAlias: alias cpa-6 names complex \"cpx-9\", which is not in the model; the alias is left out",
-        kAt + "table cxi: rule cai-2 names alias \"cpa-6\", which is not in the model; the rule is left out",
-        kAt + "table cad: rule cad-2 names alias \"cpa-6\", which is not in the model; the rule is left out"},
-       [](const TesModel& m) {
-         EXPECT_EQ(m.cpaHash.size(), 5);
-         EXPECT_EQ(m.caiHash.keys(), QStringList{"cai-1"});
-         EXPECT_EQ(m.cadHash.keys(), QStringList{"cad-1"});
-       }},
-      {"rule with an alias that does not exist", "update trn set toCpxAliasOrvixId = '' where orvixId = 'trn-1'",
-       {kAt + "table trn: rule trn-1 names alias \"\", which is not in the model; the rule is left out"},
-       [](const TesModel& m) { EXPECT_EQ(m.trnHash.keys(), QStringList{"trn-2"}); }},
       {"bond to a site that is bound elsewhere", "insert into cpxBstBst values ('cpx-3', '1', 'bst-3', '0', 'bst-2', '')",
        {kAt + "table cpxBstBst: in complex cpx-3, site 1 of component 0 of molecule 0 is bound to a site that is not "
               "bound to it; the site is left free"},
@@ -113,17 +140,6 @@ const std::vector<DamageCase>& damageCases() {
          EXPECT_EQ(c->bondCode[0][0][0].mol, 1);  // the first row's bond stays
          EXPECT_EQ(c->bondCode[1][0][0].mol, 0);
        }},
-      {"site that no component lists", "update bst set molOrvixId = 'mol-9' where orvixId = 'bst-3'",
-       {kAt + "molecule 1, component 0, site 0 is no site of complex cpx-3",   // EGF:EGFR's bond
-        kAt + "molecule 0, component 0, site 0 is no site of complex cpx-2",   // the association's site on EGF
-        kAt + "molecule 1, component 0, site 0 is no site of complex cpx-3"},  // the dissociation's
-       [](const TesModel& m) {
-         EXPECT_EQ(m.mcpHash.value("mcp-3")->nBst, 0);
-         EXPECT_EQ(m.bstHash.value("bst-3")->mcp, nullptr);
-       }},
-      {"rule molecule past the end of its alias", "update cxi set bst2MolPosIndex = '3' where orvixId = 'cai-2'",
-       {kAt + "molecule 3, component 0, site 1 is no site of complex cpx-1"},
-       [](const TesModel& m) { EXPECT_EQ(m.caiHash.value("cai-2")->mol2, 0); }},
       {"state list shorter than its complex",
        "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/></mol></cpx>' where orvixId = 'cpa-6'",
        {},
@@ -154,13 +170,7 @@ TEST_P(BrokenReference, IsReportedLeftOutAndNeverFollowed) {
   buildNetworks(loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BrokenReference, ::testing::ValuesIn(damageCases()),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, BrokenReference, ::testing::ValuesIn(damageCases()), testName<DamageCase>);
 
 TEST_F(DamagedModel, AFileThatStopsTheLoadAnswersWithAFailureCode) {
   // A molecule lists a component that has no record: the load stops.
@@ -293,7 +303,9 @@ class RandomDamage : public DamagedModel {
 };
 
 TEST_F(RandomDamage, LoadAndGenerationNeverLeaveTheRecords) {
-  constexpr int kRounds = 1000;  // some 2500 damages
+  // Some 7500 damages: most name a row or a part that is not there, which
+  // refuses the file, and a sixth of the rounds still load.
+  constexpr int kRounds = 3000;
   int loaded = 0;
   int withRules = 0;
   QuietStdout quiet;
@@ -310,7 +322,8 @@ TEST_F(RandomDamage, LoadAndGenerationNeverLeaveTheRecords) {
         damaged.getTestReport();
         buildNetworks(damaged, {3});
       } else {
-        EXPECT_TRUE(damaged.loadFailure());
+        ASSERT_TRUE(damaged.loadFailure());
+        EXPECT_FALSE(damaged.loadFailure()->reason.isEmpty());
         EXPECT_TRUE(damaged.cpaHash.isEmpty());
       }
     }
@@ -318,9 +331,10 @@ TEST_F(RandomDamage, LoadAndGenerationNeverLeaveTheRecords) {
     ASSERT_TRUE(model.exec("release damage"));
     if (HasFatalFailure()) return;
   }
-  // Most rounds damage a model that still loads and still has rules to apply.
-  EXPECT_GT(loaded, kRounds / 2);
-  EXPECT_GT(withRules, kRounds / 4);
+  // Enough rounds damage a model that still loads and still has rules to
+  // apply for the generator to meet what the loader left out.
+  EXPECT_GT(loaded, kRounds / 10);
+  EXPECT_GT(withRules, kRounds / 10);
 }
 
 }  // namespace

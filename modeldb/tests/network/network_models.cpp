@@ -38,30 +38,40 @@ ModelCad* addDissociation(ModelBuilder& b, const QString& id, const QString& sou
   return rule;
 }
 
-void buildBindingModel(TesModel& model, bool reversed) {
+namespace {
+
+void addBindingModel(TesModel& model, bool reversed, const BindingNames& names) {
   const IdScheme id(reversed);
   ModelBuilder b(model);
-  b.molecule(id("mol", 1), "A", 1.0, 0, FreelyDiffusing);
-  b.molecule(id("mol", 2), "B", 1.0, 0, FreelyDiffusing);
-  b.component(id("mol", 1), id("mcp", 1), "a", LocationNotStated, {"s"});
+  b.molecule(id("mol", 1), names.a, 1.0, 0, FreelyDiffusing);
+  b.molecule(id("mol", 2), names.b, 1.0, 0, FreelyDiffusing);
+  b.component(id("mol", 1), id("mcp", 1), "a", LocationNotStated, {names.state});
   b.component(id("mol", 2), id("mcp", 2), "b", LocationNotStated);
   b.site(id("mcp", 1), id("bst", 1), "b");
   b.site(id("mcp", 2), id("bst", 2), "a");
   b.interaction(id("bst", 1), id("bst", 2), 0.001, 0.1, OrientationNone);
-  b.complex(id("cpx", 1), "A", {id("mol", 1)});
-  b.complex(id("cpx", 2), "B", {id("mol", 2)});
-  b.complex(id("cpx", 3), "AB", {id("mol", 1), id("mol", 2)});
+  b.complex(id("cpx", 1), names.a, {id("mol", 1)});
+  b.complex(id("cpx", 2), names.b, {id("mol", 2)});
+  b.complex(id("cpx", 3), names.dimer, {id("mol", 1), id("mol", 2)});
   b.bond(id("cpx", 3), {0, 0, 0}, {1, 0, 0});
-  b.alias(id("cpa", 1), "A", id("cpx", 1));
+  b.alias(id("cpa", 1), names.a, id("cpx", 1));
   b.aliasStates(id("cpa", 1), 0, 0, {StateOn});
-  b.alias(id("cpa", 2), "B", id("cpx", 2));
-  b.alias(id("cpa", 3), "AB", id("cpx", 3));
+  b.alias(id("cpa", 2), names.b, id("cpx", 2));
+  b.alias(id("cpa", 3), names.dimer, id("cpx", 3));
   b.aliasStates(id("cpa", 3), 0, 0, {StateOn});
   addAssociation(b, id("cai", 1), id("cpa", 1), id("cpa", 2), id("cpa", 3), 0.001, Assoc3D, OrientationNone,
                  {0, 0, 0}, {0, 0, 0}, {0}, {1});
   addDissociation(b, id("cad", 1), id("cpa", 3), id("cpa", 1), id("cpa", 2), 0.1, DissocBetweenComplexes,
                   OrientationNone, {0, 0, 0}, {1, 0, 0}, {0}, {1});
 }
+
+}  // namespace
+
+void buildBindingModel(TesModel& model, bool reversed) {
+  addBindingModel(model, reversed, BindingNames{"A", "B", "s", "AB"});
+}
+
+void buildNamedBindingModel(TesModel& model, const BindingNames& names) { addBindingModel(model, false, names); }
 
 void buildHomodimerModel(TesModel& model, bool reversed) {
   const IdScheme id(reversed);

@@ -37,6 +37,15 @@ ModelCad* addDissociation(ModelBuilder& b, const QString& id, const QString& sou
 // A (component "a" with state "s", site "b") + B (component "b", site "a")
 // <-> AB; aliases "A" (s on), "B", "AB"; association 0.001, dissociation 0.1.
 void buildBindingModel(TesModel& model, bool reversed = false);
+// The same model under other names: the molecules, their complexes and
+// aliases `a` and `b`, the state `state`, the dimer's complex and alias `dimer`.
+struct BindingNames {
+  QString a;
+  QString b;
+  QString state;
+  QString dimer;
+};
+void buildNamedBindingModel(TesModel& model, const BindingNames& names);
 
 // A (component "d", self-binding site "d") + A <-> AA; aliases "A", "AA";
 // association 0.001, dissociation 0.1.

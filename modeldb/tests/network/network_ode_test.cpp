@@ -29,6 +29,50 @@ TEST(NetworkOdeText, BindingOfTwoMonomersGivesTheThreeEquationsOfMassAction) {
   EXPECT_EQ(network->getOdeText(), expected);
 }
 
+// Names are taken whole, in any script: each keeps every character in the
+// species, the notations and the ODE text, and two names that differ name two
+// species, also where they differ only beyond Latin-1 (α and β). Each pair
+// sorts as A and B do, so the text is the first test's under the new names.
+TEST(NetworkOdeText, NamesInAnyScriptKeepEveryCharacterAndStayApart) {
+  const BindingNames cases[] = {{"α", "β", "σ", "αβ"},
+                                {"IκBα", "TNF-α", "é", "IκBα·TNF-α"},
+                                {"Ca²⁺", "β-catenin", "²⁺", "Ca²⁺:β-catenin"},
+                                {"受容体", "漢字", "部位", "複合体"},
+                                {"膜𠀋", "膜𠀌", "𠀋", "膜𠀋𠀌"}};
+  for (const BindingNames& names : cases) {
+    SCOPED_TRACE(names.dimer.toStdString());
+    TesModel model;
+    buildNamedBindingModel(model, names);
+    auto network = ReactionNetwork::create(&model, 2, {names.a, names.b});
+    ASSERT_TRUE(network);
+    ASSERT_EQ(network->pool->allSpecies.top(), 3);
+    QStringList aliases{names.a, names.b, names.dimer};
+    aliases.sort();
+    EXPECT_EQ(network->getCpxNameList(), aliases);
+    EXPECT_EQ(network->getMolNameList(), (QStringList{names.a, names.b}));
+    const MoleculeComplex* a = network->getComplex(names.a);
+    const MoleculeComplex* b = network->getComplex(names.b);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->getName(), names.a);
+    const ComplexList* dimers = network->patternList(names.dimer);
+    ASSERT_NE(dimers, nullptr);
+    ASSERT_EQ(dimers->top(), 1);
+    EXPECT_EQ((*dimers)[0], network->getComplex(names.dimer));
+
+    const QString expected = QStringLiteral(
+                                 "1: %1{%1<%3=on>/_:_:_}\n"
+                                 "2: %2{%2<>/_:_:_}\n"
+                                 "3: %4{%1<%3=on>/0:0:1|%2<>/0:0:0}\n"
+                                 "\n"
+                                 "ydot(1) =  - 0.001*y(1)*y(2) + 0.1*y(3)\n"
+                                 "ydot(2) =  - 0.001*y(2)*y(1) + 0.1*y(3)\n"
+                                 "ydot(3) =  - 0.1*y(3) + 0.001*y(1)*y(2)")
+                                 .arg(names.a, names.b, names.state, names.dimer);
+    EXPECT_EQ(network->getOdeText(), expected);
+  }
+}
+
 TEST(NetworkOdeText, HomodimerLossHasFactorTwoAndItsDecayGivesTwoGains) {
   TesModel model;
   buildHomodimerModel(model);

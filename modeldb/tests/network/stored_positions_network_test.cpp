@@ -76,6 +76,17 @@ const PositionCase kCases[] = {
     {"OrientationsAndInteractionRatesLeftOut",
      {"update cxi set orientation = NULL", "update cad set orientation = ''", "update trn set orientation = NULL",
       "update mli set assocRate = NULL, dissocRate = ''"}},
+    // Molecule rows of an earlier version name no molecule: the complex's
+    // drawing names them.
+    {"ComplexMoleculeRowsWithoutMoleculeIds", {"update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-000003'"}},
+    // Components and sites stored at other places than 0, 1, 2: the rows
+    // name them by those places, and the rules and bonds reach them there.
+    {"ComponentStoredAtAGap",
+     {"update mcp set posIndex = '4.0' where orvixId = 'mcp-000003'",
+      "update bst set mcpPosIndex = '4' where orvixId = 'bst-000002'", "update mcpMcp set mcp2PosIndex = '4'"}},
+    {"SitesStoredAtGaps",
+     {"update bst set posIndex = '3' where orvixId = 'bst-000002'",
+      "update bst set posIndex = '2' where orvixId = 'bst-000001'"}},
     // The other codes as Netwright writes them when none is chosen, NULL
     // as an empty text.
     {"CodesLeftEmpty",
@@ -239,6 +250,45 @@ std::vector<RefusedCase> refusedCases() {
                        QString::fromLatin1(at.statement).arg(QLatin1String(text.value)),
                        QStringLiteral("%1: %2").arg(QLatin1String(at.row), text.problem)});
     }
+  // Rows naming what is not there: an alias, a component at a site's
+  // position, a complex state, a molecule or component of a state code.
+  const struct {
+    const char* name;
+    const char* statement;
+    const char* reason;
+  } references[] = {
+      {"AssociationAliasOfNoRow", "update cxi set cpxAlias1OrvixId = 'cpx-000099'",
+       "table cxi, row cpi-000001, column cpxAlias1OrvixId: \"cpx-000099\" is the id of no row of table cpxAlias"},
+      {"AssociationAliasEmpty", "update cxi set cpxAlias2OrvixId = ''",
+       "table cxi, row cpi-000001, column cpxAlias2OrvixId: \"\" names no row of table cpxAlias, and the row must "
+       "name one"},
+      {"DissociationAliasNull", "update cad set cpxAliasSrcOrvixId = NULL",
+       "table cad, row cpd-000001, column cpxAliasSrcOrvixId: NULL names no row of table cpxAlias, and the row must "
+       "name one"},
+      {"TransformationAliasOfNoRow", "update trn set toCpxAliasOrvixId = 'cpx-000099'",
+       "table trn, row trn-000001, column toCpxAliasOrvixId: \"cpx-000099\" is the id of no row of table cpxAlias"},
+      {"SitesComponentBeyondItsMolecule", "update bst set mcpPosIndex = '9' where orvixId = 'bst-000002'",
+       "table bst, row bst-000002, column mcpPosIndex: \"9\" is the position of no component of molecule "
+       "mol-000002, whose components are at \"0\" and \"1\""},
+      {"ComponentBeyondItsMolecule", "update mcp set posIndex = '9' where orvixId = 'mcp-000003'",
+       "table bst, row bst-000002, column mcpPosIndex: \"1\" is the position of no component of molecule "
+       "mol-000002, whose components are at \"0\" and \"9\""},
+      {"AliasComplexStateTheComplexLacks", "update cpxAlias set cpxState = 'bound' where orvixId = 'cpx-000004'",
+       "table cpxAlias, row cpx-000004, column cpxState: \"bound\" names a state of complex cps-000003, which has "
+       "no states (an empty text names none)"},
+      {"AliasStateCodeWithAnExtraMolecule",
+       "update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"3\"/></cpx>') "
+       "where orvixId = 'cpx-000005'",
+       "table cpxAlias, row cpx-000005, column mcpStateCode: the state code describes 3 molecule(s), but complex "
+       "cps-000003 has 2"},
+      {"AliasStateCodeWithAnExtraComponent",
+       "update cpxAlias set mcpStateCode = replace(mcpStateCode, '<mcp pos=\"1\" states=\"\"/></mol><mol', "
+       "'<mcp pos=\"1\" states=\"\"/><mcp pos=\"2\"/></mol><mol') where orvixId = 'cpx-000005'",
+       "table cpxAlias, row cpx-000005, column mcpStateCode: the state code describes 2 component(s) of molecule "
+       "mol-000001 (place 1 of complex cps-000003), but it has 1"},
+  };
+  for (const auto& at : references)
+    cases.push_back({at.name, QString::fromUtf8(at.statement), QString::fromUtf8(at.reason)});
   for (const auto& at : codes)
     for (const auto& [name, text] : at.texts)
       cases.push_back({std::string(at.name) + "Of" + name, QString::fromLatin1(at.statement).arg(QLatin1String(text)),

@@ -47,11 +47,15 @@ TEST(StringArray, AppendUniqueRefusesEqualTexts) {
   StringArray array(Strings{"a", "b"});
   EXPECT_FALSE(array.appendUnique("a"));
   EXPECT_EQ(array.count(), 2);
-  EXPECT_TRUE(array.appendUnique(QString::fromUtf8("caf\u00e9")));
-  EXPECT_EQ(array.at(2), "caf\xe9");  // stored in Latin-1
-  EXPECT_FALSE(array.appendUnique(std::string("caf\xe9")));
+  // A Qt string is taken as its UTF-8 bytes, whole in any script: texts
+  // that differ only beyond Latin-1 stay two.
+  for (const char* text : {"café", "α", "β", "漢字"})
+    EXPECT_TRUE(array.appendUnique(QString::fromUtf8(text))) << text;
+  EXPECT_EQ(array.at(2), "caf\xc3\xa9");
+  EXPECT_FALSE(array.appendUnique(std::string("café")));
+  EXPECT_FALSE(array.appendUnique(QString::fromUtf8("β")));
   array.appendAllUnique({"b", "c", "c"});
-  EXPECT_EQ(array.items(), (Strings{"a", "b", "caf\xe9", "c"}));
+  EXPECT_EQ(array.items(), (Strings{"a", "b", "café", "α", "β", "漢字", "c"}));
 }
 
 TEST(StringArray, RemoveTakesEveryEqualTextAndKeepsTheOrder) {

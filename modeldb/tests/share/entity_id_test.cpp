@@ -1,6 +1,7 @@
 #include "modeldb/share/tes_share.h"
 
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/model_schema.h"
 #include "modeldb/share/tes_property.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
@@ -46,6 +47,21 @@ TEST_F(EntityIds, FirstIdOfEveryKindComesFromItsOwnCounter) {
     EXPECT_EQ(counter(c.table, c.column), "1");
   }
   EXPECT_EQ(model.rowCount("tableKey"), 14);
+}
+
+// Every counter the code hands ids out from is one the model file declares
+// (found from the counters the code wrote for every type code, not from a
+// list of them).
+TEST_F(EntityIds, EveryCounterTheCodeWritesIsDeclared) {
+  {
+    tes::test::DiagnosticCapture typesWithoutIds;
+    for (int type = -1; type <= 64; ++type) TesShare::getNewSdcOrvixId(type);
+  }
+  const QList<QStringList> counters = model.query("select tableName, col from tableKey");
+  EXPECT_FALSE(counters.isEmpty());
+  for (const QStringList& counter : counters)
+    EXPECT_NE(tes::db::ModelSchema::counter(counter.value(0), counter.value(1)), nullptr)
+        << counter.join('.').toStdString();
 }
 
 TEST_F(EntityIds, NumbersContinueAndTheTwoAssociationCodesShareOneSequence) {

@@ -3,18 +3,87 @@
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// What /proc tells of the test's own process: its start (field 22 of its
+// stat, after the command's name in parentheses) and the machine's boot.
+QString ownStart() {
+  std::ifstream file("/proc/self/stat");
+  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return QString::fromStdString(stat.substr(stat.rfind(')') + 2)).split(' ').value(19);
+}
+QString bootId() {
+  std::ifstream file("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  std::getline(file, id);
+  return QString::fromStdString(id);
+}
+// The line of a file held by the process of that id, start and boot.
+QString heldLine(const QString& path, qint64 pid, const QString& start, const QString& boot) {
+  return path + '\t' + QString::number(pid) + '\t' + start + '\t' + boot;
+}
+// The line this process writes for a file it holds.
+QString ownLine(const QString& path) { return heldLine(path, ::getpid(), ownStart(), bootId()); }
+
+// A second editor in a process of its own, holding a model file until it
+// is ended by a signal.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& path) {
+    process_.start(QStringLiteral(TES_LOCK_HOLDER), {QCoreApplication::applicationName(), path});
+  }
+  ~LockHolder() {
+    process_.kill();
+    process_.waitForFinished(30000);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  // The result of its getLock; -1 where the test's helper program did not
+  // start or wrote none (the machinery's failure, named by why()).
+  int result() {
+    if (!process_.waitForStarted(30000)) {
+      why_ = "the test's helper program did not start: " + process_.errorString().toStdString();
+      return -1;
+    }
+    while (!process_.canReadLine())
+      if (!process_.waitForReadyRead(60000)) {
+        why_ = "the test's helper program wrote no result: " +
+               QString::fromLocal8Bit(process_.readAllStandardError()).toStdString();
+        return -1;
+      }
+    return process_.readLine().trimmed().toInt();
+  }
+  const std::string& why() const { return why_; }
+  qint64 pid() const { return process_.processId(); }
+  // Ends it by the signal, as a kill or a crash ends an editor; true when
+  // the signal ended it.
+  bool end(int signal) {
+    ::kill(static_cast<pid_t>(process_.processId()), signal);
+    return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::CrashExit;
+  }
+
+ private:
+  QProcess process_;
+  std::string why_;
+};
 
 // Every test gets its own temporary folder, so the lock list starts absent.
 class ModelFileLock : public testing::Test {
@@ -57,9 +126,9 @@ TEST_F(ModelFileLock, FirstLockCreatesTheListAndTheSecondIsRefused) {
   EXPECT_TRUE(TesShare::getLockFilePath().startsWith(tmp_.path() + "/"));
   EXPECT_TRUE(TesShare::getLockFilePath().endsWith(".lock"));
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockTaken);
-  EXPECT_EQ(lockText(), a.toUtf8());
+  EXPECT_EQ(lockText(), ownLine(a).toUtf8());
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
-  EXPECT_EQ(lockText(), a.toUtf8());
+  EXPECT_EQ(lockText(), ownLine(a).toUtf8());
 }
 
 TEST_F(ModelFileLock, RelativeAbsoluteAndLinkedNamesOfOneFileCountAsOne) {
@@ -80,9 +149,9 @@ TEST_F(ModelFileLock, SecondFileIsAppendedAndReleaseKeepsTheOther) {
   const QString a = model("a.dbf"), b = model("b.dbf");
   ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);
   ASSERT_EQ(TesShare::getLock(b), TesShare::LockTaken);
-  EXPECT_EQ(lockText(), (a + "\n" + b).toUtf8());
+  EXPECT_EQ(lockText(), (ownLine(a) + "\n" + ownLine(b)).toUtf8());
   EXPECT_TRUE(TesShare::releaseLock(a));
-  EXPECT_EQ(lockText(), b.toUtf8());
+  EXPECT_EQ(lockText(), ownLine(b).toUtf8());
   EXPECT_TRUE(TesShare::releaseLock(b));
   EXPECT_EQ(lockText(), QByteArray());  // the emptied list stays in place
 }
@@ -92,7 +161,7 @@ TEST_F(ModelFileLock, BlankLinesAndPaddingAreIgnoredAndDroppedOnRewrite) {
   writeLockText(("\r\n   " + a + "  \r\n\r\n\t\n").toUtf8());
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
   EXPECT_EQ(TesShare::getLock(b), TesShare::LockTaken);
-  EXPECT_EQ(lockText(), (a + "\n" + b).toUtf8());
+  EXPECT_EQ(lockText(), (a + "\n" + ownLine(b)).toUtf8());
 }
 
 TEST_F(ModelFileLock, OneReleaseRemovesAPathListedTwice) {
@@ -141,7 +210,7 @@ TEST_F(ModelFileLock, AFileThatVanishedWhileLockedIsReleasedAndCanBeLockedAgain)
     c.vanish(realFile);
     ASSERT_FALSE(QFileInfo::exists(c.lockedAs));
     EXPECT_TRUE(TesShare::releaseLock(c.lockedAs));
-    EXPECT_EQ(lockText(), other.toUtf8());
+    EXPECT_EQ(lockText(), ownLine(other).toUtf8());
     if (QFileInfo::exists(away)) {
       ASSERT_TRUE(QFile::rename(away, realFile));  // moved back
     }
@@ -341,6 +410,122 @@ TEST_F(ModelFileLock, ALockFolderThatIsALinkToAFileIsNamedAsSuch) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("kept\n"));
   EXPECT_TRUE(QFileInfo(folder).isSymLink());
+}
+
+// An editor ended by a signal (SIGTERM, as a logout or a kill sends it;
+// SIGKILL, as a crash ends it) leaves its line. The line names its process:
+// while that runs the file is held, once it has ended the next editor takes
+// the file, says so, and the other files' lines stay.
+TEST_F(ModelFileLock, TheLineOfAnEditorThatEndedGivesWayAndTheUserIsTold) {
+  const QString a = model("a.dbf"), b = model("b.dbf");
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    ASSERT_EQ(TesShare::getLock(b), TesShare::LockTaken);
+    LockHolder other(a);
+    ASSERT_EQ(other.result(), TesShare::LockTaken) << other.why();
+    const QByteArray held = lockText();
+    const QStringList lines = QString::fromUtf8(held).split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], ownLine(b));
+    EXPECT_TRUE(lines[1].startsWith(a + '\t' + QString::number(other.pid()) + '\t')) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith('\t' + bootId())) << lines[1].toStdString();
+
+    tes::test::ScriptedPrompter prompter;
+    EXPECT_FALSE(TesShare::getLockOrWarn(a));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked.\n\n")) << prompter.messages()[0].text.toStdString();
+    EXPECT_EQ(lockText(), held);
+
+    const qint64 pid = other.pid();
+    ASSERT_TRUE(other.end(signal)) << "the test's helper program did not end by the signal";
+    EXPECT_TRUE(TesShare::getLockOrWarn(a));
+    ASSERT_EQ(prompter.messages().size(), 2);
+    const auto& box = prompter.messages()[1];
+    EXPECT_EQ(box.icon, tes::Prompter::Icon::Information);
+    EXPECT_TRUE(box.title.isEmpty());
+    EXPECT_EQ(box.buttons, tes::Prompter::Ok);
+    EXPECT_EQ(box.text, "The file was left open by a program that ended.\n\n\"" + a +
+                            "\"\n\nThe program that had the file open (process " + QString::number(pid) +
+                            ") ended without closing it, so its line in the lock file has been replaced by this "
+                            "program's.\n\nLock file:    \"" +
+                            TesShare::getLockFilePath() + "\"");
+    EXPECT_EQ(lockText(), (ownLine(b) + "\n" + ownLine(a)).toUtf8());
+    EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
+    EXPECT_TRUE(TesShare::releaseLock(a));
+    EXPECT_TRUE(TesShare::releaseLock(b));
+  }
+}
+
+// A list of an earlier version names each file alone: whether its editor
+// still runs cannot be told, so the file stays locked until the line is
+// removed, as the box says; then it is taken as ever.
+TEST_F(ModelFileLock, AnEarlierVersionsLineLocksTheFileUntilTheUserRemovesIt) {
+  const QString a = model("a.dbf"), b = model("b.dbf");
+  const QByteArray earlier = (b + "\n" + a + "\n").toUtf8();
+  writeLockText(earlier);
+  tes::test::ScriptedPrompter prompter;
+  EXPECT_FALSE(TesShare::getLockOrWarn(a));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked.\n\n\"" + a + "\""));
+  EXPECT_EQ(lockText(), earlier);
+  EXPECT_EQ(TesShare::getLock(b), TesShare::LockAlreadyListed);
+
+  writeLockText((b + "\n").toUtf8());  // the line removed by hand
+  EXPECT_TRUE(TesShare::getLockOrWarn(a));
+  EXPECT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(lockText(), (b + "\n" + ownLine(a)).toUtf8());
+}
+
+// A line names one process: its id alone may be another process's by now
+// (ids are given again), and after a restart the ids start anew.
+TEST_F(ModelFileLock, ALineNamingAProcessByAnotherStartOrBootIsOfOneThatEnded) {
+  struct Case {
+    const char* what;
+    qint64 pid;
+    QString start;
+    QString boot;
+    int result;
+  };
+  const qint64 self = ::getpid();
+  const QString start = ownStart(), boot = bootId();
+  const Case cases[] = {
+      {"this process", self, start, boot, TesShare::LockAlreadyListed},
+      {"its id, given to this process since", self, QString::number(start.toLongLong() + 1), boot,
+       TesShare::LockTakenOver},
+      {"its id, before a restart", self, start, "00000000-0000-0000-0000-000000000000", TesShare::LockTakenOver},
+      {"an id no process has", 2147483646, start, boot, TesShare::LockTakenOver},
+  };
+  const QString a = model("a.dbf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString line = heldLine(a, c.pid, c.start, c.boot);
+    writeLockText(line.toUtf8());
+    EXPECT_EQ(TesShare::getLock(a), c.result);
+    EXPECT_EQ(lockText(), (c.result == TesShare::LockTakenOver ? ownLine(a) : line).toUtf8());
+  }
+}
+
+// Editors taking one file at the same moment, listed or over the line of an
+// editor that ended: one of them takes it, each other one finds it held.
+TEST_F(ModelFileLock, OfEditorsTakingOneFileAtOnceOneGetsIt) {
+  const QString a = model("a.dbf");
+  for (const bool overAnEndedOne : {false, true}) {
+    SCOPED_TRACE(overAnEndedOne ? "over the line of an editor that ended" : "not listed");
+    writeLockText(overAnEndedOne ? heldLine(a, 2147483646, "1", bootId()).toUtf8() : QByteArray());
+    std::vector<std::unique_ptr<LockHolder>> editors;
+    for (int i = 0; i < 4; ++i) editors.push_back(std::make_unique<LockHolder>(a));
+    const int taken = overAnEndedOne ? TesShare::LockTakenOver : TesShare::LockTaken;
+    std::vector<qint64> takers;
+    for (const auto& editor : editors) {
+      const int result = editor->result();
+      ASSERT_TRUE(result == taken || result == TesShare::LockAlreadyListed) << result << " " << editor->why();
+      if (result == taken) takers.push_back(editor->pid());
+    }
+    ASSERT_EQ(takers.size(), 1u);
+    const QString list = QString::fromUtf8(lockText());
+    EXPECT_FALSE(list.contains('\n')) << list.toStdString();
+    EXPECT_TRUE(list.startsWith(a + '\t' + QString::number(takers[0]) + '\t')) << list.toStdString();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // assignments and the file and clipboard actions.
 
 #include "modeler/export/tes_initial_assignment_sbml.h"
+#include "modeler/export/tes_sbml.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/limited_process.h"
@@ -18,11 +19,13 @@
 #include "modeldb/tests/support/combinatorial_model_db.h"
 #include "modeldb/tests/support/hostile_xml.h"
 #include "modeldb/tests/support/receptor_model_db.h"
+#include "modeldb/tests/support/renamed_examples.h"
 #include "modeldb/tests/support/temp_model_db.h"
 #include "modeler/app/tes.h"
 #include "modeler/tests/settings_sandbox.h"
 
 #include <sbml/SBMLTypes.h>
+#include <sbml/SyntaxChecker.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,6 +40,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -47,10 +51,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -432,10 +438,13 @@ TEST_F(ExportDialogTest, SbmlLevelsFollowTheComboBox) {
     EXPECT_EQ(document->getNumErrors(LIBSBML_SEV_ERROR), 0u);
     EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "))
         << child<QLabel>("label_sbmlReport")->text().toStdString();
-    // The chosen complexes carry their concentrations.
+    // The chosen complexes carry their concentrations, every other species starts from zero.
     const Model* m = document->getModel();
     int withConcentration = 0;
-    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) withConcentration += m->getSpecies(i)->isSetInitialConcentration();
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) {
+      ASSERT_TRUE(m->getSpecies(i)->isSetInitialConcentration()) << m->getSpecies(i)->getId();
+      withConcentration += m->getSpecies(i)->getInitialConcentration() != 0.0;
+    }
     EXPECT_EQ(withConcentration, 2);
     EXPECT_EQ(m->getCompartment(0)->getId(), "Cell");
     // Save to File writes the level the box shows.
@@ -479,7 +488,7 @@ TEST_F(ExportDialogTest, OdeExportShowsTheGeneratorsText) {
 // user of its own under a limit it fills by itself (root only).
 TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceThereIsRoom) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   check(0, "1");
   check(1, "1");
   type("lineEdit_maxComplexSize", "3");
@@ -523,7 +532,7 @@ TEST_F(ExportDialogTest, AnExportWhoseThreadCannotStartEndsInItsBoxAndRunsOnceTh
 // chosen is written. In a child of the test's own, as above (root only).
 TEST_F(ExportDialogTest, ALevelWhoseExportCannotStartLeavesTheBoxAtTheLevelOfTheText) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit holds no root process: the child becomes a user of its own";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   check(0, "1");
   check(1, "1");
   type("lineEdit_maxComplexSize", "3");
@@ -886,10 +895,19 @@ TEST_F(ExportDialogTest, TypedConcentrationsFollowTheRuleOfEveryTypedNumber) {
     std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.c_str()));
     const Model* m = document->getModel();
     ASSERT_NE(m, nullptr) << text;
+    // The chosen complex (its notation begins with its name) starts from
+    // the typed value, every other species from zero.
+    const std::string chosen = complexes->item(0, 2)->text().toStdString() + "{";
     QList<double> initial;
-    for (unsigned int i = 0; i < m->getNumSpecies(); ++i)
-      if (m->getSpecies(i)->isSetInitialConcentration()) initial << m->getSpecies(i)->getInitialConcentration();
+    QList<double> others;
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) {
+      const Species* species = m->getSpecies(i);
+      ASSERT_TRUE(species->isSetInitialConcentration()) << species->getId();
+      (species->getName().rfind(chosen, 0) == 0 ? initial : others) << species->getInitialConcentration();
+    }
     EXPECT_EQ(initial, QList<double>{c.exported});
+    EXPECT_FALSE(others.isEmpty());
+    EXPECT_EQ(others.count(0.0), others.size());
     EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "));
     click("pushButton_sbmlBack");
   }
@@ -1054,10 +1072,8 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
   std::unique_ptr<SBMLDocument> document(readSBMLFromString(text.toStdString().c_str()));
   const Model* written = document->getModel();
   ASSERT_EQ(written->getNumSpecies(), static_cast<unsigned int>(kSpecies));
-  std::string unseeded;
-  for (unsigned int i = 0; i < written->getNumSpecies() && unseeded.empty(); ++i) {
-    if (!written->getSpecies(i)->isSetInitialConcentration()) unseeded = written->getSpecies(i)->getId();
-  }
+  for (unsigned int i = 0; i < written->getNumSpecies(); ++i)
+    EXPECT_TRUE(written->getSpecies(i)->isSetInitialConcentration()) << written->getSpecies(i)->getId();
 
   // The listing comes on demand.
   QPushButton* details = button("pushButton_sbmlReportDetails");
@@ -1071,11 +1087,10 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
   EXPECT_TRUE(listing->isVisible());
   EXPECT_EQ(details->text(), "Hide Details");
   const QString listed = listing->toPlainText();
-  // Every species without an initial value is a best-practice warning (the
-  // five seeds have one); the count line counts every finding listed.
-  EXPECT_EQ(listed.count("(80601 [Warning])"), kSpecies - 5);
-  EXPECT_TRUE(listed.contains(QString("The <species> with the id '%1' does not have an 'initialConcentration'")
-                                  .arg(QString::fromStdString(unseeded))));
+  // Every species has its initial value (a species without one would be a
+  // best-practice warning); the count line counts every finding listed.
+  EXPECT_EQ(listed.count("(80601 [Warning])"), 0);
+  EXPECT_FALSE(listed.contains("does not have an 'initialConcentration'"));
   const int warnings = listed.count("[Warning])");
   EXPECT_EQ(listed.count("[Error])") + listed.count("[Fatal])"), 0);
   QLabel* summary = child<QLabel>("label_sbmlReport");
@@ -1089,5 +1104,247 @@ TEST_F(LargeExportTest, TheReportCountsLibsbmlsFindingsAndPrintsNothing) {
   QApplication::processEvents();  // the layout gives the room back
   EXPECT_TRUE(dialog->grab().save(shotFolder() + "/page_boardSbml_large.png"));
 }
+
+}  // namespace
+
+// --- names in any script
+
+namespace {
+
+using tes::test::RenamedExample;
+
+// The first replacement character, where a text met bytes that are no
+// UTF-8, or (with questionMarks) the first "?", where a character was
+// written in an encoding that cannot hold it; -1 when there is none.
+int lostCharacterAt(const QString& text, bool questionMarks) {
+  for (int i = 0; i < text.size(); ++i) {
+    if (text.at(i) == QChar(QChar::ReplacementCharacter)) return i;
+    if (questionMarks && text.at(i) == QLatin1Char('?')) return i;
+  }
+  return -1;
+}
+
+// One reaction record of a species, by the pool indexes it names.
+struct RecordByIndex {
+  char kind;  // 'b' binding, 'd' decay, 't' transformation
+  int partner;
+  int product1;
+  int product2;
+  double rate;
+  bool operator==(const RecordByIndex& other) const {
+    return kind == other.kind && partner == other.partner && product1 == other.product1 &&
+           product2 == other.product2 && rate == other.rate;
+  }
+};
+
+int indexOf(const MoleculeComplex* complex) { return complex ? complex->poolIndex : -1; }
+
+// The network as the pool holds it: per species its molecule count, its
+// name and its reaction records by the pool indexes they name.
+struct NetworkByIndex {
+  std::vector<int> molecules;
+  std::vector<QString> names;
+  std::vector<std::vector<RecordByIndex>> records;
+};
+
+NetworkByIndex byIndex(const ReactionNetwork& network) {
+  NetworkByIndex result;
+  for (const MoleculeComplex* species : network.pool->allSpecies) {
+    result.molecules.push_back(species->nMol);
+    result.names.push_back(species->getName());
+    std::vector<RecordByIndex> records;
+    for (const auto& b : species->bindings)
+      records.push_back({'b', indexOf(b->partner), indexOf(b->product), -1, b->rate});
+    for (const auto& d : species->decays)
+      records.push_back({'d', -1, indexOf(d->product1), indexOf(d->product2), d->rate});
+    for (const auto& t : species->transformations) records.push_back({'t', -1, indexOf(t->product), -1, t->rate});
+    result.records.push_back(records);
+  }
+  return result;
+}
+
+// The equations of an ODE text by the pool index of their species, each a
+// sorted list of its terms with every "y(n)" read as the pool index of
+// species n (the text numbers species by their sorted notations, so the
+// numbers and the order of the terms follow the names). The species lines
+// must name the network's species by their notations.
+std::map<int, QStringList> equationsByIndex(const ReactionNetwork& network, const QString& text) {
+  std::map<QString, int> indexByNotation;
+  for (const MoleculeComplex* species : network.pool->allSpecies)
+    indexByNotation[QString::fromStdString(species->notation)] = species->poolIndex;
+  std::map<int, int> indexByNumber;
+  const QStringList parts = text.split(QStringLiteral("\n\n"));
+  EXPECT_EQ(parts.size(), 2) << text.toStdString();
+  for (const QString& line : parts.value(0).split(QLatin1Char('\n'))) {
+    const int colon = line.indexOf(QStringLiteral(": "));
+    const auto found = indexByNotation.find(line.mid(colon + 2));
+    EXPECT_TRUE(colon > 0 && found != indexByNotation.end()) << "no species is " << line.toStdString();
+    if (colon > 0 && found != indexByNotation.end()) indexByNumber[line.left(colon).toInt()] = found->second;
+  }
+  EXPECT_EQ(indexByNumber.size(), static_cast<std::size_t>(network.pool->allSpecies.top()));
+  static const QRegularExpression y(QStringLiteral("y\\((\\d+)\\)"));
+  const auto renumbered = [&](const QString& term) {
+    QStringList factors = term.split(QLatin1Char('*'));
+    for (QString& factor : factors) {
+      const QRegularExpressionMatch match = y.match(factor);
+      if (match.hasMatch()) factor = QStringLiteral("y[%1]").arg(indexByNumber[match.captured(1).toInt()]);
+    }
+    std::sort(factors.begin(), factors.end());
+    return factors.join(QLatin1Char('*'));
+  };
+  std::map<int, QStringList> equations;
+  for (const QString& line : parts.value(1).split(QLatin1Char('\n'))) {
+    static const QRegularExpression equation(QStringLiteral("^ydot\\((\\d+)\\) = (.*)$"));
+    const QRegularExpressionMatch match = equation.match(line);
+    EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+    QStringList terms;
+    static const QRegularExpression term(QStringLiteral(" ([+-]) ([^ ]+)"));
+    auto found = term.globalMatch(match.captured(2));
+    while (found.hasNext()) {
+      const QRegularExpressionMatch t = found.next();
+      terms << t.captured(1) + renumbered(t.captured(2));
+    }
+    if (terms.isEmpty()) terms << match.captured(2).trimmed();
+    terms.sort();
+    equations[indexByNumber[match.captured(1).toInt()]] = terms;
+  }
+  return equations;
+}
+
+// The example model and a copy with its names in other scripts: the dialog
+// works on the copy.
+class RenamedExampleExport : public ExportDialogTest, public ::testing::WithParamInterface<RenamedExample> {
+ protected:
+  bool writeModel() override {
+    const RenamedExample& names = GetParam();
+    const QString source = QStringLiteral(TES_EXAMPLES_DIR "/") + QString::fromLatin1(names.modelFile);
+    original = model.dirPath() + QStringLiteral("/original.dbf");
+    renamed = model.dirPath() + QStringLiteral("/renamed.dbf");
+    QString error;
+    if (!QFile::copy(source, original) || !QFile::setPermissions(original, QFile::ReadOwner | QFile::WriteOwner)) {
+      ADD_FAILURE() << "the test cannot copy " << source.toStdString();
+      return false;
+    }
+    if (!tes::test::writeRenamedModel(source, renamed, names, &error)) {
+      ADD_FAILURE() << "the test cannot write the renamed model: " << error.toStdString();
+      return false;
+    }
+    db().open(renamed);
+    return true;
+  }
+
+  QString original;
+  QString renamed;
+};
+
+// Every name of the example typed in Greek, accented Latin, with
+// superscripts or in CJK: the dialog lists the aliases by those names, and
+// the network, the ODE text and the SBML documents (of every level) are the
+// example's own under them: the same species and reactions, each name whole
+// (never "?", never two names merged), the documents valid with identifier
+// ids and the names in the species' names, every species with its initial
+// value.
+TEST_P(RenamedExampleExport, TheExampleUnderOtherNamesGivesTheSameNetworkOdesAndSbml) {
+  const RenamedExample& names = GetParam();
+  std::map<QString, QString> originalAliasNames;
+  for (const QStringList& row : tes::test::queryFile(original, QStringLiteral("SELECT orvixId, alias FROM cpxAlias")))
+    originalAliasNames[row.value(0)] = row.value(1);
+
+  // The dialog lists every complex by its new name; all of them are chosen.
+  QStringList seeds;
+  QStringList originalSeeds;
+  QList<QStringList> concentrations;
+  QList<QStringList> originalConcentrations;
+  for (int row = 0; row < complexes->rowCount(); ++row) {
+    const QString id = complexes->item(row, 1)->text();
+    ASSERT_TRUE(originalAliasNames.count(id)) << id.toStdString();
+    const QString name = complexes->item(row, 2)->text();
+    EXPECT_EQ(name, names.alias(originalAliasNames[id]));
+    const QString concentration = QString::number(row + 1) + QStringLiteral("e-6");
+    check(row, concentration);
+    seeds << name;
+    originalSeeds << originalAliasNames[id];
+    concentrations << QStringList{name, concentration};
+    originalConcentrations << QStringList{originalAliasNames[id], concentration};
+  }
+  exportWith("pushButton_exportODEs");
+  const QString dialogOdes = child<QTextBrowser>("textBrowser_odes")->toPlainText();
+  click("pushButton_odesBack");
+  exportWith("pushButton_exportSBML");
+  const QString dialogSbml = child<QTextBrowser>("textBrowser_sbml")->toPlainText();
+  EXPECT_TRUE(child<QLabel>("label_sbmlReport")->text().startsWith("SBML check: 0 errors, "))
+      << child<QLabel>("label_sbmlReport")->text().toStdString();
+
+  // The same network as the example's, with the dialog's maximum size.
+  TesModel originalModel;
+  TesModel renamedModel;
+  ASSERT_EQ(originalModel.loadFromFile(original), 1);
+  ASSERT_EQ(renamedModel.loadFromFile(renamed), 1);
+  auto originalNetwork = ReactionNetwork::create(&originalModel, 4, originalSeeds);
+  auto renamedNetwork = ReactionNetwork::create(&renamedModel, 4, seeds);
+  ASSERT_TRUE(originalNetwork && renamedNetwork);
+  const NetworkByIndex before = byIndex(*originalNetwork);
+  const NetworkByIndex after = byIndex(*renamedNetwork);
+  ASSERT_GT(before.molecules.size(), 3u);
+  ASSERT_EQ(after.molecules, before.molecules);
+  EXPECT_EQ(after.records, before.records);
+  for (std::size_t i = 0; i < before.names.size(); ++i)
+    EXPECT_EQ(after.names[i], before.names[i].isNull() ? QString() : names.alias(before.names[i])) << i;
+  QStringList expectedAliases;
+  for (const QString& name : originalNetwork->getCpxNameList()) expectedAliases << names.alias(name);
+  expectedAliases.sort();
+  EXPECT_EQ(renamedNetwork->getCpxNameList(), expectedAliases);
+  EXPECT_EQ(renamedNetwork->getPatternNameList().size(), originalNetwork->getPatternNameList().size());
+  QStringList expectedMolecules;
+  for (const auto& [from, to] : names.molecules) expectedMolecules << to;
+  expectedMolecules.sort();
+  EXPECT_EQ(renamedNetwork->getMolNameList(), expectedMolecules);
+
+  // The ODE text: the dialog's is the network's, each species line names a
+  // species of the network whole, and the equations are the example's.
+  const QString odes = renamedNetwork->getOdeText();
+  EXPECT_EQ(dialogOdes, odes);
+  EXPECT_EQ(lostCharacterAt(odes, true), -1) << odes.toStdString();
+  for (const QString& name : seeds) EXPECT_TRUE(odes.contains(QStringLiteral(": ") + name + '{')) << name.toStdString();
+  EXPECT_EQ(equationsByIndex(*renamedNetwork, odes), equationsByIndex(*originalNetwork, originalNetwork->getOdeText()));
+
+  // SBML at every level: valid, ids that are identifiers, the notations as
+  // names, each species starting where the example's does.
+  EXPECT_EQ(lostCharacterAt(dialogSbml, false), -1) << dialogSbml.toStdString();
+  for (const QString& name : seeds)
+    EXPECT_TRUE(dialogSbml.contains(QStringLiteral(" name=\"") + name + '{')) << name.toStdString();
+  for (const auto& [level, version] : {std::pair{3u, 1u}, {2u, 4u}, {2u, 1u}}) {
+    SCOPED_TRACE(testing::Message() << "level " << level << " version " << version);
+    TesSBML originalWriter(originalNetwork.get(), QStringLiteral("Cell"));
+    originalWriter.setInitialConcentrations(originalConcentrations);
+    TesSBML writer(renamedNetwork.get(), QStringLiteral("Cell"));
+    writer.setInitialConcentrations(concentrations);
+    const QString text = writer.getSbmlText(level, version);
+    EXPECT_EQ(writer.checkReport().errors, 0u) << writer.checkReport().details.toStdString();
+    EXPECT_TRUE(writer.isValid());
+    EXPECT_EQ(lostCharacterAt(text, false), -1);
+    const QByteArray bytes = text.toUtf8();
+    std::unique_ptr<SBMLDocument> document(readSBMLFromString(bytes.constData()));
+    std::unique_ptr<SBMLDocument> example(
+        readSBMLFromString(originalWriter.getSbmlText(level, version).toUtf8().constData()));
+    ASSERT_EQ(document->getNumErrors(LIBSBML_SEV_ERROR) + document->getNumErrors(LIBSBML_SEV_FATAL), 0u);
+    const Model* m = document->getModel();
+    const Model* e = example->getModel();
+    ASSERT_EQ(m->getNumSpecies(), static_cast<unsigned int>(after.molecules.size()));
+    EXPECT_EQ(m->getNumReactions(), e->getNumReactions());
+    for (unsigned int i = 0; i < m->getNumSpecies(); ++i) {
+      const Species* species = m->getSpecies(i);
+      EXPECT_TRUE(SyntaxChecker::isValidSBMLSId(species->getId())) << species->getId();
+      EXPECT_EQ(species->getName(), renamedNetwork->pool->allSpecies[static_cast<int>(i)]->notation);
+      ASSERT_TRUE(species->isSetInitialConcentration()) << species->getId();
+      EXPECT_EQ(species->getInitialConcentration(), e->getSpecies(i)->getInitialConcentration()) << species->getName();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RenamedExampleExport, ::testing::ValuesIn(tes::test::renamedExamples()),
+                         [](const ::testing::TestParamInfo<RenamedExample>& info) {
+                           return std::string(info.param.caseName);
+                         });
 
 }  // namespace

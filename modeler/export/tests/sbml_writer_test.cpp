@@ -230,7 +230,9 @@ TEST(SbmlWriter, MembraneComplexesHaveNoSubstanceUnits) {
   EXPECT_GT(free, 0);
 }
 
-TEST(SbmlWriter, OnlyChosenComplexesGetAnInitialConcentration) {
+// Chosen complexes start from their concentration, every other species from
+// zero: level 3 has no default, so a species without one would be undefined.
+TEST(SbmlWriter, ChosenComplexesStartFromTheirConcentrationTheOthersFromZero) {
   TesModel model;
   buildBindingModel(model);
   auto network = ReactionNetwork::create(&model, 2, {"A", "B"});
@@ -244,7 +246,11 @@ TEST(SbmlWriter, OnlyChosenComplexesGetAnInitialConcentration) {
   EXPECT_DOUBLE_EQ(b->getInitialConcentration(), 2.5e-6);
   EXPECT_TRUE(a->isSetInitialConcentration());
   EXPECT_EQ(a->getInitialConcentration(), 0.0);
-  EXPECT_FALSE(m->getSpecies("cpx_3")->isSetInitialConcentration());
+  const Species* product = m->getSpecies("cpx_3");
+  ASSERT_NE(product, nullptr);
+  EXPECT_TRUE(product->isSetInitialConcentration());
+  EXPECT_EQ(product->getInitialConcentration(), 0.0);
+  EXPECT_EQ(m->getNumSpecies(), 3u);
 }
 
 // A concentration is a typed number in the C form, finite and zero or

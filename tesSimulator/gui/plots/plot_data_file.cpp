@@ -5,6 +5,8 @@
 
 void PlotDataFile::write(QIODevice& device) const {
   QTextStream out(&device);
+  // Curve names and titles keep every character they hold, whatever the locale.
+  out.setCodec("UTF-8");
   out << "#Simulation file = " << simulationFile << '\n';
   out << "#View Mode = " << viewMode << '\n';
   if (hasSimulationTime) out << "#Simulation Time = " << simulationTime << '\n';

@@ -74,12 +74,21 @@ void IntegratorGroupBox::showAtol() { ui->AtolEdit->setText(QString::number(odeS
 
 void IntegratorGroupBox::changeRtol() {
   const std::optional<double> value = tes::typedNumber(ui->RtolEdit->text());
-  if (value && relativeToleranceRange().holds(*value)) odeSystem().setRtol(*value);
+  if (value) showRefusal(ui->RtolEdit, odeSystem().setRtol(*value));
 }
 
 void IntegratorGroupBox::changeAtol() {
   const std::optional<double> value = tes::typedNumber(ui->AtolEdit->text());
-  if (value && absoluteToleranceRange().holds(*value)) odeSystem().setAtol(*value);
+  if (value) showRefusal(ui->AtolEdit, odeSystem().setAtol(*value));
+}
+
+void IntegratorGroupBox::showRefusal(QLineEdit* field, const QString& refusal) {
+  // The field's validator takes only what the integrator holds; should the
+  // integrator refuse all the same, the field says why and shows the
+  // tolerance it keeps.
+  if (refusal.isEmpty()) return;
+  field == ui->RtolEdit ? showRtol() : showAtol();
+  tes::showFieldNote(field, refusal);
 }
 
 void IntegratorGroupBox::setIntegrator() { odeSystem().setMethod(ui->IntegratorSelection->currentIndex() + 1); }

@@ -4,8 +4,11 @@
 // into the simulation's OdeSystem; the panel keeps no copy.
 
 #include <QGroupBox>
+#include <QString>
 
 #include <memory>
+
+class QLineEdit;
 
 namespace Ui {
 class IntegratorBox;
@@ -45,6 +48,7 @@ class IntegratorGroupBox : public QGroupBox {
   // The tolerances the integrator keeps, in the fields.
   void showRtol();
   void showAtol();
+  void showRefusal(QLineEdit* field, const QString& refusal);
 
   std::unique_ptr<Ui::IntegratorBox> ui;
   SimulationDriver* driver;

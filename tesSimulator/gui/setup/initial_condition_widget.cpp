@@ -35,9 +35,9 @@ const QString kVolumeUnit = QStringLiteral("mol/l");
 const QString kMembraneUnit = QStringLiteral("molecules/micron^2");
 const QString kPoreUnit = QStringLiteral("molecules/membrane");
 
-// Alias names are Latin-1 in the model and in the description.
-QString complexText(const std::string& name) { return QString::fromLatin1(name.c_str()); }
-QString aliasName(const ModelCpa* alias) { return QString::fromLatin1(alias->name ? alias->name : ""); }
+// Alias names are UTF-8 in the model and in the description.
+QString complexText(const std::string& name) { return QString::fromStdString(name); }
+QString aliasName(const ModelCpa* alias) { return modelText(alias->name ? alias->name : ""); }
 
 // The complexes the user may populate: fully specified aliases outside every
 // trans rule that contain none of the trans rules' patterns.
@@ -286,7 +286,7 @@ void InitialConditionWidget::concentrationSet() {
   if (!concentration) return;
 
   InitialBiochemistry entry;
-  entry.Complex = ui->complexSelector->currentText().toLatin1().toStdString();
+  entry.Complex = ui->complexSelector->currentText().toStdString();
   entry.CellId = selectedCellId;
   entry.RegionId = selectedRegionId;
   entry.Organelle = ui->organelleSelector->currentIndex();

@@ -129,7 +129,7 @@ void PottsTermWidget::appendRow(const BindingTerm& term) {
   const std::string* texts[kStrengthColumn] = {&term.molecules[0], &term.componentName[0], &term.siteName[0],
                                                &term.molecules[1], &term.componentName[1], &term.siteName[1]};
   for (int column = 0; column < kStrengthColumn; ++column) {
-    auto* item = new QTableWidgetItem(QString::fromLatin1(texts[column]->c_str()));
+    auto* item = new QTableWidgetItem(QString::fromStdString(*texts[column]));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     table->setItem(row, column, item);
   }

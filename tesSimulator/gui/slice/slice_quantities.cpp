@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/slice/slice_quantities.h"
 
+#include "modeldb/model/model_records.h"
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/spatial/membrane_element.h"
 #include "tesSimulator/spatial/spatial_region.h"
@@ -32,17 +33,17 @@ bool SimulationSliceQuantities::isFaceExcluded(int orientation, int face, int ex
 
 MoleculeComplex* SimulationSliceQuantities::complexNamed(const QString& name) const {
   if (structure_ == nullptr || structure_->network() == nullptr) return nullptr;
-  return structure_->network()->getComplex(name.toLocal8Bit().constData());
+  return structure_->network()->getComplex(name);
 }
 
 void SimulationSliceQuantities::setConstantConcentration(SpatialRegion* region, const QString& name,
                                                          double concentration) {
-  region->setConstantConcentration(name.toLatin1().constData(), concentration);
+  region->setConstantConcentration(modelTextBytes(name).constData(), concentration);
 }
 
 void SimulationSliceQuantities::setLinearGradient(SpatialRegion* region, const QString& name, double c1, double c2,
                                                   VolumeElement* e1, VolumeElement* e2) {
-  region->setLinearGradient(name.toLatin1().constData(), c1, c2, e1, e2);
+  region->setLinearGradient(modelTextBytes(name).constData(), c1, c2, e1, e2);
 }
 
 }  // namespace Tessura

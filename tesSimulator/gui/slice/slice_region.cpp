@@ -60,7 +60,7 @@ QStringList CellSliceRegion::patternNames() const {
 
 MoleculeComplex* CellSliceRegion::complexNamed(const QString& name) const {
   const ReactionNetwork* network = networkOf(cell_);
-  return network != nullptr ? network->getComplex(name.toLatin1().constData()) : nullptr;
+  return network != nullptr ? network->getComplex(name) : nullptr;
 }
 
 double CellSliceRegion::elementQuantity(const VolumeElement* element, const QString& name, MoleculeComplex* complex,

@@ -1,5 +1,6 @@
 #include "tesSimulator/gui/view3d/cell_do_normals.h"
 
+#include "modeldb/model/model_records.h"
 #include "modeldb/network/reaction_network.h"
 #include "tesSimulator/simulation/display_quantities.h"
 #include "tesSimulator/spatial/cubic_grid_region.h"
@@ -86,7 +87,7 @@ MoleculeComplex* complexOf(const CubicGridCell* cell, const QString& name) {
   if (cell == nullptr || cell->structure == nullptr) return nullptr;
   const ReactionNetwork* network = cell->structure->network();
   if (network == nullptr) return nullptr;
-  return network->getComplex(name.toLatin1().constData());
+  return network->getComplex(name);
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ void CellDONormals::buildSurfaceFromMembrane() {
   clearArrays();
   if (cell == nullptr || !cell->membrane) return;
   MoleculeComplex* complex = complexOf(cell, speciesName);
-  const QByteArray name = speciesName.toLatin1();
+  const QByteArray name = modelTextBytes(speciesName);
   struct Face {
     const MembraneElement* element;
     double value;

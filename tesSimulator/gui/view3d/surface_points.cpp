@@ -39,7 +39,7 @@ QList<SurfacePoint*> makeCellSurfacePoints(CubicGridCell* cell, const QString& c
   QList<SurfacePoint*> points;
   if (cell == nullptr) return points;
   const ReactionNetwork* network = cell->structure != nullptr ? cell->structure->network() : nullptr;
-  MoleculeComplex* complex = network != nullptr ? network->getComplex(complexName.toLatin1().constData()) : nullptr;
+  MoleculeComplex* complex = network != nullptr ? network->getComplex(complexName) : nullptr;
   for (VolumeElement* element : cell->volumeElements) {
     if (element->membraneElementCount() == 0) continue;
     auto* point = new SurfacePoint;

@@ -50,7 +50,7 @@ QStringList GridSliceRegion::patternNames() const {
 
 MoleculeComplex* GridSliceRegion::complexNamed(const QString& name) const {
   const ReactionNetwork* network = structure_ ? structure_->network() : nullptr;
-  return network ? network->getComplex(name.toLatin1().constData()) : nullptr;
+  return network ? network->getComplex(name) : nullptr;
 }
 
 double GridSliceRegion::elementQuantity(const VolumeElement* element, const QString& name, MoleculeComplex* complex,

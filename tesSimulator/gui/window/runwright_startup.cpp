@@ -1,6 +1,7 @@
 #include "tesSimulator/gui/window/runwright_startup.h"
 
 #include "common/c_numbers.h"
+#include "common/environment_table.h"
 #include "common/fatal.h"
 #include "common/file_size_limit.h"
 #include "common/memory_reserve.h"
@@ -219,9 +220,10 @@ std::optional<int> fitThreadsToProcessLimit() {
 }
 
 std::string setAsideMemoryBesideRun() {
-  const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
-  const std::string refusedSetting = tes::memoryLimitSettingRefusal(setting);
+  // Every environment setting Runwright reads, before any is used.
+  const std::string refusedSetting = tes::environmentRefusal("Runwright");
   if (!refusedSetting.empty()) return refusedSetting;
+  const tes::MemoryLimitSetting setting = tes::memoryLimitSetting();
   // The setting bounds all the program holds, its windows as well as the
   // run: where others share a container's limit, the user gives it the part
   // they leave, and the program must keep within it.
@@ -345,6 +347,13 @@ std::optional<int> prepareSession(int argc, RunwrightSession& session) {
   // which offer no nucleus there.
   if (const std::optional<QString> lacking =
           SimulationDriver::findNucleusTheCellLacks(session.description, session.compartment)) {
+    showRefusedFile(QStringLiteral("Simulation description file is invalid."), session.sdcPath,
+                    QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
+    return 1;
+  }
+  // A protocol event setting a region the run does not have would set nothing.
+  if (const std::optional<QString> lacking =
+          SimulationDriver::findRegionTheGeometryLacks(session.description, session.compartment)) {
     showRefusedFile(QStringLiteral("Simulation description file is invalid."), session.sdcPath,
                     QStringLiteral("simulation description"), lacking->toLocal8Bit().toStdString());
     return 1;

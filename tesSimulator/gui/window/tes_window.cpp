@@ -256,6 +256,8 @@ void TesWindow::makeTes() {
     tes::fatalExit(build.failure->message, build.failure->exitCode);
   }
   driver = build.driver.release();
+  // A step whose state the time traces cannot take counts nowhere.
+  driver->setRecordCheck([this](double time) { return trackingRefusal(time); });
 
   controlWidget = new ControlWidget(driver);
 

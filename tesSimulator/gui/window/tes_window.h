@@ -8,6 +8,7 @@
 // work, drawing and files: tes_window_step.cpp; picking, the species list and
 // the options: tes_window_options.cpp.
 
+#include "tesSimulator/gui/plots/cell_trace.h"
 #include "tesSimulator/gui/window/snapshot_counter.h"
 
 #include <QList>
@@ -16,6 +17,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -32,7 +35,6 @@ class CellPlotter;
 class MdiWindow;
 class TimeTraceWindow;
 class TrackingFile;
-class Cell_tTrace;
 struct TrackingValueNotFinite;
 
 namespace Tessura {
@@ -73,7 +75,12 @@ class TesWindow : public QMainWindow {
   MoleculeTotals getMoleculeTotals(CubicGridCell* cell, const QString& name) const;
   // The amount (molecule number) and concentration of one complex species.
   std::pair<double, double> getComplexTotals(CubicGridCell* cell, const QString& name) const;
-  Cell_tTrace makeCellTrace(CubicGridCell* cell) const;
+  Cell_tTrace makeCellTrace(CubicGridCell* cell, double time) const;
+  // Why the time traces cannot take the run's state as at `time` (the
+  // record the next screen update appends); none when they can. The run
+  // asks it from its thread, while the window changes neither the cells nor
+  // the names it tracks.
+  std::optional<std::string> trackingRefusal(double time) const;
   static void normaliseColourValues(const QList<SurfacePoint*>& points);
   // 1 / (10 x the smallest cube edge of all cells).
   double computeDrawScale() const;
@@ -197,6 +204,12 @@ class TesWindow : public QMainWindow {
   // box, else in a box of its own.
   void appendTrackingRecord(bool running);
   void reportTrackingValueNotFinite(const TrackingValueNotFinite& value, bool running);
+  // "The amount of L in the cell "Cell 1" went beyond what the program's
+  // numbers hold at t = 1 s: the time traces cannot take it and keep the
+  // steps before."
+  QString trackingRefusalText(const TrackingValueNotFinite& value) const;
+  // Every cell's trace as at `time`.
+  TrackingRecord trackingRecordAt(double time) const;
   // The box of an image the view could not write, with the system's reason.
   void reportImageNotWritten(const QString& fileName);
   void saveSelectedCellImage();

@@ -102,7 +102,7 @@ void TesWindow::forceDraw() {
   // The complex is looked up in the first cell's network for every cell.
   const ReactionNetwork* firstNetwork = cells.empty() ? nullptr : networkOf(cells.front());
   MoleculeComplex* complex =
-      coloured && firstNetwork != nullptr ? firstNetwork->getComplex(species.toLatin1().constData()) : nullptr;
+      coloured && firstNetwork != nullptr ? firstNetwork->getComplex(species) : nullptr;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     QList<SurfacePoint*> points = uncolouredPoints(cells[i]);
     if (static_cast<int>(i) == selectedCell) {
@@ -251,10 +251,23 @@ void TesWindow::setTrackingSaveLocation() {
   trackingSaving = true;
 }
 
+TrackingRecord TesWindow::trackingRecordAt(double time) const {
+  TrackingRecord record;
+  for (std::size_t i = 0; i < cells.size(); ++i) record[static_cast<int>(i)] = makeCellTrace(cells[i], time);
+  return record;
+}
+
+std::optional<std::string> TesWindow::trackingRefusal(double time) const {
+  // The record the next screen update appends, as appendTrackingRecord makes it.
+  if (!trackingSaving || !tracking) return std::nullopt;
+  const std::optional<TrackingValueNotFinite> beyond = findValueNotFinite(trackingRecordAt(time));
+  if (!beyond) return std::nullopt;
+  return trackingRefusalText(*beyond).toStdString();
+}
+
 void TesWindow::appendTrackingRecord(bool running) {
   if (!tracking) return;
-  TrackingRecord record;
-  for (std::size_t i = 0; i < cells.size(); ++i) record[static_cast<int>(i)] = makeCellTrace(cells[i]);
+  const TrackingRecord record = trackingRecordAt(currentTime);
   if (const std::optional<TrackingValueNotFinite> beyond = findValueNotFinite(record)) {
     reportTrackingValueNotFinite(*beyond, running);
     return;
@@ -270,15 +283,19 @@ void TesWindow::appendTrackingRecord(bool running) {
       this);
 }
 
-void TesWindow::reportTrackingValueNotFinite(const TrackingValueNotFinite& value, bool running) {
+QString TesWindow::trackingRefusalText(const TrackingValueNotFinite& value) const {
   const QString cell = value.cell >= 0 && static_cast<std::size_t>(value.cell) < cells.size()
                            ? cells[static_cast<std::size_t>(value.cell)]->name
                            : QString::number(value.cell);
   const QString what = value.species.empty() ? QStringLiteral("A value")
                                              : QStringLiteral("The amount of ") + QString::fromStdString(value.species);
-  const QString text = QStringLiteral("%1 in the cell \"%2\" went beyond what the program's numbers hold at t = %3 s: "
-                                      "the time traces cannot take it and keep the steps before.")
-                           .arg(what, cell, QString::number(value.time, 'g', 6));
+  return QStringLiteral("%1 in the cell \"%2\" went beyond what the program's numbers hold at t = %3 s: "
+                        "the time traces cannot take it and keep the steps before.")
+      .arg(what, cell, QString::number(value.time, 'g', 6));
+}
+
+void TesWindow::reportTrackingValueNotFinite(const TrackingValueNotFinite& value, bool running) {
+  const QString text = trackingRefusalText(value);
   TES_ERROR_AT(text);
   // Each further pass would meet it again, one step further on.
   driver->stopRun(RunStopped(text.toStdString(), currentTime));
@@ -296,9 +313,9 @@ void TesWindow::saveInitialTrackingRecord() {
   appendTrackingRecord(false);
 }
 
-Cell_tTrace TesWindow::makeCellTrace(CubicGridCell* cell) const {
+Cell_tTrace TesWindow::makeCellTrace(CubicGridCell* cell, double time) const {
   Cell_tTrace trace;
-  trace.setTime(currentTime);
+  trace.setTime(time);
   trace.setVolume(cell != nullptr ? cell->getVolume() : 0.0);
   if (cell == nullptr) return trace;
   for (const QString& name : trackedMoleculeNames) {
@@ -330,7 +347,7 @@ TesWindow::MoleculeTotals TesWindow::getMoleculeTotals(CubicGridCell* cell, cons
 
 std::pair<double, double> TesWindow::getComplexTotals(CubicGridCell* cell, const QString& name) const {
   const ReactionNetwork* network = networkOf(cell);
-  MoleculeComplex* complex = network ? network->getComplex(name.toLatin1().constData()) : nullptr;
+  MoleculeComplex* complex = network ? network->getComplex(name) : nullptr;
   if (complex == nullptr) return {0.0, 0.0};
   const double amount = StandardCocentration::getRegionQuantity(cell, name, complex, SpeciesComplex);
   const double litres = cell->getVolume() * 1000.0;

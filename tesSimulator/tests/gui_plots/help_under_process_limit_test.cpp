@@ -93,8 +93,7 @@ struct LimitCase {
 
 TEST(HelpUnderProcessLimit, FilledTheRequestNamesTheLimitOrItsViewerIsReplacedFreedTheViewerShowsThePage) {
   const std::optional<uid_t> user = test::unusedUserId();
-  if (!user) GTEST_SKIP() << "the process limit counts every process of the user: the test starts the probe as a "
-                             "user of its own, which needs root";
+  if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;
   const QString probeProgram = QStringLiteral(TES_HELP_REQUEST_PROBE);
   if (!test::othersCanPassTo(probeProgram) || !test::othersCanPassTo(QStringLiteral(TES_ASSISTANT_STUB)))
     GTEST_SKIP() << "the probe or the stand-in viewer cannot be reached by another user";

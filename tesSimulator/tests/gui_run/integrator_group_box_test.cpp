@@ -113,8 +113,8 @@ TEST_F(IntegratorPanel, ShowsOnlyItsTitleUntilTickedThenTheIntegratorsDefaults) 
 }
 
 TEST_F(IntegratorPanel, ShowsTheValuesTheIntegratorHas) {
-  ode().setRtol(2.5e-7);
-  ode().setAtol(0.125);
+  EXPECT_EQ(ode().setRtol(2.5e-7), QString());
+  EXPECT_EQ(ode().setAtol(0.125), QString());
   ode().setMethod(3);
   ode().setSteadyStateDetection(false);
   makePanel();
@@ -154,25 +154,27 @@ TEST_P(TypedTolerance, ReachesTheIntegratorOnlyWhenAcceptable) {
   EXPECT_EQ(relative ? ode().getAtol() : ode().getRtol(), relative ? 1e-14 : 1e-4);
 }
 
-// Each tolerance within what the integrator holds: a relative one from 1e-14
-// to 0.1, an absolute one from 1e-30 to 10; every decimal typed counts.
+// Each tolerance within what the integrator holds: a relative one from 1e-10
+// to 0.1, an absolute one from 1e-22 to 10; every decimal typed counts.
 INSTANTIATE_TEST_SUITE_P(Table, TypedTolerance,
                          ::testing::Values(ToleranceCase{"RtolEdit", "0.001", true, 0.001},
                                            ToleranceCase{"RtolEdit", "11", false, 0},
                                            ToleranceCase{"RtolEdit", "0.5", false, 0},
                                            ToleranceCase{"RtolEdit", "0.1", true, 0.1},
                                            ToleranceCase{"RtolEdit", "0", false, 0},
-                                           ToleranceCase{"RtolEdit", "1e-15", false, 0},
-                                           ToleranceCase{"RtolEdit", "1e-14", true, 1e-14},
-                                           ToleranceCase{"RtolEdit", "0.00000000000001", true, 1e-14},
+                                           ToleranceCase{"RtolEdit", "1e-11", false, 0},
+                                           ToleranceCase{"RtolEdit", "1e-10", true, 1e-10},
+                                           ToleranceCase{"RtolEdit", "0.0000000001", true, 1e-10},
+                                           ToleranceCase{"RtolEdit", "1e-14", false, 0},
                                            ToleranceCase{"RtolEdit", "1e-3", true, 1e-3},
                                            ToleranceCase{"AtolEdit", "1e-10", true, 1e-10},
                                            ToleranceCase{"AtolEdit", "10.5", false, 0},
                                            ToleranceCase{"AtolEdit", "10", true, 10.0},
                                            ToleranceCase{"AtolEdit", "0", false, 0},
                                            ToleranceCase{"AtolEdit", "1e-300", false, 0},
-                                           ToleranceCase{"AtolEdit", "1e-31", false, 0},
-                                           ToleranceCase{"AtolEdit", "1e-30", true, 1e-30},
+                                           ToleranceCase{"AtolEdit", "1e-23", false, 0},
+                                           ToleranceCase{"AtolEdit", "1e-30", false, 0},
+                                           ToleranceCase{"AtolEdit", "1e-22", true, 1e-22},
                                            ToleranceCase{"AtolEdit", "0.0000000000001", true, 1e-13},
                                            ToleranceCase{"AtolEdit", "2.5E-20", true, 2.5e-20},
                                            // A decimal comma or a group separator is no part of a number.
@@ -195,16 +197,16 @@ TEST_F(IntegratorPanel, ARefusedToleranceSaysWhyAndTheIntegratorKeepsItsOwn) {
       {"RtolEdit", "1e400", tes::test::notANumberNote("1e400")},
       {"RtolEdit", "nan", tes::test::notANumberNote("nan")},
       {"RtolEdit", "1e-400", tes::test::notANumberNote("1e-400")},
-      {"RtolEdit", "11", QStringLiteral("\"11\" is above 0.1: a relative tolerance lies from 1e-14 to 0.1")},
-      {"RtolEdit", "-1", QStringLiteral("\"-1\" is below 1e-14: a relative tolerance is 1e-14 or more")},
-      {"RtolEdit", "0", QStringLiteral("\"0\" is below 1e-14: a relative tolerance is 1e-14 or more")},
+      {"RtolEdit", "11", QStringLiteral("\"11\" is above 0.1: a relative tolerance lies from 1e-10 to 0.1")},
+      {"RtolEdit", "-1", QStringLiteral("\"-1\" is below 1e-10: a relative tolerance is 1e-10 or more")},
+      {"RtolEdit", "0", QStringLiteral("\"0\" is below 1e-10: a relative tolerance is 1e-10 or more")},
       {"AtolEdit", "1e400", tes::test::notANumberNote("1e400")},
       {"AtolEdit", "nan", tes::test::notANumberNote("nan")},
       {"AtolEdit", "1e-400", tes::test::notANumberNote("1e-400")},
-      {"AtolEdit", "11", QStringLiteral("\"11\" is above 10: an absolute tolerance lies from 1e-30 to 10")},
-      {"AtolEdit", "-1", QStringLiteral("\"-1\" is below 1e-30: an absolute tolerance is 1e-30 or more")},
-      {"AtolEdit", "0", QStringLiteral("\"0\" is below 1e-30: an absolute tolerance is 1e-30 or more")},
-      {"AtolEdit", "1e-300", QStringLiteral("\"1e-300\" is below 1e-30: an absolute tolerance is 1e-30 or more")},
+      {"AtolEdit", "11", QStringLiteral("\"11\" is above 10: an absolute tolerance lies from 1e-22 to 10")},
+      {"AtolEdit", "-1", QStringLiteral("\"-1\" is below 1e-22: an absolute tolerance is 1e-22 or more")},
+      {"AtolEdit", "0", QStringLiteral("\"0\" is below 1e-22: an absolute tolerance is 1e-22 or more")},
+      {"AtolEdit", "1e-300", QStringLiteral("\"1e-300\" is below 1e-22: an absolute tolerance is 1e-22 or more")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.edit) + " " + c.text);

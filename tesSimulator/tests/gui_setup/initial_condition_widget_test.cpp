@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -526,6 +527,31 @@ TEST_F(InitialConditionDialog, WithoutCellsOrRegionsNothingCanBeSet) {
     edit->setText(QStringLiteral("5"));
     QTest::mouseClick(child<QPushButton>(&widget, "setButton"), Qt::LeftButton);
     EXPECT_TRUE(entries().empty());
+  }
+}
+
+// Complexes named in other scripts are offered, chosen and stored as they
+// were typed; α and β, one "?" in Latin-1, stay two.
+TEST_F(InitialConditionDialog, ComplexesNamedInAnyScriptAreOfferedAndStoredAsTyped) {
+  const std::pair<const char*, const char*> renames[] = {{"A", "α"}, {"B", "β"}, {"C", "Ca²⁺·漢字"}};
+  for (const auto& [from, to] : renames) {
+    const auto named = std::find_if(model.model().cpaHash.begin(), model.model().cpaHash.end(),
+                                    [from = from](const ModelCpa* alias) { return modelText(alias->name) == from; });
+    ASSERT_NE(named, model.model().cpaHash.end()) << from;
+    delete[] (*named)->name;
+    (*named)->name = newModelText(QString::fromUtf8(to));
+  }
+  open();
+  for (const auto& [from, to] : renames) EXPECT_TRUE(itemsOf(selector("complexSelector")).contains(QString::fromUtf8(to))) << to;
+  for (const auto& [from, to] : renames) {
+    choose("complexSelector", QString::fromUtf8(to));
+    enter(QStringLiteral("1"));
+  }
+  ASSERT_EQ(entries().size(), 3u);
+  ASSERT_EQ(table()->rowCount(), 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(entries()[i].Complex, renames[i].second);
+    EXPECT_EQ(table()->item(static_cast<int>(i), 3)->text(), QString::fromUtf8(renames[i].second));
   }
 }
 

@@ -4,6 +4,8 @@
 #include "modeldb/tests/support/write_protection.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 #include "common/testsupport/limited_process.h"
+#include "common/testsupport/own_display.h"
+#include "common/testsupport/refusal_box.h"
 #include "tesSimulator/tests/gui_window/window_session.h"
 #include "tesSimulator/gui/window/runwright_startup.h"
 #include "common/testsupport/system_message.h"
@@ -322,6 +324,21 @@ TEST(RunwrightProgram, UnderAFileSizeLimitAFailedWriteIsNamedInABoxAndTheRunGoes
   EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
 }
 
+// How the probe ended with an environment setting: refused at start with
+// `errors` on standard error and no box (offscreen), or started, its window
+// closed with exit code 0 (`errors` empty).
+void expectRefusedOrClosed(const test::LimitedRun& run, const QString& errors) {
+  ASSERT_TRUE(run.ended);
+  EXPECT_FALSE(run.crashed) << run.errors.toStdString();
+  EXPECT_EQ(run.exitCode, errors.isEmpty() ? 0 : 1) << run.errors.toStdString();
+  if (errors.isEmpty()) {
+    EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
+    return;
+  }
+  EXPECT_EQ(run.errors, errors);
+  EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+}
+
 // A memory setting that is no positive number turned the start-up check
 // off and was then ignored: under an address-space limit of 900 MB the
 // program went on into its windows and ended in SIGABRT after seconds. It
@@ -346,21 +363,62 @@ TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
                                                      {"TES_PROBE_SDC", test::exampleDescription()},
                                                      {"TES_PROBE_CLOSE", "idle"}},
                                                     RLIMIT_AS, limitKb);
-      ASSERT_TRUE(run.ended);
-      EXPECT_FALSE(run.crashed) << run.errors.toStdString();
-      EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
-      if (c.exitCode == 0) {
-        EXPECT_TRUE(run.output.contains(QStringLiteral("box: Really Quit?|"))) << run.output.toStdString();
-        continue;
-      }
-      EXPECT_EQ(run.errors, QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
-                                QStringLiteral("\", which is not a positive number: it gives the memory Runwright "
-                                               "may use, its windows as well as the run, in megabytes of "
-                                               "1,000,000 bytes (for example "
-                                               "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
-      EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
+      expectRefusedOrClosed(
+          run, c.exitCode == 0
+                   ? QString()
+                   : QStringLiteral("The setting TES_MEMORY_LIMIT_MB is \"") + c.setting +
+                         QStringLiteral("\", which is not a positive number: it gives the memory Runwright "
+                                        "may use, its windows as well as the run, in megabytes of "
+                                        "1,000,000 bytes (for example "
+                                        "TES_MEMORY_LIMIT_MB=8000). Set it to such a number, or unset it.\n"));
     }
   }
+}
+
+// The results' memory setting that is no positive number was read as its
+// absence, the results then bounded by a quarter of the run's memory
+// without a word. It is refused before anything starts, in the words of
+// every environment setting, one line each; a number works.
+TEST(RunwrightProgram, AResultsSettingThatIsNoPositiveNumberIsRefusedAtStart) {
+  const QString refusal = QStringLiteral(
+      "The setting TES_RESULTS_LIMIT_MB is \"%1\", which is not a positive number: it gives the memory the observed "
+      "values of a run may take, in megabytes of 1,000,000 bytes (for example TES_RESULTS_LIMIT_MB=500). Set it to "
+      "such a number, or unset it.\n");
+  const struct {
+    QString results;
+    QString driverThreads;  // null: unset
+    QString errors;         // empty: it starts
+  } cases[] = {
+      {QStringLiteral(""), QString(), refusal.arg(QString())},
+      {QStringLiteral("abc"), QString(), refusal.arg(QStringLiteral("abc"))},
+      {QStringLiteral("0"), QString(), refusal.arg(QStringLiteral("0"))},
+      {QStringLiteral("1,5"), QString(), refusal.arg(QStringLiteral("1,5"))},
+      {QStringLiteral("abc"), QStringLiteral("4abc"),
+       refusal.arg(QStringLiteral("abc")) + QLatin1String(test::kDriverThreadsRefused) + QLatin1Char('\n')},
+      {QStringLiteral("500"), QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("TES_RESULTS_LIMIT_MB=\"" + c.results.toStdString() + "\"");
+    const test::LimitedRun run = test::runDataLimited(QStringLiteral(TES_RUNWRIGHT_PROBE), {},
+                                                      {{"QT_QPA_PLATFORM", "offscreen"},
+                                                       {"TES_RESULTS_LIMIT_MB", c.results},
+                                                       {"LP_NUM_THREADS", c.driverThreads},
+                                                       {"TES_PROBE_SDC", test::exampleDescription()},
+                                                       {"TES_PROBE_CLOSE", "idle"}},
+                                                      0);
+    expectRefusedOrClosed(run, c.errors);
+  }
+}
+
+// On a display the refusal comes in a box too, which the program waits for;
+// it ends with 1.
+TEST(RunwrightProgram, AnEnvironmentSettingOutsideItsDeclarationRefusesTheStartInABox) {
+  const tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  const test::RefusalSeen refused = test::refusedOnDisplay(
+      QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), display, {{"LP_NUM_THREADS", "4abc"}},
+      QStringLiteral("Tessura Simulator"), QStringLiteral(TES_SCREENSHOT_DIR "/runwright_refused_setting.png"));
+  test::expectRefusedInABoxWith(refused, QLatin1String(test::kDriverThreadsRefused));
 }
 
 // The environment of a user whose locale writes numbers with a decimal

@@ -34,9 +34,7 @@
 namespace Tessura {
 namespace {
 
-constexpr char kNeedsRoot[] =
-    "the process limit counts every process of the user: the test starts the program as a user of its own, which "
-    "needs root";
+constexpr const char* kNeedsRoot = test::kUserOfItsOwnSkipReason;
 
 constexpr char kUnreachable[] = "the test's folders or the program cannot be reached by another user";
 
@@ -473,9 +471,9 @@ TEST(RunwrightInAContainer, ItsMemoryLimitIsCountedAndNamedAtStartAndForTheRun) 
   EXPECT_TRUE(runs.output.contains(QStringLiteral("box: Really Quit?|"))) << runs.output.toStdString();
 }
 
-// Started from a desktop menu, the refusal above was seen nowhere: the
-// program itself says it in a box on a display too, which it waits for,
-// and still ends with exit code 1.
+// Started from a desktop menu, a program's standard error is seen nowhere:
+// the program itself says the refusal above in a box on a display too,
+// which it waits for, and still ends with exit code 1.
 TEST(RunwrightInAContainer, TooSmallForItsWindowsTheProgramSaysSoInABox) {
   const tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
@@ -638,6 +636,25 @@ TEST(RunwrightProgramBesideItsSessionBus, WhereTheBusNeverAnswersItsFirstDialogC
   ASSERT_TRUE(folder.isValid());
   tes::test::expectWindowBesideBus(display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), QStringLiteral("Runwright"),
                                    folder.path(), QStringLiteral("Load Simulation Description"));
+}
+
+// A "tcp:" bus was left to libdbus unasked: one on the machine that took
+// the connection and never answered held Runwright for 30 s and ended it
+// without its first dialog. Now it is asked as a Unix one is.
+TEST(RunwrightProgramBesideItsSessionBus, WhereATcpBusNeverAnswersItsFirstDialogComesAndTheBusIsNamed) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const tes::test::ScriptedBus bus(tes::test::BusPlace::Tcp, std::string(), {});
+  ASSERT_TRUE(bus.listening()) << "test machinery: no port on loopback for the bus";
+  const QString address = QString::fromStdString(bus.address());
+  tes::test::expectWindowAndLineBesideBus(
+      display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), folder.path(), QStringLiteral("Load Simulation Description"),
+      address,
+      QStringLiteral("Runwright goes on without the session bus: the bus at %1 (DBUS_SESSION_BUS_ADDRESS) took the "
+                     "connection but did not answer within 5 s.")
+          .arg(address));
 }
 
 // The workers of VTK's pool are started with the program's first dialog:

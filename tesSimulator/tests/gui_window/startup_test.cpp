@@ -502,6 +502,37 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
         "where orvixId = 'cpa-4'"},
        "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u;q(-)\" of component mcp-3 (molecule "
        "mol-3 of complex cpx-4) name \"q\" at place 2, but its state at that place is \"p\""},
+      // A row naming a row or a part that is not there, a state its complex
+      // lacks, a colour or a picture that cannot be read: left out with a
+      // line on standard error, a rule would have been missing from the run.
+      {{"update cxi set cpxAlias1OrvixId = 'cpa-99'"},
+       "table cxi, row cai-1, column cpxAlias1OrvixId: \"cpa-99\" is the id of no row of table cpxAlias"},
+      {{"update cad set cpxAliasR2OrvixId = ''"},
+       "table cad, row cad-1, column cpxAliasR2OrvixId: \"\" names no row of table cpxAlias, and the row must name "
+       "one"},
+      {{"update cxi set cpxAliasResultOrvixId = NULL"},
+       "table cxi, row cai-1, column cpxAliasResultOrvixId: NULL names no row of table cpxAlias, and the row must "
+       "name one"},
+      {{"update bst set mcpPosIndex = '9' where orvixId = 'bst-2'"},
+       "table bst, row bst-2, column mcpPosIndex: \"9\" is the position of no component of molecule mol-2, whose "
+       "components are at \"0\""},
+      {{"update mcp set posIndex = '9' where orvixId = 'mcp-1'"},
+       "table bst, row bst-1, column mcpPosIndex: \"0\" is the position of no component of molecule mol-1, whose "
+       "components are at \"9\""},
+      {{"update cpx set states = 'open;shut' where orvixId = 'cpx-3'",
+        "update cpxAlias set cpxState = 'ajar' where orvixId = 'cpa-3'"},
+       "table cpxAlias, row cpa-3, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex cpx-3 (or "
+       "an empty text for none)"},
+      {{"update cpxAlias set mcpStateCode = replace(mcpStateCode, '</cpx>', '<mol pos=\"2\"/></cpx>') "
+        "where orvixId = 'cpa-1'"},
+       "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 2 molecule(s), but complex cpx-1 has "
+       "1"},
+      {{"update mol set color = 'greenish' where orvixId = 'mol-2'"},
+       "table mol, row mol-2, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty text for "
+       "the default)"},
+      {{"insert into iconImage values ('mol-1', 'mol', '20x15', x'00')"},
+       "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 1 byte(s) stored are no PNG "
+       "picture"},
   };
   const QDir folder(test::exampleFolder());
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
@@ -943,6 +974,61 @@ INSTANTIATE_TEST_SUITE_P(
                                     255}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The small run's model, `geometry` and `description` copied into `folder`,
+// the description with the first `from` of its text replaced by `to`; its
+// path, or an empty text where a file cannot be copied or `from` is missing.
+QString smallRunEdited(const QTemporaryDir& folder, const char* geometry, const char* description,
+                       const QByteArray& from, const QByteArray& to) {
+  for (const char* name : {"abc_model.dbf", geometry, description})
+    if (!QFile::copy(QStringLiteral(TES_SMALL_RUN_DIR "/") + name, folder.filePath(QString::fromLatin1(name))))
+      return QString();
+  const QString sdc = folder.filePath(QString::fromLatin1(description));
+  QFile file(sdc);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  QByteArray text = file.readAll();
+  file.close();
+  const int at = text.indexOf(from);
+  if (at < 0) return QString();
+  text.replace(at, from.size(), to);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) return QString();
+  return sdc;
+}
+
+// A protocol event naming a region the run does not have is refused in the
+// description's box before the set-up dialogs; a region the run has starts.
+TEST(RunwrightStartup, AProtocolEventInARegionTheRunLacksIsRefusedBeforeTheSetUpDialogs) {
+  const struct {
+    const char* regionName;
+    std::optional<int> exitCode;
+  } cases[] = {{"Cell_Nucleus", 1}, {"CellCytosol", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.regionName);
+    QTemporaryDir folder;
+    const QString sdc = smallRunEdited(folder, "small_cell.geo", "small_cell_protocol.sdc", "<regionName></regionName>",
+                                       QByteArray("<regionName>") + c.regionName + "</regionName>");
+    ASSERT_FALSE(sdc.isEmpty());
+
+    test::ScriptedSession run(sdc);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (!c.exitCode) {
+      EXPECT_TRUE(run.prompter.messages().isEmpty());
+      EXPECT_TRUE(run.session.window);
+      continue;
+    }
+    ASSERT_EQ(run.prompter.messages().size(), 1);
+    const auto& box = run.prompter.messages()[0];
+    EXPECT_EQ(box.title, QStringLiteral("Simulation description file is invalid."));
+    EXPECT_EQ(box.text, QStringLiteral("The file\n") + sdc +
+                            QStringLiteral("\nis not a valid simulation description file:\nthe region it sets "
+                                           "(regionName) of protocol event 0 is \"Cell_Nucleus\", which names no "
+                                           "region of the geometry: its regions are \"Whole Structure\", \"Cell\", "
+                                           "\"ExtraCellular\", \"CellCytosol\"; empty stands for the space outside "
+                                           "the cells"));
+    EXPECT_TRUE(run.prompter.dialogs().isEmpty()) << run.prompter.dialogs().join(' ').toStdString();
+    EXPECT_FALSE(run.session.window);
+  }
+}
+
 TEST(RunwrightStartup, RelativeNamesAreTakenAgainstTheDescriptionFolderAndAbsoluteOnesKept) {
   TesDescription description;
   description.filePath = "/runs/here/a.sdc";
@@ -1099,19 +1185,9 @@ TEST(RunwrightStartup, ALoadedDescriptionGoesOnWithCancelledDialogsAndKeepsItsNa
 // has one starts as before, through the set-up dialogs to the window.
 TEST(RunwrightStartup, AnAmountInTheNucleusOfACellWithOneStarts) {
   QTemporaryDir folder;
-  for (const char* name : {"abc_model.dbf", "nucleus_cell.geo", "nucleus_cell.sdc"})
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TES_SMALL_RUN_DIR "/") + name, folder.filePath(QString::fromLatin1(name))));
-  const QString sdc = folder.filePath(QStringLiteral("nucleus_cell.sdc"));
-  QFile file(sdc);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QByteArray text = file.readAll();
-  file.close();
-  const int at = text.indexOf("<Organelle>0</Organelle>");
-  ASSERT_GE(at, 0);
-  text.replace(at, 24, "<Organelle>1</Organelle>");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(text);
-  file.close();
+  const QString sdc = smallRunEdited(folder, "nucleus_cell.geo", "nucleus_cell.sdc", "<Organelle>0</Organelle>",
+                                     "<Organelle>1</Organelle>");
+  ASSERT_FALSE(sdc.isEmpty());
 
   test::ScriptedSession run(sdc);
   ASSERT_EQ(run.exitCode, std::nullopt) << (run.prompter.messages().isEmpty()

@@ -30,9 +30,9 @@ int answerDialog(QDialog& dialog) {
   return QDialog::Rejected;
 }
 
-ScriptedSession::ScriptedSession(const QString& sdcPath) {
+ScriptedSession::ScriptedSession(const QString& sdcPath, const std::function<int(QDialog&)>& dialogs) {
   prompter.answerFiles({sdcPath, QString()});
-  prompter.setDialogHandler(answerDialog);
+  prompter.setDialogHandler(dialogs);
   exitCode = prepareSession(1, session);
 }
 

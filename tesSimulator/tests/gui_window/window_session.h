@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,7 +52,8 @@ struct DriverAllocationsIgnored {
 // while the deleted window's backing store is let go). The session delivers
 // what is queued before its windows go, as the program's loop would have.
 struct ScriptedSession {
-  explicit ScriptedSession(const QString& sdcPath);
+  // `dialogs` answers the start-up's dialogs (answerDialog: cancelled).
+  explicit ScriptedSession(const QString& sdcPath, const std::function<int(QDialog&)>& dialogs = answerDialog);
   ~ScriptedSession();
   ScriptedSession(const ScriptedSession&) = delete;
   ScriptedSession& operator=(const ScriptedSession&) = delete;

@@ -416,8 +416,8 @@ double amountOfType(const Pairs& scene, const MoleculeComplex* ofType) {
 TEST(ContactPairRepresentativesTest, StepsThroughCopiedPairsConserveMoleculesAndFollowTheDirectRun) {
   Pairs viaReps(true), direct(false);
   for (Pairs* scene : {&viaReps, &direct}) {
-    scene->ode().setRtol(1e-8);
-    scene->ode().setAtol(1e-22);
+    EXPECT_EQ(scene->ode().setRtol(1e-8), QString());
+    EXPECT_EQ(scene->ode().setAtol(1e-22), QString());
   }
   const MoleculeComplex* types[] = {viaReps.net.receptor, viaReps.net.ligand, viaReps.net.adaptor};
   double before[3];

@@ -78,8 +78,8 @@ struct Cells {
     own = grid->addMembrane(cube(0), 0);
     cell->addMembraneElement(own);
     group = {cell, outside, nullptr};
-    ode().setRtol(1e-8);
-    ode().setAtol(1e-22);
+    EXPECT_EQ(ode().setRtol(1e-8), QString());
+    EXPECT_EQ(ode().setAtol(1e-22), QString());
   }
   OdeSystem& ode() { return *grid->odeSystem(); }
   Cube* cube(int i) { return grid->cubeAt(i, 0, 0); }

@@ -37,8 +37,8 @@ class OdeStepTest : public testing::Test {
     region = grid->createRegion(QStringLiteral("cells"));
     for (int i = 0; i < cubes; ++i) grid->addToRegion(cube(i), region);
     group = {region, nullptr};
-    ode().setRtol(1e-6);
-    ode().setAtol(1e-20);
+    EXPECT_EQ(ode().setRtol(1e-6), QString());
+    EXPECT_EQ(ode().setAtol(1e-20), QString());
   }
   OdeSystem& ode() { return *grid->odeSystem(); }
   Cube* cube(int i) { return grid->cubeAt(i, 0, 0); }
@@ -374,8 +374,8 @@ TEST_F(OdeStepTest, SlowAndFastDecaysProceedWithSteadyStateDetection) {
   for (const DecayCase& c : cases) {
     SCOPED_TRACE("k = " + std::to_string(c.rate) + " /s, dt = " + std::to_string(c.dt) + " s");
     build(1);
-    ode().setRtol(1e-4);
-    ode().setAtol(1e-14);
+    EXPECT_EQ(ode().setRtol(1e-4), QString());
+    EXPECT_EQ(ode().setAtol(1e-14), QString());
     ASSERT_TRUE(ode().getSteadyStateDetection());
     set(0, net.receptorLigand, c0);
     setRates(0, c.rate);
@@ -400,8 +400,8 @@ TEST_F(OdeStepTest, SlowAndFastDecaysProceedWithSteadyStateDetection) {
 TEST_F(OdeStepTest, SlowReversibleBindingReachesItsEquilibriumWithSteadyStateDetection) {
   constexpr double on = 2.0, off = 1e-5;  // 1/(M s), 1/s
   build(1);
-  ode().setRtol(1e-4);
-  ode().setAtol(1e-14);
+  EXPECT_EQ(ode().setRtol(1e-4), QString());
+  EXPECT_EQ(ode().setAtol(1e-14), QString());
   set(0, net.receptor, c0);
   set(0, net.ligand, c0);
   setRates(on, off);
@@ -429,8 +429,8 @@ TEST_F(OdeStepTest, SystemAtRestIsSkippedWithoutChange) {
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
     build(1);
-    ode().setRtol(1e-4);
-    ode().setAtol(1e-14);
+    EXPECT_EQ(ode().setRtol(1e-4), QString());
+    EXPECT_EQ(ode().setAtol(1e-14), QString());
     set(0, net.receptor, c0 - x);
     set(0, net.ligand, c0 - x);
     set(0, net.receptorLigand, x);
@@ -459,8 +459,8 @@ TEST_F(OdeStepTest, SystemAtRestIsSkippedWithoutChange) {
 TEST_F(OdeStepTest, OutsideChangeEndsTheSkippedTimeItWouldOtherwiseBeIntegratedWith) {
   constexpr double on = 2e3, off = 1e-2, dt = 0.01;  // 1/(M s), 1/s, s
   build(1);
-  ode().setRtol(1e-6);
-  ode().setAtol(1e-20);
+  EXPECT_EQ(ode().setRtol(1e-6), QString());
+  EXPECT_EQ(ode().setAtol(1e-20), QString());
   const double b = 2 * c0 + off / on, x = (b - std::sqrt(b * b - 4 * c0 * c0)) / 2;
   set(0, net.receptor, c0 - x);
   set(0, net.ligand, c0 - x);
@@ -577,30 +577,28 @@ TEST_F(OdeStepTest, PartnerCreatedLateInABuildGetsTheWholeBindingRate) {
   EXPECT_NEAR(f[local(net.ligand)], -kOn * t * l, 1e-12 * kOn * t * l);
 }
 
+// A step of 1e20 s: against its end the integrator's first step is within
+// the rounding of the time, so the integration cannot begin.
+constexpr double kStepBeyondTheIntegrator = 1e20;
+
 TEST_F(OdeStepTest, IntegratorFailureIsReportedAndTheIntervalNotTakenAsReached) {
   build(1);
   set(0, net.receptorLigand, c0);
   setRates(0, kOff);
-  // Tolerances no step can meet.
-  ode().setRtol(1e-30);
-  ode().setAtol(1e-300);
   tes::test::DiagnosticCapture capture;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(step(1.0));
+  EXPECT_FALSE(step(kStepBeyondTheIntegrator));
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(capture.containsPrefix("Error found at "));
   EXPECT_DOUBLE_EQ(get(0, net.receptorLigand), c0) << "the partition keeps its values from before the step";
   EXPECT_FALSE(ode().valueNotFinite()) << "every number stayed finite";
   ASSERT_TRUE(ode().integrationFailure());
   EXPECT_EQ(ode().integrationFailure()->partition, 0);
-  // The steps shrink until the times of the step no longer tell them apart.
   EXPECT_EQ(ode().integrationFailure()->status, tes::kRowmapStepTooSmall);
   EXPECT_GT(ode().integrationFailure()->timeBeforeEnd, 0.0);
-  EXPECT_LE(ode().integrationFailure()->timeBeforeEnd, 1.0);
+  EXPECT_LE(ode().integrationFailure()->timeBeforeEnd, kStepBeyondTheIntegrator);
 
-  // Tolerances a step can meet: the next step succeeds and says so.
-  ode().setRtol(1e-6);
-  ode().setAtol(1e-20);
+  // A step the integrator can take: it succeeds and says so.
   EXPECT_TRUE(step(1.0));
   EXPECT_FALSE(ode().integrationFailure());
   EXPECT_NEAR(get(0, net.receptorLigand), c0 * std::exp(-kOff), 1e-5 * c0);
@@ -634,11 +632,13 @@ TEST_F(OdeStepTest, AStepThatFailsInOnePartitionLeavesEveryPartitionAsItWas) {
 
 // After a step that fails the integration starts afresh: the next step is
 // the one a system started from the state the run stays at would take, bit
-// for bit. Two partitions: the first (cube 0) a hair off the equilibrium of
+// for bit. Two partitions at the fixture's tolerances: the first (cube 0)
+// TL falling apart; the second (cube 2) a hair off the equilibrium of
 // T + L <-> TL, so close that steady-state detection skips it for two steps
-// of 1 s but not for three; the second (cube 2) TL falling apart. Neither
-// the trial step the failed integration ended with nor the time the first
-// partition skipped before it is carried into the step after the remedy.
+// of 1 s but not for three. The step that fails is one the first partition
+// cannot begin, before the second is reached: neither the trial step it
+// ended with nor the two seconds the second partition skipped before it are
+// carried into the next step.
 TEST_F(OdeStepTest, AfterAFailedStepTheNextStartsAsASystemStartedFromItsStateWould) {
   // T = L = c0 and TL 8e-12 above its equilibrium 4e-5: every species moves
   // at 4e-12 per second against a weight of 1e-6 · c0 + 1e-20.
@@ -648,21 +648,21 @@ TEST_F(OdeStepTest, AfterAFailedStepTheNextStartsAsASystemStartedFromItsStateWou
   const auto startTwoPartitions = [&] {
     grid = test::rowOfCubes(3);
     grid->setReactionNetwork(net.network.get());
-    SpatialRegion* first = grid->createRegion(QStringLiteral("first"));
-    SpatialRegion* last = grid->createRegion(QStringLiteral("last"));
-    grid->addToRegion(cube(0), first);
-    grid->addToRegion(cube(2), last);
-    groups = {{first, nullptr}, {last, nullptr}};
-    ode().setRtol(1e-6);
-    ode().setAtol(1e-20);
-    set(0, net.receptor, a);
-    set(0, net.ligand, a);
-    set(0, net.receptorLigand, tl);
-    set(2, net.receptorLigand, c0);
+    SpatialRegion* decaying = grid->createRegion(QStringLiteral("decaying"));
+    SpatialRegion* resting = grid->createRegion(QStringLiteral("resting"));
+    grid->addToRegion(cube(0), decaying);
+    grid->addToRegion(cube(2), resting);
+    groups = {{decaying, nullptr}, {resting, nullptr}};
+    EXPECT_EQ(ode().setRtol(1e-6), QString());
+    EXPECT_EQ(ode().setAtol(1e-20), QString());
+    set(0, net.receptorLigand, c0);
+    set(2, net.receptor, a);
+    set(2, net.ligand, a);
+    set(2, net.receptorLigand, tl);
     setRates(kOn, kOff);
     ode().rebuildVariables(groups.data(), 2);
   };
-  const auto twoPartitionStep = [&] { return grid->step(1.0, groups.data(), 2); };
+  const auto twoPartitionStep = [&](double dt) { return grid->step(dt, groups.data(), 2); };
   const std::vector<MoleculeComplex*> species{net.receptor, net.ligand, net.receptorLigand};
   // Each cube keeps to its own reactions.
   for (MoleculeComplex* each : species) each->diffusionCoefficient = 0.0;
@@ -677,45 +677,44 @@ TEST_F(OdeStepTest, AfterAFailedStepTheNextStartsAsASystemStartedFromItsStateWou
     for (int c : {0, 2})
       for (MoleculeComplex* each : species) set(c, each, all[k++]);
   };
+  const auto resting = [](const std::vector<double>& all) { return std::vector<double>(all.begin() + 3, all.end()); };
 
   startTwoPartitions();
   const std::vector<double> start = values();
   testing::internal::CaptureStdout();
-  for (int s = 0; s < 2; ++s) ASSERT_TRUE(twoPartitionStep());
+  for (int s = 0; s < 2; ++s) ASSERT_TRUE(twoPartitionStep(1.0));
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(ode().partitionCount(), 2);
   const std::vector<double> stayed = values();
-  for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(stayed[k], start[k]) << "the first partition rested";
-  ASSERT_NE(stayed[5], start[5]) << "the second partition was integrated";
+  ASSERT_NE(stayed[2], start[2]) << "the first partition was integrated";
+  ASSERT_EQ(resting(stayed), resting(start)) << "the second partition rested";
 
-  // Tolerances no step meets: the integration gives up, having tried steps
-  // far below a run's first.
-  ode().setRtol(1e-30);
-  ode().setAtol(1e-300);
+  // A step the first partition cannot begin: the integration gives up
+  // before the second partition is reached.
   {
     tes::test::DiagnosticCapture capture;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(twoPartitionStep());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(twoPartitionStep(kStepBeyondTheIntegrator));
+    testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
   }
   ASSERT_TRUE(ode().integrationFailure());
+  EXPECT_EQ(ode().integrationFailure()->partition, 0);
   EXPECT_EQ(values(), stayed);
   EXPECT_EQ(ode().initialStepSize(), 1e-4) << "the failed integration's last trial step is not kept";
 
-  // The tolerances set back; the next step against one of a system built
-  // afresh (its variables numbered in the same order) and given the state
-  // the run stayed at.
-  ode().setRtol(1e-6);
-  ode().setAtol(1e-20);
+  // The next step against one of a system built afresh (its variables
+  // numbered in the same order) and given the state the run stayed at.
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(twoPartitionStep());
+  ASSERT_TRUE(twoPartitionStep(1.0));
   const std::vector<double> resumed = values();
   startTwoPartitions();
   setValues(stayed);
-  ASSERT_TRUE(twoPartitionStep());
+  ASSERT_TRUE(twoPartitionStep(1.0));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(resumed, values());
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(resumed[k], start[k]) << "the first partition rests after the remedy";
+  EXPECT_EQ(resting(resumed), resting(start)) << "the second partition rests one second after the failed step";
 }
 
 // A value set from outside (as an event sets one) that the integration

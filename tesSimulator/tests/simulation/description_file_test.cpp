@@ -410,6 +410,57 @@ TEST_F(DescriptionFile, WhatAFileCannotHoldIsNotSavedAndTheOldFileStays) {
   EXPECT_TRUE(capture.containsPrefix("Error found at bool Tessura::TesDescription::save("));
 }
 
+// Names in any script (the complexes, the Potts terms' molecules,
+// components and sites, a protocol's complex) go through the file byte for
+// byte, and a refusal names the complex as typed: one longer than a message
+// shows is cut between two characters, never inside one.
+TEST_F(DescriptionFile, NamesInAnyScriptGoThroughTheFileWholeAndARefusalCutsBetweenCharacters) {
+  std::string longName;
+  for (int i = 0; i < 10; ++i) longName += "漢字";  // 20 characters, 60 bytes
+  TesDescription d;
+  fill(d);
+  d.InitialConditions[0].Complex = "IκBα";
+  d.InitialConditions[1].Complex = longName;
+  d.ThePottsParameters.polarizationComplex = "Ca²⁺";
+  BindingTerm& term = d.ThePottsParameters.BindingTerms[0];
+  term.molecules[0] = "TNF-α";
+  term.molecules[1] = "β-catenin";
+  term.componentName[0] = "é";
+  term.componentName[1] = "部位";
+  term.siteName[0] = "σ";
+  term.siteName[1] = "𠀋";
+  for (auto& [when, event] : d.Protocol)
+    if (auto* setting = dynamic_cast<SetConcentrationEvent*>(event)) setting->setComplexName("LRκ²⁺");
+  ASSERT_TRUE(d.save(path("names.sdc").c_str()));
+  TesDescription read;
+  ASSERT_TRUE(read.load(path("names.sdc").c_str())) << read.getLoadRefusal();
+  expectSameDescription(d, read);
+  deleteProtocolEvents(read);
+  deleteProtocolEvents(d);
+
+  const std::string good = readFile(path("names.sdc"));
+  const struct {
+    const char* stored;
+    std::string place;
+  } cases[] = {{"3.33333333333333315e-01", "initial condition 0 (IκBα)"},
+               {"2.89999999999999991e+00", "initial condition 1 (漢字漢字漢字漢字漢字漢字漢...)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    const std::string from = std::string("<Concentration>") + c.stored + "</";
+    const auto at = good.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    std::string text = good;
+    text.replace(at, from.size(), "<Concentration>-1</");
+    writeFile(path("hand.sdc"), text);
+    TesDescription refused;
+    tes::test::DiagnosticCapture capture;
+    EXPECT_FALSE(refused.load(path("hand.sdc").c_str()));
+    deleteProtocolEvents(refused);
+    EXPECT_EQ(withoutLine(refused.getLoadRefusal()), "the concentration or amount (Concentration) of " + c.place +
+                                                         " is -1, which is negative: a concentration is zero or more");
+  }
+}
+
 // A value below the bottom of its meaning, as a hand-written file may hold
 // it, is refused naming the value and its bound; the bottom itself and a
 // plain value load.

@@ -288,8 +288,11 @@ bool writeChainModel(const QString& path, const SpeciesChain& chain, ChainPlace 
     check(db.cadInsert("cad-1", "release", "", "cpa-5", "bst-1", "0", "cpa-1", "0", "cpa-4", "1", "0.1", "", "no", ""));
     for (int state = 0; state + 1 < chain.states; ++state) {
       const QString from = QStringLiteral("cpa-b%1").arg(state), to = QStringLiteral("cpa-b%1").arg(state + 1);
-      check(db.trnInsert(QStringLiteral("trn-up%1").arg(state), "up", "", from, to, "0", "1000", "Y", "no", ""));
-      check(db.trnInsert(QStringLiteral("trn-down%1").arg(state), "down", "", to, from, "0", "1000", "Y", "no", ""));
+      // A rule's name is its own, as Netwright's save keeps it.
+      check(db.trnInsert(QStringLiteral("trn-up%1").arg(state), QStringLiteral("up%1").arg(state), "", from, to, "0",
+                         "1000", "Y", "no", ""));
+      check(db.trnInsert(QStringLiteral("trn-down%1").arg(state), QStringLiteral("down%1").arg(state), "", to, from,
+                         "0", "1000", "Y", "no", ""));
     }
   });
 }

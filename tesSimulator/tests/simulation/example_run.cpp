@@ -6,6 +6,12 @@
 #include <string>
 
 #include "common/random_source.h"
+#include "tesSimulator/spatial/cubic_grid.h"
+#include "tesSimulator/spatial/cubic_grid_region.h"
+#include "tesSimulator/spatial/membrane.h"
+#include "tesSimulator/spatial/membrane_element.h"
+#include "tesSimulator/spatial/simulation_geometry.h"
+#include "tesSimulator/spatial/volume_element.h"
 
 namespace Tessura::test {
 
@@ -47,6 +53,17 @@ void expectSamePasses(const PassRecord& a, const PassRecord& b, int passes) {
     EXPECT_EQ(a.assembliesPerPass[pass], b.assembliesPerPass[pass]);
     EXPECT_TRUE(sameBits(a.statePerPass[pass], b.statePerPass[pass]));
   }
+}
+
+double totalAmount(const SimulationDriver& driver, MoleculeComplex* complex) {
+  const CubicGrid& grid = *driver.getGeometry()->getCubicGrid();
+  double sum = 0.0;
+  for (const auto& element : grid.volumeElements()) sum += element->getMoleculeComplexAmount(complex);
+  for (const VolumeElement* element : grid.layerElements()) sum += element->getMoleculeComplexAmount(complex);
+  for (int i = 0; i < driver.getGeometry()->getNumberOfCells(); ++i)
+    for (const MembraneElement* element : driver.getGeometry()->cellRegion(i)->membrane->elementList())
+      sum += element->getMoleculeComplexAmount(complex);
+  return sum;
 }
 
 }  // namespace Tessura::test

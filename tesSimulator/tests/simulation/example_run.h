@@ -30,6 +30,10 @@ std::string examplePath(const std::string& name);
 std::unique_ptr<ExampleRun> buildExampleRun(const char* file, bool cellShapes, unsigned seed,
                                             const std::function<void(TesDescription&)>& edit = {});
 
+// Molecules of the complex over every element of the run's grid, volume and
+// membrane.
+double totalAmount(const SimulationDriver& driver, MoleculeComplex* complex);
+
 // The same values to the last bit.
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b);
 

@@ -12,6 +12,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/volume_element.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
+#include "tesSimulator/tests/simulation/example_run.h"
 
 #include "common/random_source.h"
 #include "common/testsupport/diagnostic_capture.h"
@@ -60,15 +61,7 @@ std::unique_ptr<BuiltRun> buildRun(const std::string& path, unsigned seed,
 // membrane.
 double totalAmount(const SimulationDriver& driver, const char* species) {
   MoleculeComplex* complex = driver.getNetwork()->getComplex(species);
-  if (complex == nullptr) return -1.0;
-  const CubicGrid& grid = *driver.getGeometry()->getCubicGrid();
-  double sum = 0.0;
-  for (const auto& element : grid.volumeElements()) sum += element->getMoleculeComplexAmount(complex);
-  for (const VolumeElement* element : grid.layerElements()) sum += element->getMoleculeComplexAmount(complex);
-  for (int i = 0; i < driver.getGeometry()->getNumberOfCells(); ++i)
-    for (const MembraneElement* element : driver.getGeometry()->cellRegion(i)->membrane->elementList())
-      sum += element->getMoleculeComplexAmount(complex);
-  return sum;
+  return complex == nullptr ? -1.0 : test::totalAmount(driver, complex);
 }
 
 TEST(ExampleRuns, TheCheckedInFilesAreWhatTheMakerWrites) {

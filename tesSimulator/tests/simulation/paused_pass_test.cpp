@@ -1,9 +1,8 @@
 // A pause asked for while a pass runs ends the pass within one of the
 // integrator's own steps, at the run's last finished step (its clock and
 // state, nothing half-integrated), and the run goes on from there as if it
-// had not been paused. And tolerances the integrator's arithmetic does not
-// hold, set through the API: the run stops with the integrator's own reason.
-#include "tesSimulator/ode/integrator_tolerances.h"
+// had not been paused. And tolerances the integrator does not hold, set
+// through the API: refused, and the run goes on with its own.
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/simulation/event.h"
 #include "tesSimulator/simulation/run_stopped.h"
@@ -11,15 +10,18 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/tests/simulation/example_run.h"
+#include "tesSimulator/tests/support/held_evaluation.h"
 
 #include "common/testsupport/diagnostic_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,34 +140,33 @@ struct RoundCellRun {
   SimulationBuild build;
 };
 
-// A pass made to take long (an absolute tolerance far below what the
-// integrator holds, set through the API: at 1e-35 the first pass of this
-// example takes many seconds) is paused from another thread, as the window's
-// Pause does: it ends within seconds at the last finished step. With the
-// tolerance back at its default the run goes on and makes the very pass a
-// run never paused makes.
+// A pass held inside its integration, as a long one is (a stiff model, a
+// large grid), is paused from another thread, as the window's Pause does:
+// it ends within seconds of the release at the last finished step. The
+// evaluation no longer held, the run goes on and makes the very pass a run
+// never paused makes.
 TEST(PausedPass, ALongPassPausedFromAnotherThreadEndsWithinSecondsAtItsLastFinishedStep) {
   const RoundCellRun plain, paused;
   ASSERT_TRUE(plain.build.driver && paused.build.driver);
   tes::test::DiagnosticCapture diagnostics;
   SimulationDriver& driver = paused.driver();
-  // The state numbered for the first pass, before any integration: the
-  // other run paused before its pass (which leaves it as if never paused).
-  plain.driver().requestPause();
-  ASSERT_FALSE(plain.driver().runUntilUiEvent());
-  plain.driver().clearPauseRequest();
-  const std::vector<double> state = odeOf(plain.driver()).state;
+  // Both runs numbered for the first pass, before any integration: a pass
+  // paused before it begins leaves a run as if never paused.
+  for (const RoundCellRun* run : {&plain, &paused}) {
+    run->driver().requestPause();
+    ASSERT_FALSE(run->driver().runUntilUiEvent());
+    run->driver().clearPauseRequest();
+  }
+  const std::vector<double> state = odeOf(driver).state;
   ASSERT_FALSE(state.empty());
-  const double defaultAtol = odeOf(driver).getAtol();
-  odeOf(driver).setAtol(1e-35);
 
   using Clock = std::chrono::steady_clock;
+  std::optional<HeldEvaluation> held(std::in_place, odeOf(driver));
   std::future<bool> pass = std::async(std::launch::async, [&driver] { return driver.runUntilUiEvent(); });
-  // Still running after a while: the pass is a long one.
-  ASSERT_EQ(pass.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout)
-      << "the pass at an absolute tolerance of 1e-35 was expected to take long";
-  const Clock::time_point asked = Clock::now();
+  ASSERT_TRUE(held->waitUntilHeld(std::chrono::seconds(60))) << "the pass never reached its integration";
   driver.requestPause();
+  const Clock::time_point asked = Clock::now();
+  held->release();
   ASSERT_EQ(pass.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the pause was not taken";
   const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
   EXPECT_FALSE(pass.get());
@@ -173,37 +174,56 @@ TEST(PausedPass, ALongPassPausedFromAnotherThreadEndsWithinSecondsAtItsLastFinis
   EXPECT_EQ(driver.getSimulatedTime(), 0.0);
   EXPECT_TRUE(sameBits(odeOf(driver).state, state));
 
+  held.reset();
   driver.clearPauseRequest();
-  odeOf(driver).setAtol(defaultAtol);
   ASSERT_TRUE(driver.runUntilUiEvent());
   ASSERT_TRUE(plain.driver().runUntilUiEvent());
   EXPECT_EQ(driver.getSimulatedTime(), 1.0);
   EXPECT_TRUE(sameBits(odeOf(driver).state, odeOf(plain.driver()).state));
 }
 
-// At an absolute tolerance of 0 every zero amount has an infinite weight:
-// the integrator's error norm is not finite while every amount is. The run
-// stops naming the integrator's own reason, never an amount "beyond what
-// the program's numbers hold".
-TEST(ToleranceOutsideItsRange, AnAbsoluteToleranceOfZeroStopsTheRunWithTheIntegratorsOwnReason) {
-  const std::unique_ptr<ExampleRun> run = buildExampleRun("small_cell_abc.sdc", false, 1);
-  ASSERT_NE(run->driver(), nullptr);
-  SimulationDriver& driver = *run->driver();
-  odeOf(driver).setAtol(0.0);
+// A tolerance outside what the integrator holds, set through the API, is
+// refused in the words the integrator panel's note gives, and the run keeps
+// its own: it makes the very passes of a run never asked.
+TEST(ToleranceOutsideItsRange, IsRefusedAndTheRunGoesOnWithItsOwn) {
+  const struct {
+    bool relative;
+    double value;
+    QString words;
+  } cases[] = {
+      {false, 0.0, QStringLiteral("\"0\" is below 1e-22: an absolute tolerance is 1e-22 or more")},
+      {false, 1e-30, QStringLiteral("\"1e-30\" is below 1e-22: an absolute tolerance is 1e-22 or more")},
+      {false, 11.0, QStringLiteral("\"11\" is above 10: an absolute tolerance lies from 1e-22 to 10")},
+      {false, std::nan(""), QStringLiteral("\"nan\" is not a finite number")},
+      {true, 1e-14, QStringLiteral("\"1e-14\" is below 1e-10: a relative tolerance is 1e-10 or more")},
+      {true, -1e-4, QStringLiteral("\"-0.0001\" is below 1e-10: a relative tolerance is 1e-10 or more")},
+      {true, 0.5, QStringLiteral("\"0.5\" is above 0.1: a relative tolerance lies from 1e-10 to 0.1")},
+  };
+  const std::unique_ptr<ExampleRun> plain = buildExampleRun("small_cell_abc.sdc", false, 1);
+  ASSERT_NE(plain->driver(), nullptr);
+  PassRecord plainPasses;
   tes::test::DiagnosticCapture diagnostics;
-  testing::internal::CaptureStderr();
-  try {
-    driver.runUntilUiEvent();
-    ADD_FAILURE() << "the pass at an absolute tolerance of 0 went through";
-  } catch (const IntegrationFailed& failed) {
-    EXPECT_EQ(failed.reason, "the integrator's step size became too small");
-    EXPECT_EQ(failed.runTime, 0.0);
-  } catch (const RunStopped& stopped) {
-    ADD_FAILURE() << "stopped for another reason: " << stopped.what();
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(plain->driver()->runUntilUiEvent());
+    plainPasses.recordPass(odeOf(*plain->driver()));
   }
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(driver.getSimulatedTime(), 0.0);
-  EXPECT_FALSE(absoluteToleranceRange().holds(0.0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.toStdString());
+    const std::unique_ptr<ExampleRun> run = buildExampleRun("small_cell_abc.sdc", false, 1);
+    ASSERT_NE(run->driver(), nullptr);
+    OdeSystem& ode = odeOf(*run->driver());
+    const long changes = ode.changeCount();
+    EXPECT_EQ(c.relative ? ode.setRtol(c.value) : ode.setAtol(c.value), c.words);
+    EXPECT_EQ(ode.getRtol(), 1e-4);
+    EXPECT_EQ(ode.getAtol(), 1e-14);
+    EXPECT_EQ(ode.changeCount(), changes) << "nothing the run runs with changed";
+    PassRecord passes;
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_TRUE(run->driver()->runUntilUiEvent());
+      passes.recordPass(ode);
+    }
+    expectSamePasses(plainPasses, passes, 2);
+  }
 }
 
 }  // namespace

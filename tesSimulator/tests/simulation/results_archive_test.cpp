@@ -2,6 +2,7 @@
 // event list and read back; every event once in full; damaged archives
 // refused without harm.
 
+#include "tesSimulator/simulation/description_declarations.h"
 #include "tesSimulator/simulation/event_kinds.h"
 #include "tesSimulator/simulation/event_list.h"
 #include "tesSimulator/simulation/observables.h"
@@ -228,6 +229,55 @@ TEST_F(ResultsArchive, AValueThatIsNotFiniteIsNeverWritten) {
   EXPECT_EQ(readFile(path("results.xml")), saved);
   EXPECT_FALSE(results().save(path("other.xml").c_str()));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("other.xml"))));
+}
+
+// Every element of an archive the program writes, of every kind of event,
+// observable and value, has a declaration of what it may hold, read where
+// results are read back: an element the writer would add without one fails
+// the check, and a value outside its declaration is refused naming it.
+TEST_F(ResultsArchive, EveryElementTheWriterEmitsIsDeclaredAndReadThroughIt) {
+  EventList& list = *run.driver->getEventList();
+  auto* setting = new SetConstantConcentrationEvent(run.driver.get(), "L", 1e-7, nullptr, true);
+  setting->setPriority(5.0);
+  list.registerEvent(setting, 4.0);
+  auto* exporting = new ObjExportEvent();
+  exporting->setPriority(6.0);
+  list.registerEvent(exporting, 5.0);
+  ASSERT_TRUE(results().save(path("results.xml").c_str()));
+  const std::string text = readFile(path("results.xml"));
+  for (const char* element : {"<location", "<regionName>", "<baseFileName>", "<SurfaceComplexConcentrations",
+                              "<VolumePatternConcentrations", "<annotation", "<scheduledEvents", "<occuredEvents",
+                              "<bucket_count>"}) {
+    ASSERT_NE(text.find(element), std::string::npos) << element;
+  }
+  // The matrix's columns: a list of (row, number) entries in each item.
+  ASSERT_TRUE(std::regex_search(text, std::regex("<data[^>]*>\\s*<count>\\d+</count>\\s*<item_version>0</item_version>"
+                                                 "\\s*<item[^>]*>\\s*<count>")));
+  EXPECT_EQ(resultsDeclarations().undeclaredElements(text), std::vector<std::string>());
+  Results loaded;
+  EXPECT_TRUE(loaded.load(path("results.xml").c_str()));
+
+  std::string grown = text;
+  const auto at = grown.find("</frozen>");
+  ASSERT_NE(at, std::string::npos);
+  grown.insert(at + 9, "<colour>1</colour>");
+  EXPECT_EQ(resultsDeclarations().undeclaredElements(grown),
+            std::vector<std::string>{"eventList/registredEvents/item/colour"});
+
+  std::smatch time;
+  ASSERT_TRUE(std::regex_search(text, time, std::regex("<Value [^>]*>\\s*<time>([^<]*)</time>")));
+  std::string early = text;
+  early.replace(static_cast<std::size_t>(time.position(1)), static_cast<std::size_t>(time.length(1)), "-1");
+  writeFile(path("early.xml"), early);
+  Results refused;
+  try {
+    refused.load(path("early.xml").c_str());
+    ADD_FAILURE() << "a value's negative time was read";
+  } catch (const std::runtime_error& error) {
+    EXPECT_TRUE(std::regex_search(error.what(), std::regex("line \\d+: the value's time \\(time\\) of observed value "
+                                                           "\\d+ is -1, which is negative: a time is zero or more$")))
+        << error.what();
+  }
 }
 
 TEST(ResultsArchiveFile, NothingObservedIsWrittenWithCountZeroAndReadBack) {

@@ -4,6 +4,10 @@
 // last good state, and stays stopped until the user changes something.
 #include "tesSimulator/simulation/run_stopped.h"
 #include "tesSimulator/simulation/event_kinds.h"
+#include "tesSimulator/simulation/event_list.h"
+#include "tesSimulator/simulation/observables.h"
+#include "tesSimulator/simulation/results.h"
+#include "tesSimulator/simulation/value.h"
 #include "tesSimulator/ode/ode_system.h"
 #include "tesSimulator/spatial/spatial_structure.h"
 #include "tesSimulator/simulation/simulation_driver.h"
@@ -15,6 +19,7 @@
 #include "tesSimulator/spatial/simulation_geometry.h"
 #include "tesSimulator/spatial/volume_element.h"
 
+#include "common/c_numbers.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/network/complex_pool.h"
 #include "modeldb/network/molecule_complex.h"
@@ -25,6 +30,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +184,12 @@ PassEnd runPass(SimulationDriver& driver) {
 
 std::string passFailure(SimulationDriver& driver) { return runPass(driver).failure; }
 
+// A pass the integrator cannot begin: against its end its first step is
+// within the rounding of the time.
+constexpr double kPassBeyondTheIntegrator = 1e20;
+
+void withoutCellShapes(TesDescription& description) { description.ThePottsParameters.doPottsUpdate = false; }
+
 struct FailedIntegrationRun {
   const char* name;
   std::string description;
@@ -192,8 +206,7 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
   // or where the flush within it left the grid.
   std::vector<double> beforeTheFailedStep;
   const std::vector<FailedIntegrationRun> runs{
-      // The tester's case: from 3 s on, every trial step of the binding is
-      // singular.
+      // From 3 s on, every trial step of the binding is singular.
       {"the ligand outside flushed at 3 s", TES_EXAMPLES_DIR "/receptor_ligand.sdc",
        [&](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0, &beforeTheFailedStep); },
        [](SimulationDriver&) {}, 3, 3.0,
@@ -208,21 +221,17 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
        "The integration " + bothCells +
            " stopped at t = 3.5 s: the matrix of the integrator's step was repeatedly singular. The run stays at t = "
            "3.5 s, its last state before the failed step."},
-      // An absolute tolerance whose error the steps meet only where the
-      // times of the step can no longer tell them apart.
-      {"an absolute tolerance of 1e-100", TES_EXAMPLES_DIR "/receptor_ligand.sdc", [](TesDescription&) {},
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); }, 1, 1.0,
+      // A pass so long that against its end the integrator's first step is
+      // within the rounding of the time (cell shapes off: they would step
+      // every 10 s of it).
+      {"a pass of 1e20 s", TES_EXAMPLES_DIR "/receptor_ligand.sdc", withoutCellShapes,
+       [](SimulationDriver& driver) { driver.setTimeStep(kPassBeyondTheIntegrator); }, 1, 1.0,
        "The integration " + bothCells +
            " stopped at t = 1 s: the integrator's step size became too small. The run stays at t = 1 s, its last "
            "state before the failed step."},
-      // Tolerances no step can meet.
-      {"tolerances no step meets", TES_SMALL_RUN_DIR "/small_cell_abc.sdc", [](TesDescription&) {},
-       [](SimulationDriver& driver) {
-         odeOf(driver).setRtol(1e-30);
-         odeOf(driver).setAtol(1e-300);
-       },
-       1, 1.0,
-       "The integration in the cell \"Cell\" stopped at t = 1 s: the integrator needed more than 50000 steps. The "
+      {"a pass of 1e20 s in one cell", TES_SMALL_RUN_DIR "/small_cell_abc.sdc", withoutCellShapes,
+       [](SimulationDriver& driver) { driver.setTimeStep(kPassBeyondTheIntegrator); }, 1, 1.0,
+       "The integration in the cell \"Cell\" stopped at t = 1 s: the integrator's step size became too small. The "
        "run stays at t = 1 s, its last state before the failed step."},
   };
   for (const FailedIntegrationRun& run : runs) {
@@ -250,12 +259,12 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
     EXPECT_EQ(driver.getSimulatedTime(), run.stayAt);
     EXPECT_EQ(gridConcentrations(driver), state);
     // A setting given its own value again changes nothing.
-    odeOf(driver).setRtol(odeOf(driver).getRtol());
+    EXPECT_EQ(odeOf(driver).setRtol(odeOf(driver).getRtol()), QString());
     EXPECT_FALSE(runPass(driver).integrationFailed);
 
     // Another tolerance: the run tries again, and fails again where nothing
     // else changed.
-    odeOf(driver).setRtol(odeOf(driver).getRtol() * 2);
+    EXPECT_EQ(odeOf(driver).setRtol(odeOf(driver).getRtol() * 2), QString());
     const PassEnd tried = runPass(driver);
     EXPECT_EQ(tried.failure, run.message);
     EXPECT_TRUE(tried.integrationFailed);
@@ -263,8 +272,8 @@ TEST(RunStopped, AnIntegrationThatFailsWithFiniteNumbersStopsTheRunAtItsLastStat
   }
 }
 
-// What the user changes to mend the tester's run: the ligand outside set
-// back, the run goes on from where it stayed.
+// The ligand outside flushed at 3 s and set back after the stop: the run
+// goes on from where it stayed.
 TEST(RunStopped, AConcentrationSetAfterTheStopLetsTheRunGoOn) {
   TesDescription description;
   ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
@@ -357,25 +366,12 @@ std::string failedPass(SimulationDriver& driver) {
 // After each failure a user can bring about, the remedy its box names lets
 // the run go on as a plain run goes on from the state it stayed at: the
 // integration starts afresh there, as the plain run's goes on, within the
-// integrator's tolerance; the receptor is conserved throughout. The
-// tester's two runs are here: the binding at 1e10 per mol/l per second with
-// the ligand outside flushed at 3 s (the box names an amount beyond the
-// numbers), and the absolute tolerance 0 at 2 s, whose integration ends
-// with its step size too small.
+// integrator's tolerance; the receptor is conserved throughout. With the
+// binding at 1e10 per mol/l per second and the ligand outside flushed at
+// 3 s, the box names an amount beyond the numbers.
 TEST(RunStopped, TheRemedyEachBoxNamesLetsTheRunGoOnAsAPlainRunFromWhereItStayed) {
   const auto bindingAt1e10 = [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e4; };
   const std::vector<RemedyRun> runs{
-      {"the integrator's step size too small: the absolute tolerance 0, then set back", [](TesDescription&) {},
-       [](TesDescription&) {}, 2,
-       [](SimulationDriver& driver) {
-         EXPECT_EQ(odeOf(driver).getAtol(), 1e-14);
-         odeOf(driver).setAtol(0.0);
-       },
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "failed with status -1"},
-      {"the integrator's step size too small: an absolute tolerance of 1e-100, then set back",
-       [](TesDescription&) {}, [](TesDescription&) {}, 1,
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-100); },
-       [](SimulationDriver& driver) { odeOf(driver).setAtol(1e-14); }, "the integrator's step size became too small"},
       {"the step's matrix repeatedly singular: the ligand outside flushed, then set back",
        [](TesDescription& description) { flushTheLigandOutsideAt(description, 3.0); }, [](TesDescription&) {}, 3,
        [](SimulationDriver&) {}, setTheLigandOutsideBack,
@@ -427,6 +423,139 @@ TEST(RunStopped, TheRemedyEachBoxNamesLetsTheRunGoOnAsAPlainRunFromWhereItStayed
       EXPECT_EQ(driver.getSimulatedTime(), stayAt + pass);
       expectCloseConcentrations(driver, plain);
       EXPECT_NEAR(receptorOnTheMembranes(driver), receptor, 1e-9 * receptor);
+    }
+  }
+}
+
+
+// --- every way a pass is refused leaves the clock and the records agreeing
+
+// The run's records stand-in: an observation of the whole state every half
+// second from 0.3 s on (at none of the times a route sets), kept in the
+// run's results.
+void observeEveryHalfSecond(TesDescription& description) {
+  auto* observation = new ObservationEvent(std::make_unique<StateObservable>());
+  observation->setPeriodic(true);
+  observation->setPeriod(0.5);
+  description.Protocol[EventTime(0.3, observation->getPriority())] = observation;
+}
+
+// The times of the observations the results hold, in order.
+std::vector<double> observedTimes(const SimulationDriver& driver) {
+  std::multiset<double> times;
+  for (const auto& [event, value] : driver.getResults()->getObservedResults()) times.insert(value->getTime());
+  return {times.begin(), times.end()};
+}
+
+// How many observations are due up to `time`.
+std::size_t observationsDueBy(double time) { return time < 0.3 ? 0 : static_cast<std::size_t>((time - 0.3) / 0.5) + 1; }
+
+// A record check that refuses every state holding the ligand at 1e300
+// mol/l or more anywhere in the grid: the time traces' refusal of an
+// amount they cannot hold, in the run's terms.
+SimulationDriver::RecordCheck refuseTheFlushedLigand(const SimulationDriver& driver) {
+  return [&driver](double time) -> std::optional<std::string> {
+    MoleculeComplex* ligand = driver.getNetwork()->getComplex("L");
+    for (const auto& element : driver.getGeometry()->getCubicGrid()->volumeElements())
+      if (element->getMoleculeComplexConc(ligand) >= 1e300)
+        return "The records cannot take the ligand at t = " + tes::cFormat("%g", time) + " s.";
+    return std::nullopt;
+  };
+}
+
+struct RefusalRoute {
+  const char* name;
+  std::function<void(TesDescription&)> edit;
+  // After the build; then the passes before the refused one end normally.
+  std::function<void(SimulationDriver&)> atStart;
+  int passesBefore;
+  // Between those passes and the refused one, as the user would.
+  std::function<void(SimulationDriver&)> beforeTheRefusedPass;
+  double stayAt;
+  // Whether it stays at the state the refused pass began with (no event
+  // within the pass moved it).
+  bool atThePassStart;
+  std::string says;
+};
+
+// Each way a pass can be refused (the integration fails, an amount goes
+// beyond the numbers, the records cannot take the state a step reaches, or
+// one an event or the user set) leaves the run at a time it reached, with
+// its records held up to that time and none beyond: the refused step is
+// counted nowhere. A further pass says the same without a step, and so does
+// one after another tolerance, where nothing else changed; the clock and
+// the records stay.
+TEST(RunRefused, EveryRefusalLeavesTheClockWhereTheRunStaysAndTheRecordsUpToItAndNoFurther) {
+  const auto flushInTheFirstCellAt = [](double time) {
+    return [time](SimulationDriver& driver) {
+      driver.getEventList()->registerEvent(
+          new SetConstantConcentrationEvent(&driver, "L", 1e300, driver.findRegion("Cell 1"), true), time);
+      driver.setRecordCheck(refuseTheFlushedLigand(driver));
+    };
+  };
+  const std::vector<RefusalRoute> routes{
+      {"an integration that fails: the ligand outside flushed at 2.25 s",
+       [](TesDescription& description) { flushTheLigandOutsideAt(description, 2.25); }, [](SimulationDriver&) {}, 2,
+       [](SimulationDriver&) {}, 2.25, false, "the matrix of the integrator's step was repeatedly singular"},
+      {"an amount beyond the numbers: the binding at 1e308 when the ligand arrives at 1 s",
+       [](TesDescription& description) { description.ParameterMap["cpi-000001"] = 1e302; }, [](SimulationDriver&) {},
+       1, [](SimulationDriver&) {}, 1.0, true, "went beyond what the program's numbers hold"},
+      {"a state the records cannot take, reached by a step from 2 s",
+       [](TesDescription&) {},
+       [](SimulationDriver& driver) {
+         driver.setRecordCheck([](double time) -> std::optional<std::string> {
+           if (time <= 2.2) return std::nullopt;
+           return "The records cannot take t = " + tes::cFormat("%g", time) + " s.";
+         });
+       },
+       2, [](SimulationDriver&) {}, 2.0, true, "The records cannot take t = 2.3 s."},
+      {"a state the records cannot take, set by the user at 2 s", [](TesDescription&) {},
+       [](SimulationDriver& driver) { driver.setRecordCheck(refuseTheFlushedLigand(driver)); }, 2,
+       [](SimulationDriver& driver) { driver.findRegion("Cell 1")->setConstantConcentration("L", 1e300); }, 2.0,
+       true, "The records cannot take the ligand at t = 2 s."},
+      {"a state the records cannot take, set by an event at 2.25 s", [](TesDescription&) {},
+       flushInTheFirstCellAt(2.25), 2, [](SimulationDriver&) {}, 2.25, false,
+       "The records cannot take the ligand at t = 2.25 s."},
+  };
+  for (const RefusalRoute& route : routes) {
+    SCOPED_TRACE(route.name);
+    TesDescription description;
+    ASSERT_TRUE(description.load(TES_EXAMPLES_DIR "/receptor_ligand.sdc"));
+    withoutCellShapes(description);
+    observeEveryHalfSecond(description);
+    route.edit(description);
+    SimulationBuild build = SimulationDriver::build(&description);
+    ASSERT_FALSE(build.failure) << build.failure->message.toStdString();
+    SimulationDriver& driver = *build.driver;
+    route.atStart(driver);
+    for (int pass = 0; pass < route.passesBefore; ++pass) ASSERT_EQ(passFailure(driver), "the pass ended normally");
+    route.beforeTheRefusedPass(driver);
+    const std::vector<double> beforeThePass = gridConcentrations(driver);
+
+    const std::string said = passFailure(driver);
+    EXPECT_NE(said.find(route.says), std::string::npos) << said;
+    EXPECT_NE(said.find("The run stays at t = " + tes::cFormat("%g", route.stayAt) + " s"), std::string::npos)
+        << said;
+    EXPECT_EQ(driver.getSimulatedTime(), route.stayAt);
+    const std::vector<double> records = observedTimes(driver);
+    EXPECT_EQ(records.size(), observationsDueBy(route.stayAt)) << "every record up to the clock";
+    ASSERT_FALSE(records.empty());
+    EXPECT_LT(records.back(), route.stayAt) << "no record past the clock";
+    if (route.atThePassStart) {
+      EXPECT_EQ(gridConcentrations(driver), beforeThePass) << "no step was counted";
+    }
+    const std::vector<double> stayed = gridConcentrations(driver);
+
+    // Again, and after another tolerance: the same refusal, nothing counted.
+    for (const bool anotherTolerance : {false, true}) {
+      SCOPED_TRACE(anotherTolerance ? "another tolerance" : "again");
+      if (anotherTolerance) {
+        EXPECT_EQ(odeOf(driver).setRtol(2e-4), QString());
+      }
+      EXPECT_EQ(passFailure(driver), said);
+      EXPECT_EQ(driver.getSimulatedTime(), route.stayAt);
+      EXPECT_EQ(observedTimes(driver), records);
+      EXPECT_EQ(gridConcentrations(driver), stayed);
     }
   }
 }

@@ -523,6 +523,70 @@ TEST(SimulationDriverSetUp, AnEntryTheModelOrItsCellCannotHoldRefusesTheRun) {
   }
 }
 
+// A protocol event names its region by the region's name in the run; an
+// empty name stands for the space outside the cells, as its declaration
+// says. A name the geometry does not give the run is refused before any
+// dialog and where the run is built, in the same words, never an event that
+// sets nothing.
+TEST(SimulationDriverSetUp, AProtocolEventSetsTheRegionItNamesOrIsRefused) {
+  const QString regions = QStringLiteral(
+      "its regions are \"Whole Structure\", \"Cell\", \"ExtraCellular\", \"CellCytosol\"; empty stands for the space "
+      "outside the cells");
+  const struct {
+    const char* regionName;
+    const char* region;  // the region the event sets; none where refused
+  } cases[] = {
+      {"", "ExtraCellular"},
+      {"ExtraCellular", "ExtraCellular"},
+      {"CellCytosol", "CellCytosol"},
+      {"Cell", "Cell"},
+      {"Whole Structure", "Whole Structure"},
+      {"Cell_Nucleus", nullptr},  // small_cell.geo gives its cell no nucleus
+      {"cellcytosol", nullptr},
+      {"Outside", nullptr},
+  };
+  QTemporaryDir folder;
+  for (const char* name : {"abc_model.dbf", "small_cell.geo"})
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(examplePath(name)), folder.filePath(QString::fromLatin1(name))));
+  QFile stored(QString::fromStdString(examplePath("small_cell_protocol.sdc")));
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  const QByteArray text = stored.readAll();
+  ASSERT_EQ(text.count("<regionName></regionName>"), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.regionName);
+    const QString path = folder.filePath(QStringLiteral("edited.sdc"));
+    {
+      QFile edited(path);
+      ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      edited.write(QByteArray(text).replace("<regionName></regionName>",
+                                            QByteArray("<regionName>") + c.regionName + "</regionName>"));
+    }
+    TesDescription description;
+    ASSERT_TRUE(description.load(path.toLocal8Bit().constData())) << description.getLoadRefusal();
+    const QString refusal =
+        c.region != nullptr
+            ? QString()
+            : QStringLiteral("Cannot build the run: the region it sets (regionName) of protocol event 0 is \"%1\", "
+                             "which names no region of the geometry: %2")
+                  .arg(QString::fromLatin1(c.regionName), regions);
+
+    tes::Compartment compartment;
+    ASSERT_TRUE(compartment.load(SimulationDriver::resolvePath(description, description.GeometryName)));
+    const std::optional<QString> atStartUp = SimulationDriver::findRegionTheGeometryLacks(description, compartment);
+    EXPECT_EQ(atStartUp ? QStringLiteral("Cannot build the run: ") + *atStartUp : QString(), refusal);
+
+    SimulationBuild build = SimulationDriver::build(&description);
+    EXPECT_EQ(build.failure ? build.failure->message : QString(), refusal);
+    EXPECT_EQ(build.failure ? build.failure->exitCode : 0, refusal.isEmpty() ? 0 : 1);
+    if (!build.protocolTaken) description.deleteUntakenProtocol();
+    if (c.region == nullptr || build.driver == nullptr) continue;
+    const auto* setting = dynamic_cast<const SetConstantConcentrationEvent*>(description.Protocol.begin()->second);
+    ASSERT_NE(setting, nullptr);
+    ASSERT_NE(setting->getRegion(), nullptr);
+    EXPECT_EQ(setting->getRegion(), build.driver->findRegion(c.region));
+  }
+}
+
 TEST(SimulationDriverRun, ABindingReachesItsAnalyticEquilibrium) {
   ExampleDescription description("small_cell_abc.sdc");
   description.ThePottsParameters.doPottsUpdate = false;
@@ -534,8 +598,8 @@ TEST(SimulationDriverRun, ABindingReachesItsAnalyticEquilibrium) {
   // Integrated closely, to the end: the equilibrium is met to far below
   // the default tolerance.
   OdeSystem& ode = *driver->getGeometry()->structure->odeSystem();
-  ode.setRtol(1e-9);
-  ode.setAtol(1e-22);
+  EXPECT_EQ(ode.setRtol(1e-9), QString());
+  EXPECT_EQ(ode.setAtol(1e-22), QString());
   ode.setSteadyStateDetection(false);
   const double totalA = totalAmount(*driver, a), totalB = totalAmount(*driver, b);
   ASSERT_GT(totalA, 0.0);

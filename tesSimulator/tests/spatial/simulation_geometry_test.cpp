@@ -276,6 +276,32 @@ TEST(SimulationGeometryTest, TwoCellsWithoutNucleusAndAnEmptyCompartment) {
   EXPECT_EQ(empty.extraCellular->volumeElements.size(), 12u);
 }
 
+// The names a description's protocol is checked against before the grid
+// exists are those the grid then registers: with and without a nucleus, a
+// nucleus source that gives its cell no nucleus voxel, no cells at all.
+TEST(SimulationGeometryTest, RegionNamesFoundFromTheCompartmentAreThoseTheGridBuilds) {
+  tes::Compartment twoCells(12, 6, 6);
+  addCell(twoCells, Vector3D<float>(3, 3, 3), 2.0f, "A");
+  addCell(twoCells, Vector3D<float>(8, 3, 3), 2.0f, "B")->addNucleus(Vector3D<float>(0, 0, 0))->setRadius(1.5f);
+  tes::Compartment farNucleus(12, 6, 6);
+  addCell(farNucleus, Vector3D<float>(3, 3, 3), 2.0f, "A")->addNucleus(Vector3D<float>(6, 0, 0))->setRadius(1.5f);
+  const struct {
+    const char* name;
+    tes::Compartment compartment;
+  } cases[] = {
+      {"one cell with a nucleus", exampleCompartment()},
+      {"two cells, the second with a nucleus", twoCells},
+      {"a nucleus source outside its cell", farNucleus},
+      {"no cells", tes::Compartment(3, 2, 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CubicFileBasedGeometry geometry;
+    geometry.initFromCompartment(c.compartment);
+    EXPECT_EQ(runRegionNames(c.compartment), regionNames(*geometry.structure));
+  }
+}
+
 TEST(SimulationGeometryTest, SecondInitialisationKeepsTheFirstGrid) {
   CubicFileBasedGeometry geometry;
   geometry.initFromCompartment(exampleCompartment());
