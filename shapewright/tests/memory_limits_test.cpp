@@ -10,6 +10,7 @@
 #include "common/testsupport/processor_mask.h"
 #include "common/testsupport/refusal_box.h"
 #include "common/testsupport/silent_bus.h"
+#include "common/testsupport/unnamed_threads.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QFile>
@@ -97,6 +98,11 @@ struct Session {
   bool loaded = false;
   double drawnShare = 0;  // of the view once the design was loaded
   int othersStarted = 0;  // processes that filled the user's limit after start
+  // The program's threads without a name of their own (the main thread, the
+  // workers of VTK's pool) once its window came, and once the design was
+  // drawn.
+  std::set<QString> unnamedAtWindow;
+  std::set<QString> unnamedOnceDrawn;
   Tessura::test::LimitedRun run;
 };
 
@@ -168,6 +174,7 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
                       QStringLiteral("--name"), QStringLiteral("Shapewright")}, 20000, display)
                  .section(QLatin1Char('\n'), 0, 0);
   session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
+  if (session.windowShown) session.unnamedAtWindow = Tessura::test::unnamedThreads(process.processId());
   std::unique_ptr<Tessura::test::UserProcesses> others;
   if (session.windowShown && asUser != nullptr && asUser->filledAfterStart) {
     others = std::make_unique<Tessura::test::UserProcesses>(asUser->user);
@@ -210,6 +217,7 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
         session.loaded = !process.waitForFinished(1000);
         if (!session.loaded) break;
         session.drawnShare = drawnShareOfView(window, screenshot, display);
+        if (session.drawnShare > 0.15) session.unnamedOnceDrawn = Tessura::test::unnamedThreads(process.processId());
         if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
       }
     }
@@ -527,7 +535,8 @@ TEST(ShapewrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNa
 // The pool's workers are the threads its start-up started: where the
 // system refuses every thread the pool would start after those, the
 // program builds its view of a design loaded through its dialog, draws it
-// and runs on.
+// and runs on. The threads without a name of their own are the same at its
+// window and once drawn: none of the start-up's ended and none came.
 TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
@@ -552,6 +561,8 @@ TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndSta
     EXPECT_TRUE(drawn.windowShown) << errors;
     EXPECT_TRUE(drawn.loaded) << errors;
     EXPECT_GT(drawn.drawnShare, 0.15) << "the design was not drawn: " << errors;
+    EXPECT_EQ(drawn.unnamedOnceDrawn, drawn.unnamedAtWindow)
+        << "the threads without a name once drawn are not those of the window";
     EXPECT_FALSE(drawn.run.ended) << "ended by itself: " << errors;
   }
 }

@@ -15,9 +15,9 @@
 #include "common/testsupport/refusal_box.h"
 #include "common/testsupport/silent_bus.h"
 #include "common/testsupport/system_message.h"
+#include "common/testsupport/unnamed_threads.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -117,22 +117,6 @@ class ProbeAsUser {
   int processors_ = 0;
   QByteArray output_;
 };
-
-// The threads of process `pid` without a name of their own, by number: a
-// thread started without one shows the process's name, as its main thread
-// and the workers of its pools do.
-std::set<QString> unnamedThreads(qint64 pid) {
-  const QString process = QStringLiteral("/proc/%1").arg(pid);
-  const auto nameIn = [](const QString& path) {
-    QFile comm(path + QStringLiteral("/comm"));
-    return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
-  };
-  const QByteArray processName = nameIn(process);
-  std::set<QString> threads;
-  for (const QString& task : QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    if (nameIn(process + QStringLiteral("/task/") + task) == processName) threads.insert(task);
-  return threads;
-}
 
 bool touch(const QString& path) {
   QFile file(path);
@@ -264,11 +248,11 @@ void expectDrawnWithTheThreadsOfItsStart(ProbeAsUser& program, const QString& si
                                          const std::function<void()>& beforeClosing) {
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.waitForLine("load dialog")) << program.said();
-  const std::set<QString> ofItsStart = unnamedThreads(program.process().processId());
+  const std::set<QString> ofItsStart = test::unnamedThreads(program.process().processId());
   beforeLoading();
   ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
   EXPECT_TRUE(program.waitForLine("drawn")) << "no frame of the 3-D view within a minute: " << program.said();
-  const std::set<QString> onceDrawn = unnamedThreads(program.process().processId());
+  const std::set<QString> onceDrawn = test::unnamedThreads(program.process().processId());
   EXPECT_EQ(onceDrawn, ofItsStart) << "the threads without a name once drawn are not those of the load dialog";
   beforeClosing();
   ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
