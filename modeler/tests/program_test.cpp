@@ -209,14 +209,13 @@ TEST(NetwrightProgram, UnderAProcessLimitTooSmallForItsThreadsItRefusesAtOnceAnd
 }
 
 // The user's other programs may take the room between the fit at start and
-// the first window: Netwright hung for good in Qt's session bus, which the
-// first widget's accessibility asks for and whose thread could not start.
-// Now it starts Qt's threads before any widget and checks them: under the
-// limit filled with room for no thread, one or two more, it ends within a
-// minute naming the limit (standard error; no window can be used without
-// those threads), and with room its window comes. With room for its
-// session-bus thread but not for Qt's, it crashed (SIGSEGV) as it ended:
-// the libraries' destructors ran under the thread still inside Qt.
+// the first window. Qt's threads (the session bus's, which the first
+// widget's accessibility asks for, among them) are started and checked
+// before any widget: under the limit filled with room for no thread, one or
+// two more, it ends within a minute naming the limit (standard error; no
+// window can be used without those threads), and with room its window
+// comes. With room for its session-bus thread but not for Qt's it ends
+// cleanly too: no library's destructor runs under a thread still inside Qt.
 TEST(NetwrightProgram, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
   if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;

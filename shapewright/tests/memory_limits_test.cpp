@@ -352,9 +352,7 @@ TEST(ShapewrightInAMemoryCgroup, DrawsTheDesignIn150MB) {
   EXPECT_FALSE(contained.run.ended) << "ended by itself: " << errors;
 }
 
-// Under `ulimit -u` 12 as an ordinary user Shapewright ended in SIGABRT at
-// its first drawing (VTK's thread pool threw "pthread_create has failed"
-// where nothing caught it). Now it draws the design with the threads it
+// Under a small `ulimit -u` Shapewright draws the design with the threads it
 // can get, its work spread over fewer cores, and below the threads of one
 // core it refuses before any window, naming the limit. The limit counts
 // every process of the user, so the program runs as a user of the test's
@@ -417,13 +415,12 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
 }
 
 // The user's other programs may take the room between the fit at start and
-// the first window: Shapewright hung for good in Qt's session bus (asked
-// for by the first widget's accessibility) and at its view's first frame,
-// where the GL driver waits for render threads that never started. Now it
-// starts and checks those threads and VTK's pool before its window: under
-// the limit filled with room for a few threads it ends within a minute
-// naming the limit, in its box where Qt's own threads run, and with room
-// its window comes; with the driver drawing on the calling thread too.
+// the first window. Qt's session-bus thread (asked for by the first
+// widget's accessibility), the GL driver's render threads (its first frame
+// waits for them) and VTK's pool are started and checked before its window:
+// under the limit filled with room for a few threads it ends within a minute
+// naming the limit, in its box where Qt's own threads run, and with room its
+// window comes; with the driver drawing on the calling thread too.
 TEST(ShapewrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsWindow) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
   if (!user) GTEST_SKIP() << Tessura::test::kUserOfItsOwnSkipReason;

@@ -339,10 +339,9 @@ void expectRefusedOrClosed(const test::LimitedRun& run, const QString& errors) {
   EXPECT_FALSE(run.output.contains(QStringLiteral("box: "))) << run.output.toStdString();
 }
 
-// A memory setting that is no positive number turned the start-up check
-// off and was then ignored: under an address-space limit of 900 MB the
-// program went on into its windows and ended in SIGABRT after seconds. It
-// is refused before anything starts, with or without a limit; a number
+// A memory setting that is no positive number is refused before anything
+// starts, with or without an address-space limit (ignored, the start-up
+// check would be off and the windows would run into the limit); a number
 // works as before.
 TEST(RunwrightProgram, AMemorySettingThatIsNoPositiveNumberIsRefusedAtStart) {
   if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kDataLimitsSkipReason;

@@ -123,12 +123,11 @@ bool touch(const QString& path) {
   return file.open(QIODevice::WriteOnly);
 }
 
-// Where it did not, the first 3-D draw of a run ended in SIGABRT under
-// `ulimit -u` 24 (VTK's thread pool threw "pthread_create has failed" into
-// the event loop) and hung under 12 (the GL driver's render threads).
-// Now the example's run is shown and runs under 6 and more, its work spread
-// over fewer cores; below, the program refuses before any window, naming
-// the limit and what the user's other processes take of it.
+// The threads of VTK's pool and the GL driver's render threads fit the
+// user's process limit: the example's run is shown and runs under 6 and
+// more, its work spread over fewer cores; below, the program refuses before
+// any window, naming the limit and what the user's other processes take of
+// it.
 TEST(RunwrightUnderProcessLimits, RunsWithTheThreadsItCanGetOrRefusesAtStartNamingTheLimit) {
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
@@ -352,14 +351,12 @@ TEST(RunwrightUnderProcessLimits, TheProgramRefusesBeforeItsFirstDialog) {
 }
 
 // The user's other programs may take the room between the fit at start and
-// the first window: Runwright hung for good where it started the view's
-// threads (the GL driver's first frame waited for render threads that
-// never started) and, with the driver drawing on the calling thread, ended
-// in SIGABRT (VTK's pool threw where nothing caught it). Now every thread
-// Qt and the view need is started and checked before the first dialog:
-// under the limit filled with room for a few threads it ends within a
-// minute naming the limit, in its box where Qt's own threads run, and with
-// room its load dialog comes.
+// the first window. Every thread Qt and the view need is started and
+// checked before the first dialog (the GL driver's first frame would wait
+// for render threads that never started; VTK's pool would throw where
+// nothing catches it): under the limit filled with room for a few threads
+// it ends within a minute naming the limit, in its box where Qt's own
+// threads run, and with room its load dialog comes.
 TEST(RunwrightUnderProcessLimits, WithTheLimitFilledAfterItsFitItNamesTheLimitOrShowsItsFirstDialog) {
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
