@@ -335,6 +335,7 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
     const char* entity;
     QString reason;  // empty: no fault
     bool isName;
+    QString modelReason = {};  // the model's first fault where it is another row's: empty, the entity's
   } cases[] = {
       {"update mol set memAssocStatus = '-1' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1",
        "table mol, row mol-1, column memAssocStatus: \"-1\" " + noStatus, false},
@@ -388,8 +389,14 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
        "table cpxAlias, row cpa-1, column mcpStateCode: the states \"u;p(-);x\" of component mcp-1 (molecule mol-1 "
        "of complex cps-3) name \"x\" at place 3, but it has 2 state(s)",
        false},
+      // A "don't care" entry at its place is read; as the product of the
+      // transformation from an alias that leaves u and p open, it would
+      // leave a species in u in both states, which the rule's row names.
       {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(0);p') where orvixId = 'cpa-1'",
-       &StoredValueCheck::ofAlias, "cpa-1", "", false},
+       &StoredValueCheck::ofAlias, "cpa-1", "", false,
+       "table trn, row trn-1, column toCpxAliasOrvixId: \"cpa-1\" names an alias whose states \"u(0);p\" of "
+       "component mcp-1 (molecule mol-1 of complex cps-3) put a species of the from-alias cpa-2 with \"u\" active "
+       "there in \"u\" and \"p\" at once, and a component of two or more states is in exactly one of them"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -401,7 +408,7 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
     EXPECT_EQ(!faults.isEmpty() && faults.first().isName, c.isName);
     EXPECT_FALSE(!faults.isEmpty() && faults.first().isRate);
     const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
+    EXPECT_EQ(first ? first->reason() : QString(), c.modelReason.isEmpty() ? c.reason : c.modelReason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }
@@ -581,6 +588,9 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
 TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
   for (const char* sql : {
            "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-)') where orvixId = 'cpa-1'",
+           // The transformation to "u inactive" then starts from "u
+           // inactive": its product keeps p as the species has it.
+           "update trn set fromCpxAliasOrvixId = 'cpa-1' where orvixId = 'trn-1'",
            "update cpx set states = 'open;;shut' where orvixId = 'cps-3'",
            "update cpxAlias set cpxState = '' where orvixId = 'cpa-1'",
            "update cpxAlias set cpxState = 'shut' where orvixId = 'cpa-2'",
