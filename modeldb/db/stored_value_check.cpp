@@ -1,5 +1,6 @@
 #include "modeldb/db/stored_value_check.h"
 
+#include "modeldb/db/stored_picture.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
@@ -7,7 +8,6 @@
 
 #include <QColor>
 #include <QHash>
-#include <QImage>
 #include <QSet>
 #include <QStringList>
 
@@ -451,9 +451,8 @@ class RowChecker {
         .arg(name);
   }
 
-  // Netwright stores its icons as PNG pictures.
   QString imageProblem(const QString&, const ColumnRule&, const StoredRow& row) {
-    if (row.bytes.isEmpty() || !QImage::fromData(row.bytes, "PNG").isNull()) return QString();
+    if (row.bytes.isEmpty() || !storedPicture(row.bytes).isNull()) return QString();
     return QStringLiteral("the %1 byte(s) stored are no PNG picture").arg(row.bytes.size());
   }
 
