@@ -64,8 +64,9 @@ struct Place {
 // The alias a rule's product takes its states from: the product's
 // component has the alias's active and inactive states and keeps the
 // reactant's where the alias says "don't care". A component of two or more
-// states is in exactly one of them (they are the states it can take), so the
-// alias must leave every species its reactant alias matches so.
+// states is always in one of them (they are the states it can take), so the
+// alias must leave every species its reactant alias matches so (a component
+// of one state is on or off).
 struct ProductOf {
   struct Reactant {
     const char* alias;  // the row's column that names the reactant alias

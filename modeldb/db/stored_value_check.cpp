@@ -370,7 +370,7 @@ class RowChecker {
   }
 
   // An alias without "don't care" names a species, which holds each
-  // component of two or more states in exactly one of them.
+  // component of two or more states in one of them.
   QString speciesStatesProblem(const QString& aliasId) {
     const AliasStates* alias = aliasStatesOf(aliasId);
     if (!alias) return QString();
@@ -380,20 +380,17 @@ class RowChecker {
           return QString();
     for (const auto& molecule : alias->components)
       for (const AliasComponent& component : molecule) {
-        const QStringList active = activeStates(component, component.values);
-        if (component.names.size() < 2 || active.size() == 1) continue;
-        return QStringLiteral("the states \"%1\" of component %2 (molecule %3 of complex %4) make %5 in the species "
-                              "the alias names (it has no \"don't care\"), and a component of two or more states is "
-                              "in exactly one of them")
-            .arg(component.states, component.id, component.moleculeId, alias->complexId,
-                 active.isEmpty() ? QStringLiteral("none of its states %1 active").arg(quotedList(component.names))
-                                  : quotedList(active) + QStringLiteral(" active at once"));
+        if (component.names.size() < 2 || !activeStates(component, component.values).isEmpty()) continue;
+        return QStringLiteral("the states \"%1\" of component %2 (molecule %3 of complex %4) make none of its states "
+                              "%5 active in the species the alias names (it has no \"don't care\"), and a component "
+                              "of two or more states is always in one of them")
+            .arg(component.states, component.id, component.moleculeId, alias->complexId, quotedList(component.names));
       }
     return QString();
   }
 
   // Whether the product alias leaves every species its reactant aliases
-  // match with each component of two or more states in exactly one of them.
+  // match with each component of two or more states in one of them.
   // A map entry or an alias that cannot be read is named on its own row.
   QString productStatesProblem(const ProductOf& product, const QString& productId, const StoredRow& row) {
     const AliasStates* made = aliasStatesOf(productId);
@@ -423,15 +420,13 @@ class RowChecker {
             for (std::size_t k = 0; k < values.size(); ++k)
               if (values[k] == TesModelXml::kDontCare)
                 values[k] = static_cast<int>(k) == state ? TesModelXml::kActive : TesModelXml::kInactive;
-            const QStringList active = activeStates(component, values);
-            if (active.size() == 1) continue;
+            if (!activeStates(component, values).isEmpty()) continue;
             return QStringLiteral("\"%1\" names an alias whose states \"%2\" of component %3 (molecule %4 of "
-                                  "complex %5) put a species of %6 %7 with \"%8\" active there in %9, and a "
-                                  "component of two or more states is in exactly one of them")
+                                  "complex %5) put a species of %6 %7 with \"%8\" active there in none of its states "
+                                  "%9, and a component of two or more states is always in one of them")
                 .arg(productId, component.states, component.id, component.moleculeId, made->complexId,
                      QLatin1String(product.role), reactantId, component.names.at(state),
-                     active.isEmpty() ? QStringLiteral("none of its states %1").arg(quotedList(component.names))
-                                      : quotedList(active) + QStringLiteral(" at once"));
+                     quotedList(component.names));
           }
         }
       }

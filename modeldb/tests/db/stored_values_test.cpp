@@ -335,7 +335,6 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
     const char* entity;
     QString reason;  // empty: no fault
     bool isName;
-    QString modelReason = {};  // the model's first fault where it is another row's: empty, the entity's
   } cases[] = {
       {"update mol set memAssocStatus = '-1' where orvixId = 'mol-1'", &StoredValueCheck::ofMolecule, "mol-1",
        "table mol, row mol-1, column memAssocStatus: \"-1\" " + noStatus, false},
@@ -389,14 +388,8 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
        "table cpxAlias, row cpa-1, column mcpStateCode: the states \"u;p(-);x\" of component mcp-1 (molecule mol-1 "
        "of complex cps-3) name \"x\" at place 3, but it has 2 state(s)",
        false},
-      // A "don't care" entry at its place is read; as the product of the
-      // transformation from an alias that leaves u and p open, it would
-      // leave a species in u in both states, which the rule's row names.
       {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(0);p') where orvixId = 'cpa-1'",
-       &StoredValueCheck::ofAlias, "cpa-1", "", false,
-       "table trn, row trn-1, column toCpxAliasOrvixId: \"cpa-1\" names an alias whose states \"u(0);p\" of "
-       "component mcp-1 (molecule mol-1 of complex cps-3) put a species of the from-alias cpa-2 with \"u\" active "
-       "there in \"u\" and \"p\" at once, and a component of two or more states is in exactly one of them"},
+       &StoredValueCheck::ofAlias, "cpa-1", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -408,7 +401,7 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
     EXPECT_EQ(!faults.isEmpty() && faults.first().isName, c.isName);
     EXPECT_FALSE(!faults.isEmpty() && faults.first().isRate);
     const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-    EXPECT_EQ(first ? first->reason() : QString(), c.modelReason.isEmpty() ? c.reason : c.modelReason);
+    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }

@@ -1,10 +1,10 @@
 // The states of the species a network holds: the receptor's component k
-// has the states u and p, which it takes one at a time. Each fixture is
+// has the states u and p, the states it can take. Each fixture is
 // examples/receptor_ligand.dbf changed by plain SQL. A file whose aliases
-// would give a species with k in neither state or in both is refused by
-// the loader both programs use, naming the row that says so; a file whose
-// state lists leave out their trailing "don't care" entries, as the alias
-// page writes them, gives the example's network.
+// would give a species with k in neither state is refused by the loader
+// both programs use, naming the row that says so; a file whose state lists
+// leave out their trailing "don't care" entries, as the alias page writes
+// them, gives the example's network.
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
 #include "modeldb/tests/support/temp_model_db.h"
@@ -24,7 +24,7 @@ constexpr int kMaxComplexSize = 6;
 
 // A species as its molecules and their components' active states:
 // "L + R(k=u)", molecules in name order; a component in no state shows
-// "k=", one in two "k=u,p".
+// "k=".
 QString speciesStates(const MoleculeComplex& species) {
   QStringList molecules;
   for (int m = 0; m < species.nMol; ++m) {
@@ -72,7 +72,7 @@ class ProductStates : public ::testing::Test {
   int count = 0;
 };
 
-// The example's five species, each receptor with k in exactly one state.
+// The example's five species, each receptor with k in one state.
 const QStringList kExampleSpecies{"L", "L + R(k=p)", "L + R(k=u)", "R(k=p)", "R(k=u)"};
 
 TEST_F(ProductStates, StateListsWithoutTheirTrailingDontCareGiveTheExamplesNetwork) {
@@ -98,11 +98,11 @@ TEST_F(ProductStates, StateListsWithoutTheirTrailingDontCareGiveTheExamplesNetwo
   }
 }
 
-// An alias that would put a species' k in neither state or in both: the
-// loader refuses the file, naming the table, the row, the column and the
-// text, before any network is made.
-TEST_F(ProductStates, AnAliasThatWouldGiveKNeitherStateOrBothIsRefusedAtLoad) {
-  const QString exactlyOne = QStringLiteral(", and a component of two or more states is in exactly one of them");
+// An alias that would put a species' k in neither state: the loader
+// refuses the file, naming the table, the row, the column and the text,
+// before any network is made.
+TEST_F(ProductStates, AnAliasThatWouldGiveKNeitherStateIsRefusedAtLoad) {
+  const QString alwaysOne = QStringLiteral(", and a component of two or more states is always in one of them");
   const QString ofK = QStringLiteral("of component mcp-000002 (molecule mol-000002 of complex cps-000003)");
   const struct {
     const char* name;
@@ -115,47 +115,36 @@ TEST_F(ProductStates, AnAliasThatWouldGiveKNeitherStateOrBothIsRefusedAtLoad) {
        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u(-);p', 'u(-)') where orvixId = 'cpx-000006'",
        "table trn, row trn-000001, column toCpxAliasOrvixId: \"cpx-000006\" names an alias whose states \"u(-)\" " +
            ofK + " put a species of the from-alias cpx-000005 with \"u\" active there in none of its states \"u\" and "
-           "\"p\"" + exactlyOne},
-      {"transformation product p active, u don't care",
-       "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u(-);p', 'u(0);p') where orvixId = 'cpx-000006'",
-       "table trn, row trn-000001, column toCpxAliasOrvixId: \"cpx-000006\" names an alias whose states \"u(0);p\" " +
-           ofK + " put a species of the from-alias cpx-000005 with \"u\" active there in \"u\" and \"p\" at once" +
-           exactlyOne},
+           "\"p\"" + alwaysOne},
       // The binding of any R gives "LR not u": an R in u comes out in no state.
       {"association result",
        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"/><mcp pos=\"2\"', "
        "'states=\"u(-)\"/><mcp pos=\"2\"') where orvixId = 'cpx-000004'",
        "table cxi, row cpi-000001, column cpxAliasResultOrvixId: \"cpx-000004\" names an alias whose states \"u(-)\" " +
            ofK + " put a species of the reactant alias cpx-000003 with \"u\" active there in none of its states \"u\" "
-           "and \"p\"" + exactlyOne},
+           "and \"p\"" + alwaysOne},
       {"dissociation product",
        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"/><mcp pos=\"2\"', "
-       "'states=\"u(0);p\"/><mcp pos=\"2\"') where orvixId = 'cpx-000003'",
-       "table cad, row cpd-000001, column cpxAliasR2OrvixId: \"cpx-000003\" names an alias whose states \"u(0);p\" of "
+       "'states=\"u(-)\"/><mcp pos=\"2\"') where orvixId = 'cpx-000003'",
+       "table cad, row cpd-000001, column cpxAliasR2OrvixId: \"cpx-000003\" names an alias whose states \"u(-)\" of "
        "component mcp-000002 (molecule mol-000002 of complex cps-000002) put a species of the source alias "
-       "cpx-000004 with \"u\" active there in \"u\" and \"p\" at once" + exactlyOne},
+       "cpx-000004 with \"u\" active there in none of its states \"u\" and \"p\"" + alwaysOne},
       // A seed without "don't care" is a species itself.
       {"species in neither state",
        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-);p(-)') where orvixId = 'cpx-000002'",
        "table cpxAlias, row cpx-000002, column mcpStateCode: the states \"u(-);p(-)\" of component mcp-000002 "
        "(molecule mol-000002 of complex cps-000002) make none of its states \"u\" and \"p\" active in the species "
-       "the alias names (it has no \"don't care\")" + exactlyOne},
-      {"species in both states",
-       "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u;p') where orvixId = 'cpx-000002'",
-       "table cpxAlias, row cpx-000002, column mcpStateCode: the states \"u;p\" of component mcp-000002 (molecule "
-       "mol-000002 of complex cps-000002) make \"u\" and \"p\" active at once in the species the alias names (it "
-       "has no \"don't care\")" + exactlyOne},
+       "the alias names (it has no \"don't care\")" + alwaysOne},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TesModel model;
     const int loaded = model.loadFromFile(fixture({c.statement}));
     if (loaded == 1) {
-      // What the file would give: a species with k in neither state or both.
+      // What the file would give: a species with k in neither state.
       QStringList wrong;
       for (const QString& species : networkSpecies(model))
-        if (species.contains(QLatin1String("k=)")) || species.contains(QLatin1String("k=u,p")))
-          wrong << species;
+        if (species.contains(QLatin1String("k=)"))) wrong << species;
       EXPECT_EQ(wrong, QStringList());
     }
     EXPECT_EQ(loaded, TesModel::LoadFailed);
