@@ -5,6 +5,7 @@
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/model/model_records.h"
+#include "modeldb/share/tes_model_xml.h"
 
 #include <QStringList>
 
@@ -64,11 +65,12 @@ int dissocTypeCode(const QString& text) {
   return text == QLatin1String("Intra Complex") ? ModelCode::IntraComplex : ModelCode::DissocBetweenComplexes;
 }
 
-int stateEntryCode(const QString& entry) {
-  if (entry.endsWith(QLatin1String("(0)"))) return ModelCode::StateDontCare;
-  if (entry.endsWith(QLatin1String("(-)"))) return ModelCode::StateOff;
-  return ModelCode::StateOn;
-}
+// The records hold an alias's state values as the one reader of state
+// lists gives them.
+static_assert(ModelCode::StateDontCare == TesModelXml::kDontCare && ModelCode::StateOn == TesModelXml::kActive &&
+              ModelCode::StateOff == TesModelXml::kInactive);
+
+int stateEntryCode(const QString& entry) { return TesModelXml::stateEntryValue(entry); }
 
 double storedNumber(const QString& text, tes::db::RateColumn column) {
   return tes::db::storedRate(text, column).value_or(0.0);

@@ -388,11 +388,8 @@ class ModelLoader {
   static void applyComponentStates(ModelMcpStateValues* values, const QString& states) {
     const ModelStateNames* names = values->names;
     if (!names || names->count == 0) return;
-    const QStringList entries = states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    for (int k = 0; k < names->count; ++k) {
-      const QString entry = k < entries.size() ? entries[k] : modelText(names->names[k]) + "(0)";
-      values->values[k] = stateEntryCode(entry);
-    }
+    const std::vector<int> read = TesModelXml::componentStateValues(states, names->count);
+    std::copy(read.cbegin(), read.cend(), values->values);
   }
 
   ModelCpa* alias(const QHash<int, QString>& record, int key) const {

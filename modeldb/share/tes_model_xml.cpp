@@ -7,6 +7,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 QString TesModelXml::findProblem(const QString& text) {
   if (text.size() > kMaxLength) {
     return QStringLiteral("the text has %1 characters, more than the %2 a stored text may have")
@@ -148,4 +150,17 @@ QString TesModelXml::stateEntryName(const QString& entry) {
   for (const char* mark : {"(0)", "(-)"})
     if (entry.endsWith(QLatin1String(mark))) return entry.chopped(3);
   return entry;
+}
+
+int TesModelXml::stateEntryValue(const QString& entry) {
+  if (entry.endsWith(QLatin1String("(0)"))) return kDontCare;
+  if (entry.endsWith(QLatin1String("(-)"))) return kInactive;
+  return kActive;
+}
+
+std::vector<int> TesModelXml::componentStateValues(const QString& states, int stateCount) {
+  const QStringList entries = states.isEmpty() ? QStringList() : states.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+  std::vector<int> values(static_cast<std::size_t>(std::max(stateCount, 0)), kDontCare);
+  for (int k = 0; k < stateCount && k < entries.size(); ++k) values[static_cast<std::size_t>(k)] = stateEntryValue(entries[k]);
+  return values;
 }

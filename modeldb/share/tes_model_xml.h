@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 // The one reader of the XML texts a model file stores (drawings, alias state
 // codes). The file is outside input, and Qt's DOM parser recurses once per
@@ -74,4 +75,15 @@ class TesModelXml {
   // The state an entry of a component's "states" list names: the entry
   // without its mark, "(0)" for don't care or "(-)" for off ("p(-)" names p).
   static QString stateEntryName(const QString& entry);
+
+  // What an alias says of each state of a component, as every reader takes
+  // it (the in-memory alias records hold the same numbers).
+  static constexpr int kDontCare = 0;  // the entry ends with "(0)"
+  static constexpr int kActive = 1;    // no mark
+  static constexpr int kInactive = 2;  // the entry ends with "(-)"
+  static int stateEntryValue(const QString& entry);
+  // The values of a component's `stateCount` states from its "states" list,
+  // one entry per state at the state's place; a state without an entry (the
+  // alias page leaves trailing "don't care" entries out) is "don't care".
+  static std::vector<int> componentStateValues(const QString& states, int stateCount);
 };

@@ -4,23 +4,13 @@
 #include "modeldb/db/tes_db_sqlite_model.h"
 
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_picture.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QPixmap>
 #include <QSize>
 #include <QSqlQuery>
-
-namespace {
-
-// The one reading of a stored icon's bytes.
-QPixmap storedPicture(const QByteArray& bytes) {
-  QPixmap pixmap;
-  pixmap.loadFromData(bytes, "PNG");
-  return pixmap;
-}
-
-}  // namespace
 
 bool TesDbSqliteModel::iciInsert(const QString& orvixId, const QString& tesType, const QSize& size,
                                  const QPixmap& pixmap) {
@@ -54,7 +44,7 @@ QPixmap TesDbSqliteModel::iciGetPixmap(const QString& orvixId, const QString& te
     tes::diag::line(select.query().lastQuery());
     return QPixmap();
   }
-  const QPixmap pixmap = storedPicture(select.query().value(0).toByteArray());
+  const QPixmap pixmap = QPixmap::fromImage(tes::db::storedPicture(select.query().value(0).toByteArray()));
   if (select.next()) tes::diag::line(QStringLiteral("Error found in QPixmap TesDbSqliteModel::iciGetPixmap: 1"));
   return pixmap;
 }
@@ -80,7 +70,7 @@ QStringList TesDbSqliteModel::iciDeleteRedrawable(const QString& orvixId, const 
   QStringList redrawable;
   while (select.next()) {
     const QByteArray bytes = select.query().value(2).toByteArray();
-    if (bytes.isEmpty() || !storedPicture(bytes).isNull())
+    if (bytes.isEmpty() || !tes::db::storedPicture(bytes).isNull())
       redrawable << select.text(0);
     else
       keptSizes << select.text(1);

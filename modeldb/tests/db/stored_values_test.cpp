@@ -581,6 +581,9 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
 TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
   for (const char* sql : {
            "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-)') where orvixId = 'cpa-1'",
+           // The transformation to "u inactive" then starts from "u
+           // inactive": its product keeps p as the species has it.
+           "update trn set fromCpxAliasOrvixId = 'cpa-1' where orvixId = 'trn-1'",
            "update cpx set states = 'open;;shut' where orvixId = 'cps-3'",
            "update cpxAlias set cpxState = '' where orvixId = 'cpa-1'",
            "update cpxAlias set cpxState = 'shut' where orvixId = 'cpa-2'",

@@ -467,7 +467,8 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
 // The values of the model file's declared table seen read without a word
 // (written by SQL into a copy of the example): a membrane state or location
 // none of the words Netwright writes, a name two rows share, an alias's
-// state list naming a state its component does not have at that place.
+// state list naming a state its component does not have at that place or
+// giving a species or a rule's product a component in none of its states.
 // The loader refuses the file in its box, with the words Netwright's pages
 // use.
 TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
@@ -502,6 +503,21 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
         "where orvixId = 'cpa-4'"},
        "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u;q(-)\" of component mcp-3 (molecule "
        "mol-3 of complex cpx-4) name \"q\" at place 2, but its state at that place is \"p\""},
+      // States u and p, the states a component can take: a species in
+      // neither, a product that would leave a B in u in neither.
+      {{"insert into mcpState values ('mcp-3', 'u', '0', ''), ('mcp-3', 'p', '1', '')",
+        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"', 'states=\"u(-);p(-)\"') "
+        "where orvixId = 'cpa-4'"},
+       "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u(-);p(-)\" of component mcp-3 (molecule mol-3 "
+       "of complex cpx-4) make none of its states \"u\" and \"p\" active in the species the alias names (it has no "
+       "\"don't care\"), and a component of two or more states is always in one of them"},
+      {{"insert into mcpState values ('mcp-2', 'u', '0', ''), ('mcp-2', 'p', '1', '')",
+        "update cpxAlias set mcpStateCode = replace(mcpStateCode, '<mol pos=\"2\"><mcp pos=\"1\" states=\"\"', "
+        "'<mol pos=\"2\"><mcp pos=\"1\" states=\"u(-)\"') where orvixId = 'cpa-3'"},
+       "table cxi, row cai-1, column cpxAliasResultOrvixId: \"cpa-3\" names an alias whose states \"u(-)\" of "
+       "component mcp-2 (molecule mol-2 of complex cpx-3) put a species of the reactant alias cpa-2 with \"u\" "
+       "active there in none of its states \"u\" and \"p\", and a component of two or more states is always in "
+       "one of them"},
       // A row naming a row or a part that is not there, a state its complex
       // lacks, a colour or a picture that cannot be read: left out with a
       // line on standard error, a rule would have been missing from the run.
