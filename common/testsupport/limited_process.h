@@ -76,6 +76,11 @@ inline constexpr char kDataLimitsSkipReason[] = "a data limit cannot be tested u
 // cgroup's limit counts.
 inline constexpr char kCgroupLimitsSkipReason[] =
     "a cgroup's memory limit cannot be tested under the address sanitizer";
+// The memory setting (TES_MEMORY_LIMIT_MB) bounds what the process holds
+// at start and sets aside beside a run as a cgroup's limit does: under the
+// sanitizer its shadow is most of what meets the bound.
+inline constexpr char kMemorySettingSkipReason[] =
+    "the memory setting's bound cannot be tested under the address sanitizer";
 
 // The most a child process held while it ran, in kB, read from
 // /proc/<pid>/status every few milliseconds.

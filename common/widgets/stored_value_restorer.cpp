@@ -16,7 +16,9 @@ StoredValueRestorer::StoredValueRestorer(QLineEdit* field, std::function<void()>
 }
 
 bool StoredValueRestorer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != field) return false;
+  // A field being destroyed still sends its focus-out from ~QWidget, when
+  // it is a line edit no more: nothing is restored into it then.
+  if (watched != field || qobject_cast<QLineEdit*>(watched) == nullptr) return false;
   if (event->type() == QEvent::FocusOut) {
     if (!field->hasAcceptableInput()) showStored();
     return false;

@@ -142,6 +142,7 @@ TEST(RunwrightProgram, AGeometryThatIsNoGeometryIsNamedAndExitsWith255) {
 // unit of the setting. The setting bounds the windows too (about 140 MB):
 // 150 MB leaves the small run less than its grid needs.
 TEST(RunwrightProgram, ARunAboveTheMemoryBoundIsRefusedInOneBoxAndExitsWithOne) {
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kMemorySettingSkipReason;
   const ProbeRun run = runProbe({}, {{"TES_PROBE_SDC", test::exampleDescription()}, {"TES_MEMORY_LIMIT_MB", "150"}});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.output.startsWith(
@@ -464,6 +465,7 @@ TEST(RunwrightProgram, ACellsTimeTraceUnderADecimalCommaLocaleIsAsUnderC) {
 // under C, in the same box but for the room, which follows what the process
 // held at its start.
 TEST(RunwrightProgram, TheMemorySettingBoundsARunUnderADecimalCommaLocaleAsUnderC) {
+  if (!test::kDataLimitsReachTheProgram) GTEST_SKIP() << test::kMemorySettingSkipReason;
   if (!tes::test::DecimalCommaLocale::isInstalled()) GTEST_SKIP() << tes::test::DecimalCommaLocale::kMissing;
   const QMap<QString, QString> settings{
       {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")}, {"TES_MEMORY_LIMIT_MB", "180.5"}};
