@@ -6,6 +6,8 @@
 // is kept.
 #include "common/threads_started_ahead.h"
 
+#include "common/thread_start_watch.h"
+
 #include "common/testsupport/limited_process.h"
 #include "common/testsupport/user_under_process_limit.h"
 
@@ -76,6 +78,9 @@ long start(void* (*routine)(void*), Seen& seen, pthread_t& thread, std::size_t s
 }
 
 TEST(ThreadsStartedAhead, TheLibrarysStartsTakeThemAsNewThreadsAndTheRestGoToTheSystem) {
+  // Every start below goes through the process's stand-in for
+  // pthread_create, as in the programs; none of them is refused.
+  const long refusedBefore = tes::refusedThreadStarts().count;
   const std::set<long> before = threadsOfProcess();
   ASSERT_FALSE(tes::startThreadsAhead(&theLibrarys, 3, kStack));
   std::set<long> ahead = threadsOfProcess();
@@ -145,6 +150,7 @@ TEST(ThreadsStartedAhead, TheLibrarysStartsTakeThemAsNewThreadsAndTheRestGoToThe
   EXPECT_EQ(ahead.count(pastNumber), 0u);
   for (Seen* seen : {&other, &larger, &last, &past}) seen->release = true;
   for (const pthread_t thread : {otherThread, largerThread, lastThread, pastThread}) pthread_join(thread, nullptr);
+  EXPECT_EQ(tes::refusedThreadStarts().count, refusedBefore);
 }
 
 // In a child of the test's own that becomes a user of its own under a

@@ -17,11 +17,6 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-extern "C" void __asan_init();
-#endif
-
 namespace Tessura::test {
 
 struct RefusalSeen {
@@ -201,20 +196,11 @@ inline void expectWindowOrNamedRefusal(const StartUnderFilledLimit& seen, bool r
 // and colons and knows no escape, so a build folder holding one ("/tmp/fresh
 // dé/src") is reached through a link in `linkFolder`, a folder of the
 // test's own under /tmp. Empty where that link cannot be made.
-// Under the address sanitizer its runtime comes first on the list, as the
-// sanitizer requires of a program it starts in.
 inline QString preloadable(const QString& library, const QTemporaryDir& linkFolder) {
-  QString reached = library;
-  if (library.contains(QLatin1Char(' ')) || library.contains(QLatin1Char(':'))) {
-    reached = linkFolder.filePath(QFileInfo(library).fileName());
-    if (!linkFolder.isValid() || !QFile::link(library, reached)) return QString();
-  }
-#if defined(__SANITIZE_ADDRESS__)
-  Dl_info runtime{};
-  if (dladdr(reinterpret_cast<void*>(&__asan_init), &runtime) == 0 || runtime.dli_fname == nullptr) return QString();
-  reached = QFile::decodeName(runtime.dli_fname) + QLatin1Char(':') + reached;
-#endif
-  return reached;
+  if (!library.contains(QLatin1Char(' ')) && !library.contains(QLatin1Char(':'))) return library;
+  const QString link = linkFolder.filePath(QFileInfo(library).fileName());
+  if (!linkFolder.isValid() || !QFile::link(library, link)) return QString();
+  return link;
 }
 
 // `program` on `display` with a fresh home in `folder`, on the first

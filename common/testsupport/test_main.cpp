@@ -77,6 +77,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#if defined(__SANITIZE_ADDRESS__)
+  // A program a test starts with a library of the tests' own preloaded
+  // (one that refuses thread starts) loads it before the sanitizer's runtime,
+  // so that its pthread_create comes before the runtime's: the runtime is
+  // told not to insist on coming first.
+  const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+  qputenv("ASAN_OPTIONS", sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+#endif
   // Qt wants a private runtime folder and warns without one.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
     const QString runtime = temporaryFolder.path() + QStringLiteral("/runtime");
