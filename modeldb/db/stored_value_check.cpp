@@ -411,23 +411,13 @@ class RowChecker {
         for (int r = 0; r < madeComponents.size() && r < reactantComponents.size(); ++r) {
           const AliasComponent& component = madeComponents.at(r);
           if (component.id != reactantComponents.at(r).id || component.names.size() < 2) continue;
-          const std::vector<int>& matched = reactantComponents.at(r).values;
-          for (int state = 0; state < component.names.size(); ++state) {
-            if (!mayBeTheActiveState(matched, state)) continue;
-            // The product's values: the alias's, the reactant's where it
-            // says "don't care".
-            std::vector<int> values = component.values;
-            for (std::size_t k = 0; k < values.size(); ++k)
-              if (values[k] == TesModelXml::kDontCare)
-                values[k] = static_cast<int>(k) == state ? TesModelXml::kActive : TesModelXml::kInactive;
-            if (!activeStates(component, values).isEmpty()) continue;
-            return QStringLiteral("\"%1\" names an alias whose states \"%2\" of component %3 (molecule %4 of "
-                                  "complex %5) put a species of %6 %7 with \"%8\" active there in none of its states "
-                                  "%9, and a component of two or more states is always in one of them")
-                .arg(productId, component.states, component.id, component.moleculeId, made->complexId,
-                     QLatin1String(product.role), reactantId, component.names.at(state),
-                     quotedList(component.names));
-          }
+          const std::optional<int> state = stateLeftInNone(component, reactantComponents.at(r).values);
+          if (!state) continue;
+          return QStringLiteral("\"%1\" names an alias whose states \"%2\" of component %3 (molecule %4 of "
+                                "complex %5) put a species of %6 %7 with \"%8\" active there in none of its states "
+                                "%9, and a component of two or more states is always in one of them")
+              .arg(productId, component.states, component.id, component.moleculeId, made->complexId,
+                   QLatin1String(product.role), reactantId, component.names.at(*state), quotedList(component.names));
         }
       }
     }
@@ -489,6 +479,22 @@ class RowChecker {
     for (std::size_t k = 0; k < values.size(); ++k)
       if (values[k] == TesModelXml::kActive) active << component.names.value(static_cast<int>(k));
     return active;
+  }
+
+  // The first state that a species the reactant's values `matched` may hold
+  // active leaves active nowhere once the product component is applied: the
+  // product takes the alias's values, and the species' where it says "don't
+  // care". None where every such species keeps a state.
+  static std::optional<int> stateLeftInNone(const AliasComponent& product, const std::vector<int>& matched) {
+    for (int state = 0; state < product.names.size(); ++state) {
+      if (!mayBeTheActiveState(matched, state)) continue;
+      std::vector<int> values = product.values;
+      for (std::size_t k = 0; k < values.size(); ++k)
+        if (values[k] == TesModelXml::kDontCare)
+          values[k] = static_cast<int>(k) == state ? TesModelXml::kActive : TesModelXml::kInactive;
+      if (activeStates(product, values).isEmpty()) return state;
+    }
+    return std::nullopt;
   }
 
   // Whether a species whose component is in the state (and in no other)
