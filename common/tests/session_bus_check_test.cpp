@@ -305,6 +305,7 @@ TEST(SessionBusCheck, EachEntryIsToldByHowItMetTheExchangeWithinOneWait) {
   const RefusingPort refusing;
   ASSERT_NE(refusing.port(), 0) << "test machinery: no port on loopback";
   const std::string nonceAddress = "nonce-tcp:" + nonceBus.address().substr(std::strlen("tcp:"));
+  const std::string marker = at("run-by-a-shell");
   const std::string otherPath = otherBus.address().substr(std::strlen("unix:path="));
   const Entries entries{{
       // Nothing answers.
@@ -335,6 +336,8 @@ TEST(SessionBusCheck, EachEntryIsToldByHowItMetTheExchangeWithinOneWait) {
       {closing.address(), BusEntryAnswer::Closed},
       // The bus closes a connection whose nonce is not its own.
       {nonceAddress + ",noncefile=" + otherNonceFile, BusEntryAnswer::Closed},
+      // A program that ends at once; its arguments are no shell's.
+      {"unixexec:path=true,argv1=" + tes::escapedBusValue("; touch " + marker), BusEntryAnswer::Closed},
       // Programs and buses libdbus would start, which are not waited for.
       {"unixexec:path=" + at("no-such-program"), BusEntryAnswer::NotStarted},
       {"autolaunch:", BusEntryAnswer::NotChecked},
@@ -356,6 +359,7 @@ TEST(SessionBusCheck, EachEntryIsToldByHowItMetTheExchangeWithinOneWait) {
   }};
   expectAnswers(entries, 3s);
   EXPECT_EQ(childrenRunning("sleep"), 0) << "the program of a \"unixexec:\" entry was left running";
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(marker))) << "a shell read the arguments of a \"unixexec:\" entry";
 }
 
 // Each kind of entry libdbus connects to, where the bus works: the
