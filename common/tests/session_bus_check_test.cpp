@@ -141,25 +141,31 @@ int childrenRunning(const std::string& name) {
   return found;
 }
 
-// libdbus's own reader of addresses, from the library Qt's bus module uses.
-class LibdbusAddressReader {
+// libdbus itself, from the library Qt's bus module uses: its reader of
+// addresses, and its connection to a bus as Qt's first call for the bus
+// makes it.
+class Libdbus {
  public:
-  LibdbusAddressReader() : library_(::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL)) {
+  Libdbus() : library_(::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL)) {
     if (library_ == nullptr) return;
-    parse_ = reinterpret_cast<Parse>(::dlsym(library_, "dbus_parse_address"));
-    method_ = reinterpret_cast<Method>(::dlsym(library_, "dbus_address_entry_get_method"));
-    value_ = reinterpret_cast<Value>(::dlsym(library_, "dbus_address_entry_get_value"));
-    freeEntries_ = reinterpret_cast<FreeEntries>(::dlsym(library_, "dbus_address_entries_free"));
-    initError_ = reinterpret_cast<ErrorCall>(::dlsym(library_, "dbus_error_init"));
-    freeError_ = reinterpret_cast<ErrorCall>(::dlsym(library_, "dbus_error_free"));
+    find(parse_, "dbus_parse_address");
+    find(method_, "dbus_address_entry_get_method");
+    find(value_, "dbus_address_entry_get_value");
+    find(freeEntries_, "dbus_address_entries_free");
+    find(open_, "dbus_connection_open_private");
+    find(register_, "dbus_bus_register");
+    find(close_, "dbus_connection_close");
+    find(unref_, "dbus_connection_unref");
+    find(initError_, "dbus_error_init");
+    find(freeError_, "dbus_error_free");
   }
-  ~LibdbusAddressReader() {
+  ~Libdbus() {
     if (library_ != nullptr) ::dlclose(library_);
   }
-  LibdbusAddressReader(const LibdbusAddressReader&) = delete;
-  LibdbusAddressReader& operator=(const LibdbusAddressReader&) = delete;
+  Libdbus(const Libdbus&) = delete;
+  Libdbus& operator=(const Libdbus&) = delete;
 
-  bool loaded() const { return parse_ && method_ && value_ && freeEntries_ && initError_ && freeError_; }
+  bool loaded() const { return found_ == 10; }
 
   // Each entry's kind and the values of `keys` ("-" where none), as
   // "kind|key=value|..."; none where libdbus refuses the address.
@@ -185,6 +191,21 @@ class LibdbusAddressReader {
     return read;
   }
 
+  // Whether it connects to the bus of `address` and registers with it (the
+  // Hello call).
+  bool registers(const std::string& address) {
+    Error error;
+    initError_(&error);
+    void* connection = open_(address.c_str(), &error);
+    const bool registered = connection != nullptr && register_(connection, &error);
+    if (connection != nullptr) {
+      close_(connection);
+      unref_(connection);
+    }
+    freeError_(&error);
+    return registered;
+  }
+
  private:
   // libdbus's DBusError, as its header lays it out.
   struct Error {
@@ -193,26 +214,32 @@ class LibdbusAddressReader {
     unsigned int dummy1 : 1, dummy2 : 1, dummy3 : 1, dummy4 : 1, dummy5 : 1;
     void* padding1;
   };
-  using Parse = int (*)(const char*, void***, int*, Error*);
-  using Method = const char* (*)(void*);
-  using Value = const char* (*)(void*, const char*);
-  using FreeEntries = void (*)(void**);
-  using ErrorCall = void (*)(Error*);
+
+  template <typename Function>
+  void find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(::dlsym(library_, name));
+    if (function != nullptr) ++found_;
+  }
 
   void* library_;
-  Parse parse_ = nullptr;
-  Method method_ = nullptr;
-  Value value_ = nullptr;
-  FreeEntries freeEntries_ = nullptr;
-  ErrorCall initError_ = nullptr;
-  ErrorCall freeError_ = nullptr;
+  int found_ = 0;
+  int (*parse_)(const char*, void***, int*, Error*) = nullptr;
+  const char* (*method_)(void*) = nullptr;
+  const char* (*value_)(void*, const char*) = nullptr;
+  void (*freeEntries_)(void**) = nullptr;
+  void* (*open_)(const char*, Error*) = nullptr;
+  unsigned int (*register_)(void*, Error*) = nullptr;
+  void (*close_)(void*) = nullptr;
+  void (*unref_)(void*) = nullptr;
+  void (*initError_)(Error*) = nullptr;
+  void (*freeError_)(Error*) = nullptr;
 };
 
 // Blanks beside ';' and inside entries, empty entries, escapes: the check
 // reads an address as libdbus reads it, entry by entry, key by key, and
 // refuses it whole where libdbus does (libdbus then connects to nothing).
 TEST(SessionBusAddress, IsReadAsLibdbusReadsIt) {
-  LibdbusAddressReader libdbus;
+  Libdbus libdbus;
   ASSERT_TRUE(libdbus.loaded()) << "test machinery: libdbus-1.so.3, which Qt's bus module uses, was not loaded";
   const std::vector<std::string> keys{"path", "abstract", "host", "port", "guid", "argv1", "tmpdir"};
   const char* const addresses[] = {
@@ -509,69 +536,13 @@ TEST(SessionBusCheck, TheFirstEntryInTheAddressThatAnswersIsTheOneUsed) {
   for (const Entries& c : cases) expectAnswers(c, 2s, hosts);
 }
 
-// libdbus itself, from the library Qt's bus module uses: whether it
-// connects to the bus of `address` and registers with it (the Hello call),
-// as Qt's first call for the bus does.
-class LibdbusClient {
- public:
-  LibdbusClient() : library_(::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL)) {
-    if (library_ == nullptr) return;
-    open_ = reinterpret_cast<Open>(::dlsym(library_, "dbus_connection_open_private"));
-    register_ = reinterpret_cast<Register>(::dlsym(library_, "dbus_bus_register"));
-    close_ = reinterpret_cast<Connection>(::dlsym(library_, "dbus_connection_close"));
-    unref_ = reinterpret_cast<Connection>(::dlsym(library_, "dbus_connection_unref"));
-    initError_ = reinterpret_cast<ErrorCall>(::dlsym(library_, "dbus_error_init"));
-    freeError_ = reinterpret_cast<ErrorCall>(::dlsym(library_, "dbus_error_free"));
-  }
-  ~LibdbusClient() {
-    if (library_ != nullptr) ::dlclose(library_);
-  }
-  LibdbusClient(const LibdbusClient&) = delete;
-  LibdbusClient& operator=(const LibdbusClient&) = delete;
-
-  bool loaded() const { return open_ && register_ && close_ && unref_ && initError_ && freeError_; }
-
-  bool registers(const std::string& address) {
-    Error error;
-    initError_(&error);
-    void* connection = open_(address.c_str(), &error);
-    const bool registered = connection != nullptr && register_(connection, &error);
-    if (connection != nullptr) {
-      close_(connection);
-      unref_(connection);
-    }
-    freeError_(&error);
-    return registered;
-  }
-
- private:
-  struct Error {
-    const char* name;
-    const char* message;
-    unsigned int dummy1 : 1, dummy2 : 1, dummy3 : 1, dummy4 : 1, dummy5 : 1;
-    void* padding1;
-  };
-  using Open = void* (*)(const char*, Error*);
-  using Register = unsigned int (*)(void*, Error*);
-  using Connection = void (*)(void*);
-  using ErrorCall = void (*)(Error*);
-
-  void* library_;
-  Open open_ = nullptr;
-  Register register_ = nullptr;
-  Connection close_ = nullptr;
-  Connection unref_ = nullptr;
-  ErrorCall initError_ = nullptr;
-  ErrorCall freeError_ = nullptr;
-};
-
 // The check speaks as libdbus does: of the buses that answer at once, it
 // uses those libdbus registers with, and takes out those libdbus gives up
 // on (a bus that answers with a line of no meaning it takes out too, where
 // libdbus answers with an error and waits); in an address of several,
 // libdbus stays with the first it connects to.
 TEST(SessionBusCheck, UsesTheBusesLibdbusRegistersWithAndNoOther) {
-  LibdbusClient libdbus;
+  Libdbus libdbus;
   ASSERT_TRUE(libdbus.loaded()) << "test machinery: libdbus-1.so.3, which Qt's bus module uses, was not loaded";
   QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
   ASSERT_TRUE(folder.isValid());
