@@ -308,32 +308,31 @@ TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusI
 }
 
 // libdbus stays with the first entry of the address whose connection is
-// taken: a stuck bus first in the address held Netwright's window for good
-// beside a bus that works. Now the stuck entry alone is named and taken
-// out, and the program asks the bus that answers.
+// taken: a bus first in the address that took the authentication and never
+// replied to Hello held Netwright 25 s, and the working bus after it was
+// not used, with no word. Now the stuck entry alone is named and taken
+// out, and the program connects to the working bus.
 TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   // Short: the buses' sockets are made in it.
   QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
   ASSERT_TRUE(folder.isValid());
-  const tes::test::SilentBus stuck(folder.path(), QStringLiteral("stuck"));
-  const tes::test::ScriptedBus good(tes::test::BusPlace::UnixPath,
-                                    folder.filePath(QStringLiteral("good")).toStdString(), {"REJECTED EXTERNAL\r\n"});
-  ASSERT_TRUE(stuck.listening() && good.listening()) << "test machinery: no sockets for the buses";
+  const tes::test::ScriptedBus stuck(tes::test::BusPlace::UnixPath,
+                                     folder.filePath(QStringLiteral("stuck")).toStdString(),
+                                     {"OK 0123456789abcdef0123456789abcdef\r\n"});
+  ASSERT_TRUE(stuck.listening()) << "test machinery: no socket for the stuck bus";
+  const tes::test::RealBus good(folder.filePath(QStringLiteral("good")));
+  ASSERT_TRUE(good.failure().isEmpty()) << "test machinery: " << good.failure().toStdString();
   const QString goodAddress = QString::fromStdString(good.address());
+  const QString stuckAddress = QString::fromStdString(stuck.address());
   tes::test::expectWindowAndLineBesideBus(
       display, QStringLiteral(TES_NETWRIGHT), folder.path(), QStringLiteral("Tessura Modeler .*"),
-      stuck.address() + QLatin1Char(';') + goodAddress,
+      stuckAddress + QLatin1Char(';') + goodAddress,
       QStringLiteral("Netwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
-                     "connection but did not answer within 5 s.")
-          .arg(goodAddress, stuck.address()));
-  // The check's connection, then Qt's own, which the bus's thread takes
-  // from its queue in its own time.
-  QElapsedTimer waited;
-  waited.start();
-  while (good.connections() < 2 && waited.elapsed() < 10000) QThread::msleep(20);
-  EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
+                     "authentication but did not reply to Hello within 5 s.")
+          .arg(goodAddress, stuckAddress),
+      &good);
 }
 
 // The lock list Netwright keeps in the temporary folder the test's programs share.
