@@ -227,6 +227,7 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool mcpStateInsert(const QString& mcpOrvixId, const QString& state, const QString& posIndex,
                       const QString& color);
   QList<QStringList> mcpGetStateList(const QString& mcpOrvixId);
+  // The names in position order, read without their colours.
   QStringList mcpGetStateNames(const QString& mcpOrvixId);
   bool mcpDeleteStates(const QString& mcpOrvixId);
   bool mcpMcpInsert(const QString& molOrvixId, int mcp1PosIndex, int mcp2PosIndex);
@@ -335,6 +336,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   QString cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId);
   // Rows: the complex id as passed, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation.
   QList<QStringList> cpxGetBstBstList(const QString& cpxOrvixId);
+  // The same rows with an empty annotation, for the readers of the bonds'
+  // sites (the branch codes, the model's loader): an annotation may be long.
+  QList<QStringList> cpxGetBondSites(const QString& cpxOrvixId);
   // (partner site id, partner position) pairs of the site at the position.
   QStringList cpxGetBstPartners(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
 
@@ -348,7 +352,7 @@ class TesDbSqliteModel : public TesDbSqlite {
 
   // --- branch codes and molecule-position mapping (tes_db_sqlite_model_cpx_branch.cpp)
   // The part of the complex reachable from the entry site at the position;
-  // every bond it follows is taken out of *bonds (rows as cpxGetBstBstList).
+  // every bond it follows is taken out of *bonds (rows as cpxGetBondSites).
   QString cpxBuildBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
                              QList<QStringList>* bonds);
   QString cpxGetBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
@@ -531,6 +535,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList complexesOfAliases(const QStringList& cpaOrvixIds);
   QStringList moleculesOfComplexes(const QStringList& cpxOrvixIds);
   QStringList interactionsOfComplexes(const QStringList& cpxOrvixIds);
+  // A complex's bond rows with `annotation` as their last column's select.
+  QList<QStringList> bondRows(const QString& cpxOrvixId, const QString& annotation);
 
   // ===== end of rules
 };
