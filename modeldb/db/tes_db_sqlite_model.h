@@ -153,11 +153,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   QPixmap iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size);
   // Removes the entity's icons of the kind at every size.
   bool iciDelete(const QString& orvixId, const QString& tesType);
-  // Removes the entity's icons of the kind that can be drawn anew: those
-  // holding a picture iciGetPixmap reads, or nothing. A row whose bytes are
-  // no such picture stays as stored. The size texts of the rows that stay,
-  // in row order (a failing statement prints its lines).
-  QStringList iciDeleteRedrawable(const QString& orvixId, const QString& tesType);
+  // Removes the entity's icons of the kind at the sizes given, whatever
+  // their bytes; its icons of other sizes stay as stored.
+  bool iciDeleteSizes(const QString& orvixId, const QString& tesType, const QList<QSize>& sizes);
   // The size text an icon is stored under: "<width>x<height>".
   static QString iciSizeText(const QSize& size);
 
