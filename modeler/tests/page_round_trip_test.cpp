@@ -581,15 +581,22 @@ TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
     EXPECT_TRUE(messages.front().text.startsWith(notice)) << messages.front().text.toStdString();
     messages.removeFirst();
   }
-  // Open Recent asks whether to save first (no title, the answer Yes), and
-  // so does leaving the page (its own question).
+  // Open Recent asks whether to save first (no title, the answer Yes) and
+  // opens the other file, naming the values of it that cannot be read (the
+  // fixture's icons); leaving the page asks its own question.
   QStringList texts;
   for (const tes::Prompter::Message& message : messages) texts << message.text;
   if (c.route == Route::LeaveWithSave) {
     ASSERT_EQ(messages.size(), 1) << texts.join('\n').toStdString();
     EXPECT_EQ(messages[0].icon, tes::Prompter::Icon::Question);
+  } else if (c.route == Route::OpenRecent) {
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts[0], QString());
+    EXPECT_TRUE(texts[1].startsWith("The stored value(s) of the model file 'other.dbf' cannot be read: table "
+                                    "iconImage, the icon of mol mol-000002 at size 160x120, column imageData: "))
+        << texts[1].toStdString();
   } else {
-    EXPECT_EQ(texts, c.route == Route::OpenRecent ? QStringList{QString()} : QStringList());
+    EXPECT_EQ(texts, QStringList());
   }
 }
 
