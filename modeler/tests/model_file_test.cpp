@@ -633,7 +633,8 @@ class UnfitJournal : public ModelFileTest {
  protected:
   QString modelWithOneMolecule() {
     const QString path = modelFile("model.dbf");
-    EXPECT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+    EXPECT_TRUE(
+        execOnFile(path, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'kept', '0')"));
     return path;
   }
 
@@ -728,7 +729,8 @@ TEST_F(UnfitJournal, AnotherCopysJournalIsSetAsideAndTheCopysLastSaveKept) {
 TEST_F(UnfitJournal, AJournalThatCannotBeMovedNamesItselfAndTheModelOpensReadOnly) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("shelf"));
   const QString path = modelFile("shelf/model.dbf");
-  ASSERT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+  ASSERT_TRUE(
+      execOnFile(path, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'kept', '0')"));
   QFile journal(path + "-journal");
   ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
   ASSERT_EQ(journal.write(QByteArray(2048, char(0x42))), 2048);
@@ -758,7 +760,8 @@ TEST_F(UnfitJournal, AJournalThatCannotBeMovedNamesItselfAndTheModelOpensReadOnl
 TEST_F(KilledSave, ThroughALinkItOpensWithTheLastCommitAndTheLinkStays) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
   const QString real = modelFile("real/a.dbf");
-  ASSERT_TRUE(execOnFile(real, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+  ASSERT_TRUE(
+      execOnFile(real, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'committed', '0')"));
   const QString link = dir.filePath("a.dbf");
   ASSERT_TRUE(QFile::link("real/a.dbf", link));
   ASSERT_EQ(tes::test::leaveInterruptedWrite(link), "");
@@ -843,7 +846,8 @@ TEST_F(KilledSave, ItsJournalUnreadableIsNamedWithTheReasonAndRestoresTheFileOnc
 // says the last save is lost, opens nothing and keeps both files.
 TEST_F(KilledSave, ItsJournalCutShortBesideItsTornFileIsKeptAndTheLastSaveCalledLost) {
   const QString a = modelFile("a.dbf");
-  ASSERT_TRUE(execOnFile(a, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+  ASSERT_TRUE(
+      execOnFile(a, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'committed', '0')"));
   ASSERT_EQ(tes::test::leaveTornWrite(a, true), "");
   const QByteArray before = bytes(a);
   const QByteArray journal = bytes(a + "-journal");
