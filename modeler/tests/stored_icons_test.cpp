@@ -6,6 +6,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/tests/settings_sandbox.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QMap>
 #include <QSqlQuery>
@@ -83,8 +84,15 @@ TEST_F(StoredIcons, RefreshLeavesOneRowOfEachDrawnSizePerEntityAndKeepsOtherSize
   const QString firstMol = db().molGetList().first().first();
   ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size) values ('" + firstMol + "', 'mol', '20x15')"));
   ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size) values ('" + firstMol + "', 'mol', '20x15')"));
+  // A picture drawn elsewhere at a size this program does not draw.
+  QByteArray picture;
+  QBuffer buffer(&picture);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  QImage nine(9, 9, QImage::Format_ARGB32);
+  nine.fill(Qt::red);
+  ASSERT_TRUE(nine.save(&buffer, "PNG"));
   ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size, imageData) values ('" + firstMol +
-                         "', 'mol', '9x9', 'kept')"));
+                         "', 'mol', '9x9', x'" + picture.toHex() + "')"));
 
   refreshAllIcons(&db());
   refreshAllIcons(&db());
@@ -107,7 +115,7 @@ TEST_F(StoredIcons, RefreshLeavesOneRowOfEachDrawnSizePerEntityAndKeepsOtherSize
     }
   }
   EXPECT_EQ(model.query("select hex(imageData) from iconImage where size = '9x9'"),
-            QList<QStringList>{QStringList{QByteArray("kept").toHex().toUpper()}});
+            QList<QStringList>{QStringList{QString::fromLatin1(picture.toHex().toUpper())}});
 }
 
 // An icon is derived from its entity's drawing: a row of a drawn size whose
