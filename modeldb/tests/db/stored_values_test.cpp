@@ -8,15 +8,14 @@
 #include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_value_check.h"
 #include "modeldb/model/tes_model.h"
-#include "modeldb/network/reaction_network.h"
 #include "modeldb/tests/support/column_reads.h"
+#include "modeldb/tests/support/network_text.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -682,13 +681,7 @@ class ExampleWithEveryTable : public tes::test::ModelDbTest {
   // refuses the file.
   QString networkText() {
     TesModel loaded;
-    if (!loaded.loadFromDb(&db())) return QString();
-    QStringList seeds;
-    for (const ModelCpa* alias : loaded.cpaHash)
-      if (alias->name) seeds << modelText(alias->name);
-    seeds.sort();
-    const std::unique_ptr<ReactionNetwork> network = ReactionNetwork::create(&loaded, 3, seeds);
-    return network ? network->getOdeText() : QString();
+    return loaded.loadFromDb(&db()) ? tes::test::networkText(loaded) : QString();
   }
 };
 

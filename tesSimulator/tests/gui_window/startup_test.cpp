@@ -6,9 +6,9 @@
 #include "modeldb/db/database_path_limit.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
-#include "modeldb/network/reaction_network.h"
 #include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/network_text.h"
 #include "modeldb/tests/support/read_protection.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
@@ -42,7 +42,6 @@
 #include <unistd.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -428,17 +427,6 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
                                QStringLiteral(" lists the component \"\", which is not in the file"));
 }
 
-// The ODE text of the loaded model's network from every named alias, up to
-// three molecules: what a run of it integrates.
-QString networkText(TesModel& model) {
-  QStringList seeds;
-  for (const ModelCpa* alias : model.cpaHash)
-    if (alias->name) seeds << modelText(alias->name);
-  seeds.sort();
-  const std::unique_ptr<ReactionNetwork> network = ReactionNetwork::create(&model, 3, seeds);
-  return network ? network->getOdeText() : QString();
-}
-
 // Values only Netwright reads never stop Runwright: the example with an icon
 // whose bytes are no picture, a molecule's colour that is none, or a
 // molecule's, complex's or association's drawing that does not parse loads
@@ -449,7 +437,7 @@ TEST(RunwrightStartup, IconsColoursAndDrawingsNeverStopTheLoad) {
   {
     TesModel example;
     ASSERT_EQ(example.loadFromFile(test::exampleFolder() + QStringLiteral("/abc_model.dbf")), 1);
-    examplesNetwork = networkText(example);
+    examplesNetwork = tes::test::networkText(example);
   }
   TesDbSqliteModel().close();
   ASSERT_FALSE(examplesNetwork.isEmpty());
@@ -482,7 +470,7 @@ TEST(RunwrightStartup, IconsColoursAndDrawingsNeverStopTheLoad) {
     EXPECT_EQ(prepareSession(1, session), -1);
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).text.toStdString();
     ASSERT_TRUE(session.model);
-    EXPECT_EQ(networkText(*session.model), examplesNetwork);
+    EXPECT_EQ(tes::test::networkText(*session.model), examplesNetwork);
     TesDbSqliteModel().close();
   }
 }
