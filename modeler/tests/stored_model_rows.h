@@ -4,7 +4,6 @@
 
 #include "modeler/tests/comparable_drawing.h"
 
-#include <QImage>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,14 +16,14 @@ namespace tes::test {
 // Every row of every table, read with plain SQL, by table: each row as
 // column name -> text, "(NULL)" for a missing value (apart from an empty
 // text), a drawing in comparable form, bytes as "0x" and their hex digits.
-// Of the icons only those whose bytes are no picture: the others are drawn
-// anew when a model is closed.
+// Of the icons only those of sizes the program does not draw: the others
+// are drawn anew when a model is closed.
 using ColumnTexts = QMap<QString, QString>;
 
 inline bool isRedrawnIcon(const QString& table, const QSqlQuery& row) {
   if (table != QLatin1String("iconImage")) return false;
-  const QByteArray bytes = row.value(QStringLiteral("imageData")).toByteArray();
-  return bytes.isEmpty() || !QImage::fromData(bytes, "PNG").isNull();
+  const QString size = row.value(QStringLiteral("size")).toString();
+  return size == QLatin1String("20x15") || size == QLatin1String("40x30") || size == QLatin1String("80x60");
 }
 
 inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
