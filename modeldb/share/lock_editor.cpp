@@ -22,6 +22,13 @@ QString currentBoot() {
 
 QString currentMachine() { return QString::fromLatin1(QSysInfo::machineUniqueId()).trimmed(); }
 
+// A lock names its host always: where the system has no name for it, as
+// the kernel calls it then.
+QString currentHost() {
+  const QString host = QSysInfo::machineHostName();
+  return host.isEmpty() ? QStringLiteral("(none)") : host;
+}
+
 QString accountName(uid_t uid) {
   std::vector<char> buffer(16384);
   passwd entry{};
@@ -68,7 +75,7 @@ Editor Editor::thisProcess() {
                 startOfProcess(pid).value_or(QString()),
                 currentBoot(),
                 currentMachine(),
-                QSysInfo::machineHostName(),
+                currentHost(),
                 QString::number(::getuid()),
                 accountName(::getuid())};
 }
@@ -113,7 +120,7 @@ bool Editor::isOnThisMachine() const {
   // Two machines may share a host name (containers, copies of one system),
   // and a copied system its machine id: the names must match, and the ids
   // where both are known.
-  if (host != QSysInfo::machineHostName()) return false;
+  if (host != currentHost()) return false;
   const QString here = currentMachine();
   return machine.isEmpty() || here.isEmpty() || machine == here;
 }

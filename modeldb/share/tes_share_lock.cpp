@@ -2,6 +2,7 @@
 
 #include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
+#include "common/environment_table.h"
 #include "common/own_file_names.h"
 #include "common/prompter.h"
 #include "modeldb/share/lock_beside_model.h"
@@ -46,7 +47,7 @@ struct TemporaryFolder {
   QString problem;
 };
 TemporaryFolder temporaryFolder() {
-  QString named = qEnvironmentVariable("TMPDIR");
+  QString named = QFile::decodeName(QByteArray::fromStdString(tes::environmentText("TMPDIR").value_or("")));
   if (named.isEmpty()) named = QStringLiteral("/tmp");
   named = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
   struct stat status {};
