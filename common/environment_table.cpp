@@ -39,6 +39,10 @@ std::vector<EnvironmentSetting> declarations() {
        "the user's folder of files that last as long as the login, where the session bus is found when no address "
        "is set",
        "", "no such folder", kAllPrograms},
+      // Where Netwright keeps its list of the model files open; a folder
+      // that does not exist is named when a model is opened.
+      {"TMPDIR", Kind::text, "the temporary folder, where Netwright keeps its list of the model files open", "",
+       "/tmp", {"Netwright"}},
       // Set for the box of a refused start, which needs no OpenGL.
       {"QT_XCB_GL_INTEGRATION", Kind::text, "the OpenGL of Qt's X11 platform", "", "Qt's default", {}},
   };

@@ -188,9 +188,11 @@ TEST_F(NewModel, NeverReplacesAFileAnotherEditorHoldsAndAsksBeforeReplacingOne) 
 
 TEST_F(NewModel, NothingStandsAtThePathBeforeTheCompleteModelDoes) {
   // The lock is taken once the new model waits, complete, for its name;
-  // another editor holding the path shows what stands in the folder then.
+  // another editor holding the path (its lock beside it) shows what stands
+  // in the folder then.
   const QString path = dir.filePath("fresh.dbf");
   ASSERT_EQ(TesShare::getLock(path), TesShare::LockTaken);
+  const QStringList othersLock{".fresh.dbf.netwright-lock"};
   makeWindowWithSavingPages();
   QStringList entriesAtTheLock;
   prompter.setMessageObserver([&](const Prompter::Message&) { entriesAtTheLock = folderEntries(); });
@@ -198,14 +200,14 @@ TEST_F(NewModel, NothingStandsAtThePathBeforeTheCompleteModelDoes) {
   action(*window, "actionNew")->trigger();
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked."));
-  EXPECT_TRUE(entriesAtTheLock.isEmpty()) << entriesAtTheLock.join(", ").toStdString();
-  EXPECT_TRUE(folderEntries().isEmpty());
+  EXPECT_EQ(entriesAtTheLock, othersLock);
+  EXPECT_EQ(folderEntries(), othersLock);
   EXPECT_EQ(openPath(), "");
   releaseLockOfMissingFile(path);
 
   prompter.answerFiles({path});
   action(*window, "actionNew")->trigger();
-  EXPECT_EQ(folderEntries(), QStringList{"fresh.dbf"});
+  EXPECT_EQ(folderEntries(), QStringList({".fresh.dbf.netwright-lock", "fresh.dbf"}));
   EXPECT_EQ(openPath(), path);
   EXPECT_TRUE(isLocked(path));
 }
@@ -582,7 +584,7 @@ TEST_F(KilledSave, ItsFileOpensWithTheLastCommitFromTheDialogAndTheRecentListAnd
     EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(c.path));
   }
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList({b, a}));
-  EXPECT_EQ(folderEntries(), QStringList({"a.dbf", "b.dbf"}));
+  EXPECT_EQ(folderEntries(), QStringList({".b.dbf.netwright-lock", "a.dbf", "b.dbf"}));
   // Only the question about leaving the first model was asked.
   EXPECT_EQ(messageTexts(), QStringList{""});
 }
@@ -655,7 +657,8 @@ class UnfitJournal : public ModelFileTest {
     EXPECT_EQ(told.informativeText, "\"" + path + "\"");
     EXPECT_EQ(bytes(path), before);
     EXPECT_EQ(bytes(path + ".unapplied-journal"), journal);
-    EXPECT_EQ(folderEntries(), (QStringList{"model.dbf", "model.dbf.unapplied-journal"}));
+    EXPECT_EQ(folderEntries(),
+              (QStringList{".model.dbf.netwright-lock", "model.dbf", "model.dbf.unapplied-journal"}));
     // The model opens as the file holds it.
     EXPECT_EQ(openPath(), path);
     EXPECT_TRUE(isLocked(path));
@@ -774,7 +777,9 @@ TEST_F(KilledSave, ThroughALinkItOpensWithTheLastCommitAndTheLinkStays) {
   EXPECT_EQ(openPath(), link);
   EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
   EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dbf"});
+  // The lock is beside the file the link points to.
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({".a.dbf.netwright-lock", "a.dbf"}));
   EXPECT_TRUE(isLocked(real));
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{link});
 }
@@ -839,7 +844,7 @@ TEST_F(KilledSave, ItsJournalUnreadableIsNamedWithTheReasonAndRestoresTheFileOnc
   EXPECT_EQ(prompter.messages().size(), 1);
   EXPECT_EQ(openPath(), a);
   EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
-  EXPECT_EQ(folderEntries(), QStringList{"a.dbf"});
+  EXPECT_EQ(folderEntries(), QStringList({".a.dbf.netwright-lock", "a.dbf"}));
 }
 
 // The file's own journal cut short beside the page its save tore: Open
@@ -993,7 +998,8 @@ TEST_F(SaveModelAs, OntoALinkWritesTheFileItPointsToAndKeepsTheLink) {
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
   EXPECT_EQ(tes::test::queryFile(real, "select orvixId from mol"), QList<QStringList>{QStringList{"mol-000001"}});
-  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"b.dbf"});
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({".b.dbf.netwright-lock", "b.dbf"}));
   EXPECT_EQ(openPath(), link);
   EXPECT_TRUE(isLocked(real));
   EXPECT_FALSE(isLocked(a));
@@ -1073,8 +1079,10 @@ TEST_F(SaveModelAs, TheCopyTakesItsNameOnlyWhenCompleteAndUnderTheLock) {
   action(*window, "actionSave_As")->trigger();
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked."));
-  EXPECT_EQ(entriesAtTheLock, QStringList{"a.dbf"});
-  EXPECT_EQ(folderEntries(), QStringList{"a.dbf"});
+  // Besides the open model and its lock, the other editor's lock alone.
+  const QStringList entries{".a.dbf.netwright-lock", ".b.dbf.netwright-lock", "a.dbf"};
+  EXPECT_EQ(entriesAtTheLock, entries);
+  EXPECT_EQ(folderEntries(), entries);
   EXPECT_EQ(openPath(), a);
   EXPECT_TRUE(Tes::dbModel->isOpen());
   EXPECT_TRUE(isLocked(a));
