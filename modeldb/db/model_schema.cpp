@@ -80,21 +80,6 @@ const Place kAssociationSite1{Place::Of::moleculeOfAlias, "cpxAlias1OrvixId", "b
 const Place kAssociationSite2{Place::Of::moleculeOfAlias, "cpxAlias2OrvixId", "bst2OrvixId"};
 const Place kDissociationSite{Place::Of::moleculeOfAlias, "cpxAliasSrcOrvixId", "bst1OrvixId"};
 
-// The products of the rules and the reactants they come from (the in-memory
-// rules read the maps so: an association's per reactant molecule, the others'
-// per product molecule).
-const ProductOf kAssociationProduct{
-    "the reactant alias", {{"cpxAlias1OrvixId", "cpx1MolMapCode"}, {"cpxAlias2OrvixId", "cpx2MolMapCode"}}, false};
-const ProductOf kDissociationProduct1{"the source alias", {{"cpxAliasSrcOrvixId", "cpx1MolMapCode"}}, true};
-const ProductOf kDissociationProduct2{"the source alias", {{"cpxAliasSrcOrvixId", "cpx2MolMapCode"}}, true};
-const ProductOf kTransformationProduct{"the from-alias", {{"fromCpxAliasOrvixId", "toCpxMolMapCode"}}, true};
-
-ColumnRule productAlias(const char* name, const ProductOf& product) {
-  ColumnRule rule = reference(name, "cpxAlias");
-  rule.product = &product;
-  return rule;
-}
-
 // The bond rows of a complex as an earlier version or the complex page
 // leaves them: a site that is not named bonds nothing.
 const char* const kNoBondedSite = "a bond of no site, which no program reads";
@@ -203,7 +188,7 @@ const std::vector<DeclaredTable>& declared() {
         column("cpx2MolMapCode", K::mapCode),
         column("assocRate", K::rate),
         codeColumn("assocType", kAssocTypeWords),
-        productAlias("cpxAliasResultOrvixId", kAssociationProduct),
+        reference("cpxAliasResultOrvixId", "cpxAlias"),
         codeColumn("orientation", kOrientationWords),
         column("annotation", K::text),
         column("graphicsInfo", K::drawing)}},
@@ -214,9 +199,9 @@ const std::vector<DeclaredTable>& declared() {
         reference("cpxAliasSrcOrvixId", "cpxAlias"),
         reference("bst1OrvixId", "bst"),
         position("bst1MolPosIndex", &kDissociationSite),
-        productAlias("cpxAliasR1OrvixId", kDissociationProduct1),
+        reference("cpxAliasR1OrvixId", "cpxAlias"),
         column("cpx1MolMapCode", K::mapCode),
-        productAlias("cpxAliasR2OrvixId", kDissociationProduct2),
+        reference("cpxAliasR2OrvixId", "cpxAlias"),
         column("cpx2MolMapCode", K::mapCode),
         column("dissocRate", K::rate),
         codeColumn("dissocType", kDissocTypeWords),
@@ -227,7 +212,7 @@ const std::vector<DeclaredTable>& declared() {
         uniqueName("shortName"),
         column("fullName", K::text),
         reference("fromCpxAliasOrvixId", "cpxAlias"),
-        productAlias("toCpxAliasOrvixId", kTransformationProduct),
+        reference("toCpxAliasOrvixId", "cpxAlias"),
         column("toCpxMolMapCode", K::mapCode),
         column("transformationRate", K::rate),
         codeColumn("isSameCpxSpecies", kSameSpeciesWords),

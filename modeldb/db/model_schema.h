@@ -61,24 +61,6 @@ struct Place {
   const char* site;   // the row's column that names a site of the molecule found; null for none
 };
 
-// The alias a rule's product takes its states from: the product's
-// component has the alias's active and inactive states and keeps the
-// reactant's where the alias says "don't care". A component of two or more
-// states is always in one of them (they are the states it can take), so the
-// alias must leave every species its reactant alias matches so (a component
-// of one state is on or off).
-struct ProductOf {
-  struct Reactant {
-    const char* alias;  // the row's column that names the reactant alias
-    const char* map;    // the row's column of the molecule map between the two
-  };
-  const char* role;  // how the rule names its reactant alias: "the from-alias"
-  std::vector<Reactant> reactants;
-  // The map gives, per molecule of the product alias, the reactant alias's
-  // molecule (else, per molecule of the reactant alias, the product alias's).
-  bool mapOfProduct;
-};
-
 struct ColumnRule {
   const char* column;
   ValueKind kind;
@@ -98,9 +80,6 @@ struct ColumnRule {
   // For a reference of a complex's molecule row: an empty one names the
   // molecule the complex's drawing places at the row's position.
   bool emptyNamedByDrawing = false;
-  // For a reference of a rule to the alias of its product: what the product
-  // is made of.
-  const ProductOf* product = nullptr;
 };
 
 // One id counter of the model file (a row of tableKey): the table and column

@@ -156,9 +156,6 @@ struct StoredRow {
   bool isNull(const char* column) const { return nulls.contains(QLatin1String(column)); }
 };
 
-// The key under which a row's own id is selected beside its columns.
-constexpr const char* kOwnId = "own orvixId";
-
 class RowChecker;
 using KindCheck = QString (RowChecker::*)(const QString& table, const ColumnRule& rule, const StoredRow& row);
 
@@ -209,9 +206,8 @@ class RowChecker {
       return QStringLiteral("%1 names no row of table %2, and the row must name one")
           .arg(row.isNull(rule.column) ? QStringLiteral("NULL") : QStringLiteral("\"\""), target);
     }
-    if (!rule.goneMeans && !idsOf(target).contains(id))
-      return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
-    return rule.product ? productStatesProblem(*rule.product, id, row) : QString();
+    if (rule.goneMeans || idsOf(target).contains(id)) return QString();
+    return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
   }
 
   QString tableNameProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
@@ -366,61 +362,6 @@ class RowChecker {
       }
       ++n;
     }
-    return speciesStatesProblem(row[kOwnId]);
-  }
-
-  // An alias without "don't care" names a species, which holds each
-  // component of two or more states in one of them.
-  QString speciesStatesProblem(const QString& aliasId) {
-    const AliasStates* alias = aliasStatesOf(aliasId);
-    if (!alias) return QString();
-    for (const auto& molecule : alias->components)
-      for (const AliasComponent& component : molecule)
-        if (std::count(component.values.cbegin(), component.values.cend(), TesModelXml::kDontCare) > 0)
-          return QString();
-    for (const auto& molecule : alias->components)
-      for (const AliasComponent& component : molecule) {
-        if (component.names.size() < 2 || !activeStates(component, component.values).isEmpty()) continue;
-        return QStringLiteral("the states \"%1\" of component %2 (molecule %3 of complex %4) make none of its states "
-                              "%5 active in the species the alias names (it has no \"don't care\"), and a component "
-                              "of two or more states is always in one of them")
-            .arg(component.states, component.id, component.moleculeId, alias->complexId, quotedList(component.names));
-      }
-    return QString();
-  }
-
-  // Whether the product alias leaves every species its reactant aliases
-  // match with each component of two or more states in one of them.
-  // A map entry or an alias that cannot be read is named on its own row.
-  QString productStatesProblem(const ProductOf& product, const QString& productId, const StoredRow& row) {
-    const AliasStates* made = aliasStatesOf(productId);
-    if (!made) return QString();
-    for (const ProductOf::Reactant& from : product.reactants) {
-      const QString reactantId = row[from.alias];
-      const AliasStates* reactant = aliasStatesOf(reactantId);
-      if (!reactant) continue;
-      const QStringList entries = row[from.map].split(QLatin1Char(';'));
-      for (int m = 0; m < entries.size(); ++m) {
-        const std::optional<int> other = storedPositionNumber(entries.at(m));
-        if (!other) continue;
-        const int madeMolecule = product.mapOfProduct ? m : *other;
-        const int reactantMolecule = product.mapOfProduct ? *other : m;
-        if (madeMolecule >= made->components.size() || reactantMolecule >= reactant->components.size()) continue;
-        const QList<AliasComponent>& madeComponents = made->components.at(madeMolecule);
-        const QList<AliasComponent>& reactantComponents = reactant->components.at(reactantMolecule);
-        for (int r = 0; r < madeComponents.size() && r < reactantComponents.size(); ++r) {
-          const AliasComponent& component = madeComponents.at(r);
-          if (component.id != reactantComponents.at(r).id || component.names.size() < 2) continue;
-          const std::optional<int> state = stateLeftInNone(component, reactantComponents.at(r).values);
-          if (!state) continue;
-          return QStringLiteral("\"%1\" names an alias whose states \"%2\" of component %3 (molecule %4 of "
-                                "complex %5) put a species of %6 %7 with \"%8\" active there in none of its states "
-                                "%9, and a component of two or more states is always in one of them")
-              .arg(productId, component.states, component.id, component.moleculeId, made->complexId,
-                   QLatin1String(product.role), reactantId, component.names.at(*state), quotedList(component.names));
-        }
-      }
-    }
     return QString();
   }
 
@@ -461,101 +402,6 @@ class RowChecker {
   }
 
  private:
-  // One component of an alias's complex as the alias reads it.
-  struct AliasComponent {
-    QString id;
-    QString moleculeId;
-    QStringList names;  // its states in the order of their places
-    QString states;     // the alias's list of them as stored
-    std::vector<int> values;
-  };
-  struct AliasStates {
-    QString complexId;
-    QList<QList<AliasComponent>> components;  // per molecule of the complex in position order
-  };
-
-  static QStringList activeStates(const AliasComponent& component, const std::vector<int>& values) {
-    QStringList active;
-    for (std::size_t k = 0; k < values.size(); ++k)
-      if (values[k] == TesModelXml::kActive) active << component.names.value(static_cast<int>(k));
-    return active;
-  }
-
-  // The first state that a species the reactant's values `matched` may hold
-  // active leaves active nowhere once the product component is applied: the
-  // product takes the alias's values, and the species' where it says "don't
-  // care". None where every such species keeps a state.
-  static std::optional<int> stateLeftInNone(const AliasComponent& product, const std::vector<int>& matched) {
-    for (int state = 0; state < product.names.size(); ++state) {
-      if (!mayBeTheActiveState(matched, state)) continue;
-      std::vector<int> values = product.values;
-      for (std::size_t k = 0; k < values.size(); ++k)
-        if (values[k] == TesModelXml::kDontCare)
-          values[k] = static_cast<int>(k) == state ? TesModelXml::kActive : TesModelXml::kInactive;
-      if (activeStates(product, values).isEmpty()) return state;
-    }
-    return std::nullopt;
-  }
-
-  // Whether a species whose component is in the state (and in no other)
-  // matches the alias's values of the component.
-  static bool mayBeTheActiveState(const std::vector<int>& values, int state) {
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      const bool isState = static_cast<int>(k) == state;
-      if (values[k] == (isState ? TesModelXml::kInactive : TesModelXml::kActive)) return false;
-    }
-    return true;
-  }
-
-  // The alias's states as every reader takes them: the n-th "mol" element
-  // describes the complex's molecule n, its r-th "mcp" element the
-  // molecule's component r, a state without an entry "don't care". None for
-  // an alias whose row, complex or state code is named on its own row.
-  const AliasStates* aliasStatesOf(const QString& aliasId) {
-    auto found = aliases_.find(aliasId);
-    if (found == aliases_.end()) found = aliases_.insert(aliasId, readAliasStates(aliasId));
-    return found->has_value() ? &found->value() : nullptr;
-  }
-
-  std::optional<AliasStates> readAliasStates(const QString& aliasId) {
-    QStringList stored;
-    if (aliasId.isEmpty() ||
-        db_.statement(QStringLiteral("select cpxOrvixId, mcpStateCode from cpxAlias where orvixId = ?"))
-                .bind(aliasId)
-                .singleRow(&stored) != Statement::Outcome::one)
-      return std::nullopt;
-    AliasStates alias{stored.value(0), {}};
-    const QString code = stored.value(1);
-    if (!TesModelXml::stateCodeProblem(code).isEmpty() || !idsOf(QStringLiteral("cpx")).contains(alias.complexId))
-      return std::nullopt;
-    const QDomDocument document = TesModelXml::read(code);
-    const auto molElements = TesModelXml::childrenByPosition(document.documentElement(), QStringLiteral("mol"));
-    auto molElement = molElements.cbegin();
-    for (const QStringList& moleculeRow : db_.cpxGetMolRows(alias.complexId)) {
-      const QString moleculeId = moleculeRow.value(0);
-      std::map<int, QDomElement> mcpElements;
-      if (molElement != molElements.cend())
-        mcpElements = TesModelXml::childrenByPosition((molElement++)->second, QStringLiteral("mcp"));
-      auto mcpElement = mcpElements.cbegin();
-      QList<AliasComponent> components;
-      for (const QString& componentId : db_.molGetMcpOrvixIdsByIndex(moleculeId)) {
-        AliasComponent component{componentId, moleculeId, stateNamesInOrder(componentId), QString(), {}};
-        if (mcpElement != mcpElements.cend())
-          component.states = (mcpElement++)->second.attribute(QStringLiteral("states"));
-        component.values = TesModelXml::componentStateValues(component.states, component.names.size());
-        components << component;
-      }
-      alias.components << components;
-    }
-    return alias;
-  }
-
-  QStringList stateNamesInOrder(const QString& component) {
-    auto found = orderedStateNames_.find(component);
-    if (found == orderedStateNames_.end()) found = orderedStateNames_.insert(component, db_.mcpGetStateNames(component));
-    return *found;
-  }
-
   // The whole text of a column of the row, read by rowid.
   QString textOfRow(const QString& table, const char* column, const StoredRow& row) {
     return db_.statement(QStringLiteral("select %1 from %2 where rowid = cast(? as integer)")
@@ -672,8 +518,6 @@ class RowChecker {
   TesDbSqliteModel& db_;
   QHash<QString, QSet<QString>> ids_;
   QHash<QString, QStringList> stateNames_;
-  QHash<QString, QStringList> orderedStateNames_;
-  QHash<QString, std::optional<AliasStates>> aliases_;
 };
 
 const std::vector<KindCheckEntry>& kindChecks() {
@@ -763,14 +607,6 @@ Selection selectionOf(const QString& tableName, const LeftToPage& left) {
       add(QStringLiteral("cpxOrvixId"), QStringLiteral("cpxOrvixId"));
       add(QStringLiteral("molPosIndex"), QStringLiteral("molPosIndex"));
     }
-    if (rule.product)
-      for (const ProductOf::Reactant& from : rule.product->reactants) {
-        add(QLatin1String(from.alias), QLatin1String(from.alias));
-        add(QLatin1String(from.map), QLatin1String(from.map));
-      }
-    // The alias's own id as stored (its orvixId column is selected as
-    // whether another row shares it).
-    if (rule.kind == ValueKind::stateCode) add(QLatin1String(kOwnId), QStringLiteral("orvixId"));
     if (rule.kind == ValueKind::counterKey) {
       add(QStringLiteral("tableName"), QStringLiteral("tableName"));
       add(QStringLiteral("col"), QStringLiteral("col"));

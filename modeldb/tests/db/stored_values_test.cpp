@@ -388,7 +388,12 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
        "table cpxAlias, row cpa-1, column mcpStateCode: the states \"u;p(-);x\" of component mcp-1 (molecule mol-1 "
        "of complex cps-3) name \"x\" at place 3, but it has 2 state(s)",
        false},
+      // Each state a flag of its own: left as the species has it, on, off.
       {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(0);p') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1", "", false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-);p(-)') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1", "", false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u;p') where orvixId = 'cpa-1'",
        &StoredValueCheck::ofAlias, "cpa-1", "", false},
   };
   for (const auto& c : cases) {
@@ -580,10 +585,8 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
 // it), a complex's states with an empty part, colours Qt names, no picture.
 TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
   for (const char* sql : {
+           // The transformation's product "u off" keeps p as the species has it.
            "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-)') where orvixId = 'cpa-1'",
-           // The transformation to "u inactive" then starts from "u
-           // inactive": its product keeps p as the species has it.
-           "update trn set fromCpxAliasOrvixId = 'cpa-1' where orvixId = 'trn-1'",
            "update cpx set states = 'open;;shut' where orvixId = 'cps-3'",
            "update cpxAlias set cpxState = '' where orvixId = 'cpa-1'",
            "update cpxAlias set cpxState = 'shut' where orvixId = 'cpa-2'",
