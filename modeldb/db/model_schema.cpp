@@ -80,9 +80,26 @@ const Place kAssociationSite1{Place::Of::moleculeOfAlias, "cpxAlias1OrvixId", "b
 const Place kAssociationSite2{Place::Of::moleculeOfAlias, "cpxAlias2OrvixId", "bst2OrvixId"};
 const Place kDissociationSite{Place::Of::moleculeOfAlias, "cpxAliasSrcOrvixId", "bst1OrvixId"};
 
-// The bond rows of a complex as an earlier version or the complex page
-// leaves them: a site that is not named bonds nothing.
-const char* const kNoBondedSite = "a bond of no site, which no program reads";
+// The maps of the rules, as the in-memory rules read them: an
+// association's per partner molecule into the result, a dissociation's per
+// product molecule into the source, a transformation's per molecule of its
+// to-alias into its from-alias.
+const MoleculeMap kAssociationMap1{"cpxAlias1OrvixId", "cpxAliasResultOrvixId", "the result alias"};
+const MoleculeMap kAssociationMap2{"cpxAlias2OrvixId", "cpxAliasResultOrvixId", "the result alias"};
+const MoleculeMap kDissociationMap1{"cpxAliasR1OrvixId", "cpxAliasSrcOrvixId", "the source alias"};
+const MoleculeMap kDissociationMap2{"cpxAliasR2OrvixId", "cpxAliasSrcOrvixId", "the source alias"};
+const MoleculeMap kTransformationMap{"toCpxAliasOrvixId", "fromCpxAliasOrvixId", "the from-alias"};
+
+ColumnRule mapCode(const char* name, const MoleculeMap& map) {
+  ColumnRule rule{name, K::mapCode};
+  rule.map = &map;
+  return rule;
+}
+
+ColumnRule fitting(ColumnRule rule, RuleFit fit) {
+  rule.fit = fit;
+  return rule;
+}
 
 // The model file's declared table. Must hold every column of
 // sql/initialize_schema_modeler.sql in its order (a test walks the script
@@ -162,9 +179,9 @@ const std::vector<DeclaredTable>& declared() {
       {"cpxBstBst",
        {reference("cpxOrvixId", "cpx"),
         position("bst1MolPosIndex", &kBondSite1),
-        referenceOrNone("bst1OrvixId", "bst", kNoBondedSite),
+        reference("bst1OrvixId", "bst"),
         position("bst2MolPosIndex", &kBondSite2),
-        referenceOrNone("bst2OrvixId", "bst", kNoBondedSite),
+        reference("bst2OrvixId", "bst"),
         column("annotation", K::text)}},
       {"cpxAlias",
        {column("orvixId", K::rowId),
@@ -181,14 +198,14 @@ const std::vector<DeclaredTable>& declared() {
         reference("cpxAlias1OrvixId", "cpxAlias"),
         reference("bst1OrvixId", "bst"),
         position("bst1MolPosIndex", &kAssociationSite1),
-        column("cpx1MolMapCode", K::mapCode),
+        mapCode("cpx1MolMapCode", kAssociationMap1),
         reference("cpxAlias2OrvixId", "cpxAlias"),
         reference("bst2OrvixId", "bst"),
         position("bst2MolPosIndex", &kAssociationSite2),
-        column("cpx2MolMapCode", K::mapCode),
+        mapCode("cpx2MolMapCode", kAssociationMap2),
         column("assocRate", K::rate),
         codeColumn("assocType", kAssocTypeWords),
-        reference("cpxAliasResultOrvixId", "cpxAlias"),
+        fitting(reference("cpxAliasResultOrvixId", "cpxAlias"), RuleFit::associationResult),
         codeColumn("orientation", kOrientationWords),
         column("annotation", K::text),
         column("graphicsInfo", K::drawing)}},
@@ -198,11 +215,11 @@ const std::vector<DeclaredTable>& declared() {
         column("fullName", K::text),
         reference("cpxAliasSrcOrvixId", "cpxAlias"),
         reference("bst1OrvixId", "bst"),
-        position("bst1MolPosIndex", &kDissociationSite),
-        reference("cpxAliasR1OrvixId", "cpxAlias"),
-        column("cpx1MolMapCode", K::mapCode),
-        reference("cpxAliasR2OrvixId", "cpxAlias"),
-        column("cpx2MolMapCode", K::mapCode),
+        fitting(position("bst1MolPosIndex", &kDissociationSite), RuleFit::dissociationBond),
+        fitting(reference("cpxAliasR1OrvixId", "cpxAlias"), RuleFit::dissociationProduct),
+        mapCode("cpx1MolMapCode", kDissociationMap1),
+        fitting(reference("cpxAliasR2OrvixId", "cpxAlias"), RuleFit::dissociationProduct),
+        mapCode("cpx2MolMapCode", kDissociationMap2),
         column("dissocRate", K::rate),
         codeColumn("dissocType", kDissocTypeWords),
         codeColumn("orientation", kOrientationWords),
@@ -213,7 +230,7 @@ const std::vector<DeclaredTable>& declared() {
         column("fullName", K::text),
         reference("fromCpxAliasOrvixId", "cpxAlias"),
         reference("toCpxAliasOrvixId", "cpxAlias"),
-        column("toCpxMolMapCode", K::mapCode),
+        mapCode("toCpxMolMapCode", kTransformationMap),
         column("transformationRate", K::rate),
         codeColumn("isSameCpxSpecies", kSameSpeciesWords),
         codeColumn("orientation", kOrientationWords),

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 
@@ -156,6 +157,22 @@ struct StoredRow {
   bool isNull(const char* column) const { return nulls.contains(QLatin1String(column)); }
 };
 
+// The columns of its row a rule's fit reads beside its own.
+std::vector<const char*> columnsOfTheFit(RuleFit fit) {
+  switch (fit) {
+    case RuleFit::none:
+      return {};
+    case RuleFit::associationResult:
+      return {"cpxAlias1OrvixId", "bst1OrvixId", "bst1MolPosIndex", "cpxAlias2OrvixId", "bst2OrvixId",
+              "bst2MolPosIndex"};
+    case RuleFit::dissociationBond:
+      return {"cpxAliasSrcOrvixId", "bst1OrvixId"};
+    case RuleFit::dissociationProduct:
+      return {"cpxAliasSrcOrvixId", "bst1OrvixId", "bst1MolPosIndex", "cpxAliasR1OrvixId", "dissocType"};
+  }
+  return {};
+}
+
 class RowChecker;
 using KindCheck = QString (RowChecker::*)(const QString& table, const ColumnRule& rule, const StoredRow& row);
 
@@ -190,7 +207,7 @@ class RowChecker {
     return QStringLiteral("\"%1\" is also the id of another row of the table, and a table's ids are unique").arg(id);
   }
 
-  QString referenceProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+  QString referenceProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
     const QString id = row[rule.column];
     QString target = QLatin1String(rule.target);
     if (target.startsWith(QLatin1Char('@'))) {
@@ -206,8 +223,9 @@ class RowChecker {
       return QStringLiteral("%1 names no row of table %2, and the row must name one")
           .arg(row.isNull(rule.column) ? QStringLiteral("NULL") : QStringLiteral("\"\""), target);
     }
-    if (rule.goneMeans || idsOf(target).contains(id)) return QString();
-    return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
+    if (!rule.goneMeans && !idsOf(target).contains(id))
+      return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
+    return fitProblem(table, rule, row);
   }
 
   QString tableNameProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
@@ -257,16 +275,148 @@ class RowChecker {
                        row.isNull(rule.column));
   }
 
-  QString positionProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
+  QString positionProblemOf(const QString& table, const ColumnRule& rule, const StoredRow& row) {
     const QString text = row[rule.column];
-    const QString problem = positionProblem(text);
+    QString problem = positionProblem(text);
     if (!problem.isEmpty() || !rule.place) return problem;
-    return rule.place->of == Place::Of::componentOfMolecule ? componentPlaceProblem(*rule.place, text, row)
-                                                            : moleculePlaceProblem(*rule.place, text, row);
+    problem = rule.place->of == Place::Of::componentOfMolecule ? componentPlaceProblem(*rule.place, text, row)
+                                                               : moleculePlaceProblem(*rule.place, text, row);
+    return problem.isEmpty() ? fitProblem(table, rule, row) : problem;
   }
 
-  QString mapCodeProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
-    return mapCodeProblem(row[rule.column]);
+  // One entry per molecule of the alias it maps, each a molecule of the
+  // other alias's complex, as the in-memory rules index them.
+  QString mapCodeProblemOf(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    const QString code = row[rule.column];
+    const QString problem = mapCodeProblem(code);
+    if (!problem.isEmpty() || !rule.map || !readAsDeclared(table, row, {rule.map->listed, rule.map->named}))
+      return problem;
+    const QString listedAlias = row[rule.map->listed];
+    const QString namedAlias = row[rule.map->named];
+    const QString listed = complexOfAlias(listedAlias);
+    const QString named = complexOfAlias(namedAlias);
+    if (listed.isEmpty() || named.isEmpty()) return QString();
+    const QStringList entries = code.split(QLatin1Char(';'));
+    const int listedCount = moleculePositions(listed).size();
+    if (entries.size() != listedCount)
+      return QStringLiteral("\"%1\" has %2 entries, one per molecule of the alias %3 it maps, whose complex %4 has %5 "
+                            "molecule(s)")
+          .arg(code)
+          .arg(entries.size())
+          .arg(listedAlias, listed)
+          .arg(listedCount);
+    const int namedCount = moleculePositions(named).size();
+    for (const QString& entry : entries) {
+      const int molecule = storedPositionNumber(entry).value_or(0);
+      if (molecule < namedCount) continue;
+      return QStringLiteral("\"%1\" names molecule %2 of %3 %4, whose complex %5 has %6 molecule(s)")
+          .arg(code)
+          .arg(molecule)
+          .arg(QLatin1String(rule.map->role), namedAlias, named)
+          .arg(namedCount);
+    }
+    return QString();
+  }
+
+  // Whether the row's columns read as their kinds say: a check that reads
+  // them beside its own column judges only then (else they are named on
+  // their own columns).
+  bool readAsDeclared(const QString& table, const StoredRow& row, const std::vector<const char*>& columns) {
+    for (const char* column : columns)
+      if (const ColumnRule* other = ModelSchema::rule(table, QLatin1String(column)))
+        if (!problemOf(table, *other, row).isEmpty()) return false;
+    return true;
+  }
+
+  // Why a rule's value does not fit the complexes the rule joins or splits;
+  // empty when it fits, or when a value it needs is named on its own column.
+  QString fitProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    std::vector<const char*> read = columnsOfTheFit(rule.fit);
+    read.erase(std::remove_if(read.begin(), read.end(), [&](const char* column) { return qstrcmp(column, rule.column) == 0; }),
+               read.end());
+    if (!readAsDeclared(table, row, read)) return QString();
+    switch (rule.fit) {
+      case RuleFit::none:
+        return QString();
+      case RuleFit::associationResult:
+        return associationResultProblem(rule, row);
+      case RuleFit::dissociationBond:
+        return dissociationBondProblem(rule, row);
+      case RuleFit::dissociationProduct:
+        return dissociationProductProblem(rule, row);
+    }
+    return QString();
+  }
+
+  // The result holds each partner, found as the loader finds it: the part on
+  // one side of a bond of the result whose branch from that bond is the
+  // partner's from its site.
+  QString associationResultProblem(const ColumnRule& rule, const StoredRow& row) {
+    const QString resultAlias = row[rule.column];
+    const QString result = complexOfAlias(resultAlias);
+    if (result.isEmpty()) return QString();
+    const QStringList positions = moleculePositions(result);
+    const struct {
+      const char* alias;
+      const char* site;
+      const char* position;
+    } partners[] = {{"cpxAlias1OrvixId", "bst1OrvixId", "bst1MolPosIndex"},
+                    {"cpxAlias2OrvixId", "bst2OrvixId", "bst2MolPosIndex"}};
+    for (const auto& partner : partners) {
+      const QString partnerAlias = row[partner.alias];
+      const QString complex = complexOfAlias(partnerAlias);
+      if (complex.isEmpty()) continue;
+      const QString at = db_.cpxMapMolPosIndexAcrossBond(complex, row[partner.site], row[partner.position], result);
+      const int index = indexAtPosition(positions, at);
+      if (!at.isEmpty() && index >= 0 && index < positions.size()) continue;
+      return QStringLiteral("\"%1\" names an alias of complex %2, which holds complex %3 of the partner alias %4 on no "
+                            "side of a bond at site %5, and the result of an association holds both partners bound "
+                            "at their sites")
+          .arg(resultAlias, result, complex, partnerAlias, row[partner.site]);
+    }
+    return QString();
+  }
+
+  QString dissociationBondProblem(const ColumnRule& rule, const StoredRow& row) {
+    const QString sourceAlias = row["cpxAliasSrcOrvixId"];
+    const QString source = complexOfAlias(sourceAlias);
+    const QString site = row["bst1OrvixId"];
+    if (source.isEmpty() || db_.cpxGetBstPartners(source, site, row[rule.column]).size() >= 2) return QString();
+    return QStringLiteral("\"%1\" names the molecule of site %2 in complex %3 of the source alias %4, where the site "
+                          "is bound to nothing, and a dissociation breaks a bond of its source")
+        .arg(row[rule.column], site, source, sourceAlias);
+  }
+
+  // Each product of a dissociation between complexes is the part of the
+  // source on one side of the broken bond, paired with the ends as the
+  // loader pairs them: the first product with the end of the rule's site
+  // when it holds that end's part, else with the other end. A bond opened
+  // inside a ring leaves one complex, whose states the products give.
+  QString dissociationProductProblem(const ColumnRule& rule, const StoredRow& row) {
+    if (row["dissocType"] == QLatin1String("Intra Complex")) return QString();
+    const QString sourceAlias = row["cpxAliasSrcOrvixId"];
+    const QString source = complexOfAlias(sourceAlias);
+    const QString site = row["bst1OrvixId"];
+    const QString position = row["bst1MolPosIndex"];
+    const QStringList partner = db_.cpxGetBstPartners(source, site, position);
+    if (source.isEmpty() || partner.size() < 2) return QString();
+    const QStringList ends[] = {{site, position}, {partner.at(0), partner.at(1)}};
+    const QString first = complexOfAlias(row["cpxAliasR1OrvixId"]);
+    const bool takenTheOtherWay = !first.isEmpty() && db_.cpxMapMolPosIndex(source, site, position, first).isEmpty();
+    const bool isFirst = qstrcmp(rule.column, "cpxAliasR1OrvixId") == 0;
+    const QStringList& end = ends[(isFirst ? 0 : 1) ^ (takenTheOtherWay ? 1 : 0)];
+    const QString productAlias = row[rule.column];
+    const QString product = complexOfAlias(productAlias);
+    if (product.isEmpty()) return QString();
+    const QString at = db_.cpxMapMolPosIndex(source, end.at(0), end.at(1), product);
+    const QStringList positions = moleculePositions(product);
+    const int index = indexAtPosition(positions, at);
+    if (!at.isEmpty() && index >= 0 && index < positions.size() &&
+        db_.cpxGetBstPartners(product, end.at(0), at).isEmpty())
+      return QString();
+    return QStringLiteral("\"%1\" names an alias of complex %2, which is not the part of complex %3 of the source "
+                          "alias %4 on the side of site %5 at molecule \"%6\" once the bond there is broken")
+        .arg(productAlias, product, source, sourceAlias, end.at(0), end.at(1));
   }
 
   QString codeProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
@@ -437,6 +587,25 @@ class RowChecker {
     return *found;
   }
 
+  // The complex of an alias the file holds; empty when the alias or its
+  // complex is not there (named on its own row).
+  QString complexOfAlias(const QString& alias) {
+    if (!idsOf(QStringLiteral("cpxAlias")).contains(alias)) return QString();
+    const QString complex = db_.statement(QStringLiteral("select cpxOrvixId from cpxAlias where orvixId = ?"))
+                                .bind(alias)
+                                .firstColumn()
+                                .value(0);
+    return idsOf(QStringLiteral("cpx")).contains(complex) ? complex : QString();
+  }
+
+  // The stored positions of a complex's molecules, in the order the loader
+  // reads them.
+  QStringList moleculePositions(const QString& complex) {
+    QStringList positions;
+    for (const QStringList& molecule : db_.cpxGetMolRows(complex)) positions << molecule.value(1);
+    return positions;
+  }
+
   QString statesOf(const QString& complex) {
     return db_.statement(QStringLiteral("select states from cpx where orvixId = ?")).bind(complex).firstColumn().value(0);
   }
@@ -509,10 +678,29 @@ class RowChecker {
                                      .bind(site)
                                      .firstColumn()
                                      .value(0);
-    if (siteMolecule == molecule) return QString();
-    return QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
-                          "molecule %6")
-        .arg(position, molecule, complex, ofAlias, site, orNone(siteMolecule, "molecule"));
+    if (siteMolecule != molecule)
+      return QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
+                            "molecule %6")
+          .arg(position, molecule, complex, ofAlias, site, orNone(siteMolecule, "molecule"));
+    return place.of == Place::Of::moleculeOfComplex ? bondEndsProblem(complex, positions, index, site) : QString();
+  }
+
+  // A site of a molecule of a complex holds one bond, to another site: the
+  // loader pairs each site with the first bond row that names it, and a
+  // second partner would be read as a half bond. A bond stored twice, in
+  // either order, is one bond.
+  QString bondEndsProblem(const QString& complex, const QStringList& positions, int index, const QString& site) {
+    QSet<QPair<QString, int>> partners;
+    for (const QStringList& bond : db_.cpxGetBstBstList(complex)) {
+      if (bond.value(2) == site && indexAtPosition(positions, bond.value(1)) == index)
+        partners.insert({bond.value(4), indexAtPosition(positions, bond.value(3))});
+      if (bond.value(4) == site && indexAtPosition(positions, bond.value(3)) == index)
+        partners.insert({bond.value(2), indexAtPosition(positions, bond.value(1))});
+    }
+    const QString end = QStringLiteral("site %1 of molecule \"%2\" of complex %3").arg(site, positions.value(index), complex);
+    if (partners.contains({site, index})) return end + QStringLiteral(" is bound to itself, and a bond joins two sites");
+    if (partners.size() < 2) return QString();
+    return end + QStringLiteral(" is bound to %1 sites, and a site holds one bond").arg(partners.size());
   }
 
   TesDbSqliteModel& db_;
@@ -611,6 +799,11 @@ Selection selectionOf(const QString& tableName, const LeftToPage& left) {
       add(QStringLiteral("tableName"), QStringLiteral("tableName"));
       add(QStringLiteral("col"), QStringLiteral("col"));
     }
+    if (rule.map) {
+      add(QLatin1String(rule.map->listed), QLatin1String(rule.map->listed));
+      add(QLatin1String(rule.map->named), QLatin1String(rule.map->named));
+    }
+    for (const char* other : columnsOfTheFit(rule.fit)) add(QLatin1String(other), QLatin1String(other));
   }
   return selection;
 }

@@ -3,6 +3,7 @@
 // complex (the result of an association, the products of a dissociation).
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/share/tes_model_xml.h"
 
 #include <algorithm>
 
@@ -16,6 +17,39 @@ constexpr int kSite1 = 2;
 constexpr int kSite2Position = 3;
 constexpr int kSite2 = 4;
 
+// The molecule of each of the complex's molecule rows (id, position) as
+// every reader takes it: a row of an earlier version names none, and the
+// complex's drawing names the one at the row's position.
+QList<QStringList> moleculeRowsAsRead(TesDbSqliteModel& db, const QString& cpxOrvixId) {
+  QList<QStringList> rows = db.cpxGetMolRows(cpxOrvixId);
+  QStringList ids, positions;
+  for (const QStringList& row : rows) {
+    ids << row.value(0);
+    positions << row.value(1);
+  }
+  if (!ids.contains(QString())) return rows;
+  const QString drawing = db.statement(QStringLiteral("select graphicsInfo from cpx where orvixId = ?"))
+                              .bind(cpxOrvixId)
+                              .firstColumn()
+                              .value(0);
+  const QStringList drawn = TesModelXml::complexMoleculeIds(drawing, ids, positions);
+  for (int i = 0; i < rows.size(); ++i) rows[i][0] = drawn.value(i);
+  return rows;
+}
+
+// The molecule at a stored position of the complex, as every reader takes it.
+QString moleculeAt(TesDbSqliteModel& db, const QString& cpxOrvixId, const QString& molPosIndex) {
+  const QString id = db.getMolOrvixIdFromMolPosIndex_Cpx(cpxOrvixId, molPosIndex);
+  if (!id.isEmpty()) return id;
+  QString drawn;
+  for (const QStringList& row : moleculeRowsAsRead(db, cpxOrvixId)) {
+    if (!samePosition(row.value(1), molPosIndex)) continue;
+    if (!drawn.isEmpty()) return QString();  // two molecules there: none is the one
+    drawn = row.value(0);
+  }
+  return drawn;
+}
+
 }  // namespace
 
 QString TesDbSqliteModel::cpxBuildBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId,
@@ -23,7 +57,7 @@ QString TesDbSqliteModel::cpxBuildBranchCode(const QString& cpxOrvixId, const QS
   QList<QStringList> noBonds;
   QList<QStringList>& remaining = bonds ? *bonds : noBonds;
 
-  const QString molOrvixId = getMolOrvixIdFromMolPosIndex_Cpx(cpxOrvixId, molPosIndex);
+  const QString molOrvixId = moleculeAt(*this, cpxOrvixId, molPosIndex);
   QString code = QStringLiteral("[(") + molOrvixId + QLatin1Char(':') + bstOrvixId + QLatin1Char(')');
 
   QStringList otherSites = molGetBstOrvixIds(molOrvixId);
@@ -80,7 +114,7 @@ QString TesDbSqliteModel::cpxMapMolPosIndex(const QString& sourceCpxOrvixId, con
   const QString code = cpxBuildBranchCode(sourceCpxOrvixId, bstOrvixId, molPosIndex, &sourceBonds);
   // The lowest matching position wins, so of interchangeable molecules the
   // first; the position is given as the target stores it.
-  for (const QStringList& molecule : cpxGetMolRows(targetCpxOrvixId)) {
+  for (const QStringList& molecule : moleculeRowsAsRead(*this, targetCpxOrvixId)) {
     const QString position = molecule.value(1);
     for (const QString& site : molGetBstOrvixIds(molecule.value(0)))
       if (cpxGetBranchCode(targetCpxOrvixId, site, position) == code) return position;

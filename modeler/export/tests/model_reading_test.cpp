@@ -1,17 +1,23 @@
 // A model file as both programs read it: Runwright's loader and the
 // network of its run (TesModel::loadFromFile), and Netwright's export of the
 // model it holds open (TesModel::loadFromDb, the export's ODE text and
-// SBML). Each reads the file as its rows declare it, and both do alike.
+// SBML). Each reads the file as its rows declare it, or refuses it naming
+// the table, the row, the column and the value, and both do alike.
 
 #include "modeler/export/export_job.h"
 
+#include "modeldb/db/model_schema.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/network/reaction_network.h"
+#include "modeldb/tests/support/broken_references.h"
 #include "modeldb/tests/support/flag_states_model_db.h"
+#include "modeldb/tests/support/network_listing.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <sbml/SBMLTypes.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +73,99 @@ Reading netwrightReading(const QString& path, const QStringList& seeds, int maxC
   Reading reading;
   netwrightExport(path, seeds, maxComplexSize, odes, &reading);
   return reading;
+}
+
+// The example's description seeds "R u" and "L" with complexes of up to six molecules.
+const QStringList kSeeds{QStringLiteral("R u"), QStringLiteral("L")};
+constexpr int kMaxComplexSize = 6;
+
+// examples/receptor_ligand.dbf with a row in every table.
+class ReadAlike : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    example = dir.filePath(QStringLiteral("example.dbf"));
+    tes::test::copyChangedBySql(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), example,
+                                tes::test::rowsOfTheTablesTheExampleLeavesEmpty());
+  }
+
+  QString changed(const QStringList& statements) {
+    const QString path = dir.filePath(QStringLiteral("changed%1.dbf").arg(++count));
+    tes::test::copyChangedBySql(example, path, statements);
+    return path;
+  }
+
+  // Both programs' readings of the file, which must agree.
+  Reading readAlike(const QString& path) {
+    const Reading runwright = runwrightReading(path, kSeeds, kMaxComplexSize);
+    const Reading netwright = netwrightReading(path, kSeeds, kMaxComplexSize);
+    EXPECT_EQ(runwright, netwright);
+    return runwright;
+  }
+
+  QTemporaryDir dir;
+  QString example;
+  int count = 0;
+};
+
+// Every reference column of the declared table given '', NULL, the id of
+// no row and the id of a row of another table: read as the file declares
+// it (a row kept beside an entity since deleted, a molecule row named by
+// the complex's drawing), giving the example's network, or refused naming
+// the table, the row, the column and the value.
+TEST_F(ReadAlike, AReferenceToNoRowGivesTheExamplesNetworkOrARefusalNamingIt) {
+  const Reading plain = readAlike(example);
+  ASSERT_FALSE(plain.refused) << plain;
+  const std::vector<tes::test::BrokenReference> cases = tes::test::brokenReferences(example);
+  std::size_t columns = 0;
+  for (const QString& table : tes::db::ModelSchema::tableNames())
+    for (const tes::db::ColumnRule& rule : tes::db::ModelSchema::rules(table))
+      if (rule.kind == tes::db::ValueKind::reference) ++columns;
+  // '', the id of no row and one of another table for each; NULL where the column may hold it.
+  ASSERT_GE(cases.size(), 3 * columns);
+  for (const tes::test::BrokenReference& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading reading = readAlike(changed(c.statements));
+    if (!reading.refused) {
+      EXPECT_EQ(reading.text, plain.text);
+      continue;
+    }
+    EXPECT_TRUE(reading.text.startsWith(QStringLiteral("table %1, ").arg(c.table))) << reading;
+    if (!c.rowId.isEmpty()) {
+      EXPECT_TRUE(reading.text.contains(QStringLiteral(", row %1, ").arg(c.rowId))) << reading;
+    }
+    EXPECT_TRUE(reading.text.contains(QStringLiteral(", column %1: %2 ").arg(c.column, c.value))) << reading;
+  }
+}
+
+// A dissociation whose product is its source, or both of whose products
+// are, and an association whose result is its first partner: the rows give
+// such a rule no reaction (no part of a complex is the whole of it), and the
+// file is refused naming the rule's row.
+TEST_F(ReadAlike, ARuleWhoseAliasNamesItsOwnReactantIsRefusedNamingTheRow) {
+  for (const tes::test::BrokenReference& c : tes::test::selfReferencingRules()) {
+    SCOPED_TRACE(c.name);
+    const Reading reading = readAlike(changed(c.statements));
+    EXPECT_TRUE(reading.refused) << reading;
+    EXPECT_TRUE(reading.text.startsWith(QStringLiteral("table %1, row %2, column ").arg(c.table, c.rowId)))
+        << reading;
+  }
+}
+
+// A transformation from an alias to itself declares a reaction that
+// changes nothing: read, it is the reaction it declares, and the
+// phosphorylation it replaced is gone.
+TEST_F(ReadAlike, ATransformationFromAnAliasToItselfIsTheNetZeroReactionItDeclares) {
+  const QString path = changed({"update trn set toCpxAliasOrvixId = fromCpxAliasOrvixId"});
+  const Reading reading = readAlike(path);
+  ASSERT_FALSE(reading.refused) << reading;
+  TesModel model;
+  ASSERT_EQ(model.loadFromFile(path), 1);
+  const auto network = ReactionNetwork::create(&model, kMaxComplexSize, kSeeds);
+  ASSERT_TRUE(network);
+  EXPECT_EQ(tes::test::speciesTexts(*network), QStringList({"L[]", "L[]-R[u]", "R[u]"}));
+  EXPECT_EQ(tes::test::reactionTexts(*network),
+            QStringList({"L[] + R[u] -> L[]-R[u]", "L[]-R[u] -> L[] + R[u]", "L[]-R[u] -> L[]-R[u]"}));
 }
 
 // The model whose components carry two and three independent flags: the
