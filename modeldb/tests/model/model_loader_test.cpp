@@ -699,4 +699,38 @@ TEST_F(ChainModelLoad, MapsRuleSitesAcrossTheBondThatTheRuleMakesOrBreaks) {
   EXPECT_EQ(intsOf(split->molMap2, 1), QVector<int>({2}));
 }
 
+// A ring of two A, each bound to the other by x-y and y-x, closed and
+// opened by rules "Intra Complex": the opened ring is one complex, whose
+// states the products give, and the load reads both rules without a word.
+TEST_F(ChainModelLoad, ARingClosedAndOpenedInsideItsComplexIsReadWithoutAWord) {
+  exec("insert into mol (orvixId, shortName, diffCoeff) values ('mol-a', 'A', '1')");
+  exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('mcp-a', 'mol-a', '0', 'ca')");
+  exec("insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex, shortName) values "
+       "('bst-x', 'mol-a', '0', '0', 'x'), ('bst-y', 'mol-a', '0', '1', 'y')");
+  exec("insert into cpx (orvixId, shortName) values ('cpx-ring', 'ring'), ('cpx-chain', 'chain')");
+  exec("insert into cpxMol values ('cpx-ring', 'mol-a', '0'), ('cpx-ring', 'mol-a', '1'), "
+       "('cpx-chain', 'mol-a', '0'), ('cpx-chain', 'mol-a', '1')");
+  exec("insert into cpxBstBst values ('cpx-ring', '0', 'bst-x', '1', 'bst-y', ''), "
+       "('cpx-ring', '0', 'bst-y', '1', 'bst-x', ''), ('cpx-chain', '0', 'bst-x', '1', 'bst-y', '')");
+  exec("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-ring', 'ring', 'cpx-ring'), "
+       "('cpa-chain', 'chain', 'cpx-chain')");
+  exec("insert into cxi (orvixId, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, "
+       "bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, cpxAliasResultOrvixId) "
+       "values ('cai-close', 'cpa-chain', 'bst-y', '0', '0;1', 'cpa-chain', 'bst-x', '1', '0;1', '5', "
+       "'Intra Complex', 'cpa-ring')");
+  exec("insert into cad (orvixId, cpxAliasSrcOrvixId, bst1OrvixId, bst1MolPosIndex, cpxAliasR1OrvixId, "
+       "cpx1MolMapCode, cpxAliasR2OrvixId, cpx2MolMapCode, dissocRate, dissocType) "
+       "values ('cad-open', 'cpa-ring', 'bst-y', '0', 'cpa-chain', '1;0', 'cpa-chain', '1;0', '7', 'Intra Complex')");
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
+  ASSERT_NE(cai(loaded, "cai-close"), nullptr);
+  // The bond broken: y of A0 and the site bound to it, x of A1.
+  const ModelCad* open = cad(loaded, "cad-open");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(QVector<int>({open->molSrc1, open->bst1, open->molSrc2, open->bst2, open->type}),
+            QVector<int>({0, 1, 1, 0, IntraComplex}));
+}
+
 }  // namespace
