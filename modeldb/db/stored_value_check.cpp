@@ -298,13 +298,15 @@ class RowChecker {
     if (listed.isEmpty() || named.isEmpty()) return QString();
     const QStringList entries = code.split(QLatin1Char(';'));
     const int listedCount = moleculePositions(listed).size();
-    if (entries.size() != listedCount)
-      return QStringLiteral("\"%1\" has %2 entries, one per molecule of the alias %3 it maps, whose complex %4 has %5 "
+    if (entries.size() != listedCount) {
+      const QString held = row.isNull(rule.column) ? QStringLiteral("NULL is read as the one entry \"0\"")
+                           : entries.size() == 1   ? QStringLiteral("\"%1\" has 1 entry").arg(code)
+                                                   : QStringLiteral("\"%1\" has %2 entries").arg(code).arg(entries.size());
+      return QStringLiteral("%1, and a map has one per molecule of the alias %2 it maps, whose complex %3 has %4 "
                             "molecule(s)")
-          .arg(code)
-          .arg(entries.size())
-          .arg(listedAlias, listed)
+          .arg(held, listedAlias, listed)
           .arg(listedCount);
+    }
     const int namedCount = moleculePositions(named).size();
     for (const QString& entry : entries) {
       const int molecule = storedPositionNumber(entry).value_or(0);

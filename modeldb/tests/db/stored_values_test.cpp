@@ -494,16 +494,16 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
       // A map of a rule: one entry per molecule of the alias it maps, each a
       // molecule of the other alias's complex.
       {{"update trn set toCpxMolMapCode = '0'"}, &StoredValueCheck::ofTransformation, "trn-1",
-       "table trn, row trn-1, column toCpxMolMapCode: \"0\" has 1 entries, one per molecule of the alias cpa-1 it maps, "
-       "whose complex cps-3 has 2 molecule(s)",
+       "table trn, row trn-1, column toCpxMolMapCode: \"0\" has 1 entry, and a map has one per molecule of the alias cpa-1 "
+       "it maps, whose complex cps-3 has 2 molecule(s)",
        true},
       {{"update cxi set cpx2MolMapCode = '2'"}, &StoredValueCheck::ofAssociation, "cpi-1",
        "table cxi, row cpi-1, column cpx2MolMapCode: \"2\" names molecule 2 of the result alias cpa-2, whose complex "
        "cps-3 has 2 molecule(s)",
        true},
       {{"update cad set cpx1MolMapCode = '0;1'"}, &StoredValueCheck::ofDissociation, "cpd-1",
-       "table cad, row cpd-1, column cpx1MolMapCode: \"0;1\" has 2 entries, one per molecule of the alias cpa-4 it "
-       "maps, whose complex cps-5 has 1 molecule(s)",
+       "table cad, row cpd-1, column cpx1MolMapCode: \"0;1\" has 2 entries, and a map has one per molecule of the "
+       "alias cpa-4 it maps, whose complex cps-5 has 1 molecule(s)",
        true},
       // The complexes a rule joins or splits: a result that holds no
       // partner, a bond the source does not have, a product that is no part

@@ -465,12 +465,12 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
       // maps, or naming a molecule the other complex does not have: read, it
       // would pair molecules the rule does not.
       {"update cad set cpx1MolMapCode = '1;0' where orvixId = 'cad-1'",
-       "table cad, row cad-1, column cpx1MolMapCode: \"1;0\" has 2 entries, one per molecule of the alias cpa-2 it "
-       "maps, whose complex cpx-2 has 1 molecule(s)",
+       "table cad, row cad-1, column cpx1MolMapCode: \"1;0\" has 2 entries, and a map has one per molecule of the "
+       "alias cpa-2 it maps, whose complex cpx-2 has 1 molecule(s)",
        kMapLine},
       {"update cxi set cpx1MolMapCode = '0', cpxAlias1OrvixId = 'cpa-3' where orvixId = 'cai-1'",
-       "table cxi, row cai-1, column cpx1MolMapCode: \"0\" has 1 entries, one per molecule of the alias cpa-3 it "
-       "maps, whose complex cpx-3 has 2 molecule(s)",
+       "table cxi, row cai-1, column cpx1MolMapCode: \"0\" has 1 entry, and a map has one per molecule of the alias "
+       "cpa-3 it maps, whose complex cpx-3 has 2 molecule(s)",
        kMapLine},
       {"update trn set toCpxMolMapCode = '2' where orvixId = 'trn-2'",
        "table trn, row trn-2, column toCpxMolMapCode: \"2\" names molecule 2 of the from-alias cpa-3, whose complex "
