@@ -86,24 +86,26 @@ const Place kAssociationSite1{Place::Of::moleculeOfAlias, "cpxAlias1OrvixId", "b
 const Place kAssociationSite2{Place::Of::moleculeOfAlias, "cpxAlias2OrvixId", "bst2OrvixId"};
 const Place kDissociationSite{Place::Of::moleculeOfAlias, "cpxAliasSrcOrvixId", "bst1OrvixId"};
 
-// The products of the rules and the reactants they come from (the in-memory
-// rules read the maps so: an association's per reactant molecule, the others'
-// per product molecule).
-const ProductOf kAssociationProduct{
-    "the reactant alias", {{"cpxAlias1OrvixId", "cpx1MolMapCode"}, {"cpxAlias2OrvixId", "cpx2MolMapCode"}}, false};
-const ProductOf kDissociationProduct1{"the source alias", {{"cpxAliasSrcOrvixId", "cpx1MolMapCode"}}, true};
-const ProductOf kDissociationProduct2{"the source alias", {{"cpxAliasSrcOrvixId", "cpx2MolMapCode"}}, true};
-const ProductOf kTransformationProduct{"the from-alias", {{"fromCpxAliasOrvixId", "toCpxMolMapCode"}}, true};
+// The maps of the rules, as the in-memory rules read them: an
+// association's per partner molecule into the result, a dissociation's per
+// product molecule into the source, a transformation's per molecule of its
+// to-alias into its from-alias.
+const MoleculeMap kAssociationMap1{"cpxAlias1OrvixId", "cpxAliasResultOrvixId", "the result alias"};
+const MoleculeMap kAssociationMap2{"cpxAlias2OrvixId", "cpxAliasResultOrvixId", "the result alias"};
+const MoleculeMap kDissociationMap1{"cpxAliasR1OrvixId", "cpxAliasSrcOrvixId", "the source alias"};
+const MoleculeMap kDissociationMap2{"cpxAliasR2OrvixId", "cpxAliasSrcOrvixId", "the source alias"};
+const MoleculeMap kTransformationMap{"toCpxAliasOrvixId", "fromCpxAliasOrvixId", "the from-alias"};
 
-ColumnRule productAlias(const char* name, const ProductOf& product) {
-  ColumnRule rule = reference(name, "cpxAlias");
-  rule.product = &product;
+ColumnRule mapCode(const char* name, const MoleculeMap& map) {
+  ColumnRule rule{name, K::mapCode};
+  rule.map = &map;
   return rule;
 }
 
-// The bond rows of a complex as an earlier version or the complex page
-// leaves them: a site that is not named bonds nothing.
-const char* const kNoBondedSite = "a bond of no site, which no program reads";
+ColumnRule fitting(ColumnRule rule, RuleFit fit) {
+  rule.fit = fit;
+  return rule;
+}
 
 // The model file's declared table. Must hold every column of
 // sql/initialize_schema_modeler.sql in its order (a test walks the script
@@ -192,9 +194,9 @@ const std::vector<DeclaredTable>& declared() {
       {"cpxBstBst",
        {forTheRun(reference("cpxOrvixId", "cpx")),
         forTheRun(position("bst1MolPosIndex", &kBondSite1)),
-        forTheRun(referenceOrNone("bst1OrvixId", "bst", kNoBondedSite)),
+        forTheRun(reference("bst1OrvixId", "bst")),
         forTheRun(position("bst2MolPosIndex", &kBondSite2)),
-        forTheRun(referenceOrNone("bst2OrvixId", "bst", kNoBondedSite)),
+        forTheRun(reference("bst2OrvixId", "bst")),
         column("annotation", K::text)}},
       {"cpxAlias",
        {forTheRun(column("orvixId", K::rowId)),
@@ -212,14 +214,14 @@ const std::vector<DeclaredTable>& declared() {
         forTheRun(reference("cpxAlias1OrvixId", "cpxAlias")),
         forTheRun(reference("bst1OrvixId", "bst")),
         forTheRun(position("bst1MolPosIndex", &kAssociationSite1)),
-        forTheRun(column("cpx1MolMapCode", K::mapCode)),
+        forTheRun(mapCode("cpx1MolMapCode", kAssociationMap1)),
         forTheRun(reference("cpxAlias2OrvixId", "cpxAlias")),
         forTheRun(reference("bst2OrvixId", "bst")),
         forTheRun(position("bst2MolPosIndex", &kAssociationSite2)),
-        forTheRun(column("cpx2MolMapCode", K::mapCode)),
+        forTheRun(mapCode("cpx2MolMapCode", kAssociationMap2)),
         forTheRun(column("assocRate", K::rate)),
         forTheRun(codeColumn("assocType", kAssocTypeWords)),
-        forTheRun(productAlias("cpxAliasResultOrvixId", kAssociationProduct)),
+        forTheRun(fitting(reference("cpxAliasResultOrvixId", "cpxAlias"), RuleFit::associationResult)),
         forTheRun(codeColumn("orientation", kOrientationWords)),
         column("annotation", K::text),
         column("graphicsInfo", K::drawing)}},
@@ -229,11 +231,11 @@ const std::vector<DeclaredTable>& declared() {
         column("fullName", K::text),
         forTheRun(reference("cpxAliasSrcOrvixId", "cpxAlias")),
         forTheRun(reference("bst1OrvixId", "bst")),
-        forTheRun(position("bst1MolPosIndex", &kDissociationSite)),
-        forTheRun(productAlias("cpxAliasR1OrvixId", kDissociationProduct1)),
-        forTheRun(column("cpx1MolMapCode", K::mapCode)),
-        forTheRun(productAlias("cpxAliasR2OrvixId", kDissociationProduct2)),
-        forTheRun(column("cpx2MolMapCode", K::mapCode)),
+        forTheRun(fitting(position("bst1MolPosIndex", &kDissociationSite), RuleFit::dissociationBond)),
+        forTheRun(fitting(reference("cpxAliasR1OrvixId", "cpxAlias"), RuleFit::dissociationProduct)),
+        forTheRun(mapCode("cpx1MolMapCode", kDissociationMap1)),
+        forTheRun(fitting(reference("cpxAliasR2OrvixId", "cpxAlias"), RuleFit::dissociationProduct)),
+        forTheRun(mapCode("cpx2MolMapCode", kDissociationMap2)),
         forTheRun(column("dissocRate", K::rate)),
         forTheRun(codeColumn("dissocType", kDissocTypeWords)),
         forTheRun(codeColumn("orientation", kOrientationWords)),
@@ -243,8 +245,8 @@ const std::vector<DeclaredTable>& declared() {
         uniqueName("shortName"),
         column("fullName", K::text),
         forTheRun(reference("fromCpxAliasOrvixId", "cpxAlias")),
-        forTheRun(productAlias("toCpxAliasOrvixId", kTransformationProduct)),
-        forTheRun(column("toCpxMolMapCode", K::mapCode)),
+        forTheRun(reference("toCpxAliasOrvixId", "cpxAlias")),
+        forTheRun(mapCode("toCpxMolMapCode", kTransformationMap)),
         forTheRun(column("transformationRate", K::rate)),
         forTheRun(codeColumn("isSameCpxSpecies", kSameSpeciesWords)),
         forTheRun(codeColumn("orientation", kOrientationWords)),

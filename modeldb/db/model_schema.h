@@ -21,7 +21,7 @@ enum class ValueKind {
   rate,             // a rate or diffusion coefficient of the network (stored_rate.h)
   interactionRate,  // an interaction's rate, "-1" for not set, '' and NULL 0 (stored_rate.h)
   position,         // a whole number from 0 (stored_position.h); '' and NULL 0; a place of its part (Place)
-  mapCode,          // positions joined by ';' (stored_position.h)
+  mapCode,          // positions joined by ';' (stored_position.h), one per molecule of an alias (MoleculeMap)
   code,             // one of the column's words; '' and NULL as the words say
   stateName,        // a component's state as its rows list it: no other state of the component has the name
   complexStates,    // the names of a complex's states joined by ';', none of them twice
@@ -67,22 +67,30 @@ struct Place {
   const char* site;   // the row's column that names a site of the molecule found; null for none
 };
 
-// The alias a rule's product takes its states from: the product's
-// component has the alias's active and inactive states and keeps the
-// reactant's where the alias says "don't care". A component of two or more
-// states is always in one of them (they are the states it can take), so the
-// alias must leave every species its reactant alias matches so (a component
-// of one state is on or off).
-struct ProductOf {
-  struct Reactant {
-    const char* alias;  // the row's column that names the reactant alias
-    const char* map;    // the row's column of the molecule map between the two
-  };
-  const char* role;  // how the rule names its reactant alias: "the from-alias"
-  std::vector<Reactant> reactants;
-  // The map gives, per molecule of the product alias, the reactant alias's
-  // molecule (else, per molecule of the reactant alias, the product alias's).
-  bool mapOfProduct;
+// A rule's map of molecules between two of its aliases, as the in-memory
+// rules read it: one entry per molecule of the complex of the alias the
+// column `listed` names, each the place of a molecule of the complex of the
+// alias the column `named` names.
+struct MoleculeMap {
+  const char* listed;
+  const char* named;
+  const char* role;  // how the rule names the alias of `named`: "the result alias"
+};
+
+// What a rule's value must fit beside naming a row: the complexes the rule
+// joins or splits, as the loader pairs their molecules (a rule that fits no
+// complex would make no reaction, or another one than its rows say).
+enum class RuleFit {
+  none,
+  // An association's result: holds each partner as the part on one side of
+  // a bond of the partner's site.
+  associationResult,
+  // A dissociation's molecule of its site: the site is bound there in the
+  // source, the bond the rule breaks.
+  dissociationBond,
+  // A product of a dissociation between complexes: the part of the source
+  // on one side of the broken bond, with the site free.
+  dissociationProduct,
 };
 
 struct ColumnRule {
@@ -104,9 +112,8 @@ struct ColumnRule {
   // For a reference of a complex's molecule row: an empty one names the
   // molecule the complex's drawing places at the row's position.
   bool emptyNamedByDrawing = false;
-  // For a reference of a rule to the alias of its product: what the product
-  // is made of.
-  const ProductOf* product = nullptr;
+  const MoleculeMap* map = nullptr;  // for ValueKind::mapCode
+  RuleFit fit = RuleFit::none;
   // Runwright's loader reads the column (a test compares this with the
   // columns its statements read).
   bool readByRunwright = false;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 
@@ -156,8 +157,21 @@ struct StoredRow {
   bool isNull(const char* column) const { return nulls.contains(QLatin1String(column)); }
 };
 
-// The key under which a row's own id is selected beside its columns.
-constexpr const char* kOwnId = "own orvixId";
+// The columns of its row a rule's fit reads beside its own.
+std::vector<const char*> columnsOfTheFit(RuleFit fit) {
+  switch (fit) {
+    case RuleFit::none:
+      return {};
+    case RuleFit::associationResult:
+      return {"cpxAlias1OrvixId", "bst1OrvixId", "bst1MolPosIndex", "cpxAlias2OrvixId", "bst2OrvixId",
+              "bst2MolPosIndex"};
+    case RuleFit::dissociationBond:
+      return {"cpxAliasSrcOrvixId", "bst1OrvixId"};
+    case RuleFit::dissociationProduct:
+      return {"cpxAliasSrcOrvixId", "bst1OrvixId", "bst1MolPosIndex", "cpxAliasR1OrvixId", "dissocType"};
+  }
+  return {};
+}
 
 class RowChecker;
 using KindCheck = QString (RowChecker::*)(const QString& table, const ColumnRule& rule, const StoredRow& row);
@@ -193,7 +207,7 @@ class RowChecker {
     return QStringLiteral("\"%1\" is also the id of another row of the table, and a table's ids are unique").arg(id);
   }
 
-  QString referenceProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
+  QString referenceProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
     const QString id = row[rule.column];
     QString target = QLatin1String(rule.target);
     if (target.startsWith(QLatin1Char('@'))) {
@@ -211,7 +225,7 @@ class RowChecker {
     }
     if (!rule.goneMeans && !idsOf(target).contains(id))
       return QStringLiteral("\"%1\" is the id of no row of table %2").arg(id, target);
-    return rule.product ? productStatesProblem(*rule.product, id, row) : QString();
+    return fitProblem(table, rule, row);
   }
 
   QString tableNameProblem(const QString&, const ColumnRule& rule, const StoredRow& row) {
@@ -261,16 +275,150 @@ class RowChecker {
                        row.isNull(rule.column));
   }
 
-  QString positionProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
+  QString positionProblemOf(const QString& table, const ColumnRule& rule, const StoredRow& row) {
     const QString text = row[rule.column];
-    const QString problem = positionProblem(text);
+    QString problem = positionProblem(text);
     if (!problem.isEmpty() || !rule.place) return problem;
-    return rule.place->of == Place::Of::componentOfMolecule ? componentPlaceProblem(*rule.place, text, row)
-                                                            : moleculePlaceProblem(*rule.place, text, row);
+    problem = rule.place->of == Place::Of::componentOfMolecule ? componentPlaceProblem(*rule.place, text, row)
+                                                               : moleculePlaceProblem(*rule.place, text, row);
+    return problem.isEmpty() ? fitProblem(table, rule, row) : problem;
   }
 
-  QString mapCodeProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
-    return mapCodeProblem(row[rule.column]);
+  // One entry per molecule of the alias it maps, each a molecule of the
+  // other alias's complex, as the in-memory rules index them.
+  QString mapCodeProblemOf(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    const QString code = row[rule.column];
+    const QString problem = mapCodeProblem(code);
+    if (!problem.isEmpty() || !rule.map || !readAsDeclared(table, row, {rule.map->listed, rule.map->named}))
+      return problem;
+    const QString listedAlias = row[rule.map->listed];
+    const QString namedAlias = row[rule.map->named];
+    const QString listed = complexOfAlias(listedAlias);
+    const QString named = complexOfAlias(namedAlias);
+    if (listed.isEmpty() || named.isEmpty()) return QString();
+    const QStringList entries = code.split(QLatin1Char(';'));
+    const int listedCount = moleculePositions(listed).size();
+    if (entries.size() != listedCount) {
+      const QString held = row.isNull(rule.column) ? QStringLiteral("NULL is read as the one entry \"0\"")
+                           : entries.size() == 1   ? QStringLiteral("\"%1\" has 1 entry").arg(code)
+                                                   : QStringLiteral("\"%1\" has %2 entries").arg(code).arg(entries.size());
+      return QStringLiteral("%1, and a map has one per molecule of the alias %2 it maps, whose complex %3 has %4 "
+                            "molecule(s)")
+          .arg(held, listedAlias, listed)
+          .arg(listedCount);
+    }
+    const int namedCount = moleculePositions(named).size();
+    for (const QString& entry : entries) {
+      const int molecule = storedPositionNumber(entry).value_or(0);
+      if (molecule < namedCount) continue;
+      return QStringLiteral("\"%1\" names molecule %2 of %3 %4, whose complex %5 has %6 molecule(s)")
+          .arg(code)
+          .arg(molecule)
+          .arg(QLatin1String(rule.map->role), namedAlias, named)
+          .arg(namedCount);
+    }
+    return QString();
+  }
+
+  // Whether the row's columns read as their kinds say: a check that reads
+  // them beside its own column judges only then (else they are named on
+  // their own columns).
+  bool readAsDeclared(const QString& table, const StoredRow& row, const std::vector<const char*>& columns) {
+    for (const char* column : columns)
+      if (const ColumnRule* other = ModelSchema::rule(table, QLatin1String(column)))
+        if (!problemOf(table, *other, row).isEmpty()) return false;
+    return true;
+  }
+
+  // Why a rule's value does not fit the complexes the rule joins or splits;
+  // empty when it fits, or when a value it needs is named on its own column.
+  QString fitProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
+    std::vector<const char*> read = columnsOfTheFit(rule.fit);
+    read.erase(std::remove_if(read.begin(), read.end(), [&](const char* column) { return qstrcmp(column, rule.column) == 0; }),
+               read.end());
+    if (!readAsDeclared(table, row, read)) return QString();
+    switch (rule.fit) {
+      case RuleFit::none:
+        return QString();
+      case RuleFit::associationResult:
+        return associationResultProblem(rule, row);
+      case RuleFit::dissociationBond:
+        return dissociationBondProblem(rule, row);
+      case RuleFit::dissociationProduct:
+        return dissociationProductProblem(rule, row);
+    }
+    return QString();
+  }
+
+  // The result holds each partner, found as the loader finds it: the part on
+  // one side of a bond of the result whose branch from that bond is the
+  // partner's from its site.
+  QString associationResultProblem(const ColumnRule& rule, const StoredRow& row) {
+    const QString resultAlias = row[rule.column];
+    const QString result = complexOfAlias(resultAlias);
+    if (result.isEmpty()) return QString();
+    const QStringList positions = moleculePositions(result);
+    const struct {
+      const char* alias;
+      const char* site;
+      const char* position;
+    } partners[] = {{"cpxAlias1OrvixId", "bst1OrvixId", "bst1MolPosIndex"},
+                    {"cpxAlias2OrvixId", "bst2OrvixId", "bst2MolPosIndex"}};
+    for (const auto& partner : partners) {
+      const QString partnerAlias = row[partner.alias];
+      const QString complex = complexOfAlias(partnerAlias);
+      if (complex.isEmpty()) continue;
+      const QString at = db_.cpxMapMolPosIndexAcrossBond(complex, row[partner.site], row[partner.position], result);
+      const int index = indexAtPosition(positions, at);
+      if (!at.isEmpty() && index >= 0 && index < positions.size()) continue;
+      return QStringLiteral("\"%1\" names an alias of complex %2, which holds complex %3 of the partner alias %4 on no "
+                            "side of a bond at site %5, and the result of an association holds both partners bound "
+                            "at their sites")
+          .arg(resultAlias, result, complex, partnerAlias, row[partner.site]);
+    }
+    return QString();
+  }
+
+  QString dissociationBondProblem(const ColumnRule& rule, const StoredRow& row) {
+    const QString sourceAlias = row["cpxAliasSrcOrvixId"];
+    const QString source = complexOfAlias(sourceAlias);
+    const QString site = row["bst1OrvixId"];
+    if (source.isEmpty() || db_.cpxGetBstPartners(source, site, row[rule.column]).size() >= 2) return QString();
+    return QStringLiteral("\"%1\" names the molecule of site %2 in complex %3 of the source alias %4, where the site "
+                          "is bound to nothing, and a dissociation breaks a bond of its source")
+        .arg(row[rule.column], site, source, sourceAlias);
+  }
+
+  // Each product of a dissociation between complexes is the part of the
+  // source on one side of the broken bond, paired with the ends as the
+  // loader pairs them: the first product with the end of the rule's site
+  // when it holds that end's part, else with the other end. A bond opened
+  // inside a ring leaves one complex, whose states the products give.
+  QString dissociationProductProblem(const ColumnRule& rule, const StoredRow& row) {
+    if (row["dissocType"] == QLatin1String("Intra Complex")) return QString();
+    const QString sourceAlias = row["cpxAliasSrcOrvixId"];
+    const QString source = complexOfAlias(sourceAlias);
+    const QString site = row["bst1OrvixId"];
+    const QString position = row["bst1MolPosIndex"];
+    const QStringList partner = db_.cpxGetBstPartners(source, site, position);
+    if (source.isEmpty() || partner.size() < 2) return QString();
+    const QStringList ends[] = {{site, position}, {partner.at(0), partner.at(1)}};
+    const QString first = complexOfAlias(row["cpxAliasR1OrvixId"]);
+    const bool takenTheOtherWay = !first.isEmpty() && db_.cpxMapMolPosIndex(source, site, position, first).isEmpty();
+    const bool isFirst = qstrcmp(rule.column, "cpxAliasR1OrvixId") == 0;
+    const QStringList& end = ends[(isFirst ? 0 : 1) ^ (takenTheOtherWay ? 1 : 0)];
+    const QString productAlias = row[rule.column];
+    const QString product = complexOfAlias(productAlias);
+    if (product.isEmpty()) return QString();
+    const QString at = db_.cpxMapMolPosIndex(source, end.at(0), end.at(1), product);
+    const QStringList positions = moleculePositions(product);
+    const int index = indexAtPosition(positions, at);
+    if (!at.isEmpty() && index >= 0 && index < positions.size() &&
+        db_.cpxGetBstPartners(product, end.at(0), at).isEmpty())
+      return QString();
+    return QStringLiteral("\"%1\" names an alias of complex %2, which is not the part of complex %3 of the source "
+                          "alias %4 on the side of site %5 at molecule \"%6\" once the bond there is broken")
+        .arg(productAlias, product, source, sourceAlias, end.at(0), end.at(1));
   }
 
   QString codeProblemOf(const QString&, const ColumnRule& rule, const StoredRow& row) {
@@ -366,61 +514,6 @@ class RowChecker {
       }
       ++n;
     }
-    return speciesStatesProblem(row[kOwnId]);
-  }
-
-  // An alias without "don't care" names a species, which holds each
-  // component of two or more states in one of them.
-  QString speciesStatesProblem(const QString& aliasId) {
-    const AliasStates* alias = aliasStatesOf(aliasId);
-    if (!alias) return QString();
-    for (const auto& molecule : alias->components)
-      for (const AliasComponent& component : molecule)
-        if (std::count(component.values.cbegin(), component.values.cend(), TesModelXml::kDontCare) > 0)
-          return QString();
-    for (const auto& molecule : alias->components)
-      for (const AliasComponent& component : molecule) {
-        if (component.names.size() < 2 || !activeStates(component, component.values).isEmpty()) continue;
-        return QStringLiteral("the states \"%1\" of component %2 (molecule %3 of complex %4) make none of its states "
-                              "%5 active in the species the alias names (it has no \"don't care\"), and a component "
-                              "of two or more states is always in one of them")
-            .arg(component.states, component.id, component.moleculeId, alias->complexId, quotedList(component.names));
-      }
-    return QString();
-  }
-
-  // Whether the product alias leaves every species its reactant aliases
-  // match with each component of two or more states in one of them.
-  // A map entry or an alias that cannot be read is named on its own row.
-  QString productStatesProblem(const ProductOf& product, const QString& productId, const StoredRow& row) {
-    const AliasStates* made = aliasStatesOf(productId);
-    if (!made) return QString();
-    for (const ProductOf::Reactant& from : product.reactants) {
-      const QString reactantId = row[from.alias];
-      const AliasStates* reactant = aliasStatesOf(reactantId);
-      if (!reactant) continue;
-      const QStringList entries = row[from.map].split(QLatin1Char(';'));
-      for (int m = 0; m < entries.size(); ++m) {
-        const std::optional<int> other = storedPositionNumber(entries.at(m));
-        if (!other) continue;
-        const int madeMolecule = product.mapOfProduct ? m : *other;
-        const int reactantMolecule = product.mapOfProduct ? *other : m;
-        if (madeMolecule >= made->components.size() || reactantMolecule >= reactant->components.size()) continue;
-        const QList<AliasComponent>& madeComponents = made->components.at(madeMolecule);
-        const QList<AliasComponent>& reactantComponents = reactant->components.at(reactantMolecule);
-        for (int r = 0; r < madeComponents.size() && r < reactantComponents.size(); ++r) {
-          const AliasComponent& component = madeComponents.at(r);
-          if (component.id != reactantComponents.at(r).id || component.names.size() < 2) continue;
-          const std::optional<int> state = stateLeftInNone(component, reactantComponents.at(r).values);
-          if (!state) continue;
-          return QStringLiteral("\"%1\" names an alias whose states \"%2\" of component %3 (molecule %4 of "
-                                "complex %5) put a species of %6 %7 with \"%8\" active there in none of its states "
-                                "%9, and a component of two or more states is always in one of them")
-              .arg(productId, component.states, component.id, component.moleculeId, made->complexId,
-                   QLatin1String(product.role), reactantId, component.names.at(*state), quotedList(component.names));
-        }
-      }
-    }
     return QString();
   }
 
@@ -461,101 +554,6 @@ class RowChecker {
   }
 
  private:
-  // One component of an alias's complex as the alias reads it.
-  struct AliasComponent {
-    QString id;
-    QString moleculeId;
-    QStringList names;  // its states in the order of their places
-    QString states;     // the alias's list of them as stored
-    std::vector<int> values;
-  };
-  struct AliasStates {
-    QString complexId;
-    QList<QList<AliasComponent>> components;  // per molecule of the complex in position order
-  };
-
-  static QStringList activeStates(const AliasComponent& component, const std::vector<int>& values) {
-    QStringList active;
-    for (std::size_t k = 0; k < values.size(); ++k)
-      if (values[k] == TesModelXml::kActive) active << component.names.value(static_cast<int>(k));
-    return active;
-  }
-
-  // The first state that a species the reactant's values `matched` may hold
-  // active leaves active nowhere once the product component is applied: the
-  // product takes the alias's values, and the species' where it says "don't
-  // care". None where every such species keeps a state.
-  static std::optional<int> stateLeftInNone(const AliasComponent& product, const std::vector<int>& matched) {
-    for (int state = 0; state < product.names.size(); ++state) {
-      if (!mayBeTheActiveState(matched, state)) continue;
-      std::vector<int> values = product.values;
-      for (std::size_t k = 0; k < values.size(); ++k)
-        if (values[k] == TesModelXml::kDontCare)
-          values[k] = static_cast<int>(k) == state ? TesModelXml::kActive : TesModelXml::kInactive;
-      if (activeStates(product, values).isEmpty()) return state;
-    }
-    return std::nullopt;
-  }
-
-  // Whether a species whose component is in the state (and in no other)
-  // matches the alias's values of the component.
-  static bool mayBeTheActiveState(const std::vector<int>& values, int state) {
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      const bool isState = static_cast<int>(k) == state;
-      if (values[k] == (isState ? TesModelXml::kInactive : TesModelXml::kActive)) return false;
-    }
-    return true;
-  }
-
-  // The alias's states as every reader takes them: the n-th "mol" element
-  // describes the complex's molecule n, its r-th "mcp" element the
-  // molecule's component r, a state without an entry "don't care". None for
-  // an alias whose row, complex or state code is named on its own row.
-  const AliasStates* aliasStatesOf(const QString& aliasId) {
-    auto found = aliases_.find(aliasId);
-    if (found == aliases_.end()) found = aliases_.insert(aliasId, readAliasStates(aliasId));
-    return found->has_value() ? &found->value() : nullptr;
-  }
-
-  std::optional<AliasStates> readAliasStates(const QString& aliasId) {
-    QStringList stored;
-    if (aliasId.isEmpty() ||
-        db_.statement(QStringLiteral("select cpxOrvixId, mcpStateCode from cpxAlias where orvixId = ?"))
-                .bind(aliasId)
-                .singleRow(&stored) != Statement::Outcome::one)
-      return std::nullopt;
-    AliasStates alias{stored.value(0), {}};
-    const QString code = stored.value(1);
-    if (!TesModelXml::stateCodeProblem(code).isEmpty() || !idsOf(QStringLiteral("cpx")).contains(alias.complexId))
-      return std::nullopt;
-    const QDomDocument document = TesModelXml::read(code);
-    const auto molElements = TesModelXml::childrenByPosition(document.documentElement(), QStringLiteral("mol"));
-    auto molElement = molElements.cbegin();
-    for (const QStringList& moleculeRow : db_.cpxGetMolRows(alias.complexId)) {
-      const QString moleculeId = moleculeRow.value(0);
-      std::map<int, QDomElement> mcpElements;
-      if (molElement != molElements.cend())
-        mcpElements = TesModelXml::childrenByPosition((molElement++)->second, QStringLiteral("mcp"));
-      auto mcpElement = mcpElements.cbegin();
-      QList<AliasComponent> components;
-      for (const QString& componentId : db_.molGetMcpOrvixIdsByIndex(moleculeId)) {
-        AliasComponent component{componentId, moleculeId, stateNamesInOrder(componentId), QString(), {}};
-        if (mcpElement != mcpElements.cend())
-          component.states = (mcpElement++)->second.attribute(QStringLiteral("states"));
-        component.values = TesModelXml::componentStateValues(component.states, component.names.size());
-        components << component;
-      }
-      alias.components << components;
-    }
-    return alias;
-  }
-
-  QStringList stateNamesInOrder(const QString& component) {
-    auto found = orderedStateNames_.find(component);
-    if (found == orderedStateNames_.end()) found = orderedStateNames_.insert(component, db_.mcpGetStateNames(component));
-    return *found;
-  }
-
   // The whole text of a column of the row, read by rowid.
   QString textOfRow(const QString& table, const char* column, const StoredRow& row) {
     return db_.statement(QStringLiteral("select %1 from %2 where rowid = cast(? as integer)")
@@ -589,6 +587,25 @@ class RowChecker {
                                                 .bind(component)
                                                 .firstColumn());
     return *found;
+  }
+
+  // The complex of an alias the file holds; empty when the alias or its
+  // complex is not there (named on its own row).
+  QString complexOfAlias(const QString& alias) {
+    if (!idsOf(QStringLiteral("cpxAlias")).contains(alias)) return QString();
+    const QString complex = db_.statement(QStringLiteral("select cpxOrvixId from cpxAlias where orvixId = ?"))
+                                .bind(alias)
+                                .firstColumn()
+                                .value(0);
+    return idsOf(QStringLiteral("cpx")).contains(complex) ? complex : QString();
+  }
+
+  // The stored positions of a complex's molecules, in the order the loader
+  // reads them.
+  QStringList moleculePositions(const QString& complex) {
+    QStringList positions;
+    for (const QStringList& molecule : db_.cpxGetMolRows(complex)) positions << molecule.value(1);
+    return positions;
   }
 
   QString statesOf(const QString& complex) {
@@ -663,17 +680,34 @@ class RowChecker {
                                      .bind(site)
                                      .firstColumn()
                                      .value(0);
-    if (siteMolecule == molecule) return QString();
-    return QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
-                          "molecule %6")
-        .arg(position, molecule, complex, ofAlias, site, orNone(siteMolecule, "molecule"));
+    if (siteMolecule != molecule)
+      return QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
+                            "molecule %6")
+          .arg(position, molecule, complex, ofAlias, site, orNone(siteMolecule, "molecule"));
+    return place.of == Place::Of::moleculeOfComplex ? bondEndsProblem(complex, positions, index, site) : QString();
+  }
+
+  // A site of a molecule of a complex holds one bond, to another site: the
+  // loader pairs each site with the first bond row that names it, and a
+  // second partner would be read as a half bond. A bond stored twice, in
+  // either order, is one bond.
+  QString bondEndsProblem(const QString& complex, const QStringList& positions, int index, const QString& site) {
+    QSet<QPair<QString, int>> partners;
+    for (const QStringList& bond : db_.cpxGetBstBstList(complex)) {
+      if (bond.value(2) == site && indexAtPosition(positions, bond.value(1)) == index)
+        partners.insert({bond.value(4), indexAtPosition(positions, bond.value(3))});
+      if (bond.value(4) == site && indexAtPosition(positions, bond.value(3)) == index)
+        partners.insert({bond.value(2), indexAtPosition(positions, bond.value(1))});
+    }
+    const QString end = QStringLiteral("site %1 of molecule \"%2\" of complex %3").arg(site, positions.value(index), complex);
+    if (partners.contains({site, index})) return end + QStringLiteral(" is bound to itself, and a bond joins two sites");
+    if (partners.size() < 2) return QString();
+    return end + QStringLiteral(" is bound to %1 sites, and a site holds one bond").arg(partners.size());
   }
 
   TesDbSqliteModel& db_;
   QHash<QString, QSet<QString>> ids_;
   QHash<QString, QStringList> stateNames_;
-  QHash<QString, QStringList> orderedStateNames_;
-  QHash<QString, std::optional<AliasStates>> aliases_;
 };
 
 const std::vector<KindCheckEntry>& kindChecks() {
@@ -763,18 +797,15 @@ Selection selectionOf(const QString& tableName, const LeftToPage& left) {
       add(QStringLiteral("cpxOrvixId"), QStringLiteral("cpxOrvixId"));
       add(QStringLiteral("molPosIndex"), QStringLiteral("molPosIndex"));
     }
-    if (rule.product)
-      for (const ProductOf::Reactant& from : rule.product->reactants) {
-        add(QLatin1String(from.alias), QLatin1String(from.alias));
-        add(QLatin1String(from.map), QLatin1String(from.map));
-      }
-    // The alias's own id as stored (its orvixId column is selected as
-    // whether another row shares it).
-    if (rule.kind == ValueKind::stateCode) add(QLatin1String(kOwnId), QStringLiteral("orvixId"));
     if (rule.kind == ValueKind::counterKey) {
       add(QStringLiteral("tableName"), QStringLiteral("tableName"));
       add(QStringLiteral("col"), QStringLiteral("col"));
     }
+    if (rule.map) {
+      add(QLatin1String(rule.map->listed), QLatin1String(rule.map->listed));
+      add(QLatin1String(rule.map->named), QLatin1String(rule.map->named));
+    }
+    for (const char* other : columnsOfTheFit(rule.fit)) add(QLatin1String(other), QLatin1String(other));
   }
   return selection;
 }

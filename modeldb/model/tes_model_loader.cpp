@@ -333,15 +333,15 @@ class ModelLoader {
           tes::diag::line(QStringLiteral("Error found at void TesModel::loadDataFromSqlite(): not found cpx state"));
       }
       // An alias whose state code cannot be read stands for no known state:
-      // it is left out, as the editor's alias filter leaves it out, and with
-      // it the rules that name it. Reading it as all "don't care" would make
-      // another species of it.
+      // read as all "don't care" it would make another species of it, left
+      // out it would take the rules that name it out of the network. The
+      // file is refused, naming the row (Netwright's pages name the alias in
+      // their own words).
       const QString stateCode = record.value(TesDbField::mcpStateCode);
       const QString problem = TesModelXml::stateCodeProblem(stateCode);
       if (!problem.isEmpty()) {
-        loaderError(QStringLiteral("table cpxAlias: alias %1 cannot be used, %2; the alias is left out")
-                        .arg(id, problem));
-        continue;
+        const QString reason = QStringLiteral("table cpxAlias, row %1, column mcpStateCode: %2").arg(id, problem);
+        return stop(QStringLiteral("Error found at %1: %2").arg(kLoaderSignature, reason), reason);
       }
       alias->initMcpStates();  // every component "don't care" until the state code says otherwise
       if (auto failure = applyStateCode(alias.get(), stateCode)) return failure;

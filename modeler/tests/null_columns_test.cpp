@@ -190,6 +190,13 @@ const Outcome kOutcomes[] = {
      noRowNamed("transformation", "phosphorylation", kTrnRow, "fromCpxAliasOrvixId", "cpxAlias"), ""},
     {"Transformation trn.toCpxAliasOrvixId",
      noRowNamed("transformation", "phosphorylation", kTrnRow, "toCpxAliasOrvixId", "cpxAlias"), ""},
+    // A map left out maps one molecule of the two the rule's to-alias has.
+    {"Transformation trn.toCpxMolMapCode",
+     "The stored value(s) of transformation 'phosphorylation' cannot be read: table trn, row trn-000001, column "
+     "toCpxMolMapCode: NULL is read as the one entry \"0\", and a map has one per molecule of the alias cpx-000006 it "
+     "maps, whose complex cps-000003 has 2 molecule(s). They are kept in the model as stored, and the transformation "
+     "cannot be saved from this page.",
+     ""},
     // Aliases that lost their ids: the rules name no alias of the file.
     {"Association cpxAlias.orvixId",
      "The stored value(s) of association 'binding' cannot be read: table cxi, row cpi-000001, column "

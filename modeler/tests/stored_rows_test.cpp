@@ -278,6 +278,22 @@ const SaveCase kSaveCases[] = {
     {"AliasStateListWithoutItsTrailingDontCare",
      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u(-);p', 'u(-)') where orvixId = 'cpx-000006'"},
      "cpa;cpx-000006", {}, true},
+    // R's states u and p are flags of their own: an alias with both off,
+    // and rules whose products leave both off, are read as they say.
+    {"AliasOfASpeciesWithBothStatesOff",
+     {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-);p(-)') where orvixId = 'cpx-000002'"},
+     "cpa;cpx-000002", {}, true},
+    {"TransformationToAStateListOneEntryShort",
+     {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u(-);p', 'u(-)') where orvixId = 'cpx-000006'"},
+     "trn;trn-000001", {}, true},
+    {"AssociationToAStateListOneEntryShort",
+     {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"/><mcp pos=\"2\"', "
+      "'states=\"u(-)\"/><mcp pos=\"2\"') where orvixId = 'cpx-000004'"},
+     "cai;cpi-000001", {}, true},
+    {"DissociationToAStateListOneEntryShort",
+     {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"/><mcp pos=\"2\"', "
+      "'states=\"u(-)\"/><mcp pos=\"2\"') where orvixId = 'cpx-000003'"},
+     "cad;cpd-000001", {}, true},
 };
 
 struct SaveRouteCase {
@@ -881,47 +897,6 @@ std::vector<UnreadableCase> unreadableCases() {
                                 "table cpxAlias, row cpx-000002, column mcpStateCode: the states \"u;q(-)\" of "
                                 "component mcp-000002 (molecule mol-000002 of complex cps-000002) name \"q\" at "
                                 "place 2, but its state at that place is \"p\"")),
-      // A list that would put R's component k (states u and p, the states it
-      // can take) in neither state: the species an alias without "don't
-      // care" names, the product of each rule.
-      position("AliasOfASpeciesInNeitherState",
-               "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-);p(-)') "
-               "where orvixId = 'cpx-000002'",
-               "cpa;cpx-000002",
-               positionsRefused("complex alias", "R u",
-                                "table cpxAlias, row cpx-000002, column mcpStateCode: the states \"u(-);p(-)\" of "
-                                "component mcp-000002 (molecule mol-000002 of complex cps-000002) make none of its "
-                                "states \"u\" and \"p\" active in the species the alias names (it has no \"don't "
-                                "care\"), and a component of two or more states is always in one of them")),
-      position("TransformationToAStateListOneEntryShort",
-               "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u(-);p', 'u(-)') where orvixId = 'cpx-000006'",
-               "trn;trn-000001",
-               positionsRefused("transformation", "phosphorylation",
-                                "table trn, row trn-000001, column toCpxAliasOrvixId: \"cpx-000006\" names an alias "
-                                "whose states \"u(-)\" of component mcp-000002 (molecule mol-000002 of complex "
-                                "cps-000003) put a species of the from-alias cpx-000005 with \"u\" active there in "
-                                "none of its states \"u\" and \"p\", and a component of two or more states is always in "
-                                "one of them")),
-      position("AssociationToAStateListOneEntryShort",
-               "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"/><mcp pos=\"2\"', "
-               "'states=\"u(-)\"/><mcp pos=\"2\"') where orvixId = 'cpx-000004'",
-               "cai;cpi-000001",
-               positionsRefused("association", "binding",
-                                "table cxi, row cpi-000001, column cpxAliasResultOrvixId: \"cpx-000004\" names an "
-                                "alias whose states \"u(-)\" of component mcp-000002 (molecule mol-000002 of complex "
-                                "cps-000003) put a species of the reactant alias cpx-000003 with \"u\" active there "
-                                "in none of its states \"u\" and \"p\", and a component of two or more states is always in "
-                                "one of them")),
-      position("DissociationToAStateListOneEntryShort",
-               "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"/><mcp pos=\"2\"', "
-               "'states=\"u(-)\"/><mcp pos=\"2\"') where orvixId = 'cpx-000003'",
-               "cad;cpd-000001",
-               positionsRefused("dissociation", "release",
-                                "table cad, row cpd-000001, column cpxAliasR2OrvixId: \"cpx-000003\" names an alias "
-                                "whose states \"u(-)\" of component mcp-000002 (molecule mol-000002 of complex "
-                                "cps-000002) put a species of the source alias cpx-000004 with \"u\" active there in "
-                                "none of its states \"u\" and \"p\", and a component of two or more states is always "
-                                "in one of them")),
       // A row naming a row that is not there: the rule or the alias shown
       // is not the one stored.
       position("DissociationOfASiteNotThere", "update cad set bst1OrvixId = 'bst-000009'", "cad;cpd-000001",

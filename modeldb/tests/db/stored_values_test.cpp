@@ -8,6 +8,7 @@
 #include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_value_check.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/tests/support/broken_references.h"
 #include "modeldb/tests/support/column_reads.h"
 #include "modeldb/tests/support/network_text.h"
 #include "modeldb/tests/support/temp_model_db.h"
@@ -405,7 +406,12 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
        "table cpxAlias, row cpa-1, column mcpStateCode: the states \"u;p(-);x\" of component mcp-1 (molecule mol-1 "
        "of complex cps-3) name \"x\" at place 3, but it has 2 state(s)",
        false},
+      // Each state a flag of its own: left as the species has it, on, off.
       {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(0);p') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1", "", false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-);p(-)') where orvixId = 'cpa-1'",
+       &StoredValueCheck::ofAlias, "cpa-1", "", false},
+      {"update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u;p') where orvixId = 'cpa-1'",
        &StoredValueCheck::ofAlias, "cpa-1", "", false},
   };
   for (const auto& c : cases) {
@@ -483,6 +489,65 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
        "table cpxMol, the row of complex cps-4 for molecule mol-9, column molOrvixId: \"mol-9\" is the id of no row "
        "of table mol",
        false},
+      // A bond of a site and no other, a site bound to two sites or to
+      // itself: the page names the rows it cannot draw in its own words.
+      {{"update cpxBstBst set bst2OrvixId = NULL"}, &StoredValueCheck::ofComplex, "cps-3",
+       "table cpxBstBst, the bond row of complex cps-3 between sites bst-2 and (no site id), column bst2OrvixId: NULL "
+       "names no row of table bst, and the row must name one",
+       false},
+      {{"update cpxBstBst set bst1OrvixId = ''"}, &StoredValueCheck::ofComplex, "cps-3",
+       "table cpxBstBst, the bond row of complex cps-3 between sites (no site id) and bst-1, column bst1OrvixId: \"\" "
+       "names no row of table bst, and the row must name one",
+       false},
+      {{"insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex) values ('bst-3', 'mol-1', '1', '1')",
+        "insert into cpxBstBst values ('cps-3', '0', 'bst-2', '1', 'bst-3', '')"},
+       &StoredValueCheck::ofComplex, "cps-3",
+       "table cpxBstBst, the bond row of complex cps-3 between sites bst-2 and bst-1, column bst1MolPosIndex: site "
+       "bst-2 of molecule \"0\" of complex cps-3 is bound to 2 sites, and a site holds one bond",
+       false},
+      {{"update cpxBstBst set bst2MolPosIndex = '0', bst2OrvixId = 'bst-2'"}, &StoredValueCheck::ofComplex, "cps-3",
+       "table cpxBstBst, the bond row of complex cps-3 between sites bst-2 and bst-2, column bst1MolPosIndex: site "
+       "bst-2 of molecule \"0\" of complex cps-3 is bound to itself, and a bond joins two sites",
+       false},
+      // A map of a rule: one entry per molecule of the alias it maps, each a
+      // molecule of the other alias's complex.
+      {{"update trn set toCpxMolMapCode = '0'"}, &StoredValueCheck::ofTransformation, "trn-1",
+       "table trn, row trn-1, column toCpxMolMapCode: \"0\" has 1 entry, and a map has one per molecule of the alias cpa-1 "
+       "it maps, whose complex cps-3 has 2 molecule(s)",
+       true},
+      {{"update cxi set cpx2MolMapCode = '2'"}, &StoredValueCheck::ofAssociation, "cpi-1",
+       "table cxi, row cpi-1, column cpx2MolMapCode: \"2\" names molecule 2 of the result alias cpa-2, whose complex "
+       "cps-3 has 2 molecule(s)",
+       true},
+      {{"update cad set cpx1MolMapCode = '0;1'"}, &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column cpx1MolMapCode: \"0;1\" has 2 entries, and a map has one per molecule of the "
+       "alias cpa-4 it maps, whose complex cps-5 has 1 molecule(s)",
+       true},
+      // The complexes a rule joins or splits: a result that holds no
+      // partner, a bond the source does not have, a product that is no part
+      // of the source.
+      {{"update cxi set cpxAliasResultOrvixId = 'cpa-3', cpx2MolMapCode = '0'"}, &StoredValueCheck::ofAssociation,
+       "cpi-1",
+       "table cxi, row cpi-1, column cpxAliasResultOrvixId: \"cpa-3\" names an alias of complex cps-4, which holds "
+       "complex cps-5 of the partner alias cpa-4 on no side of a bond at site bst-2, and the result of an association "
+       "holds both partners bound at their sites",
+       true},
+      {{"insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex) values ('bst-3', 'mol-2', '0', '1')",
+        "update cad set bst1OrvixId = 'bst-3'"},
+       &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column bst1MolPosIndex: \"0\" names the molecule of site bst-3 in complex cps-3 of the "
+       "source alias cpa-2, where the site is bound to nothing, and a dissociation breaks a bond of its source",
+       true},
+      {{"update cad set cpxAliasR1OrvixId = 'cpa-2'"}, &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column cpxAliasR1OrvixId: \"cpa-2\" names an alias of complex cps-3, which is not the "
+       "part of complex cps-3 of the source alias cpa-2 on the side of site bst-2 at molecule \"0\" once the bond "
+       "there is broken",
+       true},
+      {{"update cad set cpxAliasR2OrvixId = 'cpa-4'"}, &StoredValueCheck::ofDissociation, "cpd-1",
+       "table cad, row cpd-1, column cpxAliasR2OrvixId: \"cpa-4\" names an alias of complex cps-5, which is not the "
+       "part of complex cps-3 of the source alias cpa-2 on the side of site bst-1 at molecule \"1\" once the bond "
+       "there is broken",
+       true},
       // A molecule row of an earlier version names none, nor does the
       // complex's drawing at its position.
       {{"update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-4'"}, &StoredValueCheck::ofComplex, "cps-4",
@@ -495,6 +560,13 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
        &StoredValueCheck::ofAlias, "cpa-2",
        "table cpxAlias, row cpa-2, column cpxState: \"ajar\" is none of the states \"open;shut\" of complex cps-3 (or "
        "an empty text for none)",
+       true},
+      // A state's name, never a part of one.
+      {{"update cpx set states = 'open;closed' where orvixId = 'cps-3'",
+        "update cpxAlias set cpxState = 'pen' where orvixId = 'cpa-2'"},
+       &StoredValueCheck::ofAlias, "cpa-2",
+       "table cpxAlias, row cpa-2, column cpxState: \"pen\" is none of the states \"open;closed\" of complex cps-3 "
+       "(or an empty text for none)",
        true},
       {{"update cpx set states = 'open;shut;open' where orvixId = 'cps-3'"}, &StoredValueCheck::ofComplex, "cps-3",
        "table cpx, row cps-3, column states: the states \"open;shut;open\" name \"open\" twice, and an alias names a "
@@ -597,10 +669,8 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
 // it), a complex's states with an empty part, colours Qt names, no picture.
 TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
   for (const char* sql : {
+           // The transformation's product "u off" keeps p as the species has it.
            "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'u;p(-)', 'u(-)') where orvixId = 'cpa-1'",
-           // The transformation to "u inactive" then starts from "u
-           // inactive": its product keeps p as the species has it.
-           "update trn set fromCpxAliasOrvixId = 'cpa-1' where orvixId = 'trn-1'",
            "update cpx set states = 'open;;shut' where orvixId = 'cps-3'",
            "update cpxAlias set cpxState = '' where orvixId = 'cpa-1'",
            "update cpxAlias set cpxState = 'shut' where orvixId = 'cpa-2'",
@@ -619,11 +689,15 @@ TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
            "insert into dbReference values ('cpx', 'cps-9', 'Accession', 'P2')",
            "insert into inaCpa values ('ina000001', 'cpa-99', '2.0', 'uM', '')",
            // Rows of an earlier version: a complex's molecule row naming no
-           // molecule, a bond row naming no site.
+           // molecule.
            "update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-5'",
            "update cpx set graphicsInfo = '<schema><cpx><mol posIndex=\"0\" orvixId=\"mol-2\"/></cpx></schema>' "
            "where orvixId = 'cps-5'",
-           "insert into cpxBstBst values ('cps-3', '1', 'bst-1', '0', NULL, '')",
+           // A bond stored twice, once with its ends the other way round.
+           "insert into cpxBstBst values ('cps-3', '1', 'bst-1', '0', 'bst-2', '')",
+           // A bond opened inside a ring leaves one complex, whose states the
+           // products give.
+           "update cad set dissocType = 'Intra Complex', cpxAliasR1OrvixId = 'cpa-1', cpx1MolMapCode = '0;1'",
        })
     ASSERT_TRUE(model.exec(sql)) << sql;
   StoredValueCheck check(db());
@@ -667,13 +741,8 @@ class ExampleWithEveryTable : public tes::test::ModelDbTest {
     ModelDbTest::SetUp();
     copyExample(model, "receptor_ligand.dbf");
     if (HasFatalFailure()) return;
-    for (const char* sql : {
-             "insert into dbReference values ('mol', 'mol-000001', 'Accession', 'P01133')",
-             "insert into ina values ('ina000001', 'start', '3', '')",
-             "insert into inaCpt values ('ina000001', 'ict000001', 'cell', '')",
-             "insert into inaCpa values ('ina000001', 'cpx-000001', '1.0', 'uM', '')",
-         })
-      ASSERT_TRUE(model.exec(sql)) << sql;
+    for (const QString& sql : tes::test::rowsOfTheTablesTheExampleLeavesEmpty())
+      ASSERT_TRUE(model.exec(sql)) << sql.toStdString();
   }
 
   // The file loaded as Runwright loads it, and the ODE text of its network

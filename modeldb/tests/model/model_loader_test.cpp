@@ -323,71 +323,14 @@ TEST_F(ModelLoaderTest, ADissociationWhoseFirstProductLacksTheFirstSiteTakesItsP
   expectSameModel(fixture, loaded);  // cpa1 is EGF's alias again, with its map
 }
 
-// Malformed stored texts: reported, read as "don't care", 0 or a free site,
-// and never followed outside the records (the sanitizer build checks that).
-struct MalformedCase {
-  const char* name;
-  QString sql;
-  QString firstLine;
-  std::function<void(const TesModel&)> check;
-};
-
 const QString kAt = "Error found at void TesModel::loadDataFromSqlite(): ";
 
-const std::vector<MalformedCase>& malformedCases() {
-  static const std::vector<MalformedCase> cases = {
-      // Unusable: left out with the rule that names it (trn-1), not read as
-      // all "don't care", which would be another species.
-      {"state code that is no XML", "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'",
-       kAt + "table cpxAlias: alias cpa-5 cannot be used, its stored state code is refused (Premature end of "
-             "document. at line 1, column 18); the alias is left out",
-       [](const TesModel& m) {
-         EXPECT_FALSE(m.cpaHash.contains("cpa-5"));
-         EXPECT_EQ(trn(m, "trn-1"), nullptr);
-         EXPECT_NE(trn(m, "trn-2"), nullptr);
-       }},
-      {"map code longer than the complex", "update cad set cpx1MolMapCode = '1;0' where orvixId = 'cad-1'",
-       "Error found at void TesModel::loadDataFromSqlite(): molecule map \"1;0\" has 2 entries for 1 molecules",
-       [](const TesModel& m) { EXPECT_EQ(cad(m, "cad-1")->molMap1[0], 1); }},
-      {"map code shorter than the complex", "update cxi set cpx1MolMapCode = '0', cpxAlias1OrvixId = 'cpa-3' "
-       "where orvixId = 'cai-1'",
-       "Error found at void TesModel::loadDataFromSqlite(): molecule map \"0\" has 1 entries for 2 molecules",
-       [](const TesModel& m) { EXPECT_EQ(intsOf(cai(m, "cai-1")->molMap1, 2), QVector<int>({0, 0})); }},
-      {"map entry outside the target complex", "update trn set toCpxMolMapCode = '2' where orvixId = 'trn-2'",
-       "Error found at void TesModel::loadDataFromSqlite(): molecule map \"2\" names position 2 of a complex of 2 "
-       "molecules",
-       [](const TesModel& m) { EXPECT_EQ(trn(m, "trn-2")->molMap[0], 0); }},
-  };
-  return cases;
-}
-
-class MalformedText : public ModelLoaderTest, public ::testing::WithParamInterface<MalformedCase> {};
-
-TEST_P(MalformedText, IsReportedAndReadWithinTheRecords) {
-  const MalformedCase& c = GetParam();
-  exec(c.sql);
-  TesModel loaded;
-  DiagnosticCapture diagnostics;
-  ASSERT_TRUE(loaded.loadFromDb(&db()));
-  ASSERT_FALSE(diagnostics.lines().isEmpty());
-  EXPECT_EQ(diagnostics.lines().first(), c.firstLine) << diagnostics.text().toStdString();
-  c.check(loaded);
-  EXPECT_FALSE(loaded.getTestReport().isEmpty());  // the report walks every record
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MalformedText, ::testing::ValuesIn(malformedCases()),
-                         [](const ::testing::TestParamInfo<MalformedCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
-
 // State codes that would take the DOM parser down are refused before it
-// sees them: the alias is unusable and left out, and with it the rule that
-// names it, by the editor's load (the model test, the export) and by
-// Runwright's load of a file alike. The editor's alias filter agrees.
-TEST_F(ModelLoaderTest, HostileStateCodesLeaveTheAliasAndItsRuleOut) {
+// sees them, and with them the file, naming the alias's row, by the
+// editor's load (the model test, the export) and by Runwright's load of a
+// file alike: left out, the alias would take the rules that name it out of
+// the network. The editor's alias filter leaves the alias out.
+TEST_F(ModelLoaderTest, HostileStateCodesRefuseTheFileNamingTheAlias) {
   const QStringList reasons = {"the elements nest deeper than 64 levels",
                                "the document type has declarations or an external id"};
   const std::vector<tes::test::HostileXml> hostileCodes = tes::test::hostileStateCodes();
@@ -396,21 +339,15 @@ TEST_F(ModelLoaderTest, HostileStateCodesLeaveTheAliasAndItsRuleOut) {
     const tes::test::HostileXml& hostile = hostileCodes[i];
     SCOPED_TRACE(hostile.name);
     exec("update cpxAlias set mcpStateCode = '" + hostile.text + "' where orvixId = 'cpa-5'");
-    const QStringList lines = {
-        kAt + "table cpxAlias: alias cpa-5 cannot be used, its stored state code is refused (" + reasons.at(i) +
-            "); the alias is left out",
-        kAt + "table trn: rule trn-1 names alias \"cpa-5\", which is not in the model; the rule is left out"};
-    const auto expectLeftOut = [](const TesModel& m) {
-      EXPECT_FALSE(m.cpaHash.contains("cpa-5"));
-      EXPECT_EQ(m.cpaHash.size(), 5);
-      EXPECT_EQ(trn(m, "trn-1"), nullptr);
-      EXPECT_NE(trn(m, "trn-2"), nullptr);
-    };
+    const QString reason = "table cpxAlias, row cpa-5, column mcpStateCode: its stored state code is refused (" +
+                           reasons.at(i) + ")";
     TesModel loaded;
     DiagnosticCapture diagnostics;
-    ASSERT_TRUE(loaded.loadFromDb(&db()));
-    EXPECT_EQ(diagnostics.lines(), lines);
-    expectLeftOut(loaded);
+    EXPECT_FALSE(loaded.loadFromDb(&db()));
+    ASSERT_TRUE(loaded.loadFailure());
+    EXPECT_EQ(loaded.loadFailure()->reason, reason);
+    EXPECT_EQ(diagnostics.lines(), QStringList{kAt + reason});
+    EXPECT_TRUE(loaded.cpaHash.isEmpty() && loaded.trnHash.isEmpty());
     EXPECT_FALSE(db().cpaGetListOrvixId_except(2, -1).contains("cpa-5"));
 
     const QString file = model.dirPath() + "/hostile.dbf";
@@ -418,10 +355,10 @@ TEST_F(ModelLoaderTest, HostileStateCodesLeaveTheAliasAndItsRuleOut) {
     ASSERT_TRUE(QFile::copy(model.path(), file));
     TesModel fromFile;
     diagnostics.clear();
-    ASSERT_EQ(fromFile.loadFromFile(file), TesModelFileCheck::current);
-    EXPECT_EQ(diagnostics.lines(), lines);
-    expectLeftOut(fromFile);
-    EXPECT_FALSE(fromFile.getTestReport().isEmpty());
+    EXPECT_EQ(fromFile.loadFromFile(file), TesModel::LoadFailed);
+    ASSERT_TRUE(fromFile.loadFailure());
+    EXPECT_EQ(fromFile.loadFailure()->reason, reason);
+    EXPECT_EQ(diagnostics.lines(), QStringList{kAt + reason});
   }
 }
 
@@ -513,7 +450,32 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
        "states=\"unphos(-);phos\"/><mcp pos=\"3\" states=\"x\"/></mol></cpx>' where orvixId = 'cpa-1'",
        "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 3 component(s) of molecule mol-1 "
        "(place 1 of complex cpx-1), but it has 2",
+       ""},      // A state code that cannot be read: the alias would stand for no
+      // known state, its rules for no reaction.
+      {"update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'",
+       "table cpxAlias, row cpa-5, column mcpStateCode: its stored state code is refused (Premature end of document. "
+       "at line 1, column 18)",
        ""},
+      {"update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1e0\"/><mcp pos=\"0x2\" "
+       "states=\"unphos(-);phos\"/></mol></cpx>' where orvixId = 'cpa-5'",
+       "table cpxAlias, row cpa-5, column mcpStateCode: its stored state code has a position that cannot be read: "
+       "\"0x2\" is no whole number from 0 to 2147483647",
+       ""},
+      // A map of a rule with an entry more or fewer than the molecules it
+      // maps, or naming a molecule the other complex does not have: read, it
+      // would pair molecules the rule does not.
+      {"update cad set cpx1MolMapCode = '1;0' where orvixId = 'cad-1'",
+       "table cad, row cad-1, column cpx1MolMapCode: \"1;0\" has 2 entries, and a map has one per molecule of the "
+       "alias cpa-2 it maps, whose complex cpx-2 has 1 molecule(s)",
+       kMapLine},
+      {"update cxi set cpx1MolMapCode = '0', cpxAlias1OrvixId = 'cpa-3' where orvixId = 'cai-1'",
+       "table cxi, row cai-1, column cpx1MolMapCode: \"0\" has 1 entry, and a map has one per molecule of the alias "
+       "cpa-3 it maps, whose complex cpx-3 has 2 molecule(s)",
+       kMapLine},
+      {"update trn set toCpxMolMapCode = '2' where orvixId = 'trn-2'",
+       "table trn, row trn-2, column toCpxMolMapCode: \"2\" names molecule 2 of the from-alias cpa-3, whose complex "
+       "cpx-3 has 2 molecule(s)",
+       kTrnMapLine},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -550,22 +512,6 @@ TEST_F(ModelLoaderTest, PartsStoredAtOtherPositionsAreReadAtTheirPlaces) {
   ASSERT_TRUE(loaded.loadFromDb(&db()));
   EXPECT_EQ(diagnostics.lines(), QStringList());
   expectSameModel(fixture, loaded);
-}
-
-// A state code with a position that cannot be read is one that cannot be
-// used: its alias is left out, with the rules that name it.
-TEST_F(ModelLoaderTest, AStateCodeWithAPositionThatCannotBeReadLeavesItsAliasOut) {
-  exec("update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1e0\"/><mcp pos=\"0x2\" "
-       "states=\"unphos(-);phos\"/></mol></cpx>' where orvixId = 'cpa-5'");
-  TesModel loaded;
-  DiagnosticCapture diagnostics;
-  ASSERT_TRUE(loaded.loadFromDb(&db()));
-  EXPECT_FALSE(loaded.cpaHash.contains("cpa-5"));
-  EXPECT_EQ(trn(loaded, "trn-1"), nullptr);
-  ASSERT_FALSE(diagnostics.lines().isEmpty());
-  EXPECT_EQ(diagnostics.lines().first(),
-            kAt + "table cpxAlias: alias cpa-5 cannot be used, its stored state code has a position that cannot be "
-                  "read: \"0x2\" is no whole number from 0 to 2147483647; the alias is left out");
 }
 
 TEST_F(ModelLoaderTest, AMoleculeWithAnUnlistedComponentStopsTheLoadWithoutEndingTheProgram) {
@@ -751,6 +697,40 @@ TEST_F(ChainModelLoad, MapsRuleSitesAcrossTheBondThatTheRuleMakesOrBreaks) {
             QVector<int>({1, 0, 1, 0, 2, 0, 0, 0, OrientationTrans}));
   EXPECT_EQ(intsOf(split->molMap1, 2), QVector<int>({1, 0}));
   EXPECT_EQ(intsOf(split->molMap2, 1), QVector<int>({2}));
+}
+
+// A ring of two A, each bound to the other by x-y and y-x, closed and
+// opened by rules "Intra Complex": the opened ring is one complex, whose
+// states the products give, and the load reads both rules without a word.
+TEST_F(ChainModelLoad, ARingClosedAndOpenedInsideItsComplexIsReadWithoutAWord) {
+  exec("insert into mol (orvixId, shortName, diffCoeff) values ('mol-a', 'A', '1')");
+  exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('mcp-a', 'mol-a', '0', 'ca')");
+  exec("insert into bst (orvixId, molOrvixId, mcpPosIndex, posIndex, shortName) values "
+       "('bst-x', 'mol-a', '0', '0', 'x'), ('bst-y', 'mol-a', '0', '1', 'y')");
+  exec("insert into cpx (orvixId, shortName) values ('cpx-ring', 'ring'), ('cpx-chain', 'chain')");
+  exec("insert into cpxMol values ('cpx-ring', 'mol-a', '0'), ('cpx-ring', 'mol-a', '1'), "
+       "('cpx-chain', 'mol-a', '0'), ('cpx-chain', 'mol-a', '1')");
+  exec("insert into cpxBstBst values ('cpx-ring', '0', 'bst-x', '1', 'bst-y', ''), "
+       "('cpx-ring', '0', 'bst-y', '1', 'bst-x', ''), ('cpx-chain', '0', 'bst-x', '1', 'bst-y', '')");
+  exec("insert into cpxAlias (orvixId, alias, cpxOrvixId) values ('cpa-ring', 'ring', 'cpx-ring'), "
+       "('cpa-chain', 'chain', 'cpx-chain')");
+  exec("insert into cxi (orvixId, cpxAlias1OrvixId, bst1OrvixId, bst1MolPosIndex, cpx1MolMapCode, cpxAlias2OrvixId, "
+       "bst2OrvixId, bst2MolPosIndex, cpx2MolMapCode, assocRate, assocType, cpxAliasResultOrvixId) "
+       "values ('cai-close', 'cpa-chain', 'bst-y', '0', '0;1', 'cpa-chain', 'bst-x', '1', '0;1', '5', "
+       "'Intra Complex', 'cpa-ring')");
+  exec("insert into cad (orvixId, cpxAliasSrcOrvixId, bst1OrvixId, bst1MolPosIndex, cpxAliasR1OrvixId, "
+       "cpx1MolMapCode, cpxAliasR2OrvixId, cpx2MolMapCode, dissocRate, dissocType) "
+       "values ('cad-open', 'cpa-ring', 'bst-y', '0', 'cpa-chain', '1;0', 'cpa-chain', '1;0', '7', 'Intra Complex')");
+  TesModel loaded;
+  DiagnosticCapture diagnostics;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
+  ASSERT_NE(cai(loaded, "cai-close"), nullptr);
+  // The bond broken: y of A0 and the site bound to it, x of A1.
+  const ModelCad* open = cad(loaded, "cad-open");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(QVector<int>({open->molSrc1, open->bst1, open->molSrc2, open->bst2, open->type}),
+            QVector<int>({0, 1, 1, 0, IntraComplex}));
 }
 
 }  // namespace

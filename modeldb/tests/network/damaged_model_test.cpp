@@ -88,6 +88,11 @@ const std::vector<RefusedCase>& refusedCases() {
       {"rule molecule past the end of its alias", "update cxi set bst2MolPosIndex = '3' where orvixId = 'cai-2'",
        "table cxi, row cai-2, column bst2MolPosIndex: \"3\" names no molecule of complex cpx-1 (the complex of alias "
        "cpa-1), whose molecules are at \"0\""},
+      // Read, the second bond would leave a site bound to one that is not
+      // bound to it.
+      {"bond to a site that is bound elsewhere", "insert into cpxBstBst values ('cpx-3', '1', 'bst-3', '0', 'bst-2', '')",
+       "table cpxBstBst, the bond row of complex cpx-3 between sites bst-1 and bst-3, column bst2MolPosIndex: site "
+       "bst-3 of molecule \"1\" of complex cpx-3 is bound to 2 sites, and a site holds one bond"},
   };
   return cases;
 }
@@ -119,9 +124,10 @@ std::string testName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedReference, ::testing::ValuesIn(refusedCases()), testName<RefusedCase>);
 
-// A file whose every row names what is there, but whose bonds or state
-// lists leave something to the reader: the load says what it left out, and
-// the generator never follows anything outside the records.
+// A file whose every row names what is there, but whose state lists leave
+// something to the reader (a state without an entry is "don't care"): read
+// as declared, and the generator never follows anything outside the
+// records.
 struct DamageCase {
   const char* name;
   QString sql;
@@ -131,15 +137,6 @@ struct DamageCase {
 
 const std::vector<DamageCase>& damageCases() {
   static const std::vector<DamageCase> cases = {
-      {"bond to a site that is bound elsewhere", "insert into cpxBstBst values ('cpx-3', '1', 'bst-3', '0', 'bst-2', '')",
-       {kAt + "table cpxBstBst: in complex cpx-3, site 1 of component 0 of molecule 0 is bound to a site that is not "
-              "bound to it; the site is left free"},
-       [](const TesModel& m) {
-         const ModelCpx* c = m.cpxHash.value("cpx-3");
-         EXPECT_EQ(c->bondCode[0][0][1].mol, -1);
-         EXPECT_EQ(c->bondCode[0][0][0].mol, 1);  // the first row's bond stays
-         EXPECT_EQ(c->bondCode[1][0][0].mol, 0);
-       }},
       {"state list shorter than its complex",
        "update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\"><mcp pos=\"1\"/></mol></cpx>' where orvixId = 'cpa-6'",
        {},

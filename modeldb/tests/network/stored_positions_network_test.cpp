@@ -61,6 +61,9 @@ const PositionCase kCases[] = {
       "update cpxBstBst set bst2MolPosIndex = '2'",
       "update cpx set graphicsInfo = replace(graphicsInfo, '<mol posIndex=\"1\"', '<mol posIndex=\"2\"') "
       "where orvixId = 'cps-000003'"}},
+    // Both molecules stored at 0: the bond and the rules name the second by
+    // its index, as the complex page writes it.
+    {"ComplexMoleculesShareAPosition", {"update cpxMol set molPosIndex = '0' where cpxOrvixId = 'cps-000003'"}},
     {"MapCodesAtDecimalPositions",
      {"update cxi set cpx2MolMapCode = '1.0'", "update cad set cpx2MolMapCode = '1e0'",
       "update trn set toCpxMolMapCode = '0;1.0'"}},

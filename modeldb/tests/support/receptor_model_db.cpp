@@ -1,26 +1,9 @@
 #include "modeldb/tests/support/receptor_model_db.h"
 
 #include "modeldb/db/tes_db_sqlite_model.h"
+#include "modeldb/tests/support/alias_state_code.h"
 
 namespace tes::test {
-
-namespace {
-
-// A state code with one "mol" element per molecule position and one "mcp"
-// element per component (positions counted from 1, as the editor writes them).
-QString stateCode(const QList<QStringList>& componentStatesPerMolecule) {
-  QString code = QStringLiteral("<cpx>");
-  for (int mol = 0; mol < componentStatesPerMolecule.size(); ++mol) {
-    code += QStringLiteral("<mol pos=\"%1\">").arg(mol + 1);
-    const QStringList& components = componentStatesPerMolecule[mol];
-    for (int mcp = 0; mcp < components.size(); ++mcp)
-      code += QStringLiteral("<mcp pos=\"%1\" states=\"%2\"/>").arg(mcp + 1).arg(components[mcp]);
-    code += QStringLiteral("</mol>");
-  }
-  return code + QStringLiteral("</cpx>");
-}
-
-}  // namespace
 
 bool writeReceptorModel(TesDbSqliteModel& db) {
   bool ok = true;
@@ -48,12 +31,12 @@ bool writeReceptorModel(TesDbSqliteModel& db) {
 
   // EGFR's "kin" states: active "unphos" and inactive "phos" unless said otherwise.
   const QString onOff = QStringLiteral("unphos;phos(-)");
-  check(db.cpaInsert("cpa-1", "EGFR", "cpx-1", "", stateCode({{"", onOff}}), ""));
-  check(db.cpaInsert("cpa-2", "EGF", "cpx-2", "", stateCode({{""}}), ""));
-  check(db.cpaInsert("cpa-3", "EGF:EGFR", "cpx-3", "open", stateCode({{"", onOff}, {""}}), ""));
-  check(db.cpaInsert("cpa-4", "", "cpx-1", "", stateCode({{"", "unphos(0);phos(0)"}}), ""));
-  check(db.cpaInsert("cpa-5", "pEGFR", "cpx-1", "", stateCode({{"", "unphos(-);phos"}}), ""));
-  check(db.cpaInsert("cpa-6", "dimer", "cpx-4", "", stateCode({{"", onOff}, {"", onOff}}), ""));
+  check(db.cpaInsert("cpa-1", "EGFR", "cpx-1", "", aliasStateCode({{"", onOff}}), ""));
+  check(db.cpaInsert("cpa-2", "EGF", "cpx-2", "", aliasStateCode({{""}}), ""));
+  check(db.cpaInsert("cpa-3", "EGF:EGFR", "cpx-3", "open", aliasStateCode({{"", onOff}, {""}}), ""));
+  check(db.cpaInsert("cpa-4", "", "cpx-1", "", aliasStateCode({{"", "unphos(0);phos(0)"}}), ""));
+  check(db.cpaInsert("cpa-5", "pEGFR", "cpx-1", "", aliasStateCode({{"", "unphos(-);phos"}}), ""));
+  check(db.cpaInsert("cpa-6", "dimer", "cpx-4", "", aliasStateCode({{"", onOff}, {"", onOff}}), ""));
 
   check(db.caiInsert("cai-1", "ligand", "", "cpa-1", "bst-1", "0", "0", "cpa-2", "bst-3", "0", "1", "1000000", "3D",
                      "cpa-3", "no", "", ""));

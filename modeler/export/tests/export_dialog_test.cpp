@@ -588,65 +588,40 @@ TEST_F(ExportDialogTest, ALevelWhoseExportCannotStartLeavesTheBoxAtTheLevelOfThe
 }
 
 // A state code that cannot be read (one that would take the DOM parser down,
-// or one that is no XML) makes its alias unusable, the same way for the
-// list's filter and for the model the export builds: pEGFR is not listed,
-// and the export of the other complexes is that of the model without pEGFR
-// and without the rule that makes it (trn-1). Read as all "don't care", it
-// would have turned the rule into one towards a pattern instead.
-TEST_F(ExportDialogTest, AnAliasWithAnUnreadableStateCodeIsLeftOutOfTheListAndTheExport) {
+// or one that is no XML) makes its alias unusable: pEGFR is not listed, and
+// the export of the other complexes is refused, naming the alias's row, as
+// Runwright refuses the file. Left out, the alias would take the rule that
+// makes it (trn-1) out of the network; read as all "don't care", it would
+// turn that rule into one towards a pattern.
+TEST_F(ExportDialogTest, AnAliasWithAnUnreadableStateCodeIsLeftOutOfTheListAndNamedByTheExport) {
   const QString setCode = "update cpxAlias set mcpStateCode = '%1' where orvixId = 'cpa-5'";
-  // The reading given up: pEGFR as if its code said "don't care" throughout.
-  ASSERT_TRUE(model.exec(setCode.arg(
-      "<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(0);phos(0)\"/></mol></cpx>")));
-  TesModel dontCare;
-  ASSERT_TRUE(dontCare.loadFromDb(&db()));
-  const QStringList firstTwo = {complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
-  auto dontCareNetwork = ReactionNetwork::create(&dontCare, 3, firstTwo);
-  ASSERT_TRUE(dontCareNetwork);
-  const QString dontCareOdes = dontCareNetwork->getOdeText();
-
-  QStringList codes = {"<cpx><mol pos=\"1\">"};
-  for (const tes::test::HostileXml& hostile : tes::test::hostileStateCodes()) codes << hostile.text;
-  QStringList seeds;
-  QStringList exported;
-  for (const QString& code : codes) {
-    SCOPED_TRACE(code.left(40).toStdString());
-    ASSERT_TRUE(model.exec(setCode.arg(code)));
+  const struct {
+    QString code;
+    QString problem;
+  } cases[] = {
+      {"<cpx><mol pos=\"1\">", "refused (Premature end of document. at line 1, column 18)"},
+      {tes::test::deeplyNestedStateCode(), "refused (the elements nest deeper than 64 levels)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem.toStdString());
+    ASSERT_TRUE(model.exec(setCode.arg(c.code)));
     dialog = std::make_unique<TesInitialAssignmentSbml>();
     complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
     EXPECT_TRUE(complexes->findItems("cpa-5", Qt::MatchExactly, 1).isEmpty());
     EXPECT_EQ(complexes->rowCount(), db().cpaGetListOrvixId_except(2, -1).size());
     check(0, "1");
     check(1, "1");
-    seeds = QStringList{complexes->item(0, 2)->text(), complexes->item(1, 2)->text()};
     type("lineEdit_maxComplexSize", "3");
-    exportWith("pushButton_exportODEs");
-    EXPECT_EQ(page()->objectName(), "page_boardOdes");
-    exported << child<QTextBrowser>("textBrowser_odes")->toPlainText();
-    EXPECT_TRUE(diagnostics.lines().contains(
-        "Error found at void TesModel::loadDataFromSqlite(): table trn: rule trn-1 names alias \"cpa-5\", which is "
-        "not in the model; the rule is left out"))
-        << diagnostics.text().toStdString();
+    expectNothingExported("Nothing was exported: the model file cannot be read.",
+                          "table cpxAlias, row cpa-5, column mcpStateCode: its stored state code is " + c.problem +
+                              ".");
   }
-  EXPECT_TRUE(prompter.messages().isEmpty());
-
-  ASSERT_TRUE(model.exec("delete from cpxAlias where orvixId = 'cpa-5'"));
-  ASSERT_TRUE(model.exec("delete from trn where orvixId = 'trn-1'"));
-  TesModel withoutAlias;
-  ASSERT_TRUE(withoutAlias.loadFromDb(&db()));
-  auto network = ReactionNetwork::create(&withoutAlias, 3, seeds);
-  ASSERT_TRUE(network);
-  const QString expected = network->getOdeText();
-  EXPECT_FALSE(expected.isEmpty());
-  for (const QString& text : exported) EXPECT_EQ(text, expected);
-  EXPECT_EQ(seeds, firstTwo);
-  EXPECT_NE(dontCareOdes, expected);
 }
 
 // A checked complex that the model can no longer use (another program wrote
 // a state code that cannot be read after the list was made) is never left
-// out unseen: the export is refused, naming the complex and the reason, and
-// goes on once it is unchecked.
+// out unseen: the export is refused, naming the alias's row, and goes on
+// once the code reads again.
 TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed) {
   const QList<QStandardItem*> found = complexes->findItems("cpa-5", Qt::MatchExactly, 1);
   ASSERT_EQ(found.size(), 1);
@@ -655,20 +630,23 @@ TEST_F(ExportDialogTest, ACheckedComplexThatCannotBeUsedStopsTheExportAndIsNamed
   check(other, "1");
   check(pEgfr, "1");
   type("lineEdit_maxComplexSize", "3");
+  const QString stored = model.query("select mcpStateCode from cpxAlias where orvixId = 'cpa-5'").value(0).value(0);
   ASSERT_TRUE(model.exec("update cpxAlias set mcpStateCode = '" + tes::test::deeplyNestedStateCode() +
                          "' where orvixId = 'cpa-5'"));
-  expectNothingExported(
-      "Nothing was exported: a checked complex cannot be used.",
-      "The complex alias 'pEGFR' (TessID: cpa-5): its stored state code is refused (the elements nest deeper than "
-      "64 levels).\n\nUncheck it to export the others.");
+  expectNothingExported("Nothing was exported: the model file cannot be read.",
+                        "table cpxAlias, row cpa-5, column mcpStateCode: its stored state code is refused (the "
+                        "elements nest deeper than 64 levels).");
 
-  complexes->item(pEgfr, 0)->setCheckState(Qt::Unchecked);
+  ASSERT_TRUE(model.exec("update cpxAlias set mcpStateCode = '" + stored + "' where orvixId = 'cpa-5'"));
   exportWith("pushButton_exportODEs");
   EXPECT_EQ(page()->objectName(), "page_boardOdes");
   EXPECT_EQ(prompter.messages().size(), 2);
   TesModel reference;
   ASSERT_TRUE(reference.loadFromDb(&db()));
-  auto network = ReactionNetwork::create(&reference, 3, {complexes->item(other, 2)->text()});
+  QStringList seeds;
+  for (int row = 0; row < complexes->rowCount(); ++row)
+    if (complexes->item(row, 0)->checkState() == Qt::Checked) seeds << complexes->item(row, 2)->text();
+  auto network = ReactionNetwork::create(&reference, 3, seeds);
   ASSERT_TRUE(network);
   EXPECT_EQ(child<QTextBrowser>("textBrowser_odes")->toPlainText(), network->getOdeText());
 }

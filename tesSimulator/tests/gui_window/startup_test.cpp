@@ -516,8 +516,7 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
 // The values of the model file's declared table seen read without a word
 // (written by SQL into a copy of the example): a membrane state or location
 // none of the words Netwright writes, a name two rows share, an alias's
-// state list naming a state its component does not have at that place or
-// giving a species or a rule's product a component in none of its states.
+// state list naming a state its component does not have at that place.
 // The loader refuses the file in its box, with the words Netwright's pages
 // use.
 TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
@@ -552,21 +551,6 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
         "where orvixId = 'cpa-4'"},
        "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u;q(-)\" of component mcp-3 (molecule "
        "mol-3 of complex cpx-4) name \"q\" at place 2, but its state at that place is \"p\""},
-      // States u and p, the states a component can take: a species in
-      // neither, a product that would leave a B in u in neither.
-      {{"insert into mcpState values ('mcp-3', 'u', '0', ''), ('mcp-3', 'p', '1', '')",
-        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"', 'states=\"u(-);p(-)\"') "
-        "where orvixId = 'cpa-4'"},
-       "table cpxAlias, row cpa-4, column mcpStateCode: the states \"u(-);p(-)\" of component mcp-3 (molecule mol-3 "
-       "of complex cpx-4) make none of its states \"u\" and \"p\" active in the species the alias names (it has no "
-       "\"don't care\"), and a component of two or more states is always in one of them"},
-      {{"insert into mcpState values ('mcp-2', 'u', '0', ''), ('mcp-2', 'p', '1', '')",
-        "update cpxAlias set mcpStateCode = replace(mcpStateCode, '<mol pos=\"2\"><mcp pos=\"1\" states=\"\"', "
-        "'<mol pos=\"2\"><mcp pos=\"1\" states=\"u(-)\"') where orvixId = 'cpa-3'"},
-       "table cxi, row cai-1, column cpxAliasResultOrvixId: \"cpa-3\" names an alias whose states \"u(-)\" of "
-       "component mcp-2 (molecule mol-2 of complex cpx-3) put a species of the reactant alias cpa-2 with \"u\" "
-       "active there in none of its states \"u\" and \"p\", and a component of two or more states is always in "
-       "one of them"},
       // A row naming a row or a part that is not there, a state its complex
       // lacks: left out with a line on standard error, a rule would have
       // been missing from the run. (A colour or a picture no run reads:
@@ -1239,6 +1223,53 @@ TEST(RunwrightStartup, ALoadedDescriptionGoesOnWithCancelledDialogsAndKeepsItsNa
   EXPECT_EQ(run.prompter.dialogs(),
             (QStringList{QStringLiteral("Tessura::InitialConditionWidget"), QStringLiteral("Tessura::PottsTermWidget")}));
   EXPECT_EQ(run.session.window->windowTitle(), QStringLiteral("Tessura: Simulation Window. small_cell_abc.sdc"));
+}
+
+// A component's states are flags of their own, each on, off or left as the
+// species has it: a species with both of R's states off, and the result of
+// the binding turning B's u off and leaving p as B has it, start as any
+// model does, read as stored.
+TEST(RunwrightStartup, AModelWhoseStatesAreFlagsStartsReadAsStored) {
+  const QString addStates =
+      QStringLiteral("insert into mcpState values ('mcp-%1', 'u', '0', ''), ('mcp-%1', 'p', '1', '')");
+  const struct {
+    QStringList statements;
+    const char* alias;
+    int molecule;
+    std::vector<int> values;  // u, p: 0 as the species has it, 1 on, 2 off
+  } cases[] = {
+      {{addStates.arg(3), "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"', "
+                          "'states=\"u(-);p(-)\"') where orvixId = 'cpa-4'"},
+       "cpa-4", 0, {2, 2}},
+      // B, a seed of the run, in u.
+      {{addStates.arg(2),
+        "update cpxAlias set mcpStateCode = replace(mcpStateCode, 'states=\"\"', 'states=\"u;p(-)\"') "
+        "where orvixId = 'cpa-2'",
+        "update cpxAlias set mcpStateCode = replace(mcpStateCode, '<mol pos=\"2\"><mcp pos=\"1\" states=\"\"', "
+        "'<mol pos=\"2\"><mcp pos=\"1\" states=\"u(-)\"') where orvixId = 'cpa-3'"},
+       "cpa-3", 1, {2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alias);
+    QTemporaryDir folder;
+    const QString sdc =
+        smallRunEdited(folder, "small_cell.geo", "small_cell_abc.sdc", "<Complex>A</Complex>", "<Complex>A</Complex>");
+    ASSERT_FALSE(sdc.isEmpty());
+    ASSERT_TRUE(writeDatabase(folder.filePath(QStringLiteral("abc_model.dbf")), c.statements));
+
+    test::ScriptedSession run(sdc);
+    ASSERT_EQ(run.exitCode, std::nullopt) << (run.prompter.messages().isEmpty()
+                                                  ? std::string()
+                                                  : run.prompter.messages()[0].text.toStdString());
+    EXPECT_TRUE(run.prompter.messages().isEmpty()) << run.prompter.messages().value(0).text.toStdString();
+    EXPECT_TRUE(run.session.window);
+    ASSERT_TRUE(run.session.model);
+    const ModelCpa* alias = run.session.model->cpaHash.value(QString::fromLatin1(c.alias));
+    ASSERT_NE(alias, nullptr);
+    const ModelMcpStateValues* states = alias->mcpStates[c.molecule][0];
+    ASSERT_EQ(states->names->count, 2);
+    EXPECT_EQ(std::vector<int>(states->values, states->values + 2), c.values);
+  }
 }
 
 // Beside the refusal above: an amount placed in the nucleus of a cell that
