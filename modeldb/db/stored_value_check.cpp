@@ -693,7 +693,7 @@ class RowChecker {
   // either order, is one bond.
   QString bondEndsProblem(const QString& complex, const QStringList& positions, int index, const QString& site) {
     QSet<QPair<QString, int>> partners;
-    for (const QStringList& bond : db_.cpxGetBstBstList(complex)) {
+    for (const QStringList& bond : db_.cpxGetBondSites(complex)) {
       if (bond.value(2) == site && indexAtPosition(positions, bond.value(1)) == index)
         partners.insert({bond.value(4), indexAtPosition(positions, bond.value(3))});
       if (bond.value(4) == site && indexAtPosition(positions, bond.value(3)) == index)
