@@ -102,9 +102,10 @@ bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, c
 }
 
 bool TesDbSqliteModel::cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation) {
-  // A name stored missing and written back empty stays missing.
+  // A name stored missing and written back empty stays missing, one whose
+  // bytes are no UTF-8 and written back as shown keeps its bytes.
   tes::db::Transaction transaction(connection());
-  tes::db::MissingValuesKept kept(
+  tes::db::StoredValuesKept kept(
       *this, {{QStringLiteral("cpxAlias"), QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
   // An empty annotation keeps the stored one.
   const bool updated =

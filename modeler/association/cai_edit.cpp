@@ -51,6 +51,7 @@
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -279,7 +280,7 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
-  const QString storedValues = storedValueNotice(row).onOpening();
+  const QString storedValues = tellsStoredValues_ ? storedValueNotice(row).onOpening() : QString();
   if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues, QString(), tes::Prompter::Ok,
                                    tes::Prompter::NoButton, this);
 }
@@ -1377,6 +1378,7 @@ bool CaiEdit::saveData(bool silent) {
   }
   TesWidget::saveData(silent);
   updateContentChanged(false);
+  const QScopedValueRollback<bool> toldOnOpening(tellsStoredValues_, false);
   loadCai(finalId);
   return true;
 }

@@ -16,15 +16,28 @@ namespace tes::test {
 
 // Every row of every table, read with plain SQL, by table: each row as
 // column name -> text, "(NULL)" for a missing value (apart from an empty
-// text), a drawing in comparable form, bytes as "0x" and their hex digits.
-// Of the icons only those whose bytes are no picture: the others are drawn
-// anew when a model is closed.
+// text), a drawing in comparable form, bytes as "0x" and their hex digits,
+// a number with its type ("(integer) 5"), and a text whose bytes are no
+// UTF-8 as it reads beside its bytes, so that a text read alike but stored
+// otherwise differs. Of the icons only those whose bytes are no picture: the
+// others are drawn anew when a model is closed.
 using ColumnTexts = QMap<QString, QString>;
 
-inline bool isRedrawnIcon(const QString& table, const QSqlQuery& row) {
+inline bool isRedrawnIcon(const QString& table, const QByteArray& bytes) {
   if (table != QLatin1String("iconImage")) return false;
-  const QByteArray bytes = row.value(QStringLiteral("imageData")).toByteArray();
   return bytes.isEmpty() || !QImage::fromData(bytes, "PNG").isNull();
+}
+
+// A value as the test compares it, from its text as Qt reads it, its type
+// and its bytes as SQL's hex() gives them.
+inline QString comparableValue(const QVariant& value, const QString& type, const QByteArray& hex) {
+  if (type == QLatin1String("null")) return QStringLiteral("(NULL)");
+  if (type == QLatin1String("blob")) return QStringLiteral("0x") + QByteArray::fromHex(hex).toHex();
+  if (type != QLatin1String("text")) return QStringLiteral("(%1) %2").arg(type, value.toString());
+  const QString text = value.toString();
+  if (text.toUtf8() != QByteArray::fromHex(hex))
+    return text + QStringLiteral(" (bytes 0x") + QString::fromLatin1(hex) + QLatin1Char(')');
+  return comparableDrawing(text);
 }
 
 inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
@@ -36,18 +49,22 @@ inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
     if (!db.open()) return tables;
     for (const QString& table : db.tables()) {
       QList<ColumnTexts>& rows = tables[table];
-      QSqlQuery query(QStringLiteral("select * from ") + table, db);
+      const QSqlRecord fields = db.record(table);
+      QStringList selected;
+      for (int i = 0; i < fields.count(); ++i)
+        selected << QStringLiteral("\"%1\", typeof(\"%1\"), hex(\"%1\")").arg(fields.fieldName(i));
+      QSqlQuery query(QStringLiteral("select %1 from %2").arg(selected.join(QStringLiteral(", ")), table), db);
       while (query.next()) {
-        if (isRedrawnIcon(table, query)) continue;
         ColumnTexts row;
-        for (int i = 0; i < query.record().count(); ++i) {
-          const QVariant value = query.value(i);
-          row.insert(query.record().fieldName(i),
-                     value.isNull()                               ? QStringLiteral("(NULL)")
-                     : value.userType() == QMetaType::QByteArray ? QStringLiteral("0x") + value.toByteArray().toHex()
-                                                                  : comparableDrawing(value.toString()));
+        for (int i = 0; i < fields.count(); ++i) {
+          const QByteArray hex = query.value(3 * i + 2).toString().toLatin1();
+          if (fields.fieldName(i) == QLatin1String("imageData") && isRedrawnIcon(table, QByteArray::fromHex(hex))) {
+            row.clear();
+            break;
+          }
+          row.insert(fields.fieldName(i), comparableValue(query.value(3 * i), query.value(3 * i + 1).toString(), hex));
         }
-        rows << row;
+        if (!row.isEmpty()) rows << row;
       }
     }
     db.close();

@@ -464,6 +464,34 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
   }
 }
 
+// A name the run would hold cut (a NUL), split (a line end) or with U+FFFD
+// for bytes that are no UTF-8: the loader refuses the file in its box.
+TEST(RunwrightStartup, ANameThatIsNoTextIsNamedInTheBox) {
+  const struct {
+    const char* statement;
+    const char* reason;
+  } cases[] = {
+      {"update mol set shortName = cast(x'410042' as text) where orvixId = 'mol-1'",
+       "table mol, row mol-1, column shortName: \"A\u2400B\" holds a NUL (U+0000) at character 2, and a name holds no "
+       "line end or other control character"},
+      {"update mcp set shortName = cast(x'610A62' as text) where orvixId = 'mcp-1'",
+       "table mcp, row mcp-1, column shortName: \"a\u240Ab\" holds a line end (U+000A) at character 2, and a name "
+       "holds no line end or other control character"},
+      {"update cpxAlias set alias = cast(x'41E9' as text) where orvixId = 'cpa-1'",
+       "table cpxAlias, row cpa-1, column alias: \"A\uFFFD\" holds the byte 0xE9 at byte 2, where no character of "
+       "UTF-8 begins, and a name is a text in UTF-8"},
+  };
+  const QDir folder(test::exampleFolder());
+  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+  const QString kept = model + QStringLiteral(".kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_TRUE(QFile::copy(model, kept));
+    ASSERT_TRUE(writeDatabase(model, {QString::fromLatin1(c.statement)}));
+    expectOneDamagedModelBox(model, kept, QString::fromUtf8(c.reason));
+  }
+}
+
 // The values of the model file's declared table seen read without a word
 // (written by SQL into a copy of the example): a membrane state or location
 // none of the words Netwright writes, a name two rows share, an alias's
