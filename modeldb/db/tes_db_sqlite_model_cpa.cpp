@@ -171,16 +171,16 @@ QList<QStringList> TesDbSqliteModel::cpxGetCpaList(const QString& cpxOrvixId) {
 }
 
 bool TesDbSqliteModel::isUniqueShortName(const QString& alias, const QString& orvixId) {
-  Statement select = statement(QStringLiteral("select orvixId from cpxAlias where alias = ?"));
-  if (!select.bind(alias).runQuietly()) {
+  Statement select = canonicalNameLookup(QStringLiteral("cpxAlias"), QStringLiteral("alias"), alias);
+  if (!select.runQuietly()) {
     tes::diag::line(errorFoundAt(Q_FUNC_INFO) + QStringLiteral(" when query: \n") + select.sql());
     tes::diag::line(select.errorText());
     return false;
   }
-  if (!select.next()) return true;
-  const QString first = select.text(0);
-  if (select.next()) return false;
-  return first.isEmpty() || first == orvixId;
+  const QStringList owners = idsOfCanonicalName(select, alias);
+  if (owners.isEmpty()) return true;
+  if (owners.size() > 1) return false;
+  return owners.first().isEmpty() || owners.first() == orvixId;
 }
 
 QStringList TesDbSqliteModel::cpaGetOrvixIds() { return getOrvixIdList(QStringLiteral("cpxAlias")); }
