@@ -1097,10 +1097,8 @@ void CaiEdit::on_radioButton_cisOrientation_clicked(bool checked) { orientationC
 
 void CaiEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the association keeps its whole annotation
-  // An edited annotation is stored trimmed, the one shown as it was stored.
-  if (sbbc)
-    sbbc->setProperty(SdcKey::annotation,
-                      annotationField_->isEdited() ? annotationField_->text().trimmed() : annotationField_->text());
+  // The annotation as typed, blanks at its ends too, as every page stores it.
+  if (sbbc) sbbc->setProperty(SdcKey::annotation, annotationField_->text());
   updateContentChanged(true);
 }
 
