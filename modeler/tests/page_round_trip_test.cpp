@@ -19,6 +19,7 @@
 // in name order: the order in which a save writes them is not kept (as for
 // the icons, which closing the model draws anew and which are left out,
 // apart from those whose bytes are no picture).
+#include "modeldb/db/model_schema.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -157,9 +158,12 @@ QString crlfText(const QString& seed, int size) {
 using Updates = QList<QPair<QString, QStringList>>;
 
 // A copy of the example changed by the statements, made once per test
-// program; each statement must change a row, and a text it puts in place
-// with replace() must be found (`expected`: a query that counts 1 row).
-QString makeFixture(const QString& name, const Updates& updates, const QStringList& checks) {
+// program; each statement of `schema` must run (it may change no row: a
+// column added), then each of `updates` must change a row, and a text it
+// puts in place with replace() must be found (`checks`: queries that count
+// 1 row).
+QString makeFixture(const QString& name, const Updates& updates, const QStringList& checks,
+                    const QStringList& schema = {}) {
   static QTemporaryDir dir;
   const QString file = dir.filePath(name);
   QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), file);
@@ -169,6 +173,8 @@ QString makeFixture(const QString& name, const Updates& updates, const QStringLi
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
     db.open();
+    for (const QString& sql : schema)
+      if (!QSqlQuery(db).exec(sql)) ADD_FAILURE() << sql.toStdString();
     for (const auto& [sql, values] : updates) {
       QSqlQuery query(db);
       query.prepare(sql);
@@ -283,36 +289,22 @@ const QString& earlierVersionFile() {
 }
 
 // The example as a file of a later version, or one a lab added to, holds
-// it: in every table (walked from the file itself) a column this program
-// does not declare whose rows hold a text, a whole number, a fraction or
-// bytes, and a column of texts with a default that every row holds otherwise.
+// it: in every table of the schema a column this program does not declare
+// whose rows hold a text, a whole number, a fraction or bytes, and a column
+// of texts with a default that every row holds otherwise.
 const QString& laterVersionFile() {
   static const QString path = [] {
-    static QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("later_version.dbf"));
-    QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    const QString connection = QStringLiteral("laterVersionFixture");
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-      db.setDatabaseName(file);
-      db.open();
-      const QStringList tables = db.tables();
-      if (tables.size() < 20) ADD_FAILURE() << "the example has " << tables.size() << " tables";
-      for (const QString& table : tables) {
-        for (const QString& sql :
-             {QStringLiteral("alter table %1 add column labNote"),
-              QStringLiteral("alter table %1 add column labFlag text default 'default'"),
-              QStringLiteral("update %1 set labNote = case rowid % 4 when 0 then 'lab ' || rowid when 1 then rowid * 7 "
-                             "when 2 then rowid + 0.5 else x'00ff' end, labFlag = 'flag ' || rowid")}) {
-          QSqlQuery query(db);
-          if (!query.exec(sql.arg(table))) ADD_FAILURE() << sql.arg(table).toStdString();
-        }
-      }
-      db.close();
+    QStringList schema, checks;
+    for (const QString& table : tes::db::ModelSchema::tableNames()) {
+      schema << QStringLiteral("alter table %1 add column labNote").arg(table)
+             << QStringLiteral("alter table %1 add column labFlag text default 'default'").arg(table)
+             << QStringLiteral("update %1 set labNote = case rowid % 4 when 0 then 'lab ' || rowid when 1 then rowid * 7 "
+                               "when 2 then rowid + 0.5 else x'00ff' end, labFlag = 'flag ' || rowid")
+                    .arg(table);
+      checks << QStringLiteral("select count(*) = 2 from pragma_table_info('%1') where name in ('labNote', 'labFlag')")
+                    .arg(table);
     }
-    QSqlDatabase::removeDatabase(connection);
-    return file;
+    return makeFixture(QStringLiteral("later_version.dbf"), {}, checks, schema);
   }();
   return path;
 }

@@ -428,8 +428,9 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
 
 // A rate, a position or a code the model file holds (written by SQL) that
 // cannot be read (a rate below 0 or NULL, an orientation or category none of
-// the words Netwright writes among them): the loader refuses the file, and
-// the box names the table, the row and the text.
+// the words Netwright writes among them), or a name that is no text of
+// characters: the loader refuses the file, and the box names the table, the
+// row and the text.
 TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
   const struct {
     const char* statement;
@@ -452,25 +453,8 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
        "table mol, row mol-2, column category: \"receptor\" is none of the categories \"Other\", \"Receptor\", "
        "\"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", \"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or "
        "an empty text for none)"},
-  };
-  const QDir folder(test::exampleFolder());
-  const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
-  const QString kept = model + QStringLiteral(".kept");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.statement);
-    ASSERT_TRUE(QFile::copy(model, kept));
-    ASSERT_TRUE(writeDatabase(model, {QString::fromLatin1(c.statement)}));
-    expectOneDamagedModelBox(model, kept, QString::fromLatin1(c.reason));
-  }
-}
-
-// A name the run would hold cut (a NUL), split (a line end) or with U+FFFD
-// for bytes that are no UTF-8: the loader refuses the file in its box.
-TEST(RunwrightStartup, ANameThatIsNoTextIsNamedInTheBox) {
-  const struct {
-    const char* statement;
-    const char* reason;
-  } cases[] = {
+      // A name the run would hold cut (a NUL), split (a line end) or with
+      // U+FFFD for bytes that are no UTF-8.
       {"update mol set shortName = cast(x'410042' as text) where orvixId = 'mol-1'",
        "table mol, row mol-1, column shortName: \"A\u2400B\" holds a NUL (U+0000) at character 2, and a name holds no "
        "line end or other control character"},
