@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern char** environ;
+
 namespace tes {
 
 namespace {
@@ -30,8 +32,17 @@ std::vector<EnvironmentSetting> declarations() {
       // Read where a refused start decides whether a box can be shown.
       {"QT_QPA_PLATFORM", Kind::text, "the platform Qt shows windows on", "", "Qt's default platform",
        kAllPrograms},
-      {"DBUS_SESSION_BUS_ADDRESS", Kind::text, "the address of the desktop's session bus", "", "no session bus",
-       kAllPrograms},
+      // libdbus takes an empty address as none, as it takes an unset one.
+      {"DBUS_SESSION_BUS_ADDRESS", Kind::text, "the address of the desktop's session bus", "",
+       "the bus libdbus finds without one (the socket \"bus\" in XDG_RUNTIME_DIR)", kAllPrograms},
+      {"XDG_RUNTIME_DIR", Kind::text,
+       "the user's folder of files that last as long as the login, where the session bus is found when no address "
+       "is set",
+       "", "no such folder", kAllPrograms},
+      // Where Netwright keeps its list of the model files open; a folder
+      // that does not exist is named when a model is opened.
+      {"TMPDIR", Kind::text, "the temporary folder, where Netwright keeps its list of the model files open", "",
+       "/tmp", {"Netwright"}},
       // Set for the box of a refused start, which needs no OpenGL.
       {"QT_XCB_GL_INTEGRATION", Kind::text, "the OpenGL of Qt's X11 platform", "", "Qt's default", {}},
   };
@@ -98,6 +109,8 @@ void setEnvironment(const char* name, const std::string& value) {
 }
 
 void unsetEnvironment(const char* name) { ::unsetenv(environmentSetting(name).name); }
+
+char* const* environmentForPrograms() { return environ; }
 
 std::string environmentRefusal(const EnvironmentSetting& setting, const std::string& text) {
   const std::string why = setting.refusal(text);

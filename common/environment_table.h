@@ -52,6 +52,9 @@ std::optional<double> environmentNumber(const char* name);
 // Sets or removes a declared variable, for the libraries that read it after.
 void setEnvironment(const char* name, const std::string& value);
 void unsetEnvironment(const char* name);
+// The whole environment as it is, for a program the process starts as the
+// libraries it stands in for would (a session bus's).
+char* const* environmentForPrograms();
 
 // Why `program` cannot start with its environment: one sentence for each
 // variable it reads that holds a value its declaration does not take, each

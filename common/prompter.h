@@ -45,6 +45,9 @@ class Prompter {
     QString text;
     // Shown under the text when not empty.
     QString informativeText;
+    // Shown behind the box's "Show Details..." button when not empty: a
+    // list too long for the box itself.
+    QString detailedText;
     // Texts that splice in names from a model file are shown as typed, never
     // read as markup.
     bool plainText = false;

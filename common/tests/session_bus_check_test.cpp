@@ -1,17 +1,20 @@
 // A session bus that takes the connection and never answers held every
-// program's first window for ever, and libdbus stays with the first entry
-// of the address whose connection is taken: the check asks each entry
-// itself, with a bound on the wait, before Qt does, and keeps only the
-// buses that answer the authentication.
+// program's first window, and libdbus stays with the first entry of the
+// address whose connection is taken: the check asks all entries at once,
+// within one bound, through the authentication and the reply to Hello, and
+// leaves in the address the first entry that answered.
 #include "common/testsupport/silent_bus.h"
+#include "common/widgets/bus_address.h"
 #include "common/widgets/session_bus_check.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,30 +33,67 @@ using namespace std::chrono_literals;
 using tes::BusEntryAnswer;
 using tes::test::BusPlace;
 using tes::test::BusScript;
+using tes::test::RealBus;
 using tes::test::ScriptedBus;
 
-const char kRejects[] = "REJECTED EXTERNAL\r\n";
+const std::string kGuid = "0123456789abcdef0123456789abcdef";
+const std::string kOk = "OK " + kGuid + "\r\n";
 
 std::string nameOf(BusEntryAnswer answer) {
   switch (answer) {
     case BusEntryAnswer::Answered: return "Answered";
+    case BusEntryAnswer::AskedForCookie: return "AskedForCookie";
     case BusEntryAnswer::NotThere: return "NotThere";
-    case BusEntryAnswer::NotChecked: return "NotChecked";
-    case BusEntryAnswer::NotAsked: return "NotAsked";
+    case BusEntryAnswer::NotNeeded: return "NotNeeded";
     case BusEntryAnswer::NoConnection: return "NoConnection";
     case BusEntryAnswer::Silent: return "Silent";
     case BusEntryAnswer::NoWholeLine: return "NoWholeLine";
     case BusEntryAnswer::NotAReply: return "NotAReply";
+    case BusEntryAnswer::AuthenticationUnfinished: return "AuthenticationUnfinished";
+    case BusEntryAnswer::Refused: return "Refused";
+    case BusEntryAnswer::OtherBus: return "OtherBus";
+    case BusEntryAnswer::NoHelloReply: return "NoHelloReply";
+    case BusEntryAnswer::NotAMessage: return "NotAMessage";
+    case BusEntryAnswer::HelloRefused: return "HelloRefused";
     case BusEntryAnswer::Closed: return "Closed";
+    case BusEntryAnswer::NotStarted: return "NotStarted";
+    case BusEntryAnswer::NotLookedUp: return "NotLookedUp";
+    case BusEntryAnswer::NotChecked: return "NotChecked";
   }
   return "?";
 }
 
+// An address of entries, each with the answer it should get.
+struct Entries {
+  std::vector<std::pair<std::string, BusEntryAnswer>> entries;
+
+  std::string address() const {
+    std::string text;
+    for (const auto& [entry, answer] : entries) text += (text.empty() ? "" : ";") + entry;
+    return text;
+  }
+  std::vector<std::string> expected() const {
+    std::vector<std::string> lines;
+    for (const auto& [entry, answer] : entries) lines.push_back(entry + ": " + nameOf(answer));
+    return lines;
+  }
+};
+
 // "entry: Answer" per entry, for comparing a check with what it should be.
-std::vector<std::string> shown(const std::vector<tes::BusEntryCheck>& checks) {
+std::vector<std::string> shown(const tes::SessionBusCheck& check) {
   std::vector<std::string> lines;
-  for (const tes::BusEntryCheck& check : checks) lines.push_back(check.entry + ": " + nameOf(check.answer));
+  if (!check.problem.empty()) lines.push_back("unread: " + check.problem);
+  for (const tes::BusEntryCheck& entry : check.entries) lines.push_back(entry.entry + ": " + nameOf(entry.answer));
   return lines;
+}
+
+// Checks `entries`, waiting `wait`: each answer as expected, and the whole
+// check within three times the wait (a loaded machine's share).
+void expectAnswers(const Entries& entries, std::chrono::milliseconds wait, const tes::BusHosts& hosts = {}) {
+  SCOPED_TRACE(entries.address());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(shown(tes::checkSessionBus(entries.address(), wait, hosts)), entries.expected());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3 * wait) << "the check is bounded by its wait as a whole";
 }
 
 // A TCP port on loopback that refuses connections: bound, never listening,
@@ -80,201 +121,587 @@ class RefusingPort {
   int port_ = 0;
 };
 
-TEST(SessionBusCheck, ASilentBusIsToldFromOneThatAnswersOrIsNotThereWithinTheWait) {
-  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
-  ASSERT_TRUE(folder.isValid());
-  const tes::test::SilentBus silent(folder.path());
-  ASSERT_TRUE(silent.listening()) << "test machinery: no socket for the silent bus";
-  const ScriptedBus bus(BusPlace::UnixPath, folder.filePath(QStringLiteral("answering")).toStdString(), {kRejects});
-  ASSERT_TRUE(bus.listening()) << "test machinery: no socket for the answering bus";
-  const RefusingPort refusing;
-  ASSERT_NE(refusing.port(), 0) << "test machinery: no port on loopback";
-  const std::string missing = "unix:path=" + folder.filePath(QStringLiteral("missing")).toStdString();
-  const std::string silentAddress = silent.address().toStdString();
-  // The silent socket's path with its letters escaped as an address may
-  // hold them.
-  std::string escaped = "unix:path=";
-  for (const char letter : silentAddress.substr(std::strlen("unix:path=")))
-    escaped += letter == '/' ? std::string("%2f") : std::string(1, letter);
-  const std::string withGuid = "unix:guid=0123,path=" + silentAddress.substr(std::strlen("unix:path="));
-  const std::string refused = "tcp:host=localhost,port=" + std::to_string(refusing.port());
-  struct Case {
-    std::string address;
-    std::vector<std::string> answers;
-  };
-  const Case cases[] = {
-      {silentAddress, {silentAddress + ": Silent"}},
-      {escaped, {escaped + ": Silent"}},
-      {withGuid, {withGuid + ": Silent"}},
-      {bus.address(), {bus.address() + ": Answered"}},
-      // Nothing there: libdbus fails at once, and tries the next entry, as the check does.
-      {missing, {missing + ": NotThere"}},
-      {missing + ";" + silentAddress, {missing + ": NotThere", silentAddress + ": Silent"}},
-      {refused, {refused + ": NotThere"}},
-      {missing + ";autolaunch:", {missing + ": NotThere", "autolaunch:: NotChecked"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.address);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(shown(tes::checkSessionBus(c.address, 300ms)), c.answers);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "the wait is bounded";
+// The children of this process whose program is `name`, still there
+// (running, or ended and not reaped).
+int childrenRunning(const std::string& name) {
+  int found = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t close = line.rfind(')');
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid() && line.substr(open + 1, close - open - 1) == name) ++found;
   }
+  return found;
 }
 
-// Only a whole reply line of the authentication is an answer, over every
-// kind of connection libdbus makes; each entry that gives none is told by
-// how it failed, and the entries are asked in turn up to the first bus that
-// answered, which libdbus then stays with.
-TEST(SessionBusCheck, EachEntryIsAskedUntilOneBusCompletesTheFirstExchange) {
+// libdbus itself, from the library Qt's bus module uses: its reader of
+// addresses, and its connection to a bus as Qt's first call for the bus
+// makes it.
+class Libdbus {
+ public:
+  Libdbus() : library_(::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL)) {
+    if (library_ == nullptr) return;
+    find(parse_, "dbus_parse_address");
+    find(method_, "dbus_address_entry_get_method");
+    find(value_, "dbus_address_entry_get_value");
+    find(freeEntries_, "dbus_address_entries_free");
+    find(open_, "dbus_connection_open_private");
+    find(register_, "dbus_bus_register");
+    find(close_, "dbus_connection_close");
+    find(unref_, "dbus_connection_unref");
+    find(initError_, "dbus_error_init");
+    find(freeError_, "dbus_error_free");
+  }
+  ~Libdbus() {
+    if (library_ != nullptr) ::dlclose(library_);
+  }
+  Libdbus(const Libdbus&) = delete;
+  Libdbus& operator=(const Libdbus&) = delete;
+
+  bool loaded() const { return found_ == 10; }
+
+  // Each entry's kind and the values of `keys` ("-" where none), as
+  // "kind|key=value|..."; none where libdbus refuses the address.
+  std::optional<std::vector<std::string>> read(const std::string& address, const std::vector<std::string>& keys) {
+    Error error;
+    initError_(&error);
+    void** entries = nullptr;
+    int count = 0;
+    if (!parse_(address.c_str(), &entries, &count, &error)) {
+      freeError_(&error);
+      return std::nullopt;
+    }
+    std::vector<std::string> read;
+    for (int i = 0; i < count; ++i) {
+      std::string entry = method_(entries[i]);
+      for (const std::string& key : keys) {
+        const char* value = value_(entries[i], key.c_str());
+        entry += "|" + key + "=" + (value ? value : "-");
+      }
+      read.push_back(entry);
+    }
+    freeEntries_(entries);
+    return read;
+  }
+
+  // Whether it connects to the bus of `address` and registers with it (the
+  // Hello call).
+  bool registers(const std::string& address) {
+    Error error;
+    initError_(&error);
+    void* connection = open_(address.c_str(), &error);
+    const bool registered = connection != nullptr && register_(connection, &error);
+    if (connection != nullptr) {
+      close_(connection);
+      unref_(connection);
+    }
+    freeError_(&error);
+    return registered;
+  }
+
+ private:
+  // libdbus's DBusError, as its header lays it out.
+  struct Error {
+    const char* name;
+    const char* message;
+    unsigned int dummy1 : 1, dummy2 : 1, dummy3 : 1, dummy4 : 1, dummy5 : 1;
+    void* padding1;
+  };
+
+  template <typename Function>
+  void find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(::dlsym(library_, name));
+    if (function != nullptr) ++found_;
+  }
+
+  void* library_;
+  int found_ = 0;
+  int (*parse_)(const char*, void***, int*, Error*) = nullptr;
+  const char* (*method_)(void*) = nullptr;
+  const char* (*value_)(void*, const char*) = nullptr;
+  void (*freeEntries_)(void**) = nullptr;
+  void* (*open_)(const char*, Error*) = nullptr;
+  unsigned int (*register_)(void*, Error*) = nullptr;
+  void (*close_)(void*) = nullptr;
+  void (*unref_)(void*) = nullptr;
+  void (*initError_)(Error*) = nullptr;
+  void (*freeError_)(Error*) = nullptr;
+};
+
+// Blanks beside ';' and inside entries, empty entries, escapes: the check
+// reads an address as libdbus reads it, entry by entry, key by key, and
+// refuses it whole where libdbus does (libdbus then connects to nothing).
+TEST(SessionBusAddress, IsReadAsLibdbusReadsIt) {
+  Libdbus libdbus;
+  ASSERT_TRUE(libdbus.loaded()) << "test machinery: libdbus-1.so.3, which Qt's bus module uses, was not loaded";
+  const std::vector<std::string> keys{"path", "abstract", "host", "port", "guid", "argv1", "tmpdir"};
+  const char* const addresses[] = {
+      "unix:path=/a;unix:path=/b", "unix:path=/a ;unix:path=/b", "unix:path=/a; unix:path=/b",
+      "unix:path=/a ; unix:path=/b", " unix:path=/a", "\tunix:path=/a", "unix:path=/a\t;unix:path=/b",
+      "unix:path=/a;", "unix:path=/a; ", ";unix:path=/a", "unix:path=/a;;unix:path=/b", ";", " ", "unix:",
+      "unix:path=", "unix:path=/a,path=/b", "unix:path=/a,", "unix:,path=/a", "unix :path=/a", "unix:path =/a",
+      "unix: path=/a", "unix:pa th=/a", "unix:path=/a%20b", "unix:path=/a%2", "unix:path=/a%zz", "unix:path=/\xc3\xa9",
+      "unix:path=/a~b", "unix:path=/a\\b*c-d_e.f", "unix:path=/a%00b", "unix:path=%2Fa%2fb", "tcp:host=::1,port=1",
+      "tcp:host=%3a%3a1,port=1", ":path=/a", "unix:=x", "unix:a=b,,c=d", "unix:a=b, c=d", "unix:a=b ,c=d",
+      "unixexec:path=sleep,argv1=60", "autolaunch:", "unix:guid=0123,path=/a"};
+  for (const char* address : addresses) {
+    SCOPED_TRACE(address);
+    const tes::BusAddress ours = tes::readBusAddress(address);
+    const std::optional<std::vector<std::string>> theirs = libdbus.read(address, keys);
+    EXPECT_EQ(ours.problem.empty(), theirs.has_value()) << ours.problem;
+    if (!theirs || !ours.problem.empty()) continue;
+    std::vector<std::string> read;
+    for (const tes::BusAddressEntry& entry : ours.entries) {
+      std::string text = entry.kind;
+      for (const std::string& key : keys) text += "|" + key + "=" + entry.value(key).value_or("-");
+      read.push_back(text);
+    }
+    EXPECT_EQ(read, *theirs);
+  }
+  // Why an address is refused, as the line names it.
+  const struct {
+    const char* address;
+    const char* problem;
+  } refused[] = {
+      {"unix:path=/a ;unix:path=/b", "the value \"/a \" of \"unix:path=/a \" holds a blank unescaped"},
+      {"unix:path=/a;;unix:path=/b", "the entry \"\" has no ':' after a kind"},
+      {"unix:path=/a; ", "the entry \" \" has no ':' after a kind"},
+      {"unix:path=/\xc3\xa9", "the value \"/\xc3\xa9\" of \"unix:path=/\xc3\xa9\" holds the byte 0xC3 unescaped"},
+      {"unix:path=/a%2", "the value \"/a%2\" of \"unix:path=/a%2\" has a '%' without two hex digits after it"},
+      {"unix:path=", "the entry \"unix:path=\" has a pair without a key, '=' or a value (\"path=\")"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(tes::readBusAddress(c.address).problem, c.problem) << c.address;
+}
+
+// Every kind of entry and every way a bus can fail the exchange, asked in
+// one address at once: each entry is told by how it failed, or passed over
+// where libdbus connects to nothing at it, up to the reference bus daemon
+// at its end, which answers. The whole check stays within its one wait.
+TEST(SessionBusCheck, EachEntryIsToldByHowItMetTheExchangeWithinOneWait) {
   QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
   ASSERT_TRUE(folder.isValid());
   const auto at = [&folder](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
   const std::string abstractName = "tes-bus-" + std::to_string(::getpid());
   const std::string nonce = "0123456789abcdef";
-  const std::string nonceFile = at("nonce");
   const std::string otherNonceFile = at("other-nonce");
-  for (const auto& [file, text] : {std::pair{nonceFile, nonce}, std::pair{otherNonceFile, std::string(16, 'x')}}) {
-    QFile written(QString::fromStdString(file));
-    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(text.data(), 16) == 16)
+  {
+    QFile written(QString::fromStdString(otherNonceFile));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(std::string(16, 'x').data(), 16) == 16)
         << "test machinery: no nonce file";
   }
-  const ScriptedBus good(BusPlace::UnixPath, at("good"), {kRejects});
-  const ScriptedBus accepted(BusPlace::UnixAbstract, abstractName, {"OK 0123456789abcdef0123456789abcdef\r\n"});
-  const ScriptedBus data(BusPlace::UnixPath, at("data"), {"DATA\r\n"});
+  const tes::test::SilentBus silent(folder.path(), QStringLiteral("silent"));
+  tes::test::SilentBus full(folder.path(), QStringLiteral("full"), 0);
+  const ScriptedBus stuckAbstract(BusPlace::UnixAbstract, abstractName + "-stuck", {});
+  const ScriptedBus tcpStuck(BusPlace::Tcp, "", {});
+  const ScriptedBus noHello(BusPlace::UnixPath, at("no-hello"), {kOk});
+  const ScriptedBus tcpNoHello(BusPlace::Tcp, "", {kOk});
+  const ScriptedBus helloError(BusPlace::UnixPath, at("hello-error"), {kOk, tes::test::helloReply(true)});
+  const ScriptedBus helloGarbage(BusPlace::UnixPath, at("hello-garbage"), {kOk, "HELLO THERE, HELLO THERE\r\n"});
+  const ScriptedBus helloClosed(BusPlace::UnixPath, at("hello-closed"), {kOk, "", true});
+  const ScriptedBus rejected(BusPlace::UnixPath, at("rejected"), {"REJECTED EXTERNAL\r\n"});
+  const ScriptedBus rejectedUnknown(BusPlace::UnixPath, at("rejected-unknown"), {"REJECTED EXTERNAL KERBEROS_V4\r\n"});
   const ScriptedBus error(BusPlace::UnixPath, at("error"), {"ERROR \"unknown command\"\r\n"});
+  const ScriptedBus data(BusPlace::UnixPath, at("data"), {"DATA\r\n"});
   const ScriptedBus garbage(BusPlace::UnixPath, at("garbage"), {"HELLO THERE\r\n"});
-  const ScriptedBus unasked(BusPlace::UnixPath, at("unasked"), {"OK 0123456789abcdef\r\n", true});
   const ScriptedBus okWithoutGuid(BusPlace::UnixPath, at("ok-without-guid"), {"OK\r\n"});
   const ScriptedBus okBadGuid(BusPlace::UnixPath, at("ok-bad-guid"), {"OK 0123 not hex\r\n"});
   const ScriptedBus notAscii(BusPlace::UnixPath, at("not-ascii"), {"REJECTED \xc3\xa9\r\n"});
-  const ScriptedBus noLineEnd(BusPlace::UnixPath, at("no-line-end"), {"OK 0123456789abcdef0123456789abcdef"});
+  const ScriptedBus noLineEnd(BusPlace::UnixPath, at("no-line-end"), {kGuid});
   const ScriptedBus newlineOnly(BusPlace::UnixPath, at("newline-only"), {"REJECTED EXTERNAL\n"});
   const ScriptedBus endless(BusPlace::UnixPath, at("endless"), {std::string(20000, 'O')});
-  const ScriptedBus closing(BusPlace::UnixPath, at("closing"), {"", true});
-  const ScriptedBus stuck(BusPlace::UnixPath, at("stuck"), {});
-  const ScriptedBus stuckAbstract(BusPlace::UnixAbstract, abstractName + "-stuck", {});
-  const ScriptedBus tcpGood(BusPlace::Tcp, "", {kRejects});
-  const ScriptedBus tcpStuck(BusPlace::Tcp, "", {});
-  const ScriptedBus nonceBus(BusPlace::Tcp, "", {kRejects, false, nonce});
-  tes::test::SilentBus full(folder.path(), QStringLiteral("full"), 0);
-  for (const ScriptedBus* bus : {&good, &accepted, &data, &error, &garbage, &unasked, &okWithoutGuid, &okBadGuid,
-                                 &notAscii, &noLineEnd, &newlineOnly, &endless, &closing, &stuck, &stuckAbstract,
-                                 &tcpGood, &tcpStuck, &nonceBus})
+  const ScriptedBus closing(BusPlace::UnixPath, at("closing"), {"", "", true});
+  const ScriptedBus otherBus(BusPlace::UnixPath, at("other-bus"), tes::test::workingBus());
+  BusScript withNonce = tes::test::workingBus();
+  withNonce.nonce = nonce;
+  const ScriptedBus nonceBus(BusPlace::Tcp, "", withNonce);
+  for (const ScriptedBus* bus : {&stuckAbstract, &tcpStuck, &noHello, &tcpNoHello, &helloError, &helloGarbage,
+                                 &helloClosed, &rejected, &rejectedUnknown, &error, &data, &garbage, &okWithoutGuid,
+                                 &okBadGuid, &notAscii, &noLineEnd, &newlineOnly, &endless, &closing, &otherBus,
+                                 &nonceBus})
     ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
-  ASSERT_TRUE(full.listening() && full.fillQueue()) << "test machinery: no bus with a full queue";
+  ASSERT_TRUE(silent.listening() && full.listening() && full.fillQueue()) << "test machinery: no silent bus";
+  const RefusingPort refusing;
+  ASSERT_NE(refusing.port(), 0) << "test machinery: no port on loopback";
   const std::string nonceAddress = "nonce-tcp:" + nonceBus.address().substr(std::strlen("tcp:"));
-  const std::string withNonce = nonceAddress + ",noncefile=" + nonceFile;
-  const std::string withOtherNonce = nonceAddress + ",noncefile=" + otherNonceFile;
-  const std::string withoutNonce = nonceAddress + ",noncefile=" + at("no-nonce");
-  const std::string listenOnly = "unix:tmpdir=" + folder.path().toStdString();
-  const std::string pathAndAbstract = good.address() + ",abstract=" + abstractName;
-  const std::string command = "unixexec:path=/bin/false";
-  struct Case {
-    std::vector<std::string> entries;
-    std::vector<BusEntryAnswer> answers;
-  };
-  const Case cases[] = {
-      // Answers, one of each reply.
-      {{good.address()}, {BusEntryAnswer::Answered}},
-      {{accepted.address()}, {BusEntryAnswer::Answered}},
-      {{data.address()}, {BusEntryAnswer::Answered}},
-      {{error.address()}, {BusEntryAnswer::Answered}},
-      {{tcpGood.address()}, {BusEntryAnswer::Answered}},
-      {{withNonce}, {BusEntryAnswer::Answered}},
-      // A connection taken, and then no answer.
-      {{stuck.address()}, {BusEntryAnswer::Silent}},
-      {{stuckAbstract.address()}, {BusEntryAnswer::Silent}},
-      {{tcpStuck.address()}, {BusEntryAnswer::Silent}},
-      {{full.address().toStdString()}, {BusEntryAnswer::NoConnection}},
-      {{garbage.address()}, {BusEntryAnswer::NotAReply}},
-      {{okWithoutGuid.address()}, {BusEntryAnswer::NotAReply}},
-      {{okBadGuid.address()}, {BusEntryAnswer::NotAReply}},
-      {{notAscii.address()}, {BusEntryAnswer::NotAReply}},
-      {{endless.address()}, {BusEntryAnswer::NotAReply}},
-      {{noLineEnd.address()}, {BusEntryAnswer::NoWholeLine}},
-      {{newlineOnly.address()}, {BusEntryAnswer::NoWholeLine}},
-      {{closing.address()}, {BusEntryAnswer::Closed}},
+  const std::string marker = at("run-by-a-shell");
+  const std::string otherPath = otherBus.address().substr(std::strlen("unix:path="));
+  const Entries entries{{
+      // Nothing answers.
+      {silent.address().toStdString(), BusEntryAnswer::Silent},
+      {stuckAbstract.address(), BusEntryAnswer::Silent},
+      {tcpStuck.address(), BusEntryAnswer::Silent},
+      {"unixexec:path=sleep,argv1=600", BusEntryAnswer::Silent},
+      {full.address().toStdString(), BusEntryAnswer::NoConnection},
+      // The authentication taken, Hello not replied to as libdbus goes on from.
+      {noHello.address(), BusEntryAnswer::NoHelloReply},
+      {tcpNoHello.address(), BusEntryAnswer::NoHelloReply},
+      {helloError.address(), BusEntryAnswer::HelloRefused},
+      {helloGarbage.address(), BusEntryAnswer::NotAMessage},
+      {helloClosed.address(), BusEntryAnswer::Closed},
+      {"unix:guid=fedcba9876543210fedcba9876543210,path=" + otherPath, BusEntryAnswer::OtherBus},
+      // The authentication not ended as libdbus goes on from.
+      {rejected.address(), BusEntryAnswer::Refused},
+      {rejectedUnknown.address(), BusEntryAnswer::Refused},
+      {error.address(), BusEntryAnswer::Refused},
+      {data.address(), BusEntryAnswer::AuthenticationUnfinished},
+      {garbage.address(), BusEntryAnswer::NotAReply},
+      {okWithoutGuid.address(), BusEntryAnswer::NotAReply},
+      {okBadGuid.address(), BusEntryAnswer::NotAReply},
+      {notAscii.address(), BusEntryAnswer::NotAReply},
+      {endless.address(), BusEntryAnswer::NotAReply},
+      {noLineEnd.address(), BusEntryAnswer::NoWholeLine},
+      {newlineOnly.address(), BusEntryAnswer::NoWholeLine},
+      {closing.address(), BusEntryAnswer::Closed},
       // The bus closes a connection whose nonce is not its own.
-      {{withOtherNonce}, {BusEntryAnswer::Closed}},
-      // Entries libdbus connects to no bus at, or does not let the check ask.
-      {{withoutNonce}, {BusEntryAnswer::NotThere}},
-      {{listenOnly}, {BusEntryAnswer::NotThere}},
-      {{pathAndAbstract}, {BusEntryAnswer::NotThere}},
-      {{tcpGood.address() + ",family=ipv6"}, {BusEntryAnswer::NotThere}},
-      {{command}, {BusEntryAnswer::NotChecked}},
-      // Addresses of several entries: asked in turn, up to the first that answered.
-      {{stuck.address(), good.address()}, {BusEntryAnswer::Silent, BusEntryAnswer::Answered}},
-      {{good.address(), stuck.address()}, {BusEntryAnswer::Answered, BusEntryAnswer::NotAsked}},
-      {{garbage.address(), listenOnly, closing.address(), tcpStuck.address(), tcpGood.address(), unasked.address()},
-       {BusEntryAnswer::NotAReply, BusEntryAnswer::NotThere, BusEntryAnswer::Closed, BusEntryAnswer::Silent,
-        BusEntryAnswer::Answered, BusEntryAnswer::NotAsked}},
-      {{command, noLineEnd.address(), accepted.address()},
-       {BusEntryAnswer::NotChecked, BusEntryAnswer::NoWholeLine, BusEntryAnswer::Answered}},
-  };
-  for (const Case& c : cases) {
-    std::string address;
-    std::vector<std::string> expected;
-    for (std::size_t i = 0; i < c.entries.size(); ++i) {
-      address += (i == 0 ? "" : ";") + c.entries[i];
-      expected.push_back(c.entries[i] + ": " + nameOf(c.answers[i]));
-    }
-    SCOPED_TRACE(address);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(shown(tes::checkSessionBus(address, 300ms)), expected);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, c.entries.size() * 300ms + 3s) << "the wait is bounded";
-  }
-  EXPECT_EQ(unasked.connections(), 0) << "an entry after the bus that answered was asked";
+      {nonceAddress + ",noncefile=" + otherNonceFile, BusEntryAnswer::Closed},
+      // A program that ends at once; its arguments are no shell's.
+      {"unixexec:path=true,argv1=" + tes::escapedBusValue("; touch " + marker), BusEntryAnswer::Closed},
+      // Programs and buses libdbus would start, which are not waited for.
+      {"unixexec:path=" + at("no-such-program"), BusEntryAnswer::NotStarted},
+      {"autolaunch:", BusEntryAnswer::NotChecked},
+      // Entries libdbus connects to nothing at, and passes over at once.
+      {"unix:path=" + at("missing"), BusEntryAnswer::NotThere},
+      {"unix:tmpdir=" + folder.path().toStdString(), BusEntryAnswer::NotThere},
+      {"unix:path=" + otherPath + ",abstract=" + abstractName, BusEntryAnswer::NotThere},
+      {"tcp:host=127.0.0.1,port=" + std::to_string(refusing.port()), BusEntryAnswer::NotThere},
+      {tcpStuck.address() + ",family=ipv6", BusEntryAnswer::NotThere},
+      {tcpStuck.address() + ",noncefile=" + otherNonceFile, BusEntryAnswer::NotThere},
+      {nonceAddress, BusEntryAnswer::NotThere},
+      {nonceAddress + ",noncefile=" + at("no-nonce"), BusEntryAnswer::NotThere},
+      {"unixexec:argv1=600", BusEntryAnswer::NotThere},
+      {" " + otherBus.address(), BusEntryAnswer::NotThere},
+      {"launchd:env=DBUS_LAUNCHD_SESSION_BUS_SOCKET", BusEntryAnswer::NotThere},
+      // The bus used, and one after it.
+      {daemon.address(), BusEntryAnswer::Answered},
+      {noHello.address(), BusEntryAnswer::NotNeeded},
+  }};
+  expectAnswers(entries, 3s);
+  EXPECT_EQ(childrenRunning("sleep"), 0) << "the program of a \"unixexec:\" entry was left running";
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(marker))) << "a shell read the arguments of a \"unixexec:\" entry";
 }
 
-// The entries that gave no answer leave the address and are named in one
-// line, each with how it failed; the rest stays as written, in its order;
-// where none is left, so is the address.
-TEST(SessionBusCheck, TheEntriesThatDoNotAnswerLeaveTheAddressAndAreNamedInOneLine) {
+// Each kind of entry libdbus connects to, where the bus works: the
+// reference bus daemon (at its path, and at the address it prints, with its
+// guid), one at an abstract name, over TCP, over TCP with a nonce, and
+// behind a program started with the entry's arguments, none read by a
+// shell; a bus that rejects EXTERNAL and takes ANONYMOUS, and one that goes
+// on with the user's cookie, which the check leaves to libdbus.
+TEST(SessionBusCheck, EachKindOfEntryOfAWorkingBusIsUsed) {
   QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
   ASSERT_TRUE(folder.isValid());
   const auto at = [&folder](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
-  const ScriptedBus good(BusPlace::UnixPath, at("good"), {kRejects});
-  const ScriptedBus garbage(BusPlace::UnixPath, at("garbage"), {"HELLO THERE\r\n"});
-  const ScriptedBus closing(BusPlace::UnixPath, at("closing"), {"", true});
-  for (const ScriptedBus* bus : {&good, &garbage, &closing})
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
+  const std::string nonce = "0123456789abcdef";
+  const std::string nonceFile = at("nonce");
+  {
+    QFile written(QString::fromStdString(nonceFile));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(nonce.data(), 16) == 16)
+        << "test machinery: no nonce file";
+  }
+  BusScript withNonce = tes::test::workingBus();
+  withNonce.nonce = nonce;
+  BusScript anonymous{"REJECTED EXTERNAL ANONYMOUS\r\n", tes::test::helloReply()};
+  anonymous.toAnonymous = kOk;
+  const ScriptedBus abstractBus(BusPlace::UnixAbstract, "tes-bus-" + std::to_string(::getpid()),
+                                tes::test::workingBus());
+  const ScriptedBus tcpBus(BusPlace::Tcp, "", tes::test::workingBus());
+  const ScriptedBus nonceBus(BusPlace::Tcp, "", withNonce);
+  const ScriptedBus anonymousBus(BusPlace::UnixPath, at("anonymous"), anonymous);
+  const ScriptedBus cookieBus(BusPlace::UnixPath, at("cookie"), {"REJECTED EXTERNAL DBUS_COOKIE_SHA1 ANONYMOUS\r\n"});
+  for (const ScriptedBus* bus : {&abstractBus, &tcpBus, &nonceBus, &anonymousBus, &cookieBus})
     ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
+  const std::string marker = at("run-by-a-shell");
+  const std::string bridge = "unixexec:path=" + tes::escapedBusValue(TES_BUS_BRIDGE) +
+                             ",argv1=" + tes::escapedBusValue(at("daemon"));
+  const struct {
+    std::string entry;
+    BusEntryAnswer answer;
+  } cases[] = {
+      {daemon.address(), BusEntryAnswer::Answered},
+      {daemon.printedAddress(), BusEntryAnswer::Answered},
+      {abstractBus.address(), BusEntryAnswer::Answered},
+      {tcpBus.address(), BusEntryAnswer::Answered},
+      {"nonce-tcp:" + nonceBus.address().substr(std::strlen("tcp:")) + ",noncefile=" + nonceFile,
+       BusEntryAnswer::Answered},
+      {bridge, BusEntryAnswer::Answered},
+      {bridge + ",argv0=bus-bridge,argv2=" + tes::escapedBusValue("; touch " + marker), BusEntryAnswer::Answered},
+      {anonymousBus.address(), BusEntryAnswer::Answered},
+      {cookieBus.address(), BusEntryAnswer::AskedForCookie},
+  };
+  for (const auto& c : cases) expectAnswers({{{c.entry, c.answer}}}, 20s);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(marker))) << "a shell read the arguments of a \"unixexec:\" entry";
+  EXPECT_EQ(childrenRunning("bus_bridge"), 0) << "the program of a \"unixexec:\" entry was left running";
+}
+
+// Silent entries, stuck ones and programs that never answer are waited for
+// all at once: ten or fifty take the one wait, not one each.
+TEST(SessionBusCheck, ManyEntriesThatNeverAnswerTakeOneWaitInAll) {
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
+  std::vector<std::unique_ptr<tes::test::SilentBus>> silent;
+  for (int i = 0; i < 50; ++i) {
+    silent.push_back(std::make_unique<tes::test::SilentBus>(folder.path(), QStringLiteral("silent-%1").arg(i)));
+    ASSERT_TRUE(silent.back()->listening()) << "test machinery: no socket for a silent bus";
+  }
+  const ScriptedBus noHello(BusPlace::UnixPath, folder.filePath(QStringLiteral("no-hello")).toStdString(), {kOk});
+  ASSERT_TRUE(noHello.listening()) << "test machinery: no socket for the bus";
+  const auto silentEntries = [&silent](int count) {
+    Entries entries;
+    for (int i = 0; i < count; ++i)
+      entries.entries.emplace_back(silent[static_cast<std::size_t>(i)]->address().toStdString(),
+                                   BusEntryAnswer::Silent);
+    return entries;
+  };
+  const auto repeated = [](const std::string& entry, BusEntryAnswer answer, int count) {
+    Entries entries;
+    for (int i = 0; i < count; ++i) entries.entries.emplace_back(entry, answer);
+    return entries;
+  };
+  Entries beforeTheDaemon = silentEntries(50);
+  beforeTheDaemon.entries.emplace_back(daemon.address(), BusEntryAnswer::Answered);
+  const Entries cases[] = {
+      silentEntries(10),
+      silentEntries(50),
+      repeated(noHello.address(), BusEntryAnswer::NoHelloReply, 10),
+      repeated("unixexec:path=sleep,argv1=600", BusEntryAnswer::Silent, 10),
+      beforeTheDaemon,
+  };
+  for (const Entries& c : cases) expectAnswers(c, 1s);
+  EXPECT_EQ(childrenRunning("sleep"), 0) << "the program of a \"unixexec:\" entry was left running";
+}
+
+// libdbus stays with the first entry whose connection is taken, and with
+// the first address of a host that takes it: the check leaves the first
+// entry in the address's order that answered, not the quickest, and where
+// a host has several addresses, goes on past those that refuse.
+TEST(SessionBusCheck, TheFirstEntryInTheAddressThatAnswersIsTheOneUsed) {
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const auto at = [&folder](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+  BusScript slowly = tes::test::workingBus();
+  slowly.helloDelay = 500ms;
+  const ScriptedBus slow(BusPlace::UnixPath, at("slow"), slowly);
+  const ScriptedBus quick(BusPlace::UnixPath, at("quick"), tes::test::workingBus());
+  const ScriptedBus noHello(BusPlace::UnixPath, at("no-hello"), {kOk});
+  const tes::test::SilentBus silent(folder.path(), QStringLiteral("silent"));
+  // One port on three loopback addresses: refused on the first, a stuck
+  // bus on the third, a working one on the second.
+  const RefusingPort refusing;
+  ASSERT_NE(refusing.port(), 0) << "test machinery: no port on loopback";
+  const std::string port = std::to_string(refusing.port());
+  const ScriptedBus tcpGood(BusPlace::Tcp, "127.0.0.2:" + port, tes::test::workingBus());
+  const ScriptedBus tcpStuck(BusPlace::Tcp, "127.0.0.3:" + port, {});
+  for (const ScriptedBus* bus : {&slow, &quick, &noHello, &tcpGood, &tcpStuck})
+    ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
+  ASSERT_TRUE(silent.listening()) << "test machinery: no socket for the silent bus";
+  const std::string tcpRefused = "tcp:host=127.0.0.1,port=" + port;
+  const tes::BusHosts hosts{
+      {"refusing-then-good", {"127.0.0.1", "127.0.0.2"}},
+      {"stuck-then-good", {"127.0.0.3", "127.0.0.2"}},
+      {"good-then-stuck", {"127.0.0.2", "127.0.0.3"}},
+      {"refusing-then-stuck", {"127.0.0.1", "127.0.0.3"}},
+      {"refusing", {"127.0.0.1"}},
+  };
+  const auto host = [&port](const char* name) { return "tcp:host=" + std::string(name) + ",port=" + port; };
+  const Entries cases[] = {
+      {{{slow.address(), BusEntryAnswer::Answered}, {quick.address(), BusEntryAnswer::NotNeeded}}},
+      {{{noHello.address(), BusEntryAnswer::NoHelloReply}, {quick.address(), BusEntryAnswer::Answered}}},
+      {{{quick.address(), BusEntryAnswer::Answered}, {silent.address().toStdString(), BusEntryAnswer::NotNeeded}}},
+      // Several TCP entries.
+      {{{tcpRefused, BusEntryAnswer::NotThere},
+        {tcpStuck.address(), BusEntryAnswer::Silent},
+        {tcpGood.address(), BusEntryAnswer::Answered}}},
+      {{{tcpRefused, BusEntryAnswer::NotThere},
+        {tcpGood.address(), BusEntryAnswer::Answered},
+        {tcpStuck.address(), BusEntryAnswer::NotNeeded}}},
+      // Hosts of several addresses.
+      {{{host("refusing-then-good"), BusEntryAnswer::Answered}}},
+      {{{host("stuck-then-good"), BusEntryAnswer::Silent}}},
+      {{{host("good-then-stuck"), BusEntryAnswer::Answered}}},
+      {{{host("refusing-then-stuck"), BusEntryAnswer::Silent}}},
+      {{{host("refusing"), BusEntryAnswer::NotThere}, {host("refusing-then-good"), BusEntryAnswer::Answered}}},
+  };
+  for (const Entries& c : cases) expectAnswers(c, 2s, hosts);
+}
+
+// The check speaks as libdbus does: of the buses that answer at once, it
+// uses those libdbus registers with, and takes out those libdbus gives up
+// on (a bus that answers with a line of no meaning it takes out too, where
+// libdbus answers with an error and waits); in an address of several,
+// libdbus stays with the first it connects to.
+TEST(SessionBusCheck, UsesTheBusesLibdbusRegistersWithAndNoOther) {
+  Libdbus libdbus;
+  ASSERT_TRUE(libdbus.loaded()) << "test machinery: libdbus-1.so.3, which Qt's bus module uses, was not loaded";
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const auto at = [&folder](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
+  BusScript anonymous{"REJECTED EXTERNAL ANONYMOUS\r\n", tes::test::helloReply()};
+  anonymous.toAnonymous = kOk;
+  const ScriptedBus working(BusPlace::UnixPath, at("working"), tes::test::workingBus());
+  const ScriptedBus tcpWorking(BusPlace::Tcp, "", tes::test::workingBus());
+  const ScriptedBus anonymousBus(BusPlace::UnixPath, at("anonymous"), anonymous);
+  const ScriptedBus rejected(BusPlace::UnixPath, at("rejected"), {"REJECTED EXTERNAL\r\n"});
+  const ScriptedBus error(BusPlace::UnixPath, at("error"), {"ERROR \"unknown command\"\r\n"});
+  const ScriptedBus okBadGuid(BusPlace::UnixPath, at("ok-bad-guid"), {"OK 0123 not hex\r\n"});
+  const ScriptedBus closing(BusPlace::UnixPath, at("closing"), {"", "", true});
+  const ScriptedBus helloError(BusPlace::UnixPath, at("hello-error"), {kOk, tes::test::helloReply(true)});
+  const ScriptedBus helloGarbage(BusPlace::UnixPath, at("hello-garbage"), {kOk, "HELLO THERE, HELLO THERE\r\n"});
+  const ScriptedBus helloClosed(BusPlace::UnixPath, at("hello-closed"), {kOk, "", true});
+  for (const ScriptedBus* bus : {&working, &tcpWorking, &anonymousBus, &rejected, &error, &okBadGuid,
+                                 &closing, &helloError, &helloGarbage, &helloClosed})
+    ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
+  const std::string otherGuid =
+      "unix:guid=fedcba9876543210fedcba9876543210,path=" + working.address().substr(std::strlen("unix:path="));
+  const std::vector<std::string> entries{
+      daemon.address(),     daemon.printedAddress(), working.address(),    tcpWorking.address(),
+      anonymousBus.address(), rejected.address(),    error.address(),      okBadGuid.address(),
+      closing.address(),    helloError.address(),    helloGarbage.address(), helloClosed.address(),
+      otherGuid,            "unix:path=" + at("missing"),
+  };
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    const tes::SessionBusCheck check = tes::checkSessionBus(entry, 20s);
+    ASSERT_EQ(check.entries.size(), 1u);
+    const BusEntryAnswer answer = check.entries.front().answer;
+    EXPECT_EQ(answer == BusEntryAnswer::Answered, libdbus.registers(entry)) << nameOf(answer);
+  }
+  // Several entries: libdbus stays with the first it connects to.
+  EXPECT_FALSE(libdbus.registers(rejected.address() + ";" + working.address()));
+  EXPECT_TRUE(libdbus.registers("unix:path=" + at("missing") + ";" + working.address()));
+}
+
+// The environment of a test, put back at its end.
+class SavedEnvironment {
+ public:
+  explicit SavedEnvironment(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const std::string& name : names_) {
+      const char* value = std::getenv(name.c_str());
+      values_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  ~SavedEnvironment() {
+    for (std::size_t i = 0; i < names_.size(); ++i) set(names_[i], values_[i]);
+  }
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+  static void set(const std::string& name, const std::optional<std::string>& value) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  static std::optional<std::string> get(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> values_;
+};
+
+// The entries left out are named in one line, each with how it failed, and
+// the address keeps the entry used and those after it; where none answered
+// it is "disabled:", on which libdbus gives up at once (unset, it would go
+// to the socket in XDG_RUNTIME_DIR, often the same stuck bus). Where no
+// address is set, the bus libdbus finds in XDG_RUNTIME_DIR is asked. An
+// address libdbus reads no entry of is named and left as it is.
+TEST(SessionBusCheck, TheEntriesLeftOutAreNamedInOneLineAndTheAddressKeepsTheOneUsed) {
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const auto at = [&folder](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
+  ASSERT_TRUE(QDir().mkdir(folder.filePath(QStringLiteral("runtime"))));
+  const ScriptedBus rejected(BusPlace::UnixPath, at("rejected"), {"REJECTED EXTERNAL\r\n"});
+  const ScriptedBus closing(BusPlace::UnixPath, at("closing"), {"", "", true});
+  const ScriptedBus noHello(BusPlace::UnixPath, at("no-hello"), {kOk});
+  const ScriptedBus runtimeBus(BusPlace::UnixPath, at("runtime") + "/bus", {"", "", true});
+  ASSERT_TRUE(QDir().mkdir(folder.filePath(QStringLiteral("good-runtime"))));
+  const ScriptedBus goodRuntimeBus(BusPlace::UnixPath, at("good-runtime") + "/bus", tes::test::workingBus());
+  for (const ScriptedBus* bus : {&rejected, &closing, &noHello, &runtimeBus, &goodRuntimeBus})
+    ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
+  const std::string good = daemon.address();
   const std::string missing = "unix:path=" + at("missing");
-  const std::string garbageNamed = "the bus at " + garbage.address() +
-                                   " (DBUS_SESSION_BUS_ADDRESS) took the connection but answered with a line that is "
-                                   "no reply of the authentication";
-  const std::string closingNamed =
-      "the bus at " + closing.address() + " (DBUS_SESSION_BUS_ADDRESS) took the connection but closed it without an answer";
+  const std::string program = "unixexec:path=" + at("no-such-program");
+  const auto named = [](const std::string& entry, const std::string& why) {
+    return "the bus at " + entry + " (DBUS_SESSION_BUS_ADDRESS) " + why;
+  };
+  const std::string closed = "took the connection but closed it without an answer";
   struct Case {
-    std::string address;
-    std::optional<std::string> left;  // none: taken out of the environment
-    std::string line;                 // on standard error; empty: nothing
+    std::optional<std::string> address;
+    std::optional<std::string> runtime;  // XDG_RUNTIME_DIR
+    std::optional<std::string> left;     // none: unset
+    std::string line;                    // on standard error; empty: nothing
   };
   const Case cases[] = {
-      {good.address(), good.address(), ""},
-      {missing, missing, ""},
-      {closing.address(), std::nullopt, "Netwright goes on without the session bus: " + closingNamed + ".\n"},
-      {garbage.address() + ";" + closing.address(), std::nullopt,
-       "Netwright goes on without the session bus: " + garbageNamed + "; " + closingNamed + ".\n"},
-      {garbage.address() + ";" + missing + ";;" + good.address() + ";" + closing.address(),
-       missing + ";" + good.address() + ";" + closing.address(),
-       "Netwright goes on with the session bus at " + missing + ";" + good.address() + ";" + closing.address() + ": " +
-           garbageNamed + ".\n"},
+      {good, std::nullopt, good, ""},
+      {missing, std::nullopt, missing, ""},
+      {missing + ";" + good, std::nullopt, missing + ";" + good, ""},
+      {closing.address(), std::nullopt, "disabled:",
+       "Netwright goes on without the session bus: " + named(closing.address(), closed) + ".\n"},
+      {rejected.address() + ";" + missing + ";" + good + ";" + closing.address(), std::nullopt,
+       good + ";" + closing.address(),
+       "Netwright goes on with the session bus at " + good + ": " +
+           named(rejected.address(), "refused the authentication") + "; " +
+           named(missing, "has no bus that takes the connection (No such file or directory)") + ".\n"},
+      {noHello.address() + ";" + good, std::nullopt, good,
+       "Netwright goes on with the session bus at " + good + ": " +
+           named(noHello.address(), "took the authentication but did not reply to Hello within 5 s") + ".\n"},
+      {"autolaunch:;" + good, std::nullopt, good,
+       "Netwright goes on with the session bus at " + good + ": " +
+           named("autolaunch:", "would start a bus daemon of its own, which cannot be asked before it runs") + ".\n"},
+      {program + ";" + good, std::nullopt, good,
+       "Netwright goes on with the session bus at " + good + ": " +
+           named(program, "could not start its program (No such file or directory)") + ".\n"},
+      // A blank after ';' is part of the next entry's kind, which libdbus
+      // knows none of: the good bus behind it is not reached.
+      {closing.address() + "; " + good, std::nullopt, "disabled:",
+       "Netwright goes on without the session bus: " + named(closing.address(), closed) + "; " +
+           named(" " + good, "is of no kind libdbus connects to (\" unix\")") + ".\n"},
+      // A blank before ';' is part of a value, which libdbus refuses whole.
+      {good + " ;" + closing.address(), std::nullopt, good + " ;" + closing.address(),
+       "Netwright goes on without the session bus: libdbus reads no bus from its address \"" + good + " ;" +
+           closing.address() + "\" (DBUS_SESSION_BUS_ADDRESS): the value \"" + at("daemon") + " \" of \"" + good +
+           " \" holds a blank unescaped.\n"},
+      {closing.address() + ";;" + good, std::nullopt, closing.address() + ";;" + good,
+       "Netwright goes on without the session bus: libdbus reads no bus from its address \"" + closing.address() +
+           ";;" + good + "\" (DBUS_SESSION_BUS_ADDRESS): the entry \"\" has no ':' after a kind.\n"},
+      // No address: the bus in XDG_RUNTIME_DIR, as libdbus finds it.
+      {std::nullopt, at("runtime"), "disabled:",
+       "Netwright goes on without the session bus: the bus at " + runtimeBus.address() + " (XDG_RUNTIME_DIR) " +
+           closed + ".\n"},
+      {"", at("runtime"), "disabled:",
+       "Netwright goes on without the session bus: the bus at " + runtimeBus.address() + " (XDG_RUNTIME_DIR) " +
+           closed + ".\n"},
+      {std::nullopt, at("good-runtime"), std::nullopt, ""},
+      {std::nullopt, folder.path().toStdString(), std::nullopt, ""},
   };
-  const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+  const SavedEnvironment saved({"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.address);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address.c_str(), 1);
+    SCOPED_TRACE(c.address.value_or("(unset)") + " beside " + c.runtime.value_or("(unset)"));
+    SavedEnvironment::set("DBUS_SESSION_BUS_ADDRESS", c.address);
+    SavedEnvironment::set("XDG_RUNTIME_DIR", c.runtime);
     testing::internal::CaptureStderr();
     tes::setAsideSilentSessionBus("Netwright");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-    const char* left = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    EXPECT_EQ(left ? std::optional<std::string>(left) : std::nullopt, c.left);
+    EXPECT_EQ(SavedEnvironment::get("DBUS_SESSION_BUS_ADDRESS"), c.left);
   }
-  if (kept)
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", kept->c_str(), 1);
-  else
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 #pragma once
 // Session buses of the test's own, as a user's desktop may have them: one
-// that takes every connection and never answers (a stuck bus daemon), one
-// that answers the authentication, and the broken ones between (a garbage
-// line, bytes without a line end, a connection closed unanswered), at a Unix
-// socket or a TCP port on loopback. And a program started on a display
-// beside them, as a user of such a desktop meets it.
+// that takes every connection and never answers (a stuck bus daemon), the
+// reference bus daemon itself, and scripted ones between (one that takes
+// the authentication and never replies to Hello, a garbage line, bytes
+// without a line end, a connection closed unanswered), at a Unix socket or
+// a TCP port on loopback. And a program started on a display beside them,
+// as a user of such a desktop meets it.
 
 #include "common/testsupport/own_display.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +31,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -89,19 +97,80 @@ class SilentBus {
   std::vector<int> queued_;
 };
 
-// What a ScriptedBus does with each connection it takes.
-struct BusScript {
-  BusScript(std::string answer = std::string(), bool thenClose = false, std::string nonce = std::string())
-      : answer(std::move(answer)), thenClose(thenClose), nonce(std::move(nonce)) {}
+// A bus's reply to the Hello call of serial 1, written as a bus writes it
+// (little-endian, the client's unique name as its body): a method return,
+// or where `error` the error org.freedesktop.DBus.Error.AccessDenied.
+inline std::string helloReply(bool error = false) {
+  std::string bytes;
+  const auto pad = [&bytes](std::size_t alignment) {
+    while (bytes.size() % alignment != 0) bytes += '\0';
+  };
+  const auto number = [&bytes, &pad](std::uint32_t value) {
+    pad(4);
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  const auto text = [&bytes, &number](const std::string& value) {
+    number(static_cast<std::uint32_t>(value.size()));
+    bytes += value + '\0';
+  };
+  const auto field = [&bytes, &pad](char code, char type) {
+    pad(8);
+    bytes += code;
+    bytes += '\1';
+    bytes += type;
+    bytes += '\0';
+  };
+  const std::string body = error ? "no session here" : ":1.1";
+  bytes += 'l';
+  bytes += static_cast<char>(error ? 3 : 2);  // error or method return
+  bytes += '\1';                               // no reply expected
+  bytes += '\1';                               // version
+  number(static_cast<std::uint32_t>(4 + body.size() + 1));
+  number(1);  // serial
+  number(0);  // fields' length, set below
+  const std::size_t fields = bytes.size();
+  if (error) {
+    field(4, 's');
+    text("org.freedesktop.DBus.Error.AccessDenied");
+  }
+  field(5, 'u');
+  number(1);  // the serial replied to
+  field(6, 's');
+  text(":1.1");
+  field(7, 's');
+  text("org.freedesktop.DBus");
+  field(8, 'g');
+  bytes += std::string("\1s\0", 3);
+  const auto length = static_cast<std::uint32_t>(bytes.size() - fields);
+  for (std::size_t i = 0; i < 4; ++i) bytes[fields - 4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
+  pad(8);
+  text(body);
+  return bytes;
+}
 
-  // Sent once the client's first line has come (nothing where empty).
-  std::string answer;
-  // The connection is then closed; else it is held until the bus goes.
+// What a ScriptedBus answers on each connection it takes, step by step as
+// the client's lines come: the client's "AUTH EXTERNAL", its "AUTH
+// ANONYMOUS" where the bus offered that, and its Hello call (after BEGIN).
+// It agrees to pass file descriptors and answers CANCEL with "REJECTED
+// EXTERNAL". At the first step whose answer is empty, and after the answer
+// to Hello, it stops: it holds the connection until it goes, or closes it.
+struct BusScript {
+  BusScript(std::string toAuth = std::string(), std::string toHello = std::string(), bool thenClose = false)
+      : toAuth(std::move(toAuth)), toHello(std::move(toHello)), thenClose(thenClose) {}
+
+  std::string toAuth;
+  std::string toHello;
   bool thenClose;
-  // Bytes the client must send before its line (a "nonce-tcp:" bus's
+  // Bytes the client must send before anything (a "nonce-tcp:" bus's
   // nonce); a client that does not is closed unanswered.
   std::string nonce;
+  std::string toAnonymous;
+  // How long it takes to answer Hello.
+  std::chrono::milliseconds helloDelay{0};
 };
+
+// The answers of a bus that works: "OK <guid>", and the reply to Hello.
+inline BusScript workingBus() { return {"OK 0123456789abcdef0123456789abcdef\r\n", helloReply()}; }
 
 // Where a ScriptedBus listens.
 enum class BusPlace { UnixPath, UnixAbstract, Tcp };
@@ -111,8 +180,8 @@ enum class BusPlace { UnixPath, UnixAbstract, Tcp };
 class ScriptedBus {
  public:
   // A Unix socket at the path `name` (UnixPath), of the abstract name
-  // `name` (UnixAbstract), or a free TCP port on 127.0.0.1 (Tcp, `name`
-  // unused).
+  // `name` (UnixAbstract), or a TCP port on loopback (Tcp): at `name`
+  // ("127.0.0.2:4000"), or where it is empty a free port of 127.0.0.1.
   ScriptedBus(BusPlace place, const std::string& name, BusScript script) : script_(std::move(script)) {
     if (::pipe2(stop_, O_CLOEXEC) != 0) return;
     if (place == BusPlace::Tcp) {
@@ -120,11 +189,19 @@ class ScriptedBus {
       sockaddr_in address{};
       address.sin_family = AF_INET;
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      const std::size_t colon = name.find(':');
+      if (colon != std::string::npos) {
+        ::inet_pton(AF_INET, name.substr(0, colon).c_str(), &address.sin_addr);
+        address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(name.substr(colon + 1))));
+      }
       socklen_t length = sizeof address;
       if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
           ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return;
-      address_ = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+      char host[INET_ADDRSTRLEN] = {};
+      ::inet_ntop(AF_INET, &address.sin_addr, host, sizeof host);
+      port_ = ntohs(address.sin_port);
+      address_ = "tcp:host=" + std::string(host) + ",port=" + std::to_string(port_);
     } else {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
@@ -138,7 +215,7 @@ class ScriptedBus {
       path_ = offset == 0 ? name : std::string();
       address_ = (offset == 0 ? "unix:path=" : "unix:abstract=") + name;
     }
-    if (::listen(fd_, 16) != 0) return;
+    if (::listen(fd_, 64) != 0) return;
     listening_ = true;
     server_ = std::thread([this] { serve(); });
   }
@@ -160,6 +237,8 @@ class ScriptedBus {
   bool listening() const { return listening_; }
   // For DBUS_SESSION_BUS_ADDRESS.
   const std::string& address() const { return address_; }
+  // A TCP bus's port.
+  int port() const { return port_; }
   // The connections it has taken so far.
   int connections() const { return connections_.load(); }
 
@@ -168,6 +247,7 @@ class ScriptedBus {
   int fd_ = -1;
   int stop_[2] = {-1, -1};
   bool listening_ = false;
+  int port_ = 0;
   std::string path_;
   std::string address_;
   std::atomic<int> connections_{0};
@@ -187,41 +267,160 @@ class ScriptedBus {
       const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       ++connections_;
-      if (play(client) && !script_.thenClose)
+      if (play(client))
         held_.push_back(client);
       else
         ::close(client);
     }
   }
 
-  // Reads the client's first line and answers it; false where the client
-  // sent another nonce or closed first.
-  bool play(int client) {
-    std::string heard;
-    while (heard.find("\r\n") == std::string::npos) {
+  // Adds to `heard` until it holds `count` bytes; false where the client
+  // closed first or the bus goes.
+  bool readUpTo(int client, std::string& heard, std::size_t count) const {
+    while (heard.size() < count) {
       char buffer[256];
       if (!readable(client)) return false;
       const ssize_t got = ::read(client, buffer, sizeof buffer);
       if (got <= 0) return false;
       heard.append(buffer, static_cast<std::size_t>(got));
     }
+    return true;
+  }
+
+  bool readLine(int client, std::string& heard, std::string& line) const {
+    std::size_t end;
+    while ((end = heard.find("\r\n")) == std::string::npos)
+      if (!readUpTo(client, heard, heard.size() + 1)) return false;
+    line = heard.substr(0, end);
+    heard.erase(0, end + 2);
+    return true;
+  }
+
+  // The client's first message, whole, by the lengths in its header.
+  bool readMessage(int client, std::string& heard) const {
+    if (!readUpTo(client, heard, 16)) return false;
+    const auto number = [&heard](std::size_t at) {
+      std::uint32_t value = 0;
+      for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<std::uint8_t>(heard[at + i]);
+      return value;
+    };
+    const std::size_t length = (16 + number(12) + 7) / 8 * 8 + number(4);
+    return readUpTo(client, heard, length);
+  }
+
+  bool send(int client, const std::string& bytes) const {
+    return ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // Plays the script on `client`; whether to hold the connection.
+  bool play(int client) {
+    std::string heard;
+    if (!readUpTo(client, heard, script_.nonce.size() + 1)) return false;
     if (heard.compare(0, script_.nonce.size(), script_.nonce) != 0) return false;
-    return script_.answer.empty() ||
-           ::send(client, script_.answer.data(), script_.answer.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(script_.answer.size());
+    heard.erase(0, script_.nonce.size() + 1);  // and the credentials byte
+    for (;;) {
+      std::string line;
+      if (!readLine(client, heard, line)) return false;
+      std::string answer;
+      const bool hello = line == "BEGIN";
+      if (line.rfind("AUTH EXTERNAL", 0) == 0) {
+        answer = script_.toAuth;
+      } else if (line.rfind("AUTH ANONYMOUS", 0) == 0) {
+        answer = script_.toAnonymous;
+      } else if (line == "NEGOTIATE_UNIX_FD") {
+        answer = "AGREE_UNIX_FD\r\n";
+      } else if (line == "CANCEL") {
+        answer = "REJECTED EXTERNAL\r\n";
+      } else if (hello) {
+        if (!readMessage(client, heard)) return false;
+        std::this_thread::sleep_for(script_.helloDelay);
+        answer = script_.toHello;
+      }
+      if (answer.empty()) return !script_.thenClose;
+      if (!send(client, answer)) return false;
+      if (hello) return !script_.thenClose;
+    }
   }
 };
 
+// The reference bus daemon (dbus-daemon, installed with the project's
+// packages) of a session of the test's own, at the Unix socket `path`.
+class RealBus {
+ public:
+  explicit RealBus(const QString& path) {
+    daemon_.setStandardErrorFile(QProcess::nullDevice());
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                   QStringLiteral("--address=unix:path=") + path, QStringLiteral("--print-address=1")});
+    if (!daemon_.waitForStarted(20000)) {
+      failure_ = QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
+      return;
+    }
+    // It prints its address once it listens.
+    QElapsedTimer waited;
+    waited.start();
+    while (!daemon_.canReadLine() && daemon_.state() == QProcess::Running && waited.elapsed() < 20000)
+      daemon_.waitForReadyRead(100);
+    printed_ = QString::fromUtf8(daemon_.readLine()).trimmed().toStdString();
+    if (printed_.empty()) failure_ = QStringLiteral("dbus-daemon printed no address");
+    address_ = "unix:path=" + QFile::encodeName(path).toStdString();
+  }
+  ~RealBus() {
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(5000)) {
+      daemon_.kill();
+      daemon_.waitForFinished();
+    }
+  }
+  RealBus(const RealBus&) = delete;
+  RealBus& operator=(const RealBus&) = delete;
+
+  // Why it does not run, as the test machinery's failure; empty where it runs.
+  const QString& failure() const { return failure_; }
+  // "unix:path=..." for DBUS_SESSION_BUS_ADDRESS.
+  const std::string& address() const { return address_; }
+  // The address as the daemon prints it, with its "guid=".
+  const std::string& printedAddress() const { return printed_; }
+
+  // Whether the process `pid` is connected to it, waiting up to `waitMs`.
+  bool hasClient(qint64 pid, int waitMs) const {
+    const QString name = QStringLiteral("tes-test-") + QString::number(::getpid());
+    bool found = false;
+    {
+      QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address_), name);
+      QElapsedTimer waited;
+      waited.start();
+      while (bus.isConnected() && !found && waited.elapsed() < waitMs) {
+        const QStringList names = bus.interface()->registeredServiceNames().value();
+        for (const QString& client : names)
+          if (client.startsWith(QLatin1Char(':')) && bus.interface()->servicePid(client).value() == pid) found = true;
+        if (!found) QThread::msleep(100);
+      }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return found;
+  }
+
+ private:
+  QProcess daemon_;
+  QString failure_;
+  std::string address_;
+  std::string printed_;
+};
+
 // How a program started beside a bus went: its window (whole title
-// matching) within 60 s, or its end; what it wrote on standard error.
+// matching) within 60 s, or its end; what it wrote on standard error;
+// whether it was connected to `used` while its window showed.
 struct StartBesideBus {
   bool windowShown = false;
   QString howItEnded;
   QString errors;
+  bool connectedToUsed = false;
 };
 
 inline StartBesideBus startBesideBus(const OwnDisplay& display, const QString& program, const QString& folder,
-                                     const QString& windowTitle, const QMap<QString, QString>& settings) {
+                                     const QString& windowTitle, const QMap<QString, QString>& settings,
+                                     const RealBus* used = nullptr) {
   StartBesideBus seen;
   ProgramOnDisplay started(display, program, folder, 0, settings);
   if (!started.waitForStarted()) {
@@ -229,6 +428,8 @@ inline StartBesideBus startBesideBus(const OwnDisplay& display, const QString& p
     return seen;
   }
   seen.windowShown = watchForWindow(started, display, windowTitle);
+  // Qt connects once its window's first widget asks for the bus.
+  if (used && seen.windowShown) seen.connectedToUsed = used->hasClient(started.processId(), 20000);
   seen.howItEnded = started.howItEnded();
   seen.errors = started.errors();
   return seen;
@@ -268,15 +469,19 @@ inline void expectWindowBesideBus(const OwnDisplay& display, const QString& prog
 
 // Beside the bus address `address` (DBUS_SESSION_BUS_ADDRESS), the
 // program's window within a minute, and `line` whole among the lines of its
-// standard error.
+// standard error; where `used` is given, the program connected to it.
 inline void expectWindowAndLineBesideBus(const OwnDisplay& display, const QString& program, const QString& folder,
-                                         const QString& windowTitle, const QString& address, const QString& line) {
+                                         const QString& windowTitle, const QString& address, const QString& line,
+                                         const RealBus* used = nullptr) {
   SCOPED_TRACE(address.toStdString());
   const StartBesideBus seen = startBesideBus(display, program, folder, windowTitle,
-                                             {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address}});
+                                             {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address}}, used);
   EXPECT_TRUE(seen.windowShown) << seen.howItEnded.toStdString() << ": " << seen.errors.toStdString();
   EXPECT_TRUE(seen.errors.split(QLatin1Char('\n')).contains(line))
       << "expected the line\n" << line.toStdString() << "\nin\n" << seen.errors.toStdString();
+  if (used) {
+    EXPECT_TRUE(seen.connectedToUsed) << "the program did not connect to the bus at " << used->address();
+  }
 }
 
 }  // namespace tes::test

@@ -33,6 +33,7 @@ int MessageBoxPrompter::ask(const Message& message) {
                   QMessageBox::StandardButtons(message.buttons), message.parent);
   if (message.defaultButton != NoButton) box.setDefaultButton(QMessageBox::StandardButton(message.defaultButton));
   if (!message.informativeText.isEmpty()) box.setInformativeText(message.informativeText);
+  if (!message.detailedText.isEmpty()) box.setDetailedText(message.detailedText);
   if (message.plainText) box.setTextFormat(Qt::PlainText);
   return box.exec();
 }

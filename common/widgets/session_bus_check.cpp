@@ -1,25 +1,27 @@
 #include "common/widgets/session_bus_check.h"
 
 #include "common/environment_table.h"
+#include "common/widgets/bus_address.h"
+#include "common/widgets/bus_conversation.h"
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace tes {
@@ -32,281 +34,522 @@ using Clock = std::chrono::steady_clock;
 // short enough that the window still comes soon after.
 constexpr std::chrono::seconds kBusAnswerWait(5);
 
-// libdbus drops a connection whose bus sends a longer line.
-constexpr std::size_t kLongestReplyLine = 16 * 1024;
+// A Unix bus whose queue of connections is full is asked again this often.
+constexpr std::chrono::milliseconds kFullQueueRetry(20);
+// Host lookups run on the resolver's own threads and are asked this often.
+constexpr std::chrono::milliseconds kLookupTick(10);
+// A started bus program is given this long to end on SIGTERM.
+constexpr std::chrono::milliseconds kProgramEndWait(200);
 
-// The bytes of the nonce a "nonce-tcp:" bus expects first.
+// An address of a kind libdbus knows no bus of: it gives up at once, where
+// an unset or empty one sends it to the socket in XDG_RUNTIME_DIR, or to
+// starting a bus of its own.
+constexpr char kNoBus[] = "disabled:";
+
+// The longest socket name libdbus connects to.
+constexpr std::size_t kLongestSocketName = 99;
+
+// The bytes of a "nonce-tcp:" bus's nonce.
 constexpr std::size_t kNonceBytes = 16;
 
-// The address is read here, not by libdbus's parser: the programs use
-// libdbus only through Qt, which neither exports a parser nor bounds its
-// wait. A value with its %XX escapes undone; none where an escape is
-// broken (libdbus refuses such an address at once).
-std::optional<std::string> unescaped(const std::string& value) {
-  std::string text;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '%') {
-      text += value[i];
-      continue;
-    }
-    if (i + 2 >= value.size()) return std::nullopt;
-    const std::string hex = value.substr(i + 1, 2);
-    if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1])))
-      return std::nullopt;
-    unsigned byte = 0;
-    std::from_chars(hex.data(), hex.data() + hex.size(), byte, 16);
-    text += static_cast<char>(byte);
-    i += 2;
-  }
-  return text;
-}
-
-// One entry of an address: its kind ("unix") and its values, the first of
-// each key as libdbus reads them. Not `readable` where it has no kind or a
-// value's escape is broken: libdbus connects to no such entry.
-struct AddressEntry {
-  std::string kind;
-  std::map<std::string, std::string> values;
-  bool readable = false;
-
-  std::optional<std::string> value(const std::string& key) const {
-    const auto found = values.find(key);
-    return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-  }
-};
-
-AddressEntry readEntry(const std::string& text) {
-  AddressEntry entry;
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) return entry;
-  entry.kind = text.substr(0, colon);
-  std::istringstream pairs(text.substr(colon + 1));
-  std::string pair;
-  while (std::getline(pairs, pair, ',')) {
-    const std::size_t equals = pair.find('=');
-    if (equals == std::string::npos) return entry;
-    const std::optional<std::string> value = unescaped(pair.substr(equals + 1));
-    if (!value) return entry;
-    entry.values.emplace(pair.substr(0, equals), *value);
-  }
-  entry.readable = true;
-  return entry;
-}
-
-class OwnSocket {
+class OwnFd {
  public:
-  explicit OwnSocket(int family, int protocol = 0)
-      : fd_(::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, protocol)) {}
-  ~OwnSocket() {
+  explicit OwnFd(int fd = -1) : fd_(fd) {}
+  ~OwnFd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  OwnSocket(const OwnSocket&) = delete;
-  OwnSocket& operator=(const OwnSocket&) = delete;
-  int fd() const { return fd_; }
+  OwnFd(OwnFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnFd& operator=(OwnFd&&) = delete;
+  OwnFd(const OwnFd&) = delete;
+  OwnFd& operator=(const OwnFd&) = delete;
+  int get() const { return fd_; }
 
  private:
   int fd_;
 };
 
-int millisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+std::string systemReason(int error) { return std::strerror(error); }
 
-// Whether `fd` shows `events` (or its end) before the deadline.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-  pollfd watched{fd, events, 0};
-  for (;;) {
-    const int ready = ::poll(&watched, 1, millisecondsUntil(deadline));
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
+// Where a socket connects to.
+struct SocketPlace {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  int family = AF_UNSPEC;
+};
+
+// One connection libdbus would make for an entry, and the exchange on it.
+class Attempt {
+ public:
+  enum class State { Connecting, QueueFull, Talking, Refused };
+
+  Attempt(const SocketPlace& place, const BusConversation::Opening& opening)
+      : place_(place), socket_(::socket(place.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)), talk_(opening) {
+    if (socket_.get() < 0)
+      refuse(errno);
+    else
+      connectNow();
   }
-}
+  // A connection already made: a started program's end.
+  Attempt(OwnFd connected, const BusConversation::Opening& opening) : socket_(std::move(connected)), talk_(opening) {
+    state_ = State::Talking;
+    send();
+  }
 
-enum class Connection { Refused, Made, Stalled };
+  State state() const { return state_; }
+  const std::string& refusal() const { return refusal_; }
+  Clock::time_point retryAt() const { return retryAt_; }
 
-// A Unix server that no longer accepts fills its queue of connections; then
-// a connect waits (or, without blocking, is refused for now) as long as it
-// does. A TCP connection that no one answers waits for the kernel's
-// retries, minutes.
-Connection connectBefore(int fd, const sockaddr* address, socklen_t length, Clock::time_point deadline) {
-  for (;;) {
-    if (::connect(fd, address, length) == 0) return Connection::Made;
-    if (errno == EINTR) continue;
-    if (errno == EINPROGRESS) {
-      if (!waitFor(fd, POLLOUT, deadline)) return Connection::Stalled;
+  // What to wait for on its socket; 0 where nothing.
+  short events() const {
+    if (state_ == State::Connecting) return POLLOUT;
+    if (state_ != State::Talking || talk_.end()) return 0;
+    return static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT));
+  }
+  int fd() const { return socket_.get(); }
+
+  void ready(short happened) {
+    if (state_ == State::Connecting) {
       int failure = 0;
       socklen_t size = sizeof failure;
-      return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0 ? Connection::Made
-                                                                                           : Connection::Refused;
+      if (::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &failure, &size) != 0) failure = errno;
+      if (failure != 0) {
+        refuse(failure);
+        return;
+      }
+      state_ = State::Talking;
+      send();
+      return;
     }
-    if (errno != EAGAIN) return Connection::Refused;
-    if (Clock::now() >= deadline) return Connection::Stalled;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (state_ != State::Talking) return;
+    if ((happened & (POLLIN | POLLHUP | POLLERR)) != 0) receive();
+    send();
   }
+
+  void retryIfDue(Clock::time_point now) {
+    if (state_ == State::QueueFull && now >= retryAt_) connectNow();
+  }
+
+  // How its exchange ended; at the end of the wait, how it stands.
+  std::optional<BusEntryAnswer> answer(bool waitOver) const {
+    switch (state_) {
+      case State::Connecting:
+      case State::QueueFull:
+        return waitOver ? std::optional(BusEntryAnswer::NoConnection) : std::nullopt;
+      case State::Talking:
+        if (talk_.end()) return talk_.end();
+        return waitOver ? std::optional(talk_.cutShort()) : std::nullopt;
+      case State::Refused:
+        return BusEntryAnswer::NotThere;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // A Unix bus that no longer takes connections fills its queue, and a
+  // connect then waits as long as it stays full (without blocking, it is
+  // refused for now); a TCP connection that no one answers waits for the
+  // kernel's retries, minutes.
+  void connectNow() {
+    for (;;) {
+      if (::connect(socket_.get(), reinterpret_cast<const sockaddr*>(&place_.address), place_.length) == 0) {
+        state_ = State::Talking;
+        send();
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EINPROGRESS || errno == EALREADY) {
+        state_ = State::Connecting;
+      } else if (errno == EAGAIN) {
+        state_ = State::QueueFull;
+        retryAt_ = Clock::now() + kFullQueueRetry;
+      } else {
+        refuse(errno);
+      }
+      return;
+    }
+  }
+
+  void refuse(int error) {
+    state_ = State::Refused;
+    refusal_ = systemReason(error);
+  }
+
+  void send() {
+    unsent_ += talk_.takeOutgoing();
+    while (!unsent_.empty() && !talk_.end()) {
+      const ssize_t sent = ::send(socket_.get(), unsent_.data(), unsent_.size(), MSG_NOSIGNAL);
+      if (sent > 0) {
+        unsent_.erase(0, static_cast<std::size_t>(sent));
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      } else {
+        talk_.closed();
+      }
+    }
+  }
+
+  void receive() {
+    char buffer[4096];
+    while (!talk_.end()) {
+      const ssize_t got = ::recv(socket_.get(), buffer, sizeof buffer, 0);
+      if (got > 0) {
+        talk_.heard(std::string_view(buffer, static_cast<std::size_t>(got)));
+        unsent_ += talk_.takeOutgoing();
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      } else {
+        talk_.closed();
+      }
+    }
+  }
+
+  SocketPlace place_;
+  OwnFd socket_;
+  BusConversation talk_;
+  State state_ = State::Connecting;
+  std::string unsent_;
+  std::string refusal_;
+  Clock::time_point retryAt_;
+};
+
+// The addresses of a "tcp:" entry's host, looked up on the resolver's own
+// threads (getaddrinfo_a) so that a host the name service does not answer
+// for holds the check no longer than its wait.
+class HostLookup {
+ public:
+  HostLookup(const std::string& host, const std::string& port, const addrinfo& hints)
+      : request_(new Request{host, port, hints, {}}) {
+    request_->block.ar_name = request_->host.c_str();
+    request_->block.ar_service = request_->port.c_str();
+    request_->block.ar_request = &request_->hints;
+    gaicb* list[] = {&request_->block};
+    startFailure_ = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
+  }
+  ~HostLookup() {
+    if (startFailure_ == 0 && ::gai_error(&request_->block) == EAI_INPROGRESS &&
+        ::gai_cancel(&request_->block) != EAI_CANCELED) {
+      // The resolver's thread still writes into it: left to it.
+      static_cast<void>(request_.release());
+      return;
+    }
+    if (request_->block.ar_result != nullptr) ::freeaddrinfo(request_->block.ar_result);
+  }
+  HostLookup(const HostLookup&) = delete;
+  HostLookup& operator=(const HostLookup&) = delete;
+
+  // Why it could not be started; empty where it runs or ran.
+  std::string startFailure() const { return startFailure_ == 0 ? std::string() : ::gai_strerror(startFailure_); }
+  bool pending() const { return startFailure_ == 0 && ::gai_error(&request_->block) == EAI_INPROGRESS; }
+  // Once done: the result's code, and its addresses where it is 0.
+  int result() const { return ::gai_error(&request_->block); }
+  const addrinfo* found() const { return request_->block.ar_result; }
+
+ private:
+  struct Request {
+    std::string host;
+    std::string port;
+    addrinfo hints;
+    gaicb block;
+  };
+  std::unique_ptr<Request> request_;
+  int startFailure_ = 0;
+};
+
+std::vector<SocketPlace> placesOf(const addrinfo* found) {
+  std::vector<SocketPlace> places;
+  for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
+    SocketPlace place;
+    std::memcpy(&place.address, at->ai_addr, std::min<std::size_t>(at->ai_addrlen, sizeof place.address));
+    place.length = at->ai_addrlen;
+    place.family = at->ai_family;
+    places.push_back(place);
+  }
+  return places;
 }
 
-// The client's first words: the NUL byte, then the EXTERNAL mechanism with
-// the user's number, its decimal digits written in hex.
-std::string authenticationRequest() {
-  std::string request(1, '\0');
-  request += "AUTH EXTERNAL ";
-  for (const char digit : std::to_string(::geteuid())) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(digit));
-    request += hex;
+// The program of a "unixexec:" entry, started as libdbus starts it: looked
+// up in PATH, with the entry's arguments (no shell reads them), its
+// standard input and output one end of a socket pair, the other the check's.
+// Ended when the check is done, as libdbus starts its own.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& path, const std::vector<std::string>& arguments) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+      failure_ = errno;
+      return;
+    }
+    OwnFd programEnd(ends[1]);
+    end_ = std::make_unique<OwnFd>(ends[0]);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, programEnd.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, programEnd.get(), STDOUT_FILENO);
+    failure_ = ::posix_spawnp(&pid_, path.c_str(), &actions, nullptr, argv.data(),
+                              const_cast<char* const*>(environmentForPrograms()));
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure_ != 0) {
+      pid_ = -1;
+      return;
+    }
+    ::fcntl(end_->get(), F_SETFL, ::fcntl(end_->get(), F_GETFL) | O_NONBLOCK);
   }
-  return request + "\r\n";
+  ~StartedProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    const Clock::time_point giveUp = Clock::now() + kProgramEndWait;
+    while (Clock::now() < giveUp) {
+      const pid_t ended = ::waitpid(pid_, nullptr, WNOHANG);
+      if (ended == pid_ || (ended < 0 && errno != EINTR)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  // The system's reason where it could not be started; 0 where it runs.
+  int failure() const { return failure_; }
+  OwnFd takeEnd() { return std::move(*end_); }
+
+ private:
+  pid_t pid_ = -1;
+  int failure_ = 0;
+  std::unique_ptr<OwnFd> end_;
+};
+
+// One entry of the address: how libdbus would connect for it, the
+// connections made so, and how it answered.
+class EntryProbe {
+ public:
+  EntryProbe(const BusAddressEntry& entry, const BusHosts& hosts) : text_(entry.text) {
+    opening_.guid = entry.value("guid");
+    if (entry.kind == "unix")
+      startUnix(entry);
+    else if (entry.kind == "tcp" || entry.kind == "nonce-tcp")
+      startTcp(entry, hosts);
+    else if (entry.kind == "unixexec")
+      startProgram(entry);
+    else if (entry.kind == "autolaunch")
+      settle(BusEntryAnswer::NotChecked);
+    else
+      settle(BusEntryAnswer::NotThere, "is of no kind libdbus connects to (\"" + entry.kind + "\")");
+  }
+
+  // Adds the sockets to wait on to `watched` (each with its attempt), and
+  // brings `wake` forward to the next retry or look at the lookup.
+  void watch(std::vector<pollfd>& watched, std::vector<Attempt*>& owners, Clock::time_point& wake) const {
+    if (lookup_) wake = std::min(wake, Clock::now() + kLookupTick);
+    for (const std::unique_ptr<Attempt>& attempt : attempts_) {
+      if (attempt->state() == Attempt::State::QueueFull) wake = std::min(wake, attempt->retryAt());
+      if (const short events = attempt->events(); events != 0) {
+        watched.push_back({attempt->fd(), events, 0});
+        owners.push_back(attempt.get());
+      }
+    }
+  }
+
+  // Retries the connections due, and connects where the lookup is done.
+  void advance(Clock::time_point now) {
+    for (const std::unique_ptr<Attempt>& attempt : attempts_) attempt->retryIfDue(now);
+    if (!lookup_ || lookup_->pending()) return;
+    if (lookup_->result() == 0)
+      connectTo(placesOf(lookup_->found()));
+    else
+      settle(BusEntryAnswer::NotThere,
+             "names a host with no address (" + std::string(::gai_strerror(lookup_->result())) + ")");
+    lookup_.reset();
+  }
+
+  // How it answered; none while that is open and the wait is not over.
+  // libdbus connects to the addresses of a host in turn, and stays with
+  // the first that takes the connection.
+  std::optional<BusEntryCheck> verdict(bool waitOver) const {
+    if (settled_) return settled_;
+    if (lookup_) return waitOver ? std::optional(check(BusEntryAnswer::NotLookedUp)) : std::nullopt;
+    std::string refusal;
+    for (const std::unique_ptr<Attempt>& attempt : attempts_) {
+      if (attempt->state() == Attempt::State::Refused) {
+        refusal = attempt->refusal();
+        continue;
+      }
+      const std::optional<BusEntryAnswer> answer = attempt->answer(waitOver);
+      if (!answer) return std::nullopt;
+      return check(*answer);
+    }
+    return check(BusEntryAnswer::NotThere, "has no bus that takes the connection (" + refusal + ")");
+  }
+
+  const std::string& text() const { return text_; }
+
+ private:
+  BusEntryCheck check(BusEntryAnswer answer, const std::string& detail = std::string()) const {
+    return {text_, answer, detail};
+  }
+  void settle(BusEntryAnswer answer, const std::string& detail = std::string()) { settled_ = check(answer, detail); }
+
+  void connectTo(const std::vector<SocketPlace>& places) {
+    for (const SocketPlace& place : places) attempts_.push_back(std::make_unique<Attempt>(place, opening_));
+  }
+
+  // "path=" or "abstract="; "tmpdir=" names where a server is to listen.
+  void startUnix(const BusAddressEntry& entry) {
+    const std::optional<std::string> path = entry.value("path");
+    const std::optional<std::string> abstract = entry.value("abstract");
+    if (entry.value("tmpdir") || path.has_value() == abstract.has_value()) {
+      settle(BusEntryAnswer::NotThere, "names no socket to connect to (path= or abstract=)");
+      return;
+    }
+    const std::string& name = path ? *path : *abstract;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (name.size() + offset > kLongestSocketName) {
+      settle(BusEntryAnswer::NotThere, "names a socket longer than libdbus connects to");
+      return;
+    }
+    SocketPlace place;
+    auto& address = reinterpret_cast<sockaddr_un&>(place.address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + offset, name.data(), name.size());
+    place.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
+    place.family = AF_UNIX;
+    opening_.passesDescriptors = true;
+    connectTo({place});
+  }
+
+  // "tcp:host=...,port=...[,family=ipv4|ipv6]", and "nonce-tcp:" with its
+  // "noncefile=", whose nonce goes first.
+  void startTcp(const BusAddressEntry& entry, const BusHosts& hosts) {
+    const bool withNonce = entry.kind == "nonce-tcp";
+    const std::optional<std::string> port = entry.value("port");
+    const std::optional<std::string> family = entry.value("family");
+    const std::optional<std::string> nonceFile = entry.value("noncefile");
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_ADDRCONFIG;
+    hints.ai_family = !family ? AF_UNSPEC : *family == "ipv4" ? AF_INET : *family == "ipv6" ? AF_INET6 : -1;
+    if (!port || hints.ai_family == -1 || withNonce != nonceFile.has_value()) {
+      settle(BusEntryAnswer::NotThere, "names no port, family or nonce file as libdbus connects to");
+      return;
+    }
+    if (withNonce) {
+      const std::optional<std::string> nonce = nonceFrom(*nonceFile);
+      if (!nonce) return;
+      opening_.nonce = *nonce;
+    }
+    const std::string host = entry.value("host").value_or("localhost");
+    if (const auto known = hosts.find(host); known != hosts.end()) {
+      for (const std::string& number : known->second) connectTo(numericPlaces(number, *port, hints));
+      return;
+    }
+    addrinfo numeric = hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    const int result = ::getaddrinfo(host.c_str(), port->c_str(), &numeric, &found);
+    if (result == 0) {
+      connectTo(placesOf(found));
+      ::freeaddrinfo(found);
+      return;
+    }
+    if (result != EAI_NONAME) {
+      settle(BusEntryAnswer::NotThere, "names a host with no address (" + std::string(::gai_strerror(result)) + ")");
+      return;
+    }
+    lookup_ = std::make_unique<HostLookup>(host, *port, hints);
+    if (const std::string failure = lookup_->startFailure(); !failure.empty()) {
+      lookup_.reset();
+      settle(BusEntryAnswer::NotLookedUp, failure);
+    }
+  }
+
+  static std::vector<SocketPlace> numericPlaces(const std::string& number, const std::string& port, addrinfo hints) {
+    hints.ai_flags |= AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(number.c_str(), port.c_str(), &hints, &found) != 0) return {};
+    std::vector<SocketPlace> places = placesOf(found);
+    ::freeaddrinfo(found);
+    return places;
+  }
+
+  // The nonce libdbus sends first: the file's first 16 bytes; none, and the
+  // entry settled, where it has none.
+  std::optional<std::string> nonceFrom(const std::string& file) {
+    const OwnFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string nonce(kNonceBytes, '\0');
+    std::size_t read = 0;
+    while (fd.get() >= 0 && read < nonce.size()) {
+      const ssize_t got = ::read(fd.get(), nonce.data() + read, nonce.size() - read);
+      if (got > 0)
+        read += static_cast<std::size_t>(got);
+      else if (got == 0 || errno != EINTR)
+        break;
+    }
+    if (read == 0) {
+      settle(BusEntryAnswer::NotThere, "has no nonce in its nonce file");
+      return std::nullopt;
+    }
+    return nonce.substr(0, read);
+  }
+
+  // "unixexec:path=...,argv0=...,argv1=...": the arguments from 1 up to
+  // the first missing, the first the program's path where none is given.
+  void startProgram(const BusAddressEntry& entry) {
+    const std::optional<std::string> path = entry.value("path");
+    if (!path) {
+      settle(BusEntryAnswer::NotThere, "names no program to start (path=)");
+      return;
+    }
+    std::vector<std::string> arguments{entry.value("argv0").value_or(*path)};
+    for (int i = 1;; ++i) {
+      const std::optional<std::string> argument = entry.value("argv" + std::to_string(i));
+      if (!argument) break;
+      arguments.push_back(*argument);
+    }
+    program_ = std::make_unique<StartedProgram>(*path, arguments);
+    if (program_->failure() != 0) {
+      settle(BusEntryAnswer::NotStarted, systemReason(program_->failure()));
+      program_.reset();
+      return;
+    }
+    opening_.passesDescriptors = true;
+    attempts_.push_back(std::make_unique<Attempt>(program_->takeEnd(), opening_));
+  }
+
+  std::string text_;
+  BusConversation::Opening opening_;
+  std::optional<BusEntryCheck> settled_;
+  std::unique_ptr<HostLookup> lookup_;
+  // Before the attempts: ended after their sockets are closed.
+  std::unique_ptr<StartedProgram> program_;
+  std::vector<std::unique_ptr<Attempt>> attempts_;
+};
+
+bool isUsed(BusEntryAnswer answer) {
+  return answer == BusEntryAnswer::Answered || answer == BusEntryAnswer::AskedForCookie;
 }
 
-bool allHex(const std::string& text) {
-  for (const char letter : text)
-    if (!std::isxdigit(static_cast<unsigned char>(letter))) return false;
+// Whether every entry up to the first that answered has its answer.
+bool settled(const std::vector<std::unique_ptr<EntryProbe>>& probes) {
+  for (const std::unique_ptr<EntryProbe>& probe : probes) {
+    const std::optional<BusEntryCheck> verdict = probe->verdict(false);
+    if (!verdict) return false;
+    if (isUsed(verdict->answer)) return true;
+  }
   return true;
 }
 
-// Whether `line` (its "\r\n" taken off) is one the bus may answer the
-// request with, in the form libdbus goes on from: ASCII without NUL, "OK"
-// with the server's hex GUID, "REJECTED" with the mechanisms it offers,
-// "DATA" with hex data, or "ERROR" with a text.
-bool isAuthenticationReply(const std::string& line) {
-  for (const char letter : line)
-    if (letter == '\0' || (static_cast<unsigned char>(letter) & 0x80) != 0) return false;
-  const std::size_t blank = line.find_first_of(" \t");
-  const std::string command = line.substr(0, blank);
-  const std::size_t start = blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
-  const std::string argument = start == std::string::npos ? std::string() : line.substr(start);
-  if (command == "OK") return !argument.empty() && allHex(argument);
-  if (command == "DATA") return allHex(argument);
-  return command == "REJECTED" || command == "ERROR";
-}
-
-// Sends `words` on the connected `fd` and reads the bus's first line.
-BusEntryAnswer firstAnswer(int fd, const std::string& words, Clock::time_point deadline) {
-  for (std::size_t sent = 0; sent < words.size();) {
-    const ssize_t written = ::send(fd, words.data() + sent, words.size() - sent, MSG_NOSIGNAL);
-    if (written >= 0) {
-      sent += static_cast<std::size_t>(written);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!waitFor(fd, POLLOUT, deadline)) return BusEntryAnswer::Silent;
-    } else if (errno != EINTR) {
-      return BusEntryAnswer::Closed;
-    }
-  }
-  std::string heard;
-  for (;;) {
-    const std::size_t end = heard.find("\r\n");
-    if (end != std::string::npos)
-      return isAuthenticationReply(heard.substr(0, end)) ? BusEntryAnswer::Answered : BusEntryAnswer::NotAReply;
-    if (heard.size() > kLongestReplyLine) return BusEntryAnswer::NotAReply;
-    if (!waitFor(fd, POLLIN, deadline)) return heard.empty() ? BusEntryAnswer::Silent : BusEntryAnswer::NoWholeLine;
-    char buffer[4096];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got > 0)
-      heard.append(buffer, static_cast<std::size_t>(got));
-    else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-      return BusEntryAnswer::Closed;
-  }
-}
-
-// A connection made, the bus's first answer; else how the connection went.
-BusEntryAnswer askAt(int fd, const sockaddr* address, socklen_t length, const std::string& words,
-                     Clock::time_point deadline) {
-  switch (connectBefore(fd, address, length, deadline)) {
-    case Connection::Refused:
-      return BusEntryAnswer::NotThere;
-    case Connection::Stalled:
-      return BusEntryAnswer::NoConnection;
-    case Connection::Made:
-      break;
-  }
-  return firstAnswer(fd, words, deadline);
-}
-
-// "unix:path=..." or "unix:abstract=..."; "tmpdir", "dir" and "runtime"
-// name where a server is to listen, which libdbus does not connect to.
-BusEntryAnswer askUnix(const AddressEntry& entry, Clock::time_point deadline) {
-  const std::optional<std::string> path = entry.value("path");
-  const std::optional<std::string> abstract = entry.value("abstract");
-  if (entry.value("tmpdir") || path.has_value() == abstract.has_value()) return BusEntryAnswer::NotThere;
-  const std::string& name = path ? *path : *abstract;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::size_t offset = abstract ? 1 : 0;
-  if (name.empty() || name.size() + offset >= sizeof address.sun_path) return BusEntryAnswer::NotThere;
-  std::memcpy(address.sun_path + offset, name.data(), name.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
-  const OwnSocket bus(AF_UNIX);
-  if (bus.fd() < 0) return BusEntryAnswer::NotChecked;
-  return askAt(bus.fd(), reinterpret_cast<const sockaddr*>(&address), length, authenticationRequest(), deadline);
-}
-
-// The nonce a "nonce-tcp:" bus wants before the authentication; none where
-// the file does not hold one (libdbus then fails at once).
-std::optional<std::string> nonceFrom(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string nonce(kNonceBytes, '\0');
-  std::size_t read = 0;
-  while (read < nonce.size()) {
-    const ssize_t got = ::read(fd, nonce.data() + read, nonce.size() - read);
-    if (got > 0) read += static_cast<std::size_t>(got);
-    else if (got == 0 || errno != EINTR) break;
-  }
-  ::close(fd);
-  if (read < nonce.size()) return std::nullopt;
-  return nonce;
-}
-
-// "tcp:host=...,port=...[,family=ipv4|ipv6]", and "nonce-tcp:" with its
-// "noncefile=": each address the host has, in turn, as libdbus tries them.
-BusEntryAnswer askTcp(const AddressEntry& entry, bool withNonce, Clock::time_point deadline) {
-  const std::optional<std::string> port = entry.value("port");
-  const std::optional<std::string> family = entry.value("family");
-  if (!port) return BusEntryAnswer::NotThere;
-  addrinfo wanted{};
-  wanted.ai_socktype = SOCK_STREAM;
-  wanted.ai_flags = AI_ADDRCONFIG;
-  if (!family)
-    wanted.ai_family = AF_UNSPEC;
-  else if (*family == "ipv4")
-    wanted.ai_family = AF_INET;
-  else if (*family == "ipv6")
-    wanted.ai_family = AF_INET6;
-  else
-    return BusEntryAnswer::NotThere;
-  std::string words;
-  if (withNonce) {
-    const std::optional<std::string> file = entry.value("noncefile");
-    const std::optional<std::string> nonce = file ? nonceFrom(*file) : std::nullopt;
-    if (!nonce) return BusEntryAnswer::NotThere;
-    words = *nonce;
-  }
-  words += authenticationRequest();
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(entry.value("host").value_or("localhost").c_str(), port->c_str(), &wanted, &found) != 0)
-    return BusEntryAnswer::NotThere;
-  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
-  for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
-    const OwnSocket bus(at->ai_family, at->ai_protocol);
-    if (bus.fd() < 0) continue;
-    const BusEntryAnswer answer = askAt(bus.fd(), at->ai_addr, at->ai_addrlen, words, deadline);
-    if (answer != BusEntryAnswer::NotThere) return answer;
-  }
-  return BusEntryAnswer::NotThere;
-}
-
-BusEntryAnswer askEntry(const std::string& text, std::chrono::milliseconds wait) {
-  const AddressEntry entry = readEntry(text);
-  if (!entry.readable) return BusEntryAnswer::NotThere;
-  const Clock::time_point deadline = Clock::now() + wait;
-  if (entry.kind == "unix") return askUnix(entry, deadline);
-  if (entry.kind == "tcp") return askTcp(entry, false, deadline);
-  if (entry.kind == "nonce-tcp") return askTcp(entry, true, deadline);
-  // libdbus runs a command for "unixexec:" and "autolaunch:" (the latter
-  // may start a bus), which the check would have to run a second time; it
-  // knows no other kind on this system.
-  return BusEntryAnswer::NotChecked;
+int millisecondsUntil(Clock::time_point moment) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
@@ -315,9 +558,11 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
   return text;
 }
 
-std::string whyTakenOut(BusEntryAnswer answer) {
+std::string whyLeftOut(const BusEntryCheck& check) {
   const std::string within = " within " + std::to_string(kBusAnswerWait.count()) + " s";
-  switch (answer) {
+  switch (check.answer) {
+    case BusEntryAnswer::NotThere:
+      return check.detail;
     case BusEntryAnswer::NoConnection:
       return "did not take the connection" + within;
     case BusEntryAnswer::Silent:
@@ -326,11 +571,49 @@ std::string whyTakenOut(BusEntryAnswer answer) {
       return "took the connection but sent no whole line" + within;
     case BusEntryAnswer::NotAReply:
       return "took the connection but answered with a line that is no reply of the authentication";
+    case BusEntryAnswer::AuthenticationUnfinished:
+      return "took the connection but did not end the authentication" + within;
+    case BusEntryAnswer::Refused:
+      return "refused the authentication";
+    case BusEntryAnswer::OtherBus:
+      return "authenticated as another bus than its guid names";
+    case BusEntryAnswer::NoHelloReply:
+      return "took the authentication but did not reply to Hello" + within;
+    case BusEntryAnswer::NotAMessage:
+      return "took the authentication but then sent bytes that are no message";
+    case BusEntryAnswer::HelloRefused:
+      return "replied to Hello with an error";
     case BusEntryAnswer::Closed:
       return "took the connection but closed it without an answer";
-    default:
-      return std::string();
+    case BusEntryAnswer::NotStarted:
+      return "could not start its program (" + check.detail + ")";
+    case BusEntryAnswer::NotLookedUp:
+      return "names a host that was not looked up" + within + (check.detail.empty() ? "" : " (" + check.detail + ")");
+    case BusEntryAnswer::NotChecked:
+      return "would start a bus daemon of its own, which cannot be asked before it runs";
+    case BusEntryAnswer::Answered:
+    case BusEntryAnswer::AskedForCookie:
+    case BusEntryAnswer::NotNeeded:
+      break;
   }
+  return std::string();
+}
+
+// Where libdbus looks for the session bus when no address is set: the
+// socket "bus" in XDG_RUNTIME_DIR, where it is the user's.
+std::optional<std::string> defaultBusAddress() {
+  const std::optional<std::string> folder = environmentText("XDG_RUNTIME_DIR");
+  if (!folder || folder->empty()) return std::nullopt;
+  const std::string socket = *folder + "/bus";
+  struct stat status {};
+  if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != ::getuid())
+    return std::nullopt;
+  return "unix:path=" + escapedBusValue(socket);
+}
+
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -338,53 +621,83 @@ std::string whyTakenOut(BusEntryAnswer answer) {
 bool takenOut(BusEntryAnswer answer) {
   switch (answer) {
     case BusEntryAnswer::Answered:
+    case BusEntryAnswer::AskedForCookie:
     case BusEntryAnswer::NotThere:
-    case BusEntryAnswer::NotChecked:
-    case BusEntryAnswer::NotAsked:
+    case BusEntryAnswer::NotNeeded:
       return false;
     default:
       return true;
   }
 }
 
-std::vector<BusEntryCheck> checkSessionBus(const std::string& address, std::chrono::milliseconds wait) {
-  std::vector<BusEntryCheck> checks;
-  bool answered = false;
-  std::istringstream entries(address);
-  std::string entry;
-  while (std::getline(entries, entry, ';')) {
-    if (entry.empty()) continue;
-    // libdbus stays with the first bus whose connection is taken.
-    const BusEntryAnswer answer = answered ? BusEntryAnswer::NotAsked : askEntry(entry, wait);
-    answered = answered || answer == BusEntryAnswer::Answered;
-    checks.push_back({entry, answer});
+SessionBusCheck checkSessionBus(const std::string& address, std::chrono::milliseconds wait, const BusHosts& hosts) {
+  SessionBusCheck check;
+  const BusAddress read = readBusAddress(address);
+  if (!read.problem.empty()) {
+    check.problem = read.problem;
+    return check;
   }
-  return checks;
+  const Clock::time_point deadline = Clock::now() + wait;
+  std::vector<std::unique_ptr<EntryProbe>> probes;
+  for (const BusAddressEntry& entry : read.entries) probes.push_back(std::make_unique<EntryProbe>(entry, hosts));
+  // One wait for all: every entry's connections go on at once.
+  while (!settled(probes) && Clock::now() < deadline) {
+    std::vector<pollfd> watched;
+    std::vector<Attempt*> owners;
+    Clock::time_point wake = deadline;
+    for (const std::unique_ptr<EntryProbe>& probe : probes) probe->watch(watched, owners, wake);
+    const int ready = ::poll(watched.data(), watched.size(), millisecondsUntil(wake));
+    if (ready < 0 && errno != EINTR) break;
+    for (std::size_t i = 0; ready > 0 && i < watched.size(); ++i)
+      if (watched[i].revents != 0) owners[i]->ready(watched[i].revents);
+    for (const std::unique_ptr<EntryProbe>& probe : probes) probe->advance(Clock::now());
+  }
+  bool used = false;
+  for (const std::unique_ptr<EntryProbe>& probe : probes) {
+    if (used) {
+      check.entries.push_back({probe->text(), BusEntryAnswer::NotNeeded, std::string()});
+      continue;
+    }
+    check.entries.push_back(*probe->verdict(true));
+    used = isUsed(check.entries.back().answer);
+  }
+  return check;
 }
 
 void setAsideSilentSessionBus(const std::string& program) {
-  const std::optional<std::string> set = environmentText("DBUS_SESSION_BUS_ADDRESS");
-  if (!set || set->empty()) return;
-  const char* address = set->c_str();
-  std::vector<std::string> kept;
-  std::vector<std::string> named;
-  for (const BusEntryCheck& check : checkSessionBus(address, kBusAnswerWait)) {
-    if (takenOut(check.answer))
-      named.push_back("the bus at " + check.entry + " (DBUS_SESSION_BUS_ADDRESS) " + whyTakenOut(check.answer));
-    else
-      kept.push_back(check.entry);
+  std::string address;
+  std::string from = "DBUS_SESSION_BUS_ADDRESS";
+  if (const std::optional<std::string> set = environmentText("DBUS_SESSION_BUS_ADDRESS"); set && !set->empty()) {
+    address = *set;
+  } else if (const std::optional<std::string> found = defaultBusAddress()) {
+    address = *found;
+    from = "XDG_RUNTIME_DIR";
+  } else {
+    return;
   }
-  if (named.empty()) return;
-  const std::string rest = joined(kept, ";");
-  const std::string reasons = joined(named, "; ");
-  const std::string line = rest.empty() ? program + " goes on without the session bus: " + reasons + "."
-                                        : program + " goes on with the session bus at " + rest + ": " + reasons + ".";
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  if (rest.empty())
-    unsetEnvironment("DBUS_SESSION_BUS_ADDRESS");
-  else
-    setEnvironment("DBUS_SESSION_BUS_ADDRESS", rest);
+  const SessionBusCheck check = checkSessionBus(address, kBusAnswerWait);
+  if (!check.problem.empty()) {
+    // libdbus gives up on it at once.
+    say(program + " goes on without the session bus: libdbus reads no bus from its address \"" + address +
+        "\" (DBUS_SESSION_BUS_ADDRESS): " + check.problem + ".");
+    return;
+  }
+  const auto used = std::find_if(check.entries.begin(), check.entries.end(),
+                                 [](const BusEntryCheck& entry) { return isUsed(entry.answer); });
+  if (std::none_of(check.entries.begin(), used, [](const BusEntryCheck& entry) { return takenOut(entry.answer); }))
+    return;
+  std::vector<std::string> named;
+  for (auto entry = check.entries.begin(); entry != used; ++entry)
+    named.push_back("the bus at " + entry->entry + " (" + from + ") " + whyLeftOut(*entry));
+  if (used == check.entries.end()) {
+    say(program + " goes on without the session bus: " + joined(named, "; ") + ".");
+    setEnvironment("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    return;
+  }
+  std::vector<std::string> kept;
+  for (auto entry = used; entry != check.entries.end(); ++entry) kept.push_back(entry->entry);
+  say(program + " goes on with the session bus at " + used->entry + ": " + joined(named, "; ") + ".");
+  setEnvironment("DBUS_SESSION_BUS_ADDRESS", joined(kept, ";"));
 }
 
 std::string sessionBusAddressForMessages() {

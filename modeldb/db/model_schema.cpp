@@ -58,6 +58,12 @@ ColumnRule keptBeside(ColumnRule rule) {
   return rule;
 }
 
+// A column Runwright's loader reads to build the network and the run.
+ColumnRule forTheRun(ColumnRule rule) {
+  rule.readByRunwright = true;
+  return rule;
+}
+
 ColumnRule moleculeOfTheDrawing(ColumnRule rule) {
   rule.emptyNamedByDrawing = true;
   return rule;
@@ -104,6 +110,9 @@ const char* const kNoBondedSite = "a bond of no site, which no program reads";
 // and names any column without a rule here).
 const std::vector<DeclaredTable>& declared() {
   static const std::vector<DeclaredTable> tables = {
+      // Runwright reads none of the id counters, the model's texts, the
+      // icons, the database references and the initial assignments (the
+      // export's).
       {"tableKey", {column("tableName", K::counterKey), column("col", K::counterKey), column("mKey", K::counter)}},
       {"modelMeta", {column("keyName", K::metaKey), column("valueContent", K::text)}},
       {"iconImage",
@@ -114,124 +123,131 @@ const std::vector<DeclaredTable>& declared() {
         column("referenceType", K::text),
         column("referenceText", K::text)}},
       {"mol",
-       {column("orvixId", K::rowId),
-        uniqueName("shortName"),
+       {forTheRun(column("orvixId", K::rowId)),
+        forTheRun(uniqueName("shortName")),
         column("fullName", K::text),
         column("type", K::text),
-        codeColumn("category", kCategoryWords),
-        column("diffCoeff", K::rate),
-        codeColumn("memAssocStatus", kMembraneStatusWords),
+        forTheRun(codeColumn("category", kCategoryWords)),
+        forTheRun(column("diffCoeff", K::rate)),
+        forTheRun(codeColumn("memAssocStatus", kMembraneStatusWords)),
         column("annotation", K::text),
         column("color", K::colour),
         column("graphicsInfo", K::drawing)}},
       {"mcp",
-       {column("orvixId", K::rowId),
-        reference("molOrvixId", "mol"),
-        position("posIndex"),
-        column("shortName", K::name),
+       {forTheRun(column("orvixId", K::rowId)),
+        forTheRun(reference("molOrvixId", "mol")),
+        forTheRun(position("posIndex")),
+        forTheRun(column("shortName", K::name)),
         column("fullName", K::text),
-        codeColumn("location", kLocationWords),
+        forTheRun(codeColumn("location", kLocationWords)),
         column("annotation", K::text)}},
       {"mcpState",
-       {reference("mcpOrvixId", "mcp"), column("state", K::stateName), position("posIndex"),
-        column("color", K::colour)}},
+       {forTheRun(reference("mcpOrvixId", "mcp")), forTheRun(column("state", K::stateName)),
+        forTheRun(position("posIndex")), column("color", K::colour)}},
+      // A molecule's neighbouring components: its drawing's, which no
+      // network depends on.
       {"mcpMcp", {reference("molOrvixId", "mol"), position("mcp1PosIndex"), position("mcp2PosIndex")}},
       {"bst",
-       {column("orvixId", K::rowId),
-        reference("molOrvixId", "mol"),
-        position("mcpPosIndex", &kSiteComponent),
-        position("posIndex"),
-        column("shortName", K::name),
+       {forTheRun(column("orvixId", K::rowId)),
+        forTheRun(reference("molOrvixId", "mol")),
+        forTheRun(position("mcpPosIndex", &kSiteComponent)),
+        forTheRun(position("posIndex")),
+        forTheRun(column("shortName", K::name)),
         column("fullName", K::text),
         column("annotation", K::text)}},
+      // The loader finds an interaction by its site pair; its molecules are
+      // those of the sites.
       {"mli",
-       {column("orvixId", K::rowId),
+       {forTheRun(column("orvixId", K::rowId)),
         column("shortName", K::name),
         column("fullName", K::text),
         reference("mol1OrvixId", "mol"),
-        reference("bst1OrvixId", "bst"),
+        forTheRun(reference("bst1OrvixId", "bst")),
         reference("mol2OrvixId", "mol"),
-        reference("bst2OrvixId", "bst"),
-        codeColumn("orientation", kOrientationWords),
-        column("assocRate", K::interactionRate),
-        column("dissocRate", K::interactionRate),
+        forTheRun(reference("bst2OrvixId", "bst")),
+        forTheRun(codeColumn("orientation", kOrientationWords)),
+        forTheRun(column("assocRate", K::interactionRate)),
+        forTheRun(column("dissocRate", K::interactionRate)),
         column("annotation", K::text),
         column("graphicsInfo", K::drawing)}},
       {"cpx",
-       {column("orvixId", K::rowId),
-        uniqueName("shortName"),
+       {forTheRun(column("orvixId", K::rowId)),
+        forTheRun(uniqueName("shortName")),
         column("fullName", K::text),
-        column("states", K::complexStates),
+        forTheRun(column("states", K::complexStates)),
         column("annotation", K::text),
         column("fingerPrint", K::derived),
+        // Runwright reads the drawing only for the molecule a molecule row
+        // of an earlier version leaves to it, checked on that row.
         column("graphicsInfo", K::drawing),
         column("molCode", K::derived),
         column("ringType", K::derived)}},
       {"cpxMol",
-       {reference("cpxOrvixId", "cpx"),
+       {forTheRun(reference("cpxOrvixId", "cpx")),
         // Rows of an earlier version name no molecule: the complex's drawing
         // names the one at the row's position (TesModelXml::complexMoleculeIds).
-        moleculeOfTheDrawing(referenceOrNone("molOrvixId", "mol",
-                                             "the molecule the complex's drawing places at the row's position")),
-        position("molPosIndex")}},
+        forTheRun(moleculeOfTheDrawing(referenceOrNone(
+            "molOrvixId", "mol", "the molecule the complex's drawing places at the row's position"))),
+        forTheRun(position("molPosIndex"))}},
       {"cpxBstBst",
-       {reference("cpxOrvixId", "cpx"),
-        position("bst1MolPosIndex", &kBondSite1),
-        referenceOrNone("bst1OrvixId", "bst", kNoBondedSite),
-        position("bst2MolPosIndex", &kBondSite2),
-        referenceOrNone("bst2OrvixId", "bst", kNoBondedSite),
+       {forTheRun(reference("cpxOrvixId", "cpx")),
+        forTheRun(position("bst1MolPosIndex", &kBondSite1)),
+        forTheRun(referenceOrNone("bst1OrvixId", "bst", kNoBondedSite)),
+        forTheRun(position("bst2MolPosIndex", &kBondSite2)),
+        forTheRun(referenceOrNone("bst2OrvixId", "bst", kNoBondedSite)),
         column("annotation", K::text)}},
       {"cpxAlias",
-       {column("orvixId", K::rowId),
-        uniqueName("alias"),
-        reference("cpxOrvixId", "cpx"),
-        column("cpxState", K::complexState),
-        column("mcpStateCode", K::stateCode),
+       {forTheRun(column("orvixId", K::rowId)),
+        forTheRun(uniqueName("alias")),
+        forTheRun(reference("cpxOrvixId", "cpx")),
+        forTheRun(column("cpxState", K::complexState)),
+        forTheRun(column("mcpStateCode", K::stateCode)),
         column("fingerPrint", K::derived),
         column("annotation", K::text)}},
+      // Rules are read without their names: the network names its species.
       {"cxi",
-       {column("orvixId", K::rowId),
+       {forTheRun(column("orvixId", K::rowId)),
         uniqueName("shortName"),
         column("fullName", K::text),
-        reference("cpxAlias1OrvixId", "cpxAlias"),
-        reference("bst1OrvixId", "bst"),
-        position("bst1MolPosIndex", &kAssociationSite1),
-        column("cpx1MolMapCode", K::mapCode),
-        reference("cpxAlias2OrvixId", "cpxAlias"),
-        reference("bst2OrvixId", "bst"),
-        position("bst2MolPosIndex", &kAssociationSite2),
-        column("cpx2MolMapCode", K::mapCode),
-        column("assocRate", K::rate),
-        codeColumn("assocType", kAssocTypeWords),
-        productAlias("cpxAliasResultOrvixId", kAssociationProduct),
-        codeColumn("orientation", kOrientationWords),
+        forTheRun(reference("cpxAlias1OrvixId", "cpxAlias")),
+        forTheRun(reference("bst1OrvixId", "bst")),
+        forTheRun(position("bst1MolPosIndex", &kAssociationSite1)),
+        forTheRun(column("cpx1MolMapCode", K::mapCode)),
+        forTheRun(reference("cpxAlias2OrvixId", "cpxAlias")),
+        forTheRun(reference("bst2OrvixId", "bst")),
+        forTheRun(position("bst2MolPosIndex", &kAssociationSite2)),
+        forTheRun(column("cpx2MolMapCode", K::mapCode)),
+        forTheRun(column("assocRate", K::rate)),
+        forTheRun(codeColumn("assocType", kAssocTypeWords)),
+        forTheRun(productAlias("cpxAliasResultOrvixId", kAssociationProduct)),
+        forTheRun(codeColumn("orientation", kOrientationWords)),
         column("annotation", K::text),
         column("graphicsInfo", K::drawing)}},
       {"cad",
-       {column("orvixId", K::rowId),
+       {forTheRun(column("orvixId", K::rowId)),
         uniqueName("shortName"),
         column("fullName", K::text),
-        reference("cpxAliasSrcOrvixId", "cpxAlias"),
-        reference("bst1OrvixId", "bst"),
-        position("bst1MolPosIndex", &kDissociationSite),
-        productAlias("cpxAliasR1OrvixId", kDissociationProduct1),
-        column("cpx1MolMapCode", K::mapCode),
-        productAlias("cpxAliasR2OrvixId", kDissociationProduct2),
-        column("cpx2MolMapCode", K::mapCode),
-        column("dissocRate", K::rate),
-        codeColumn("dissocType", kDissocTypeWords),
-        codeColumn("orientation", kOrientationWords),
+        forTheRun(reference("cpxAliasSrcOrvixId", "cpxAlias")),
+        forTheRun(reference("bst1OrvixId", "bst")),
+        forTheRun(position("bst1MolPosIndex", &kDissociationSite)),
+        forTheRun(productAlias("cpxAliasR1OrvixId", kDissociationProduct1)),
+        forTheRun(column("cpx1MolMapCode", K::mapCode)),
+        forTheRun(productAlias("cpxAliasR2OrvixId", kDissociationProduct2)),
+        forTheRun(column("cpx2MolMapCode", K::mapCode)),
+        forTheRun(column("dissocRate", K::rate)),
+        forTheRun(codeColumn("dissocType", kDissocTypeWords)),
+        forTheRun(codeColumn("orientation", kOrientationWords)),
         column("annotation", K::text)}},
       {"trn",
-       {column("orvixId", K::rowId),
+       {forTheRun(column("orvixId", K::rowId)),
         uniqueName("shortName"),
         column("fullName", K::text),
-        reference("fromCpxAliasOrvixId", "cpxAlias"),
-        productAlias("toCpxAliasOrvixId", kTransformationProduct),
-        column("toCpxMolMapCode", K::mapCode),
-        column("transformationRate", K::rate),
-        codeColumn("isSameCpxSpecies", kSameSpeciesWords),
-        codeColumn("orientation", kOrientationWords),
+        forTheRun(reference("fromCpxAliasOrvixId", "cpxAlias")),
+        forTheRun(productAlias("toCpxAliasOrvixId", kTransformationProduct)),
+        forTheRun(column("toCpxMolMapCode", K::mapCode)),
+        forTheRun(column("transformationRate", K::rate)),
+        forTheRun(codeColumn("isSameCpxSpecies", kSameSpeciesWords)),
+        forTheRun(codeColumn("orientation", kOrientationWords)),
         column("annotation", K::text)}},
       // Initial assignments: kept in the file for the SBML export, whose
       // dialog shows their texts in fields that check what they hold.
@@ -290,6 +306,22 @@ const std::vector<ColumnRule>& ModelSchema::rules(const QString& table) {
   static const std::vector<ColumnRule> none;
   const DeclaredTable* entry = find(table);
   return entry ? entry->columns : none;
+}
+
+bool ModelSchema::reads(Program program, const ColumnRule& rule) {
+  return program == Program::netwright || rule.readByRunwright;
+}
+
+QStringList ModelSchema::columnsReadBy(Program program) {
+  QStringList columns;
+  for (const DeclaredTable& entry : declared())
+    for (const ColumnRule& rule : entry.columns) {
+      if (!reads(program, rule)) continue;
+      columns << entry.table + QLatin1Char('.') + QLatin1String(rule.column);
+      if (rule.emptyNamedByDrawing) columns << QStringLiteral("cpx.graphicsInfo");
+    }
+  columns.removeDuplicates();
+  return columns;
 }
 
 const std::vector<IdCounter>& ModelSchema::counters() {

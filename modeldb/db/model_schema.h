@@ -43,6 +43,12 @@ struct CodeWords {
   const char* empty;  // what an empty text stands for; null where a row must hold one of the words
 };
 
+// The programs that read a model file. Netwright reads every column (its
+// pages, lists, drawings, colours and icons); Runwright's loader reads the
+// columns it builds the network and the run from, and no other. A stored
+// value is refused only by a program that reads it.
+enum class Program { netwright, runwright };
+
 // Where a name must be unique: nowhere, or among the non-empty names of its
 // table (compared exactly, as Netwright's save compares them).
 enum class Unique { no, inTable };
@@ -101,6 +107,9 @@ struct ColumnRule {
   // For a reference of a rule to the alias of its product: what the product
   // is made of.
   const ProductOf* product = nullptr;
+  // Runwright's loader reads the column (a test compares this with the
+  // columns its statements read).
+  bool readByRunwright = false;
 };
 
 // One id counter of the model file (a row of tableKey): the table and column
@@ -137,6 +146,12 @@ class ModelSchema {
   static const ColumnRule* rule(const QString& table, const QString& column);
   // The rules of a table's columns in declared order.
   static const std::vector<ColumnRule>& rules(const QString& table);
+  // Whether the program reads the column: Netwright every one.
+  static bool reads(Program program, const ColumnRule& rule);
+  // Every column the program reads, as "table.column" in declared order:
+  // those it reads for themselves, and the drawing of a complex, which
+  // Runwright reads where a molecule row of the complex names no molecule.
+  static QStringList columnsReadBy(Program program);
 
   // The id counters the programs hand ids out from, and the keys of the
   // model's texts they write. A file may hold others (an earlier version's),

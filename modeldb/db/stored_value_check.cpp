@@ -823,6 +823,11 @@ QList<StoredValueFault> faultsOf(TesDbSqliteModel& db, RowChecker& checker, cons
                                  const LeftToPage& left = nothingLeft) {
   const QString tableName = QLatin1String(table.table);
   const Selection selection = selectionOf(tableName, left);
+  // A table none of whose columns is checked is not read at all.
+  const auto& rules = ModelSchema::rules(tableName);
+  if (std::all_of(rules.cbegin(), rules.cend(),
+                  [&](const ColumnRule& rule) { return readsNothing(rule) || left(rule) == Left::whole; }))
+    return {};
   const int idCount = QString::fromLatin1(table.rowColumns).split(QLatin1Char(',')).size();
   QString sql = QStringLiteral("select %1, %2 from %3 ")
                     .arg(QLatin1String(table.rowColumns), selection.selected.join(QStringLiteral(", ")), tableName);
@@ -888,14 +893,26 @@ QString StoredValueFault::reason() const {
 
 bool StoredValueCheck::hasCheck(ValueKind kind) { return checkOf(kind) != nullptr; }
 
-std::optional<StoredValueFault> StoredValueCheck::firstFaultOfModel() {
+QList<StoredValueFault> StoredValueCheck::faultsOfModel(Program program, int limit) {
   RowChecker checker(db_);
+  const LeftToPage unread = [program](const ColumnRule& rule) {
+    return ModelSchema::reads(program, rule) ? Left::nothing : Left::whole;
+  };
+  QList<StoredValueFault> faults;
   for (const CheckedTable* table : everyTable()) {
-    const QList<StoredValueFault> faults = faultsOf(db_, checker, *table, std::nullopt, 1);
-    if (!faults.isEmpty()) return faults.first();
+    if (faults.size() == limit) break;
+    faults << faultsOf(db_, checker, *table, std::nullopt, limit < 0 ? -1 : limit - faults.size(), unread);
   }
-  return std::nullopt;
+  return faults;
 }
+
+std::optional<StoredValueFault> StoredValueCheck::firstFaultOfModel(Program program) {
+  const QList<StoredValueFault> faults = faultsOfModel(program, 1);
+  if (faults.isEmpty()) return std::nullopt;
+  return faults.first();
+}
+
+QList<StoredValueFault> StoredValueCheck::faultsOfModel(Program program) { return faultsOfModel(program, -1); }
 
 QList<StoredValueFault> StoredValueCheck::ofMolecule(const QString& molOrvixId) {
   // The page names a site at no component's position (it cannot draw it)

@@ -1,9 +1,10 @@
 #pragma once
 // The stored values of a model file checked as the declared table of the
 // file says (model_schema.h): every kind of value has its check here, which
-// Runwright's loader reaches for every row of the file (it refuses a file
-// with a value outside its column's kind) and Netwright's pages reach for
-// the rows of the entity they open, with the same words.
+// Runwright's loader reaches for every row of the file in the columns it
+// reads (it refuses a file with a value outside its column's kind there),
+// Netwright for every row and column when it opens a model, and Netwright's
+// pages for the rows of the entity they open, with the same words.
 
 #include "modeldb/db/model_schema.h"
 
@@ -47,9 +48,14 @@ class StoredValueCheck {
   // give a column has one (a test walks the kinds).
   static bool hasCheck(ValueKind kind);
 
-  // The first fault among every row of the file, table by table in the
-  // schema's order and each in stored order; none when every value reads.
-  std::optional<StoredValueFault> firstFaultOfModel();
+  // The first fault among every row of the file in the columns the program
+  // reads (ModelSchema::reads), table by table in the schema's order and
+  // each in stored order; none when every value the program reads reads.
+  // Runwright's loader refuses a file with one.
+  std::optional<StoredValueFault> firstFaultOfModel(Program program);
+  // Every such fault, in the same order: what Netwright names when it opens
+  // a model, Runwright's among them.
+  QList<StoredValueFault> faultsOfModel(Program program);
 
   // The faults of the rows an entity's page reads, in stored order. A page
   // that names some rows in its own words (a site at no component's
@@ -64,6 +70,8 @@ class StoredValueCheck {
   QList<StoredValueFault> ofTransformation(const QString& trnOrvixId);
 
  private:
+  QList<StoredValueFault> faultsOfModel(Program program, int limit);
+
   TesDbSqliteModel& db_;
 };
 

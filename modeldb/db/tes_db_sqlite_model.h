@@ -153,11 +153,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   QPixmap iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size);
   // Removes the entity's icons of the kind at every size.
   bool iciDelete(const QString& orvixId, const QString& tesType);
-  // Removes the entity's icons of the kind that can be drawn anew: those
-  // holding a picture iciGetPixmap reads, or nothing. A row whose bytes are
-  // no such picture stays as stored. The size texts of the rows that stay,
-  // in row order (a failing statement prints its lines).
-  QStringList iciDeleteRedrawable(const QString& orvixId, const QString& tesType);
+  // Removes the entity's icons of the kind at the sizes given, whatever
+  // their bytes; its icons of other sizes stay as stored.
+  bool iciDeleteSizes(const QString& orvixId, const QString& tesType, const QList<QSize>& sizes);
   // The size text an icon is stored under: "<width>x<height>".
   static QString iciSizeText(const QSize& size);
 
@@ -227,6 +225,7 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool mcpStateInsert(const QString& mcpOrvixId, const QString& state, const QString& posIndex,
                       const QString& color);
   QList<QStringList> mcpGetStateList(const QString& mcpOrvixId);
+  // The names in position order, read without their colours.
   QStringList mcpGetStateNames(const QString& mcpOrvixId);
   bool mcpDeleteStates(const QString& mcpOrvixId);
   bool mcpMcpInsert(const QString& molOrvixId, int mcp1PosIndex, int mcp2PosIndex);
@@ -335,6 +334,9 @@ class TesDbSqliteModel : public TesDbSqlite {
   QString cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId);
   // Rows: the complex id as passed, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation.
   QList<QStringList> cpxGetBstBstList(const QString& cpxOrvixId);
+  // The same rows with an empty annotation, for the readers of the bonds'
+  // sites (the branch codes, the model's loader): an annotation may be long.
+  QList<QStringList> cpxGetBondSites(const QString& cpxOrvixId);
   // (partner site id, partner position) pairs of the site at the position.
   QStringList cpxGetBstPartners(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
 
@@ -348,7 +350,7 @@ class TesDbSqliteModel : public TesDbSqlite {
 
   // --- branch codes and molecule-position mapping (tes_db_sqlite_model_cpx_branch.cpp)
   // The part of the complex reachable from the entry site at the position;
-  // every bond it follows is taken out of *bonds (rows as cpxGetBstBstList).
+  // every bond it follows is taken out of *bonds (rows as cpxGetBondSites).
   QString cpxBuildBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
                              QList<QStringList>* bonds);
   QString cpxGetBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
@@ -532,6 +534,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList complexesOfAliases(const QStringList& cpaOrvixIds);
   QStringList moleculesOfComplexes(const QStringList& cpxOrvixIds);
   QStringList interactionsOfComplexes(const QStringList& cpxOrvixIds);
+  // A complex's bond rows with `annotation` as their last column's select.
+  QList<QStringList> bondRows(const QString& cpxOrvixId, const QString& annotation);
 
   // ===== end of rules
 };

@@ -10,7 +10,7 @@ namespace {
 
 using tes::db::samePosition;
 
-// Bond rows as cpxGetBstBstList gives them: a site is (id, position).
+// Bond rows as cpxGetBondSites gives them: a site is (id, position).
 constexpr int kSite1Position = 1;
 constexpr int kSite1 = 2;
 constexpr int kSite2Position = 3;
@@ -53,14 +53,14 @@ QString TesDbSqliteModel::cpxBuildBranchCode(const QString& cpxOrvixId, const QS
 
 QString TesDbSqliteModel::cpxGetBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId,
                                            const QString& molPosIndex) {
-  QList<QStringList> bonds = cpxGetBstBstList(cpxOrvixId);
+  QList<QStringList> bonds = cpxGetBondSites(cpxOrvixId);
   return cpxBuildBranchCode(cpxOrvixId, bstOrvixId, molPosIndex, &bonds);
 }
 
 QString TesDbSqliteModel::cpxMapMolPosIndexAcrossBond(const QString& sourceCpxOrvixId, const QString& bstOrvixId,
                                                       const QString& molPosIndex, const QString& targetCpxOrvixId) {
   const QString code = cpxGetBranchCode(sourceCpxOrvixId, bstOrvixId, molPosIndex);
-  const QList<QStringList> targetBonds = cpxGetBstBstList(targetCpxOrvixId);
+  const QList<QStringList> targetBonds = cpxGetBondSites(targetCpxOrvixId);
   // Cut each bond of the target in turn; the source is the part on one side.
   for (const QStringList& cut : targetBonds) {
     QList<QStringList> side1Bonds = targetBonds;
@@ -76,7 +76,7 @@ QString TesDbSqliteModel::cpxMapMolPosIndexAcrossBond(const QString& sourceCpxOr
 
 QString TesDbSqliteModel::cpxMapMolPosIndex(const QString& sourceCpxOrvixId, const QString& bstOrvixId,
                                             const QString& molPosIndex, const QString& targetCpxOrvixId) {
-  QList<QStringList> sourceBonds = cpxGetBstBstList(sourceCpxOrvixId);
+  QList<QStringList> sourceBonds = cpxGetBondSites(sourceCpxOrvixId);
   const QString code = cpxBuildBranchCode(sourceCpxOrvixId, bstOrvixId, molPosIndex, &sourceBonds);
   // The lowest matching position wins, so of interchangeable molecules the
   // first; the position is given as the target stores it.

@@ -97,7 +97,13 @@ QList<QStringList> TesDbSqliteModel::mcpGetStateList(const QString& mcpOrvixId) 
 
 QStringList TesDbSqliteModel::mcpGetStateNames(const QString& mcpOrvixId) {
   QStringList names;
-  for (const QStringList& row : mcpGetStateList(mcpOrvixId)) names << row.value(0);
+  for (const QStringList& row :
+       inPositionOrder(statement(QStringLiteral("select state, posIndex from mcpState where mcpOrvixId = ? "
+                                                "order by rowid"))
+                           .bind(mcpOrvixId)
+                           .rows(),
+                       1))
+    names << row.value(0);
   return names;
 }
 

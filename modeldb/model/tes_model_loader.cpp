@@ -1,12 +1,14 @@
 // Fills a TesModel from a model database in one pass: every entity read
-// through the entity operations of TesDbSqliteModel, the stored texts turned
-// into the records' codes (model_text_codes.h), the records linked by pointer.
+// through the loader's view of the entity operations (loader_reads.h, the
+// columns Runwright reads), the stored texts turned into the records' codes
+// (model_text_codes.h), the records linked by pointer.
 #include "common/diagnostics.h"
 #include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_value_check.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
+#include "modeldb/model/loader_reads.h"
 #include "modeldb/model/model_text_codes.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/share/tes_model_xml.h"
@@ -79,7 +81,7 @@ void checkMolecule(const ModelCpa* alias, int& mol) {
 
 class ModelLoader {
  public:
-  ModelLoader(TesModel& model, TesDbSqliteModel& db) : model_(model), db_(db) {}
+  ModelLoader(TesModel& model, TesDbSqliteModel& db) : model_(model), db_(db), file_(db) {}
 
   std::optional<ModelLoadFailure> run() {
     if (auto failure = refuseUnreadableValues()) return failure;
@@ -115,7 +117,8 @@ class ModelLoader {
   // give the model other rates or another reaction network than the file
   // holds: the file is refused, naming the row, before any record is made.
   std::optional<ModelLoadFailure> refuseUnreadableValues() {
-    const std::optional<tes::db::StoredValueFault> fault = tes::db::StoredValueCheck(db_).firstFaultOfModel();
+    const std::optional<tes::db::StoredValueFault> fault =
+        tes::db::StoredValueCheck(file_).firstFaultOfModel(tes::db::Program::runwright);
     if (!fault) return std::nullopt;
     // An entry of a map code that does not convert has a line of its own.
     if (fault->column.endsWith(QLatin1String("MolMapCode")))
@@ -219,7 +222,10 @@ class ModelLoader {
         moleculeIds << row.value(0);
         positions << row.value(1);
       }
-      moleculeIds = TesModelXml::complexMoleculeIds(record.value(TesDbField::graphicsInfo), moleculeIds, positions);
+      // A molecule row of an earlier version names no molecule: the
+      // complex's drawing places one at its position.
+      if (moleculeIds.contains(QString()))
+        moleculeIds = TesModelXml::complexMoleculeIds(db_.cpxGraphicsInfo(id), moleculeIds, positions);
       moleculePositions_.insert(id, positions);
       complex->nMol = moleculeIds.size();
       complex->mol = new ModelMol*[moleculeIds.size()];
@@ -557,7 +563,8 @@ class ModelLoader {
   }
 
   TesModel& model_;
-  TesDbSqliteModel& db_;
+  LoaderReads db_;  // what the loader reads of the file
+  TesDbSqliteModel& file_;
   QHash<QString, QStringList> moleculePositions_;  // complex id -> its molecule rows' positions, in order
 };
 

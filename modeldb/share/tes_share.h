@@ -24,25 +24,30 @@ class TesShare {
   // The unit text of a unit type; empty (with a debug line) for any other value.
   static QString getUnit(int unitType);
 
-  // Model-file lock: an advisory list of the model files that editors have
-  // open, one per line with the editor that holds it, so that two editors
-  // never change one file.
+  // Model-file lock: every editor of a model file sees the lock beside it
+  // (lock_beside_model.h), whoever and wherever it runs; besides, an
+  // advisory list of the model files this user's editors have open, one per
+  // line with the editor that holds it, so that two editors never change
+  // one file.
   // Results of getLock.
   enum LockResult : int {
     LockTaken = 0,          // the path was added (or the list created with it)
-    LockAlreadyListed = 1,  // a running editor holds it, or an earlier version's line names it
-    LockUnreadable = 2,     // the list exists but cannot be read
-    LockUnwritable = 3,     // the list cannot be created or rewritten
-    LockTakenOver = 4,      // taken from the line of an editor that no longer runs
+    LockAlreadyListed = 1,  // another editor holds it, or a line or lock names no editor that can be judged
+    LockUnreadable = 2,     // the list or the lock beside the file exists but cannot be read
+    LockUnwritable = 3,     // the list or the lock cannot be created or rewritten (no temporary folder among it)
+    LockTakenOver = 4,      // taken from the lock of an editor of this machine that no longer runs
   };
   static int getLock(const QString& modelFilePath);
-  // True when the file was listed and the shortened list was written.
+  // True when the file was listed and the shortened list was written; the
+  // lock beside the file is given up in any case.
   static bool releaseLock(const QString& modelFilePath);
   // getLock; any refusal is told to the user in a message box, then false.
   // A lock taken over from an editor that ended is told too, then true.
   static bool getLockOrWarn(const QString& modelFilePath);
   // The list lives in a folder of the user's own inside the temporary folder.
   static QString getLockFilePath();
+  // The lock beside the model file (the file's links resolved).
+  static QString getModelLockPath(const QString& modelFilePath);
 
   // Entity ids: the prefix of the entity kind and the next number of its
   // counter in the model file, six digits ("mol-000012"). Empty for a type

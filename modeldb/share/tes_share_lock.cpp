@@ -2,8 +2,11 @@
 
 #include "common/complete_file_writer.h"
 #include "common/diagnostics.h"
+#include "common/environment_table.h"
 #include "common/own_file_names.h"
 #include "common/prompter.h"
+#include "modeldb/share/lock_beside_model.h"
+#include "modeldb/share/lock_editor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,14 +15,15 @@
 #include <QHash>
 #include <QLockFile>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <optional>
-#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using tes::lock::BesideOutcome;
+using tes::lock::Editor;
 
 namespace {
 
@@ -27,18 +31,49 @@ namespace {
 // from doing so at the same moment.
 constexpr int kGuardTimeoutMs = 5000;
 
+QString applicationName() {
+  return QCoreApplication::applicationName().isEmpty() ? QStringLiteral("netwright")
+                                                       : QCoreApplication::applicationName();
+}
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// The temporary folder the environment names (TMPDIR, or /tmp), and what
+// keeps it from holding the list, in words that follow its name ("does not
+// exist"); empty when it can. One that does not exist is never made: the
+// list has no place then, and the user is told which folder it is.
+struct TemporaryFolder {
+  QString path;
+  QString problem;
+};
+TemporaryFolder temporaryFolder() {
+  QString named = QFile::decodeName(QByteArray::fromStdString(tes::environmentText("TMPDIR").value_or("")));
+  if (named.isEmpty()) named = QStringLiteral("/tmp");
+  named = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+  struct stat status {};
+  if (::stat(QFile::encodeName(named).constData(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {named, QStringLiteral("does not exist")};
+    QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) reason[0] = reason.at(0).toLower();
+    return {named, QStringLiteral("cannot be reached: ") + reason};
+  }
+  if (!S_ISDIR(status.st_mode)) return {named, QStringLiteral("is no folder")};
+  const QString qt = QDir::tempPath();
+  return {qt.isEmpty() ? named : qt, QString()};
+}
+
 QString lockFolderPath() {
-  const QString name = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("netwright")
-                                                                      : QCoreApplication::applicationName();
-  return QDir::tempPath() + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid());
+  return temporaryFolder().path + QLatin1Char('/') + applicationName() + QLatin1Char('-') +
+         QString::number(::getuid());
 }
 
 // The folder is the user's own: created private, and refused when another
-// user owns it (someone could otherwise plant or read the list).
+// user owns it (someone could otherwise plant or read the list). Only the
+// folder itself is made, never the temporary folder around it.
 bool ensurePrivateFolder(const QString& folder) {
   QFileInfo info(folder);
-  if (!info.exists()) {
-    if (!QDir().mkpath(folder)) return false;
+  if (!info.exists() && !info.isSymLink()) {
+    if (!QDir().mkdir(folder)) return false;
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     info.refresh();
   }
@@ -46,11 +81,14 @@ bool ensurePrivateFolder(const QString& folder) {
 }
 
 // One form for every way of naming a file: the resolved path when the file
-// exists, otherwise the cleaned absolute path.
+// exists, otherwise the cleaned absolute path (its folder resolved where it
+// exists, so that the lock beside it is the one other names of it find).
 QString comparablePath(const QString& path) {
   const QFileInfo info(path);
   const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+  if (!canonical.isEmpty()) return canonical;
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
 }
 
 // The entries this program wrote, by the absolute form of the name it was
@@ -61,11 +99,11 @@ QHash<QString, QString>& recordedEntries() {
   return entries;
 }
 
-// The process id named by the line of a program that ended, which the last
-// lock taken over replaced.
-QString& takenOverFrom() {
-  static QString pid;
-  return pid;
+// The box the last getLock asks getLockOrWarn to show: a refusal, or the
+// news that the lock of an editor that ended was replaced.
+std::optional<tes::Prompter::Message>& lastBox() {
+  static std::optional<tes::Prompter::Message> box;
+  return box;
 }
 
 QString givenPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
@@ -93,13 +131,12 @@ struct FolderInTheWay {
 };
 FolderInTheWay lockFolderInTheWay() {
   const QString folder = lockFolderPath();
-  const QString quotedFolder = QLatin1Char('"') + folder + QLatin1Char('"');
   struct stat status {};
   if (::lstat(QFile::encodeName(folder).constData(), &status) != 0) return {};
   if (S_ISDIR(status.st_mode)) {
     if (status.st_uid == ::getuid()) return {};
     return {QStringLiteral("a folder owned by another user"),
-            QStringLiteral("Ask its owner or an administrator to move ") + quotedFolder +
+            QStringLiteral("Ask its owner or an administrator to move ") + quoted(folder) +
                 QStringLiteral(" away, then try again.")};
   }
   // Renaming the link moves the link alone; whatever it points to stays,
@@ -110,91 +147,42 @@ FolderInTheWay lockFolderInTheWay() {
     const QString pointee = resolves && S_ISDIR(target.st_mode)   ? QStringLiteral("the folder it points to")
                             : resolves && S_ISREG(target.st_mode) ? QStringLiteral("the file it points to")
                                                                   : QStringLiteral("what it points to");
-    return {tes::entryDescription(folder), QStringLiteral("Rename the link ") + quotedFolder +
+    return {tes::entryDescription(folder), QStringLiteral("Rename the link ") + quoted(folder) +
                                                QStringLiteral(" itself (not ") + pointee +
                                                QStringLiteral("), then try again.")};
   }
   const QString what = S_ISREG(status.st_mode) ? QStringLiteral("a file") : tes::entryDescription(folder);
-  return {what, QStringLiteral("Move ") + quotedFolder + QStringLiteral(" out of the way, then try again.")};
-}
-
-// The process that wrote a line, named so that a later reader can tell
-// whether it still runs: its id, the moment it started (clock ticks after
-// the machine's boot) and the boot. A process id is given again once its
-// process has ended; with its start and the boot it names one process only.
-struct Holder {
-  QString pid;
-  QString start;
-  QString boot;
-};
-
-// "-" where the system does not tell: a line then names its process by
-// its id and start alone.
-QString currentBoot() {
-  std::ifstream file("/proc/sys/kernel/random/boot_id");
-  std::string id;
-  std::getline(file, id);
-  const QString boot = QString::fromStdString(id).trimmed();
-  return boot.isEmpty() ? QStringLiteral("-") : boot;
-}
-
-// The start of a running process; none when no such process runs (one that
-// ended and waits to be reaped by its parent included).
-std::optional<QString> startOfProcess(const QString& pid) {
-  std::ifstream file("/proc/" + pid.toStdString() + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // The fields after the command's name, which may hold blanks and
-  // parentheses: the state (field 3) and, 19 further, the start (field 22).
-  const std::size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return std::nullopt;
-  const QStringList fields =
-      QString::fromStdString(stat.substr(nameEnd + 1)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (fields.size() < 20) return std::nullopt;
-  if (fields.at(0) == QLatin1String("Z") || fields.at(0) == QLatin1String("X")) return std::nullopt;
-  return fields.at(19);
-}
-
-std::optional<Holder> thisProcess() {
-  const QString pid = QString::number(::getpid());
-  const std::optional<QString> start = startOfProcess(pid);
-  if (!start) return std::nullopt;
-  return Holder{pid, *start, currentBoot()};
-}
-
-bool isRunning(const Holder& holder) {
-  if (holder.boot != currentBoot()) return false;
-  return startOfProcess(holder.pid) == holder.start;
+  return {what, QStringLiteral("Move ") + quoted(folder) + QStringLiteral(" out of the way, then try again.")};
 }
 
 // One line of the list: the model file's path, then, tab-separated, the
-// pid, start and boot of the program that holds it. A line of an earlier
-// version names the path alone: its holder is not known.
+// fields naming the editor that holds it (lock_editor.h). A line of an
+// earlier version names the path alone, or its holder by process, start
+// and boot without the machine.
 struct ListedFile {
   QString path;
-  std::optional<Holder> holder;
+  std::optional<Editor> holder;
 };
 
-bool isWholeNumber(const QString& text) {
-  return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-  });
-}
-
 ListedFile listedFile(const QString& line) {
-  // A path may itself hold tabs: the holder is the last three fields.
+  // A path may itself hold tabs: the holder is the fields at the end.
   QStringList fields = line.split(QLatin1Char('\t'));
+  QStringList holderFields;
+  while (fields.size() > 1 && Editor::isField(fields.last())) holderFields.prepend(fields.takeLast());
+  if (!holderFields.isEmpty()) return {fields.join(QLatin1Char('\t')), Editor::fromFields(holderFields)};
   if (fields.size() < 4) return {line, std::nullopt};
   const QString boot = fields.takeLast(), start = fields.takeLast(), pid = fields.takeLast();
-  if (!isWholeNumber(pid) || !isWholeNumber(start) || boot.isEmpty()) return {line, std::nullopt};
-  return {fields.join(QLatin1Char('\t')), Holder{pid, start, boot}};
+  const std::optional<Editor> earlier = Editor::fromEarlierFields(pid, start, boot);
+  if (!earlier) return {line, std::nullopt};
+  return {fields.join(QLatin1Char('\t')), earlier};
 }
 
 // The line this program writes for a file; the path alone where it cannot
-// name itself (no /proc), as an earlier version wrote it.
+// tell its own start (no /proc), as an earlier version wrote it.
 QString lineOfThisProcess(const QString& path) {
-  const std::optional<Holder> self = thisProcess();
-  if (!self) return path;
-  return QStringList{path, self->pid, self->start, self->boot}.join(QLatin1Char('\t'));
+  const Editor self = Editor::thisProcess();
+  if (self.start.isEmpty()) return path;
+  return (QStringList{path} + self.fields()).join(QLatin1Char('\t'));
 }
 
 enum class ReadOutcome { Missing, Unreadable, Read };
@@ -217,19 +205,174 @@ bool writeEntries(const QString& lockFile, const QStringList& entries) {
   return file.open() && file.write(entries.join(QLatin1Char('\n')).toUtf8()) && file.commit();
 }
 
+// ------------------------------------------------------------------ boxes
+
+tes::Prompter::Message box(tes::Prompter::Icon icon, const QString& text) {
+  tes::Prompter::Message message;
+  message.icon = icon;
+  message.text = text;
+  // Paths, host and user names are shown as they are, never read as markup.
+  message.plainText = true;
+  message.buttons = tes::Prompter::Ok;
+  message.defaultButton = tes::Prompter::Ok;
+  return message;
+}
+
+QString lockFileLine(const QString& lockFile) { return QStringLiteral("Lock file:    ") + quoted(lockFile); }
+
+// A listed file whose holder the line does not name, or a list that cannot
+// be read or written.
+tes::Prompter::Message lockedBox(const QString& given, const QString& lockFile) {
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file is locked.\n\n") + quoted(given) +
+                 QStringLiteral("\n\nThe file may be used by another application. Close the file in that "
+                                "application first and then try again.\n\nIf the problem still exists, you may "
+                                "manually remove the line containing the file path in the lock file (see below) or "
+                                "delete the lock file.\n\n") +
+                 lockFileLine(lockFile));
+}
+
+// An editor of this machine that runs holds the file; there is nothing to
+// remove, only the file to close there.
+tes::Prompter::Message heldBox(const QString& given, const std::optional<Editor>& holder, const QString& lockFile) {
+  const QString who = holder ? QStringLiteral("It is open in another editor: ") + holder->description()
+                             : QStringLiteral("It is open in another editor, which its lock does not name");
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file is locked.\n\n") + quoted(given) + QStringLiteral("\n\n") + who +
+                 QStringLiteral(". Close the file in that editor first and then try again.\n\n") +
+                 lockFileLine(lockFile));
+}
+
+// A lock of an editor on another machine is never taken as left over:
+// whether that editor runs cannot be told from here. `remedy` is what
+// frees the file once the user knows it is not open there.
+tes::Prompter::Message elsewhereBox(const QString& given, const Editor& holder, const QString& lockFile,
+                                    const QString& remedy) {
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file is locked.\n\n") + quoted(given) +
+                 QStringLiteral("\n\nIt is open in an editor on another machine: ") + holder.description() +
+                 QStringLiteral(". Whether that editor still runs cannot be told from this machine. Close the file "
+                                "in that editor first and then try again.\n\nIf host ") +
+                 quoted(holder.host) + QStringLiteral(" is gone or no longer has the file open, ") + remedy +
+                 QStringLiteral(", then try again.\n\n") + lockFileLine(lockFile));
+}
+
+tes::Prompter::Message unnamedBox(const QString& given, const QString& lockFile) {
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file is locked.\n\n") + quoted(given) +
+                 QStringLiteral("\n\nIts lock names no editor. If no editor has the file open, delete the lock file "
+                                "(see below), then try again.\n\n") +
+                 lockFileLine(lockFile));
+}
+
+tes::Prompter::Message entryInTheWayBox(const QString& given, const QString& name) {
+  return box(tes::Prompter::Icon::Warning,
+             QStringLiteral("The lock file cannot be used, so the file ") + quoted(given) +
+                 QStringLiteral(" has not been taken.\n\n") + quoted(name) +
+                 QStringLiteral(" is not a plain file: a link, a folder or another kind of entry stands under the "
+                                "name the program keeps for its lock file, so it was neither read nor written.\n\n"
+                                "Move or delete ") +
+                 quoted(name) + QStringLiteral(", then try again."));
+}
+
+tes::Prompter::Message unusableBox(const QString& given, const QString& lockFile, const QString& reason) {
+  return box(tes::Prompter::Icon::Warning, QStringLiteral("The lock file cannot be used, so the file ") +
+                                               quoted(given) + QStringLiteral(" has not been taken.\n\n") +
+                                               quoted(lockFile) + QStringLiteral(": ") + reason + QLatin1Char('.'));
+}
+
+tes::Prompter::Message folderInTheWayBox(const QString& given, const FolderInTheWay& folder) {
+  return box(tes::Prompter::Icon::Warning,
+             QStringLiteral("The lock file cannot be used, so the file ") + quoted(given) +
+                 QStringLiteral(" has not been taken.\n\n") + quoted(lockFolderPath()) + QStringLiteral(" is ") +
+                 folder.what +
+                 QStringLiteral(": it stands under the name the program keeps for its own folder of lock files, so "
+                                "nothing in it was read or written.\n\n") +
+                 folder.remedy);
+}
+
+tes::Prompter::Message noTemporaryFolderBox(const QString& given, const TemporaryFolder& folder) {
+  return box(tes::Prompter::Icon::Warning,
+             QStringLiteral("The lock list cannot be kept, so the file ") + quoted(given) +
+                 QStringLiteral(" has not been taken.\n\nThe temporary folder ") + quoted(folder.path) +
+                 QLatin1Char(' ') + folder.problem +
+                 QStringLiteral(".\n\nCreate that folder, or set TMPDIR to a folder that exists, then try again."));
+}
+
+tes::Prompter::Message takenOverBox(const QString& given, const Editor& ended, const QStringList& lockFiles) {
+  QStringList lines;
+  for (const QString& lockFile : lockFiles) lines << lockFileLine(lockFile);
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file was left open by a program that ended.\n\n") + quoted(given) +
+                 QStringLiteral("\n\nThe program that had the file open (") + ended.description() +
+                 QStringLiteral(") ended without closing it, so the lock it left has been replaced by this "
+                                "program's.\n\n") +
+                 lines.join(QLatin1Char('\n')));
+}
+
+// The refusal of the lock beside the model file, told in its box.
+tes::Prompter::Message besideRefusalBox(const QString& given, const BesideOutcome& beside) {
+  switch (beside.kind) {
+    case BesideOutcome::Kind::held:
+      return heldBox(given, beside.holder, beside.path);
+    case BesideOutcome::Kind::heldElsewhere:
+      return elsewhereBox(given, *beside.holder, beside.path, QStringLiteral("delete the lock file (see below)"));
+    case BesideOutcome::Kind::unnamed:
+      return unnamedBox(given, beside.path);
+    case BesideOutcome::Kind::inTheWay:
+      return entryInTheWayBox(given, beside.path);
+    case BesideOutcome::Kind::unreadable:
+      return unusableBox(given, beside.path, QStringLiteral("it cannot be read: ") + beside.reason);
+    default:
+      return unusableBox(given, beside.path, beside.reason);
+  }
+}
+
+int besideRefusalCode(const BesideOutcome& beside) {
+  switch (beside.kind) {
+    case BesideOutcome::Kind::held:
+    case BesideOutcome::Kind::heldElsewhere:
+    case BesideOutcome::Kind::unnamed:
+      return TesShare::LockAlreadyListed;
+    case BesideOutcome::Kind::unreadable:
+      return TesShare::LockUnreadable;
+    default:
+      return TesShare::LockUnwritable;
+  }
+}
+
 }  // namespace
 
 QString TesShare::getLockFilePath() {
-  const QString name = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("netwright")
-                                                                      : QCoreApplication::applicationName();
-  return lockFolderPath() + QLatin1Char('/') + name + QStringLiteral(".lock");
+  return lockFolderPath() + QLatin1Char('/') + applicationName() + QStringLiteral(".lock");
+}
+
+QString TesShare::getModelLockPath(const QString& modelFilePath) {
+  return tes::lock::lockBesidePath(comparablePath(modelFilePath));
 }
 
 int TesShare::getLock(const QString& modelFilePath) {
+  lastBox().reset();
   const QString lockFile = getLockFilePath();
+  const TemporaryFolder temporary = temporaryFolder();
+  if (!temporary.problem.isEmpty()) {
+    TES_ERROR_AT(QStringLiteral(" 1"));
+    tes::diag::line(QStringLiteral("Can't open file ") + lockFile + QStringLiteral(": the temporary folder ") +
+                    temporary.path + QLatin1Char(' ') + temporary.problem);
+    lastBox() = noTemporaryFolderBox(modelFilePath, temporary);
+    return LockUnwritable;
+  }
+  const FolderInTheWay folder = lockFolderInTheWay();
+  if (!folder.what.isEmpty()) {
+    TES_ERROR_AT(QStringLiteral(" 1"));
+    tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
+    lastBox() = folderInTheWayBox(modelFilePath, folder);
+    return LockUnwritable;
+  }
   if (!ensurePrivateFolder(lockFolderPath())) {
     TES_ERROR_AT(QStringLiteral(" 1"));
     tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
+    lastBox() = lockedBox(modelFilePath, lockFile);
     return LockUnwritable;
   }
   const QStringList inTheWay = lockNamesInTheWay();
@@ -237,64 +380,105 @@ int TesShare::getLock(const QString& modelFilePath) {
     TES_ERROR_AT(QStringLiteral(" 4"));
     tes::diag::line(QStringLiteral("Can't use file ") + inTheWay.first() +
                     QStringLiteral(": it is a link, a folder or another entry that is no plain file"));
+    lastBox() = entryInTheWayBox(modelFilePath, inTheWay.first());
     return LockUnwritable;
   }
+
+  // Every editor of the file sees the lock beside it, whoever and wherever
+  // it runs; the list keeps this user's own record of the files open.
+  const QString path = comparablePath(modelFilePath);
+  const BesideOutcome beside = tes::lock::takeLockBeside(path);
+  if (beside.kind != BesideOutcome::Kind::taken && beside.kind != BesideOutcome::Kind::notHeld) {
+    if (beside.kind != BesideOutcome::Kind::held && beside.kind != BesideOutcome::Kind::heldElsewhere) {
+      TES_ERROR_AT(QStringLiteral(" 5"));
+      tes::diag::line(QStringLiteral("Can't use file ") + beside.path +
+                      (beside.reason.isEmpty() ? QString() : QStringLiteral(": ") + beside.reason));
+    }
+    lastBox() = besideRefusalBox(modelFilePath, beside);
+    return besideRefusalCode(beside);
+  }
+  struct ReleaseBesideUnlessListed {
+    const QString& path;
+    bool listed = false;
+    ~ReleaseBesideUnlessListed() {
+      if (!listed) tes::lock::releaseLockBeside(path);
+    }
+  } besideGuard{path};
+
   // Two editors taking a file at once: each reads the list, judges the
   // lines and rewrites it under the guard, so only one of them takes it.
   QLockFile guard(guardPath(lockFile));
   if (!guard.tryLock(kGuardTimeoutMs)) {
     TES_ERROR_AT(QStringLiteral(" 2"));
     tes::diag::line(QStringLiteral("Can't read file ") + lockFile);
+    lastBox() = lockedBox(modelFilePath, lockFile);
     return LockUnreadable;
   }
-
-  const QString path = comparablePath(modelFilePath);
   QStringList entries;
   switch (readEntries(lockFile, entries)) {
     case ReadOutcome::Missing:
-      if (!writeEntries(lockFile, {lineOfThisProcess(path)})) {
-        TES_ERROR_AT(QStringLiteral(" 1"));
-        tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
-        return LockUnwritable;
-      }
-      recordedEntries().insert(givenPath(modelFilePath), path);
-      return LockTaken;
+      break;
     case ReadOutcome::Unreadable:
       TES_ERROR_AT(QStringLiteral(" 2"));
       tes::diag::line(QStringLiteral("Can't read file ") + lockFile);
+      lastBox() = lockedBox(modelFilePath, lockFile);
       return LockUnreadable;
     case ReadOutcome::Read:
       break;
   }
-  // A line of a program that no longer runs locks nothing: it gives way to
-  // this program's. A line naming no program (an earlier version's) or a
-  // running one keeps the file locked.
+  // A line of an editor of this machine that no longer runs locks nothing:
+  // it gives way to this program's. A line naming no editor (an earlier
+  // version's), a running one or one of another machine keeps the file
+  // locked.
   QStringList kept;
-  QString ended;
+  std::optional<Editor> ended;
   for (const QString& entry : entries) {
     const ListedFile listed = listedFile(entry);
     if (comparablePath(listed.path) != path) {
       kept << entry;
       continue;
     }
-    if (!listed.holder || isRunning(*listed.holder)) return LockAlreadyListed;
-    ended = listed.holder->pid;
+    const std::optional<Editor>& holder = listed.holder;
+    if (holder && holder->isRunning()) {
+      lastBox() = heldBox(modelFilePath, holder, lockFile);
+      return LockAlreadyListed;
+    }
+    if (holder && !holder->isOnThisMachine() && !holder->host.isEmpty()) {
+      lastBox() = elsewhereBox(modelFilePath, *holder, lockFile,
+                               QStringLiteral("remove the line containing the file path in the lock file (see below)"));
+      return LockAlreadyListed;
+    }
+    if (!holder || !holder->isOnThisMachine()) {
+      lastBox() = lockedBox(modelFilePath, lockFile);
+      return LockAlreadyListed;
+    }
+    ended = holder;
   }
   kept << lineOfThisProcess(path);
   if (!writeEntries(lockFile, kept)) {
-    TES_ERROR_AT(QStringLiteral(" 3"));
+    TES_ERROR_AT(QLatin1String(entries.isEmpty() ? " 1" : " 3"));
     tes::diag::line(QStringLiteral("Can't open file ") + lockFile);
+    lastBox() = lockedBox(modelFilePath, lockFile);
     return LockUnwritable;
   }
+  besideGuard.listed = true;
   recordedEntries().insert(givenPath(modelFilePath), path);
-  if (ended.isEmpty()) return LockTaken;
-  takenOverFrom() = ended;
+
+  QStringList replaced;
+  if (beside.holder) replaced << beside.path;
+  if (ended) replaced << lockFile;
+  if (replaced.isEmpty()) return LockTaken;
+  lastBox() = takenOverBox(modelFilePath, beside.holder ? *beside.holder : *ended, replaced);
   return LockTakenOver;
 }
 
 // The file itself need not exist any more: it may have been moved or
 // deleted while it was open.
 bool TesShare::releaseLock(const QString& modelFilePath) {
+  const QString path = comparablePath(modelFilePath);
+  const QString recorded = recordedEntries().value(givenPath(modelFilePath));
+  tes::lock::releaseLockBeside(recorded.isEmpty() ? path : recorded);
+
   const QString lockFile = getLockFilePath();
   QLockFile guard(guardPath(lockFile));
   QStringList entries;
@@ -304,8 +488,6 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
     tes::diag::line(QStringLiteral("Can't read file ") + lockFile);
     return false;
   }
-  const QString path = comparablePath(modelFilePath);
-  const QString recorded = recordedEntries().value(givenPath(modelFilePath));
   QStringList kept;
   for (const QString& entry : entries) {
     const QString listed = listedFile(entry).path;
@@ -323,63 +505,6 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
 
 bool TesShare::getLockOrWarn(const QString& modelFilePath) {
   const int result = getLock(modelFilePath);
-  if (result == LockTaken) return true;
-  if (result == LockTakenOver) {
-    tes::Prompter::Message message;
-    message.icon = tes::Prompter::Icon::Information;
-    message.text = QStringLiteral("The file was left open by a program that ended.\n\n\"") + modelFilePath +
-                   QStringLiteral("\"\n\nThe program that had the file open (process ") + takenOverFrom() +
-                   QStringLiteral(") ended without closing it, so its line in the lock file has been replaced by "
-                                  "this program's.\n\nLock file:    \"") +
-                   getLockFilePath() + QLatin1Char('"');
-    message.buttons = tes::Prompter::Ok;
-    message.defaultButton = tes::Prompter::Ok;
-    tes::Prompter::current().ask(message);
-    return true;
-  }
-  const FolderInTheWay folder = lockFolderInTheWay();
-  if (!folder.what.isEmpty()) {
-    tes::Prompter::Message message;
-    message.icon = tes::Prompter::Icon::Warning;
-    message.text = QStringLiteral("The lock file cannot be used, so the file \"") + modelFilePath +
-                   QStringLiteral("\" has not been taken.\n\n\"") + lockFolderPath() + QStringLiteral("\" is ") +
-                   folder.what +
-                   QStringLiteral(": it stands under the name the program keeps for its own folder of lock files, so "
-                                  "nothing in it was read or written.\n\n") +
-                   folder.remedy;
-    message.buttons = tes::Prompter::Ok;
-    message.defaultButton = tes::Prompter::Ok;
-    tes::Prompter::current().ask(message);
-    return false;
-  }
-  const QStringList inTheWay = lockNamesInTheWay();
-  if (!inTheWay.isEmpty()) {
-    const QString name = QLatin1Char('"') + inTheWay.first() + QLatin1Char('"');
-    tes::Prompter::Message message;
-    message.icon = tes::Prompter::Icon::Warning;
-    message.text = QStringLiteral("The lock file cannot be used, so the file \"") + modelFilePath +
-                   QStringLiteral("\" has not been taken.\n\n") + name +
-                   QStringLiteral(" is not a plain file: a link, a folder or another kind of entry stands under the "
-                                  "name the program keeps for its lock file, so it was neither read nor written.\n\n"
-                                  "Move or delete ") +
-                   name + QStringLiteral(", then try again.");
-    message.buttons = tes::Prompter::Ok;
-    message.defaultButton = tes::Prompter::Ok;
-    tes::Prompter::current().ask(message);
-    return false;
-  }
-  const QString text =
-      QStringLiteral("The file is locked.") + QStringLiteral("\n\n\"") + modelFilePath + QLatin1Char('"') +
-      QStringLiteral("\n\nThe file may be used by another application. Close the file in that application first "
-                     "and then try again.") +
-      QStringLiteral("\n\nIf the problem still exists, you may manually remove the line containing the file path "
-                     "in the lock file (see below) or delete the lock file.") +
-      QStringLiteral("\n\nLock file:    \"") + getLockFilePath() + QLatin1Char('"');
-  tes::Prompter::Message message;
-  message.icon = tes::Prompter::Icon::Information;
-  message.text = text;
-  message.buttons = tes::Prompter::Ok;
-  message.defaultButton = tes::Prompter::Ok;
-  tes::Prompter::current().ask(message);
-  return false;
+  if (lastBox()) tes::Prompter::current().ask(*lastBox());
+  return result == LockTaken || result == LockTakenOver;
 }

@@ -60,22 +60,14 @@ QString TesDbSqliteModel::iciSizeText(const QSize& size) {
   return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
 }
 
-QStringList TesDbSqliteModel::iciDeleteRedrawable(const QString& orvixId, const QString& tesType) {
-  tes::db::Statement select =
-      statement(QStringLiteral("select rowid, size, imageData from iconImage where orvixId = ? and tesType = ? "
-                               "order by rowid"));
-  select.bind(orvixId).bind(tesType);
-  if (!select.run()) return {};
-  QStringList keptSizes;
-  QStringList redrawable;
-  while (select.next()) {
-    const QByteArray bytes = select.query().value(2).toByteArray();
-    if (bytes.isEmpty() || !tes::db::storedPicture(bytes).isNull())
-      redrawable << select.text(0);
-    else
-      keptSizes << select.text(1);
-  }
-  for (const QString& row : redrawable)
-    statement(QStringLiteral("delete from iconImage where rowid = cast(? as integer)")).bind(row).run();
-  return keptSizes;
+bool TesDbSqliteModel::iciDeleteSizes(const QString& orvixId, const QString& tesType, const QList<QSize>& sizes) {
+  bool deleted = true;
+  for (const QSize& size : sizes)
+    deleted = statement(QStringLiteral("delete from iconImage where orvixId = ? and tesType = ? and size = ?"))
+                  .bind(orvixId)
+                  .bind(tesType)
+                  .bind(iciSizeText(size))
+                  .run() &&
+              deleted;
+  return deleted;
 }

@@ -1255,6 +1255,8 @@ bool CaiEdit::saveData(bool silent) {
         tes::diag::line(QStringLiteral("The \"Intra Complex\" association %1 is not saved by the model's save; "
                                        "save it on its own page.")
                             .arg(id));
+      tes::page_save::noteRefusal(QStringLiteral("An \"Intra Complex\" association is saved on its own page, "
+                                                 "after its question, not by the model's save."));
       return false;
     }
     const int answer = ask(tes::Prompter::Icon::Question,
@@ -1266,10 +1268,10 @@ bool CaiEdit::saveData(bool silent) {
 
   // Names and sites.
   const QList<SdcBst*> sites = sbbc->getListSdcBst();
-  if (sites.size() != 2) {
-    tes::diag::line(QStringLiteral("Error found at bool CaiEdit::saveData(bool silent): not 2 bst in sbbc"));
-    return false;
-  }
+  if (sites.size() != 2)
+    return tes::page_save::refuse(QStringLiteral("The association's site pair is not complete: it needs a binding "
+                                                 "site on each complex. Can't save."),
+                                  silent);
   // A stored association read without names keeps none (tes::ruleNamesToStore).
   QString name = sbbc->getProperty(SdcKey::shortName);
   if (name.isEmpty() && !sbbc->isAsRead(SdcKey::shortName)) name = sbbc->getProperty(SdcKey::orvixId);
@@ -1346,10 +1348,7 @@ bool CaiEdit::saveData(bool silent) {
 
   // Writing.
   const QString finalId = sbbc->getProperty(SdcKey::orvixId);
-  if (finalId.isEmpty()) {
-    tes::diag::line(QStringLiteral("Error in last step for cai saving ") + finalId);
-    return false;
-  }
+  if (finalId.isEmpty()) return tes::page_save::refuseWithoutNewId(QStringLiteral("association"), silent);
   tes::setTextAtStart(ui.lineEdit_assocID, finalId);
   const auto [shortName, fullName] = tes::ruleNamesToStore(*sbbc, finalId);
   if (!shortName.isEmpty() && !Tes::isUniqueShortName(kCaiType, shortName, finalId))

@@ -44,6 +44,20 @@ void tellNotWritten(const QString& entity, bool silent) {
 
 void noteRefusal(const QString& reason) { lastRefusal() = reason.trimmed(); }
 
+bool refuse(const QString& reason, bool silent) {
+  noteRefusal(reason);
+  if (!silent) tes::plain::ask(tes::Prompter::Icon::Warning, reason);
+  return false;
+}
+
+bool refuseWithoutNewId(const QString& entity, bool silent) {
+  const QString refusal = openModelRefusal();
+  return refuse(QStringLiteral("No new TessID could be handed out for the %1: the model file's counter of such ids "
+                               "cannot be read or written%2. Can't save.")
+                    .arg(entity, refusal.isEmpty() ? QString() : QStringLiteral(" (") + refusal + QLatin1Char(')')),
+                silent);
+}
+
 QString takeRefusal() { return std::exchange(lastRefusal(), QString()); }
 
 }  // namespace tes::page_save

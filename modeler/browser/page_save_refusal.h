@@ -26,6 +26,15 @@ void endWrite(bool silent);
 // written, with the storage's refusal when there was one. Nothing when silent.
 void tellNotWritten(const QString& entity, bool silent);
 
+// A page refuses its Save for the reason: noted for the model's Save, and
+// said in a warning box unless silent. Answers false, the Save's outcome.
+bool refuse(const QString& reason, bool silent);
+
+// Refuses the Save of a new `entity` ("complex", ...) for which no new TessID
+// could be handed out (the model file's id counter cannot be read, as the
+// opening of the model named it, or the file refused the write).
+bool refuseWithoutNewId(const QString& entity, bool silent);
+
 // Why a page refused to save, as its own box says it (or would, were the save
 // not silent). The model's Save, Close, New and Open save the pages silently
 // and name each page that refused with this reason, so the user learns what

@@ -589,13 +589,16 @@ bool CpxEdit::saveData(bool silent) {
   sdcCpx->sortListMol(false);
   QString id = sdcCpx->getOrvixId();
   const QString fingerPrint = sdcCpx->getFingerPrint();
-  if (fingerPrint.isEmpty()) return false;  // a site in two bonds, already reported
+  if (fingerPrint.isEmpty())
+    return tes::page_save::refuse(
+        QStringLiteral("A binding site of the complex is in two bonds, and a site binds one partner. Can't save."),
+        silent);
   if (db.cpxFingerPrintExists(fingerPrint)) {
     const QString storedId = db.getCpxOrvixIdFromFingerPrint(fingerPrint);
-    if (storedId.isEmpty()) {
-      tes::diag::line(QStringLiteral("Error found at bool CpxEdit::saveData(bool silence) for cpxOrvixIdDb"));
-      return false;
-    }
+    if (storedId.isEmpty())
+      return tes::page_save::refuse(QStringLiteral("More than one stored complex species has the molecules and "
+                                                   "bonds of this complex. Can't save."),
+                                    silent);
     if (storedId != id) {
       const QString reason = QStringLiteral("The same complex has already been defined with ID '") + storedId +
                              QStringLiteral("' and name '") + db.cpxHashInfo(storedId).value(TesDbField::shortName) +
@@ -607,7 +610,7 @@ bool CpxEdit::saveData(bool silent) {
   }
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::cpx);
-    if (id.isEmpty()) return false;
+    if (id.isEmpty()) return tes::page_save::refuseWithoutNewId(QStringLiteral("complex species"), silent);
     sdcCpx->setProperty(SdcKey::orvixId, id);
   }
   QString shortName = sdcCpx->getProperty(SdcKey::shortName);

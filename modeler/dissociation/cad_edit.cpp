@@ -747,6 +747,10 @@ bool CadEdit::saveData(bool silent) {
     if (!silent) ask(icon, reason);
     return false;
   };
+  // A complex alias the save of its side gave no id.
+  const auto aliasNotStored = [](const QString& side) {
+    return QStringLiteral("The complex alias of the %1 complex was not stored. Can't save.").arg(side);
+  };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   if (const QString refusal = storedValueNotice(*sdcCad).saveRefusal(); !refusal.isEmpty())
@@ -801,26 +805,17 @@ bool CadEdit::saveData(bool silent) {
 
   if (id(src).isEmpty()) {
     if (!saveSrcCpa(silent)) return false;
-    if (id(src).isEmpty()) {
-      tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  1"));
-      return false;
-    }
+    if (id(src).isEmpty()) return refuse(tes::Prompter::Icon::Warning, aliasNotStored(QStringLiteral("source")));
   }
   sdcCad->setProperty(SdcKey::cpxAliasSrcOrvixId, id(src));
   if (id(r1).isEmpty()) {
     if (!saveR1Cpa(silent)) return false;
-    if (id(r1).isEmpty()) {
-      tes::diag::line(QStringLiteral("Error found at bool CadEdit::saveData(bool silent): 2"));
-      return false;
-    }
+    if (id(r1).isEmpty()) return refuse(tes::Prompter::Icon::Warning, aliasNotStored(QStringLiteral("first result")));
   }
   sdcCad->setProperty(SdcKey::cpxAliasR1OrvixId, id(r1));
   if (id(r2).isEmpty()) {
     if (!saveR2Cpa(silent)) return false;
-    if (id(r2).isEmpty()) {
-      tes::diag::line(QStringLiteral("Error found at bool CadEdit::saveData(bool silent): 3"));
-      return false;
-    }
+    if (id(r2).isEmpty()) return refuse(tes::Prompter::Icon::Warning, aliasNotStored(QStringLiteral("second result")));
   }
   sdcCad->setProperty(SdcKey::cpxAliasR2OrvixId, id(r2));
 
@@ -831,16 +826,12 @@ bool CadEdit::saveData(bool silent) {
     return refuse(tes::Prompter::Icon::Warning,
                   QStringLiteral("No bond of the source complex is chosen to break. Can't save."));
   }
-  if (site->getProperty(SdcKey::orvixId).isEmpty()) {
-    tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  5"));
-    return false;
-  }
+  const QString siteWithoutMolecule =
+      QStringLiteral("The bond to break names a binding site without its id or its molecule. Can't save.");
+  if (site->getProperty(SdcKey::orvixId).isEmpty()) return refuse(tes::Prompter::Icon::Warning, siteWithoutMolecule);
   sdcCad->setProperty(SdcKey::bst1OrvixId, site->getProperty(SdcKey::orvixId));
   SdcMol* siteMol = site->getSdcMol();
-  if (!siteMol) {
-    tes::diag::line(QStringLiteral("Error found at void CadEdit::save():  6"));
-    return false;
-  }
+  if (!siteMol) return refuse(tes::Prompter::Icon::Warning, siteWithoutMolecule);
   sdcCad->setProperty(SdcKey::bst1MolPosIndex, QString::number(siteMol->getIndexInParent()));
 
   SdcCpx::generateMolMapping(srcSdcCpx.get(), splitSbbc, r1SdcCpx.get(), r2SdcCpx.get());
@@ -884,10 +875,7 @@ bool CadEdit::saveData(bool silent) {
   }
 
   const QString cadId = sdcCad->getProperty(SdcKey::orvixId);
-  if (cadId.isEmpty()) {
-    tes::diag::line(QStringLiteral("Error in last step for cad saving \"") + cadId + QLatin1Char('"'));
-    return false;
-  }
+  if (cadId.isEmpty()) return tes::page_save::refuseWithoutNewId(QStringLiteral("dissociation"), silent);
   tes::setTextAtStart(ui.lineEdit_cadOrvixId, cadId);
 
   const QString typedName = sdcCad->valueToStore(SdcKey::shortName);

@@ -216,6 +216,14 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   QString bst1 = record.value(TesDbField::bst1OrvixId);
   QString mol2 = record.value(TesDbField::mol2OrvixId);
   QString bst2 = record.value(TesDbField::bst2OrvixId);
+  // An interaction naming a molecule that is not there cannot be drawn: it
+  // is said, never shown as an empty page.
+  if (const QString missing = missingMoleculeOf(mliId); !missing.isEmpty()) {
+    clear();
+    setPageContentChanged(false);
+    TesDrawingProblems::tellCannotOpen(tesSdcType::mli, mliId, missing, Tes::dbModel, this);
+    return;
+  }
   if (molId.isEmpty() || (molId != mol1 && molId != mol2)) return;
 
   sdcMli->setProperty(SdcKey::orvixId, mliId);
@@ -286,6 +294,14 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
                                  tes::StoredValueNotice::Rates::savedAsRead)
           .onOpening();
   if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
+}
+
+QString MliEdit::missingMoleculeOf(const QString& mliId) {
+  tes::db::StoredValueCheck check(*Tes::dbModel);
+  for (const tes::db::StoredValueFault& fault : check.ofInteraction(mliId))
+    if (fault.namesNoRow && (fault.column == QLatin1String("mol1OrvixId") || fault.column == QLatin1String("mol2OrvixId")))
+      return fault.reason();
+  return QString();
 }
 
 bool MliEdit::drawStoredPair(SdcMol* mol1, const QString& bst1, SdcMol* mol2, const QString& bst2) {
@@ -436,27 +452,26 @@ bool MliEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
   const QList<SdcBstBstMli*> pairList = sdcMli->getListSdcBstBstMli();
+  // A stored interaction whose sites cannot be found (a site without its
+  // molecule or position) is not saved, and says why.
+  const QString unpaired = QStringLiteral(
+      "The binding sites of the interaction cannot be shown as a pair: a site, its molecule or its position is "
+      "missing. Can't save.");
   if (sdcMli->getListChildSdc().size() != 2 || pairList.size() != 1) {
-    // A drawing the user has not finished is not saved, and its Save button
-    // is off; a stored interaction whose sites cannot be found (a site
-    // without its molecule or position) says why it is not saved.
-    if (sdcMli->getProperty(SdcKey::orvixId).isEmpty()) return false;
-    const QString reason = QStringLiteral(
-        "The binding sites of the interaction cannot be shown as a pair: a site, its molecule or its position "
-        "is missing. Can't save.");
-    tes::page_save::noteRefusal(reason);
-    if (!silent) ask(tes::Prompter::Icon::Warning, reason);
-    return false;
+    // A drawing the user has not finished is not saved (its Save button is
+    // off; leaving the page with Save says why).
+    if (sdcMli->getProperty(SdcKey::orvixId).isEmpty())
+      return tes::page_save::refuse(QStringLiteral("The interaction is not complete: it needs two molecules and a "
+                                                   "line between a binding site of each. Can't save."),
+                                    silent);
+    return tes::page_save::refuse(unpaired, silent);
   }
 
   QString id = sdcMli->getProperty(SdcKey::orvixId);
   QList<SdcBst*> sites = pairList.first()->getListSdcBst();
   SdcMol* mol1 = molAt(0);
   SdcMol* mol2 = molAt(1);
-  if (sites.size() != 2 || !sites.at(0) || !sites.at(1) || !mol1 || !mol2) {
-    tes::diag::line(QStringLiteral("Error found at bool MliEdit::saveData(bool silent)"));
-    return false;
-  }
+  if (sites.size() != 2 || !sites.at(0) || !sites.at(1) || !mol1 || !mol2) return tes::page_save::refuse(unpaired, silent);
   if (sites.at(0)->getSdcMol() != mol1) sites.swapItemsAt(0, 1);
   const QString bst1 = sites.at(0)->getOrvixId();
   const QString bst2 = sites.at(1)->getOrvixId();
@@ -471,7 +486,7 @@ bool MliEdit::saveData(bool silent) {
   }
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mli);
-    if (id.isEmpty()) return false;
+    if (id.isEmpty()) return tes::page_save::refuseWithoutNewId(QStringLiteral("molecule interaction"), silent);
     sdcMli->setProperty(SdcKey::orvixId, id);
     widgetDetails->highlight(sdcMli.get());
   }

@@ -87,6 +87,9 @@ class MliEdit : public TesEditTemplate {
   void setPageContentChanged(bool changed);
   // Draws the pair of two stored sites; false when a site is missing.
   bool drawStoredPair(SdcMol* mol1, const QString& bst1, SdcMol* mol2, const QString& bst2);
+  // Why the stored interaction cannot be drawn for a molecule its row names
+  // that is not there (the check's words); empty when both are there.
+  static QString missingMoleculeOf(const QString& mliId);
   // A turned molecule that still overlaps another is turned back (undo)
   // and the user told; otherwise the pair's line follows and the page is changed.
   void finishTurn(SdcMol* mol, const std::function<void()>& undo, const QString& message);

@@ -550,6 +550,7 @@ bool MolEdit::saveData(bool silent) {
   tes::page_save::beginWrite(silent);
   const bool saved = writeMolecule(freshPartIds);
   tes::page_save::endWrite(silent);
+  const bool withoutId = !saved && hasPartWithoutId();
   if (!saved) restoreNames(names);
 
   const QString id = sdcMol->getOrvixId();
@@ -559,6 +560,7 @@ bool MolEdit::saveData(bool silent) {
   highlightSdc(sdcMol.get(), false);
 
   if (!saved) {
+    if (withoutId) return tes::page_save::refuseWithoutNewId(QStringLiteral("molecule or one of its parts"), silent);
     tes::page_save::tellNotWritten(QStringLiteral("molecule"), silent);
     return false;
   }
@@ -573,6 +575,16 @@ bool MolEdit::saveData(bool silent) {
   for (const QString& cpaId : Tes::dbModel->molGetCpaOrvixIds(id))
     Tes::getIconPixmap(cpaId, tesSdcType::cpxAlias, true, QSize());
   return true;
+}
+
+bool MolEdit::hasPartWithoutId() const {
+  if (sdcMol->getOrvixId().isEmpty()) return true;
+  for (SdcMcp* mcp : sdcMol->getListSdcMcp()) {
+    if (mcp->getOrvixId().isEmpty()) return true;
+    for (SdcBst* site : mcp->getListSdcBst())
+      if (site->getOrvixId().isEmpty()) return true;
+  }
+  return false;
 }
 
 bool MolEdit::writeMolecule(bool freshPartIds) {
@@ -609,6 +621,8 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
     completeIdAndNames(mcp, tesSdcType::mcp, freshPartIds);
     for (SdcBst* site : mcp->getListSdcBst()) completeIdAndNames(site, tesSdcType::bst, freshPartIds);
   }
+  // A part without an id would be stored under none.
+  if (hasPartWithoutId()) return false;
 
   auto p = [this](int key) { return sdcMol->valueToStore(key); };
   if (!db.insertMol(id, p(SdcKey::shortName), p(SdcKey::fullName), p(SdcKey::category), p(SdcKey::diffCoeff),

@@ -85,6 +85,8 @@ class MolEdit : public TesEditTemplate {
   bool confirmRelatedItems(const QString& molOrvixId);
   // The writes of a save, all in one transaction; false when any failed.
   bool writeMolecule(bool freshPartIds);
+  // Whether the molecule or one of its parts has no id (none could be handed out).
+  bool hasPartWithoutId() const;
   // Names, once per load, the stored sites the page cannot show.
   void tellUnshownSites();
   void setPageContentChanged(bool changed);

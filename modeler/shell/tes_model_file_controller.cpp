@@ -13,6 +13,7 @@
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
+#include "modeler/browser/model_values_notice.h"
 #include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/set_aside_notice.h"
 #include "modeler/browser/tes_page_calls.h"
@@ -394,6 +395,10 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
   TesWidget* summary = window_.showPage(ModelSummaryPage);
   if (via == OpenVia::Dialog) expandSummary(summary);
   warnIfReadOnly(path);
+  // The values a simulation of the model would refuse, and those only this
+  // program reads, are named now: a row whose owner is missing belongs to
+  // no page.
+  if (Tes::dbModel) tes::ModelValuesNotice::tellOnOpening(*Tes::dbModel, path, &window_);
 }
 
 // ---------------------------------------------------------------- save

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -70,12 +71,13 @@ bool regenerateIconImages(const QString& orvixId, int type, TesDbSqliteModel* db
   const QString tag = getIconTypeTag(type);
   if (tag.isEmpty() || !db) return false;
   // Failures are reported by the database layer; the other sizes still go in.
-  // An icon whose bytes are no picture this program reads is not one it
-  // drew: it stays as stored, and stands for its size.
-  const QStringList keptSizes = db->iciDeleteRedrawable(orvixId, tag);
-  for (const QSize& size : storedIconSizes())
-    if (!keptSizes.contains(TesDbSqliteModel::iciSizeText(size)))
-      db->iciInsert(orvixId, tag, size, renderIconPixmap(orvixId, type, size, db));
+  // An icon is derived from the entity's drawing: every row of a size drawn
+  // here is drawn anew, whatever its bytes (another program's, or none that
+  // are a picture). A row of another size was not drawn here and stays as
+  // stored.
+  const QList<QSize> sizes(storedIconSizes().cbegin(), storedIconSizes().cend());
+  db->iciDeleteSizes(orvixId, tag, sizes);
+  for (const QSize& size : sizes) db->iciInsert(orvixId, tag, size, renderIconPixmap(orvixId, type, size, db));
   return true;
 }
 

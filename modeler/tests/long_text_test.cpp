@@ -292,8 +292,8 @@ class LongTextModel : public tes::test::ModelFileTest {
         for (const QVariant& value : values) query.addBindValue(value);
         ok = ok && query.exec();
       };
-      run("insert into mol (orvixId, shortName) values (?, ?)", {"mol-000001", longName});
-      run("insert into mol (orvixId, shortName) values (?, ?)", {"mol-000002", "B"});
+      run("insert into mol (orvixId, shortName, diffCoeff) values (?, ?, '0')", {"mol-000001", longName});
+      run("insert into mol (orvixId, shortName, diffCoeff) values (?, ?, '0')", {"mol-000002", "B"});
       run("insert into modelMeta (keyName, valueContent) values (?, ?)", {"0", "long texts"});
       run("insert into modelMeta (keyName, valueContent) values (?, ?)", {"1", annotation});
       db.close();

@@ -368,7 +368,7 @@ TEST_F(StartPage, TheLastModelIsReopenedUnderTheLockLikeAnyOpenedModel) {
 }
 
 TEST_F(StartPage, ALastModelLeftByAKilledSaveIsReopenedWithItsLastCommitAndStaysListed) {
-  tes::test::queryFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')");
+  tes::test::queryFile(path, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'committed', '0')");
   const QString failure = tes::test::leaveInterruptedWrite(path);
   ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
   makeWindow();

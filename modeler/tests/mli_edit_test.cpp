@@ -1,6 +1,7 @@
 // The molecule interaction editor page: starting an interaction from a
 // molecule, drawing the site pair with the mouse, saving it into the model
 // file, reopening it, the refusals of a save, deletion and the turns.
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_hint_line.h"
 #include "modeler/details/tes_details_mli.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -188,13 +189,25 @@ TEST_F(MliEditPage, APairStoredUnderAnotherIdIsNotSavedEvenWhenSilent) {
   EXPECT_EQ(rows("select * from mli"), before);
 }
 
-TEST_F(MliEditPage, WithoutTwoMoleculesAndAPairNothingIsSavedOrAsked) {
+// An unfinished interaction is not saved, and a Save of it that is not
+// silent (leaving the page with Save) says why; the model's silent Save
+// leaves the reason for its own box.
+TEST_F(MliEditPage, WithoutTwoMoleculesAndAPairNothingIsSavedAndTheSaveSaysWhy) {
+  const QString notComplete = "The interaction is not complete: it needs two molecules and a line between a binding "
+                              "site of each. Can't save.";
   page->newFromMol(kEgfr);
+  tes::page_save::takeRefusal();
   EXPECT_FALSE(page->saveData(true));
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(tes::page_save::takeRefusal(), notComplete);
   EXPECT_FALSE(page->saveData(false));
   doubleClickMolecule(kEgf);
   EXPECT_FALSE(page->saveData(false));
-  EXPECT_TRUE(prompter.messages().isEmpty());
+  ASSERT_EQ(prompter.messages().size(), 2);
+  for (const Prompter::Message& message : prompter.messages()) {
+    EXPECT_EQ(message.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(message.text, notComplete);
+  }
   EXPECT_EQ(model.rowCount("mli"), 0);
 }
 

@@ -103,7 +103,7 @@ class ModelFileTest : public ShellTest {
   // by a save that was killed half-way: its journal lies hot beside it.
   QString killedModelFile(const QString& name) {
     const QString path = modelFile(name);
-    EXPECT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+    EXPECT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'committed', '0')"));
     const QString failure = leaveInterruptedWrite(path);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     return path;

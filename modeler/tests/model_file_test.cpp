@@ -14,7 +14,9 @@
 #include "modeler/tests/model_file_fixture.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QImage>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -186,9 +188,11 @@ TEST_F(NewModel, NeverReplacesAFileAnotherEditorHoldsAndAsksBeforeReplacingOne) 
 
 TEST_F(NewModel, NothingStandsAtThePathBeforeTheCompleteModelDoes) {
   // The lock is taken once the new model waits, complete, for its name;
-  // another editor holding the path shows what stands in the folder then.
+  // another editor holding the path (its lock beside it) shows what stands
+  // in the folder then.
   const QString path = dir.filePath("fresh.dbf");
   ASSERT_EQ(TesShare::getLock(path), TesShare::LockTaken);
+  const QStringList othersLock{".fresh.dbf.netwright-lock"};
   makeWindowWithSavingPages();
   QStringList entriesAtTheLock;
   prompter.setMessageObserver([&](const Prompter::Message&) { entriesAtTheLock = folderEntries(); });
@@ -196,14 +200,14 @@ TEST_F(NewModel, NothingStandsAtThePathBeforeTheCompleteModelDoes) {
   action(*window, "actionNew")->trigger();
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked."));
-  EXPECT_TRUE(entriesAtTheLock.isEmpty()) << entriesAtTheLock.join(", ").toStdString();
-  EXPECT_TRUE(folderEntries().isEmpty());
+  EXPECT_EQ(entriesAtTheLock, othersLock);
+  EXPECT_EQ(folderEntries(), othersLock);
   EXPECT_EQ(openPath(), "");
   releaseLockOfMissingFile(path);
 
   prompter.answerFiles({path});
   action(*window, "actionNew")->trigger();
-  EXPECT_EQ(folderEntries(), QStringList{"fresh.dbf"});
+  EXPECT_EQ(folderEntries(), QStringList({".fresh.dbf.netwright-lock", "fresh.dbf"}));
   EXPECT_EQ(openPath(), path);
   EXPECT_TRUE(isLocked(path));
 }
@@ -580,7 +584,7 @@ TEST_F(KilledSave, ItsFileOpensWithTheLastCommitFromTheDialogAndTheRecentListAnd
     EXPECT_TRUE(TesModelerSettings::getRecentDbFileList().contains(c.path));
   }
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList({b, a}));
-  EXPECT_EQ(folderEntries(), QStringList({"a.dbf", "b.dbf"}));
+  EXPECT_EQ(folderEntries(), QStringList({".b.dbf.netwright-lock", "a.dbf", "b.dbf"}));
   // Only the question about leaving the first model was asked.
   EXPECT_EQ(messageTexts(), QStringList{""});
 }
@@ -631,7 +635,8 @@ class UnfitJournal : public ModelFileTest {
  protected:
   QString modelWithOneMolecule() {
     const QString path = modelFile("model.dbf");
-    EXPECT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+    EXPECT_TRUE(
+        execOnFile(path, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'kept', '0')"));
     return path;
   }
 
@@ -652,7 +657,8 @@ class UnfitJournal : public ModelFileTest {
     EXPECT_EQ(told.informativeText, "\"" + path + "\"");
     EXPECT_EQ(bytes(path), before);
     EXPECT_EQ(bytes(path + ".unapplied-journal"), journal);
-    EXPECT_EQ(folderEntries(), (QStringList{"model.dbf", "model.dbf.unapplied-journal"}));
+    EXPECT_EQ(folderEntries(),
+              (QStringList{".model.dbf.netwright-lock", "model.dbf", "model.dbf.unapplied-journal"}));
     // The model opens as the file holds it.
     EXPECT_EQ(openPath(), path);
     EXPECT_TRUE(isLocked(path));
@@ -726,7 +732,8 @@ TEST_F(UnfitJournal, AnotherCopysJournalIsSetAsideAndTheCopysLastSaveKept) {
 TEST_F(UnfitJournal, AJournalThatCannotBeMovedNamesItselfAndTheModelOpensReadOnly) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("shelf"));
   const QString path = modelFile("shelf/model.dbf");
-  ASSERT_TRUE(execOnFile(path, "insert into mol (orvixId, shortName) values ('mol-000001', 'kept')"));
+  ASSERT_TRUE(
+      execOnFile(path, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'kept', '0')"));
   QFile journal(path + "-journal");
   ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
   ASSERT_EQ(journal.write(QByteArray(2048, char(0x42))), 2048);
@@ -756,7 +763,8 @@ TEST_F(UnfitJournal, AJournalThatCannotBeMovedNamesItselfAndTheModelOpensReadOnl
 TEST_F(KilledSave, ThroughALinkItOpensWithTheLastCommitAndTheLinkStays) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
   const QString real = modelFile("real/a.dbf");
-  ASSERT_TRUE(execOnFile(real, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+  ASSERT_TRUE(
+      execOnFile(real, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'committed', '0')"));
   const QString link = dir.filePath("a.dbf");
   ASSERT_TRUE(QFile::link("real/a.dbf", link));
   ASSERT_EQ(tes::test::leaveInterruptedWrite(link), "");
@@ -769,7 +777,9 @@ TEST_F(KilledSave, ThroughALinkItOpensWithTheLastCommitAndTheLinkStays) {
   EXPECT_EQ(openPath(), link);
   EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
   EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dbf"});
+  // The lock is beside the file the link points to.
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({".a.dbf.netwright-lock", "a.dbf"}));
   EXPECT_TRUE(isLocked(real));
   EXPECT_EQ(TesModelerSettings::getRecentDbFileList(), QStringList{link});
 }
@@ -834,14 +844,15 @@ TEST_F(KilledSave, ItsJournalUnreadableIsNamedWithTheReasonAndRestoresTheFileOnc
   EXPECT_EQ(prompter.messages().size(), 1);
   EXPECT_EQ(openPath(), a);
   EXPECT_EQ(Tes::dbModel->getOrvixIdList("mol"), QStringList{"mol-000001"});
-  EXPECT_EQ(folderEntries(), QStringList{"a.dbf"});
+  EXPECT_EQ(folderEntries(), QStringList({".a.dbf.netwright-lock", "a.dbf"}));
 }
 
 // The file's own journal cut short beside the page its save tore: Open
 // says the last save is lost, opens nothing and keeps both files.
 TEST_F(KilledSave, ItsJournalCutShortBesideItsTornFileIsKeptAndTheLastSaveCalledLost) {
   const QString a = modelFile("a.dbf");
-  ASSERT_TRUE(execOnFile(a, "insert into mol (orvixId, shortName) values ('mol-000001', 'committed')"));
+  ASSERT_TRUE(
+      execOnFile(a, "insert into mol (orvixId, shortName, diffCoeff) values ('mol-000001', 'committed', '0')"));
   ASSERT_EQ(tes::test::leaveTornWrite(a, true), "");
   const QByteArray before = bytes(a);
   const QByteArray journal = bytes(a + "-journal");
@@ -987,7 +998,8 @@ TEST_F(SaveModelAs, OntoALinkWritesTheFileItPointsToAndKeepsTheLink) {
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
   EXPECT_EQ(tes::test::queryFile(real, "select orvixId from mol"), QList<QStringList>{QStringList{"mol-000001"}});
-  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"b.dbf"});
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({".b.dbf.netwright-lock", "b.dbf"}));
   EXPECT_EQ(openPath(), link);
   EXPECT_TRUE(isLocked(real));
   EXPECT_FALSE(isLocked(a));
@@ -1067,8 +1079,10 @@ TEST_F(SaveModelAs, TheCopyTakesItsNameOnlyWhenCompleteAndUnderTheLock) {
   action(*window, "actionSave_As")->trigger();
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked."));
-  EXPECT_EQ(entriesAtTheLock, QStringList{"a.dbf"});
-  EXPECT_EQ(folderEntries(), QStringList{"a.dbf"});
+  // Besides the open model and its lock, the other editor's lock alone.
+  const QStringList entries{".a.dbf.netwright-lock", ".b.dbf.netwright-lock", "a.dbf"};
+  EXPECT_EQ(entriesAtTheLock, entries);
+  EXPECT_EQ(folderEntries(), entries);
   EXPECT_EQ(openPath(), a);
   EXPECT_TRUE(Tes::dbModel->isOpen());
   EXPECT_TRUE(isLocked(a));
@@ -1263,6 +1277,56 @@ TEST_F(CloseModel, TheHiddenRefreshActionRedrawsTheIconsOfAnOpenModelOnly) {
                                 QStringList{"mol-000001", "mol", "80x60"}, QStringList{"cpx-000001", "cpx", "20x15"},
                                 QStringList{"cpx-000001", "cpx", "40x30"}, QStringList{"cpx-000001", "cpx", "80x60"}}));
   EXPECT_EQ(openPath(), a);
+}
+
+// An icon is drawn from its entity's drawing: at close every row of a size
+// the program draws is drawn anew, one whose bytes are no picture among
+// them; a row of another size was not drawn here and stays as stored, its
+// bytes a picture or not.
+TEST_F(CloseModel, IconsOfTheDrawnSizesAreDrawnAnewAndRowsOfOtherSizesStayAsStored) {
+  QByteArray png;
+  {
+    QImage picture(160, 120, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  }
+  const QString a = dir.filePath("icons.dbf");
+  tes::test::copyChangedBySql(
+      QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), a,
+      {"insert into iconImage values ('mol-000001', 'mol', '160x120', x'" + png.toHex() + "')",
+       "insert into iconImage values ('cps-000003', 'cpx', '160x120', 'no picture')",
+       "update iconImage set imageData = 'no picture' where orvixId = 'mol-000002' and size = '40x30'"});
+  const QString otherSizes =
+      "select rowid, orvixId, tesType, size, hex(imageData) from iconImage where size = '160x120' order by rowid";
+  const QList<QStringList> kept = tes::test::queryFile(a, otherSizes);
+  ASSERT_EQ(kept.size(), 2);
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  ASSERT_EQ(openPath(), a);
+  action(*window, "actionClose_Current_Model")->trigger();
+  ASSERT_EQ(openPath(), "");
+
+  EXPECT_EQ(tes::test::queryFile(a, otherSizes), kept);
+  QStringList entities;
+  for (const QStringList& row : tes::test::queryFile(a, "select orvixId || ' ' || 'mol' from mol union all "
+                                                        "select orvixId || ' ' || 'cpx' from cpx union all "
+                                                        "select orvixId || ' ' || 'cpa' from cpxAlias"))
+    entities << row.value(0);
+  entities.sort();
+  for (const QString& size : {QString("20x15"), QString("40x30"), QString("80x60")}) {
+    SCOPED_TRACE(size.toStdString());
+    QStringList drawn;
+    for (const QStringList& row :
+         tes::test::queryFile(a, "select orvixId || ' ' || tesType, hex(imageData) from iconImage where size = '" + size +
+                                     "' order by orvixId, tesType")) {
+      drawn << row.value(0);
+      const QImage image = QImage::fromData(QByteArray::fromHex(row.value(1).toLatin1()), "PNG");
+      EXPECT_EQ(QString::number(image.width()) + "x" + QString::number(image.height()), size) << row.value(0).toStdString();
+    }
+    EXPECT_EQ(drawn, entities);
+  }
 }
 
 TEST_F(CloseModel, AFailedSaveIsToldAndTheModelStaysOpenUnlessTheUserLetsTheChangesGo) {

@@ -8,7 +8,7 @@
 //   longest a field shows whole), a complex stored away from the page's
 //   centre (as the example has it), and a molecule drawing with numbers of more digits than this
 //   program writes; references of other kinds beside the accessions, and
-//   icons whose bytes are no picture;
+//   icons of a size the program does not draw whose bytes are no picture;
 // - a file of an earlier version: molecules without a colour, every
 //   annotation missing (NULL), a molecule drawing that leaves its parts'
 //   ids empty, the accession rows an earlier version added at every save.
@@ -18,7 +18,7 @@
 // A drawing is compared element by element with each element's attributes
 // in name order: the order in which a save writes them is not kept (as for
 // the icons, which closing the model draws anew and which are left out,
-// apart from those whose bytes are no picture).
+// apart from those of sizes it does not draw).
 #include "modeldb/db/model_schema.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_bst.h"
@@ -233,11 +233,10 @@ const QString& everyColumnFile() {
            "('mol', 'mol-000002', 'GO', 'GO:0004714'), ('cpx', 'cps-000003', 'Pfam', 'PF07714'), "
            "('mol', 'mol-000002', 'Accession', 'P00534'), ('cpx', 'cps-000003', 'Accession', 'Q12346')",
            {}},
-          // Icons whose bytes are no picture: a PNG cut short, a text.
-          {"update iconImage set imageData = x'89504e470d0a1a0a0000000d' where orvixId = 'mol-000002' and "
-           "size = '20x15'",
-           {}},
-          {"update iconImage set imageData = 'no picture' where orvixId = 'cps-000003' and size = '40x30'", {}},
+          // Icons of a size the program does not draw whose bytes are no
+          // picture: a PNG cut short, a text.
+          {"insert into iconImage values ('mol-000002', 'mol', '160x120', x'89504e470d0a1a0a0000000d')", {}},
+          {"insert into iconImage values ('cps-000003', 'cpx', '160x120', 'no picture')", {}},
           // Drawn by a program that writes more digits than this one (attribute by
           // attribute: their order in the text is the writer's).
           {"update mol set graphicsInfo = replace(replace(replace(replace(replace(replace(replace(graphicsInfo, "
@@ -588,10 +587,10 @@ QString iconNotice(const RoundTripCase& c) {
   const std::string row = c.page->row;
   if (row == "mol;mol-000002")
     return QStringLiteral("The stored value(s) of molecule 'R' cannot be read: table iconImage, the icon of mol "
-                          "mol-000002 at size 20x15, column imageData: ");
+                          "mol-000002 at size 160x120, column imageData: ");
   if (row == "cpx;cps-000003")
     return QStringLiteral("The stored value(s) of complex 'LR' cannot be read: table iconImage, the icon of cpx "
-                          "cps-000003 at size 40x30, column imageData: ");
+                          "cps-000003 at size 160x120, column imageData: ");
   return QString();
 }
 
@@ -628,15 +627,22 @@ TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
     EXPECT_TRUE(messages.front().text.startsWith(notice)) << messages.front().text.toStdString();
     messages.removeFirst();
   }
-  // Open Recent asks whether to save first (no title, the answer Yes), and
-  // so does leaving the page (its own question).
+  // Open Recent asks whether to save first (no title, the answer Yes) and
+  // opens the other file, naming the values of it that cannot be read (the
+  // fixture's icons); leaving the page asks its own question.
   QStringList texts;
   for (const tes::Prompter::Message& message : messages) texts << message.text;
   if (c.route == Route::LeaveWithSave) {
     ASSERT_EQ(messages.size(), 1) << texts.join('\n').toStdString();
     EXPECT_EQ(messages[0].icon, tes::Prompter::Icon::Question);
+  } else if (c.route == Route::OpenRecent) {
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts[0], QString());
+    EXPECT_TRUE(texts[1].startsWith("The stored value(s) of the model file 'other.dbf' cannot be read: table "
+                                    "iconImage, the icon of mol mol-000002 at size 160x120, column imageData: "))
+        << texts[1].toStdString();
   } else {
-    EXPECT_EQ(texts, c.route == Route::OpenRecent ? QStringList{QString()} : QStringList());
+    EXPECT_EQ(texts, QStringList());
   }
 }
 

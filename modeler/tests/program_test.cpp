@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 #include <unistd.h>
 
@@ -308,32 +310,31 @@ TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusI
 }
 
 // libdbus stays with the first entry of the address whose connection is
-// taken: a stuck bus first in the address held Netwright's window for good
-// beside a bus that works. Now the stuck entry alone is named and taken
-// out, and the program asks the bus that answers.
+// taken: a bus first in the address that took the authentication and never
+// replied to Hello held Netwright 25 s, and the working bus after it was
+// not used, with no word. Now the stuck entry alone is named and taken
+// out, and the program connects to the working bus.
 TEST(NetwrightProgram, BesideAStuckBusAndAGoodOneItGoesOnWithTheGoodOne) {
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   // Short: the buses' sockets are made in it.
   QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
   ASSERT_TRUE(folder.isValid());
-  const tes::test::SilentBus stuck(folder.path(), QStringLiteral("stuck"));
-  const tes::test::ScriptedBus good(tes::test::BusPlace::UnixPath,
-                                    folder.filePath(QStringLiteral("good")).toStdString(), {"REJECTED EXTERNAL\r\n"});
-  ASSERT_TRUE(stuck.listening() && good.listening()) << "test machinery: no sockets for the buses";
+  const tes::test::ScriptedBus stuck(tes::test::BusPlace::UnixPath,
+                                     folder.filePath(QStringLiteral("stuck")).toStdString(),
+                                     {"OK 0123456789abcdef0123456789abcdef\r\n"});
+  ASSERT_TRUE(stuck.listening()) << "test machinery: no socket for the stuck bus";
+  const tes::test::RealBus good(folder.filePath(QStringLiteral("good")));
+  ASSERT_TRUE(good.failure().isEmpty()) << "test machinery: " << good.failure().toStdString();
   const QString goodAddress = QString::fromStdString(good.address());
+  const QString stuckAddress = QString::fromStdString(stuck.address());
   tes::test::expectWindowAndLineBesideBus(
       display, QStringLiteral(TES_NETWRIGHT), folder.path(), QStringLiteral("Tessura Modeler .*"),
-      stuck.address() + QLatin1Char(';') + goodAddress,
+      stuckAddress + QLatin1Char(';') + goodAddress,
       QStringLiteral("Netwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
-                     "connection but did not answer within 5 s.")
-          .arg(goodAddress, stuck.address()));
-  // The check's connection, then Qt's own, which the bus's thread takes
-  // from its queue in its own time.
-  QElapsedTimer waited;
-  waited.start();
-  while (good.connections() < 2 && waited.elapsed() < 10000) QThread::msleep(20);
-  EXPECT_GE(good.connections(), 2) << "Qt did not ask the bus that answered";
+                     "authentication but did not reply to Hello within 5 s.")
+          .arg(goodAddress, stuckAddress),
+      &good);
 }
 
 // The lock list Netwright keeps in the temporary folder the test's programs share.
@@ -346,7 +347,8 @@ QString netwrightLockList() {
 // naming the process (any line of the file for 0); the line, empty when
 // none came.
 QString waitForLockLine(const QString& model, qint64 pid) {
-  const QString start = model + QLatin1Char('\t') + (pid ? QString::number(pid) + QLatin1Char('\t') : QString());
+  const QString start =
+      model + QLatin1Char('\t') + (pid ? QStringLiteral("pid=") + QString::number(pid) + QLatin1Char('\t') : QString());
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 60000) {
@@ -372,6 +374,16 @@ void openThroughTheDialog(const OwnDisplay& display, ProgramOnDisplay& program, 
   display.pressKeys(dialog, {QStringLiteral("Return")});
 }
 
+// A copy of an example model, "model.dbf" in the folder; empty where it
+// could not be made.
+QString exampleModelIn(const QTemporaryDir& folder) {
+  const QString model = folder.filePath(QStringLiteral("model.dbf"));
+  if (!folder.isValid() || !QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), model) ||
+      !QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner))
+    return QString();
+  return model;
+}
+
 // Netwright ended by a signal with a model open (SIGTERM, as a logout or a
 // kill sends it; SIGKILL, as a crash ends it) leaves the model's line in the
 // lock list. The next Netwright opens the model all the same: a box tells
@@ -380,10 +392,8 @@ TEST(NetwrightProgram, AModelLeftOpenByANetwrightThatEndedOpensInTheNext) {
   OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString model = folder.filePath(QStringLiteral("model.dbf"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), model));
-  QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+  const QString model = exampleModelIn(folder);
+  ASSERT_FALSE(model.isEmpty()) << "test machinery: the example model could not be copied";
   for (const int signal : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
     QFile::remove(netwrightLockList());
@@ -394,7 +404,7 @@ TEST(NetwrightProgram, AModelLeftOpenByANetwrightThatEndedOpensInTheNext) {
       const QString line = waitForLockLine(model, 0);
       ASSERT_FALSE(line.isEmpty()) << first.howItEnded().toStdString();
       ended = first.processId();
-      EXPECT_TRUE(line.startsWith(model + '\t' + QString::number(ended) + '\t')) << line.toStdString();
+      EXPECT_TRUE(line.startsWith(model + "\tpid=" + QString::number(ended) + '\t')) << line.toStdString();
       ::kill(static_cast<pid_t>(ended), signal);
       ASSERT_TRUE(first.waitForFinished(30000));
       EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
@@ -411,6 +421,77 @@ TEST(NetwrightProgram, AModelLeftOpenByANetwrightThatEndedOpensInTheNext) {
     EXPECT_FALSE(waitForLockLine(model, next.processId()).isEmpty()) << next.howItEnded().toStdString();
     EXPECT_EQ(next.howItEnded().toStdString(), "running");
   }
+}
+
+// The window of the program (by its process) whose whole title matches,
+// waited for up to a minute; empty when none came.
+QString windowOf(const OwnDisplay& display, qint64 pid, const QString& title) {
+  const QRegularExpression titleMatch(QRegularExpression::anchoredPattern(title));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000) {
+    const QStringList shown = display
+                                  .xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                                            "--name", ".*"})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& window : shown)
+      if (titleMatch.match(display.xdotool({"getwindowname", window})).hasMatch()) return window;
+    QThread::msleep(200);
+  }
+  return QString();
+}
+
+// Two Netwrights on one model file, each with a home and a temporary folder
+// of its own (so with a lock list of its own): the second is refused the
+// file in a box naming the first (its process, user and host), and the
+// lock beside the file stays the first's.
+TEST(NetwrightProgram, ASecondNetwrightOnAModelIsRefusedWhateverItsTemporaryFolder) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  QTemporaryDir folder;
+  const QString model = exampleModelIn(folder);
+  ASSERT_FALSE(model.isEmpty()) << "test machinery: the example model could not be copied";
+  const QString lock = folder.filePath(QStringLiteral(".model.dbf.netwright-lock"));
+  const auto runIn = [&](const QString& name) {
+    const QString own = folder.filePath(name);
+    QDir().mkpath(own + QStringLiteral("/tmp"));
+    return std::make_unique<ProgramOnDisplay>(display, QStringLiteral(TES_NETWRIGHT), own, 0,
+                                              QMap<QString, QString>{{"TMPDIR", own + QStringLiteral("/tmp")}});
+  };
+  const auto lockNames = [&](qint64 pid) {
+    QFile file(lock);
+    return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("pid=" + QByteArray::number(pid) + '\n');
+  };
+
+  const std::unique_ptr<ProgramOnDisplay> first = runIn(QStringLiteral("first"));
+  openThroughTheDialog(display, *first, model);
+  QElapsedTimer clock;
+  clock.start();
+  while (!lockNames(first->processId()) && clock.elapsed() < 60000) QThread::msleep(200);
+  ASSERT_TRUE(lockNames(first->processId())) << first->howItEnded().toStdString();
+
+  const std::unique_ptr<ProgramOnDisplay> second = runIn(QStringLiteral("second"));
+  const QString window = windowOf(display, second->processId(), QStringLiteral("Tessura Modeler.*"));
+  ASSERT_FALSE(window.isEmpty()) << second->howItEnded().toStdString() << "\n" << second->errors().toStdString();
+  display.xdotool({"windowfocus", "--sync", window});
+  display.xdotool({"key", "ctrl+o"});
+  const QString dialog = windowOf(display, second->processId(), QStringLiteral("Open File"));
+  ASSERT_FALSE(dialog.isEmpty()) << second->howItEnded().toStdString();
+  display.xdotool({"windowfocus", "--sync", dialog});
+  display.xdotool({"type", "--delay", "20", model});
+  display.pressKeys(dialog, {QStringLiteral("Return")});
+  // The box has no title of its own: the program's name.
+  const QString box = windowOf(display, second->processId(), QStringLiteral("netwright"));
+  display.screenshot(QStringLiteral(TES_SCREENSHOT_DIR "/netwright_model_open_in_another_netwright.png"));
+  ASSERT_FALSE(box.isEmpty()) << second->howItEnded().toStdString();
+  display.pressKeys(box, {QStringLiteral("Return")});
+  EXPECT_TRUE(lockNames(first->processId()));
+  // Nor does the second's own list hold the file.
+  QFile secondsList(folder.filePath(QStringLiteral("second/tmp/netwright-") + QString::number(::getuid()) +
+                                    QStringLiteral("/netwright.lock")));
+  EXPECT_FALSE(secondsList.open(QIODevice::ReadOnly) && secondsList.readAll().contains(model.toUtf8()));
+  EXPECT_EQ(first->howItEnded().toStdString(), "running");
+  EXPECT_EQ(second->howItEnded().toStdString(), "running");
 }
 
 }  // namespace

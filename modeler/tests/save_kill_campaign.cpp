@@ -216,6 +216,8 @@ class FolderCheck {
       if (isJournalOfAModel(name)) continue;
       // The note of which save a journal belongs to; it goes with the journal.
       if (isSaveMarkOfAModel(name)) continue;
+      // The lock a killed editor leaves beside its model; the next editor replaces it.
+      if (isLockOfAModel(name)) continue;
       if (isPartialOfAModel(name)) {
         partial = true;
         continue;
@@ -275,6 +277,12 @@ class FolderCheck {
 
   bool isSaveMarkOfAModel(const QString& name) const {
     return name.endsWith(QLatin1String("-savemark")) && isModelName(name.chopped(9));
+  }
+
+  bool isLockOfAModel(const QString& name) const {
+    static const QLatin1String suffix(".netwright-lock");
+    return name.startsWith(QLatin1Char('.')) && name.endsWith(suffix) &&
+           isModelName(name.mid(1, name.size() - 1 - suffix.size()));
   }
 
   // The files the kind writes: the models, and the export's text.

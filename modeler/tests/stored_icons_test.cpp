@@ -6,6 +6,7 @@
 #include "modeler/app/tes.h"
 #include "modeler/tests/settings_sandbox.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QMap>
 #include <QSqlQuery>
@@ -75,12 +76,23 @@ TEST_F(StoredIcons, TypeTagsNameTheThreeDrawnKinds) {
   for (int other : {0, 3, 6, 14, 15, -1}) EXPECT_EQ(getIconTypeTag(other), "") << other;
 }
 
-TEST_F(StoredIcons, RefreshLeavesExactlyThreeSizesPerEntityAndReplacesOldRows) {
+// A refresh leaves one row of each drawn size per entity, drawn anew (a row
+// of those sizes from before, and its duplicate, do not survive it); a row
+// of a size the program does not draw stays as stored.
+TEST_F(StoredIcons, RefreshLeavesOneRowOfEachDrawnSizePerEntityAndKeepsOtherSizes) {
   ASSERT_TRUE(tes::test::writeReceptorModel(db()));
-  // A stale row and a duplicate from before must not survive the refresh.
   const QString firstMol = db().molGetList().first().first();
   ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size) values ('" + firstMol + "', 'mol', '20x15')"));
-  ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size) values ('" + firstMol + "', 'mol', '9x9')"));
+  ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size) values ('" + firstMol + "', 'mol', '20x15')"));
+  // A picture drawn elsewhere at a size this program does not draw.
+  QByteArray picture;
+  QBuffer buffer(&picture);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  QImage nine(9, 9, QImage::Format_ARGB32);
+  nine.fill(Qt::red);
+  ASSERT_TRUE(nine.save(&buffer, "PNG"));
+  ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size, imageData) values ('" + firstMol +
+                         "', 'mol', '9x9', x'" + picture.toHex() + "')"));
 
   refreshAllIcons(&db());
   refreshAllIcons(&db());
@@ -94,45 +106,51 @@ TEST_F(StoredIcons, RefreshLeavesExactlyThreeSizesPerEntityAndReplacesOldRows) {
   const auto rows = iconRows();
   EXPECT_EQ(size_t(rows.size()), expected.size());
   for (const auto& entity : expected) {
-    EXPECT_EQ(rows.value(entity), QStringList({"20x15", "40x30", "80x60"}))
+    const QStringList kept = entity.first == firstMol && entity.second == "mol" ? QStringList{"9x9"} : QStringList();
+    EXPECT_EQ(rows.value(entity), kept + QStringList({"20x15", "40x30", "80x60"}))
         << entity.first.toStdString() << " " << entity.second.toStdString();
     for (const QSize& size : {QSize(20, 15), QSize(40, 30), QSize(80, 60)}) {
       const QString text = QString::number(size.width()) + "x" + QString::number(size.height());
       EXPECT_EQ(storedImage(entity.first, entity.second, text).size(), size) << entity.first.toStdString();
     }
   }
+  EXPECT_EQ(model.query("select hex(imageData) from iconImage where size = '9x9'"),
+            QList<QStringList>{QStringList{QString::fromLatin1(picture.toHex().toUpper())}});
 }
 
-// A row whose bytes are no picture (written by another program, or
-// damaged) was not drawn here: every refresh leaves it as stored, and draws
-// only the sizes it does not stand for; a row without bytes is drawn anew.
-TEST_F(StoredIcons, ARowWhoseBytesAreNoPictureStaysAsStored) {
+// An icon is derived from its entity's drawing: a row of a drawn size whose
+// bytes are no picture (written by another program, or damaged) is drawn
+// anew like any other; a row of another size stays as stored, whole, its
+// bytes a picture or not.
+TEST_F(StoredIcons, ARowWhoseBytesAreNoPictureIsDrawnAnewAndOtherSizesStayAsStored) {
   ASSERT_TRUE(tes::test::writeReceptorModel(db()));
   const QString mol = db().molGetList().first().first();
   const QByteArray cutShort = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
   QSqlQuery insert(db().connection());
   ASSERT_TRUE(insert.prepare("insert into iconImage (orvixId, tesType, size, imageData) values (?, 'mol', ?, ?)"));
-  for (const auto& [size, bytes] : {std::pair<QString, QVariant>{"20x15", cutShort},
-                                    {"40x30", QString("no picture")}, {"80x60", QVariant()}}) {
+  for (const auto& [size, bytes] :
+       {std::pair<QString, QVariant>{"20x15", cutShort}, {"40x30", QString("no picture")}, {"80x60", QVariant()},
+        {"160x120", QString("no picture")}, {"160x120", cutShort}}) {
     insert.addBindValue(mol);
     insert.addBindValue(size);
     insert.addBindValue(bytes);
     ASSERT_TRUE(insert.exec());
   }
-  const QString rows = "select rowid, size, hex(imageData) from iconImage where orvixId = '" + mol +
-                       "' and tesType = 'mol' order by rowid";
-  const QList<QStringList> stored = model.query(rows);
-  ASSERT_EQ(stored.size(), 3);
+  const QString otherSize = "select rowid, orvixId, tesType, size, hex(imageData), typeof(imageData) from iconImage "
+                            "where size = '160x120' order by rowid";
+  const QList<QStringList> stored = model.query(otherSize);
+  ASSERT_EQ(stored.size(), 2);
 
   refreshAllIcons(&db());
   refreshAllIcons(&db());
 
-  const QList<QStringList> after = model.query(rows);
-  ASSERT_EQ(after.size(), 3);
-  EXPECT_EQ(after.mid(0, 2), stored.mid(0, 2));
-  EXPECT_EQ(after[1][2], QByteArray("no picture").toHex().toUpper());
-  EXPECT_EQ(after[2][1], "80x60");
-  EXPECT_EQ(storedImage(mol, "mol", "80x60").size(), QSize(80, 60));
+  EXPECT_EQ(model.query(otherSize), stored);
+  EXPECT_EQ(model.query("select size from iconImage where orvixId = '" + mol + "' and tesType = 'mol' and size <> "
+                        "'160x120' order by size"),
+            (QList<QStringList>{{"20x15"}, {"40x30"}, {"80x60"}}));
+  for (const QSize& size : {QSize(20, 15), QSize(40, 30), QSize(80, 60)})
+    EXPECT_EQ(storedImage(mol, "mol", QString::number(size.width()) + "x" + QString::number(size.height())).size(),
+              size);
 }
 
 TEST_F(StoredIcons, TheStoredPictureIsTheDrawingCentredWithAMarginOnTransparency) {

@@ -4,7 +4,6 @@
 
 #include "modeler/tests/comparable_drawing.h"
 
-#include <QImage>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,13 +18,13 @@ namespace tes::test {
 // text), a drawing in comparable form, bytes as "0x" and their hex digits,
 // a number with its type ("(integer) 5"), and a text whose bytes are no
 // UTF-8 as it reads beside its bytes, so that a text read alike but stored
-// otherwise differs. Of the icons only those whose bytes are no picture: the
-// others are drawn anew when a model is closed.
+// otherwise differs. Of the icons only those of sizes the program does not
+// draw: the others are drawn anew when a model is closed.
 using ColumnTexts = QMap<QString, QString>;
 
-inline bool isRedrawnIcon(const QString& table, const QByteArray& bytes) {
+inline bool isRedrawnIcon(const QString& table, const QString& size) {
   if (table != QLatin1String("iconImage")) return false;
-  return bytes.isEmpty() || !QImage::fromData(bytes, "PNG").isNull();
+  return size == QLatin1String("20x15") || size == QLatin1String("40x30") || size == QLatin1String("80x60");
 }
 
 // A value as the test compares it, from its text as Qt reads it, its type
@@ -54,17 +53,15 @@ inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
       for (int i = 0; i < fields.count(); ++i)
         selected << QStringLiteral("\"%1\", typeof(\"%1\"), hex(\"%1\")").arg(fields.fieldName(i));
       QSqlQuery query(QStringLiteral("select %1 from %2").arg(selected.join(QStringLiteral(", ")), table), db);
+      const int size = fields.indexOf(QStringLiteral("size"));
       while (query.next()) {
+        if (size >= 0 && isRedrawnIcon(table, query.value(3 * size).toString())) continue;
         ColumnTexts row;
         for (int i = 0; i < fields.count(); ++i) {
           const QByteArray hex = query.value(3 * i + 2).toString().toLatin1();
-          if (fields.fieldName(i) == QLatin1String("imageData") && isRedrawnIcon(table, QByteArray::fromHex(hex))) {
-            row.clear();
-            break;
-          }
           row.insert(fields.fieldName(i), comparableValue(query.value(3 * i), query.value(3 * i + 1).toString(), hex));
         }
-        if (!row.isEmpty()) rows << row;
+        rows << row;
       }
     }
     db.close();

@@ -1154,6 +1154,88 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnreadableRate, ::testing::ValuesIn(unreadableRat
 
 // ---------------------------------------------------------------- the alias page
 
+// ---------------------------------------------------------------- refusals that say why
+
+// An interaction naming a molecule that is not there cannot be drawn: the
+// page says so, with the row, instead of showing an empty page; its Save
+// (the page's own, the model's) then says why it refuses.
+TEST_F(StoredRowsTest, AnInteractionNamingNoMoleculeSaysWhyItIsNeitherShownNorSaved) {
+  const QString notComplete = "The interaction is not complete: it needs two molecules and a line between a binding "
+                              "site of each. Can't save.";
+  const struct {
+    const char* statement;
+    QString reason;
+  } cases[] = {
+      {"update mli set mol1OrvixId = ''",
+       "table mli, row mli-000001, column mol1OrvixId: \"\" names no row of table mol, and the row must name one"},
+      {"update mli set mol2OrvixId = 'mol-000099'",
+       "table mli, row mli-000001, column mol2OrvixId: \"mol-000099\" is the id of no row of table mol"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    QFile::remove(dir.filePath(QStringLiteral("model.dbf")));
+    const QString path = fixture({c.statement});
+    const StoredTables before = storedTables(path);
+    const int first = prompter.messages().size();
+    TesWidget* page = openPage(path, "mli;mli-000001");
+    ASSERT_NE(page, nullptr);
+    const QList<tes::Prompter::Message> opened = prompter.messages().mid(first);
+    ASSERT_EQ(opened.size(), 1) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(opened[0].text, "The molecule interaction 'mli-000001' (TessID: mli-000001) cannot be opened for editing.");
+    EXPECT_TRUE(opened[0].informativeText.startsWith("The reason: " + c.reason + ".\n\n"))
+        << opened[0].informativeText.toStdString();
+
+    page->setContentChanged(true);
+    EXPECT_FALSE(page->saveData(false));
+    window->saveModel();
+    const QList<tes::Prompter::Message> saves = prompter.messages().mid(first + 1);
+    ASSERT_EQ(saves.size(), 2) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(saves[0].text, notComplete);
+    EXPECT_EQ(saves[1].text, "Not all changes were saved.");
+    EXPECT_TRUE(saves[1].informativeText.contains(": " + notComplete)) << saves[1].informativeText.toStdString();
+    page->setContentChanged(false);
+    window->closeCurrentModel(false);
+    EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+  }
+}
+
+// A copy the file can give no new id (its counter holds no number, which
+// opening the model names): the page's Save says why and writes nothing.
+TEST_F(StoredRowsTest, ACopyForWhichNoIdCanBeHandedOutIsRefusedSayingWhy) {
+  const struct {
+    const char* counter;
+    const char* row;
+    QString entity;
+  } cases[] = {
+      {"mol", "mol;mol-000002", "molecule or one of its parts"},
+      {"cpx", "cpx;cps-000003", "complex species"},
+  };
+  // The copy of a complex is new only where the stored one's make-up is
+  // written otherwise (a derived column of another program).
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    QFile::remove(dir.filePath(QStringLiteral("model.dbf")));
+    const QString path =
+        fixture({QStringLiteral("update tableKey set mKey = 'x' where tableName = '%1'").arg(c.counter),
+                 "update cpx set fingerPrint = 'written otherwise' where orvixId = 'cps-000003'"});
+    const StoredTables before = storedTables(path);
+    TesWidget* page = openPage(path, c.row);
+    ASSERT_NE(page, nullptr);
+    const int opened = prompter.messages().size();
+    if (MolEdit* molecule = page->toMolEdit()) molecule->slot_createCopy();
+    if (CpxEdit* complex = page->toCpxEdit()) complex->slot_createCopy();
+    EXPECT_FALSE(page->saveData(false));
+    ASSERT_EQ(prompter.messages().size(), opened + 1) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(prompter.messages().last().text.toStdString(),
+              ("No new TessID could be handed out for the " + c.entity +
+               ": the model file's counter of such ids cannot be read or written. Can't save.")
+                  .toStdString());
+    page->setContentChanged(false);
+    window->closeCurrentModel(false);
+    EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+  }
+}
+
 class AliasWithoutComplexState : public StoredRowsTest {};
 
 TEST_F(AliasWithoutComplexState, SavesTwiceAddNoAliasAndATypedNameGoesToIt) {

@@ -397,10 +397,7 @@ bool TRN_Edit::identifyAndStore(bool silent) {
     if (tes::Prompter::current().runDialog(dialog) != 1) return false;
     removedId = dialog.idToRemove();
     id = sdcTrn->getProperty(SdcKey::orvixId);
-    if (id.isEmpty()) {
-      tes::diag::line(QStringLiteral("Error in last step for trn saving"));
-      return false;
-    }
+    if (id.isEmpty()) return tes::page_save::refuseWithoutNewId(QStringLiteral("transformation"), silent);
   }
 
   const QString typedName = sdcTrn->valueToStore(SdcKey::shortName);
@@ -412,10 +409,7 @@ bool TRN_Edit::identifyAndStore(bool silent) {
     return false;
   }
   if (isNew) id = TesShare::getNewSdcOrvixId(kTransformationType);
-  if (id.isEmpty()) {
-    tes::diag::line(QStringLiteral("Error in last step for trn saving"));
-    return false;
-  }
+  if (id.isEmpty()) return tes::page_save::refuseWithoutNewId(QStringLiteral("transformation"), silent);
   const auto [shortName, fullName] = tes::ruleNamesToStore(*sdcTrn, id);
 
   const QString fromCpxId = from->getProperty(SdcKey::orvixId);

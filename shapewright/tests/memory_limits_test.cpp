@@ -13,6 +13,7 @@
 #include "common/testsupport/unnamed_threads.h"
 #include "shapewright/shapewright_widget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -494,6 +495,37 @@ TEST(ShapewrightProgram, BesideABusWhoseAnswerIsNoWholeReplyLineItsWindowComesAn
         display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), folder.path(), QStringLiteral("shapewright"), address,
         QStringLiteral("Shapewright goes on without the session bus: the bus at %1 (DBUS_SESSION_BUS_ADDRESS) %2.")
             .arg(address, QLatin1String(c.why)));
+  }
+}
+
+// Where no address is set, libdbus connects to the socket "bus" in
+// XDG_RUNTIME_DIR: a stuck bus there held Shapewright 25 s unasked, and so
+// did it where the check had taken the same bus out of the address (the
+// address unset sent libdbus back to it). Now it is asked as an address's
+// entry is, named, and libdbus is told to go on without a bus.
+TEST(ShapewrightProgram, WithNoAddressAndAStuckBusInItsRuntimeFolderItsWindowComesAndTheBusIsNamed) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const QString runtime = folder.filePath(QStringLiteral("runtime"));
+  ASSERT_TRUE(QDir().mkdir(runtime) && QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                          QFileDevice::ExeOwner));
+  const tes::test::SilentBus stuck(runtime);
+  ASSERT_TRUE(stuck.listening()) << "test machinery: no socket for the stuck bus";
+  const QString expected =
+      QStringLiteral("Shapewright goes on without the session bus: the bus at %1 (XDG_RUNTIME_DIR) took the connection "
+                     "but did not answer within 5 s.")
+          .arg(stuck.address());
+  for (const QString& unset : {QString(), QStringLiteral("")}) {
+    SCOPED_TRACE(unset.isNull() ? "no address" : "an empty address");
+    const tes::test::StartBesideBus seen = tes::test::startBesideBus(
+        display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), folder.path(), QStringLiteral("shapewright"),
+        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), unset}, {QStringLiteral("XDG_RUNTIME_DIR"), runtime}});
+    EXPECT_TRUE(seen.windowShown) << seen.howItEnded.toStdString() << ": " << seen.errors.toStdString();
+    EXPECT_TRUE(seen.errors.split(QLatin1Char('\n')).contains(expected))
+        << "expected the line\n" << expected.toStdString() << "\nin\n" << seen.errors.toStdString();
   }
 }
 

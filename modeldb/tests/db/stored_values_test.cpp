@@ -2,10 +2,14 @@
 // Runwright's loader: which texts are a position or a rate, how positions
 // compare, and which rows of a file the check names, with what words.
 #include "common/testsupport/decimal_comma_locale.h"
+#include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_value_check.h"
+#include "modeldb/model/tes_model.h"
+#include "modeldb/tests/support/column_reads.h"
+#include "modeldb/tests/support/network_text.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +20,21 @@
 
 namespace {
 
+using tes::db::Program;
 using tes::db::StoredValueCheck;
 using tes::db::StoredValueFault;
+
+// The file's first fault as Netwright's reading of the whole file names it
+// (the reason; empty for none), and as Runwright's names it where its loader
+// reads the column (and names nothing else).
+void expectFirstFault(StoredValueCheck& check, const QString& reason) {
+  const std::optional<StoredValueFault> first = check.firstFaultOfModel(Program::netwright);
+  EXPECT_EQ(first ? first->reason() : QString(), reason);
+  const tes::db::ColumnRule* rule = first ? tes::db::ModelSchema::rule(first->table, first->column) : nullptr;
+  const bool runwrightReads = rule && tes::db::ModelSchema::reads(Program::runwright, *rule);
+  const std::optional<StoredValueFault> run = check.firstFaultOfModel(Program::runwright);
+  EXPECT_EQ(run ? run->reason() : QString(), runwrightReads ? reason : QString()) << "Runwright's check";
+}
 
 // Under the user's decimal-comma locale as well: the C form either way.
 template <typename Check>
@@ -189,7 +206,7 @@ TEST_F(StoredValueCheckTest, AFileWhoseValuesAllReadHasNoFault) {
        })
     ASSERT_TRUE(model.exec(sql)) << sql;
   StoredValueCheck check(db());
-  EXPECT_FALSE(check.firstFaultOfModel());
+  expectFirstFault(check, QString());
   EXPECT_TRUE(check.ofMolecule("mol-1").isEmpty());
   EXPECT_TRUE(check.ofComplex("cps-3").isEmpty());
   EXPECT_TRUE(check.ofTransformation("trn-1").isEmpty());
@@ -294,10 +311,10 @@ TEST_F(StoredValueCheckTest, NamesTheTableTheRowTheColumnAndTheText) {
     const QList<StoredValueFault> faults = (check.*c.ofEntity)(c.entity);
     EXPECT_EQ(reasons(faults), QStringList{c.reason});
     EXPECT_EQ(!faults.isEmpty() && faults.first().isRate, c.isRate);
-    // Runwright's check of the file names it too, the neighbour pairs among
-    // them: every row of the file is checked alike.
-    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
+    // The check of the whole file names it too, every row alike; Runwright's
+    // where its loader reads the column (not the neighbour pairs, which
+    // only the drawings use).
+    expectFirstFault(check, c.reason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }
@@ -400,16 +417,17 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
     EXPECT_EQ(reasons(faults), c.reason.isEmpty() ? QStringList() : QStringList{c.reason});
     EXPECT_EQ(!faults.isEmpty() && faults.first().isName, c.isName);
     EXPECT_FALSE(!faults.isEmpty() && faults.first().isRate);
-    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
+    expectFirstFault(check, c.reason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }
 }
 
 // References, places, states, colours, pictures, ids and keys: each value
-// outside its column's kind is named by Runwright's check of the file, and by
-// the page of its entity unless that page names it in its own words.
+// outside its column's kind is named by the check of the whole file (by
+// Runwright's where its loader reads the column: no colour, drawing,
+// picture, counter, key, initial assignment or rule name), and by the page
+// of its entity unless that page names it in its own words.
 TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColumn) {
   using Finder = QList<StoredValueFault> (StoredValueCheck::*)(const QString&);
   const struct {
@@ -565,8 +583,7 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
     ASSERT_TRUE(model.exec("savepoint one_case"));
     for (const QString& sql : c.sql) ASSERT_TRUE(model.exec(sql));
     StoredValueCheck check(db());
-    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-    EXPECT_EQ(first ? first->reason() : QString(), c.reason);
+    expectFirstFault(check, c.reason);
     if (c.ofEntity) {
       EXPECT_EQ(reasons((check.*c.ofEntity)(c.entity)), c.onPage ? QStringList{c.reason} : QStringList());
     }
@@ -610,8 +627,10 @@ TEST_F(StoredValueCheckTest, TheFormsTheProgramsWriteAreRead) {
        })
     ASSERT_TRUE(model.exec(sql)) << sql;
   StoredValueCheck check(db());
-  const std::optional<StoredValueFault> first = check.firstFaultOfModel();
-  EXPECT_FALSE(first) << first->reason().toStdString();
+  for (const Program program : {Program::netwright, Program::runwright}) {
+    const std::optional<StoredValueFault> first = check.firstFaultOfModel(program);
+    EXPECT_FALSE(first) << first->reason().toStdString();
+  }
 }
 
 // Every kind the declared table can give a column has its check.
@@ -636,7 +655,7 @@ TEST(StoredValueKinds, TheExamplesHaveNoFault) {
     tes::test::TempModelDb model;
     ASSERT_TRUE(model.isReady());
     copyExample(model, name);
-    const std::optional<StoredValueFault> first = StoredValueCheck(model.db()).firstFaultOfModel();
+    const std::optional<StoredValueFault> first = StoredValueCheck(model.db()).firstFaultOfModel(Program::netwright);
     EXPECT_FALSE(first) << first->reason().toStdString();
   }
 }
@@ -656,7 +675,56 @@ class ExampleWithEveryTable : public tes::test::ModelDbTest {
          })
       ASSERT_TRUE(model.exec(sql)) << sql;
   }
+
+  // The file loaded as Runwright loads it, and the ODE text of its network
+  // from every named alias up to three molecules; empty when the load
+  // refuses the file.
+  QString networkText() {
+    TesModel loaded;
+    return loaded.loadFromDb(&db()) ? tes::test::networkText(loaded) : QString();
+  }
 };
+
+// What Runwright checks of a file is what its loader reads: the columns its
+// statements read while it loads the example (one of whose complexes has a
+// molecule row of an earlier version, naming no molecule, which the
+// complex's drawing names) are those the declared table says it reads,
+// every one of them, and no other. Each column declared as read is read by
+// a statement of the loader's own, not only by the check of the values,
+// which reads what is declared.
+TEST_F(ExampleWithEveryTable, RunwrightReadsTheColumnsDeclaredForItAndNoOther) {
+  ASSERT_TRUE(model.exec("update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-000001'"));
+  // The statements of the check alone: in the load, a statement the loader
+  // runs as well runs more often.
+  QHash<QString, int> checkRuns;
+  {
+    tes::test::ColumnReads check(db().connection());
+    ASSERT_TRUE(check.isActive());
+    ASSERT_FALSE(StoredValueCheck(db()).firstFaultOfModel(Program::runwright));
+    for (const QString& sql : check.statements()) checkRuns.insert(sql, check.runs(sql));
+  }
+  tes::test::ColumnReads reads(db().connection());
+  TesModel loaded;
+  ASSERT_TRUE(loaded.loadFromDb(&db())) << loaded.loadFailure()->reason.toStdString();
+  ASSERT_TRUE(loaded.cpxHash.contains("cps-000001"));
+  QStringList loaderStatements;
+  for (const QString& sql : reads.statements())
+    if (reads.runs(sql) > checkRuns.value(sql)) loaderStatements << sql;
+  const QStringList read = reads.columns();
+  const QStringList readByTheLoader = reads.columnsReadBy(loaderStatements);
+  QStringList declared = tes::db::ModelSchema::columnsReadBy(Program::runwright);
+  declared.sort();
+  QStringList undeclared, unread;
+  for (const QString& column : read)
+    if (!declared.contains(column)) undeclared << column;
+  for (const QString& column : declared)
+    if (!readByTheLoader.contains(column)) unread << column;
+  EXPECT_FALSE(readByTheLoader.isEmpty());
+  EXPECT_TRUE(undeclared.isEmpty()) << "read, but not declared as read by Runwright: "
+                                    << undeclared.join(", ").toStdString();
+  EXPECT_TRUE(unread.isEmpty()) << "declared as read by Runwright, but never read by its loader: "
+                                << unread.join(", ").toStdString();
+}
 
 // A text each kind refuses in any column of it, written over the value of
 // the table's first row; or, for a value that must differ from the other
@@ -689,13 +757,19 @@ const RefusedSample kRefusedSamples[] = {
 const tes::db::ValueKind kReadsEveryText[] = {tes::db::ValueKind::text, tes::db::ValueKind::derived};
 
 // Every column the declared table has (walked from the table itself) is
-// checked for every row of the file: a value outside its kind, in the
-// example's first row of its table, is the first fault the file check
-// names, by table and column.
-TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedInEveryTable) {
+// checked for every row of the file by each program that reads it: a value
+// outside its kind, in the example's first row of its table, is the first
+// fault Netwright's check of the file names, by table and column, and
+// Runwright's where its loader reads the column. Where it does not (a
+// colour, a drawing, an icon, a rule's name, the initial assignments, ...),
+// the file loads without a word and a value written over gives the example's
+// network.
+TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedByTheProgramsThatReadIt) {
+  const QString examplesNetwork = networkText();
+  ASSERT_FALSE(examplesNetwork.isEmpty());
   {
     StoredValueCheck check(db());
-    const std::optional<StoredValueFault> first = check.firstFaultOfModel();
+    const std::optional<StoredValueFault> first = check.firstFaultOfModel(Program::netwright);
     ASSERT_FALSE(first) << first->reason().toStdString();
   }
   for (const QString& table : tes::db::ModelSchema::tableNames()) {
@@ -733,12 +807,26 @@ TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedInEveryTable) {
         }
       }
       StoredValueCheck check(db());
-      const std::optional<StoredValueFault> fault = check.firstFaultOfModel();
+      const std::optional<StoredValueFault> fault = check.firstFaultOfModel(Program::netwright);
       ASSERT_TRUE(fault);
       EXPECT_EQ(fault->table, table) << fault->reason().toStdString();
       // A counter is named by its pair, at its first column.
       EXPECT_EQ(fault->column, rule.kind == tes::db::ValueKind::counterKey ? columns.first() : column)
           << fault->reason().toStdString();
+      const std::optional<StoredValueFault> run = check.firstFaultOfModel(Program::runwright);
+      if (rule.readByRunwright) {
+        EXPECT_EQ(run ? run->reason() : QString(), fault->reason());
+      } else {
+        EXPECT_FALSE(run) << run->reason().toStdString();
+        tes::test::DiagnosticCapture capture;
+        const QString network = networkText();
+        // A copied row (a rule's name given twice) is a row of its own.
+        if (text) {
+          EXPECT_EQ(network, examplesNetwork);
+        }
+        EXPECT_FALSE(network.isEmpty());
+        EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+      }
       ASSERT_TRUE(model.exec("rollback to one_column"));
       ASSERT_TRUE(model.exec("release one_column"));
     }
@@ -806,13 +894,19 @@ TEST_F(ExampleWithEveryTable, EveryNameIsReadAsTheTextItIsOrNamed) {
         ASSERT_TRUE(model.exec("savepoint one_name"));
         ASSERT_TRUE(model.exec(QStringLiteral("update %1 set %2 = cast(x'%3' as text) where rowid = %4")
                                    .arg(table, column, QLatin1String(bytes.hex), first)));
-        const std::optional<StoredValueFault> fault = StoredValueCheck(db()).firstFaultOfModel();
+        StoredValueCheck check(db());
+        const std::optional<StoredValueFault> fault = check.firstFaultOfModel(Program::netwright);
         ASSERT_TRUE(fault);
         EXPECT_EQ(fault->table + '.' + fault->column, table + '.' + column) << fault->reason().toStdString();
         EXPECT_TRUE(fault->problem.startsWith(QStringLiteral("\"R"))) << fault->problem.toStdString();
         EXPECT_TRUE(fault->problem.endsWith(QStringLiteral("S\" ") + QLatin1String(bytes.problem)))
             << fault->problem.toStdString();
         EXPECT_TRUE(fault->isNameText);
+        // Runwright refuses the names it reads (no rule's or initial
+        // assignment's) and no other.
+        const std::optional<StoredValueFault> run = check.firstFaultOfModel(Program::runwright);
+        EXPECT_EQ(run ? run->reason() : QString(),
+                  tes::db::ModelSchema::reads(Program::runwright, rule) ? fault->reason() : QString());
         ASSERT_TRUE(model.exec("rollback to one_name"));
         ASSERT_TRUE(model.exec("release one_name"));
       }
@@ -823,7 +917,7 @@ TEST_F(ExampleWithEveryTable, EveryNameIsReadAsTheTextItIsOrNamed) {
                                    .arg(table, column, QString::fromUtf8(name).replace('\'', "''"), first)));
         // A state renamed is one the aliases no longer name (they name
         // states by their names, a later table): the state's row reads.
-        const std::optional<StoredValueFault> fault = StoredValueCheck(db()).firstFaultOfModel();
+        const std::optional<StoredValueFault> fault = StoredValueCheck(db()).firstFaultOfModel(Program::netwright);
         if (rule.kind == tes::db::ValueKind::stateName)
           EXPECT_FALSE(fault && fault->table == table) << fault->reason().toStdString();
         else
@@ -866,9 +960,8 @@ TEST_F(ExampleWithEveryTable, ANameThatIsNoTextIsNamedWithWhereItFails) {
     SCOPED_TRACE(c.sql);
     ASSERT_TRUE(model.exec("savepoint one_case"));
     ASSERT_TRUE(model.exec(c.sql));
-    const std::optional<StoredValueFault> fault = StoredValueCheck(db()).firstFaultOfModel();
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->reason(), QString::fromUtf8(c.reason));
+    StoredValueCheck check(db());
+    expectFirstFault(check, QString::fromUtf8(c.reason));
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }

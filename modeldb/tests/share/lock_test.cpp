@@ -2,6 +2,7 @@
 
 #include "common/testsupport/diagnostic_capture.h"
 #include "common/testsupport/scripted_prompter.h"
+#include "modeldb/tests/share/lock_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,103 +24,9 @@
 
 namespace {
 
-// What /proc tells of the test's own process: its start (field 22 of its
-// stat, after the command's name in parentheses) and the machine's boot.
-QString ownStart() {
-  std::ifstream file("/proc/self/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return QString::fromStdString(stat.substr(stat.rfind(')') + 2)).split(' ').value(19);
-}
-QString bootId() {
-  std::ifstream file("/proc/sys/kernel/random/boot_id");
-  std::string id;
-  std::getline(file, id);
-  return QString::fromStdString(id);
-}
-// The line of a file held by the process of that id, start and boot.
-QString heldLine(const QString& path, qint64 pid, const QString& start, const QString& boot) {
-  return path + '\t' + QString::number(pid) + '\t' + start + '\t' + boot;
-}
-// The line this process writes for a file it holds.
-QString ownLine(const QString& path) { return heldLine(path, ::getpid(), ownStart(), bootId()); }
+using namespace tes::test::lock;
 
-// A second editor in a process of its own, holding a model file until it
-// is ended by a signal.
-class LockHolder {
- public:
-  explicit LockHolder(const QString& path) {
-    process_.start(QStringLiteral(TES_LOCK_HOLDER), {QCoreApplication::applicationName(), path});
-  }
-  ~LockHolder() {
-    process_.kill();
-    process_.waitForFinished(30000);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  // The result of its getLock; -1 where the test's helper program did not
-  // start or wrote none (the machinery's failure, named by why()).
-  int result() {
-    if (!process_.waitForStarted(30000)) {
-      why_ = "the test's helper program did not start: " + process_.errorString().toStdString();
-      return -1;
-    }
-    while (!process_.canReadLine())
-      if (!process_.waitForReadyRead(60000)) {
-        why_ = "the test's helper program wrote no result: " +
-               QString::fromLocal8Bit(process_.readAllStandardError()).toStdString();
-        return -1;
-      }
-    return process_.readLine().trimmed().toInt();
-  }
-  const std::string& why() const { return why_; }
-  qint64 pid() const { return process_.processId(); }
-  // Ends it by the signal, as a kill or a crash ends an editor; true when
-  // the signal ended it.
-  bool end(int signal) {
-    ::kill(static_cast<pid_t>(process_.processId()), signal);
-    return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::CrashExit;
-  }
-
- private:
-  QProcess process_;
-  std::string why_;
-};
-
-// Every test gets its own temporary folder, so the lock list starts absent.
-class ModelFileLock : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(tmp_.isValid());
-    savedTmp_ = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp_.path().toUtf8());
-    models_ = tmp_.path() + "/models";
-    QDir().mkpath(models_);
-  }
-  void TearDown() override { qputenv("TMPDIR", savedTmp_); }
-
-  QString model(const QString& name, bool create = true) {
-    const QString path = models_ + "/" + name;
-    if (create) {
-      QFile f(path);
-      f.open(QIODevice::WriteOnly);
-    }
-    return path;
-  }
-  QByteArray lockText() {
-    QFile f(TesShare::getLockFilePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
-  void writeLockText(const QByteArray& text) {
-    QDir().mkpath(QFileInfo(TesShare::getLockFilePath()).path());
-    QFile f(TesShare::getLockFilePath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-
-  QTemporaryDir tmp_;
-  QByteArray savedTmp_;
-  QString models_;
-};
+class ModelFileLock : public LockTest {};
 
 TEST_F(ModelFileLock, FirstLockCreatesTheListAndTheSecondIsRefused) {
   const QString a = model("a.dbf");
@@ -127,8 +34,12 @@ TEST_F(ModelFileLock, FirstLockCreatesTheListAndTheSecondIsRefused) {
   EXPECT_TRUE(TesShare::getLockFilePath().endsWith(".lock"));
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockTaken);
   EXPECT_EQ(lockText(), ownLine(a).toUtf8());
+  // Beside the file, the lock every editor of it sees, naming this one.
+  EXPECT_EQ(beside(a), models_ + "/.a.dbf.netwright-lock");
+  EXPECT_EQ(readAll(beside(a)), besideContent(thisProcess()));
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
   EXPECT_EQ(lockText(), ownLine(a).toUtf8());
+  EXPECT_EQ(readAll(beside(a)), besideContent(thisProcess()));
 }
 
 TEST_F(ModelFileLock, RelativeAbsoluteAndLinkedNamesOfOneFileCountAsOne) {
@@ -152,8 +63,12 @@ TEST_F(ModelFileLock, SecondFileIsAppendedAndReleaseKeepsTheOther) {
   EXPECT_EQ(lockText(), (ownLine(a) + "\n" + ownLine(b)).toUtf8());
   EXPECT_TRUE(TesShare::releaseLock(a));
   EXPECT_EQ(lockText(), ownLine(b).toUtf8());
+  EXPECT_FALSE(QFileInfo::exists(beside(a)));
+  EXPECT_TRUE(QFileInfo::exists(beside(b)));
   EXPECT_TRUE(TesShare::releaseLock(b));
   EXPECT_EQ(lockText(), QByteArray());  // the emptied list stays in place
+  EXPECT_EQ(QDir(models_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"a.dbf", "b.dbf"}));
 }
 
 TEST_F(ModelFileLock, BlankLinesAndPaddingAreIgnoredAndDroppedOnRewrite) {
@@ -247,7 +162,9 @@ TEST_F(ModelFileLock, AFolderOfAnotherOwnerOrAFileInItsPlaceIsRefused) {
   EXPECT_TRUE(capture.contains("Can't open file " + TesShare::getLockFilePath()));
 }
 
-TEST_F(ModelFileLock, RefusalIsToldInAnInformationBoxNamingBothPaths) {
+// The refusal names the editor that has the file (here this one), the
+// path as the caller gave it, and the lock.
+TEST_F(ModelFileLock, RefusalNamesTheEditorThatHasTheFileInAnInformationBox) {
   const QString a = model("a.dbf");
   tes::test::ScriptedPrompter prompter;
   EXPECT_TRUE(TesShare::getLockOrWarn(a));
@@ -259,17 +176,19 @@ TEST_F(ModelFileLock, RefusalIsToldInAnInformationBoxNamingBothPaths) {
   EXPECT_EQ(box.icon, tes::Prompter::Icon::Information);
   EXPECT_TRUE(box.title.isEmpty());
   EXPECT_EQ(box.defaultButton, tes::Prompter::Ok);
+  EXPECT_EQ(box.buttons, tes::Prompter::Ok);
+  EXPECT_EQ(box.text.toStdString(), heldBox(asGiven, thisProcess().description(), beside(a)));
   EXPECT_EQ(box.text,
-            "The file is locked.\n\n\"" + asGiven +
-                "\"\n\nThe file may be used by another application. Close the file in that application first and "
-                "then try again.\n\nIf the problem still exists, you may manually remove the line containing the "
-                "file path in the lock file (see below) or delete the lock file.\n\nLock file:    \"" +
-                TesShare::getLockFilePath() + "\"");
+            "The file is locked.\n\n\"" + asGiven + "\"\n\nIt is open in another editor: process " +
+                QString::number(::getpid()) + " of user \"" + userName(::getuid()) + "\" on host \"" + hostName() +
+                "\". Close the file in that editor first and then try again.\n\nLock file:    \"" + models_ +
+                "/.a.dbf.netwright-lock\"");
 }
 
-// The list and its guard are the program's own names: a link under either
-// (to a file of the user's elsewhere), a fifo or a folder is never read,
-// written or removed; the lock is refused, and the box names the entry.
+// The list, its guard and the lock beside the model are the program's own
+// names: a link under any of them (to a file of the user's elsewhere), a
+// fifo or a folder is never read, written or removed; the lock is refused,
+// and the box names the entry.
 TEST_F(ModelFileLock, AnEntryThatIsNoPlainFileUnderTheListsOrTheGuardsNameIsNamedAndLeft) {
   const QString outside = tmp_.path() + "/outside.txt";
   const QByteArray notes("the user's own notes\n");
@@ -291,11 +210,15 @@ TEST_F(ModelFileLock, AnEntryThatIsNoPlainFileUnderTheListsOrTheGuardsNameIsName
   const auto link = [&](const QString& at) { return QFile::link(outside, at); };
   const auto fifo = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
   const auto folder = [](const QString& at) { return QDir().mkpath(at); };
+  const QString besideName = beside(a);
   const std::vector<Case> cases{{"link as the list", list, link},
                                 {"fifo as the list", list, fifo},
                                 {"folder as the list", list, folder},
                                 {"link as the guard", list + ".guard", link},
-                                {"fifo as the guard", list + ".guard", fifo}};
+                                {"fifo as the guard", list + ".guard", fifo},
+                                {"link as the lock beside the model", besideName, link},
+                                {"fifo as the lock beside the model", besideName, fifo},
+                                {"folder as the lock beside the model", besideName, folder}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(c.plant(c.name));
@@ -327,6 +250,60 @@ TEST_F(ModelFileLock, AnEntryThatIsNoPlainFileUnderTheListsOrTheGuardsNameIsName
   }
   // With the names free again, the lock is taken as ever.
   EXPECT_EQ(TesShare::getLock(a), TesShare::LockTaken);
+}
+
+// A model file whose name is as long as a name may be still has its lock
+// beside it: the lock's name is cut between characters and kept apart from
+// the lock of another name cut alike, and every editor finds it.
+TEST_F(ModelFileLock, AModelWithALongNameHasALockOfItsOwnBesideIt) {
+  const QString one = model(QString(240, 'm') + "-one.dbf"), two = model(QString(240, 'm') + "-two.dbf");
+  const QString accented = model(QString(124, QChar(0xE9)) + ".dbf");  // 252 bytes in UTF-8
+  for (const QString& path : {one, two, accented}) {
+    SCOPED_TRACE(QFileInfo(path).fileName().toStdString());
+    ASSERT_EQ(TesShare::getLock(path), TesShare::LockTaken);
+    const QString lock = beside(path);
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+    const QByteArray name = QFile::encodeName(QFileInfo(lock).fileName());
+    EXPECT_LE(name.size(), 255);
+    EXPECT_TRUE(name.endsWith(".netwright-lock"));
+    EXPECT_EQ(QString::fromUtf8(name).toUtf8(), name);  // no character cut in two
+    LockHolder other(path);
+    EXPECT_EQ(other.result(), TesShare::LockAlreadyListed) << other.why();
+  }
+  EXPECT_NE(beside(one), beside(two));
+  for (const QString& path : {one, two, accented}) EXPECT_TRUE(TesShare::releaseLock(path));
+  EXPECT_EQ(QDir(models_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+}
+
+// Release removes only the lock this editor placed beside the file: what
+// was put under its name since (a link to a file of the user's, another
+// file) stays, and so does what a link points to.
+TEST_F(ModelFileLock, AtReleaseWhatWasPutUnderTheLocksNameMeanwhileStays) {
+  const QString a = model("a.dbf");
+  const QString outside = tmp_.path() + "/outside.txt";
+  ASSERT_TRUE(writeAll(outside, "the user's own notes\n"));
+  struct Case {
+    const char* what;
+    std::function<bool(const QString& at)> put;
+  };
+  const Case cases[] = {
+      {"a link", [&](const QString& at) { return QFile::link(outside, at); }},
+      {"another file", [](const QString& at) { return writeAll(at, "another\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);
+    const QString other = models_ + "/put-there";
+    ASSERT_TRUE(c.put(other));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(beside(a)).constData()), 0);
+    const QFileInfo before(beside(a));
+    EXPECT_TRUE(TesShare::releaseLock(a));
+    const QFileInfo after(beside(a));
+    EXPECT_TRUE(after.exists() || after.isSymLink());
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(readAll(outside), "the user's own notes\n");
+    ASSERT_TRUE(QFile::remove(beside(a)));
+  }
 }
 
 // The lock folder is the user's own: a link in its place (to another folder
@@ -427,16 +404,15 @@ TEST_F(ModelFileLock, TheLineOfAnEditorThatEndedGivesWayAndTheUserIsTold) {
     const QStringList lines = QString::fromUtf8(held).split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], ownLine(b));
-    EXPECT_TRUE(lines[1].startsWith(a + '\t' + QString::number(other.pid()) + '\t')) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith('\t' + bootId())) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(a + "\tpid=" + QString::number(other.pid()) + '\t')) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("\tboot=" + bootId() + '\t')) << lines[1].toStdString();
 
     tes::test::ScriptedPrompter prompter;
     EXPECT_FALSE(TesShare::getLockOrWarn(a));
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked.\n\n")) << prompter.messages()[0].text.toStdString();
+    const Named ended{other.pid(), ""};
+    EXPECT_EQ(prompter.messages()[0].text.toStdString(), heldBox(a, ended.description(), beside(a)));
     EXPECT_EQ(lockText(), held);
-
-    const qint64 pid = other.pid();
     ASSERT_TRUE(other.end(signal)) << "the test's helper program did not end by the signal";
     EXPECT_TRUE(TesShare::getLockOrWarn(a));
     ASSERT_EQ(prompter.messages().size(), 2);
@@ -445,11 +421,12 @@ TEST_F(ModelFileLock, TheLineOfAnEditorThatEndedGivesWayAndTheUserIsTold) {
     EXPECT_TRUE(box.title.isEmpty());
     EXPECT_EQ(box.buttons, tes::Prompter::Ok);
     EXPECT_EQ(box.text, "The file was left open by a program that ended.\n\n\"" + a +
-                            "\"\n\nThe program that had the file open (process " + QString::number(pid) +
-                            ") ended without closing it, so its line in the lock file has been replaced by this "
+                            "\"\n\nThe program that had the file open (" + ended.description() +
+                            ") ended without closing it, so the lock it left has been replaced by this "
                             "program's.\n\nLock file:    \"" +
-                            TesShare::getLockFilePath() + "\"");
+                            beside(a) + "\"\nLock file:    \"" + TesShare::getLockFilePath() + "\"");
     EXPECT_EQ(lockText(), (ownLine(b) + "\n" + ownLine(a)).toUtf8());
+    EXPECT_EQ(readAll(beside(a)), besideContent(thisProcess()));
     EXPECT_EQ(TesShare::getLock(a), TesShare::LockAlreadyListed);
     EXPECT_TRUE(TesShare::releaseLock(a));
     EXPECT_TRUE(TesShare::releaseLock(b));
@@ -466,8 +443,15 @@ TEST_F(ModelFileLock, AnEarlierVersionsLineLocksTheFileUntilTheUserRemovesIt) {
   tes::test::ScriptedPrompter prompter;
   EXPECT_FALSE(TesShare::getLockOrWarn(a));
   ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_TRUE(prompter.messages()[0].text.startsWith("The file is locked.\n\n\"" + a + "\""));
+  EXPECT_EQ(prompter.messages()[0].icon, tes::Prompter::Icon::Information);
+  EXPECT_EQ(prompter.messages()[0].text,
+            "The file is locked.\n\n\"" + a +
+                "\"\n\nThe file may be used by another application. Close the file in that application first and "
+                "then try again.\n\nIf the problem still exists, you may manually remove the line containing the "
+                "file path in the lock file (see below) or delete the lock file.\n\nLock file:    \"" +
+                TesShare::getLockFilePath() + "\"");
   EXPECT_EQ(lockText(), earlier);
+  EXPECT_FALSE(QFileInfo::exists(beside(a)));  // given up with the refusal
   EXPECT_EQ(TesShare::getLock(b), TesShare::LockAlreadyListed);
 
   writeLockText((b + "\n").toUtf8());  // the line removed by hand
@@ -477,54 +461,90 @@ TEST_F(ModelFileLock, AnEarlierVersionsLineLocksTheFileUntilTheUserRemovesIt) {
 }
 
 // A line names one process: its id alone may be another process's by now
-// (ids are given again), and after a restart the ids start anew.
+// (ids are given again), and after a restart the ids start anew. A line
+// of an earlier version names no machine: only in this boot, which no
+// other machine shares, can its process be judged.
 TEST_F(ModelFileLock, ALineNamingAProcessByAnotherStartOrBootIsOfOneThatEnded) {
   struct Case {
     const char* what;
-    qint64 pid;
-    QString start;
-    QString boot;
+    QString line;  // %1: the file
     int result;
   };
-  const qint64 self = ::getpid();
-  const QString start = ownStart(), boot = bootId();
+  const Named self = thisProcess();
+  Named reused = self, restarted = self, noProcess = self;
+  reused.start = QString::number(self.start.toLongLong() + 1);
+  restarted.boot = "00000000-0000-0000-0000-000000000000";
+  noProcess.pid = 2147483646;
+  const auto earlier = [](const Named& editor) {
+    return "%1\t" + QString::number(editor.pid) + '\t' + editor.start + '\t' + editor.boot;
+  };
   const Case cases[] = {
-      {"this process", self, start, boot, TesShare::LockAlreadyListed},
-      {"its id, given to this process since", self, QString::number(start.toLongLong() + 1), boot,
-       TesShare::LockTakenOver},
-      {"its id, before a restart", self, start, "00000000-0000-0000-0000-000000000000", TesShare::LockTakenOver},
-      {"an id no process has", 2147483646, start, boot, TesShare::LockTakenOver},
+      {"this process", heldLine("%1", self), TesShare::LockAlreadyListed},
+      {"its id, given to this process since", heldLine("%1", reused), TesShare::LockTakenOver},
+      {"its id, before a restart", heldLine("%1", restarted), TesShare::LockTakenOver},
+      {"an id no process has", heldLine("%1", noProcess), TesShare::LockTakenOver},
+      {"an earlier version's line of this process", earlier(self), TesShare::LockAlreadyListed},
+      {"an earlier version's line of an id no process has", earlier(noProcess), TesShare::LockTakenOver},
+      // Before a restart, or on another machine: it cannot be told.
+      {"an earlier version's line of another boot", earlier(restarted), TesShare::LockAlreadyListed},
   };
   const QString a = model("a.dbf");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString line = heldLine(a, c.pid, c.start, c.boot);
+    const QString line = c.line.arg(a);
     writeLockText(line.toUtf8());
     EXPECT_EQ(TesShare::getLock(a), c.result);
     EXPECT_EQ(lockText(), (c.result == TesShare::LockTakenOver ? ownLine(a) : line).toUtf8());
+    TesShare::releaseLock(a);
   }
 }
 
-// Editors taking one file at the same moment, listed or over the line of an
-// editor that ended: one of them takes it, each other one finds it held.
+// Editors taking one file at the same moment, listed or over the lock of
+// an editor that ended: one of them takes it, each other one finds it held.
 TEST_F(ModelFileLock, OfEditorsTakingOneFileAtOnceOneGetsIt) {
   const QString a = model("a.dbf");
-  for (const bool overAnEndedOne : {false, true}) {
-    SCOPED_TRACE(overAnEndedOne ? "over the line of an editor that ended" : "not listed");
-    writeLockText(overAnEndedOne ? heldLine(a, 2147483646, "1", bootId()).toUtf8() : QByteArray());
+  const Named ended{2147483646, "1"};
+  struct Case {
+    const char* what;
+    QByteArray list;
+    QByteArray besideLock;  // none when empty
+  };
+  const Case cases[] = {
+      {"not listed", "", ""},
+      {"over the line of an editor that ended", heldLine(a, ended).toUtf8(), ""},
+      {"over the lock beside the file of an editor that ended", "", besideContent(ended)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeLockText(c.list);
+    QFile::remove(beside(a));
+    if (!c.besideLock.isEmpty()) {
+      ASSERT_TRUE(writeAll(beside(a), c.besideLock));
+    }
     std::vector<std::unique_ptr<LockHolder>> editors;
     for (int i = 0; i < 4; ++i) editors.push_back(std::make_unique<LockHolder>(a));
-    const int taken = overAnEndedOne ? TesShare::LockTakenOver : TesShare::LockTaken;
     std::vector<qint64> takers;
+    std::vector<int> taken;
     for (const auto& editor : editors) {
       const int result = editor->result();
-      ASSERT_TRUE(result == taken || result == TesShare::LockAlreadyListed) << result << " " << editor->why();
-      if (result == taken) takers.push_back(editor->pid());
+      ASSERT_TRUE(result == TesShare::LockTaken || result == TesShare::LockTakenOver ||
+                  result == TesShare::LockAlreadyListed)
+          << result << " " << editor->why();
+      if (result == TesShare::LockAlreadyListed) continue;
+      takers.push_back(editor->pid());
+      taken.push_back(result);
     }
     ASSERT_EQ(takers.size(), 1u);
+    // The line is judged under the list's guard: its taker replaced it. A
+    // left-over lock beside the file is removed by the first editor to see
+    // it, and another may place its own lock before that one does.
+    if (c.besideLock.isEmpty()) {
+      EXPECT_EQ(taken[0], c.list.isEmpty() ? TesShare::LockTaken : TesShare::LockTakenOver);
+    }
     const QString list = QString::fromUtf8(lockText());
     EXPECT_FALSE(list.contains('\n')) << list.toStdString();
-    EXPECT_TRUE(list.startsWith(a + '\t' + QString::number(takers[0]) + '\t')) << list.toStdString();
+    EXPECT_TRUE(list.startsWith(a + "\tpid=" + QString::number(takers[0]) + '\t')) << list.toStdString();
+    EXPECT_TRUE(readAll(beside(a)).startsWith("pid=" + QByteArray::number(takers[0]) + '\n'));
   }
 }
 

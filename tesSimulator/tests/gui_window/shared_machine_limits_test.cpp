@@ -638,6 +638,30 @@ TEST(RunwrightProgramBesideItsSessionBus, WhereATcpBusNeverAnswersItsFirstDialog
           .arg(address));
 }
 
+// A "unixexec:" entry was left to libdbus unasked: a program named there
+// that never answered held Runwright 25 s, and the working bus after it
+// was not used. Now the program is started and asked within the check's
+// one wait, named, and taken out, and Runwright connects to the working bus.
+TEST(RunwrightProgramBesideItsSessionBus, WhereABusProgramNeverAnswersItGoesOnWithTheWorkingBusAfterIt) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const tes::test::RealBus good(folder.filePath(QStringLiteral("good")));
+  ASSERT_TRUE(good.failure().isEmpty()) << "test machinery: " << good.failure().toStdString();
+  const QString goodAddress = QString::fromStdString(good.address());
+  const QString program = QStringLiteral("unixexec:path=sleep,argv1=600");
+  tes::test::expectWindowAndLineBesideBus(
+      display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"), folder.path(),
+      QStringLiteral("Load Simulation Description"),
+      program + QLatin1Char(';') + goodAddress,
+      QStringLiteral("Runwright goes on with the session bus at %1: the bus at %2 (DBUS_SESSION_BUS_ADDRESS) took the "
+                     "connection but did not answer within 5 s.")
+          .arg(goodAddress, program),
+      &good);
+}
+
 // The workers of VTK's pool are started with the program's first dialog:
 // where the system refuses one, the program ends with its box and the
 // refusal naming the pool, never a hang or a signal; where all came, its

@@ -8,6 +8,7 @@
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/damaged_model_file.h"
 #include "modeldb/tests/support/interrupted_write.h"
+#include "modeldb/tests/support/network_text.h"
 #include "modeldb/tests/support/read_protection.h"
 #include "modeldb/tests/support/receptor_model_db.h"
 #include "modeldb/tests/support/temp_model_db.h"
@@ -426,6 +427,54 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
                                QStringLiteral(" lists the component \"\", which is not in the file"));
 }
 
+// Values only Netwright reads never stop Runwright: the example with an icon
+// whose bytes are no picture, a molecule's colour that is none, or a
+// molecule's, complex's or association's drawing that does not parse loads
+// without a box (the initial conditions, cancelled, end the start-up) into
+// the example's network.
+TEST(RunwrightStartup, IconsColoursAndDrawingsNeverStopTheLoad) {
+  QString examplesNetwork;
+  {
+    TesModel example;
+    ASSERT_EQ(example.loadFromFile(test::exampleFolder() + QStringLiteral("/abc_model.dbf")), 1);
+    examplesNetwork = tes::test::networkText(example);
+  }
+  TesDbSqliteModel().close();
+  ASSERT_FALSE(examplesNetwork.isEmpty());
+  const char* const unparsed = "'<schema><mol orvixId=\"broken\"'";
+  const struct {
+    const char* name;
+    QString sql;
+  } cases[] = {
+      {"icon", "update iconImage set imageData = x'89504e47' where rowid = (select min(rowid) from iconImage)"},
+      {"colour", "update mol set color = 'no colour' where orvixId = 'mol-000001'"},
+      {"molecule drawing", QStringLiteral("update mol set graphicsInfo = %1 where orvixId = 'mol-000001'").arg(unparsed)},
+      {"complex drawing", QStringLiteral("update cpx set graphicsInfo = %1 where orvixId = 'cps-000003'").arg(unparsed)},
+      {"association drawing", QStringLiteral("update cxi set graphicsInfo = %1").arg(unparsed)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
+    const QString geometry = folder.filePath(QStringLiteral("small_cell.geo"));
+    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/abc_model.dbf"), model));
+    ASSERT_TRUE(QFile::copy(test::exampleFolder() + QStringLiteral("/small_cell.geo"), geometry));
+    QFile::setPermissions(model, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(writeDatabase(model, {c.sql}));
+
+    ScriptedPrompter prompter;
+    prompter.answerFiles({QString(), model, geometry});
+    prompter.setDialogHandler(pickBothAndAccept);
+    RunwrightSession session;
+    EXPECT_EQ(prepareSession(1, session), -1);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().value(0).text.toStdString();
+    ASSERT_TRUE(session.model);
+    EXPECT_EQ(tes::test::networkText(*session.model), examplesNetwork);
+    TesDbSqliteModel().close();
+  }
+}
+
 // A rate, a position or a code the model file holds (written by SQL) that
 // cannot be read (a rate below 0 or NULL, an orientation or category none of
 // the words Netwright writes among them), or a name that is no text of
@@ -531,8 +580,9 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
        "active there in none of its states \"u\" and \"p\", and a component of two or more states is always in "
        "one of them"},
       // A row naming a row or a part that is not there, a state its complex
-      // lacks, a colour or a picture that cannot be read: left out with a
-      // line on standard error, a rule would have been missing from the run.
+      // lacks: left out with a line on standard error, a rule would have
+      // been missing from the run. (A colour or a picture no run reads:
+      // IconsColoursAndDrawingsNeverStopTheLoad.)
       {{"update cxi set cpxAlias1OrvixId = 'cpa-99'"},
        "table cxi, row cai-1, column cpxAlias1OrvixId: \"cpa-99\" is the id of no row of table cpxAlias"},
       {{"update cad set cpxAliasR2OrvixId = ''"},
@@ -555,12 +605,6 @@ TEST(RunwrightStartup, AValueOutsideTheDeclaredTableIsNamedInTheBox) {
         "where orvixId = 'cpa-1'"},
        "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 2 molecule(s), but complex cpx-1 has "
        "1"},
-      {{"update mol set color = 'greenish' where orvixId = 'mol-2'"},
-       "table mol, row mol-2, column color: \"greenish\" is no colour name such as \"#c0c0c0\" (or an empty text for "
-       "the default)"},
-      {{"insert into iconImage values ('mol-1', 'mol', '20x15', x'00')"},
-       "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 1 byte(s) stored are no PNG "
-       "picture"},
   };
   const QDir folder(test::exampleFolder());
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
