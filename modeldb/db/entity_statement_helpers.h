@@ -3,7 +3,7 @@
 // Small helpers shared by the entity statements of TesDbSqliteModel (the
 // tes_db_sqlite_model_*.cpp files); private to the database layer.
 #include "common/diagnostics.h"
-#include "modeldb/db/missing_values_kept.h"
+#include "modeldb/db/stored_values_kept.h"
 #include "modeldb/db/statement.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_field.h"
@@ -97,8 +97,9 @@ inline QString annotationAssignment() { return assignmentKeepingMissing(QStringL
 
 // The save of an entity row: insert when no row has the id, update when one
 // has, and refuse (printing duplicateLine) when several have. An update
-// leaves a value the row holds missing (NULL) missing where it writes it
-// back empty.
+// keeps the stored form of every value it writes back as the page showed it
+// (a missing one written back empty, a name's bytes) and every column this
+// program does not declare (StoredValuesKept).
 template <typename Insert, typename Update>
 bool insertOrUpdate(TesDbSqlite& db, const QString& table, const QString& orvixId, const QString& duplicateLine,
                     Insert insert, Update update) {
@@ -106,7 +107,7 @@ bool insertOrUpdate(TesDbSqlite& db, const QString& table, const QString& orvixI
   if (count == 0) return insert();
   if (count == 1) {
     Transaction transaction(db.connection());
-    MissingValuesKept kept(db, {{table, QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
+    StoredValuesKept kept(db, {{table, QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
     return update() && kept.restore() && (!transaction.isActive() || transaction.commit());
   }
   tes::diag::line(duplicateLine);

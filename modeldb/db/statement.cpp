@@ -37,6 +37,11 @@ Statement& Statement::bind(const QByteArray& bytes) {
   return *this;
 }
 
+Statement& Statement::bindStored(const QVariant& value) {
+  query_.addBindValue(value);
+  return *this;
+}
+
 Statement& Statement::bindAll(const QStringList& texts) {
   for (const QString& text : texts) bind(text);
   return *this;

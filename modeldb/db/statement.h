@@ -39,6 +39,9 @@ class Statement {
   // Bytes are stored as a blob (icon images).
   Statement& bind(const QByteArray& bytes);
   Statement& bindAll(const QStringList& texts);
+  // A value as a row stored it, bound as it is: a number as a number, bytes
+  // as a blob, nothing as NULL.
+  Statement& bindStored(const QVariant& value);
 
   // Executes; on failure prints the two "Error during query: " lines.
   bool run();

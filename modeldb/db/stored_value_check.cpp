@@ -1,5 +1,6 @@
 #include "modeldb/db/stored_value_check.h"
 
+#include "modeldb/db/stored_name.h"
 #include "modeldb/db/stored_picture.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_rate.h"
@@ -173,6 +174,13 @@ std::vector<const char*> columnsOfTheFit(RuleFit fit) {
   return {};
 }
 
+// The kinds whose texts are names (stored_name.h).
+bool holdsNames(ValueKind kind) { return kind == ValueKind::name || kind == ValueKind::stateName; }
+
+// The key under which whether a name holds more than printable ASCII is
+// selected beside its column.
+QString notPlainKey(const QString& column) { return column + QStringLiteral(" not plain"); }
+
 class RowChecker;
 using KindCheck = QString (RowChecker::*)(const QString& table, const ColumnRule& rule, const StoredRow& row);
 
@@ -248,6 +256,17 @@ class RowChecker {
     return QStringLiteral("the counter of \"%1\" and column \"%2\" has %3 rows, and a counter hands out each number "
                           "once from its one row")
         .arg(row["tableName"], row["col"], count);
+  }
+
+  // Why the name in the row's column cannot be read as the text it is;
+  // its bytes are read only where the row's select found more than
+  // printable ASCII.
+  QString nameTextProblem(const QString& table, const char* column, const StoredRow& row) {
+    if (row.texts.value(notPlainKey(QLatin1String(column))) != QLatin1String("1")) return QString();
+    Statement select = db_.statement(QStringLiteral("select cast(%1 as blob), %1 from %2 where rowid = cast(? as integer)")
+                                         .arg(QLatin1String(column), table));
+    if (!select.bind(row.texts.value(QStringLiteral("rowid"))).run() || !select.next()) return QString();
+    return storedNameProblem(select.query().value(0).toByteArray(), select.text(1));
   }
 
   QString nameProblem(const QString& table, const ColumnRule& rule, const StoredRow& row) {
@@ -746,7 +765,7 @@ const KindCheckEntry* checkOf(ValueKind kind) {
 
 bool readsNothing(const ColumnRule& rule) {
   const KindCheckEntry* entry = checkOf(rule.kind);
-  return !entry || entry->check == &RowChecker::anyText || (rule.kind == ValueKind::name && rule.unique == Unique::no);
+  return !entry || entry->check == &RowChecker::anyText;
 }
 
 // What of a rule a page names in its own words, so that its check leaves
@@ -780,11 +799,12 @@ Selection selectionOf(const QString& tableName, const LeftToPage& left) {
   for (const ColumnRule& rule : ModelSchema::rules(tableName)) {
     if (readsNothing(rule) || left(rule) == Left::whole) continue;
     const QString column = QLatin1String(rule.column);
-    if (rule.kind == ValueKind::name || rule.kind == ValueKind::rowId) {
+    if ((rule.kind == ValueKind::name && rule.unique == Unique::inTable) || rule.kind == ValueKind::rowId) {
       add(column, shared(column));
-    } else if (checkOf(rule.kind)->selectsColumn) {
+    } else if (checkOf(rule.kind)->selectsColumn && rule.kind != ValueKind::name) {
       add(column, column);
     }
+    if (holdsNames(rule.kind)) add(notPlainKey(column), notPlainAsciiTest(column));
     // What a check reads beside its column.
     for (const char* other : {rule.target && rule.target[0] == '@' ? rule.target + 1 : nullptr,
                               rule.place && left(rule) == Left::nothing ? rule.place->owner : nullptr,
@@ -812,7 +832,10 @@ Selection selectionOf(const QString& tableName, const LeftToPage& left) {
 
 StoredValueFault faultOf(const CheckedTable& table, const QStringList& ids, const ColumnRule& rule,
                          const StoredRow& row, const QString& problem) {
-  StoredValueFault fault{QLatin1String(table.table), table.rowName(ids), QLatin1String(rule.column), problem};
+  // A row named by a name (a state's) shows its control characters by
+  // their pictures, as the problem quotes them.
+  StoredValueFault fault{QLatin1String(table.table), textWithControlPictures(table.rowName(ids)),
+                         QLatin1String(rule.column), problem};
   fault.isRate = isRateKind(rule.kind);
   fault.isName = rule.kind == ValueKind::name;
   // A whole number that names no part names no row; a text that is no
@@ -856,9 +879,15 @@ QList<StoredValueFault> faultsOf(TesDbSqliteModel& db, RowChecker& checker, cons
     for (const ColumnRule& rule : ModelSchema::rules(tableName)) {
       if (faults.size() == limit) break;
       if (readsNothing(rule) || left(rule) == Left::whole) continue;
-      const QString problem = left(rule) == Left::place ? positionProblem(row[rule.column])
-                                                        : checker.problemOf(tableName, rule, row);
-      if (!problem.isEmpty()) faults << faultOf(table, texts.mid(0, idCount), rule, row, problem);
+      // A name that cannot be read as the text it is has no other value to
+      // judge.
+      QString problem = holdsNames(rule.kind) ? checker.nameTextProblem(tableName, rule.column, row) : QString();
+      const bool nameText = !problem.isEmpty();
+      if (!nameText)
+        problem = left(rule) == Left::place ? positionProblem(row[rule.column]) : checker.problemOf(tableName, rule, row);
+      if (problem.isEmpty()) continue;
+      faults << faultOf(table, texts.mid(0, idCount), rule, row, problem);
+      faults.last().isNameText = nameText;
     }
   }
   return faults;

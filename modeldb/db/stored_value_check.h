@@ -26,6 +26,10 @@ struct StoredValueFault {
   QString problem;     // the text and why it is refused
   bool isRate = false;  // a rate or coefficient, which a page may let the user type anew
   bool isName = false;  // a name another row has too, which the page lets the user type anew
+  // A name that cannot be read as the text it is (bytes that are no UTF-8,
+  // a control character: stored_name.h), which the page shows as it can,
+  // writes back as stored and lets the user type anew.
+  bool isNameText = false;
   // A row it names is not there (a reference, or a position naming no part):
   // no page writes over it, also one that writes back what it does not show.
   bool namesNoRow = false;

@@ -88,7 +88,19 @@ class TesDbSqlite : public AbstractTesDb {
   QString getCurrentTableKeyString(const QString& table, const QString& col, const QString& prefix, int digits = 6);
   bool rewindTableKey(const QString& table, const QString& col);
   void compactTableKey(const QString& table, const QString& col);
+  // Whether no row of the table but the one of that id has the short name,
+  // compared as canonicalNameLookup compares names.
   bool isUniqueShortName(const QString& table, const QString& shortName, const QString& orvixId);
+  // Two names whose characters are composed otherwise ("é" as one
+  // character, or as "e" and a combining accent) show alike everywhere:
+  // they are one name. The lookup selects the id and name of every row of
+  // the table whose name in the column may be `name` so composed (the name
+  // itself, its canonical form (NFC) and every name beyond printable
+  // ASCII); idsOfCanonicalName then reads, from the lookup that ran, the ids
+  // of the rows whose names are `name` in their canonical forms. `table` and
+  // `column` are names of the declared table, never outside text.
+  tes::db::Statement canonicalNameLookup(const QString& table, const QString& column, const QString& name) const;
+  static QStringList idsOfCanonicalName(tes::db::Statement& lookup, const QString& name);
 
   // --- self-tests of a model database
   bool testVerifyTables();

@@ -379,7 +379,8 @@ class TesDbSqliteModel : public TesDbSqlite {
   bool cpaDeleteList(const QStringList& orvixIds);
   // Rows: orvixId, alias, cpxOrvixId, cpxState, mcpStateCode, annotation; ascending ids.
   QList<QStringList> cpxGetCpaList(const QString& cpxOrvixId);
-  // The alias text is unique when no other alias id carries it.
+  // The alias text is unique when no other alias id carries it (compared as
+  // canonicalNameLookup compares names).
   using TesDbSqlite::isUniqueShortName;
   bool isUniqueShortName(const QString& alias, const QString& orvixId);
   QStringList cpaGetOrvixIds();

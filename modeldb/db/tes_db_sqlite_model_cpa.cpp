@@ -102,9 +102,10 @@ bool TesDbSqliteModel::cpaInsert(const QString& orvixId, const QString& alias, c
 }
 
 bool TesDbSqliteModel::cpaUpdate(const QString& orvixId, const QString& alias, const QString& annotation) {
-  // A name stored missing and written back empty stays missing.
+  // A name stored missing and written back empty stays missing, one whose
+  // bytes are no UTF-8 and written back as shown keeps its bytes.
   tes::db::Transaction transaction(connection());
-  tes::db::MissingValuesKept kept(
+  tes::db::StoredValuesKept kept(
       *this, {{QStringLiteral("cpxAlias"), QStringLiteral("orvixId = ?"), {orvixId}, {QStringLiteral("orvixId")}}});
   // An empty annotation keeps the stored one.
   const bool updated =
@@ -170,16 +171,16 @@ QList<QStringList> TesDbSqliteModel::cpxGetCpaList(const QString& cpxOrvixId) {
 }
 
 bool TesDbSqliteModel::isUniqueShortName(const QString& alias, const QString& orvixId) {
-  Statement select = statement(QStringLiteral("select orvixId from cpxAlias where alias = ?"));
-  if (!select.bind(alias).runQuietly()) {
+  Statement select = canonicalNameLookup(QStringLiteral("cpxAlias"), QStringLiteral("alias"), alias);
+  if (!select.runQuietly()) {
     tes::diag::line(errorFoundAt(Q_FUNC_INFO) + QStringLiteral(" when query: \n") + select.sql());
     tes::diag::line(select.errorText());
     return false;
   }
-  if (!select.next()) return true;
-  const QString first = select.text(0);
-  if (select.next()) return false;
-  return first.isEmpty() || first == orvixId;
+  const QStringList owners = idsOfCanonicalName(select, alias);
+  if (owners.isEmpty()) return true;
+  if (owners.size() > 1) return false;
+  return owners.first().isEmpty() || owners.first() == orvixId;
 }
 
 QStringList TesDbSqliteModel::cpaGetOrvixIds() { return getOrvixIdList(QStringLiteral("cpxAlias")); }

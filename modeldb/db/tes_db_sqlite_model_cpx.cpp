@@ -67,9 +67,10 @@ bool TesDbSqliteModel::cpxSave(const QString& orvixId, const QString& shortName,
                  madeUp.at(2)))
     return false;
   if (partsStored) return transaction.commit();
-  // A value stored missing (a file of an earlier version) and written again
-  // empty stays missing.
-  tes::db::MissingValuesKept kept(
+  // What the save writes back as the page showed it keeps its stored form
+  // (a value stored missing by a file of an earlier version and written
+  // again empty stays missing), and the columns no page writes their values.
+  tes::db::StoredValuesKept kept(
       *this, {{QStringLiteral("cpxMol"), QStringLiteral("cpxOrvixId = ?"), {orvixId}, {}},
               {QStringLiteral("cpxBstBst"), QStringLiteral("cpxOrvixId = ?"), {orvixId},
                {QStringLiteral("bst1MolPosIndex"), QStringLiteral("bst1OrvixId"), QStringLiteral("bst2MolPosIndex"),

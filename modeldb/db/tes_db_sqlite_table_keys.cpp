@@ -7,6 +7,7 @@
 // is 0 (an empty id) with a diagnostic instead.
 #include "common/diagnostics.h"
 #include "modeldb/db/model_schema.h"
+#include "modeldb/db/stored_name.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/tes_db_sqlite.h"
 #include "modeldb/db/transaction.h"
@@ -171,14 +172,28 @@ bool TesDbSqlite::isUniqueShortName(const QString& table, const QString& shortNa
     TES_ERROR_AT(QStringLiteral("table \"%1\" has no short names").arg(table));
     return false;
   }
-  Statement select = statement(QStringLiteral("select orvixId from %1 where shortName = ?").arg(tableName));
-  if (!select.bind(shortName).runQuietly()) {
+  Statement select = canonicalNameLookup(tableName, QStringLiteral("shortName"), shortName);
+  if (!select.runQuietly()) {
     reportFailedSelect(Q_FUNC_INFO, select);
     return false;
   }
-  QStringList owners;
-  while (select.next()) owners << select.text(0);
+  const QStringList owners = idsOfCanonicalName(select, shortName);
   if (owners.isEmpty()) return true;
   if (owners.size() > 1) return false;
   return owners.first().isEmpty() || owners.first() == orvixId;
+}
+
+Statement TesDbSqlite::canonicalNameLookup(const QString& table, const QString& column, const QString& name) const {
+  Statement lookup = statement(QStringLiteral("select orvixId, %2 from %1 where %2 = ? or %2 = ? or %3")
+                                   .arg(table, column, tes::db::notPlainAsciiTest(column)));
+  lookup.bind(name).bind(name.normalized(QString::NormalizationForm_C));
+  return lookup;
+}
+
+QStringList TesDbSqlite::idsOfCanonicalName(Statement& lookup, const QString& name) {
+  const QString canonical = name.normalized(QString::NormalizationForm_C);
+  QStringList ids;
+  while (lookup.next())
+    if (lookup.text(1).normalized(QString::NormalizationForm_C) == canonical) ids << lookup.text(0);
+  return ids;
 }

@@ -51,6 +51,7 @@
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -279,7 +280,7 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   updateIntraCpxEnabled();
   updateContentChanged(false);
   centreViews();
-  const QString storedValues = storedValueNotice(row).onOpening();
+  const QString storedValues = tellsStoredValues_ ? storedValueNotice(row).onOpening() : QString();
   if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues, QString(), tes::Prompter::Ok,
                                    tes::Prompter::NoButton, this);
 }
@@ -1096,10 +1097,8 @@ void CaiEdit::on_radioButton_cisOrientation_clicked(bool checked) { orientationC
 
 void CaiEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the association keeps its whole annotation
-  // An edited annotation is stored trimmed, the one shown as it was stored.
-  if (sbbc)
-    sbbc->setProperty(SdcKey::annotation,
-                      annotationField_->isEdited() ? annotationField_->text().trimmed() : annotationField_->text());
+  // The annotation as typed, blanks at its ends too, as every page stores it.
+  if (sbbc) sbbc->setProperty(SdcKey::annotation, annotationField_->text());
   updateContentChanged(true);
 }
 
@@ -1376,6 +1375,7 @@ bool CaiEdit::saveData(bool silent) {
   }
   TesWidget::saveData(silent);
   updateContentChanged(false);
+  const QScopedValueRollback<bool> toldOnOpening(tellsStoredValues_, false);
   loadCai(finalId);
   return true;
 }

@@ -203,4 +203,7 @@ class CaiEdit : public TesWidget {
   // alias) is written back as stored.
   QHash<int, QString> storedRow_;
   tes::KeptDrawing storedDrawing_;
+  // Whether loading an association says what of its row cannot be read:
+  // once when the page opens it, not again when its own Save shows it anew.
+  bool tellsStoredValues_ = true;
 };

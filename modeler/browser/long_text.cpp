@@ -8,22 +8,48 @@
 #include <QScopedValueRollback>
 #include <QStandardItem>
 #include <QTextEdit>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tes::long_text {
+
+int cutPlace(const QString& text, int place) {
+  if (place <= 0) return 0;
+  if (place >= text.size()) return text.size();
+  // Only the characters around the place decide it: the finder reads a
+  // window of them, never a text of megabytes whole.
+  constexpr int kContext = 32;
+  const int start = std::max(0, place - kContext);
+  const int end = std::min(text.size(), place + 2);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + start, end - start);
+  finder.setPosition(place - start);
+  if (finder.isAtBoundary()) return place;
+  const int before = finder.toPreviousBoundary();
+  return before < 0 ? start : start + before;
+}
+
+int placeAfterCharacters(const QString& text, int count) {
+  int place = 0;
+  for (int characters = 0; place < text.size() && characters < count; ++characters)
+    place += text.at(place).isHighSurrogate() && place + 1 < text.size() && text.at(place + 1).isLowSurrogate() ? 2 : 1;
+  return place;
+}
 
 Excerpt plainExcerpt(const QString& text, int limit) {
   Excerpt excerpt;
   excerpt.length = text.size();
   excerpt.shortened = text.size() > limit;
-  excerpt.shown = excerpt.shortened ? text.left(limit) : text;
+  excerpt.shown = excerpt.shortened ? text.left(cutPlace(text, limit)) : text;
   return excerpt;
 }
 
 QString shortName(const QString& name, int limit) {
-  if (name.size() <= limit) return name;
-  return name.left(limit) + QChar(0x2026);
+  const int end = placeAfterCharacters(name, limit);
+  if (end >= name.size()) return name;
+  return name.left(cutPlace(name, end)) + QChar(0x2026);
 }
 
 QString shortenedNote(int shown, int length) {
@@ -61,7 +87,7 @@ QStandardItem* shortenedRow(const QString& name, const QString& prefix) {
 QStandardItem* shortenedRow(const QString& beginning, qint64 length, const QString& prefix) {
   const QString shown = shortName(beginning);
   auto* item = new QStandardItem(prefix + shown);
-  if (beginning.size() > kShownNameLength)
+  if (placeAfterCharacters(beginning, kShownNameLength) < beginning.size())
     item->setToolTip(QStringLiteral("The name has %1 characters; it is shown shortened here and kept whole in the model.")
                          .arg(QLocale(QLocale::English).toString(length)));
   return item;

@@ -28,7 +28,17 @@ constexpr int kListedNameLength = kShownNameLength + 1;
 // name field (the most a line edit holds).
 constexpr int kEditableNameLength = 32767;
 
-// The beginning of a plain text, at most `limit` characters.
+// The last place at or before `place` (in UTF-16 units) where the text may
+// be cut: between two characters as the user sees them, never inside a
+// surrogate pair or between a letter and its combining accent.
+int cutPlace(const QString& text, int place);
+// The place (in UTF-16 units) after the text's first `count` characters
+// (code points, as SQLite counts a text's length and takes its substr), or
+// its end.
+int placeAfterCharacters(const QString& text, int count);
+
+// The beginning of a plain text, at most `limit` UTF-16 units, cut between
+// characters.
 struct Excerpt {
   QString shown;
   bool shortened = false;
@@ -36,7 +46,8 @@ struct Excerpt {
 };
 Excerpt plainExcerpt(const QString& text, int limit = kShownAnnotationLength);
 
-// The name, or its beginning followed by "…" when it is longer than `limit`.
+// The name, or its beginning followed by "…" when it is longer than `limit`
+// characters: at most `limit` of them, cut between characters.
 QString shortName(const QString& name, int limit = kShownNameLength);
 
 // The note under an annotation that is shown in part.

@@ -1,5 +1,7 @@
 #include "modeler/browser/stored_value_notice.h"
 
+#include "modeldb/db/stored_name.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -23,8 +25,10 @@ StoredValueNotice StoredValueNotice::of(TesDbSqliteModel* db, Finder finder, con
 QString StoredValueNotice::cannotBeRead(const QList<db::StoredValueFault>& faults) const {
   QStringList reasons;
   for (const db::StoredValueFault& fault : faults) reasons << fault.reason();
+  // The name as the reasons quote names: control characters by their
+  // pictures.
   return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3.")
-      .arg(kind_, name_, reasons.join(QStringLiteral("; ")));
+      .arg(kind_, db::textWithControlPictures(name_), reasons.join(QStringLiteral("; ")));
 }
 
 QList<db::StoredValueFault> StoredValueNotice::unsaveable() const {
@@ -51,11 +55,15 @@ QString StoredValueNotice::onOpening() const {
     return cannotBeRead(faults_) +
            QStringLiteral(" They are kept in the model as stored, and saving the %1 leaves them unchanged.").arg(kind_);
   const bool rates = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isRate; });
-  const bool names = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isName; });
+  const bool names = std::any_of(faults_.cbegin(), faults_.cend(),
+                                 [](const auto& fault) { return fault.isName && !fault.isNameText; });
+  const bool nameTexts =
+      std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isNameText; });
   const bool colours = std::any_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isColour; });
   QStringList typed;
   if (rates) typed << QStringLiteral("a number in the C form, such as 0.5,");
   if (names) typed << QStringLiteral("a name no other row of the table has");
+  if (nameTexts) typed << QStringLiteral("another name");
   QStringList given;
   if (!typed.isEmpty()) given << typed.join(QStringLiteral(" or ")) + QStringLiteral(" is typed");
   if (colours) given << QStringLiteral("a colour is picked");

@@ -5,9 +5,10 @@
 // place, a code none of the page's choices shows another one, and a row
 // named that is not there shows nothing: the entity shown is not the one
 // stored, so the page keeps the rows as stored and refuses to save over
-// them. A rate, and a name another row of its table has too, is kept as
-// stored until the user types one in its place (the page's own check
-// refuses a name that is not unique). A page that shows none of the values
+// them. A rate, a name another row of its table has too and a name that
+// cannot be read as the text it is (bytes that are no UTF-8, a control
+// character) is kept as stored until the user types one in its place (the
+// page's own check refuses a name that is not unique). A page that shows none of the values
 // it checks writes each back as read, but for a row named that is not there.
 // A colour is kept as stored until the user picks one. A stored icon is
 // shown by no page.

@@ -159,10 +159,17 @@ void TesTextEdit::setHtml(const QString& html) {
     showWhole(html);
     return;
   }
+  // Cut between two characters: the document's text around the limit says
+  // where (a position counts UTF-16 units, a block's end one).
+  QTextCursor around(&whole);
+  const int start = std::max(0, limit - 32);
+  around.setPosition(start);
+  around.setPosition(std::min(limit + 2, whole.characterCount() - 1), QTextCursor::KeepAnchor);
+  const int cut = start + tes::long_text::cutPlace(around.selectedText(), limit - start);
   QTextCursor beginning(&whole);
-  beginning.setPosition(limit, QTextCursor::KeepAnchor);
+  beginning.setPosition(cut, QTextCursor::KeepAnchor);
   const QTextDocumentFragment shown(beginning);
-  showShortened(true, tes::long_text::shortenedNote(limit, length));
+  showShortened(true, tes::long_text::shortenedNote(cut, length));
   givenHtml_ = html;
   ui->textEdit->clear();
   ui->textEdit->setUndoRedoEnabled(false);

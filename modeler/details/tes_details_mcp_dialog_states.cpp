@@ -91,8 +91,11 @@ void TesDetailsMcpDialogStates::appendState(const QString& name, const QColor& c
 bool TesDetailsMcpDialogStates::stateExists(const QString& name) const {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) return true;
+  // A name whose characters are composed otherwise ("é" as one character,
+  // or as "e" and a combining accent) shows as the state it equals.
+  const QString canonical = trimmed.normalized(QString::NormalizationForm_C);
   for (int row = 0; row < stateModel->rowCount(); ++row)
-    if (stateModel->item(row)->text() == trimmed) return true;
+    if (stateModel->item(row)->text().normalized(QString::NormalizationForm_C) == canonical) return true;
   return false;
 }
 

@@ -41,6 +41,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 
 namespace {
@@ -356,7 +357,7 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
   loadFromAlias(panel(2), sdcCad->getProperty(SdcKey::cpxAliasR2OrvixId));
   findSplitPair();
   markChanged(false);
-  const QString storedValues = storedValueNotice(*sdcCad).onOpening();
+  const QString storedValues = tellsStoredValues_ ? storedValueNotice(*sdcCad).onOpening() : QString();
   if (!storedValues.isEmpty()) ask(tes::Prompter::Icon::Information, storedValues);
 }
 
@@ -901,6 +902,7 @@ bool CadEdit::saveData(bool silent) {
   if (stored) {
     TesWidget::saveData(silent);
     markChanged(false);
+    const QScopedValueRollback<bool> toldOnOpening(tellsStoredValues_, false);
     loadCad(cadId);
   } else {
     tes::page_save::tellNotWritten(QStringLiteral("dissociation"), silent);

@@ -185,4 +185,7 @@ class CadEdit : public TesWidget {
   CadDiscards srcDiscards;
   CadDiscards r1Discards;
   CadDiscards r2Discards;
+  // Whether loading a dissociation says what of its row cannot be read:
+  // once when the page opens it, not again when its own Save shows it anew.
+  bool tellsStoredValues_ = true;
 };

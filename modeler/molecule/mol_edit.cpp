@@ -3,7 +3,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
-#include "modeldb/db/missing_values_kept.h"
+#include "modeldb/db/stored_values_kept.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
@@ -593,14 +593,16 @@ bool MolEdit::writeMolecule(bool freshPartIds) {
   if (!transaction.isActive()) return false;
 
   QString id = sdcMol->getOrvixId();
-  // The parts' rows are written anew: a value stored missing and written
-  // back empty (an annotation, a position) stays missing.
+  // The parts' rows are written anew: what the user left keeps its stored
+  // form (a value stored missing and written back empty, a name's bytes)
+  // and every column this program does not declare keeps its value.
   const QString parts = QStringLiteral("molOrvixId = ?");
-  tes::db::MissingValuesKept kept(
+  tes::db::StoredValuesKept kept(
       db, {{QStringLiteral("mcp"), parts, {id}, {QStringLiteral("orvixId")}},
            {QStringLiteral("bst"), parts, {id}, {QStringLiteral("orvixId")}},
            {QStringLiteral("mcpState"), QStringLiteral("mcpOrvixId in (select orvixId from mcp where molOrvixId = ?)"),
-            {id}, {QStringLiteral("mcpOrvixId"), QStringLiteral("state")}}});
+            {id}, {QStringLiteral("mcpOrvixId"), QStringLiteral("state")}},
+           {QStringLiteral("mcpMcp"), parts, {id}, {}}});
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mol);
     if (id.isEmpty()) return false;

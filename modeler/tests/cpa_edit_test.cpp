@@ -413,6 +413,20 @@ TEST_F(CpaEditPage, ANameOfAnotherAliasIsRefusedItsOwnNameIsKept) {
   EXPECT_EQ(prompter.messages().size(), 1);
 }
 
+// A name that differs from another alias's only in how its characters are
+// composed shows alike everywhere: it is refused as the same name is.
+TEST_F(CpaEditPage, ANameComposedOtherwiseThanAnotherAliassIsRefused) {
+  ASSERT_TRUE(db().cpaInsert("cpa-000101", QString::fromUtf8("A \u00E9t\u00E9"), cpxAB, "", code("u(-)", ""), ""));
+  page->newCpa(cpxAB);
+  const QString typed = QString::fromUtf8("A e\u0301te\u0301");
+  typeInto(line("lineEdit_aliasName"), typed);
+  EXPECT_FALSE(page->saveData(false));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_EQ(prompter.lastText(),
+            QStringLiteral("Complex name '%1' has already been used, please define a new one and save again.").arg(typed));
+  EXPECT_EQ(aliasRows().size(), 1);
+}
+
 TEST_F(CpaEditPage, DeletingAsksFirstAndAUsedAliasGoesThroughItsRelatedItems) {
   ASSERT_TRUE(db().cpaInsert("cpa-000101", "A off", cpxAB, "", code("u(-)", ""), ""));
   ASSERT_TRUE(db().cpaInsert("cpa-000102", "x off", cpxAB, "", code("", "x(-)"), ""));

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -119,11 +120,17 @@ class EditorPageTest : public ::testing::Test {
   }
 
   // Types into a line edit as a user does (textEdited fires).
+  // Key by key; a text beyond ASCII (which QTest's key clicks cannot give)
+  // as the text of one key event, as an input method gives it.
   static void typeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    if (!text.isEmpty()) QTest::keyClicks(edit, text);
+    if (text.isEmpty()) return;
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+      QTest::keyClicks(edit, text);
+    else
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
   }
 
   // Declared first: it sees the forms' warnings from construction on.

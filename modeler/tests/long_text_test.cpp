@@ -78,6 +78,42 @@ QString plainOf(const QString& html) {
   return document.toPlainText();
 }
 
+// --- cuts between characters
+
+// A shortened name or annotation never ends in half a character: not half of
+// a surrogate pair (a face, a letter beyond the first plane), not a letter
+// without the accent that follows it. Names count characters (code points,
+// as SQLite counts them for the lists), annotations UTF-16 units.
+TEST(LongTextCut, FallsBetweenCharacters) {
+  const QString face = QString::fromUtf8("\U0001F600");
+  const QString ellipsis(QChar(0x2026));
+  const struct {
+    const char* name;
+    QString text;
+    QString shown;
+  } names[] = {
+      {"199 letters and a face: 200 characters, whole", QString(199, 'a') + face, QString(199, 'a') + face},
+      {"a face as the 200th of 201", QString(199, 'a') + face + "b", QString(199, 'a') + face + ellipsis},
+      {"a face as the 201st", QString(200, 'a') + face, QString(200, 'a') + ellipsis},
+      {"Greek letters", QString(190, 'a') + QString::fromUtf8("\u03B1\u03B2\u03B3\u03B4\u03B5").repeated(3),
+       QString(190, 'a') + QString::fromUtf8("\u03B1\u03B2\u03B3\u03B4\u03B5\u03B1\u03B2\u03B3\u03B4\u03B5") +
+           ellipsis},
+      {"an accent as the 201st", QString(199, 'a') + QString::fromUtf8("e\u0301"), QString(199, 'a') + ellipsis},
+      {"a flag of two characters across the cut", QString(199, 'a') + QString::fromUtf8("\U0001F1E9\U0001F1EA"),
+       QString(199, 'a') + ellipsis},
+  };
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tes::long_text::shortName(c.text), c.shown);
+  }
+  // An annotation shown in part: its limit falls inside a face.
+  const QString annotation = QString(kShown - 1, 'a') + face.repeated(3);
+  const tes::long_text::Excerpt excerpt = tes::long_text::plainExcerpt(annotation);
+  EXPECT_TRUE(excerpt.shortened);
+  EXPECT_EQ(excerpt.shown, QString(kShown - 1, 'a'));
+  EXPECT_EQ(excerpt.length, kShown + 5);
+}
+
 // --- the annotation editor of the model summary
 
 TEST(LongTextEditor, ShowsTextsUpToTheBoundWholeAndLongerOnesInPartWithANote) {

@@ -319,15 +319,53 @@ TEST_F(MolEditPage, ASaveIsRefusedWithTheReasonAndWritesNothing) {
             (QList<QStringList>{{"mol-000001", "mol-000001", "1e-3"}}));
 }
 
+// A name another molecule has is refused, also one that differs from it
+// only in how its characters are composed (it shows alike everywhere): "é"
+// as one character or as "e" and a combining accent, the Kelvin sign and
+// "K", the Angstrom sign and "Å".
 TEST_F(MolEditPage, AShortNameInUseByAnotherMoleculeIsRefused) {
-  ASSERT_TRUE(model.db().insertMol("mol-000900", "Ras", "", "", "100", "", "", "", "", ""));
-  page->createNew();
-  addSite(addComponent(nullptr));
-  typeInto(molForm->lineEdit_molShortName, QStringLiteral("Ras"));
-  EXPECT_FALSE(page->saveData(false));
-  EXPECT_EQ(prompter.lastText(), "Molecule short name 'Ras' has already been used, please define a new one and save again.");
-  EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Information);
-  EXPECT_EQ(model.rowCount("mol"), 1);
+  const struct {
+    const char* stored;
+    const char* typed;
+  } cases[] = {
+      {"Ras", "Ras"},
+      {"Caf\u00E9", "Cafe\u0301"},
+      {"Cafe\u0301", "Caf\u00E9"},
+      {"K", "\u212A"},
+      {"\u212B", "\u00C5"},
+      {"I\u03BAB\u03B1", "I\u03BAB\u03B1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(model.exec("delete from mol"));
+    ASSERT_TRUE(model.db().insertMol("mol-000900", QString::fromUtf8(c.stored), "", "", "100", "", "", "", "", ""));
+    page->setContentChanged(false);  // the refused molecule before is given up
+    page->createNew();
+    addSite(addComponent(nullptr));
+    typeInto(molForm->lineEdit_molShortName, QString::fromUtf8(c.typed));
+    const int boxes = prompter.messages().size();
+    EXPECT_FALSE(page->saveData(false));
+    ASSERT_EQ(prompter.messages().size(), boxes + 1);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Molecule short name '%1' has already been used, please define a new "
+                                                  "one and save again.")
+                                       .arg(QString::fromUtf8(c.typed)));
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Information);
+    EXPECT_EQ(model.rowCount("mol"), 1);
+  }
+  // Names that differ (case, another accent) are two names.
+  for (const char* typed : {"ras", "Caf\u00E8", "k"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(model.exec("delete from mol"));
+    ASSERT_TRUE(model.db().insertMol("mol-000900", "Ras", "", "", "100", "", "", "", "", ""));
+    ASSERT_TRUE(model.exec("insert into mol (orvixId, shortName) values ('mol-000901', 'Caf\u00E9'), "
+                           "('mol-000902', 'K')"));
+    page->setContentChanged(false);
+    page->createNew();
+    addSite(addComponent(nullptr));
+    typeInto(molForm->lineEdit_molShortName, QString::fromUtf8(typed));
+    EXPECT_TRUE(page->saveData(false));
+    EXPECT_EQ(model.rowCount("mol"), 4);
+  }
 }
 
 TEST_F(MolEditPage, RemovingAComponentRenumbersTheRowsAndKeepsTheIds) {

@@ -309,14 +309,15 @@ class MarksChangedTest : public ModelFileTest, public ::testing::WithParamInterf
   }
 };
 
+// An annotation is stored as typed, blanks at its ends too.
 const ControlCase kControls[] = {
     // ---- molecule, its component and site panels and the states dialog
     {"MoleculeFullName", "mol;mol-000002", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_molFullName", "R typed"); },
      "select fullName from mol where orvixId = 'mol-000002'", "R typed"},
     {"MoleculeAnnotation", "mol;mol-000002", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_molAnnotation", "receptor typed"); },
-     "select annotation from mol where orvixId = 'mol-000002'", "receptor typed"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_molAnnotation", " receptor typed "); },
+     "select annotation from mol where orvixId = 'mol-000002'", " receptor typed "},
     {"MoleculeShortNameEmptied", "mol;mol-000002", "update mol set fullName = 'R long' where orvixId = 'mol-000002'",
      // Emptied, the short name is stored as the molecule's id.
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_molShortName", ""); },
@@ -348,8 +349,8 @@ const ControlCase kControls[] = {
      [](MarksChangedTest& t, QWidget& page) { t.select(page, "mcp-000002"); t.type(page, "lineEdit_mcpFullName", "kinase typed"); },
      "select fullName from mcp where orvixId = 'mcp-000002'", "kinase typed"},
     {"ComponentAnnotation", "mol;mol-000002", "",
-     [](MarksChangedTest& t, QWidget& page) { t.select(page, "mcp-000002"); t.type(page, "textEdit_annotation", "kinase notes"); },
-     "select annotation from mcp where orvixId = 'mcp-000002'", "kinase notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.select(page, "mcp-000002"); t.type(page, "textEdit_annotation", " kinase notes "); },
+     "select annotation from mcp where orvixId = 'mcp-000002'", " kinase notes "},
     {"ComponentLocation", "mol;mol-000002", "",
      [](MarksChangedTest& t, QWidget& page) { t.select(page, "mcp-000002"); t.choose(page, "comboBox_location", "Outside-membrane"); },
      "select location from mcp where orvixId = 'mcp-000002'", "Outside-membrane"},
@@ -363,29 +364,29 @@ const ControlCase kControls[] = {
      [](MarksChangedTest& t, QWidget& page) { t.select(page, "bst-000002"); t.type(page, "lineEdit_bstFullName", "site typed"); },
      "select fullName from bst where orvixId = 'bst-000002'", "site typed"},
     {"SiteAnnotation", "mol;mol-000002", "",
-     [](MarksChangedTest& t, QWidget& page) { t.select(page, "bst-000002"); t.type(page, "textEdit_bstAnnotation", "site notes"); },
-     "select annotation from bst where orvixId = 'bst-000002'", "site notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.select(page, "bst-000002"); t.type(page, "textEdit_bstAnnotation", " site notes "); },
+     "select annotation from bst where orvixId = 'bst-000002'", " site notes "},
     // ---- interaction
     {"InteractionFullName", "mli;mli-000001", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_mliFullName", "mli typed"); },
      "select fullName from mli where orvixId = 'mli-000001'", "mli typed"},
     {"InteractionAnnotation", "mli;mli-000001", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_mliAnnotation", "mli notes"); },
-     "select annotation from mli where orvixId = 'mli-000001'", "mli notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_mliAnnotation", " mli notes "); },
+     "select annotation from mli where orvixId = 'mli-000001'", " mli notes "},
     // ---- complex
     {"ComplexFullName", "cpx;cps-000003", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_cpxFullName", "LR typed"); },
      "select fullName from cpx where orvixId = 'cps-000003'", "LR typed"},
     {"ComplexAnnotation", "cpx;cps-000003", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_cpxAnnotation", "LR notes"); },
-     "select annotation from cpx where orvixId = 'cps-000003'", "LR notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_cpxAnnotation", " LR notes "); },
+     "select annotation from cpx where orvixId = 'cps-000003'", " LR notes "},
     {"ComplexAccession", "cpx;cps-000003", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_accession", "Q99999"); },
      "select referenceText from dbReference where tableName = 'cpx' and orvixId = 'cps-000003'", "Q99999"},
     // ---- alias
     {"AliasAnnotation", "cpa;cpx-000005", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", "alias typed"); },
-     "select annotation from cpxAlias where orvixId = 'cpx-000005'", "alias typed"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", " alias typed "); },
+     "select annotation from cpxAlias where orvixId = 'cpx-000005'", " alias typed "},
     {"AliasName", "cpa;cpx-000005", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_aliasName", "LR typed"); },
      "select alias from cpxAlias where orvixId = 'cpx-000005'", "LR typed"},
@@ -406,8 +407,8 @@ const ControlCase kControls[] = {
      },
      "select orientation from cxi where orvixId = 'cpi-000001'", "trans"},
     {"AssociationAnnotation", "cai;cpi-000001", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", "cai notes"); },
-     "select annotation from cxi where orvixId = 'cpi-000001'", "cai notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", " cai notes "); },
+     "select annotation from cxi where orvixId = 'cpi-000001'", " cai notes "},
     // ---- dissociation
     {"DissociationFullName", "cad;cpd-000001", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_fullName", "cad typed"); },
@@ -422,8 +423,8 @@ const ControlCase kControls[] = {
      },
      "select dissocType from cad where orvixId = 'cpd-000001'", "Intra Complex"},
     {"DissociationAnnotation", "cad;cpd-000001", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", "cad notes"); },
-     "select annotation from cad where orvixId = 'cpd-000001'", "cad notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", " cad notes "); },
+     "select annotation from cad where orvixId = 'cpd-000001'", " cad notes "},
     // ---- transformation
     {"TransformationFullName", "trn;trn-000001", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_fullName", "trn typed"); },
@@ -436,8 +437,8 @@ const ControlCase kControls[] = {
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_trnRate", "0.75"); },
      "select transformationRate from trn where orvixId = 'trn-000001'", "0.75"},
     {"TransformationAnnotation", "trn;trn-000001", "",
-     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_trnAnnotation", "trn notes"); },
-     "select annotation from trn where orvixId = 'trn-000001'", "trn notes"},
+     [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_trnAnnotation", " trn notes "); },
+     "select annotation from trn where orvixId = 'trn-000001'", " trn notes "},
     // The dimer's partners are alike: the stored mapping 0;1 is one of two.
     {"TransformationMapping", "trn;trn-000009", storeBondOpeningTransformation,
      [](MarksChangedTest& t, QWidget& page) { t.click(page, "checkBox_molMapping");

@@ -12,10 +12,14 @@
 // - a file of an earlier version: molecules without a colour, every
 //   annotation missing (NULL), a molecule drawing that leaves its parts'
 //   ids empty, the accession rows an earlier version added at every save.
+// - a file of a later version (or one a lab added to): a column this
+//   program does not declare in every table, holding texts, numbers,
+//   fractions and bytes, and another of texts with a default.
 // A drawing is compared element by element with each element's attributes
 // in name order: the order in which a save writes them is not kept (as for
 // the icons, which closing the model draws anew and which are left out,
 // apart from those of sizes it does not draw).
+#include "modeldb/db/model_schema.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -154,9 +158,12 @@ QString crlfText(const QString& seed, int size) {
 using Updates = QList<QPair<QString, QStringList>>;
 
 // A copy of the example changed by the statements, made once per test
-// program; each statement must change a row, and a text it puts in place
-// with replace() must be found (`expected`: a query that counts 1 row).
-QString makeFixture(const QString& name, const Updates& updates, const QStringList& checks) {
+// program; each statement of `schema` must run (it may change no row: a
+// column added), then each of `updates` must change a row, and a text it
+// puts in place with replace() must be found (`checks`: queries that count
+// 1 row).
+QString makeFixture(const QString& name, const Updates& updates, const QStringList& checks,
+                    const QStringList& schema = {}) {
   static QTemporaryDir dir;
   const QString file = dir.filePath(name);
   QFile::copy(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), file);
@@ -166,6 +173,8 @@ QString makeFixture(const QString& name, const Updates& updates, const QStringLi
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
     db.open();
+    for (const QString& sql : schema)
+      if (!QSqlQuery(db).exec(sql)) ADD_FAILURE() << sql.toStdString();
     for (const auto& [sql, values] : updates) {
       QSqlQuery query(db);
       query.prepare(sql);
@@ -278,9 +287,30 @@ const QString& earlierVersionFile() {
   return path;
 }
 
+// The example as a file of a later version, or one a lab added to, holds
+// it: in every table of the schema a column this program does not declare
+// whose rows hold a text, a whole number, a fraction or bytes, and a column
+// of texts with a default that every row holds otherwise.
+const QString& laterVersionFile() {
+  static const QString path = [] {
+    QStringList schema, checks;
+    for (const QString& table : tes::db::ModelSchema::tableNames()) {
+      schema << QStringLiteral("alter table %1 add column labNote").arg(table)
+             << QStringLiteral("alter table %1 add column labFlag text default 'default'").arg(table)
+             << QStringLiteral("update %1 set labNote = case rowid % 4 when 0 then 'lab ' || rowid when 1 then rowid * 7 "
+                               "when 2 then rowid + 0.5 else x'00ff' end, labFlag = 'flag ' || rowid")
+                    .arg(table);
+      checks << QStringLiteral("select count(*) = 2 from pragma_table_info('%1') where name in ('labNote', 'labFlag')")
+                    .arg(table);
+    }
+    return makeFixture(QStringLiteral("later_version.dbf"), {}, checks, schema);
+  }();
+  return path;
+}
+
 // ---------------------------------------------------------------- the cases
 
-enum class Fixture { EveryColumn, EarlierVersion };
+enum class Fixture { EveryColumn, EarlierVersion, LaterVersion };
 enum class Route { PageSave, ModelSave, SaveAs, CloseWithSave, PrevNext, Undo, OpenRecent, LeaveWithSave };
 
 struct Edit {
@@ -360,6 +390,15 @@ const FixtureEdit kValueEdits[] = {
     {"Complex", Fixture::EarlierVersion,
      {"Accession", "lineEdit_accession", "Q99999", {"dbReference", "cpx/cps-000003/Accession#1", "referenceText", "",
                                                     "Q99999"}, nullptr}},
+    // The molecule's Save writes its parts' rows anew: the one edited value
+    // changes, and the columns no page writes keep theirs.
+    {"Molecule", Fixture::LaterVersion,
+     {"ComponentAnnotation", "textEdit_annotation", "ecto typed", {"mcp", "mcp-000003", "annotation", "", "ecto typed"},
+      "mcp-000003"},
+     true},
+    {"Molecule", Fixture::LaterVersion,
+     {"SiteFullName", "lineEdit_bstFullName", "site typed", {"bst", "bst-000002", "fullName", "", "site typed"},
+      "bst-000002"}},
 };
 
 struct RoundTripCase {
@@ -375,7 +414,9 @@ const char* const kRouteNames[] = {"PageSave", "ModelSave", "SaveAs",     "Close
 std::string caseName(const ::testing::TestParamInfo<RoundTripCase>& info) {
   const RoundTripCase& c = info.param;
   return std::string(c.page->name) + kRouteNames[static_cast<int>(c.route)] +
-         (c.fixture == Fixture::EarlierVersion ? "EarlierVersion" : "") +
+         (c.fixture == Fixture::EarlierVersion ? "EarlierVersion"
+          : c.fixture == Fixture::LaterVersion ? "LaterVersion"
+                                               : "") +
          (c.edit ? std::string("Edit") + c.edit->name : std::string("NoEdit"));
 }
 
@@ -387,6 +428,8 @@ std::vector<RoundTripCase> allCases() {
       cases.push_back({&page, route, Fixture::EveryColumn, nullptr});
     for (Route route : {Route::PageSave, Route::ModelSave})
       cases.push_back({&page, route, Fixture::EarlierVersion, nullptr});
+    for (Route route : {Route::PageSave, Route::ModelSave, Route::CloseWithSave})
+      cases.push_back({&page, route, Fixture::LaterVersion, nullptr});
     // One edit through the page's own Save and through the model's.
     cases.push_back({&page, Route::PageSave, Fixture::EveryColumn, &page.edit});
     cases.push_back({&page, Route::ModelSave, Fixture::EveryColumn, &page.edit});
@@ -404,7 +447,10 @@ class RoundTripTest : public tes::test::ModelFileTest {
  protected:
   QString copyOf(Fixture fixture, const QString& name = QStringLiteral("model.dbf")) {
     const QString copy = QFileInfo(dir.filePath(name)).absoluteFilePath();
-    EXPECT_TRUE(QFile::copy(fixture == Fixture::EveryColumn ? everyColumnFile() : earlierVersionFile(), copy));
+    EXPECT_TRUE(QFile::copy(fixture == Fixture::EveryColumn      ? everyColumnFile()
+                            : fixture == Fixture::EarlierVersion ? earlierVersionFile()
+                                                                 : laterVersionFile(),
+                            copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     return copy;
   }

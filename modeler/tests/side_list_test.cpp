@@ -150,6 +150,12 @@ TEST_F(SideMolList, ShowsLongNamesShortenedWithTheirLengthInTheFilesOrder) {
       {"mol-000004", QString(200, 'M'), ""},
       {"mol-000003", QString(201, 'W'), "w"},
       {"mol-000006", emoji.repeated(150), QString::fromUtf8("accented \xC3\xA9")},
+      {"mol-000007", emoji.repeated(250), ""},
+      // The 200th character a face, a Greek letter, a letter with its accent
+      // after it: cut between characters.
+      {"mol-000008", QString(199, 'a') + emoji + QStringLiteral("b"), ""},
+      {"mol-000009", QString(199, 'g') + QString::fromUtf8("\u03B1\u03B2"), ""},
+      {"mol-000010", QString(199, 'e') + QString::fromUtf8("e\u0301x"), ""},
   };
   for (const Molecule& m : added)
     ASSERT_TRUE(db().insertMol(m.id, m.shortName, m.fullName, "Other", "1", "", "Freely Diffusing", "", "",
@@ -170,8 +176,12 @@ TEST_F(SideMolList, ShowsLongNamesShortenedWithTheirLengthInTheFilesOrder) {
       {"mol-000004", QString(200, 'M'), "", "", ""},
       {"mol-000003", QString(200, 'W') + QChar(0x2026), tip.arg(english(201)), "w", ""},
       // Characters as the user counts them: a face is one.
-      {"mol-000006", emoji.repeated(100) + QChar(0x2026), tip.arg(english(150)), QString::fromUtf8("accented \xC3\xA9"),
-       ""},
+      {"mol-000006", emoji.repeated(150), "", QString::fromUtf8("accented \xC3\xA9"), ""},
+      {"mol-000007", emoji.repeated(200) + QChar(0x2026), tip.arg(english(250)), "", ""},
+      {"mol-000008", QString(199, 'a') + emoji + QChar(0x2026), tip.arg(english(201)), "", ""},
+      {"mol-000009", QString(199, 'g') + QString::fromUtf8("\u03B1") + QChar(0x2026), tip.arg(english(201)), "", ""},
+      // The accent goes with its letter.
+      {"mol-000010", QString(199, 'e') + QChar(0x2026), tip.arg(english(202)), "", ""},
   };
   TesSideMolList list;
   list.show();

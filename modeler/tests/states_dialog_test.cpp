@@ -32,7 +32,7 @@ class StatesDialog : public tes::test::EditorPageTest {
 
   void type(const QString& text) {
     ui->lineEdit_stateName->clear();
-    QTest::keyClicks(ui->lineEdit_stateName, text);
+    typeInto(ui->lineEdit_stateName, text);
   }
   // Adds a state through the line edit and the Add button.
   void add(const QString& text) {
@@ -104,6 +104,16 @@ TEST_F(StatesDialog, NamesAreTrimmedAndCaseSensitiveAndNeverTwice) {
   ui->pushButton_add->click();
   EXPECT_EQ(rows(), (QStringList{"p", "P"}));
   EXPECT_EQ(mcp->getProperty(SdcKey::states), "p;P");
+
+  // A name composed otherwise than one there ("é" as one character or as
+  // "e" and a combining accent) shows as that state: never twice.
+  type(QString::fromUtf8("\u00E9"));
+  ui->pushButton_add->click();
+  for (const char* taken : {"e\u0301", "\u00E9", " e\u0301 "}) {
+    type(QString::fromUtf8(taken));
+    EXPECT_FALSE(ui->pushButton_add->isEnabled()) << taken;
+  }
+  EXPECT_EQ(rows(), (QStringList{"p", "P", QString::fromUtf8("\u00E9")}));
 }
 
 TEST_F(StatesDialog, NamesThatWouldBreakTheStoredStateCodesAreRefused) {

@@ -15,15 +15,28 @@ namespace tes::test {
 
 // Every row of every table, read with plain SQL, by table: each row as
 // column name -> text, "(NULL)" for a missing value (apart from an empty
-// text), a drawing in comparable form, bytes as "0x" and their hex digits.
-// Of the icons only those of sizes the program does not draw: the others
-// are drawn anew when a model is closed.
+// text), a drawing in comparable form, bytes as "0x" and their hex digits,
+// a number with its type ("(integer) 5"), and a text whose bytes are no
+// UTF-8 as it reads beside its bytes, so that a text read alike but stored
+// otherwise differs. Of the icons only those of sizes the program does not
+// draw: the others are drawn anew when a model is closed.
 using ColumnTexts = QMap<QString, QString>;
 
-inline bool isRedrawnIcon(const QString& table, const QSqlQuery& row) {
+inline bool isRedrawnIcon(const QString& table, const QString& size) {
   if (table != QLatin1String("iconImage")) return false;
-  const QString size = row.value(QStringLiteral("size")).toString();
   return size == QLatin1String("20x15") || size == QLatin1String("40x30") || size == QLatin1String("80x60");
+}
+
+// A value as the test compares it, from its text as Qt reads it, its type
+// and its bytes as SQL's hex() gives them.
+inline QString comparableValue(const QVariant& value, const QString& type, const QByteArray& hex) {
+  if (type == QLatin1String("null")) return QStringLiteral("(NULL)");
+  if (type == QLatin1String("blob")) return QStringLiteral("0x") + QByteArray::fromHex(hex).toHex();
+  if (type != QLatin1String("text")) return QStringLiteral("(%1) %2").arg(type, value.toString());
+  const QString text = value.toString();
+  if (text.toUtf8() != QByteArray::fromHex(hex))
+    return text + QStringLiteral(" (bytes 0x") + QString::fromLatin1(hex) + QLatin1Char(')');
+  return comparableDrawing(text);
 }
 
 inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
@@ -35,16 +48,18 @@ inline QMap<QString, QList<ColumnTexts>> storedRows(const QString& path) {
     if (!db.open()) return tables;
     for (const QString& table : db.tables()) {
       QList<ColumnTexts>& rows = tables[table];
-      QSqlQuery query(QStringLiteral("select * from ") + table, db);
+      const QSqlRecord fields = db.record(table);
+      QStringList selected;
+      for (int i = 0; i < fields.count(); ++i)
+        selected << QStringLiteral("\"%1\", typeof(\"%1\"), hex(\"%1\")").arg(fields.fieldName(i));
+      QSqlQuery query(QStringLiteral("select %1 from %2").arg(selected.join(QStringLiteral(", ")), table), db);
+      const int size = fields.indexOf(QStringLiteral("size"));
       while (query.next()) {
-        if (isRedrawnIcon(table, query)) continue;
+        if (size >= 0 && isRedrawnIcon(table, query.value(3 * size).toString())) continue;
         ColumnTexts row;
-        for (int i = 0; i < query.record().count(); ++i) {
-          const QVariant value = query.value(i);
-          row.insert(query.record().fieldName(i),
-                     value.isNull()                               ? QStringLiteral("(NULL)")
-                     : value.userType() == QMetaType::QByteArray ? QStringLiteral("0x") + value.toByteArray().toHex()
-                                                                  : comparableDrawing(value.toString()));
+        for (int i = 0; i < fields.count(); ++i) {
+          const QByteArray hex = query.value(3 * i + 2).toString().toLatin1();
+          row.insert(fields.fieldName(i), comparableValue(query.value(3 * i), query.value(3 * i + 1).toString(), hex));
         }
         rows << row;
       }

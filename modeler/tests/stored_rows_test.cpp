@@ -273,6 +273,13 @@ const SaveCase kSaveCases[] = {
      "Component 'k' has the state 'u' more than once, please remove one and save again.", true},
     // (A dissociation of a site that is not there is named when it opens:
     // UnreadableValue.)
+    // A state's name whose bytes are no UTF-8 or that holds a control
+    // character: the molecule's Save writes its parts' rows anew, each as
+    // stored.
+    {"StateNameOfNoUtf8", {"update mcpState set state = cast(x'70E9' as text) where state = 'p'"}, "mol;mol-000002",
+     {}, true},
+    {"StateNameWithALineFeed", {"update mcpState set state = cast(x'750A' as text) where state = 'u'"},
+     "mol;mol-000002", {}},
     // An alias's state list without its trailing "don't care" entries, as
     // the alias page writes it.
     {"AliasStateListWithoutItsTrailingDontCare",
@@ -717,6 +724,14 @@ QString nameToType(const char* kind, const char* name, const QString& reason) {
       .arg(QLatin1String(kind), QLatin1String(name), reason);
 }
 
+// A name that cannot be read as the text it is: kept until another is
+// typed; the page saves it back as stored.
+QString nameToTypeAnew(const char* kind, const char* name, const char* reason) {
+  return QStringLiteral("The stored value(s) of %1 '%2' cannot be read: %3. They are kept in the model as stored "
+                        "until another name is typed in their place.")
+      .arg(QLatin1String(kind), QString::fromUtf8(name), QString::fromUtf8(reason));
+}
+
 const QString kNoMembraneState = QStringLiteral(
     "is none of the membrane states \"Freely Diffusing\" and \"Membrane Associated\" (or an empty text for not "
     "stated)");
@@ -985,6 +1000,62 @@ std::vector<UnreadableCase> unreadableCases() {
                   "trn-000002, and the names of the table are unique"),
        QStringLiteral("Transformation short name 'phosphorylation' has already been used, please define a new one "
                       "and save again.")},
+      // Names whose bytes are no UTF-8 or that hold a control character, on
+      // every page that shows one: named where they show, saved back byte
+      // for byte.
+      {"MoleculeNameOfNoUtf8", "update mol set shortName = cast(x'52E9' as text) where orvixId = 'mol-000002'",
+       "mol;mol-000002",
+       nameToTypeAnew("molecule", "R\uFFFD",
+                      "table mol, row mol-000002, column shortName: \"R\uFFFD\" holds the byte 0xE9 at byte 2, where "
+                      "no character of UTF-8 begins, and a name is a text in UTF-8"),
+       QString()},
+      {"ComponentNameWithANul", "update mcp set shortName = cast(x'6B006B' as text) where orvixId = 'mcp-000002'",
+       "mol;mol-000002",
+       nameToTypeAnew("molecule", "R",
+                      "table mcp, row mcp-000002, column shortName: \"k\u2400k\" holds a NUL (U+0000) at character "
+                      "2, and a name holds no line end or other control character"),
+       QString()},
+      {"SiteNameWithALineFeed", "update bst set shortName = cast(x'6D0A6D' as text) where orvixId = 'bst-000002'",
+       "mol;mol-000002",
+       nameToTypeAnew("molecule", "R",
+                      "table bst, row bst-000002, column shortName: \"m\u240Am\" holds a line end (U+000A) at "
+                      "character 2, and a name holds no line end or other control character"),
+       QString()},
+      // (The interaction page saves every value it checks as read.)
+      {"InteractionNameWithATab", "update mli set shortName = cast(x'4C0952' as text)", "mli;mli-000001",
+       "The stored value(s) of interaction 'L\u2409R' cannot be read: table mli, row mli-000001, column shortName: "
+       "\"L\u2409R\" holds a tab (U+0009) at character 2, and a name holds no line end or other control character. "
+       "They are kept in the model as stored, and saving the interaction leaves them unchanged.",
+       QString()},
+      {"ComplexNameWithACarriageReturn",
+       "update cpx set shortName = cast(x'4C0D0A52' as text) where orvixId = 'cps-000003'", "cpx;cps-000003",
+       nameToTypeAnew("complex", "L\u240D\u240AR",
+                      "table cpx, row cps-000003, column shortName: \"L\u240D\u240AR\" holds a line end (U+000D) at "
+                      "character 2, and a name holds no line end or other control character"),
+       QString()},
+      {"AliasNameOfALoneContinuationByte",
+       "update cpxAlias set alias = cast(x'4C52A975' as text) where orvixId = 'cpx-000005'", "cpa;cpx-000005",
+       // As SQLite reads the byte, and the page shows it: the character of its value.
+       nameToTypeAnew("complex alias", "LR\u00A9u",
+                      "table cpxAlias, row cpx-000005, column alias: \"LR\u00A9u\" holds the byte 0xA9 at byte 3, "
+                      "where no character of UTF-8 begins, and a name is a text in UTF-8"),
+       QString()},
+      {"AssociationNameWithAnEscape", "update cxi set shortName = cast(x'62691B' as text)", "cai;cpi-000001",
+       nameToTypeAnew("association", "bi\u241B",
+                      "table cxi, row cpi-000001, column shortName: \"bi\u241B\" holds the control character U+001B "
+                      "at character 3, and a name holds no line end or other control character"),
+       QString()},
+      {"DissociationNameWithANextLine", "update cad set shortName = cast(x'72C285' as text)", "cad;cpd-000001",
+       nameToTypeAnew("dissociation", "r\uFFFD",
+                      "table cad, row cpd-000001, column shortName: \"r\uFFFD\" holds a line end (U+0085) at "
+                      "character 2, and a name holds no line end or other control character"),
+       QString()},
+      {"TransformationNameWithALineSeparator", "update trn set shortName = cast(x'70E280A8' as text)",
+       "trn;trn-000001",
+       nameToTypeAnew("transformation", "p\uFFFD",
+                      "table trn, row trn-000001, column shortName: \"p\uFFFD\" holds a line end (U+2028) at "
+                      "character 2, and a name holds no line end or other control character"),
+       QString()},
   };
 }
 

@@ -29,6 +29,7 @@
 #include "common/widgets/typed_numbers.h"
 
 #include <QGridLayout>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 
 namespace {
@@ -363,6 +364,7 @@ bool TRN_Edit::saveData(bool silent) {
     TesWidget::saveData(silent);
     // Stored: showing it again from the file drops nothing.
     markContentChanged(false);
+    const QScopedValueRollback<bool> toldOnOpening(tellsStoredValues_, false);
     editTrn(id);
     return true;
   }

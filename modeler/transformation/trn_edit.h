@@ -209,4 +209,7 @@ class TRN_Edit : public TesWidget {
   };
   std::optional<StoredSides> storedSides_;
   void keepStoredSides(const QHash<int, QString>& row);
+  // Whether loading a transformation says what of its row cannot be read:
+  // once when the page opens it, not again when its own Save shows it anew.
+  bool tellsStoredValues_ = true;
 };

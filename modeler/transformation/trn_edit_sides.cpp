@@ -269,7 +269,7 @@ void TRN_Edit::editTrn(const QString& trnOrvixId) {
   handleMapping(row.value(TesDbField::toCpxMolMapCode));
   keepStoredSides(row);
   markContentChanged(false);
-  trn::tellStoredValues(row);
+  if (tellsStoredValues_) trn::tellStoredValues(row);
 }
 
 void TRN_Edit::keepStoredSides(const QHash<int, QString>& row) {
@@ -362,7 +362,7 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
     else tes::diag::line(QStringLiteral("Error found at void TRN_Edit::loadTrn(const QString & trnOrvixId) ") + storedCode);
   }
   keepStoredSides(row);
-  trn::tellStoredValues(row);
+  if (tellsStoredValues_) trn::tellStoredValues(row);
 }
 
 void TRN_Edit::loadOrientation(const QString& isSameCpxSpecies, const QString& orientation) {

@@ -127,7 +127,8 @@ TEST_F(ComplexAliases, UniquenessOfTheAliasText) {
   ASSERT_EQ(capture.lines().size(), 2);
   EXPECT_EQ(capture.lines().at(0),
             "Error found at bool TesDbSqliteModel::isUniqueShortName(const QString&, const QString&) when query: \n"
-            "select orvixId from cpxAlias where alias = ?");
+            "select orvixId, alias from cpxAlias where alias = ? or alias = ? or (alias glob '*[^ -~]*' or "
+            "length(alias) <> length(cast(alias as blob)))");
 }
 
 TEST_F(ComplexAliases, UsesAreAskedInOrder) {

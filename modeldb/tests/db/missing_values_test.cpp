@@ -1,8 +1,11 @@
 // Rows another program wrote with NULL where this one writes an empty text:
 // every lookup by value finds them as it finds the empty text, and a rule's
-// update that writes the empty text back leaves them NULL.
+// update that writes the empty text back leaves them NULL. Rows another
+// program wrote otherwise than this one would (names whose bytes are no
+// UTF-8, numbers, columns this program does not declare): a save that writes
+// them back as they were shown leaves them as stored.
 #include "common/testsupport/diagnostic_capture.h"
-#include "modeldb/db/missing_values_kept.h"
+#include "modeldb/db/stored_values_kept.h"
 #include "modeldb/tests/db/rule_fixture.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +140,7 @@ TEST_F(MissingValues, ARewriteKeepsTheValuesItWroteBackEmptyMissing) {
                          "values ('mcp-1', 'mol-1', '0', NULL, NULL, NULL, 'note'), "
                          "('mcp-2', 'mol-1', '1', 'b', NULL, NULL, NULL), "
                          "('mcp-9', 'mol-9', '0', NULL, NULL, NULL, NULL)"));
-  tes::db::MissingValuesKept kept(db(), {{"mcp", "molOrvixId = ?", {"mol-1"}, {"orvixId"}}});
+  tes::db::StoredValuesKept kept(db(), {{"mcp", "molOrvixId = ?", {"mol-1"}, {"orvixId"}}});
   ASSERT_TRUE(kept.isRead());
   ASSERT_TRUE(model.exec("delete from mcp where molOrvixId = 'mol-1'"));
   // Written back as the pages hand them: empty texts; one name typed; a
@@ -175,6 +178,45 @@ TEST_F(MissingValues, ARuleUpdateWritingAnEmptyTextKeepsAMissingValueMissing) {
   EXPECT_EQ(model.query("select ifnull(shortName, 'NULL'), ifnull(fullName, 'NULL'), ifnull(orientation, 'NULL'), "
                         "transformationRate from trn"),
             (QList<QStringList>{{"NULL", "", "NULL", "0.5"}}));
+}
+
+// A file of a later version (or a lab's) adds columns; another program
+// stores a name's bytes that are no UTF-8, numbers and bytes where this one
+// writes texts. A save that deletes the rows and writes them anew as they
+// were shown, or updates them so, leaves every value as it was stored, type
+// and bytes; a value written otherwise than it was shown stays as written.
+TEST_F(MissingValues, ARewriteKeepsEveryValueAsStoredThatItWroteBackAsShown) {
+  ASSERT_TRUE(model.exec("alter table mcp add column labNote"));
+  ASSERT_TRUE(model.exec("alter table mcp add column labFlag text default 'default'"));
+  ASSERT_TRUE(model.exec(
+      "insert into mcp (orvixId, molOrvixId, posIndex, shortName, fullName, location, annotation, labNote, labFlag) "
+      "values ('mcp-1', 'mol-1', '0', cast(x'52E9' as text), 'full', NULL, 'note', 7, 'one'), "
+      "('mcp-2', 'mol-1', '1', cast(x'41A942' as text), cast(x'62E9' as text), '', x'00ff', 0.5, NULL), "
+      "('mcp-3', 'mol-1', '2', 'c', 'gone', '', '', x'00ff', cast(x'E9' as text))"));
+  // Each value by its type and bytes.
+  QStringList columns;
+  for (const char* column : {"shortName", "fullName", "location", "annotation", "labNote", "labFlag"})
+    columns << QStringLiteral("typeof(%1) || ' ' || hex(%1)").arg(QLatin1String(column));
+  const QString all = "select orvixId, " + columns.join(", ") + " from mcp order by orvixId";
+  const QList<QStringList> before = model.query(all);
+  // Read as a page reads them: what it shows.
+  const QList<QStringList> shown = model.query("select orvixId, molOrvixId, posIndex, shortName, fullName, location, "
+                                               "annotation from mcp order by orvixId");
+  tes::db::StoredValuesKept kept(db(), {{"mcp", "molOrvixId = ?", {"mol-1"}, {"orvixId"}}});
+  ASSERT_TRUE(kept.isRead());
+  // Two rows deleted and written anew, one updated in place.
+  ASSERT_TRUE(model.exec("delete from mcp where orvixId in ('mcp-1', 'mcp-3')"));
+  for (QStringList values : shown) {
+    if (values[0] == "mcp-3") values[4] = "typed";  // the full name edited
+    if (values[0] == "mcp-2")
+      ASSERT_TRUE(db().mcpUpdate(values[0], values[1], values[2], values[3], values[4], values[5], values[6]));
+    else
+      ASSERT_TRUE(db().mcpInsert(values[0], values[1], values[2], values[3], values[4], values[5], values[6]));
+  }
+  EXPECT_TRUE(kept.restore());
+  QList<QStringList> expected = before;
+  expected[2][2] = "text 7479706564";
+  EXPECT_EQ(model.query(all), expected);
 }
 
 }  // namespace

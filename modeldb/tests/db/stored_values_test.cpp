@@ -902,4 +902,138 @@ TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedByTheProgramsThatReadI
   }
 }
 
+// ---------------------------------------------------------------- names
+
+// Stored names that are no text of characters, as bytes: named by the check
+// wherever a name is stored, with where the text fails. A name is written
+// into the species' notations, the ODE text and SBML, where a NUL would cut
+// it and a line end split its line.
+struct NameBytes {
+  const char* name;
+  const char* hex;      // "R", the bytes, "S"
+  const char* problem;  // the end of the check's words
+};
+const NameBytes kNoNames[] = {
+    {"Latin1Letter", "52E953", "holds the byte 0xE9 at byte 2, where no character of UTF-8 begins, and a name is a "
+                               "text in UTF-8"},
+    {"LoneContinuationByte", "52A953", "holds the byte 0xA9 at byte 2, where no character of UTF-8 begins, and a "
+                                       "name is a text in UTF-8"},
+    {"SequenceCutShort", "52E28053", "holds the byte 0xE2 at byte 2, where no character of UTF-8 begins, and a name "
+                                     "is a text in UTF-8"},
+    {"OverlongSlash", "52C0AF53", "holds the byte 0xC0 at byte 2, where no character of UTF-8 begins, and a name is "
+                                  "a text in UTF-8"},
+    {"EncodedSurrogate", "52EDA08053", "holds the byte 0xED at byte 2, where no character of UTF-8 begins, and a "
+                                       "name is a text in UTF-8"},
+    {"Nul", "520053", "holds a NUL (U+0000) at character 2, and a name holds no line end or other control character"},
+    {"LineFeed", "520A53", "holds a line end (U+000A) at character 2, and a name holds no line end or other control "
+                           "character"},
+    {"CarriageReturn", "520D53", "holds a line end (U+000D) at character 2, and a name holds no line end or other "
+                                 "control character"},
+    {"NextLine", "52C28553", "holds a line end (U+0085) at character 2, and a name holds no line end or other control "
+                             "character"},
+    {"LineSeparator", "52E280A853", "holds a line end (U+2028) at character 2, and a name holds no line end or other "
+                                    "control character"},
+    {"ParagraphSeparator", "52E280A953", "holds a line end (U+2029) at character 2, and a name holds no line end or "
+                                         "other control character"},
+    {"Tab", "520953", "holds a tab (U+0009) at character 2, and a name holds no line end or other control character"},
+    {"Escape", "521B53", "holds the control character U+001B at character 2, and a name holds no line end or other "
+                         "control character"},
+    {"Delete", "527F53", "holds the control character U+007F at character 2, and a name holds no line end or other "
+                         "control character"},
+};
+
+// Names in any script, composed either way, with blanks and signs: texts.
+const char* const kNames[] = {"I\u03BAB\u03B1", "Ca\u00B2\u207A", "\u6F22\u5B57", "\U0001F600 face",
+                              "Cafe\u0301", "a b", "x'y\"z", "\u00A0no-break"};
+
+bool holdsNames(tes::db::ValueKind kind) {
+  return kind == tes::db::ValueKind::name || kind == tes::db::ValueKind::stateName;
+}
+
+TEST_F(ExampleWithEveryTable, EveryNameIsReadAsTheTextItIsOrNamed) {
+  int columns = 0;
+  for (const QString& table : tes::db::ModelSchema::tableNames()) {
+    for (const tes::db::ColumnRule& rule : tes::db::ModelSchema::rules(table)) {
+      if (!holdsNames(rule.kind)) continue;
+      ++columns;
+      const QString column = QLatin1String(rule.column);
+      const QString first = QStringLiteral("(select min(rowid) from %1)").arg(table);
+      for (const NameBytes& bytes : kNoNames) {
+        SCOPED_TRACE((table + '.' + column + ' ' + bytes.name).toStdString());
+        ASSERT_TRUE(model.exec("savepoint one_name"));
+        ASSERT_TRUE(model.exec(QStringLiteral("update %1 set %2 = cast(x'%3' as text) where rowid = %4")
+                                   .arg(table, column, QLatin1String(bytes.hex), first)));
+        StoredValueCheck check(db());
+        const std::optional<StoredValueFault> fault = check.firstFaultOfModel(Program::netwright);
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->table + '.' + fault->column, table + '.' + column) << fault->reason().toStdString();
+        EXPECT_TRUE(fault->problem.startsWith(QStringLiteral("\"R"))) << fault->problem.toStdString();
+        EXPECT_TRUE(fault->problem.endsWith(QStringLiteral("S\" ") + QLatin1String(bytes.problem)))
+            << fault->problem.toStdString();
+        EXPECT_TRUE(fault->isNameText);
+        // Runwright refuses the names it reads (no rule's or initial
+        // assignment's) and no other.
+        const std::optional<StoredValueFault> run = check.firstFaultOfModel(Program::runwright);
+        EXPECT_EQ(run ? run->reason() : QString(),
+                  tes::db::ModelSchema::reads(Program::runwright, rule) ? fault->reason() : QString());
+        ASSERT_TRUE(model.exec("rollback to one_name"));
+        ASSERT_TRUE(model.exec("release one_name"));
+      }
+      for (const char* name : kNames) {
+        SCOPED_TRACE((table + '.' + column + ' ' + QString::fromUtf8(name)).toStdString());
+        ASSERT_TRUE(model.exec("savepoint one_name"));
+        ASSERT_TRUE(model.exec(QStringLiteral("update %1 set %2 = '%3' where rowid = %4")
+                                   .arg(table, column, QString::fromUtf8(name).replace('\'', "''"), first)));
+        // A state renamed is one the aliases no longer name (they name
+        // states by their names, a later table): the state's row reads.
+        const std::optional<StoredValueFault> fault = StoredValueCheck(db()).firstFaultOfModel(Program::netwright);
+        if (rule.kind == tes::db::ValueKind::stateName)
+          EXPECT_FALSE(fault && fault->table == table) << fault->reason().toStdString();
+        else
+          EXPECT_FALSE(fault) << fault->reason().toStdString();
+        ASSERT_TRUE(model.exec("rollback to one_name"));
+        ASSERT_TRUE(model.exec("release one_name"));
+      }
+    }
+  }
+  // The short names of the molecules, components, sites, interactions,
+  // complexes, aliases and rules, the states' names and the initial
+  // assignments' and their compartments'.
+  EXPECT_EQ(columns, 12);
+}
+
+// The words, whole: the name as far as it reads, a control character by
+// its picture, and where the text fails.
+TEST_F(ExampleWithEveryTable, ANameThatIsNoTextIsNamedWithWhereItFails) {
+  const struct {
+    const char* sql;
+    const char* reason;
+  } cases[] = {
+      {"update mol set shortName = cast(x'52E9' as text) where orvixId = 'mol-000002'",
+       "table mol, row mol-000002, column shortName: \"R\uFFFD\" holds the byte 0xE9 at byte 2, where no character "
+       "of UTF-8 begins, and a name is a text in UTF-8"},
+      {"update mcp set shortName = cast(x'6B0A6B' as text) where orvixId = 'mcp-000002'",
+       "table mcp, row mcp-000002, column shortName: \"k\u240Ak\" holds a line end (U+000A) at character 2, and a "
+       "name holds no line end or other control character"},
+      {"update mcpState set state = cast(x'70000000' as text) where state = 'p'",
+       "table mcpState, the row of component mcp-000002 for state \"p\u2400\u2400\u2400\", column state: "
+       "\"p\u2400\u2400\u2400\" holds a NUL (U+0000) at character 2, and a name holds no line end or other control "
+       "character"},
+      // A name of megabytes is quoted by its beginning.
+      {"update cpxAlias set alias = replace(hex(zeroblob(500000)), '00', 'ab') || char(9) where orvixId = "
+       "'cpx-000001'",
+       "table cpxAlias, row cpx-000001, column alias: \"abababababababababababababababababababab\u2026\" holds a tab "
+       "(U+0009) at character 1000001, and a name holds no line end or other control character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    ASSERT_TRUE(model.exec(c.sql));
+    StoredValueCheck check(db());
+    expectFirstFault(check, QString::fromUtf8(c.reason));
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
 }  // namespace

@@ -145,6 +145,12 @@ TEST_F(ShortNames, UniqueUnlessAnotherEntityCarriesTheName) {
   ASSERT_TRUE(db().insert("cpx", {{"orvixId", "cps-000001"}, {"shortName", "twice"}}));
   ASSERT_TRUE(db().insert("cpx", {{"orvixId", "cps-000002"}, {"shortName", "twice"}}));
   ASSERT_TRUE(db().insert("trn", {{"orvixId", ""}, {"shortName", "no id"}}));
+  // Names composed otherwise: "é" as one character, "e" and an accent; the
+  // Kelvin sign.
+  ASSERT_TRUE(db().insert("cxi", {{"orvixId", "cpi-000001"}, {"shortName", QString::fromUtf8("Caf\u00E9")}}));
+  ASSERT_TRUE(db().insert("cad", {{"orvixId", "cpd-000001"}, {"shortName", QString::fromUtf8("Cafe\u0301")}}));
+  ASSERT_TRUE(db().insert("mol", {{"orvixId", "mol-000003"}, {"shortName", QString::fromUtf8("\u212A")}}));
+  ASSERT_TRUE(db().cpaInsert("cpa-000001", QString::fromUtf8("\u00C5 on"), "cps-000001", "", "", ""));
   struct Case {
     const char* table;
     const char* shortName;
@@ -160,11 +166,23 @@ TEST_F(ShortNames, UniqueUnlessAnotherEntityCarriesTheName) {
       {"cpx", "twice", "cps-000001", false},    // several owners
       {"trn", "no id", "trn-000001", true},     // an owner without id
       {"mcp", "O'Brien", "mcp-000001", true},   // other kinds do not count
+      // One name in Unicode's canonical form (NFC), whichever way composed.
+      {"cxi", "Cafe\u0301", "cpi-000002", false},
+      {"cxi", "Cafe\u0301", "cpi-000001", true},
+      {"cad", "Caf\u00E9", "cpd-000002", false},
+      {"mol", "K", "mol-000002", false},
+      {"mol", "k", "mol-000002", true},
+      {"cxi", "Caf\u00E8", "cpi-000002", true},  // another accent, another name
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.table) + " " + test.shortName + " " + test.orvixId);
-    EXPECT_EQ(db().isUniqueShortName(test.table, test.shortName, test.orvixId), test.unique);
+    EXPECT_EQ(db().isUniqueShortName(test.table, QString::fromUtf8(test.shortName), test.orvixId), test.unique);
   }
+  // An alias's name likewise.
+  EXPECT_FALSE(db().isUniqueShortName(QString::fromUtf8("A\u030A on"), "cpa-000002"));
+  EXPECT_FALSE(db().isUniqueShortName(QString::fromUtf8("\u212B on"), "cpa-000002"));
+  EXPECT_TRUE(db().isUniqueShortName(QString::fromUtf8("\u00C5 on"), "cpa-000001"));
+  EXPECT_TRUE(db().isUniqueShortName(QString::fromUtf8("\u00C5 off"), "cpa-000002"));
 }
 
 TEST_F(ShortNames, TablesWithoutShortNamesAnswerFalse) {
@@ -182,7 +200,9 @@ TEST_F(ShortNames, TablesWithoutShortNamesAnswerFalse) {
   EXPECT_FALSE(db().isUniqueShortName("cad", "x", "cpd-000001"));
   EXPECT_EQ(capture.lines(),
             (QStringList{"Error found at bool TesDbSqlite::isUniqueShortName(const QString&, const QString&, const "
-                         "QString&) when query: \nselect orvixId from cad where shortName = ?",
+                         "QString&) when query: \nselect orvixId, shortName from cad where shortName = ? or "
+                         "shortName = ? or (shortName glob '*[^ -~]*' or length(shortName) <> "
+                         "length(cast(shortName as blob)))",
                          "no such table: cad Unable to execute statement"}));
 }
 

@@ -450,7 +450,8 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
        "states=\"unphos(-);phos\"/><mcp pos=\"3\" states=\"x\"/></mol></cpx>' where orvixId = 'cpa-1'",
        "table cpxAlias, row cpa-1, column mcpStateCode: the state code describes 3 component(s) of molecule mol-1 "
        "(place 1 of complex cpx-1), but it has 2",
-       ""},      // A state code that cannot be read: the alias would stand for no
+       ""},
+      // A state code that cannot be read: the alias would stand for no
       // known state, its rules for no reaction.
       {"update cpxAlias set mcpStateCode = '<cpx><mol pos=\"1\">' where orvixId = 'cpa-5'",
        "table cpxAlias, row cpa-5, column mcpStateCode: its stored state code is refused (Premature end of document. "
@@ -476,6 +477,18 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
        "table trn, row trn-2, column toCpxMolMapCode: \"2\" names molecule 2 of the from-alias cpa-3, whose complex "
        "cpx-3 has 2 molecule(s)",
        kTrnMapLine},
+      // A name the records would hold cut (a NUL ends a C string), split (a
+      // line end splits the ODE text's line) or with U+FFFD for bytes that
+      // are no UTF-8.
+      {"update mol set shortName = cast(x'520052' as text) where orvixId = 'mol-1'",
+       "table mol, row mol-1, column shortName: \"R\u2400R\" holds a NUL (U+0000) at character 2, and a name holds no "
+       "line end or other control character", ""},
+      {"update mcpState set state = cast(x'700A71' as text) where state = 'phos'",
+       "table mcpState, the row of component mcp-2 for state \"p\u240Aq\", column state: \"p\u240Aq\" holds a line end "
+       "(U+000A) at character 2, and a name holds no line end or other control character", ""},
+      {"update cpxAlias set alias = cast(x'41E9' as text) where orvixId = 'cpa-1'",
+       "table cpxAlias, row cpa-1, column alias: \"A\uFFFD\" holds the byte 0xE9 at byte 2, where no character of "
+       "UTF-8 begins, and a name is a text in UTF-8", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -495,6 +508,14 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }
+}
+
+// A name in any script loads whole into the records.
+TEST_F(ModelLoaderTest, ANameInAnyScriptLoadsWhole) {
+  exec("update mol set shortName = 'I\u03BAB\u03B1 \U0001F600' where orvixId = 'mol-1'");
+  TesModel loaded;
+  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  EXPECT_EQ(textOf(loaded.molHash.value("mol-1")->name), QString::fromUtf8("I\u03BAB\u03B1 \U0001F600"));
 }
 
 // Components and sites stored at other positions than 0, 1, 2 (an earlier

@@ -675,6 +675,17 @@ TEST_F(ExportDialogTest, AModelTheLoaderRefusesIsNamedAndNothingIsExported) {
       {"update cxi set orientation = '1' where orvixId = 'cai-1'",
        "table cxi, row cai-1, column orientation: \"1\" is none of the orientations \"no\", \"cis\" and \"trans\" "
        "(or an empty text for none)."},
+      // Names the ODE text and SBML would hold cut at a NUL, split at a line
+      // end, or with U+FFFD for bytes that are no UTF-8.
+      {"update mol set shortName = cast(x'4C0052' as text) where orvixId = 'mol-2'",
+       "table mol, row mol-2, column shortName: \"L\u2400R\" holds a NUL (U+0000) at character 2, and a name holds "
+       "no line end or other control character."},
+      {"update mcp set shortName = cast(x'6B0D0A' as text) where orvixId = 'mcp-2'",
+       "table mcp, row mcp-2, column shortName: \"k\u240D\u240A\" holds a line end (U+000D) at character 2, and a "
+       "name holds no line end or other control character."},
+      {"update cpxAlias set alias = cast(x'70E9' as text) where orvixId = 'cpa-5'",
+       "table cpxAlias, row cpa-5, column alias: \"p\uFFFD\" holds the byte 0xE9 at byte 2, where no character of "
+       "UTF-8 begins, and a name is a text in UTF-8."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -477,8 +477,9 @@ TEST(RunwrightStartup, IconsColoursAndDrawingsNeverStopTheLoad) {
 
 // A rate, a position or a code the model file holds (written by SQL) that
 // cannot be read (a rate below 0 or NULL, an orientation or category none of
-// the words Netwright writes among them): the loader refuses the file, and
-// the box names the table, the row and the text.
+// the words Netwright writes among them), or a name that is no text of
+// characters: the loader refuses the file, and the box names the table, the
+// row and the text.
 TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
   const struct {
     const char* statement;
@@ -501,6 +502,17 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
        "table mol, row mol-2, column category: \"receptor\" is none of the categories \"Other\", \"Receptor\", "
        "\"GTPase\", \"Enzyme\", \"Kinase\", \"Phosphatase\", \"GEF\", \"GAP\", \"Adaptor\" and \"Small Molecule\" (or "
        "an empty text for none)"},
+      // A name the run would hold cut (a NUL), split (a line end) or with
+      // U+FFFD for bytes that are no UTF-8.
+      {"update mol set shortName = cast(x'410042' as text) where orvixId = 'mol-1'",
+       "table mol, row mol-1, column shortName: \"A\u2400B\" holds a NUL (U+0000) at character 2, and a name holds no "
+       "line end or other control character"},
+      {"update mcp set shortName = cast(x'610A62' as text) where orvixId = 'mcp-1'",
+       "table mcp, row mcp-1, column shortName: \"a\u240Ab\" holds a line end (U+000A) at character 2, and a name "
+       "holds no line end or other control character"},
+      {"update cpxAlias set alias = cast(x'41E9' as text) where orvixId = 'cpa-1'",
+       "table cpxAlias, row cpa-1, column alias: \"A\uFFFD\" holds the byte 0xE9 at byte 2, where no character of "
+       "UTF-8 begins, and a name is a text in UTF-8"},
   };
   const QDir folder(test::exampleFolder());
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
@@ -509,7 +521,7 @@ TEST(RunwrightStartup, AStoredRateOrPositionThatCannotBeReadIsNamedInTheBox) {
     SCOPED_TRACE(c.statement);
     ASSERT_TRUE(QFile::copy(model, kept));
     ASSERT_TRUE(writeDatabase(model, {QString::fromLatin1(c.statement)}));
-    expectOneDamagedModelBox(model, kept, QString::fromLatin1(c.reason));
+    expectOneDamagedModelBox(model, kept, QString::fromUtf8(c.reason));
   }
 }
 
