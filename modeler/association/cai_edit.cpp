@@ -1097,8 +1097,12 @@ void CaiEdit::on_radioButton_cisOrientation_clicked(bool checked) { orientationC
 
 void CaiEdit::on_textEdit_annotation_textChanged() {
   if (annotationField_->isShortened()) return;  // the association keeps its whole annotation
-  // The annotation as typed, blanks at its ends too, as every page stores it.
-  if (sbbc) sbbc->setProperty(SdcKey::annotation, annotationField_->text());
+  // A typed annotation is stored trimmed (the association keeps its site
+  // pair's note without blanks at its ends); one shown, not edited, stays as
+  // it was stored.
+  if (sbbc)
+    sbbc->setProperty(SdcKey::annotation,
+                      annotationField_->isEdited() ? annotationField_->text().trimmed() : annotationField_->text());
   updateContentChanged(true);
 }
 

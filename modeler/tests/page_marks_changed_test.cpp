@@ -309,7 +309,7 @@ class MarksChangedTest : public ModelFileTest, public ::testing::WithParamInterf
   }
 };
 
-// An annotation is stored as typed, blanks at its ends too.
+// An annotation is stored as typed, blanks at its ends too (but the association's, below).
 const ControlCase kControls[] = {
     // ---- molecule, its component and site panels and the states dialog
     {"MoleculeFullName", "mol;mol-000002", "",
@@ -408,7 +408,8 @@ const ControlCase kControls[] = {
      "select orientation from cxi where orvixId = 'cpi-000001'", "trans"},
     {"AssociationAnnotation", "cai;cpi-000001", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "textEdit_annotation", " cai notes "); },
-     "select annotation from cxi where orvixId = 'cpi-000001'", " cai notes "},
+     // The association alone stores its typed note trimmed.
+     "select annotation from cxi where orvixId = 'cpi-000001'", "cai notes"},
     // ---- dissociation
     {"DissociationFullName", "cad;cpd-000001", "",
      [](MarksChangedTest& t, QWidget& page) { t.type(page, "lineEdit_fullName", "cad typed"); },
