@@ -23,6 +23,8 @@ const CodeWords kLocationWords{"the locations", {kLocations.begin(), kLocations.
 // complex aliases.
 const CodeWords kIconTypeWords{"the icon types", {"mol", "cpx", "cpa"}, nullptr};
 
+bool isNameKind(ValueKind kind) { return kind == ValueKind::name || kind == ValueKind::stateName; }
+
 namespace {
 
 using K = ValueKind;

@@ -36,6 +36,10 @@ enum class ValueKind {
   kindCount         // not a kind: the number of kinds
 };
 
+// Whether the texts of a column of the kind are names, which the check of a
+// stored name judges (stored_name.h) and a page refuses where one is typed.
+bool isNameKind(ValueKind kind);
+
 // The words a column of codes holds, and what '' and NULL stand for.
 struct CodeWords {
   const char* what;  // "the orientations"; empty when the words say it

@@ -49,6 +49,10 @@ QString storedNameProblem(const QByteArray& bytes, const QString& shown) {
         .arg(QString::number(static_cast<uchar>(bytes.at(offset)), 16).toUpper().rightJustified(2, QLatin1Char('0')))
         .arg(offset + 1);
   }
+  return nameTextProblem(name);
+}
+
+QString nameTextProblem(const QString& name) {
   int character = 0;
   for (auto it = name.cbegin(); it != name.cend(); ++it, ++character) {
     if (it->isHighSurrogate() && it + 1 != name.cend()) {

@@ -21,6 +21,13 @@ namespace tes::db {
 // character of the byte's value, in place of bytes that are no UTF-8).
 QString storedNameProblem(const QByteArray& bytes, const QString& shown);
 
+// Why the text cannot be a name: it holds a line end or another control
+// character. In words for the user that quote it, the words the check of a
+// stored name uses (storedNameProblem), so that a name a page refuses where
+// it is typed and one the check names in a file read alike; empty when the
+// text is a name.
+QString nameTextProblem(const QString& name);
+
 // The text with each control character shown by its picture (U+2400 and
 // on: "␊" for a line feed, "␀" for a NUL; U+FFFD for one without), so that
 // a message quoting it stays one line of visible characters.

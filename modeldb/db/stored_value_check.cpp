@@ -174,9 +174,6 @@ std::vector<const char*> columnsOfTheFit(RuleFit fit) {
   return {};
 }
 
-// The kinds whose texts are names (stored_name.h).
-bool holdsNames(ValueKind kind) { return kind == ValueKind::name || kind == ValueKind::stateName; }
-
 // The key under which whether a name holds more than printable ASCII is
 // selected beside its column.
 QString notPlainKey(const QString& column) { return column + QStringLiteral(" not plain"); }
@@ -804,7 +801,7 @@ Selection selectionOf(const QString& tableName, const LeftToPage& left) {
     } else if (checkOf(rule.kind)->selectsColumn && rule.kind != ValueKind::name) {
       add(column, column);
     }
-    if (holdsNames(rule.kind)) add(notPlainKey(column), notPlainAsciiTest(column));
+    if (isNameKind(rule.kind)) add(notPlainKey(column), notPlainAsciiTest(column));
     // What a check reads beside its column.
     for (const char* other : {rule.target && rule.target[0] == '@' ? rule.target + 1 : nullptr,
                               rule.place && left(rule) == Left::nothing ? rule.place->owner : nullptr,
@@ -881,7 +878,7 @@ QList<StoredValueFault> faultsOf(TesDbSqliteModel& db, RowChecker& checker, cons
       if (readsNothing(rule) || left(rule) == Left::whole) continue;
       // A name that cannot be read as the text it is has no other value to
       // judge.
-      QString problem = holdsNames(rule.kind) ? checker.nameTextProblem(tableName, rule.column, row) : QString();
+      QString problem = isNameKind(rule.kind) ? checker.nameTextProblem(tableName, rule.column, row) : QString();
       const bool nameText = !problem.isEmpty();
       if (!nameText)
         problem = left(rule) == Left::place ? positionProblem(row[rule.column]) : checker.problemOf(tableName, rule, row);

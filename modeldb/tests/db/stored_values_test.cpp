@@ -4,6 +4,7 @@
 #include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/diagnostic_capture.h"
 #include "modeldb/db/stored_position.h"
+#include "modeldb/db/stored_name.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_value_check.h"
@@ -1000,6 +1001,53 @@ TEST_F(ExampleWithEveryTable, EveryNameIsReadAsTheTextItIsOrNamed) {
   // complexes, aliases and rules, the states' names and the initial
   // assignments' and their compartments'.
   EXPECT_EQ(columns, 12);
+}
+
+// A name typed or pasted on a page is judged in the words of the check of a
+// stored name: the same words for the same text, so that a page refuses what
+// the programs would refuse in the file, and only that.
+TEST(TypedName, IsJudgedInTheWordsOfTheCheckOfAStoredName) {
+  for (const NameBytes& bytes : kNoNames) {
+    const QByteArray stored = QByteArray::fromHex(bytes.hex);
+    const QString text = QString::fromUtf8(stored.constData(), stored.size());
+    if (text.toUtf8() != stored) continue;  // bytes that are no UTF-8 are no text a page holds
+    SCOPED_TRACE(bytes.name);
+    const QString problem = tes::db::nameTextProblem(text);
+    EXPECT_EQ(problem, tes::db::storedNameProblem(stored, text));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("\"R"))) << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith(QStringLiteral("S\" ") + QLatin1String(bytes.problem))) << problem.toStdString();
+  }
+  // Whole: the first character that fails, counted in characters (one for a
+  // character beyond the first plane), quoted with the control characters
+  // by their pictures.
+  const struct {
+    const char* what;
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {"a tab, a line end and U+0001 pasted", "a\tb\nc\x01" "d",
+       "\"a\u2409b\u240Ac\u2401d\" holds a tab (U+0009) at character 2, and a name holds no line end or other control "
+       "character"},
+      {"a line end after the end of a spreadsheet cell", "Ca\u00B2\u207A\r\n",
+       "\"Ca\u00B2\u207A\u240D\u240A\" holds a line end (U+000D) at character 5, and a name holds no line end or other "
+       "control character"},
+      {"U+0085 after letters beyond the first plane", "\U0001D6FC\U0001D6FD\u0085x",
+       "\"\U0001D6FC\U0001D6FD\uFFFDx\" holds a line end (U+0085) at character 3, and a name holds no line end or "
+       "other control character"},
+      {"U+2028 inside", "I\u03BA\u2028B\u03B1",
+       "\"I\u03BA\uFFFDB\u03B1\" holds a line end (U+2028) at character 3, and a name holds no line end or other "
+       "control character"},
+      {"U+009F", "x\u009F",
+       "\"x\uFFFD\" holds the control character U+009F at character 2, and a name holds no line end or other control "
+       "character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(tes::db::nameTextProblem(QString::fromUtf8(c.text)).toStdString(), c.problem);
+  }
+  for (const char* name : kNames) EXPECT_EQ(tes::db::nameTextProblem(QString::fromUtf8(name)), QString()) << name;
+  for (const char* name : {"\U0001D6FC-actinin", "Ca\u00B2\u207A", "I\u03BAB\u03B1", " blanks around "})
+    EXPECT_EQ(tes::db::nameTextProblem(QString::fromUtf8(name)), QString()) << name;
 }
 
 // The words, whole: the name as far as it reads, a control character by
