@@ -13,6 +13,7 @@
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst_bst.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -362,6 +363,8 @@ bool CpaEdit::saveData(bool silent) {
   const QString existingId = Tes::dbModel->cpaGetOrvixId(cpxId, cpxState, stateCode);
   QString name = sdcCpx->getProperty(SdcKey::cpxAliasName);
   QString annotation = sdcCpx->getProperty(SdcKey::annotation);
+  // A name stored so is kept as read until the user types another.
+  bool nameAsStored = name == storedName_;
 
   // A new alias whose pattern is stored meanwhile: the user must choose,
   // silent or not, since the save would otherwise name another alias.
@@ -373,6 +376,7 @@ bool CpaEdit::saveData(bool silent) {
     if (answer == QMessageBox::Yes) {
       const QHash<int, QString> stored = Tes::dbModel->cpaHashInfo(existingId);
       name = stored.value(TesDbField::alias);
+      nameAsStored = true;
       annotation = stored.value(TesDbField::annotation);
     }
   }
@@ -388,6 +392,12 @@ bool CpaEdit::saveData(bool silent) {
   if (const QString refusal = storedValueNotice(aliasId, storedName_).saveRefusal(); !refusal.isEmpty()) {
     tes::page_save::noteRefusal(refusal);
     if (!silent) ask(tes::Prompter::Icon::Information, refusal);
+    return false;
+  }
+  if (const QString reason = tes::typedNameRefusal(QStringLiteral("Complex name"), name);
+      !nameAsStored && !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
   if (!name.isEmpty() && !Tes::dbModel->isUniqueShortName(name, aliasId)) {

@@ -13,6 +13,7 @@
 #include "modeler/browser/tes_page_calls.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/browser/tes_side_list_template.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/complex/cpx_edit.h"
 #include "modeler/details/tes_details_cpx.h"
 #include "modeler/entities/entity_texts.h"
@@ -548,6 +549,12 @@ bool CaiEdit::saveAlias(Which which, bool silent) {
   if (!alias.orvixId.isEmpty()) {
     alias.name = tes::entity_texts::cpaRecord(*Tes::dbModel, alias.orvixId, EntityTexts::NoAnnotation)
                      .value(TesDbField::alias);
+  } else if (const QString reason = tes::typedNameRefusal(p.nameInUseText.chopped(2), alias.name);
+             !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent)
+      ask(tes::Prompter::Icon::Information, reason, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+    return false;
   } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
     if (!silent)
       ask(tes::Prompter::Icon::Information,
@@ -1225,6 +1232,22 @@ bool CaiEdit::saveData(bool silent) {
           tes::rateRefusal(QStringLiteral("Association Rate"), sbbc->getProperty(SdcKey::assocRate));
       !refusal.isEmpty())
     return inform(refusal);
+
+  // A name the user gave that the model file cannot hold as a name; one
+  // stored so is kept as read until the user types another.
+  if (!sbbc->isAsRead(SdcKey::shortName))
+    if (const QString reason =
+            tes::typedNameRefusal(QStringLiteral("Association name"), sbbc->getProperty(SdcKey::shortName));
+        !reason.isEmpty())
+      return inform(reason);
+  // So are the names of the aliases still to be stored, before any is.
+  for (Which which : {One, Two, Result}) {
+    const Panel p = panel(which);
+    if (!p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty()) continue;
+    if (const QString reason = tes::typedNameRefusal(p.nameInUseText.chopped(2), p.aliasName->text());
+        !reason.isEmpty())
+      return inform(reason);
+  }
 
   // The three aliases, stored first when missing.
   const QList<std::tuple<Which, QString, int>> parts = {

@@ -8,7 +8,8 @@
 // them. A rate, a name another row of its table has too and a name that
 // cannot be read as the text it is (bytes that are no UTF-8, a control
 // character) is kept as stored until the user types one in its place (the
-// page's own check refuses a name that is not unique). A page that shows none of the values
+// page's own checks refuse a name that is not unique, and one typed with a
+// control character: typed_name.h). A page that shows none of the values
 // it checks writes each back as read, but for a row named that is not there.
 // A colour is kept as stored until the user picks one. A stored icon is
 // shown by no page.

@@ -22,6 +22,7 @@
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/browser/tes_side_list_template.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/complex/cpx_edit_content.h"
 #include "modeler/complex/cpx_edit_control.h"
 #include "modeler/complex/cpx_edit_details.h"
@@ -585,6 +586,17 @@ bool CpxEdit::saveData(bool silent) {
     tes::page_save::noteRefusal(reason);
     if (!silent) ask(tes::Prompter::Icon::None, reason);
     return false;
+  }
+  // A name the user gave that the model file cannot hold as a name; one
+  // stored so is kept as read until the user types another.
+  if (!sdcCpx->isAsRead(SdcKey::shortName)) {
+    const QString reason = tes::typedNameRefusal(QStringLiteral("Complex species short name"),
+                                                 sdcCpx->getProperty(SdcKey::shortName));
+    if (!reason.isEmpty()) {
+      tes::page_save::noteRefusal(reason);
+      if (!silent) ask(tes::Prompter::Icon::Information, reason);
+      return false;
+    }
   }
   sdcCpx->sortListMol(false);
   QString id = sdcCpx->getOrvixId();

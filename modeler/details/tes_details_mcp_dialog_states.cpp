@@ -2,6 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/prompter.h"
+#include "modeldb/db/stored_name.h"
 #include "modeler/details/tes_color_chooser.h"
 #include "modeler/entities/sdc_mcp.h"
 #include "modeler/scenes/tes_ellipse_item_mcp.h"
@@ -64,7 +65,7 @@ bool TesDetailsMcpDialogStates::isAllowedStateName(const QString& name) {
   static const QString forbidden = QStringLiteral("\"<&;");
   for (const QChar c : name)
     if (forbidden.contains(c)) return false;
-  return true;
+  return tes::db::nameTextProblem(name).isEmpty();
 }
 
 void TesDetailsMcpDialogStates::setMoveOnly(bool value) {
@@ -189,7 +190,7 @@ void TesDetailsMcpDialogStates::on_pushButton_changeColor_clicked() {
 
 void TesDetailsMcpDialogStates::on_pushButton_add_clicked() {
   const QString text = ui->lineEdit_stateName->text();
-  if (text.trimmed().isEmpty() || !isAllowedStateName(text)) {
+  if (text.trimmed().isEmpty() || !isAllowedStateName(text.trimmed())) {
     ui->pushButton_add->setEnabled(false);
     return;
   }
@@ -219,7 +220,12 @@ void TesDetailsMcpDialogStates::on_pushButton_add_clicked() {
 }
 
 void TesDetailsMcpDialogStates::on_lineEdit_stateName_textChanged(QString text) {
-  ui->pushButton_add->setEnabled(!text.isEmpty() && !stateExists(text) && isAllowedStateName(text));
+  // Surrounding blanks are dropped when the state is added.
+  const QString name = text.trimmed();
+  ui->pushButton_add->setEnabled(!text.isEmpty() && !stateExists(text) && isAllowedStateName(name));
+  // What keeps a name that is no text of a name out, in the words of the
+  // model file's check.
+  ui->lineEdit_stateName->setToolTip(tes::db::nameTextProblem(name));
 }
 
 void TesDetailsMcpDialogStates::on_listView_clicked(QModelIndex index) {

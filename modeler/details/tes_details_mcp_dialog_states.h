@@ -32,7 +32,8 @@ class TesDetailsMcpDialogStates : public QDialog {
   void setMoveOnly(bool moveOnly);
 
   // A state name may not hold the characters that separate or quote the
-  // stored state codes.
+  // stored state codes, nor a line end or another control character, which
+  // the model file holds in no name.
   static bool isAllowedStateName(const QString& name);
 
   Ui::TesDetailsMcpDialogStatesClass* form() const { return ui.get(); }

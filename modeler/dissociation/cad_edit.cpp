@@ -8,6 +8,7 @@
 #include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/rate_refusal.h"
 #include "modeler/browser/stored_value_notice.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
 #include "modeler/browser/tes_deletion_question.h"
 #include "modeler/details/tes_details_cpx.h"
@@ -43,6 +44,8 @@
 #include <QDomElement>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
+
+#include <tuple>
 
 namespace {
 
@@ -803,6 +806,23 @@ bool CadEdit::saveData(bool silent) {
       !refusal.isEmpty())
     return refuse(tes::Prompter::Icon::Information, refusal);
 
+  // Names the user gave that the model file cannot hold as names, before
+  // anything is stored; a name stored so is kept as read until the user
+  // types another.
+  if (!sdcCad->isAsRead(SdcKey::shortName))
+    if (const QString reason =
+            tes::typedNameRefusal(QStringLiteral("Dissociation name"), sdcCad->getProperty(SdcKey::shortName));
+        !reason.isEmpty())
+      return refuse(tes::Prompter::Icon::Information, reason);
+  for (const auto& [side, what, typed] :
+       {std::tuple{&src, QStringLiteral("The source complex name"), ui.lineEdit_srcCpxAliasName->text()},
+        std::tuple{&r1, QStringLiteral("Result complex 1 name"), name(r1)},
+        std::tuple{&r2, QStringLiteral("Result complex 2 name"), name(r2)}}) {
+    if (!id(*side).isEmpty()) continue;
+    if (const QString reason = tes::typedNameRefusal(what, typed); !reason.isEmpty())
+      return refuse(tes::Prompter::Icon::Information, reason);
+  }
+
   if (id(src).isEmpty()) {
     if (!saveSrcCpa(silent)) return false;
     if (id(src).isEmpty()) return refuse(tes::Prompter::Icon::Warning, aliasNotStored(QStringLiteral("source")));
@@ -922,6 +942,11 @@ bool CadEdit::saveSrcCpa(bool silent) {
     srcSdcCpx->setProperty(SdcKey::cpxAliasOrvixId, alias.orvixId);
     alias.name = tes::entity_texts::cpaRecord(*Tes::dbModel, alias.orvixId, EntityTexts::NoAnnotation)
                      .value(TesDbField::alias);
+  } else if (const QString reason = tes::typedNameRefusal(QStringLiteral("The source complex name"), alias.name);
+             !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
+    return false;
   } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
     if (!silent)
       ask(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + alias.name +
@@ -940,6 +965,11 @@ bool CadEdit::saveResultCpa(const Panel& p, const QString& label, bool silent) {
   const tes::rules::SideAlias alias{QString(), p.cpx->getProperty(SdcKey::cpxAliasName),
                                     p.cpx->getProperty(SdcKey::orvixId), p.cpx->getProperty(SdcKey::cpxState),
                                     p.cpx->getAliasMcpStateCode()};
+  if (const QString reason = tes::typedNameRefusal(label.chopped(2), alias.name); !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
+    return false;
+  }
   if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
     if (!silent)
       ask(tes::Prompter::Icon::Information,

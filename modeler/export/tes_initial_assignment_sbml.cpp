@@ -7,6 +7,7 @@
 #include "common/thread_start.h"
 #include "common/widgets/screen_fit.h"
 #include "common/widgets/typed_numbers.h"
+#include "modeldb/db/stored_name.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/model/tes_model.h"
@@ -195,11 +196,15 @@ void TesInitialAssignmentSbml::validateInput() {
     ok = false;
     message = QStringLiteral("The compartment name is not a valid SBML identifier.");
   }
+  // The name a save stores (without surrounding blanks) is a name of the
+  // model file; the exports do not write it.
+  const QString nameProblem = inaNameProblem();
+  if (ok && !nameProblem.isEmpty()) message = QStringLiteral("The initial assignment name %1.").arg(nameProblem);
   ui->lineEdit_warning->setEnabled(!message.isEmpty());
   ui->lineEdit_warning->setText(message);
   ui->pushButton_exportODEs->setEnabled(ok);
   ui->pushButton_exportSBML->setEnabled(ok);
-  ui->pushButton_saveIna->setEnabled(ok);
+  ui->pushButton_saveIna->setEnabled(ok && nameProblem.isEmpty());
 }
 
 QString TesInitialAssignmentSbml::typedConcentration(int row) const {
@@ -480,6 +485,11 @@ void TesInitialAssignmentSbml::on_tableView_clicked(const QModelIndex& index) {
 
 void TesInitialAssignmentSbml::on_lineEdit_maxComplexSize_textEdited(const QString&) { validateInput(); }
 void TesInitialAssignmentSbml::on_lineEdit_compartment_textEdited(const QString&) { validateInput(); }
+void TesInitialAssignmentSbml::on_lineEdit_inaName_textEdited(const QString&) { validateInput(); }
+
+QString TesInitialAssignmentSbml::inaNameProblem() const {
+  return tes::db::nameTextProblem(ui->lineEdit_inaName->text().trimmed());
+}
 
 void TesInitialAssignmentSbml::slot_itemChanged(QStandardItem* item) {
   if (updatingRows_) return;
@@ -488,6 +498,7 @@ void TesInitialAssignmentSbml::slot_itemChanged(QStandardItem* item) {
 }
 
 void TesInitialAssignmentSbml::on_pushButton_saveIna_clicked() {
+  if (!inaNameProblem().isEmpty()) return;  // said on the warning line
   QString id = currentInaId;
   QString replaced;  // the stored record the save takes the place of
   if (!id.isEmpty()) {

@@ -60,6 +60,7 @@ class TesInitialAssignmentSbml : public QDialog {
   void on_pushButton_sbmlSaveToFile_clicked();
   void on_pushButton_odesSaveToFile_clicked();
   void on_lineEdit_maxComplexSize_textEdited(const QString& text);
+  void on_lineEdit_inaName_textEdited(const QString& text);
   void on_lineEdit_compartment_textEdited(const QString& text);
   void on_pushButton_listInaBack_clicked();
   void on_pushButton_listInaDelete_clicked();
@@ -83,6 +84,9 @@ class TesInitialAssignmentSbml : public QDialog {
   void loadComplexes();
   void updateComplexRow(int row);
   void validateInput();
+  // Why the typed name cannot be stored as the initial assignment's name;
+  // empty when it can.
+  QString inaNameProblem() const;
   // The concentration of the row as the check reads it: its open editor's
   // text while the user types there (Export waits while a refused text
   // stands in it), else the cell's.

@@ -15,6 +15,7 @@
 #include "modeler/browser/tes_mli_show_mol_related.h"
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -483,6 +484,17 @@ bool MliEdit::saveData(bool silent) {
     tes::page_save::noteRefusal(reason);
     ask(tes::Prompter::Icon::Warning, reason);
     return false;
+  }
+  // A name the user gave that the model file cannot hold as a name; one
+  // stored so is kept as read until the user types another.
+  if (!sdcMli->isAsRead(SdcKey::shortName)) {
+    const QString reason = tes::typedNameRefusal(QStringLiteral("Molecule interaction short name"),
+                                                 sdcMli->getProperty(SdcKey::shortName));
+    if (!reason.isEmpty()) {
+      tes::page_save::noteRefusal(reason);
+      if (!silent) ask(tes::Prompter::Icon::Information, reason);
+      return false;
+    }
   }
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mli);

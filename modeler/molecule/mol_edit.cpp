@@ -16,6 +16,7 @@
 #include "modeler/browser/tes_related_item_check.h"
 #include "modeler/browser/tes_side_list_template.h"
 #include "modeler/browser/tes_side_mli.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/details/tes_color_chooser.h"
 #include "modeler/entities/sdc_bst.h"
 #include "modeler/entities/sdc_mcp.h"
@@ -502,6 +503,24 @@ bool MolEdit::saveData(bool silent) {
     if (!silent) ask(tes::Prompter::Icon::Warning, reason);
     return false;
   }
+  // A name the user gave that the model file cannot hold as a name; one
+  // stored so is kept as read until the user types another.
+  const auto refusesTypedName = [&](Sdc* part, const QString& what) {
+    if (part->isAsRead(SdcKey::shortName)) return false;
+    const QString reason = tes::typedNameRefusal(what, part->getProperty(SdcKey::shortName));
+    if (reason.isEmpty()) return false;
+    tes::page_save::noteRefusal(reason);
+    if (!silent) {
+      ask(tes::Prompter::Icon::Information, reason);
+      highlightSdc(part, false);
+    }
+    return true;
+  };
+  if (refusesTypedName(sdcMol.get(), QStringLiteral("Molecule short name"))) return false;
+  for (SdcMcp* mcp : sdcMol->getListSdcMcp())
+    if (refusesTypedName(mcp, QStringLiteral("Molecule component short name"))) return false;
+  for (SdcBst* bst : sdcMol->getListSdcBst())
+    if (refusesTypedName(bst, QStringLiteral("Binding site short name"))) return false;
   const QString shortName = sdcMol->getProperty(SdcKey::shortName);
   if (!shortName.isEmpty() && !Tes::isUniqueShortName(tesSdcType::mol, shortName, sdcMol->getOrvixId())) {
     const QString reason =

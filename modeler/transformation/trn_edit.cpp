@@ -6,6 +6,7 @@
 #include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/rate_refusal.h"
 #include "modeler/browser/tes_cpx_state_delegate.h"
+#include "modeler/browser/typed_name.h"
 #include "modeler/entities/entity_texts.h"
 #include "modeler/entities/rule_names.h"
 #include "modeler/entities/sdc_bst_bst.h"
@@ -338,6 +339,21 @@ bool TRN_Edit::saveData(bool silent) {
         QStringLiteral("The molecules of the \"From\" and the \"To\" complex do not correspond. Can't save transformation."));
     return false;
   }
+  // Names the user gave that the model file cannot hold as names, before
+  // anything is stored; a name stored so is kept as read until the user
+  // types another.
+  QString nameRefusal;
+  if (!sdcTrn->isAsRead(SdcKey::shortName))
+    nameRefusal = tes::typedNameRefusal(QStringLiteral("Transformation short name"),
+                                        sdcTrn->getProperty(SdcKey::shortName));
+  for (const auto& [side, button] : {std::pair{&fromSide, ui.pushButton_fromSaveAlias},
+                                     std::pair{&toSide, ui.pushButton_toSaveAlias}})
+    if (nameRefusal.isEmpty() && button->isEnabled()) nameRefusal = sideAliasNameRefusal(*side);
+  if (!nameRefusal.isEmpty()) {
+    tes::page_save::noteRefusal(nameRefusal);
+    if (!silent) trn::inform(nameRefusal);
+    return false;
+  }
   if (ui.pushButton_fromSaveAlias->isEnabled() && !saveFromAlias(silent)) return false;
   if (ui.pushButton_toSaveAlias->isEnabled() && !saveToAlias(silent)) return false;
 
@@ -456,6 +472,10 @@ void TRN_Edit::on_pushButton_toSaveAlias_clicked() {
 bool TRN_Edit::saveFromAlias(bool silent) { return saveAlias(fromSide, silent); }
 bool TRN_Edit::saveToAlias(bool silent) { return saveAlias(toSide, silent); }
 
+QString TRN_Edit::sideAliasNameRefusal(const Side& side) const {
+  return tes::typedNameRefusal(QStringLiteral("'%1' complex name").arg(side.label), side.aliasName->text());
+}
+
 bool TRN_Edit::saveAlias(Side& side, bool silent) {
   if (!Tes::dbModel) return false;
   TesDbSqliteModel& db = *Tes::dbModel;
@@ -466,6 +486,10 @@ bool TRN_Edit::saveAlias(Side& side, bool silent) {
   tes::rules::SideAlias alias{db.cpaGetOrvixId(cpx, state, code), side.aliasName->text(), cpx, state, code};
   if (!alias.orvixId.isEmpty()) {
     alias.name = tes::entity_texts::cpaRecord(db, alias.orvixId, EntityTexts::NoAnnotation).value(TesDbField::alias);
+  } else if (const QString reason = sideAliasNameRefusal(side); !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) trn::inform(reason);
+    return false;
   } else if (!alias.name.isEmpty() && !db.isUniqueShortName(alias.name, QString())) {
     if (!silent)
       trn::inform(QStringLiteral("'") + side.label + QStringLiteral("' complex name '") + alias.name +

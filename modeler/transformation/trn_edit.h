@@ -180,6 +180,8 @@ class TRN_Edit : public TesWidget {
   void clearDrawing(Side& side);
   void setLocked(Side& side, bool locked);
   bool saveAlias(Side& side, bool silent);
+  // Why the side's typed alias name cannot be stored; empty when it can.
+  QString sideAliasNameRefusal(const Side& side) const;
   void selectCpa(Side& side);
   void buildStateTree(Side& side, bool lockedVariant);
   void treeDataChanged(Side& side, QStandardItem* item);

@@ -274,6 +274,64 @@ TEST_F(ExportDialogTest, MaximumSizeAndCompartmentAreChecked) {
   }
 }
 
+// The name a save stores is a name of the model file: one pasted with a
+// control character inside is refused on the warning line, in the words the
+// file's check names such a stored name with, and the save is off (the
+// exports, which do not write it, stay on). A name in any script is stored
+// whole, without the blanks and line ends around it.
+TEST_F(ExportDialogTest, AnAssignmentNameWithAControlCharacterIsRefusedWhereTyped) {
+  const auto paste = [this](const char* field, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QLineEdit* line = edit(field);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(line->text(), text) << "the paste keeps every character";
+  };
+  check(0, "1");
+  const struct {
+    const char* text;
+    const char* words;
+  } refused[] = {
+      {"first\tsecond", "\"first\u2409second\" holds a tab (U+0009) at character 6"},
+      {"first\nsecond", "\"first\u240Asecond\" holds a line end (U+000A) at character 6"},
+      {"first\x01second", "\"first\u2401second\" holds the control character U+0001 at character 6"},
+      {"first\u0085second", "\"first\uFFFDsecond\" holds a line end (U+0085) at character 6"},
+      {"\U0001D6FC\u2028second", "\"\U0001D6FC\uFFFDsecond\" holds a line end (U+2028) at character 2"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.text);
+    paste("lineEdit_inaName", QString::fromUtf8(r.text));
+    EXPECT_EQ(warning().toStdString(), "The initial assignment name " + std::string(r.words) +
+                                           ", and a name holds no line end or other control character.");
+    EXPECT_FALSE(button("pushButton_saveIna")->isEnabled());
+    EXPECT_TRUE(button("pushButton_exportSBML")->isEnabled());
+    EXPECT_TRUE(button("pushButton_exportODEs")->isEnabled());
+  }
+  EXPECT_EQ(model.rowCount("ina"), 0);
+  // The compartment's name becomes an SBML identifier, which holds none.
+  paste("lineEdit_inaName", "first");
+  EXPECT_EQ(warning(), "");
+  paste("lineEdit_compartment", "my\tcell");
+  EXPECT_EQ(warning(), "The compartment name is not a valid SBML identifier.");
+  EXPECT_FALSE(actionsEnabled());
+
+  for (const char* name : {"Ca\u00B2\u207A", "\U0001D6FC-actinin", "I\u03BAB\u03B1", " cell name\r\n"}) {
+    SCOPED_TRACE(name);
+    dialog = nullptr;  // a fresh dialog per name, so no overwrite question
+    dialog = std::make_unique<TesInitialAssignmentSbml>();
+    complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+    check(0, "1");
+    paste("lineEdit_inaName", QString::fromUtf8(name));
+    EXPECT_EQ(warning(), "");
+    click("pushButton_saveIna");
+    EXPECT_EQ(edit("lineEdit_inaName")->text(), QString::fromUtf8(name).trimmed());
+    EXPECT_EQ(model.query("select count(*) from ina where name = '" + QString::fromUtf8(name).trimmed() + "'"),
+              (QList<QStringList>{{"1"}}));
+  }
+  EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
 TEST_F(ExportDialogTest, SavingStoresTheChoicesAndNamesAnUnnamedRecordByItsId) {
   for (const char* name : {"", "ina0later"}) {
     dialog = nullptr;  // a fresh dialog per case, so no overwrite question

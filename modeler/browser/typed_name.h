@@ -1,0 +1,16 @@
+#pragma once
+// A name the user types or pastes into a page that the page stores as a
+// name (a short name, an alias's name, a state's name): refused where it is
+// saved when the model file's check would refuse it stored, so that no page
+// writes a file the programs then cannot read.
+
+#include <QString>
+
+namespace tes {
+
+// Why the page cannot store the name, as the page says it: `what` is how the
+// page names the field ("Molecule short name"), followed by the check's own
+// words (tes::db::nameTextProblem). Empty when the name can be stored.
+QString typedNameRefusal(const QString& what, const QString& name);
+
+}  // namespace tes
