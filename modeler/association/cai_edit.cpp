@@ -549,11 +549,12 @@ bool CaiEdit::saveAlias(Which which, bool silent) {
     alias.name = tes::entity_texts::cpaRecord(*Tes::dbModel, alias.orvixId, EntityTexts::NoAnnotation)
                      .value(TesDbField::alias);
   } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
+    // Noted for the model's save, which names it with the page.
+    const QString reason = p.nameInUseText + alias.name +
+                           QStringLiteral("' has already been used, please define a new one and save again.");
+    tes::page_save::noteRefusal(reason);
     if (!silent)
-      ask(tes::Prompter::Icon::Information,
-          p.nameInUseText + alias.name +
-              QStringLiteral("' has already been used, please define a new one and save again."),
-          QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+      ask(tes::Prompter::Icon::Information, reason, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;
   }
   const QString id = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);

@@ -910,6 +910,15 @@ bool CadEdit::saveData(bool silent) {
   return stored;
 }
 
+bool CadEdit::refuseAliasName(const QString& label, const QString& name, bool silent) {
+  // Noted for the model's save, which names it with the page.
+  const QString reason =
+      label + name + QStringLiteral("' has already been used, please define a new one and save again.");
+  tes::page_save::noteRefusal(reason);
+  if (!silent) ask(tes::Prompter::Icon::Information, reason);
+  return false;
+}
+
 bool CadEdit::saveSrcCpa(bool silent) {
   const Panel src = panel(0);
   const QString cpxId = srcSdcCpx->getProperty(SdcKey::orvixId);
@@ -923,10 +932,7 @@ bool CadEdit::saveSrcCpa(bool silent) {
     alias.name = tes::entity_texts::cpaRecord(*Tes::dbModel, alias.orvixId, EntityTexts::NoAnnotation)
                      .value(TesDbField::alias);
   } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + alias.name +
-                                                 QStringLiteral("' has already been used, please define a new one and save again."));
-    return false;
+    return refuseAliasName(QStringLiteral("The source complex name '"), alias.name, silent);
   }
   const QString aliasId = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
   if (aliasId.isEmpty()) return false;
@@ -940,12 +946,8 @@ bool CadEdit::saveResultCpa(const Panel& p, const QString& label, bool silent) {
   const tes::rules::SideAlias alias{QString(), p.cpx->getProperty(SdcKey::cpxAliasName),
                                     p.cpx->getProperty(SdcKey::orvixId), p.cpx->getProperty(SdcKey::cpxState),
                                     p.cpx->getAliasMcpStateCode()};
-  if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information,
-           label + alias.name + QStringLiteral("' has already been used, please define a new one and save again."));
-    return false;
-  }
+  if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString()))
+    return refuseAliasName(label, alias.name, silent);
   const QString aliasId = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
   if (aliasId.isEmpty()) return false;
   p.cpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);
