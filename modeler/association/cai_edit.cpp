@@ -1229,17 +1229,20 @@ bool CaiEdit::saveData(bool silent) {
 
   // The three aliases, stored first when missing; each needs its complex
   // species, checked before any alias is written. The result of a drawn
-  // pair has none until the user defines it.
+  // pair that no stored species is has no alias until the user defines it.
   const QList<std::tuple<Which, QString, int>> parts = {
       {One, QStringLiteral("The complex 1 is empty. Can't save."), SdcKey::cpxAlias1OrvixId},
       {Two, QStringLiteral("The complex 2 is empty. Can't save."), SdcKey::cpxAlias2OrvixId},
-      {Result,
-       QStringLiteral("No complex species is stored for the result of the site pair: define it with \"Define Result "
-                      "Complex Species\" first. Can't save."),
-       SdcKey::cpxAliasResultOrvixId}};
-  for (const auto& [which, withoutSpecies, pairKey] : parts)
-    if (panel(which).cpx->getProperty(SdcKey::orvixId).isEmpty()) return warn(withoutSpecies);
-  for (const auto& [which, withoutSpecies, pairKey] : parts) {
+      {Result, QStringLiteral("The result complex is empty. Can't save."), SdcKey::cpxAliasResultOrvixId}};
+  for (const auto& [which, emptyText, pairKey] : parts) {
+    const Panel p = panel(which);
+    if (!p.cpx->getProperty(SdcKey::orvixId).isEmpty()) continue;
+    if (which == Result && p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty())
+      return warn(QStringLiteral("No complex species is stored for the result of the site pair: define it with "
+                                 "\"Define Result Complex Species\" first. Can't save."));
+    return warn(emptyText);
+  }
+  for (const auto& [which, emptyText, pairKey] : parts) {
     Panel p = panel(which);
     if (p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() && !saveAlias(which, silent)) return false;
     sbbc->setProperty(pairKey, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));

@@ -760,10 +760,11 @@ bool CadEdit::saveData(bool silent) {
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) {
     return refuse(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
   }
-  // A result that is a new complex species has no alias until its panel
-  // stores the species: said before anything is written.
+  // A result that is a new complex species (neither a stored alias nor a
+  // stored species) has no alias until its panel stores the species: said
+  // before anything is written.
   for (const auto& [result, number] : {std::pair{r1SdcCpx.get(), 1}, std::pair{r2SdcCpx.get(), 2}})
-    if (result->getProperty(SdcKey::orvixId).isEmpty())
+    if (result->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() && result->getProperty(SdcKey::orvixId).isEmpty())
       return refuse(tes::Prompter::Icon::Warning,
                     QStringLiteral("Result complex %1 is a new complex species: define it and save it on its panel "
                                    "first. Can't save.")
