@@ -39,6 +39,7 @@ QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 // the pending byte, the reserved byte and the shared range.
 constexpr off_t kSqliteLockStart = 0x40000000;
 constexpr off_t kSqliteLockLength = 2 + 510;
+constexpr off_t kSqliteReservedByte = kSqliteLockStart + 1;
 
 // An open descriptor of the model file, which keeps other settlers of the
 // same file out (flock, which SQLite's own locks do not see) and tells
@@ -64,6 +65,21 @@ class FileHold {
       QThread::msleep(20);
     }
     return true;
+  }
+
+  // Keeps every SQLite writer of the file from beginning a save while the
+  // journal is looked at (a writer takes the reserved byte for writing, and
+  // a reader takes a journal for one to play back only while nobody holds
+  // that byte): without it a save begun in between would be judged by a
+  // journal half written. False when a writer holds the file already: its
+  // journal is live. Released with the descriptor.
+  bool keepWritersOut() {
+    struct flock reserved {};
+    reserved.l_type = F_RDLCK;
+    reserved.l_whence = SEEK_SET;
+    reserved.l_start = kSqliteReservedByte;
+    reserved.l_len = 1;
+    return ::fcntl(fd_, F_SETLK, &reserved) == 0;
   }
 
   // A journal is live, not left behind, while a program holds a lock on
@@ -429,7 +445,9 @@ bool isJournalInTheWay(const QString& modelFile) {
   const QString journal = ModelFileWriter::journalPath(file);
   if (holdsNoJournal(journal) || QFileInfo(file).size() == 0 || !QFileInfo(file).isFile()) return false;
   FileHold hold(file);
-  if (!hold.isOpen() || hold.heldInSqliteElsewhere()) return false;
+  if (!hold.isOpen() || !hold.keepWritersOut() || hold.heldInSqliteElsewhere()) return false;
+  // A save that ended before the look removed its journal.
+  if (holdsNoJournal(journal)) return false;
   return kindOfJournal(hold.fd(), file, journal) == JournalKind::notOwn;
 }
 
@@ -452,7 +470,8 @@ JournalSettlement settleRollbackJournal(const QString& modelFile, UnfitJournal u
 
   FileHold hold(file);
   if (!hold.isOpen()) return settled(Outcome::cannotComplete, journal, systemError());
-  if (!hold.takeExclusively() || hold.heldInSqliteElsewhere()) return settled(Outcome::inUse, journal);
+  if (!hold.takeExclusively() || !hold.keepWritersOut() || hold.heldInSqliteElsewhere())
+    return settled(Outcome::inUse, journal);
   // Another program may have settled it while this one waited.
   if (holdsNoJournal(journal)) return settled(Outcome::none, journal);
   const bool writable = isWritableWithItsFolder(file);

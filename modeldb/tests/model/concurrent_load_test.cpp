@@ -2,11 +2,13 @@
 // process saves one molecule over and over, each save stamping the molecule
 // and its components with the save's number, and every load must show the
 // rows of one save only.
+#include "modeldb/db/model_file_journal.h"
 #include "modeldb/db/tes_db_types.h"
 #include "modeldb/model/tes_model.h"
 #include "modeldb/tests/model/molecule_saver.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -92,6 +94,44 @@ TEST(ConcurrentLoad, ALoadWhileAnotherProgramSavesShowsOneSaveWhole) {
   EXPECT_GT(seen.size(), kLoads / 10) << summary.toStdString();
   std::cout << "[ saver    ] " << summary.toStdString() << "; " << seen.size() << " saves seen by " << kLoads
             << " loads\n";
+}
+
+// The journal of a save in progress is the other program's: a look at it
+// before a load never takes it for a journal of another file (which would
+// make the load read the file without locks, while it changes) and never
+// settles it. The saver may begin its next save at any moment of the look.
+TEST(ConcurrentLoad, TheJournalOfASaveInProgressIsNeverTakenForAnotherOrSettled) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shared.dbf");
+  ASSERT_TRUE(tes::test::createModelFile(path));
+  SavingProgram saver(path, dir.filePath("stop"));
+  ASSERT_TRUE(saver.waitUntilSaving());
+
+  using Outcome = tes::db::JournalSettlement::Outcome;
+  int looks = 0;
+  int journalsInUse = 0;
+  QStringList wrong;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 8000 && wrong.size() < 3) {
+    ++looks;
+    if (tes::db::isJournalInTheWay(path)) wrong << QStringLiteral("look %1: taken for another file's journal").arg(looks);
+    const tes::db::JournalSettlement settlement =
+        tes::db::settleRollbackJournal(path, tes::db::UnfitJournal::setAside, [](const QString&) { return true; });
+    if (settlement.outcome == Outcome::inUse) ++journalsInUse;
+    else if (settlement.outcome != Outcome::none)
+      wrong << QStringLiteral("look %1: settled with outcome %2 (%3)")
+                   .arg(looks)
+                   .arg(static_cast<int>(settlement.outcome))
+                   .arg(settlement.reason);
+  }
+  const QString summary = saver.stop();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(summary.isEmpty()) << "the saving program failed";
+  // Some looks met a save in progress, or the test proved nothing.
+  EXPECT_GT(journalsInUse, 0) << looks << " looks; " << summary.toStdString();
+  std::cout << "[ saver    ] " << summary.toStdString() << "; " << journalsInUse << " of " << looks
+            << " looks met a save in progress\n";
 }
 
 }  // namespace
