@@ -28,14 +28,17 @@ enum class MetLimit { none, user, cgroup };
 
 // Of the limits that hold the process, the one that leaves it the least
 // room: a thread of another program may have ended since the refusal, but
-// not so many that the other limit became the tighter.
+// not so many that the other limit became the tighter. A cgroup's limit
+// alone (root's, whom no process limit holds) is named only where it is
+// full: a service manager gives most cgroups one far above their use, and
+// a start refused for want of memory has nothing to do with it.
 MetLimit metLimit(const ThreadStartLimits& limits) {
   const bool user = limits.user.enforced;
   const bool cgroup = limits.cgroup.limited;
   if (user && cgroup)
     return limits.cgroup.room() < limits.user.room() - limits.ownThreads ? MetLimit::cgroup : MetLimit::user;
   if (user) return MetLimit::user;
-  return cgroup ? MetLimit::cgroup : MetLimit::none;
+  return cgroup && limits.cgroup.room() <= 0 ? MetLimit::cgroup : MetLimit::none;
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ struct ThreadStartLimits {
 };
 
 // The limit a thread that could not be started met: the one of the two
-// that leaves the process the least room, "no thread can be started past
+// that leaves the process the least room (a cgroup's alone only where it
+// is full), "no thread can be started past
 // the user's process limit, ulimit -u N" or "no thread can be started past
 // the process limit of the program's cgroup, pids.max N"; "no thread could
 // be started" where neither holds the process.

@@ -73,8 +73,7 @@ TEST_F(ThreadStartDeathTest, TheBoxNamesTheActionTheProcessLimitAndTheSystemsRea
     const tes::Prompter::Message& box = prompter.messages().front();
     EXPECT_EQ(box.icon, tes::Prompter::Icon::Critical);
     EXPECT_EQ(box.title.toStdString(), "Export Not Started");
-    // Root is held by no process limit, only by a cgroup's.
-    if (geteuid() == 0 && !tes::cgroupProcessLimit().limited) {
+    if (geteuid() == 0) {
       EXPECT_EQ(box.text.toStdString(), "The export could not start: no thread could be started (" + systemReason + ").");
       EXPECT_EQ(box.informativeText.toStdString(), "Nothing was lost. Try again later.");
     }
@@ -184,7 +183,8 @@ TEST_F(ThreadStartDeathTest, InAFullPidsCgroupTheBoxNamesItsLimit) {
 
 // The note names the limit the start met: of the user's process limit and
 // the limit of the program's cgroup, the one that leaves the process the
-// least room; neither where none holds it (root, no pids.max).
+// least room; the cgroup's alone only where it is full; neither where none
+// holds it (root, no pids.max).
 TEST(ThreadStartNote, NamesTheLimitThatLeavesTheProcessTheLeastRoom) {
   const auto user = [](long limit, long others) {
     tes::ProcessLimit held;
@@ -210,6 +210,8 @@ TEST(ThreadStartNote, NamesTheLimitThatLeavesTheProcessTheLeastRoom) {
       {"neither", {tes::ProcessLimit(), 30, tes::CgroupProcessLimit()}, "no thread could be started"},
       {"the user's only", {user(60, 20), 40, tes::CgroupProcessLimit()}, userMet + "60"},
       {"the cgroup's only", {tes::ProcessLimit(), 64, cgroup(64, 64)}, cgroupMet + "64"},
+      // Far from full: the start failed for another reason (memory).
+      {"the cgroup's only, with room", {tes::ProcessLimit(), 64, cgroup(10000, 300)}, "no thread could be started"},
       {"both, the user's full", {user(60, 20), 40, cgroup(1000, 300)}, userMet + "60"},
       {"both, the cgroup's full", {user(4000, 10), 40, cgroup(64, 64)}, cgroupMet + "64"},
       // A thread of another program ended since: the tighter is still named.
