@@ -1,5 +1,6 @@
 #include "common/process_threads.h"
 
+#include "common/cgroup_levels.h"
 #include "common/environment_table.h"
 #include "common/usable_cores.h"
 
@@ -103,6 +104,24 @@ ProcessLimit processLimit() {
   result.limit = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<long>::max()));
   result.takenByOthers = othersTasksOfUser(getuid());
   return result;
+}
+
+CgroupProcessLimit cgroupProcessLimit(const std::string& root) {
+  CgroupProcessLimit tightest;
+  for (const CgroupLevel& level : cgroupLevels("pids", root)) {
+    const std::optional<std::string> limitText = readCgroupFile(level.folder + "/pids.max");
+    const std::optional<std::string> takenText = readCgroupFile(level.folder + "/pids.current");
+    // "max": no limit at this level.
+    const std::optional<double> limit = limitText ? cgroupWholeNumber(*limitText) : std::nullopt;
+    const std::optional<double> taken = takenText ? cgroupWholeNumber(*takenText) : std::nullopt;
+    if (!limit || !taken) continue;
+    CgroupProcessLimit candidate;
+    candidate.limited = true;
+    candidate.limit = static_cast<long>(std::min<double>(*limit, std::numeric_limits<long>::max()));
+    candidate.taken = static_cast<long>(*taken);
+    if (!tightest.limited || candidate.room() < tightest.room()) tightest = candidate;
+  }
+  return tightest;
 }
 
 long ownThreadCount() { return static_cast<long>(readStatus("/proc/self/status").threads.value_or(1)); }

@@ -51,6 +51,26 @@ struct ProcessLimit {
 // /proc.
 ProcessLimit processLimit();
 
+// The limit on the processes and threads of a cgroup that holds the
+// process (the pids controller's pids.max on its own cgroup or on an
+// ancestor, as a container or a service manager sets it): the kernel
+// refuses a new thread past it, to root too.
+struct CgroupProcessLimit {
+  bool limited = false;
+  long limit = 0;
+  // The processes and threads the cgroup at that level holds now
+  // (pids.current), this process's among them.
+  long taken = 0;
+
+  // The threads that may still start.
+  long room() const { return limit - taken; }
+};
+
+// The level that leaves the process the least room, read from the running
+// system or from the tree under `root` (common/cgroup_levels.h); not
+// limited where no level sets a number.
+CgroupProcessLimit cgroupProcessLimit(const std::string& root = std::string());
+
 // The threads of the calling process now.
 long ownThreadCount();
 

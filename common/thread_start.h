@@ -8,6 +8,8 @@
 // tellThreadStartFailure: a box naming the system's reason, nothing of the
 // action done, the window usable again.
 
+#include "common/process_threads.h"
+
 #include <QString>
 
 #include <system_error>
@@ -21,16 +23,30 @@ namespace tes {
 // could be started, an empty code where it runs or has already ended.
 std::error_code startThread(QThread& thread);
 
-// What the user's process limit has to do with a thread that could not be
-// started: "no thread can be started past the user's process limit, ulimit
-// -u N" where the kernel holds the process to one, else "no thread could be
-// started".
+// The limits that hold the number of the process's threads, as a thread
+// start that failed finds them.
+struct ThreadStartLimits {
+  ProcessLimit user;  // ulimit -u
+  long ownThreads = 1;
+  CgroupProcessLimit cgroup;  // pids.max
+
+  // Both, read now.
+  static ThreadStartLimits now();
+};
+
+// The limit a thread that could not be started met: the one of the two
+// that leaves the process the least room (a cgroup's alone only where it
+// is full), "no thread can be started past
+// the user's process limit, ulimit -u N" or "no thread can be started past
+// the process limit of the program's cgroup, pids.max N"; "no thread could
+// be started" where neither holds the process.
+QString threadStartNote(const ThreadStartLimits& limits);
 QString threadStartNote();
 
 // The box for an action that could not start its thread: critical, one Ok,
-// "<action> could not start: no thread could be started (<the system's
-// reason>)." and, where the user's process limit holds the process, the
-// limit and that nothing was lost.
+// "<action> could not start: <the note> (<the system's reason>)." and that
+// nothing was lost, and when to try again: once the user's other programs,
+// or the programs of the cgroup, hold fewer processes and threads.
 void tellThreadStartFailure(const QString& title, const QString& action, std::error_code reason,
                             QWidget* parent = nullptr);
 

@@ -1,8 +1,14 @@
 // How a program's threads fit under the user's process limit: the most
-// cores whose threads fit, and the refusal where one core's do not.
+// cores whose threads fit, and the refusal where one core's do not; the
+// limit of the cgroup on its processes and threads, read from its files.
 #include "common/process_threads.h"
 
 #include "common/testsupport/limited_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -173,3 +180,100 @@ TEST(UnseeingOthers, AProgramEndedWithItsTestLeavesNoProcessOfItsUser) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of a tree standing for "/", by their path under its root.
+using Tree = std::map<std::string, std::string>;
+
+bool makeTree(const QString& root, const Tree& tree) {
+  for (const auto& [path, text] : tree) {
+    const QString at = root + QString::fromStdString(path);
+    if (!QDir().mkpath(QFileInfo(at).path())) return false;
+    QFile file(at);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0)
+      return false;
+  }
+  return true;
+}
+
+constexpr char kV1PidsMount[] =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime shared:5 - cgroup cgroup rw,cpu\n"
+    "37 32 0:34 / /sys/fs/cgroup/pids rw,relatime shared:10 - cgroup cgroup rw,pids\n";
+constexpr char kV2Mount[] = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                            "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
+                            "rw,nsdelegate\n";
+// A container's mount shows its own cgroup as the root.
+constexpr char kV2ContainerMount[] = "30 23 0:26 /box /sys/fs/cgroup ro,nosuid shared:4 - cgroup2 cgroup2 rw\n";
+
+}  // namespace
+
+// The limit on the cgroup's processes and threads, read from the tree: the
+// level that leaves the process the least room, the process's own cgroup
+// or an ancestor, in either version; "max", missing or unreadable files
+// set none.
+TEST(CgroupProcessLimit, IsTheLevelWithTheLeastRoomInEitherVersion) {
+  const struct {
+    const char* name;
+    Tree tree;
+    bool limited;
+    long limit;
+    long taken;
+  } cases[] = {
+      {"v1, on the process's cgroup",
+       {{"/proc/self/cgroup", "9:pids:/user.slice/app\n4:cpu:/\n"},
+        {"/proc/self/mountinfo", kV1PidsMount},
+        {"/sys/fs/cgroup/pids/user.slice/app/pids.max", "60\n"},
+        {"/sys/fs/cgroup/pids/user.slice/app/pids.current", "42\n"},
+        {"/sys/fs/cgroup/pids/user.slice/pids.max", "max\n"},
+        {"/sys/fs/cgroup/pids/user.slice/pids.current", "300\n"}},
+       true, 60, 42},
+      {"v2, an ancestor with less room",
+       {{"/proc/self/cgroup", "0::/user.slice/app\n"},
+        {"/proc/self/mountinfo", kV2Mount},
+        {"/sys/fs/cgroup/user.slice/app/pids.max", "100\n"},
+        {"/sys/fs/cgroup/user.slice/app/pids.current", "10\n"},
+        {"/sys/fs/cgroup/user.slice/pids.max", "500\n"},
+        {"/sys/fs/cgroup/user.slice/pids.current", "495\n"}},
+       true, 500, 495},
+      {"v2 in a container whose mount shows its cgroup as the root",
+       {{"/proc/self/cgroup", "0::/box/job\n"},
+        {"/proc/self/mountinfo", kV2ContainerMount},
+        {"/sys/fs/cgroup/job/pids.max", "max\n"},
+        {"/sys/fs/cgroup/job/pids.current", "7\n"},
+        {"/sys/fs/cgroup/pids.max", "32\n"},
+        {"/sys/fs/cgroup/pids.current", "30\n"}},
+       true, 32, 30},
+      {"no level sets a number",
+       {{"/proc/self/cgroup", "0::/user.slice/app\n"},
+        {"/proc/self/mountinfo", kV2Mount},
+        {"/sys/fs/cgroup/user.slice/app/pids.max", "max\n"},
+        {"/sys/fs/cgroup/user.slice/app/pids.current", "10\n"}},
+       false, 0, 0},
+      {"a limit without its count, and a count without a number",
+       {{"/proc/self/cgroup", "9:pids:/app\n"},
+        {"/proc/self/mountinfo", kV1PidsMount},
+        {"/sys/fs/cgroup/pids/app/pids.max", "60\n"},
+        {"/sys/fs/cgroup/pids/pids.max", "70\n"},
+        {"/sys/fs/cgroup/pids/pids.current", "many\n"}},
+       false, 0, 0},
+      {"no pids hierarchy mounted",
+       {{"/proc/self/cgroup", "9:pids:/app\n"},
+        {"/proc/self/mountinfo", "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"},
+        {"/sys/fs/cgroup/pids/app/pids.max", "60\n"},
+        {"/sys/fs/cgroup/pids/app/pids.current", "60\n"}},
+       false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(makeTree(root.path(), c.tree));
+    const tes::CgroupProcessLimit read = tes::cgroupProcessLimit(root.path().toStdString());
+    EXPECT_EQ(read.limited, c.limited);
+    if (!c.limited) continue;
+    EXPECT_EQ(read.limit, c.limit);
+    EXPECT_EQ(read.taken, c.taken);
+  }
+}

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <pthread.h>
 #include <sched.h>
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -151,6 +153,114 @@ TEST(ThreadsStartedAhead, TheLibrarysStartsTakeThemAsNewThreadsAndTheRestGoToThe
   for (Seen* seen : {&other, &larger, &last, &past}) seen->release = true;
   for (const pthread_t thread : {otherThread, largerThread, lastThread, pastThread}) pthread_join(thread, nullptr);
   EXPECT_EQ(tes::refusedThreadStarts().count, refusedBefore);
+}
+
+// The signals a thread blocks, as /proc shows them (SigBlk: a bit per
+// signal, signal n at bit n - 1).
+unsigned long long blockedSignalsOf(long thread) {
+  QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigBlk:")) return line.mid(7).trimmed().toULongLong(nullptr, 16);
+  return 0;
+}
+
+// Whether the thread waits in the kernel (a lock's or a condition's wait),
+// asked until it does, for at most 10 s.
+bool waitsInTheKernel(long thread) {
+  const QByteArray waiting = QByteArray::number(SYS_futex) + ' ';
+  for (int asked = 0; asked < 10000; ++asked) {
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (call.open(QIODevice::ReadOnly) && call.readAll().startsWith(waiting)) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+bool blocks(unsigned long long blocked, int signal) { return (blocked >> (signal - 1)) & 1ULL; }
+
+// The signals of a process that a thread may block, by kind: the ones a
+// terminal, a timer, a child or the user send, and real-time ones.
+const int kBlockableSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                                 SIGTERM, SIGCHLD, SIGCONT, SIGWINCH, SIGIO, SIGPROF};
+
+// The mask a started routine found on its thread, and that thread.
+struct SeenMask {
+  std::atomic<long> thread{0};
+  sigset_t mask{};
+  std::atomic<bool> release{false};
+};
+
+void* seeOwnMask(void* argument) {
+  auto* seen = static_cast<SeenMask*>(argument);
+  pthread_sigmask(SIG_SETMASK, nullptr, &seen->mask);
+  seen->thread = static_cast<long>(syscall(SYS_gettid));
+  while (!seen->release.load()) usleep(1000);
+  return nullptr;
+}
+
+bool seeOwnMaskIsTheLibrarys(void* (*routine)(void*)) { return routine == &seeOwnMask; }
+
+// The calling thread's signal mask set to `mask` while it lives.
+class SignalMaskOfThisThread {
+ public:
+  explicit SignalMaskOfThisThread(const sigset_t& mask) { pthread_sigmask(SIG_SETMASK, &mask, &previous_); }
+  ~SignalMaskOfThisThread() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalMaskOfThisThread(const SignalMaskOfThisThread&) = delete;
+  SignalMaskOfThisThread& operator=(const SignalMaskOfThisThread&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+// While they wait, the threads started ahead block every signal, whatever
+// the thread that started them blocks: the process's signals go to the
+// threads that handle them. Serving, each has the mask of the thread whose
+// start it serves, no more and no less.
+TEST(ThreadsStartedAhead, WaitingTheyBlockEverySignalAndServingTheyHaveTheStartersMask) {
+  const std::set<long> before = threadsOfProcess();
+  {
+    sigset_t none;
+    sigemptyset(&none);
+    const SignalMaskOfThisThread starterBlocksNothing(none);
+    ASSERT_FALSE(tes::startThreadsAhead(&seeOwnMaskIsTheLibrarys, 1, kStack));
+  }
+  std::set<long> ahead = threadsOfProcess();
+  for (const long thread : before) ahead.erase(thread);
+  ASSERT_EQ(ahead.size(), 1u);
+  const long waiting = *ahead.begin();
+  // A new thread blocks every signal until it has set the mask it was
+  // started with: looked at once it waits.
+  ASSERT_TRUE(waitsInTheKernel(waiting)) << "the thread started ahead did not wait within 10 s";
+  const unsigned long long blockedWaiting = blockedSignalsOf(waiting);
+  for (const int signal : kBlockableSignals) EXPECT_TRUE(blocks(blockedWaiting, signal)) << strsignal(signal);
+  for (const int signal : {SIGRTMIN, SIGRTMAX}) EXPECT_TRUE(blocks(blockedWaiting, signal)) << "SIGRTMIN+" << signal - SIGRTMIN;
+
+  // The starter blocks one signal of each kind; the served thread those and
+  // no other.
+  sigset_t starters;
+  sigemptyset(&starters);
+  for (const int signal : {SIGUSR2, SIGCHLD, SIGRTMIN + 1}) sigaddset(&starters, signal);
+  SeenMask served;
+  pthread_t servedThread{};
+  {
+    const SignalMaskOfThisThread starterBlocksSome(starters);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kStack);
+    const int started = pthread_create(&servedThread, &attributes, &seeOwnMask, &served);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(started, 0);
+  }
+  for (int waited = 0; served.thread == 0 && waited < 10000; ++waited) usleep(1000);
+  EXPECT_EQ(served.thread.load(), waiting) << "the start was not served by the thread started ahead";
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    // Kept by the C library for its own use: no thread blocks them.
+    if (signal == SIGKILL || signal == SIGSTOP || (signal > 31 && signal < SIGRTMIN)) continue;
+    EXPECT_EQ(sigismember(&served.mask, signal), sigismember(&starters, signal)) << "signal " << signal;
+  }
+  served.release = true;
+  pthread_join(servedThread, nullptr);
 }
 
 // In a child of the test's own that becomes a user of its own under a

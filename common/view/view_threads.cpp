@@ -66,6 +66,15 @@ int vtkPoolThreads() { return std::max(1, std::min(vtkSMPTools::GetEstimatedNumb
 tbb::global_control* poolConcurrency = nullptr;
 tbb::task_scheduler_handle* poolScheduler = nullptr;
 
+// VTK's parallel loops run on the pool whose threads start-up starts: TBB,
+// whatever VTK_SMP_BACKEND_IN_USE says. VTK reads that variable at its
+// first parallel work and takes any pool it names; its STDThread pool asks
+// the system for threads at every loop of every draw, where a user's other
+// programs may hold the room (std::system_error thrown out of the draw,
+// SIGABRT). The setting is for VTK's own programs, so it is overruled here,
+// before VTK's first parallel work, not refused at start.
+bool holdVtkToTheTbbPool() { return vtkSMPTools::SetBackend("TBB"); }
+
 // The pool's workers are threads that start-up starts itself (threads
 // started ahead), where a refusal ends the start with its box; TBB takes
 // them as its workers whenever it starts one. The pool is held to as many
@@ -74,6 +83,7 @@ tbb::task_scheduler_handle* poolScheduler = nullptr;
 // thread that gave the pool work ends, and starts them anew at the next
 // parallel work.
 std::string startVtkPool(const std::string& program) {
+  if (!holdVtkToTheTbbPool()) return program + " cannot start: its VTK has no TBB pool for the 3-D view.";
   const int threads = vtkPoolThreads();
   if (poolConcurrency == nullptr) {
     poolConcurrency =

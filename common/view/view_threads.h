@@ -17,7 +17,9 @@ namespace tes {
 // surface and, where every thread came, a frame finished; nothing where
 // the platform offers no OpenGL) and the threads that VTK's pool takes as
 // its workers, for the life of the process: the pool never starts one
-// itself (common/threads_started_ahead.h). Why the program cannot
+// itself (common/threads_started_ahead.h). The pool is TBB's whatever
+// VTK_SMP_BACKEND_IN_USE names: VTK's other pools start threads of their
+// own at every parallel loop. Why the program cannot
 // draw where a thread could not start ("Not enough processes: ..."), empty
 // where they run. After a refusal the driver may wait for a thread that
 // never came: the caller ends the process (tes::endRefusedStart).

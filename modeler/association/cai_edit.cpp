@@ -556,11 +556,12 @@ bool CaiEdit::saveAlias(Which which, bool silent) {
       ask(tes::Prompter::Icon::Information, reason, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;
   } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
+    // Noted for the model's save, which names it with the page.
+    const QString reason = p.nameInUseText + alias.name +
+                           QStringLiteral("' has already been used, please define a new one and save again.");
+    tes::page_save::noteRefusal(reason);
     if (!silent)
-      ask(tes::Prompter::Icon::Information,
-          p.nameInUseText + alias.name +
-              QStringLiteral("' has already been used, please define a new one and save again."),
-          QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
+      ask(tes::Prompter::Icon::Information, reason, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;
   }
   const QString id = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
@@ -1249,14 +1250,23 @@ bool CaiEdit::saveData(bool silent) {
       return inform(reason);
   }
 
-  // The three aliases, stored first when missing.
+  // The three aliases, stored first when missing; each needs its complex
+  // species, checked before any alias is written. The result of a drawn
+  // pair that no stored species is has no alias until the user defines it.
   const QList<std::tuple<Which, QString, int>> parts = {
       {One, QStringLiteral("The complex 1 is empty. Can't save."), SdcKey::cpxAlias1OrvixId},
       {Two, QStringLiteral("The complex 2 is empty. Can't save."), SdcKey::cpxAlias2OrvixId},
       {Result, QStringLiteral("The result complex is empty. Can't save."), SdcKey::cpxAliasResultOrvixId}};
   for (const auto& [which, emptyText, pairKey] : parts) {
+    const Panel p = panel(which);
+    if (!p.cpx->getProperty(SdcKey::orvixId).isEmpty()) continue;
+    if (which == Result && p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty())
+      return warn(QStringLiteral("No complex species is stored for the result of the site pair: define it with "
+                                 "\"Define Result Complex Species\" first. Can't save."));
+    return warn(emptyText);
+  }
+  for (const auto& [which, emptyText, pairKey] : parts) {
     Panel p = panel(which);
-    if (p.cpx->getProperty(SdcKey::orvixId).isEmpty()) return warn(emptyText);
     if (p.cpx->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() && !saveAlias(which, silent)) return false;
     sbbc->setProperty(pairKey, p.cpx->getProperty(SdcKey::cpxAliasOrvixId));
   }

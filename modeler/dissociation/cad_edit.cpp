@@ -46,6 +46,7 @@
 #include <QStandardItemModel>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -761,6 +762,15 @@ bool CadEdit::saveData(bool silent) {
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) {
     return refuse(tes::Prompter::Icon::None, QStringLiteral("No dissociation is ready for saving."));
   }
+  // A result that is a new complex species (neither a stored alias nor a
+  // stored species) has no alias until its panel stores the species: said
+  // before anything is written.
+  for (const auto& [result, number] : {std::pair{r1SdcCpx.get(), 1}, std::pair{r2SdcCpx.get(), 2}})
+    if (result->getProperty(SdcKey::cpxAliasOrvixId).isEmpty() && result->getProperty(SdcKey::orvixId).isEmpty())
+      return refuse(tes::Prompter::Icon::Warning,
+                    QStringLiteral("Result complex %1 is a new complex species: define it and save it on its panel "
+                                   "first. Can't save.")
+                        .arg(number));
 
   // Alias names.
   const Panel src = panel(0);
@@ -930,6 +940,15 @@ bool CadEdit::saveData(bool silent) {
   return stored;
 }
 
+bool CadEdit::refuseAliasName(const QString& label, const QString& name, bool silent) {
+  // Noted for the model's save, which names it with the page.
+  const QString reason =
+      label + name + QStringLiteral("' has already been used, please define a new one and save again.");
+  tes::page_save::noteRefusal(reason);
+  if (!silent) ask(tes::Prompter::Icon::Information, reason);
+  return false;
+}
+
 bool CadEdit::saveSrcCpa(bool silent) {
   const Panel src = panel(0);
   const QString cpxId = srcSdcCpx->getProperty(SdcKey::orvixId);
@@ -948,10 +967,7 @@ bool CadEdit::saveSrcCpa(bool silent) {
     if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   } else if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information, QStringLiteral("The source complex name '") + alias.name +
-                                                 QStringLiteral("' has already been used, please define a new one and save again."));
-    return false;
+    return refuseAliasName(QStringLiteral("The source complex name '"), alias.name, silent);
   }
   const QString aliasId = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
   if (aliasId.isEmpty()) return false;
@@ -970,12 +986,8 @@ bool CadEdit::saveResultCpa(const Panel& p, const QString& label, bool silent) {
     if (!silent) ask(tes::Prompter::Icon::Information, reason);
     return false;
   }
-  if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString())) {
-    if (!silent)
-      ask(tes::Prompter::Icon::Information,
-           label + alias.name + QStringLiteral("' has already been used, please define a new one and save again."));
-    return false;
-  }
+  if (!alias.name.isEmpty() && !Tes::dbModel->isUniqueShortName(alias.name, QString()))
+    return refuseAliasName(label, alias.name, silent);
   const QString aliasId = tes::rules::storeSideAlias(*Tes::dbModel, alias, silent);
   if (aliasId.isEmpty()) return false;
   p.cpx->setProperty(SdcKey::cpxAliasOrvixId, aliasId);

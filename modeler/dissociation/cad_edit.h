@@ -152,6 +152,9 @@ class CadEdit : public TesWidget {
   void findSplitPair();
   bool isSplit();
   bool saveResultCpa(const Panel& p, const QString& label, bool silent);
+  // Refuses a side's new alias whose name another alias has ("label" ends
+  // in the quote before the name); answers false.
+  bool refuseAliasName(const QString& label, const QString& name, bool silent);
   void saveResultSpecies(const Panel& p, const Panel& other, const QString& diagnostic,
                          bool (CadEdit::*identifyOwn)(), bool (CadEdit::*identifyOther)());
   void setOrientationButtons(const QString& orientation);

@@ -2,6 +2,7 @@
 // (pure logic on drawn complexes), and the page on a model file: the split
 // with the results identified or offered for definition, the reverse of an
 // association, saving with its refusals and confirmations, deleting.
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/dissociation/cad_edit.h"
 #include "modeler/dissociation/cad_split.h"
 #include "modeler/entities/sdc_cpx.h"
@@ -466,6 +467,41 @@ TEST_F(CadEditPage, RefusesWhatCannotBeSaved) {
   }
   EXPECT_TRUE(cadRows().isEmpty());
   EXPECT_TRUE(model.query("select orvixId from cpxAlias").isEmpty());
+}
+
+// A result that is a new complex species has no alias until the species is
+// stored on its panel: each Save says which result, for each in turn, and
+// writes nothing (not the source's alias either); the model's Save, which
+// saves the page without its box, is given the same reason.
+TEST_F(CadEditPage, AResultNotStoredAsASpeciesIsNamedAndNothingIsWritten) {
+  page->newFromCpx(cpxABC);
+  splitAt("a -- b1");
+  typeInto(line("lineEdit_dissocRate"), "1e-3");
+  const auto notStored = [](const char* result) {
+    return QStringLiteral("Result complex %1 is a new complex species: define it and save it on its panel first. "
+                          "Can't save.")
+        .arg(QLatin1String(result));
+  };
+  for (const char* result : {"1", "2"}) {
+    SCOPED_TRACE(result);
+    const int boxes = prompter.messages().size();
+    EXPECT_FALSE(page->saveData(false));
+    ASSERT_EQ(prompter.messages().size(), boxes + 1) << prompter.lastText().toStdString();
+    EXPECT_EQ(prompter.lastText().toStdString(), notStored(result).toStdString());
+    EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+    tes::page_save::takeRefusal();
+    EXPECT_FALSE(page->saveData(true));
+    EXPECT_EQ(prompter.messages().size(), boxes + 1);
+    EXPECT_EQ(tes::page_save::takeRefusal().toStdString(), notStored(result).toStdString());
+    EXPECT_TRUE(model.query("select orvixId from cpxAlias").isEmpty());
+    EXPECT_TRUE(cadRows().isEmpty());
+    // The user stores the species of this result.
+    const std::string side = std::string("pushButton_r") + result;
+    QTest::mouseClick(button((side + "DefineCpx").c_str()), Qt::LeftButton);
+    QTest::mouseClick(button((side + "SaveCpxDetails").c_str()), Qt::LeftButton);
+  }
+  ASSERT_TRUE(page->saveData(false)) << prompter.lastText().toStdString();
+  EXPECT_EQ(cadRows().size(), 1);
 }
 
 TEST_F(CadEditPage, ResultsInTheOppositeOrderAskToOverwrite) {

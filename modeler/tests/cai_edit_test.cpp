@@ -5,6 +5,7 @@
 // pages that leads to it.
 #include "modeler/association/cai_edit.h"
 #include "modeler/alias/cpa_edit.h"
+#include "modeler/browser/page_save_refusal.h"
 #include "modeler/browser/tes_side_cpx_alias.h"
 #include "modeler/browser/tes_side_cpx_tree.h"
 #include "modeler/complex/cpx_edit.h"
@@ -350,6 +351,32 @@ TEST_F(CaiEditPage, SavingChecksThePairTheNamesAndTheRate) {
   EXPECT_EQ(prompter.lastText(), "Association Rate is below 0, please modify and save again.");
   EXPECT_TRUE(caiRows().isEmpty());
   EXPECT_TRUE(model.query("select orvixId from cpxAlias").isEmpty());  // checks come before any write
+}
+
+// A pair whose result no stored complex species is: the Save says so and
+// writes nothing (not the partners' aliases either); the model's Save, which
+// saves the page without its box, is given the same reason.
+TEST_F(CaiEditPage, AResultWithoutItsSpeciesIsNamedAndNothingIsWritten) {
+  page->newFromCpx(cpxA);
+  page->slot_add2ndCpx(cpxA);
+  ASSERT_TRUE(db().mliInsert("mli-000002", "a-a", "", molA, siteA, molA, siteA, "no", "1", "1", "", ""));
+  connectSites();
+  ASSERT_NE(page->getSbbc(), nullptr);
+  ASSERT_EQ(widget<QStackedWidget>("stackedWidget_resultCpx")->currentWidget()->objectName(), "page_msg");
+  typeInto(line("lineEdit_assocRate"), "1");
+  const std::string reason = "No complex species is stored for the result of the site pair: define it with \"Define "
+                             "Result Complex Species\" first. Can't save.";
+  const int boxes = prompter.messages().size();
+  EXPECT_FALSE(page->saveData(false));
+  ASSERT_EQ(prompter.messages().size(), boxes + 1) << prompter.lastText().toStdString();
+  EXPECT_EQ(prompter.lastText().toStdString(), reason);
+  EXPECT_EQ(prompter.messages().last().icon, Prompter::Icon::Warning);
+  tes::page_save::takeRefusal();
+  EXPECT_FALSE(page->saveData(true));
+  EXPECT_EQ(prompter.messages().size(), boxes + 1);
+  EXPECT_EQ(tes::page_save::takeRefusal().toStdString(), reason);
+  EXPECT_TRUE(caiRows().isEmpty());
+  EXPECT_TRUE(model.query("select orvixId from cpxAlias").isEmpty());
 }
 
 TEST_F(CaiEditPage, ANewAssociationSavesOneRowWithItsAliasesAndShowsItAgain) {

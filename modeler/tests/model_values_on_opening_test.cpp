@@ -3,6 +3,8 @@
 // then those only Netwright reads (icons, colours, drawings). A row whose
 // owner is missing belongs to no page, so no page would name it. The model
 // opens all the same.
+#include "modeldb/model/tes_model.h"
+#include "modeldb/tests/support/broken_references.h"
 #include "modeler/browser/model_values_notice.h"
 #include "modeler/shell/tes_modeler_settings.h"
 #include "modeler/tests/model_file_fixture.h"
@@ -26,6 +28,15 @@ const QStringList kEveryTable = {
 };
 
 const QString kOpening = "The stored value(s) of the model file '%1' cannot be read: ";
+
+// Why Runwright's loader refuses the model file; empty when it loads it.
+QString runwrightRefusal(const QString& path) {
+  TesModel model;
+  const int code = model.loadFromFile(path);
+  if (code == TesModelFileCheck::current) return QString();
+  return model.loadFailure() ? model.loadFailure()->reason
+                             : QStringLiteral("(the file check answers %1)").arg(code);
+}
 
 // A broken row and the row and column the box names for it (its table's
 // words for the row, as the check names it).
@@ -117,6 +128,44 @@ TEST_F(ModelValuesOnOpening, RowsOfNoPageAreNamed) {
   broken("bond", "cpxBstBst", "cpxOrvixId", "1", "the bond row of complex %1 between sites bst-000001 and bst-000002",
          "(no complex id)", {"cps-000099", "mol-000001"});
   expectNamedOnOpening(cases);
+}
+
+// Every reference column of the example given '', NULL, the id of no row and
+// the id of a row of another table, and the rules whose aliases name another
+// of their own, opened in turn as the user opens a model: where Runwright's
+// loader refuses the file, the box names its reason first, in a warning;
+// where the loader reads it, the box names nothing a simulation reads.
+TEST_F(ModelValuesOnOpening, NamesWhatRunwrightRefusesAndNothingElseOfARun) {
+  const QString example = brokenExample("example.dbf", {});
+  std::vector<tes::test::BrokenReference> cases = tes::test::brokenReferences(example);
+  ASSERT_GT(cases.size(), 80u);
+  for (const tes::test::BrokenReference& rule : tes::test::selfReferencingRules()) cases.push_back(rule);
+  makeWindow();
+  QStringList unlike;
+  int refused = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const tes::test::BrokenReference& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const QString file = QStringLiteral("%1-%2.dbf").arg(QString::fromStdString(c.name)).arg(i);
+    const QString path = dir.filePath(file);
+    tes::test::copyChangedBySql(example, path, c.statements);
+    const QString refusal = runwrightRefusal(path);
+    openThroughDialog(path);
+    ASSERT_EQ(openPath(), path) << messageTexts().join('\n').toStdString();
+    const Prompter::Message* box = openingBox(file);
+    const QString seen = box ? box->text + QStringLiteral(" / ") + box->informativeText : QStringLiteral("no box");
+    if (!refusal.isEmpty()) {
+      ++refused;
+      if (!box || box->icon != Prompter::Icon::Warning || !box->text.startsWith(kOpening.arg(file) + refusal))
+        unlike << QStringLiteral("%1: Runwright refuses \"%2\"; Netwright shows %3")
+                      .arg(QString::fromStdString(c.name), refusal, seen);
+    } else if (box && !box->informativeText.startsWith(QStringLiteral("A simulation reads none of them"))) {
+      unlike << QStringLiteral("%1: Runwright loads it; Netwright shows %2").arg(QString::fromStdString(c.name), seen);
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_TRUE(unlike.isEmpty()) << unlike.size() << " of " << cases.size() << " not alike:\n"
+                                << unlike.join('\n').toStdString();
 }
 
 // The box in full: a value a simulation reads is named first (its table

@@ -28,7 +28,9 @@
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -1168,6 +1170,65 @@ TEST_F(StoredRowsTest, AnInteractionNamingNoMoleculeSaysWhyItIsNeitherShownNorSa
     EXPECT_EQ(saves[0].text, notComplete);
     EXPECT_EQ(saves[1].text, "Not all changes were saved.");
     EXPECT_TRUE(saves[1].informativeText.contains(": " + notComplete)) << saves[1].informativeText.toStdString();
+    page->setContentChanged(false);
+    window->closeCurrentModel(false);
+    EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+  }
+}
+
+// A rule whose side is changed to states no alias has, under the name of
+// another alias: the page's own Save says why in its box, and the model's
+// Save, which saves the pages without boxes of their own, names the page
+// with the same reason. Nothing is written.
+TEST_F(StoredRowsTest, ARuleSideNamedAsAnotherAliasIsRefusedSayingWhyByEverySave) {
+  const struct {
+    const char* row;
+    const char* states;  // the side's tree of component states
+    const char* nameField;
+    QString page;
+    QString reason;
+  } cases[] = {
+      {"cai;cpi-000001", "treeView_cpx2", "lineEdit_alias2Name", "association editor",
+       "Complex 2 name 'L' has already been used, please define a new one and save again."},
+      {"cad;cpd-000001", "treeView_r2AliasStates", "lineEdit_r2CpxAliasName", "dissociation editor",
+       "Result complex 2 name 'L' has already been used, please define a new one and save again."},
+      {"trn;trn-000001", "treeView_toMcpStates", "lineEdit_toAliasName", "transformation editor",
+       "'To' complex name 'L' has already been used, please define a new one and save again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    QFile::remove(dir.filePath(QStringLiteral("model.dbf")));
+    const QString path = fixture({});
+    const StoredTables before = storedTables(path);
+    TesWidget* page = openPage(path, c.row);
+    ASSERT_NE(page, nullptr);
+    // The receptor's state u active on the side: no alias of the example
+    // has it (each has u or p active, or neither).
+    auto* tree = page->findChild<QTreeView*>(QString::fromLatin1(c.states));
+    ASSERT_NE(tree, nullptr);
+    auto* states = qobject_cast<QStandardItemModel*>(tree->model());
+    ASSERT_NE(states, nullptr);
+    const QList<QStandardItem*> named = states->findItems("u", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(named.size(), 1);
+    ASSERT_NE(named.first()->parent(), nullptr);
+    named.first()->parent()->child(named.first()->row(), 1)->setText("Active");
+    auto* name = page->findChild<QLineEdit*>(QString::fromLatin1(c.nameField));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClicks(name, QStringLiteral("L"));
+    ASSERT_TRUE(page->isContentChanged());
+
+    const int first = prompter.messages().size();
+    EXPECT_FALSE(page->saveData(false));
+    window->saveModel();
+    const QList<tes::Prompter::Message> saves = prompter.messages().mid(first);
+    ASSERT_EQ(saves.size(), 2) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(saves[0].text.toStdString(), c.reason.toStdString());
+    EXPECT_EQ(saves[1].text.toStdString(), "Not all changes were saved.");
+    EXPECT_EQ(saves[1].informativeText.toStdString(),
+              ("Could not be saved: " + c.page + ".\n" + c.page + ": " + c.reason).toStdString());
     page->setContentChanged(false);
     window->closeCurrentModel(false);
     EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());

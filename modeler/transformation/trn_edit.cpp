@@ -491,9 +491,11 @@ bool TRN_Edit::saveAlias(Side& side, bool silent) {
     if (!silent) trn::inform(reason);
     return false;
   } else if (!alias.name.isEmpty() && !db.isUniqueShortName(alias.name, QString())) {
-    if (!silent)
-      trn::inform(QStringLiteral("'") + side.label + QStringLiteral("' complex name '") + alias.name +
-                  QStringLiteral("' has already been used, please define a new one and save again."));
+    // Noted for the model's save, which names it with the page.
+    const QString reason = QStringLiteral("'") + side.label + QStringLiteral("' complex name '") + alias.name +
+                           QStringLiteral("' has already been used, please define a new one and save again.");
+    tes::page_save::noteRefusal(reason);
+    if (!silent) trn::inform(reason);
     return false;
   }
   if (tes::rules::storeSideAlias(db, alias, silent).isEmpty()) return false;

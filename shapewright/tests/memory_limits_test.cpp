@@ -124,9 +124,12 @@ struct AsUser {
 // the keys typed there. With `cgroup`, the program runs in that memory
 // cgroup.
 // `more` settings are added to (null values: taken from) its environment.
+// With `madeOnceTheWindowCame`, that file is made once the window came and
+// its threads were looked at (the preloaded refusal's switch).
 Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
                      const QString& display, const AsUser* asUser = nullptr,
-                     const Tessura::test::MemoryCgroup* cgroup = nullptr, const QMap<QString, QString>& more = {}) {
+                     const Tessura::test::MemoryCgroup* cgroup = nullptr, const QMap<QString, QString>& more = {},
+                     const QString& madeOnceTheWindowCame = QString()) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
   if (cgroup != nullptr) process.inMemoryCgroup(cgroup->processesFile());
@@ -176,6 +179,10 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
                  .section(QLatin1Char('\n'), 0, 0);
   session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
   if (session.windowShown) session.unnamedAtWindow = Tessura::test::unnamedThreads(process.processId());
+  if (session.windowShown && !madeOnceTheWindowCame.isEmpty()) {
+    QFile made(madeOnceTheWindowCame);
+    EXPECT_TRUE(made.open(QIODevice::WriteOnly)) << "test machinery: " << madeOnceTheWindowCame.toStdString();
+  }
   std::unique_ptr<Tessura::test::UserProcesses> others;
   if (session.windowShown && asUser != nullptr && asUser->filledAfterStart) {
     others = std::make_unique<Tessura::test::UserProcesses>(asUser->user);
@@ -561,14 +568,15 @@ TEST(ShapewrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNa
   }
 }
 
-// The pool's workers are the threads its start-up started: where the
-// system refuses every thread the pool would start after those, the
-// program builds its view of a design loaded through its dialog, draws it
-// and runs on. The threads without a name of their own are the same at its
-// window and once drawn: none of the start-up's ended and none came.
-TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
-  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+// Shapewright under `processors` of the test's processors with `more`
+// settings, the system refusing every thread of VTK's pool beyond those its
+// start-up starts (TES_POOL_THREAD_REFUSAL), and every thread at all once
+// its window came: it builds its view of a design loaded through its
+// dialog (whose reader Qt cannot start then: it takes the typed name),
+// draws it and runs on. No thread without a name of its own came between
+// its window and the draw; one of the window's that ended meanwhile is
+// named, not counted.
+void expectDrawnWithTheThreadsOfItsStart(int processors, const QMap<QString, QString>& more) {
   const tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   const QPoint loadButton = loadButtonInWindow();
@@ -576,23 +584,70 @@ TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndSta
   const QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
   const QString preloaded = Tessura::test::preloadable(QStringLiteral(TES_POOL_THREAD_REFUSAL), linkFolder);
   ASSERT_FALSE(preloaded.isEmpty()) << "test machinery: no link to the refusal library in a folder without blanks";
+  const QTemporaryDir switches;
+  ASSERT_TRUE(switches.isValid());
+  const QString everyThreadRefused = switches.filePath(QStringLiteral("every-thread-refused"));
+  const Tessura::test::ProcessorMask mask(processors);
+  QMap<QString, QString> settings{
+      {QStringLiteral("LD_PRELOAD"), preloaded},
+      {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(mask.processors() - 1)},
+      {QStringLiteral("TES_ALL_THREADS_REFUSED_WHILE"), everyThreadRefused},
+      {QStringLiteral("VTK_SMP_MAX_THREADS"), QString()},
+      {QStringLiteral("VTK_SMP_BACKEND_IN_USE"), QString()}};
+  settings.insert(more);
+  const Session drawn = startAndLoad(
+      RLIMIT_DATA, 0, loadButton,
+      QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_pool_on_%1_processors.png").arg(mask.processors()),
+      display.name(), nullptr, nullptr, settings, everyThreadRefused);
+  const std::string errors = drawn.run.errors.toStdString();
+  EXPECT_TRUE(drawn.windowShown) << errors;
+  EXPECT_TRUE(drawn.loaded) << errors;
+  EXPECT_GT(drawn.drawnShare, 0.15) << "the design was not drawn: " << errors;
+  const Tessura::test::UnnamedThreadChanges changes =
+      Tessura::test::unnamedThreadChanges(drawn.unnamedAtWindow, drawn.unnamedOnceDrawn);
+  EXPECT_TRUE(changes.started.empty()) << "threads without a name started between the window and the draw: "
+                                       << Tessura::test::UnnamedThreadChanges::listed(changes.started);
+  if (!changes.ended.empty()) {
+    const std::string ended = Tessura::test::UnnamedThreadChanges::listed(changes.ended);
+    std::printf("Threads without a name of the window that ended before the draw: %s\n", ended.c_str());
+    ::testing::Test::RecordProperty("unnamed_threads_ended", ended);
+  }
+  EXPECT_FALSE(drawn.run.ended) << "ended by itself: " << errors;
+}
+
+// The pool's workers are the threads its start-up started, under each
+// processor mask.
+TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
   for (const int processors : kProcessorMasks) {
-    const Tessura::test::ProcessorMask mask(processors);
-    SCOPED_TRACE(std::to_string(mask.processors()) + " processors");
-    const Session drawn = startAndLoad(
-        RLIMIT_DATA, 0, loadButton,
-        QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_pool_on_%1_processors.png").arg(mask.processors()),
-        display.name(), nullptr, nullptr,
-        {{QStringLiteral("LD_PRELOAD"), preloaded},
-         {QStringLiteral("TES_POOL_THREADS_ALLOWED"), QString::number(mask.processors() - 1)},
-         {QStringLiteral("VTK_SMP_MAX_THREADS"), QString()}});
-    const std::string errors = drawn.run.errors.toStdString();
-    EXPECT_TRUE(drawn.windowShown) << errors;
-    EXPECT_TRUE(drawn.loaded) << errors;
-    EXPECT_GT(drawn.drawnShare, 0.15) << "the design was not drawn: " << errors;
-    EXPECT_EQ(drawn.unnamedOnceDrawn, drawn.unnamedAtWindow)
-        << "the threads without a name once drawn are not those of the window";
-    EXPECT_FALSE(drawn.run.ended) << "ended by itself: " << errors;
+    SCOPED_TRACE(std::to_string(Tessura::test::ProcessorMask::processorsOf(processors)) + " processors");
+    expectDrawnWithTheThreadsOfItsStart(processors, {});
+  }
+}
+
+// Whatever pool the environment names for VTK's parallel loops, and however
+// many threads it asks VTK to plan for, the draw asks the system for no
+// thread: VTK's other pools start their own at each loop, and TBB's
+// workers beyond the threads of the start-up would be started by TBB.
+TEST(ShapewrightUnderProcessLimits, WhateverPoolTheEnvironmentNamesTheDrawStartsNoThread) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const struct {
+    QString backend;     // VTK_SMP_BACKEND_IN_USE; null: unset
+    QString maxThreads;  // VTK_SMP_MAX_THREADS; null: unset
+  } cases[] = {
+      {QStringLiteral("Sequential"), QString()}, {QStringLiteral("STDThread"), QString()},
+      {QStringLiteral("TBB"), QString()},        {QStringLiteral("OpenMP"), QString()},
+      {QStringLiteral("Threads"), QString()},    {QStringLiteral(""), QString()},
+      {QString(), QStringLiteral("64")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("VTK_SMP_BACKEND_IN_USE " +
+                 (c.backend.isNull() ? std::string("unset") : '"' + c.backend.toStdString() + '"') +
+                 ", VTK_SMP_MAX_THREADS " + (c.maxThreads.isNull() ? std::string("unset") : c.maxThreads.toStdString()));
+    expectDrawnWithTheThreadsOfItsStart(2, {{QStringLiteral("VTK_SMP_BACKEND_IN_USE"), c.backend},
+                                            {QStringLiteral("VTK_SMP_MAX_THREADS"), c.maxThreads}});
   }
 }
 

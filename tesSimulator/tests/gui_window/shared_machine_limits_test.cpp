@@ -239,23 +239,31 @@ TEST(RunwrightUnderProcessLimits, ASimulationWhoseThreadCannotStartEndsInItsBoxA
 // The probe's run of the example in TES_PROBE_LOAD_FILLED's steps: at its
 // load dialog, its start-up done, `beforeLoading` runs and the description
 // is loaded; once the 3-D view has drawn a frame, `beforeClosing` runs and
-// the window is closed, answering Yes. The threads without a name of their
-// own (the main thread, the workers of VTK's pool) are the same at the
-// dialog and once drawn: none of the start-up's ended and none came.
+// the window is closed, answering Yes. No thread without a name of its own
+// (the main thread, the workers of VTK's pool) came between the dialog and
+// the draw; one of the dialog's that ended meanwhile (a thread of Qt's or
+// of the start-up finishing its work) is named, not counted.
 void expectDrawnWithTheThreadsOfItsStart(ProbeAsUser& program, const QString& signal,
                                          const std::function<void()>& beforeLoading,
                                          const std::function<void()>& beforeClosing) {
-  ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.waitForLine("load dialog")) << program.said();
+  ASSERT_TRUE(program.started()) << "test machinery: the probe did not start";
+  ASSERT_TRUE(program.waitForLine("load dialog")) << "no load dialog within a minute: " << program.said();
   const std::set<QString> ofItsStart = test::unnamedThreads(program.process().processId());
   beforeLoading();
-  ASSERT_TRUE(touch(signal + QStringLiteral(".full")));
+  EXPECT_TRUE(touch(signal + QStringLiteral(".full"))) << "test machinery: " << signal.toStdString() << ".full";
   EXPECT_TRUE(program.waitForLine("drawn")) << "no frame of the 3-D view within a minute: " << program.said();
-  const std::set<QString> onceDrawn = test::unnamedThreads(program.process().processId());
-  EXPECT_EQ(onceDrawn, ofItsStart) << "the threads without a name once drawn are not those of the load dialog";
+  const test::UnnamedThreadChanges changes =
+      test::unnamedThreadChanges(ofItsStart, test::unnamedThreads(program.process().processId()));
+  EXPECT_TRUE(changes.started.empty()) << "threads without a name started between the load dialog and the draw: "
+                                       << test::UnnamedThreadChanges::listed(changes.started);
+  if (!changes.ended.empty()) {
+    const std::string ended = test::UnnamedThreadChanges::listed(changes.ended);
+    std::printf("Threads without a name of the load dialog that ended before the draw: %s\n", ended.c_str());
+    ::testing::Test::RecordProperty("unnamed_threads_ended", ended);
+  }
   beforeClosing();
-  ASSERT_TRUE(touch(signal + QStringLiteral(".room")));
-  ASSERT_TRUE(program.ended()) << "no end within a minute: " << program.said();
+  EXPECT_TRUE(touch(signal + QStringLiteral(".room"))) << "test machinery: " << signal.toStdString() << ".room";
+  EXPECT_TRUE(program.ended()) << "no end within a minute: " << program.said();
   const QString errors = QString::fromLocal8Bit(program.process().readAllStandardError());
   EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << errors.toStdString();
   EXPECT_EQ(program.process().exitCode(), 0) << errors.toStdString();
@@ -270,7 +278,8 @@ constexpr int kProcessorMasks[] = {1, 2, 6, 0};
 // with the program's first dialog and stay its own: with the user's process
 // limit filled while the load dialog is open, the description loaded after
 // it is drawn with them, and the window closes as asked once there is room
-// again.
+// again; under each processor mask, and with the pool VTK would start its
+// own threads for at each parallel loop named in the environment.
 TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAndTheWindowAnswers) {
   const std::optional<uid_t> user = test::unusedUserId();
   if (!user) GTEST_SKIP() << kNeedsRoot;
@@ -282,12 +291,18 @@ TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAn
   if (example.settings.isEmpty()) GTEST_SKIP() << kUnreachable;
   ASSERT_TRUE(example.copied) << example.folder.toStdString();
   constexpr long kLimit = 40;
-  for (const int processors : kProcessorMasks) {
+  const struct {
+    int processors;
+    QString backend;  // VTK_SMP_BACKEND_IN_USE; null: unset
+  } cases[] = {{1, QString()}, {2, QString()}, {6, QString()}, {0, QString()}, {2, QStringLiteral("STDThread")}};
+  for (const auto& c : cases) {
     QMap<QString, QString> settings = example.settings;
-    const QString signal = example.folder + QStringLiteral("/signal%1").arg(processors);
+    const QString signal = example.folder + QStringLiteral("/signal%1%2").arg(c.processors).arg(c.backend);
     settings.insert(QStringLiteral("TES_PROBE_LOAD_FILLED"), signal);
-    ProbeAsUser program(*user, kLimit, settings, processors);
-    SCOPED_TRACE(std::to_string(program.processors()) + " processors");
+    settings.insert(QStringLiteral("VTK_SMP_BACKEND_IN_USE"), c.backend);
+    ProbeAsUser program(*user, kLimit, settings, c.processors);
+    SCOPED_TRACE(std::to_string(program.processors()) + " processors, VTK_SMP_BACKEND_IN_USE " +
+                 (c.backend.isNull() ? std::string("unset") : c.backend.toStdString()));
     test::UserProcesses others(*user);
     expectDrawnWithTheThreadsOfItsStart(
         program, signal, [&] { ASSERT_GT(others.fill(kLimit), 0); },
@@ -296,11 +311,14 @@ TEST(RunwrightUnderProcessLimits, ADescriptionLoadedAfterTheLimitFilledIsDrawnAn
   }
 }
 
-// The pool's workers are the threads its start-up started: where the
-// system refuses every thread the pool would start after those, a
-// description is loaded and drawn and the window answers. Without the
-// user's process limit, so without root too.
-TEST(RunwrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
+// The probe under `processors` of the test's processors with `more`
+// settings, the system refusing every thread of VTK's pool beyond those its
+// start-up starts (TES_POOL_THREAD_REFUSAL), and every thread at all from
+// the load dialog's answer until the window is to close: it loads the
+// description and draws it with the threads of its start-up, and closes as
+// asked. (The simulation thread it starts with the description cannot
+// start then; it is started anew at Simulate.)
+void expectDrawnWithEveryLaterThreadRefused(int processors, const QMap<QString, QString>& more) {
   tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   QTemporaryDir folder;
@@ -308,24 +326,60 @@ TEST(RunwrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStart
   const QTemporaryDir linkFolder(QStringLiteral("/tmp/tes-preload-XXXXXX"));
   const QString preloaded = test::preloadable(QStringLiteral(TES_POOL_THREAD_REFUSAL), linkFolder);
   ASSERT_FALSE(preloaded.isEmpty()) << "test machinery: no link to the refusal library in a folder without blanks";
+  const QString signal = folder.filePath(QStringLiteral("signal"));
+  const int threads = test::ProcessorMask::processorsOf(processors);
+  QMap<QString, QString> settings{{"DISPLAY", display.name()},
+                                  {"QT_QPA_PLATFORM", "xcb"},
+                                  {"HOME", folder.path()},
+                                  {"XDG_CONFIG_HOME", QString()},
+                                  {"XDG_CACHE_HOME", QString()},
+                                  {"TES_MEMORY_LIMIT_MB", QString()},
+                                  {"VTK_SMP_MAX_THREADS", QString()},
+                                  {"VTK_SMP_BACKEND_IN_USE", QString()},
+                                  {"LD_PRELOAD", preloaded},
+                                  {"TES_POOL_THREADS_ALLOWED", QString::number(threads - 1)},
+                                  {"TES_ALL_THREADS_REFUSED_WHILE", signal + QStringLiteral(".full")},
+                                  {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")},
+                                  {"TES_PROBE_LOAD_FILLED", signal}};
+  settings.insert(more);
+  ProbeAsUser program(std::nullopt, 0, settings, processors);
+  expectDrawnWithTheThreadsOfItsStart(program, signal, [] {}, [&signal] {
+    EXPECT_TRUE(QFile::remove(signal + QStringLiteral(".full"))) << "test machinery: " << signal.toStdString();
+  });
+}
+
+// The pool's workers are the threads its start-up started: where the
+// system refuses every thread the pool would start after those, and every
+// thread at all while the description is loaded and drawn, the description
+// is drawn and the window answers. Without the user's process limit, so
+// without root too.
+TEST(RunwrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStartsNoOther) {
   for (const int processors : kProcessorMasks) {
-    const QString signal = folder.filePath(QStringLiteral("signal%1").arg(processors));
-    const int threads = test::ProcessorMask::processorsOf(processors);
-    const QMap<QString, QString> settings{
-        {"DISPLAY", display.name()},
-        {"QT_QPA_PLATFORM", "xcb"},
-        {"HOME", folder.path()},
-        {"XDG_CONFIG_HOME", QString()},
-        {"XDG_CACHE_HOME", QString()},
-        {"TES_MEMORY_LIMIT_MB", QString()},
-        {"VTK_SMP_MAX_THREADS", QString()},
-        {"LD_PRELOAD", preloaded},
-        {"TES_POOL_THREADS_ALLOWED", QString::number(threads - 1)},
-        {"TES_PROBE_SDC", QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.sdc")},
-        {"TES_PROBE_LOAD_FILLED", signal}};
-    ProbeAsUser program(std::nullopt, 0, settings, processors);
-    SCOPED_TRACE(std::to_string(program.processors()) + " processors");
-    expectDrawnWithTheThreadsOfItsStart(program, signal, [] {}, [] {});
+    SCOPED_TRACE(std::to_string(test::ProcessorMask::processorsOf(processors)) + " processors");
+    expectDrawnWithEveryLaterThreadRefused(processors, {});
+  }
+}
+
+// Whatever pool the environment names for VTK's parallel loops, and however
+// many threads it asks VTK to plan for, the draw asks the system for no
+// thread: VTK's other pools start their own at each loop, and TBB's
+// workers beyond the threads of the start-up would be started by TBB.
+TEST(RunwrightUnderProcessLimits, WhateverPoolTheEnvironmentNamesTheDrawStartsNoThread) {
+  const struct {
+    QString backend;     // VTK_SMP_BACKEND_IN_USE; null: unset
+    QString maxThreads;  // VTK_SMP_MAX_THREADS; null: unset
+  } cases[] = {
+      {QStringLiteral("Sequential"), QString()}, {QStringLiteral("STDThread"), QString()},
+      {QStringLiteral("TBB"), QString()},        {QStringLiteral("OpenMP"), QString()},
+      {QStringLiteral("Threads"), QString()},    {QStringLiteral(""), QString()},
+      {QString(), QStringLiteral("64")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("VTK_SMP_BACKEND_IN_USE " +
+                 (c.backend.isNull() ? std::string("unset") : '"' + c.backend.toStdString() + '"') +
+                 ", VTK_SMP_MAX_THREADS " + (c.maxThreads.isNull() ? std::string("unset") : c.maxThreads.toStdString()));
+    expectDrawnWithEveryLaterThreadRefused(2, {{QStringLiteral("VTK_SMP_BACKEND_IN_USE"), c.backend},
+                                       {QStringLiteral("VTK_SMP_MAX_THREADS"), c.maxThreads}});
   }
 }
 
