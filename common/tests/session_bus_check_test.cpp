@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -637,6 +638,8 @@ TEST(SessionBusCheck, TheEntriesLeftOutAreNamedInOneLineAndTheAddressKeepsTheOne
   for (const ScriptedBus* bus : {&rejected, &closing, &noHello, &runtimeBus, &goodRuntimeBus})
     ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
   const std::string good = daemon.address();
+  // The system names a missing file in the words of the user's language.
+  const std::string noSuchFile = std::strerror(ENOENT);
   const std::string missing = "unix:path=" + at("missing");
   const std::string program = "unixexec:path=" + at("no-such-program");
   const auto named = [](const std::string& entry, const std::string& why) {
@@ -659,7 +662,7 @@ TEST(SessionBusCheck, TheEntriesLeftOutAreNamedInOneLineAndTheAddressKeepsTheOne
        good + ";" + closing.address(),
        "Netwright goes on with the session bus at " + good + ": " +
            named(rejected.address(), "refused the authentication") + "; " +
-           named(missing, "has no bus that takes the connection (No such file or directory)") + ".\n"},
+           named(missing, "has no bus that takes the connection (" + noSuchFile + ")") + ".\n"},
       {noHello.address() + ";" + good, std::nullopt, good,
        "Netwright goes on with the session bus at " + good + ": " +
            named(noHello.address(), "took the authentication but did not reply to Hello within 5 s") + ".\n"},
@@ -668,7 +671,7 @@ TEST(SessionBusCheck, TheEntriesLeftOutAreNamedInOneLineAndTheAddressKeepsTheOne
            named("autolaunch:", "would start a bus daemon of its own, which cannot be asked before it runs") + ".\n"},
       {program + ";" + good, std::nullopt, good,
        "Netwright goes on with the session bus at " + good + ": " +
-           named(program, "could not start its program (No such file or directory)") + ".\n"},
+           named(program, "could not start its program (" + noSuchFile + ")") + ".\n"},
       // A blank after ';' is part of the next entry's kind, which libdbus
       // knows none of: the good bus behind it is not reached.
       {closing.address() + "; " + good, std::nullopt, "disabled:",

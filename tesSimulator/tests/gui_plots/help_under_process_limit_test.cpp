@@ -87,8 +87,10 @@ struct LimitCase {
   // The stand-in viewer's threads before its window.
   int viewerThreads;
   // How the probe's answer to the first request, with the limit filled,
-  // begins.
+  // begins and ends (between them: the system's reason, in the user's
+  // language).
   const char* filledAnswer;
+  const char* filledEnding;
 };
 
 TEST(HelpUnderProcessLimit, FilledTheRequestNamesTheLimitOrItsViewerIsReplacedFreedTheViewerShowsThePage) {
@@ -100,10 +102,9 @@ TEST(HelpUnderProcessLimit, FilledTheRequestNamesTheLimitOrItsViewerIsReplacedFr
   constexpr long kLimit = 40;
   const LimitCase cases[] = {
       {"the room left is too small for the viewer", 3, 5,
-       "box: The help viewer could not start: no thread can be started past the user's process limit, ulimit -u 40 "
-       "(Resource temporarily unavailable). Nothing was lost. Try again once the user's other programs hold fewer "
-       "processes and threads."},
-      {"the viewer needs more threads than the room the launcher saw", 6, 8, "viewer"},
+       "box: The help viewer could not start: no thread can be started past the user's process limit, ulimit -u 40 (",
+       "). Nothing was lost. Try again once the user's other programs hold fewer processes and threads."},
+      {"the viewer needs more threads than the room the launcher saw", 6, 8, "viewer", ""},
   };
   for (const LimitCase& limitCase : cases) {
     SCOPED_TRACE(limitCase.what);
@@ -128,6 +129,7 @@ TEST(HelpUnderProcessLimit, FilledTheRequestNamesTheLimitOrItsViewerIsReplacedFr
       ASSERT_LE(kLimit - tasksOf(*user), limitCase.room) << "the test's filling of the user's limit left more room";
       const QByteArray filled = requestHelp(probe);
       EXPECT_TRUE(filled.startsWith(limitCase.filledAnswer)) << filled.toStdString();
+      EXPECT_TRUE(filled.trimmed().endsWith(limitCase.filledEnding)) << filled.toStdString();
       // A viewer started is left to meet the limit before the room comes back.
       if (filled.startsWith("viewer ")) {
         ASSERT_EQ(viewerThreads(log), "waiting for a thread") << "the stand-in viewer did not meet the limit";
