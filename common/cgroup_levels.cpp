@@ -21,14 +21,6 @@ struct Hierarchy {
   std::string mountPoint;  // where it is mounted
 };
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) result.push_back(line);
-  return result;
-}
-
 // mountinfo writes blanks, tabs, new lines and backslashes in paths as
 // octal escapes ("\040").
 std::string unescapeMountPath(const std::string& text) {
@@ -61,7 +53,7 @@ std::vector<Hierarchy> hierarchiesOf(const std::string& controller, const std::s
   std::vector<Hierarchy> found;
   const std::optional<std::string> text = readCgroupFile(root + "/proc/self/cgroup");
   if (!text) return found;
-  for (const std::string& line : lines(*text)) {
+  for (const std::string& line : cgroupFileLines(*text)) {
     const std::size_t first = line.find(':');
     const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
     if (second == std::string::npos) continue;
@@ -91,7 +83,7 @@ std::vector<Hierarchy> mounted(std::vector<Hierarchy> hierarchies, const std::st
   std::vector<Hierarchy> result;
   const std::optional<std::string> text = readCgroupFile(root + "/proc/self/mountinfo");
   if (!text) return result;
-  const std::vector<std::string> mounts = lines(*text);
+  const std::vector<std::string> mounts = cgroupFileLines(*text);
   for (Hierarchy& hierarchy : hierarchies) {
     for (const std::string& mount : mounts) {
       std::vector<std::string> fields;
@@ -118,6 +110,14 @@ std::vector<Hierarchy> mounted(std::vector<Hierarchy> hierarchies, const std::st
 }
 
 }  // namespace
+
+std::vector<std::string> cgroupFileLines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) result.push_back(line);
+  return result;
+}
 
 std::optional<std::string> readCgroupFile(const std::string& path) {
   std::ifstream file(path);

@@ -25,6 +25,9 @@ std::vector<CgroupLevel> cgroupLevels(const std::string& controller, const std::
 // The text of a file; none where it cannot be read.
 std::optional<std::string> readCgroupFile(const std::string& path);
 
+// The lines of a cgroup file's text.
+std::vector<std::string> cgroupFileLines(const std::string& text);
+
 // A whole non-negative number, blanks and the line end around it allowed;
 // none for anything else ("max" among them).
 std::optional<double> cgroupWholeNumber(std::string text);

@@ -20,21 +20,13 @@ constexpr double kNoLimitFrom = 4611686018427387904.0;  // 2^62
 
 enum class Version { v1, v2 };
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) result.push_back(line);
-  return result;
-}
-
 // The figures of the cgroup in `folder`'s memory.stat, by name; none where
 // it cannot be read or a line holds no whole number.
 std::map<std::string, double> memoryStat(const std::string& folder) {
   std::map<std::string, double> figures;
   const std::optional<std::string> text = readCgroupFile(folder + "/memory.stat");
   if (!text) return figures;
-  for (const std::string& line : lines(*text)) {
+  for (const std::string& line : cgroupFileLines(*text)) {
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos) continue;
     if (const std::optional<double> value = cgroupWholeNumber(line.substr(blank + 1))) figures[line.substr(0, blank)] = *value;
@@ -75,7 +67,7 @@ double ownUnreclaimableMemory(const std::string& root) {
   const std::optional<std::string> text = readCgroupFile(root + "/proc/self/status");
   if (!text) return 0;
   double held = 0;
-  for (const std::string& line : lines(*text)) {
+  for (const std::string& line : cgroupFileLines(*text)) {
     const bool counted = line.rfind("RssAnon:", 0) == 0 || line.rfind("RssShmem:", 0) == 0;
     if (!counted) continue;
     std::string value = line.substr(line.find(':') + 1);
