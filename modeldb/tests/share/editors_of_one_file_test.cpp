@@ -34,6 +34,15 @@ class EditorsOfOneModelFile : public LockTest {
   // and its temporary folder, the user's own, and the settings that name
   // them; none where another user cannot be given folders the user can
   // reach (the machinery's failure).
+  // Where another user cannot pass the folders above the test's temporary
+  // folder (a TMPDIR the user keeps to themselves, as mktemp -d makes one),
+  // which are not the test's to change, no second user can be given
+  // folders: the reason, for the test's skip.
+  QString whyNoOtherUserReachesTheTemporaryFolder() const {
+    const QString temporary = QString::fromLocal8Bit(savedTmp_);
+    if (Tessura::test::othersCanPassTo(temporary)) return QString();
+    return QStringLiteral("another user cannot pass the folders above the test's temporary folder %1").arg(temporary);
+  }
   QMap<QString, QString> foldersOf(const QString& name, std::optional<uid_t> user) {
     const QString folder = tmp_.path() + "/" + name;
     if (user) {
@@ -108,6 +117,7 @@ TEST_F(EditorsOfOneModelFile, TwoUsersInASharedFolderAreEachRefusedWhileTheOther
     GTEST_SKIP() << "the second user's editor runs as another user, which only root can start; an ordinary user "
                     "runs the same editors under one user with two temporary folders "
                     "(OneUserWithTwoTemporaryFoldersIsRefusedTheSecondTime)";
+  if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   const QMap<QString, QString> folders = foldersOf("second", user);
   ASSERT_FALSE(folders.isEmpty()) << "test machinery: the second user's folders or the helper program cannot be "
                                      "reached by another user";
@@ -287,6 +297,8 @@ TEST_F(EditorsOfOneModelFile, TheLockOfAnEditorThatEndedAndAwaitsReapingIsTakenO
 // of root's; as an ordinary user, this user in a folder made read-only.
 TEST_F(EditorsOfOneModelFile, AnEditorThatCannotWriteTheFolderMakesNoLockYetSeesTheLockOfOneThatCan) {
   const std::optional<uid_t> user = Tessura::test::unusedUserId();
+  if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); user && !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
   const QString a = model("a.dbf");
   const QMap<QString, QString> folders = foldersOf("second", user);
   ASSERT_FALSE(folders.isEmpty()) << "test machinery: the second user's folders or the helper program cannot be "
