@@ -130,18 +130,25 @@ class TypedName : public tes::test::ModelFileTest {
   }
 };
 
-class TypedNameOfAPage : public TypedName, public ::testing::WithParamInterface<NameField> {};
+class TypedNameOfAPage : public TypedName, public ::testing::WithParamInterface<NameField> {
+ protected:
+  // The example's page of the field shown, and its name field.
+  void openTheField() {
+    openExample(GetParam().test);
+    window->resize(1440, 900);
+    window->show();
+    page = pageNamed(GetParam().page).open(*window);
+    ASSERT_NE(page, nullptr);
+    field = fieldOf(page, GetParam().field);
+    ASSERT_NE(field, nullptr);
+  }
+  TesWidget* page = nullptr;
+  QLineEdit* field = nullptr;
+};
 
 TEST_P(TypedNameOfAPage, WithAControlCharacterIsRefusedWhereTypedAndNothingIsWritten) {
   const NameField& f = GetParam();
-  const tes::test::ExampleEntityPage& c = pageNamed(f.page);
-  openExample(f.test);
-  window->resize(1440, 900);
-  window->show();
-  TesWidget* page = c.open(*window);
-  ASSERT_NE(page, nullptr);
-  QLineEdit* field = fieldOf(page, f.field);
-  ASSERT_NE(field, nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTheField());
   const QList<QList<QStringList>> before = rows();
 
   QList<RefusedText> refused(std::begin(kRefusedTexts), std::end(kRefusedTexts));
@@ -164,13 +171,7 @@ TEST_P(TypedNameOfAPage, WithAControlCharacterIsRefusedWhereTypedAndNothingIsWri
 TEST_P(TypedNameOfAPage, InAnyScriptIsStoredWhole) {
   const NameField& f = GetParam();
   const tes::test::ExampleEntityPage& c = pageNamed(f.page);
-  openExample(f.test);
-  window->resize(1440, 900);
-  window->show();
-  TesWidget* page = c.open(*window);
-  ASSERT_NE(page, nullptr);
-  QLineEdit* field = fieldOf(page, f.field);
-  ASSERT_NE(field, nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTheField());
   const QString stored =
       QStringLiteral("select %2 from %1 where orvixId = '%3'").arg(c.table, c.nameColumn, QLatin1String(c.id));
   QList<QString> names;

@@ -11,6 +11,7 @@
 #include "common/testsupport/refusal_box.h"
 #include "common/testsupport/silent_bus.h"
 #include "common/testsupport/unnamed_threads.h"
+#include "common/testsupport/vtk_pool_settings.h"
 #include "shapewright/shapewright_widget.h"
 
 #include <QDir>
@@ -633,21 +634,9 @@ TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndSta
 TEST(ShapewrightUnderProcessLimits, WhateverPoolTheEnvironmentNamesTheDrawStartsNoThread) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
-  const struct {
-    QString backend;     // VTK_SMP_BACKEND_IN_USE; null: unset
-    QString maxThreads;  // VTK_SMP_MAX_THREADS; null: unset
-  } cases[] = {
-      {QStringLiteral("Sequential"), QString()}, {QStringLiteral("STDThread"), QString()},
-      {QStringLiteral("TBB"), QString()},        {QStringLiteral("OpenMP"), QString()},
-      {QStringLiteral("Threads"), QString()},    {QStringLiteral(""), QString()},
-      {QString(), QStringLiteral("64")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("VTK_SMP_BACKEND_IN_USE " +
-                 (c.backend.isNull() ? std::string("unset") : '"' + c.backend.toStdString() + '"') +
-                 ", VTK_SMP_MAX_THREADS " + (c.maxThreads.isNull() ? std::string("unset") : c.maxThreads.toStdString()));
-    expectDrawnWithTheThreadsOfItsStart(2, {{QStringLiteral("VTK_SMP_BACKEND_IN_USE"), c.backend},
-                                            {QStringLiteral("VTK_SMP_MAX_THREADS"), c.maxThreads}});
+  for (const Tessura::test::VtkPoolSetting& setting : Tessura::test::vtkPoolSettingsAUserMayHave()) {
+    SCOPED_TRACE(setting.trace());
+    expectDrawnWithTheThreadsOfItsStart(2, setting.environment());
   }
 }
 

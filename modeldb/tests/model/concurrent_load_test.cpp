@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -69,12 +70,21 @@ QString mixedSaves(const TesModel& loaded, int* save) {
       .arg(textOf(molecule->name), components.join(", "), rows.join(", "));
 }
 
-TEST(ConcurrentLoad, ALoadWhileAnotherProgramSavesShowsOneSaveWhole) {
+// A model file of the test's own, into which the second program saves
+// from the start of each test.
+class ConcurrentLoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tes::test::createModelFile(path));
+    saver.emplace(path, dir.filePath("stop"));
+    ASSERT_TRUE(saver->waitUntilSaving());
+  }
   QTemporaryDir dir;
   const QString path = dir.filePath("shared.dbf");
-  ASSERT_TRUE(tes::test::createModelFile(path));
-  SavingProgram saver(path, dir.filePath("stop"));
-  ASSERT_TRUE(saver.waitUntilSaving());
+  std::optional<SavingProgram> saver;
+};
+
+TEST_F(ConcurrentLoad, ALoadWhileAnotherProgramSavesShowsOneSaveWhole) {
 
   QSet<int> seen;
   int mixed = 0;
@@ -88,7 +98,7 @@ TEST(ConcurrentLoad, ALoadWhileAnotherProgramSavesShowsOneSaveWhole) {
     seen.insert(save);
   }
 
-  const QString summary = saver.stop();
+  const QString summary = saver->stop();
   EXPECT_FALSE(summary.isEmpty()) << "the saving program failed";
   // The saves went on while the file was loaded, or the test proved nothing.
   EXPECT_GT(seen.size(), kLoads / 10) << summary.toStdString();
@@ -100,12 +110,7 @@ TEST(ConcurrentLoad, ALoadWhileAnotherProgramSavesShowsOneSaveWhole) {
 // before a load never takes it for a journal of another file (which would
 // make the load read the file without locks, while it changes) and never
 // settles it. The saver may begin its next save at any moment of the look.
-TEST(ConcurrentLoad, TheJournalOfASaveInProgressIsNeverTakenForAnotherOrSettled) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("shared.dbf");
-  ASSERT_TRUE(tes::test::createModelFile(path));
-  SavingProgram saver(path, dir.filePath("stop"));
-  ASSERT_TRUE(saver.waitUntilSaving());
+TEST_F(ConcurrentLoad, TheJournalOfASaveInProgressIsNeverTakenForAnotherOrSettled) {
 
   using Outcome = tes::db::JournalSettlement::Outcome;
   int looks = 0;
@@ -125,7 +130,7 @@ TEST(ConcurrentLoad, TheJournalOfASaveInProgressIsNeverTakenForAnotherOrSettled)
                    .arg(static_cast<int>(settlement.outcome))
                    .arg(settlement.reason);
   }
-  const QString summary = saver.stop();
+  const QString summary = saver->stop();
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(summary.isEmpty()) << "the saving program failed";
   // Some looks met a save in progress, or the test proved nothing.

@@ -16,6 +16,7 @@
 #include "common/testsupport/silent_bus.h"
 #include "common/testsupport/system_message.h"
 #include "common/testsupport/unnamed_threads.h"
+#include "common/testsupport/vtk_pool_settings.h"
 #include "tesSimulator/tests/simulation/driver_examples.h"
 
 #include <QElapsedTimer>
@@ -365,21 +366,9 @@ TEST(RunwrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndStart
 // thread: VTK's other pools start their own at each loop, and TBB's
 // workers beyond the threads of the start-up would be started by TBB.
 TEST(RunwrightUnderProcessLimits, WhateverPoolTheEnvironmentNamesTheDrawStartsNoThread) {
-  const struct {
-    QString backend;     // VTK_SMP_BACKEND_IN_USE; null: unset
-    QString maxThreads;  // VTK_SMP_MAX_THREADS; null: unset
-  } cases[] = {
-      {QStringLiteral("Sequential"), QString()}, {QStringLiteral("STDThread"), QString()},
-      {QStringLiteral("TBB"), QString()},        {QStringLiteral("OpenMP"), QString()},
-      {QStringLiteral("Threads"), QString()},    {QStringLiteral(""), QString()},
-      {QString(), QStringLiteral("64")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("VTK_SMP_BACKEND_IN_USE " +
-                 (c.backend.isNull() ? std::string("unset") : '"' + c.backend.toStdString() + '"') +
-                 ", VTK_SMP_MAX_THREADS " + (c.maxThreads.isNull() ? std::string("unset") : c.maxThreads.toStdString()));
-    expectDrawnWithEveryLaterThreadRefused(2, {{QStringLiteral("VTK_SMP_BACKEND_IN_USE"), c.backend},
-                                       {QStringLiteral("VTK_SMP_MAX_THREADS"), c.maxThreads}});
+  for (const Tessura::test::VtkPoolSetting& setting : Tessura::test::vtkPoolSettingsAUserMayHave()) {
+    SCOPED_TRACE(setting.trace());
+    expectDrawnWithEveryLaterThreadRefused(2, setting.environment());
   }
 }
 
