@@ -1236,11 +1236,9 @@ bool CaiEdit::saveData(bool silent) {
 
   // A name the user gave that the model file cannot hold as a name; one
   // stored so is kept as read until the user types another.
-  if (!sbbc->isAsRead(SdcKey::shortName))
-    if (const QString reason =
-            tes::typedNameRefusal(QStringLiteral("Association name"), sbbc->getProperty(SdcKey::shortName));
-        !reason.isEmpty())
-      return inform(reason);
+  if (const QString reason = tes::typedShortNameRefusal(QStringLiteral("Association name"), *sbbc);
+      !reason.isEmpty())
+    return inform(reason);
   // So are the names of the aliases still to be stored, before any is.
   for (Which which : {One, Two, Result}) {
     const Panel p = panel(which);

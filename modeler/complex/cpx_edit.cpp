@@ -589,14 +589,11 @@ bool CpxEdit::saveData(bool silent) {
   }
   // A name the user gave that the model file cannot hold as a name; one
   // stored so is kept as read until the user types another.
-  if (!sdcCpx->isAsRead(SdcKey::shortName)) {
-    const QString reason = tes::typedNameRefusal(QStringLiteral("Complex species short name"),
-                                                 sdcCpx->getProperty(SdcKey::shortName));
-    if (!reason.isEmpty()) {
-      tes::page_save::noteRefusal(reason);
-      if (!silent) ask(tes::Prompter::Icon::Information, reason);
-      return false;
-    }
+  if (const QString reason = tes::typedShortNameRefusal(QStringLiteral("Complex species short name"), *sdcCpx);
+      !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
+    return false;
   }
   sdcCpx->sortListMol(false);
   QString id = sdcCpx->getOrvixId();

@@ -819,11 +819,9 @@ bool CadEdit::saveData(bool silent) {
   // Names the user gave that the model file cannot hold as names, before
   // anything is stored; a name stored so is kept as read until the user
   // types another.
-  if (!sdcCad->isAsRead(SdcKey::shortName))
-    if (const QString reason =
-            tes::typedNameRefusal(QStringLiteral("Dissociation name"), sdcCad->getProperty(SdcKey::shortName));
-        !reason.isEmpty())
-      return refuse(tes::Prompter::Icon::Information, reason);
+  if (const QString reason = tes::typedShortNameRefusal(QStringLiteral("Dissociation name"), *sdcCad);
+      !reason.isEmpty())
+    return refuse(tes::Prompter::Icon::Information, reason);
   for (const auto& [side, what, typed] :
        {std::tuple{&src, QStringLiteral("The source complex name"), ui.lineEdit_srcCpxAliasName->text()},
         std::tuple{&r1, QStringLiteral("Result complex 1 name"), name(r1)},

@@ -487,14 +487,11 @@ bool MliEdit::saveData(bool silent) {
   }
   // A name the user gave that the model file cannot hold as a name; one
   // stored so is kept as read until the user types another.
-  if (!sdcMli->isAsRead(SdcKey::shortName)) {
-    const QString reason = tes::typedNameRefusal(QStringLiteral("Molecule interaction short name"),
-                                                 sdcMli->getProperty(SdcKey::shortName));
-    if (!reason.isEmpty()) {
-      tes::page_save::noteRefusal(reason);
-      if (!silent) ask(tes::Prompter::Icon::Information, reason);
-      return false;
-    }
+  if (const QString reason = tes::typedShortNameRefusal(QStringLiteral("Molecule interaction short name"), *sdcMli);
+      !reason.isEmpty()) {
+    tes::page_save::noteRefusal(reason);
+    if (!silent) ask(tes::Prompter::Icon::Information, reason);
+    return false;
   }
   if (id.isEmpty()) {
     id = TesShare::getNewSdcOrvixId(tesSdcType::mli);

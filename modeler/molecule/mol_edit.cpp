@@ -506,8 +506,7 @@ bool MolEdit::saveData(bool silent) {
   // A name the user gave that the model file cannot hold as a name; one
   // stored so is kept as read until the user types another.
   const auto refusesTypedName = [&](Sdc* part, const QString& what) {
-    if (part->isAsRead(SdcKey::shortName)) return false;
-    const QString reason = tes::typedNameRefusal(what, part->getProperty(SdcKey::shortName));
+    const QString reason = tes::typedShortNameRefusal(what, *part);
     if (reason.isEmpty()) return false;
     tes::page_save::noteRefusal(reason);
     if (!silent) {

@@ -342,10 +342,7 @@ bool TRN_Edit::saveData(bool silent) {
   // Names the user gave that the model file cannot hold as names, before
   // anything is stored; a name stored so is kept as read until the user
   // types another.
-  QString nameRefusal;
-  if (!sdcTrn->isAsRead(SdcKey::shortName))
-    nameRefusal = tes::typedNameRefusal(QStringLiteral("Transformation short name"),
-                                        sdcTrn->getProperty(SdcKey::shortName));
+  QString nameRefusal = tes::typedShortNameRefusal(QStringLiteral("Transformation short name"), *sdcTrn);
   for (const auto& [side, button] : {std::pair{&fromSide, ui.pushButton_fromSaveAlias},
                                      std::pair{&toSide, ui.pushButton_toSaveAlias}})
     if (nameRefusal.isEmpty() && button->isEnabled()) nameRefusal = sideAliasNameRefusal(*side);
