@@ -1,10 +1,12 @@
 // Initial assignments (tables ina, inaCpt, inaCpa): named sets of starting
 // concentrations of complex aliases in a compartment, kept for the export.
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_values_kept.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
 #include <algorithm>
+#include <optional>
 
 using tes::db::Statement;
 
@@ -32,6 +34,22 @@ bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvi
                                   const QList<InaConcentration>& concentrations) {
   tes::db::Transaction transaction(connection());
   if (!transaction.isActive()) return false;
+  // A record written anew under its own id is the row as read plus what the
+  // caller writes: every column this program does not declare keeps its
+  // value (a row that goes, an alias no longer chosen, takes its own), and
+  // so does every value written back as it was shown. Its compartment gets
+  // a new id, so the record's compartment rows pair off in the order stored.
+  const QStringList ids{oldOrvixId};
+  std::optional<tes::db::StoredValuesKept> kept;
+  if (!oldOrvixId.isEmpty() && oldOrvixId == orvixId) {
+    kept.emplace(*this, QList<tes::db::StoredValuesKept::Rows>{
+                            {QStringLiteral("ina"), QStringLiteral("orvixId = ?"), ids, {QStringLiteral("orvixId")}},
+                            {QStringLiteral("inaCpt"), QStringLiteral("inaOrvixId = ?"), ids,
+                             {QStringLiteral("inaOrvixId")}},
+                            {QStringLiteral("inaCpa"), QStringLiteral("inaOrvixId = ?"), ids,
+                             {QStringLiteral("cpaOrvixId")}}});
+    if (!kept->isRead()) return false;
+  }
   if (!oldOrvixId.isEmpty() && !inaDelete(oldOrvixId)) return false;
   if (!inaInsert(orvixId, name, maxComplexSize, annotation)) return false;
   for (const InaCompartment& compartment : compartments)
@@ -40,6 +58,7 @@ bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvi
     if (!inaCpaInsert(orvixId, concentration.cpaOrvixId, concentration.concentration, concentration.unitType,
                       concentration.annotation))
       return false;
+  if (kept && !kept->restore()) return false;
   return transaction.commit();
 }
 
