@@ -512,10 +512,13 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& annotation);
   // Saves an initial assignment with its compartments and concentrations in
   // place of the stored one (oldOrvixId; empty when there is none), all or
-  // nothing: when any part cannot be written the old record stays.
+  // nothing: when any part cannot be written the old record stays. Saved
+  // under its own id, the record keeps its stored concentrations of the
+  // unshown complex aliases (those the caller cannot show) as they are.
   bool inaReplace(const QString& oldOrvixId, const QString& orvixId, const QString& name,
                   const QString& maxComplexSize, const QString& annotation,
-                  const QList<InaCompartment>& compartments, const QList<InaConcentration>& concentrations);
+                  const QList<InaCompartment>& compartments, const QList<InaConcentration>& concentrations,
+                  const QStringList& unshownCpaOrvixIds = {});
   QStringList inaGetOrvixIds();
   QHash<int, QString> inaGetName(const QString& orvixId);
   // Removes the assignment from all three tables, all or nothing.

@@ -17,6 +17,19 @@ QStringList sortedAscending(QStringList ids) {
   return ids;
 }
 
+// Deletes the initial assignment but for its concentrations of the complex
+// aliases given: those rows stay as they are.
+bool deleteAssignmentKeeping(TesDbSqliteModel& db, const QString& orvixId, const QStringList& cpaOrvixIds) {
+  QStringList placeholders;
+  for (qsizetype i = 0; i < cpaOrvixIds.size(); ++i) placeholders << QStringLiteral("?");
+  return db.statement(QStringLiteral("delete from inaCpa where inaOrvixId = ? and ifnull(cpaOrvixId, '') not in (%1)")
+                          .arg(placeholders.join(QStringLiteral(", "))))
+             .bind(orvixId)
+             .bindAll(cpaOrvixIds)
+             .run() &&
+         db.inaCptDelete(orvixId) && db.deleteRecords(QStringLiteral("ina"), QStringLiteral("orvixId"), orvixId);
+}
+
 }  // namespace
 
 bool TesDbSqliteModel::inaInsert(const QString& orvixId, const QString& name, const QString& maxComplexSize,
@@ -31,7 +44,8 @@ bool TesDbSqliteModel::inaInsert(const QString& orvixId, const QString& name, co
 bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvixId, const QString& name,
                                   const QString& maxComplexSize, const QString& annotation,
                                   const QList<InaCompartment>& compartments,
-                                  const QList<InaConcentration>& concentrations) {
+                                  const QList<InaConcentration>& concentrations,
+                                  const QStringList& unshownCpaOrvixIds) {
   tes::db::Transaction transaction(connection());
   if (!transaction.isActive()) return false;
   // A record written anew under its own id is the row as read plus what the
@@ -39,9 +53,10 @@ bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvi
   // value (a row that goes, an alias no longer chosen, takes its own), and
   // so does every value written back as it was shown. Its compartment gets
   // a new id, so the record's compartment rows pair off in the order stored.
+  const bool sameId = !oldOrvixId.isEmpty() && oldOrvixId == orvixId;
   const QStringList ids{oldOrvixId};
   std::optional<tes::db::StoredValuesKept> kept;
-  if (!oldOrvixId.isEmpty() && oldOrvixId == orvixId) {
+  if (sameId) {
     kept.emplace(*this, QList<tes::db::StoredValuesKept::Rows>{
                             {QStringLiteral("ina"), QStringLiteral("orvixId = ?"), ids, {QStringLiteral("orvixId")}},
                             {QStringLiteral("inaCpt"), QStringLiteral("inaOrvixId = ?"), ids,
@@ -50,7 +65,12 @@ bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvi
                              {QStringLiteral("cpaOrvixId")}}});
     if (!kept->isRead()) return false;
   }
-  if (!oldOrvixId.isEmpty() && !inaDelete(oldOrvixId)) return false;
+  // The concentrations the caller could not show stay as stored.
+  if (sameId && !unshownCpaOrvixIds.isEmpty()) {
+    if (!deleteAssignmentKeeping(*this, oldOrvixId, unshownCpaOrvixIds)) return false;
+  } else if (!oldOrvixId.isEmpty() && !inaDelete(oldOrvixId)) {
+    return false;
+  }
   if (!inaInsert(orvixId, name, maxComplexSize, annotation)) return false;
   for (const InaCompartment& compartment : compartments)
     if (!inaCptInsert(orvixId, compartment.cptOrvixId, compartment.name, compartment.annotation)) return false;

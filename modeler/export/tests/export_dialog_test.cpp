@@ -861,7 +861,7 @@ TEST_F(ExportDialogTest, AModelTheLoaderRefusesIsNamedAndNothingIsExported) {
 
 // A saved initial assignment that names a complex the list no longer holds
 // (its state code cannot be read now) is loaded with that complex named, not
-// left out unseen.
+// left out unseen; saved over, its row of that complex stays as stored.
 TEST_F(ExportDialogTest, LoadingASavedAssignmentNamesAComplexThatCannotBeChecked) {
   const QList<QStandardItem*> found = complexes->findItems("cpa-5", Qt::MatchExactly, 1);
   ASSERT_EQ(found.size(), 1);
@@ -889,6 +889,17 @@ TEST_F(ExportDialogTest, LoadingASavedAssignmentNamesAComplexThatCannotBeChecked
   for (int row = 0; row < complexes->rowCount(); ++row)
     if (complexes->item(row, 0)->checkState() == Qt::Checked) checked << complexes->item(row, 1)->text();
   EXPECT_EQ(checked, QStringList{otherId});
+
+  const QString pEgfrRow = "select rowid, quote(inaOrvixId), quote(concentration), quote(unitType), quote(annotation) "
+                           "from inaCpa where cpaOrvixId = 'cpa-5'";
+  const QList<QStringList> stored = model.query(pEgfrRow);
+  ASSERT_EQ(stored.size(), 1);
+  complexes->item(other, 3)->setText("3");
+  prompter.answerButtons({tes::Prompter::Yes});
+  click("pushButton_saveIna");
+  EXPECT_EQ(model.query(pEgfrRow), stored);
+  EXPECT_EQ(model.query("select cpaOrvixId, concentration from inaCpa where cpaOrvixId <> 'cpa-5'"),
+            (QList<QStringList>{{otherId, "3"}}));
 }
 
 TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
