@@ -55,9 +55,10 @@ bool isDrawnSize(const QString& size) {
   return size == QLatin1String("20x15") || size == QLatin1String("40x30") || size == QLatin1String("80x60");
 }
 
-// Every row of every table, each column as its type and bytes ("text
-// 4C6162"). An icon of a size the program draws shows, in place of its
-// bytes, whether they are a picture of that size.
+// Every row of every table, each column as SQL quotes it (its type shows:
+// '5' a text, 5 a number, X'00FF' bytes). An icon of a size the program
+// draws shows, in place of its bytes, whether they are a picture of that
+// size.
 QStringList wholeRows(const QString& path) {
   QStringList rows;
   const QString connection = QStringLiteral("closingRoutesRead");
@@ -69,16 +70,16 @@ QStringList wholeRows(const QString& path) {
       const QSqlRecord fields = db.record(table);
       QStringList selected;
       for (int i = 0; i < fields.count(); ++i)
-        selected << QStringLiteral("typeof(\"%1\"), hex(\"%1\"), \"%1\"").arg(fields.fieldName(i));
+        selected << QStringLiteral("quote(\"%1\"), \"%1\"").arg(fields.fieldName(i));
       QSqlQuery query(QStringLiteral("select %1 from %2").arg(selected.join(QStringLiteral(", ")), table), db);
       while (query.next()) {
+        const bool drawn = table == QLatin1String("iconImage") &&
+                           isDrawnSize(query.value(2 * fields.indexOf(QStringLiteral("size")) + 1).toString());
         QStringList columns;
-        const bool drawn =
-            table == QLatin1String("iconImage") && isDrawnSize(query.value(3 * fields.indexOf("size") + 2).toString());
         for (int i = 0; i < fields.count(); ++i) {
-          QString value = query.value(3 * i).toString() + QLatin1Char(' ') + query.value(3 * i + 1).toString();
+          QString value = query.value(2 * i).toString();
           if (drawn && fields.fieldName(i) == QLatin1String("imageData")) {
-            const QImage picture = QImage::fromData(QByteArray::fromHex(query.value(3 * i + 1).toByteArray()), "PNG");
+            const QImage picture = QImage::fromData(query.value(2 * i + 1).toByteArray(), "PNG");
             value = picture.isNull() ? QStringLiteral("no picture")
                                      : QStringLiteral("a %1x%2 picture").arg(picture.width()).arg(picture.height());
           }
@@ -98,12 +99,10 @@ QStringList wholeRows(const QString& path) {
 // this program does not declare holding their defaults.
 QStringList withIconsDrawn(QStringList rows) {
   for (QString& row : rows)
-    if (row.startsWith(QLatin1String("iconImage: ")) && row.contains(QLatin1String("imageData=no picture")))
+    if (row.startsWith(QLatin1String("iconImage: ")))
       row.replace(QLatin1String("imageData=no picture"), QLatin1String("imageData=a 40x30 picture"));
-  const auto hex = [](const char* text) { return QString::fromLatin1(QByteArray(text).toHex().toUpper()); };
-  rows << QStringLiteral("iconImage: orvixId=text %1 | tesType=text %2 | size=text %3 | imageData=a 80x60 picture | "
-                         "labNote=null  | labFlag=text %4")
-              .arg(hex("cpx-000005"), hex("cpa"), hex("80x60"), hex("default"));
+  rows << QStringLiteral("iconImage: orvixId='cpx-000005' | tesType='cpa' | size='80x60' | "
+                         "imageData=a 80x60 picture | labNote=NULL | labFlag='default'");
   return rows;
 }
 
@@ -217,7 +216,8 @@ TEST_P(ClosingRoute, KeepsEveryRowWholeAndDrawsOnlyTheIcons) {
   tes::test::copyChangedBySql(QStringLiteral(TES_EXAMPLES_DIR "/receptor_ligand.dbf"), path, {});
   for (const QString& sql : labStatements()) ASSERT_TRUE(execOnFile(path, sql)) << sql.toStdString();
   const QStringList before = wholeRows(path);
-  ASSERT_TRUE(before.filter("labNote=null").isEmpty()) << "a row without a value in the added column";
+  ASSERT_TRUE(before.filter("labNote=NULL").isEmpty()) << "a row without a value in the added column";
+  ASSERT_EQ(before.filter("imageData=no picture").size(), 1);
   const QByteArray bytesBefore = bytes(path);
 
   openAndLeave(c.route, path);

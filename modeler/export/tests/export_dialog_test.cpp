@@ -420,8 +420,8 @@ TEST_F(ExportDialogTest, SavingOverALoadedAssignmentKeepsEveryColumnItDoesNotWri
     ASSERT_TRUE(model.exec("alter table " + table + " add column labNote") &&
                 model.exec("alter table " + table + " add column labFlag text default 'default'") &&
                 model.exec("update " + table + " set labFlag = 'flag'"));
-  ASSERT_TRUE(model.exec("update ina set labNote = 'lab ' || orvixId") && model.exec("update inaCpt set labNote = 2.5") &&
-              model.exec("update inaCpa set labNote = x'00ff'"));
+  ASSERT_TRUE(model.exec("update ina set labNote = 'lab ' || orvixId") &&
+              model.exec("update inaCpt set labNote = 2.5") && model.exec("update inaCpa set labNote = x'00ff'"));
 
   // Every row of the record, each column as SQL quotes it.
   const auto rows = [this](const QString& id) {
