@@ -48,11 +48,11 @@ bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvi
                                   const QStringList& unshownCpaOrvixIds) {
   tes::db::Transaction transaction(connection());
   if (!transaction.isActive()) return false;
-  // A record written anew under its own id is the row as read plus what the
-  // caller writes: every column this program does not declare keeps its
-  // value (a row that goes, an alias no longer chosen, takes its own), and
-  // so does every value written back as it was shown. Its compartment gets
-  // a new id, so the record's compartment rows pair off in the order stored.
+  // A record written anew under its own id is its rows as read plus what
+  // the caller writes: every column this program does not declare keeps its
+  // value, and so does every value written back as it was shown (the row of
+  // an alias no longer chosen goes whole). Its compartment gets a new id, so
+  // the record's compartment rows pair off in the order stored.
   const bool sameId = !oldOrvixId.isEmpty() && oldOrvixId == orvixId;
   const QStringList ids{oldOrvixId};
   std::optional<tes::db::StoredValuesKept> kept;
