@@ -422,8 +422,9 @@ TEST(SessionBusCheck, EachKindOfEntryOfAWorkingBusIsUsed) {
   for (const ScriptedBus* bus : {&abstractBus, &tcpBus, &nonceBus, &anonymousBus, &cookieBus})
     ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
   const std::string marker = at("run-by-a-shell");
-  const std::string bridge = "unixexec:path=" + tes::escapedBusValue(TES_BUS_BRIDGE) +
-                             ",argv1=" + tes::escapedBusValue(at("daemon"));
+  // The bridge takes its last argument for the bus's socket.
+  const std::string bridge = "unixexec:path=" + tes::escapedBusValue(TES_BUS_BRIDGE);
+  const std::string daemonSocket = tes::escapedBusValue(at("daemon"));
   const struct {
     std::string entry;
     BusEntryAnswer answer;
@@ -434,8 +435,11 @@ TEST(SessionBusCheck, EachKindOfEntryOfAWorkingBusIsUsed) {
       {tcpBus.address(), BusEntryAnswer::Answered},
       {"nonce-tcp:" + nonceBus.address().substr(std::strlen("tcp:")) + ",noncefile=" + nonceFile,
        BusEntryAnswer::Answered},
-      {bridge, BusEntryAnswer::Answered},
-      {bridge + ",argv0=bus-bridge,argv2=" + tes::escapedBusValue("; touch " + marker), BusEntryAnswer::Answered},
+      {bridge + ",argv1=" + daemonSocket, BusEntryAnswer::Answered},
+      // Every argument reaches the program as it is written.
+      {bridge + ",argv0=bus-bridge,argv1=" + tes::escapedBusValue("; touch " + marker) +
+           ",argv2=" + tes::escapedBusValue("$(touch " + marker + ") *") + ",argv3=" + daemonSocket,
+       BusEntryAnswer::Answered},
       {anonymousBus.address(), BusEntryAnswer::Answered},
       {cookieBus.address(), BusEntryAnswer::AskedForCookie},
   };
