@@ -11,8 +11,8 @@
 #include "common/widgets/bus_address.h"
 
 #include <QDBusConnection>
-#include <QDir>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -360,8 +360,8 @@ inline std::string busProgramWithChildren(const std::string& mark, bool ignoresT
   return "unixexec:path=sh,argv1=-c,argv2=" + escapedBusValue(script);
 }
 
-// The processes of the machine, running or ended and not reaped, with
-// `argument` among their arguments.
+// The running processes of the machine with `argument` among their
+// arguments.
 inline int processesWithArgument(const std::string& argument) {
   int found = 0;
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
