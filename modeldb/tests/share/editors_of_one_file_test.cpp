@@ -60,6 +60,17 @@ class EditorsOfOneModelFile : public LockTest {
     QDir().mkpath(folder + "/tmp");
     return {{"HOME", folder + "/home"}, {"TMPDIR", folder + "/tmp"}};
   }
+  // The second editor of the tests where it may not write: as root another
+  // user, whom root's folders keep out; as an ordinary user this user, in a
+  // folder the test makes read-only. The reason to skip where another user
+  // cannot reach the test's folders.
+  QString setUpEditorThatCannotWrite(SecondEditor* second) {
+    second->mode = "warn";
+    second->user = Tessura::test::unusedUserId();
+    if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); second->user && !why.isEmpty()) return why;
+    second->environment = foldersOf("second", second->user);
+    return QString();
+  }
   // The list of the editor whose temporary folder it is.
   static QString listIn(const QString& temporaryFolder, uid_t user) {
     const QString app = QCoreApplication::applicationName();
@@ -304,21 +315,19 @@ TEST_F(EditorsOfOneModelFile, TheLockOfAnEditorThatEndedAndAwaitsReapingIsTakenO
 // can write there. As root the second editor is another user in a folder
 // of root's; as an ordinary user, this user in a folder made read-only.
 TEST_F(EditorsOfOneModelFile, AnEditorThatCannotWriteTheFolderMakesNoLockYetSeesTheLockOfOneThatCan) {
-  const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); user && !why.isEmpty())
-    GTEST_SKIP() << why.toStdString();
+  SecondEditor second;
+  if (const QString why = setUpEditorThatCannotWrite(&second); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  ASSERT_FALSE(second.environment.isEmpty()) << "test machinery: the second user's folders or the helper program "
+                                                "cannot be reached by another user";
+  const std::optional<uid_t> user = second.user;
   const QString a = model("a.dbf");
-  const QMap<QString, QString> folders = foldersOf("second", user);
-  ASSERT_FALSE(folders.isEmpty()) << "test machinery: the second user's folders or the helper program cannot be "
-                                     "reached by another user";
   ASSERT_EQ(::chmod(QFile::encodeName(models_).constData(), 0755), 0);
   const auto readOnlyForTheSecond = [&](bool readOnly) {
     if (!user) {
       ASSERT_EQ(::chmod(QFile::encodeName(models_).constData(), readOnly ? 0555 : 0755), 0);
     }
   };
-  const QString temporary = folders.value("TMPDIR");
-  const SecondEditor second{"warn", user, folders, {}};
+  const QString temporary = second.environment.value("TMPDIR");
 
   ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);
   readOnlyForTheSecond(true);
@@ -430,19 +439,16 @@ TEST_F(EditorsOfOneModelFile, AnotherNameOfTheFileFindsItHeld) {
 // As root the second editor is another user in a folder of root's; as an
 // ordinary user, this user in a folder made read-only.
 TEST_F(EditorsOfOneModelFile, AnEditorThatCannotWriteSeesTheFileHeldUnderAnotherName) {
-  const std::optional<uid_t> user = Tessura::test::unusedUserId();
-  if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); user && !why.isEmpty())
-    GTEST_SKIP() << why.toStdString();
+  SecondEditor second;
+  if (const QString why = setUpEditorThatCannotWrite(&second); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  ASSERT_FALSE(second.environment.isEmpty()) << "test machinery: the second user's folders or the helper program "
+                                                "cannot be reached by another user";
   const QString a = model("a.dbf");
-  const QMap<QString, QString> folders = foldersOf("second", user);
-  ASSERT_FALSE(folders.isEmpty()) << "test machinery: the second user's folders or the helper program cannot be "
-                                     "reached by another user";
   const QString readOnly = tmp_.path() + "/read-only";
   ASSERT_TRUE(QDir().mkpath(readOnly));
   const QString link = readOnly + "/a.dbf";
   ASSERT_EQ(::link(encoded(a).constData(), encoded(link).constData()), 0);
-  ASSERT_EQ(::chmod(encoded(readOnly).constData(), user ? 0755 : 0555), 0);
-  const SecondEditor second{"warn", user, folders, {}};
+  ASSERT_EQ(::chmod(encoded(readOnly).constData(), second.user ? 0755 : 0555), 0);
 
   ASSERT_EQ(TesShare::getLock(a), TesShare::LockTaken);
   {
