@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -172,29 +173,30 @@ QStringList aliasIdsOfRule(TesDbSqliteModel& db, const QString& table, const QSt
   return ids;
 }
 
-// The one value of the column in the row of that id; empty without one
-// row (a reference to no row is the stored-value check's to name).
-QString valueOfRow(TesDbSqliteModel& db, const QString& table, const QString& column, const QString& orvixId) {
-  if (orvixId.isEmpty()) return QString();
+// The value of the column in the one row of that id; none without one row
+// (a reference to no row is the stored-value check's to name).
+std::optional<QString> valueOfRow(TesDbSqliteModel& db, const QString& table, const QString& column,
+                                  const QString& orvixId) {
+  if (orvixId.isEmpty()) return std::nullopt;
   // Table and column are literals of this file.
   const QStringList values =
       db.statement(QStringLiteral("select %1 from %2 where orvixId = ?").arg(column, table)).bind(orvixId).firstColumn();
-  return values.size() == 1 ? values.first() : QString();
+  if (values.size() != 1) return std::nullopt;
+  return values.first();
 }
 
-bool hasRow(TesDbSqliteModel& db, const QString& table, const QString& orvixId) {
-  return !orvixId.isEmpty() &&
-         db.statement(QStringLiteral("select 1 from %1 where orvixId = ?").arg(table)).bind(orvixId).firstColumn().size() ==
-             1;
+// The complex species of the alias; empty without one.
+QString speciesOfAlias(TesDbSqliteModel& db, const QString& cpaOrvixId) {
+  return valueOfRow(db, QStringLiteral("cpxAlias"), QStringLiteral("cpxOrvixId"), cpaOrvixId).value_or(QString());
 }
 
 // Why the stored complex species cannot be drawn, named as a part of the
 // entity a page opens; empty when it can, or when no one row has its id.
 TesDrawingProblems::Undrawable undrawableSpecies(TesDbSqliteModel& db, const QString& cpxOrvixId) {
-  if (!hasRow(db, QStringLiteral("cpx"), cpxOrvixId)) return {};
-  const TesShareXml::EntityDrawing drawing = TesShareXml::readEntityDrawing(
-      valueOfRow(db, QStringLiteral("cpx"), QStringLiteral("graphicsInfo"), cpxOrvixId), QStringLiteral("cpx"),
-      cpxOrvixId);
+  const std::optional<QString> stored =
+      valueOfRow(db, QStringLiteral("cpx"), QStringLiteral("graphicsInfo"), cpxOrvixId);
+  if (!stored) return {};
+  const TesShareXml::EntityDrawing drawing = TesShareXml::readEntityDrawing(*stored, QStringLiteral("cpx"), cpxOrvixId);
   if (drawing.problem.isEmpty()) return {};
   return {QStringLiteral("its %1 cannot be drawn: %2")
               .arg(TesDrawingProblems::describe(tesSdcType::cpx, cpxOrvixId, &db), drawing.problem),
@@ -204,8 +206,7 @@ TesDrawingProblems::Undrawable undrawableSpecies(TesDbSqliteModel& db, const QSt
 // The first of the aliases' complex species that cannot be drawn.
 TesDrawingProblems::Undrawable undrawableSpeciesOfAliases(TesDbSqliteModel& db, const QStringList& cpaOrvixIds) {
   for (const QString& alias : cpaOrvixIds) {
-    const TesDrawingProblems::Undrawable species =
-        undrawableSpecies(db, valueOfRow(db, QStringLiteral("cpxAlias"), QStringLiteral("cpxOrvixId"), alias));
+    const TesDrawingProblems::Undrawable species = undrawableSpecies(db, speciesOfAlias(db, alias));
     if (!species.problem.isEmpty()) return species;
   }
   return {};
@@ -282,14 +283,14 @@ TesDrawingProblems::Undrawable TesDrawingProblems::undrawableOnPage(int sdcType,
   const auto aliases = [&](const QString& table, const QStringList& columns) {
     return aliasIdsOfRule(db, table, columns, orvixId);
   };
-  if (sdcType == tesSdcType::cpxAlias)
-    return undrawableSpecies(db, valueOfRow(db, QStringLiteral("cpxAlias"), QStringLiteral("cpxOrvixId"), orvixId));
+  if (sdcType == tesSdcType::cpxAlias) return undrawableSpecies(db, speciesOfAlias(db, orvixId));
   if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
-    if (!hasRow(db, QStringLiteral("cxi"), orvixId)) return {};
+    const std::optional<QString> drawing =
+        valueOfRow(db, QStringLiteral("cxi"), QStringLiteral("graphicsInfo"), orvixId);
+    if (!drawing) return {};
     // The page draws the association from its own drawing, or, where it
     // has none, from those of its two partners' species.
-    const QString drawing = valueOfRow(db, QStringLiteral("cxi"), QStringLiteral("graphicsInfo"), orvixId);
-    if (!drawing.isEmpty()) return {associationDrawingProblem(drawing), true};
+    if (!drawing->isEmpty()) return {associationDrawingProblem(*drawing), true};
     return undrawableSpeciesOfAliases(
         db, aliases(QStringLiteral("cxi"), {QStringLiteral("cpxAlias1OrvixId"), QStringLiteral("cpxAlias2OrvixId")}));
   }
