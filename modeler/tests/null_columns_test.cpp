@@ -341,13 +341,7 @@ class PageSaveTest : public tes::test::ModelFileTest {
     return path;
   }
 
-  void openWindow(const QString& path) {
-    Tes::clearIconCache();
-    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
-    window->resize(1600, 1000);
-    window->show();
-    window->openModelFile(path);
-  }
+  void openWindow(const QString& path) { openWithTheProgramsPages(path); }
 
   // The summary's Edit and Save, as a user clicks them; whether it left
   // editing (a refused save stays in it).

@@ -455,14 +455,7 @@ class RoundTripTest : public tes::test::ModelFileTest {
     return copy;
   }
 
-  TesMainWindow& openWindow(const QString& path) {
-    Tes::clearIconCache();
-    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
-    window->resize(1600, 1000);
-    window->show();
-    window->openModelFile(path);
-    return *window;
-  }
+  TesMainWindow& openWindow(const QString& path) { return openWithTheProgramsPages(path); }
 
   // The page of the summary row, shown.
   TesWidget* openPage(const char* row) {

@@ -72,6 +72,17 @@ class ShellTest : public ::testing::Test {
   }
   FakePage* fake(int key) const { return static_cast<FakePage*>(window->page(key)); }
 
+  // The model file opened in a shown window of the program's own pages, as
+  // large as a user's screen holds; no icon of an earlier test is reused.
+  TesMainWindow& openWithTheProgramsPages(const QString& path) {
+    Tes::clearIconCache();
+    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
+    window->resize(1600, 1000);
+    window->show();
+    window->openModelFile(path);
+    return *window;
+  }
+
   SettingsSandbox settings;
   ScriptedPrompter prompter;
   QSize desktop{1920, 1200};

@@ -118,11 +118,7 @@ class StoredRowsTest : public tes::test::ModelFileTest {
 
   // The model opened in a main window with the page of the summary row shown.
   TesWidget* openPage(const QString& path, const char* row) {
-    Tes::clearIconCache();
-    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
-    window->resize(1600, 1000);
-    window->show();
-    window->openModelFile(path);
+    openWithTheProgramsPages(path);
     openInMainWindow(summaryOpenRequest(QString::fromLatin1(row), Tes::dbModel));
     QCoreApplication::processEvents();
     TesWidget* page = window->getCurrentPage();

@@ -95,11 +95,7 @@ class UndrawnModelPages : public tes::test::ModelFileTest {
   int fixtures = 0;
 
   void openWindow(const QString& path) {
-    Tes::clearIconCache();
-    makeWindow().setPageFactory(std::make_unique<TesDefaultPageFactory>());
-    window->resize(1600, 1000);
-    window->show();
-    window->openModelFile(path);
+    openWithTheProgramsPages(path);
     QCoreApplication::processEvents();
   }
 
