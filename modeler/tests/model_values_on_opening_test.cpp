@@ -192,11 +192,11 @@ TEST_F(ModelValuesOnOpening, TheBoxNamesWhatASimulationReadsFirst) {
   EXPECT_EQ(box->detailedText.toStdString(), "");
 }
 
-// Values only Netwright reads: an information, and the icons are drawn anew
-// at close. More values than the text names are listed, every one, behind
-// the box's details.
+// Values only Netwright reads: an information. More values than the text
+// names are listed, every one, behind the box's details. An icon's bytes no
+// program reads: broken, they are named by none.
 TEST_F(ModelValuesOnOpening, ManyValuesAreListedWholeInTheDetails) {
-  const QString path = brokenExample("icons.dbf", {"update iconImage set imageData = x'00'"});
+  const QString path = brokenExample("icons.dbf", {"update iconImage set orvixId = '', imageData = x'00'"});
   const int icons = tes::test::queryFile(path, "select count(*) from iconImage").value(0).value(0).toInt();
   ASSERT_GT(icons, tes::ModelValuesNotice::kNamedInText);
   makeWindowWithSavingPages();
@@ -204,17 +204,17 @@ TEST_F(ModelValuesOnOpening, ManyValuesAreListedWholeInTheDetails) {
   const Prompter::Message* box = openingBox("icons.dbf");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->icon, Prompter::Icon::Information);
-  EXPECT_EQ(box->text.count("column imageData: the 1 byte(s) stored are no PNG picture"),
-            tes::ModelValuesNotice::kNamedInText);
+  const QString named = "column orvixId: \"\" names no row of table ";
+  EXPECT_EQ(box->text.count(named), tes::ModelValuesNotice::kNamedInText);
+  EXPECT_FALSE(box->text.contains("imageData")) << box->text.toStdString();
   EXPECT_TRUE(box->text.endsWith(QStringLiteral("; and %1 more, listed under the details.")
                                      .arg(icons - tes::ModelValuesNotice::kNamedInText)))
       << box->text.toStdString();
   EXPECT_EQ(box->informativeText.toStdString(),
-            "A simulation reads none of them; only this editor does. They are kept in the model as stored, apart "
-            "from the icons of the sizes this editor draws, which closing the model draws anew.");
+            "A simulation reads none of them; only this editor does. They are kept in the model as stored.");
   const QStringList details = box->detailedText.split('\n');
   EXPECT_EQ(details.size(), icons);
-  EXPECT_EQ(details.filter("column imageData: the 1 byte(s) stored are no PNG picture.").size(), icons);
+  EXPECT_EQ(details.filter(named).size(), icons);
 }
 
 // Every route that opens a model file checks it: the recent list too (and
