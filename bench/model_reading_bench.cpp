@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -292,7 +293,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the measuring process gave %zu runs\n", figures.size());
     return 1;
   }
-  std::printf("%-40s %10s %10s %10s %10s\n", "", "first wall", "cpu", "best wall", "cpu");
+  QFile loadAverage(QStringLiteral("/proc/loadavg"));
+  const QByteArray load =
+      loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readLine().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+  std::printf("%-40s %10s %10s %10s %10s   (load %s)\n", "", "first wall", "cpu", "best wall", "cpu",
+              load.constData());
   const char* steps[] = {"Netwright's opening notice (every value)", "Runwright's load of the model"};
   for (int step = 0; step < 2; ++step) {
     double bestWall = 1e300, bestCpu = 1e300;
