@@ -6,6 +6,7 @@
 #include "modeldb/db/model_file_writer.h"
 #include "modeldb/db/save_mark.h"
 #include "modeldb/db/scoped_connection.h"
+#include "modeldb/db/sqlite_lock_bytes.h"
 #include "modeldb/db/statement.h"
 
 #include <QElapsedTimer>
@@ -34,12 +35,6 @@ using Outcome = JournalSettlement::Outcome;
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// SQLite's locks are POSIX locks on bytes past the first GiB of the file:
-// the pending byte, the reserved byte and the shared range.
-constexpr off_t kSqliteLockStart = 0x40000000;
-constexpr off_t kSqliteLockLength = 2 + 510;
-constexpr off_t kSqliteReservedByte = kSqliteLockStart + 1;
 
 // An open descriptor of the model file, which keeps other settlers of the
 // same file out (flock, which SQLite's own locks do not see) and tells

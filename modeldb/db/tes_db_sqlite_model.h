@@ -4,6 +4,8 @@
 #include "modeldb/db/tes_db_sqlite.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QPixmap;
@@ -153,9 +155,12 @@ class TesDbSqliteModel : public TesDbSqlite {
   QPixmap iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size);
   // Removes the entity's icons of the kind at every size.
   bool iciDelete(const QString& orvixId, const QString& tesType);
-  // Removes the entity's icons of the kind at the sizes given, whatever
-  // their bytes; its icons of other sizes stay as stored.
-  bool iciDeleteSizes(const QString& orvixId, const QString& tesType, const QList<QSize>& sizes);
+  // Stores the entity's pictures of the kind at their sizes: every row of
+  // such a size takes its picture, and only where its bytes differ (so a
+  // picture drawn as before writes nothing); a row keeps its other columns,
+  // those this program does not declare among them. A size no row has gets
+  // a row; rows of other sizes stay as stored.
+  bool iciReplaceSizes(const QString& orvixId, const QString& tesType, const QList<QPair<QSize, QPixmap>>& icons);
   // The size text an icon is stored under: "<width>x<height>".
   static QString iciSizeText(const QSize& size);
 
@@ -489,10 +494,13 @@ class TesDbSqliteModel : public TesDbSqlite {
                  const QString& annotation);
   // Saves an initial assignment with its compartments and concentrations in
   // place of the stored one (oldOrvixId; empty when there is none), all or
-  // nothing: when any part cannot be written the old record stays.
+  // nothing: when any part cannot be written the old record stays. Saved
+  // under its own id, the record keeps its stored concentrations of the
+  // unshown complex aliases (those the caller cannot show) as they are.
   bool inaReplace(const QString& oldOrvixId, const QString& orvixId, const QString& name,
                   const QString& maxComplexSize, const QString& annotation,
-                  const QList<InaCompartment>& compartments, const QList<InaConcentration>& concentrations);
+                  const QList<InaCompartment>& compartments, const QList<InaConcentration>& concentrations,
+                  const QStringList& unshownCpaOrvixIds = {});
   QStringList inaGetOrvixIds();
   QHash<int, QString> inaGetName(const QString& orvixId);
   // Removes the assignment from all three tables, all or nothing.

@@ -1,10 +1,12 @@
 // Initial assignments (tables ina, inaCpt, inaCpa): named sets of starting
 // concentrations of complex aliases in a compartment, kept for the export.
 #include "common/diagnostics.h"
+#include "modeldb/db/stored_values_kept.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/transaction.h"
 
 #include <algorithm>
+#include <optional>
 
 using tes::db::Statement;
 
@@ -13,6 +15,19 @@ namespace {
 QStringList sortedAscending(QStringList ids) {
   std::sort(ids.begin(), ids.end());
   return ids;
+}
+
+// Deletes the initial assignment but for its concentrations of the complex
+// aliases given: those rows stay as they are.
+bool deleteAssignmentKeeping(TesDbSqliteModel& db, const QString& orvixId, const QStringList& cpaOrvixIds) {
+  QStringList placeholders;
+  for (qsizetype i = 0; i < cpaOrvixIds.size(); ++i) placeholders << QStringLiteral("?");
+  return db.statement(QStringLiteral("delete from inaCpa where inaOrvixId = ? and ifnull(cpaOrvixId, '') not in (%1)")
+                          .arg(placeholders.join(QStringLiteral(", "))))
+             .bind(orvixId)
+             .bindAll(cpaOrvixIds)
+             .run() &&
+         db.inaCptDelete(orvixId) && db.deleteRecords(QStringLiteral("ina"), QStringLiteral("orvixId"), orvixId);
 }
 
 }  // namespace
@@ -29,10 +44,33 @@ bool TesDbSqliteModel::inaInsert(const QString& orvixId, const QString& name, co
 bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvixId, const QString& name,
                                   const QString& maxComplexSize, const QString& annotation,
                                   const QList<InaCompartment>& compartments,
-                                  const QList<InaConcentration>& concentrations) {
+                                  const QList<InaConcentration>& concentrations,
+                                  const QStringList& unshownCpaOrvixIds) {
   tes::db::Transaction transaction(connection());
   if (!transaction.isActive()) return false;
-  if (!oldOrvixId.isEmpty() && !inaDelete(oldOrvixId)) return false;
+  // A record written anew under its own id is its rows as read plus what
+  // the caller writes: every column this program does not declare keeps its
+  // value, and so does every value written back as it was shown (the row of
+  // an alias no longer chosen goes whole). Its compartment gets a new id, so
+  // the record's compartment rows pair off in the order stored.
+  const bool sameId = !oldOrvixId.isEmpty() && oldOrvixId == orvixId;
+  const QStringList ids{oldOrvixId};
+  std::optional<tes::db::StoredValuesKept> kept;
+  if (sameId) {
+    kept.emplace(*this, QList<tes::db::StoredValuesKept::Rows>{
+                            {QStringLiteral("ina"), QStringLiteral("orvixId = ?"), ids, {QStringLiteral("orvixId")}},
+                            {QStringLiteral("inaCpt"), QStringLiteral("inaOrvixId = ?"), ids,
+                             {QStringLiteral("inaOrvixId")}},
+                            {QStringLiteral("inaCpa"), QStringLiteral("inaOrvixId = ?"), ids,
+                             {QStringLiteral("cpaOrvixId")}}});
+    if (!kept->isRead()) return false;
+  }
+  // The concentrations the caller could not show stay as stored.
+  if (sameId && !unshownCpaOrvixIds.isEmpty()) {
+    if (!deleteAssignmentKeeping(*this, oldOrvixId, unshownCpaOrvixIds)) return false;
+  } else if (!oldOrvixId.isEmpty() && !inaDelete(oldOrvixId)) {
+    return false;
+  }
   if (!inaInsert(orvixId, name, maxComplexSize, annotation)) return false;
   for (const InaCompartment& compartment : compartments)
     if (!inaCptInsert(orvixId, compartment.cptOrvixId, compartment.name, compartment.annotation)) return false;
@@ -40,6 +78,7 @@ bool TesDbSqliteModel::inaReplace(const QString& oldOrvixId, const QString& orvi
     if (!inaCpaInsert(orvixId, concentration.cpaOrvixId, concentration.concentration, concentration.unitType,
                       concentration.annotation))
       return false;
+  if (kept && !kept->restore()) return false;
   return transaction.commit();
 }
 

@@ -1,6 +1,8 @@
 #include "modeldb/share/lock_beside_model.h"
 
 #include "common/complete_file_writer.h"
+#include "modeldb/share/file_descriptor.h"
+#include "modeldb/share/lock_on_model_file.h"
 
 #include <QFile>
 #include <QCryptographicHash>
@@ -11,6 +13,7 @@
 #include <climits>
 #include <map>
 #include <utility>
+
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -30,31 +33,6 @@ constexpr qint64 kLargestLock = 64 * 1024;
 // another editor in between (placed, or removed as left over).
 constexpr int kRounds = 8;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool isOpen() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 QString systemReason(int errorNumber) { return tes::writeRefusalText(errorNumber); }
 
 // The open file is the one under the name (not removed or replaced since).
@@ -65,13 +43,14 @@ bool isStillNamed(int folder, const QByteArray& name, int file) {
 }
 
 // The lock this process holds: its folder (so that it is found even when
-// the folder is renamed while the model is open), its name and the open
-// file that carries the flock.
+// the folder is renamed while the model is open), its name, the open file
+// that carries the flock, and the lock on the model file itself.
 struct HeldLock {
-  Descriptor folder;
-  Descriptor file;
+  FileDescriptor folder;
+  FileDescriptor file;
   QByteArray name;
   pid_t owner = 0;
+  ModelFileLock model;
 };
 
 std::map<QString, HeldLock>& heldLocks() {
@@ -132,14 +111,14 @@ bool writeWhole(int fd, const QByteArray& bytes) {
 // files (so that a kill leaves nothing behind), else one under a temporary
 // name of its own beside the lock's.
 struct Draft {
-  Descriptor file;
+  FileDescriptor file;
   QByteArray temporary;  // empty for a file without a name
   int error = 0;
 };
 
 Draft nameless(int folder) {
   Draft draft;
-  draft.file = Descriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kLockMode));
+  draft.file = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kLockMode));
   if (!draft.file.isOpen()) draft.error = errno;
   return draft;
 }
@@ -148,7 +127,7 @@ Draft named(int folder) {
   Draft draft;
   for (int attempt = 0; attempt < 16 && !draft.file.isOpen(); ++attempt) {
     draft.temporary = QByteArray(kSuffix) + '-' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-    draft.file = Descriptor(::openat(folder, draft.temporary.constData(),
+    draft.file = FileDescriptor(::openat(folder, draft.temporary.constData(),
                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockMode));
     if (!draft.file.isOpen() && errno != EEXIST) break;
   }
@@ -187,7 +166,7 @@ bool fill(const Draft& draft) {
 
 // Placing this editor's lock under the lock's name.
 struct Placing {
-  Descriptor file;          // open and flocked when placed
+  FileDescriptor file;          // open and flocked when placed
   bool exists = false;      // another lock stands under the name
   bool noNewFiles = false;  // the folder takes no new files
   QString failure;
@@ -233,7 +212,7 @@ struct Judgement {
   enum class Kind { missing, changed, leftOver, decided };
   Kind kind = Kind::decided;
   BesideOutcome outcome;  // decided
-  Descriptor file;        // leftOver: open and flocked
+  FileDescriptor file;        // leftOver: open and flocked
   std::optional<Editor> holder;
 };
 
@@ -252,7 +231,7 @@ Judgement judged(BesideOutcome::Kind kind, std::optional<Editor> holder = std::n
 
 Judgement judgeExisting(int folder, const QByteArray& name) {
   Judgement judgement;
-  Descriptor file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.isOpen()) {
     if (errno == ENOENT) {
       judgement.kind = Judgement::Kind::missing;
@@ -293,21 +272,59 @@ BesideOutcome outcome(BesideOutcome::Kind kind, const QString& path, QString rea
   return result;
 }
 
+// No editor's lock stands beside this name; an editor that opened the file
+// under another name may hold the file all the same.
+BesideOutcome notHeldUnlessTheFileIs(const QString& modelPath, const QString& path) {
+  ModelFileLock::Look look = ModelFileLock::Look::free;
+  ModelFileLock::take(modelPath, false, &look);
+  return outcome(look == ModelFileLock::Look::held ? BesideOutcome::Kind::heldUnderAnotherName
+                                                   : BesideOutcome::Kind::notHeld,
+                 path);
+}
+
 // Where this editor cannot make a lock, it still honours the lock of an
 // editor that could.
-BesideOutcome lookWithoutTaking(int folder, const QByteArray& name, const QString& path) {
+BesideOutcome lookWithoutTaking(int folder, const QByteArray& name, const QString& modelPath, const QString& path) {
   Judgement judgement = judgeExisting(folder, name);
   switch (judgement.kind) {
     case Judgement::Kind::missing:
     case Judgement::Kind::changed:
     case Judgement::Kind::leftOver:
-      return outcome(BesideOutcome::Kind::notHeld, path);
+      return notHeldUnlessTheFileIs(modelPath, path);
     case Judgement::Kind::decided:
       break;
   }
-  if (judgement.outcome.kind == BesideOutcome::Kind::unnamed) return outcome(BesideOutcome::Kind::notHeld, path);
+  if (judgement.outcome.kind == BesideOutcome::Kind::unnamed) return notHeldUnlessTheFileIs(modelPath, path);
   judgement.outcome.path = path;
   return judgement.outcome;
+}
+
+// A left-over lock that the folder's sticky bit keeps this user from
+// removing: in such a folder only the file's owner, the folder's owner or
+// an administrator may remove a file. None where something else refused.
+std::optional<BesideOutcome> leftInStickyFolder(int folder, const Judgement& leftOver, int error) {
+  struct stat folderStatus {}, lockStatus {};
+  if ((error != EPERM && error != EACCES) || ::fstat(folder, &folderStatus) != 0 ||
+      (folderStatus.st_mode & S_ISVTX) == 0 || ::fstat(leftOver.file.get(), &lockStatus) != 0)
+    return std::nullopt;
+  const uid_t self = ::geteuid();
+  if (lockStatus.st_uid == self || folderStatus.st_uid == self) return std::nullopt;
+  BesideOutcome refusal;
+  refusal.kind = BesideOutcome::Kind::leftInStickyFolder;
+  refusal.holder = leftOver.holder;
+  refusal.lockOwner = lockStatus.st_uid;
+  refusal.folderOwner = folderStatus.st_uid;
+  return refusal;
+}
+
+// The name under which this process holds the file at the path (this one
+// or another name of the same file), if it does.
+std::optional<QString> nameHeldHere(const QString& modelPath) {
+  const std::optional<FileIdentity> file = identityOf(modelPath);
+  if (!file) return std::nullopt;
+  for (const auto& [heldPath, held] : heldLocks())
+    if (held.owner == ::getpid() && held.model.holds() && held.model.identity() == *file) return heldPath;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -319,24 +336,38 @@ QString lockBesidePath(const QString& modelPath) {
 BesideOutcome takeLockBeside(const QString& modelPath) {
   const QString path = lockBesidePath(modelPath);
   const QByteArray name = lockName(modelPath);
-  const Descriptor folder(::open(QFile::encodeName(QFileInfo(modelPath).absolutePath()).constData(),
+  const FileDescriptor folder(::open(QFile::encodeName(QFileInfo(modelPath).absolutePath()).constData(),
                                  O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.isOpen())
     return outcome(BesideOutcome::Kind::failed, path, QStringLiteral("it cannot be created: ") + systemReason(errno));
+  // Its file is open here already, under this name or another: no second
+  // descriptor of it is opened (closing one would drop SQLite's locks).
+  if (const std::optional<QString> heldAs = nameHeldHere(modelPath)) {
+    BesideOutcome held = outcome(BesideOutcome::Kind::held, lockBesidePath(*heldAs));
+    held.holder = Editor::thisProcess();
+    return held;
+  }
   std::optional<Editor> replaced;
   for (int round = 0; round < kRounds; ++round) {
     Placing placing = placeLock(folder.get(), name);
     if (placing.file.isOpen()) {
+      ModelFileLock::Look look = ModelFileLock::Look::free;
+      ModelFileLock model = ModelFileLock::take(modelPath, true, &look);
+      if (look == ModelFileLock::Look::held) {
+        if (isStillNamed(folder.get(), name, placing.file.get())) ::unlinkat(folder.get(), name.constData(), 0);
+        return outcome(BesideOutcome::Kind::heldUnderAnotherName, path);
+      }
       HeldLock& held = heldLocks()[modelPath];
-      held.folder = Descriptor(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+      held.folder = FileDescriptor(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
       held.file = std::move(placing.file);
       held.name = name;
       held.owner = ::getpid();
+      held.model = std::move(model);
       BesideOutcome taken = outcome(BesideOutcome::Kind::taken, path);
       taken.holder = replaced;
       return taken;
     }
-    if (placing.noNewFiles) return lookWithoutTaking(folder.get(), name, path);
+    if (placing.noNewFiles) return lookWithoutTaking(folder.get(), name, modelPath, path);
     if (!placing.exists) return outcome(BesideOutcome::Kind::failed, path, placing.failure);
     Judgement judgement = judgeExisting(folder.get(), name);
     switch (judgement.kind) {
@@ -347,10 +378,16 @@ BesideOutcome takeLockBeside(const QString& modelPath) {
         // Removed while its flock is held here, so that no other editor
         // takes it in between; one that opened it meanwhile finds it gone.
         if (!isStillNamed(folder.get(), name, judgement.file.get())) continue;
-        if (::unlinkat(folder.get(), name.constData(), 0) != 0)
+        if (::unlinkat(folder.get(), name.constData(), 0) != 0) {
+          const int error = errno;
+          if (std::optional<BesideOutcome> sticky = leftInStickyFolder(folder.get(), judgement, error)) {
+            sticky->path = path;
+            return *sticky;
+          }
           return outcome(BesideOutcome::Kind::failed, path,
                          QStringLiteral("it was left by ") + judgement.holder->description() +
-                             QStringLiteral(", which ended, and cannot be removed: ") + systemReason(errno));
+                             QStringLiteral(", which ended, and cannot be removed: ") + systemReason(error));
+        }
         replaced = judgement.holder;
         continue;
       case Judgement::Kind::decided:
@@ -374,6 +411,17 @@ void releaseLockBeside(const QString& modelPath) {
       ::unlinkat(lock.folder.get(), lock.name.constData(), 0);
   }
   heldLocks().erase(held);
+}
+
+void followReplacedModelFile(const QString& modelPath) {
+  auto held = heldLocks().find(modelPath);
+  if (held == heldLocks().end() || held->second.owner != ::getpid()) return;
+  const std::optional<FileIdentity> file = identityOf(modelPath);
+  if (!file || (held->second.model.holds() && held->second.model.identity() == *file)) return;
+  // Only a name given after this one reaches the new file: where another
+  // editor took it in between, the lock beside this name still stands.
+  ModelFileLock::Look look = ModelFileLock::Look::free;
+  held->second.model = ModelFileLock::take(modelPath, true, &look);
 }
 
 }  // namespace tes::lock

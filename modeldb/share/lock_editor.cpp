@@ -116,18 +116,28 @@ std::optional<Editor> Editor::fromEarlierFields(const QString& pid, const QStrin
 }
 
 bool Editor::isOnThisMachine() const {
-  if (host.isEmpty()) return boot != QLatin1String("-") && boot == currentBoot();
-  // Two machines may share a host name (containers, copies of one system),
-  // and a copied system its machine id: the names must match, and the ids
-  // where both are known.
-  if (host != currentHost()) return false;
+  const bool thisBoot = boot != QLatin1String("-") && boot == currentBoot();
+  if (host.isEmpty()) return thisBoot;
+  // A copied system may share this machine's id, and another machine its
+  // host name (containers, copies of one system): the ids must match where
+  // both are known. No other machine runs in this boot, so an editor of
+  // this boot runs here, whatever the host was called when its lock was
+  // written (a host renamed since); in another boot the host name must
+  // match as well.
   const QString here = currentMachine();
-  return machine.isEmpty() || here.isEmpty() || machine == here;
+  if (!machine.isEmpty() && !here.isEmpty() && machine != here) return false;
+  return thisBoot || host == currentHost();
 }
 
 bool Editor::isRunning() const {
   if (!isOnThisMachine() || boot != currentBoot() || start.isEmpty()) return false;
   return startOfProcess(pid) == start;
+}
+
+QString userDescription(uid_t uid) {
+  const QString name = accountName(uid);
+  return name.isEmpty() ? QStringLiteral("the user with id ") + QString::number(uid)
+                        : QStringLiteral("user \"") + name + QLatin1Char('"');
 }
 
 QString Editor::description() const {

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace tes::lock {
 
 // The editor process that holds a model file, as its lock names it, so that
@@ -33,9 +35,10 @@ struct Editor {
   // True when the field is one of fields()'s ("pid=12").
   static bool isField(const QString& field);
 
-  // Runs on this machine: the same host name and machine id; a line of an
-  // earlier version, which names no host, by the boot, which no other
-  // machine shares.
+  // Runs on this machine: in this boot (which no other machine shares)
+  // whatever its host is called now, or, in another boot, under this host
+  // name; and under this machine's id where both ids are known. A line of
+  // an earlier version, which names no host, by the boot alone.
   bool isOnThisMachine() const;
   // On this machine, in this boot, and still running (a process that ended
   // and waits to be reaped by its parent counts as ended).
@@ -44,5 +47,8 @@ struct Editor {
   // "process 12 of user "ann" on host "lab-2"", for the boxes.
   QString description() const;
 };
+
+// "user "ann"", or "the user with id 1234" where the id names no account.
+QString userDescription(uid_t uid);
 
 }  // namespace tes::lock

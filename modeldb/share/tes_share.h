@@ -25,7 +25,8 @@ class TesShare {
   static QString getUnit(int unitType);
 
   // Model-file lock: every editor of a model file sees the lock beside it
-  // (lock_beside_model.h), whoever and wherever it runs; besides, an
+  // (lock_beside_model.h), whoever and wherever it runs, and the lock on the
+  // file itself, whatever name it opened the file by; besides, an
   // advisory list of the model files this user's editors have open, one per
   // line with the editor that holds it, so that two editors never change
   // one file.
@@ -44,6 +45,10 @@ class TesShare {
   // getLock; any refusal is told to the user in a message box, then false.
   // A lock taken over from an editor that ended is told too, then true.
   static bool getLockOrWarn(const QString& modelFilePath);
+  // After a new file was given the path under the lock (New, Save As, a new
+  // model over the open one, a killed save rolled back on a copy): the lock
+  // on the file moves to that file.
+  static void keepLockOnReplacedFile(const QString& modelFilePath);
   // The list lives in a folder of the user's own inside the temporary folder.
   static QString getLockFilePath();
   // The lock beside the model file (the file's links resolved).

@@ -257,6 +257,36 @@ tes::Prompter::Message elsewhereBox(const QString& given, const Editor& holder, 
                  QStringLiteral(", then try again.\n\n") + lockFileLine(lockFile));
 }
 
+// An editor holds the file itself, and no lock beside this name says
+// which: it opened the file under another name, or its lock was removed.
+tes::Prompter::Message heldUnderAnotherNameBox(const QString& given) {
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file is locked.\n\n") + quoted(given) +
+                 QStringLiteral("\n\nIt is open in another editor under another name (a hard link to the same "
+                                "file), or in one whose lock beside the file was removed. Close the file in that "
+                                "editor first and then try again."));
+}
+
+// In a folder with the sticky bit only a file's owner, the folder's owner
+// or an administrator may remove a file: the box names who can remove the
+// lock an editor that ended left there.
+tes::Prompter::Message leftInStickyFolderBox(const QString& given, const BesideOutcome& beside) {
+  QString who = tes::lock::userDescription(beside.lockOwner) + QStringLiteral(" (the lock file's owner)");
+  if (beside.folderOwner != 0 && beside.folderOwner != beside.lockOwner)
+    who += QStringLiteral(", ") + tes::lock::userDescription(beside.folderOwner) +
+           QStringLiteral(" (the folder's owner)");
+  return box(tes::Prompter::Icon::Information,
+             QStringLiteral("The file is locked.\n\n") + quoted(given) +
+                 QStringLiteral("\n\nThe program that had the file open (") + beside.holder->description() +
+                 QStringLiteral(") ended without closing it, and this program cannot remove the lock it left: the "
+                                "folder ") +
+                 quoted(QFileInfo(beside.path).absolutePath()) +
+                 QStringLiteral(" has the sticky bit set, so only the owner of a file in it, the folder's owner or "
+                                "an administrator may delete the file. Ask ") +
+                 who + QStringLiteral(" or an administrator to delete the lock file (see below), then try again.\n\n") +
+                 lockFileLine(beside.path));
+}
+
 tes::Prompter::Message unnamedBox(const QString& given, const QString& lockFile) {
   return box(tes::Prompter::Icon::Information,
              QStringLiteral("The file is locked.\n\n") + quoted(given) +
@@ -317,6 +347,10 @@ tes::Prompter::Message besideRefusalBox(const QString& given, const BesideOutcom
       return heldBox(given, beside.holder, beside.path);
     case BesideOutcome::Kind::heldElsewhere:
       return elsewhereBox(given, *beside.holder, beside.path, QStringLiteral("delete the lock file (see below)"));
+    case BesideOutcome::Kind::heldUnderAnotherName:
+      return heldUnderAnotherNameBox(given);
+    case BesideOutcome::Kind::leftInStickyFolder:
+      return leftInStickyFolderBox(given, beside);
     case BesideOutcome::Kind::unnamed:
       return unnamedBox(given, beside.path);
     case BesideOutcome::Kind::inTheWay:
@@ -332,7 +366,9 @@ int besideRefusalCode(const BesideOutcome& beside) {
   switch (beside.kind) {
     case BesideOutcome::Kind::held:
     case BesideOutcome::Kind::heldElsewhere:
+    case BesideOutcome::Kind::heldUnderAnotherName:
     case BesideOutcome::Kind::unnamed:
+    case BesideOutcome::Kind::leftInStickyFolder:
       return TesShare::LockAlreadyListed;
     case BesideOutcome::Kind::unreadable:
       return TesShare::LockUnreadable;
@@ -389,7 +425,10 @@ int TesShare::getLock(const QString& modelFilePath) {
   const QString path = comparablePath(modelFilePath);
   const BesideOutcome beside = tes::lock::takeLockBeside(path);
   if (beside.kind != BesideOutcome::Kind::taken && beside.kind != BesideOutcome::Kind::notHeld) {
-    if (beside.kind != BesideOutcome::Kind::held && beside.kind != BesideOutcome::Kind::heldElsewhere) {
+    // Another editor's hold on the file is no fault of the lock's.
+    if (beside.kind != BesideOutcome::Kind::held && beside.kind != BesideOutcome::Kind::heldElsewhere &&
+        beside.kind != BesideOutcome::Kind::heldUnderAnotherName &&
+        beside.kind != BesideOutcome::Kind::leftInStickyFolder) {
       TES_ERROR_AT(QStringLiteral(" 5"));
       tes::diag::line(QStringLiteral("Can't use file ") + beside.path +
                       (beside.reason.isEmpty() ? QString() : QStringLiteral(": ") + beside.reason));
@@ -501,6 +540,11 @@ bool TesShare::releaseLock(const QString& modelFilePath) {
   }
   recordedEntries().remove(givenPath(modelFilePath));
   return true;
+}
+
+void TesShare::keepLockOnReplacedFile(const QString& modelFilePath) {
+  const QString recorded = recordedEntries().value(givenPath(modelFilePath));
+  tes::lock::followReplacedModelFile(recorded.isEmpty() ? comparablePath(modelFilePath) : recorded);
 }
 
 bool TesShare::getLockOrWarn(const QString& modelFilePath) {

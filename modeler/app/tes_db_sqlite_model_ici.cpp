@@ -11,23 +11,38 @@
 #include <QPixmap>
 #include <QSize>
 #include <QSqlQuery>
+#include <QStringList>
 
-bool TesDbSqliteModel::iciInsert(const QString& orvixId, const QString& tesType, const QSize& size,
-                                 const QPixmap& pixmap) {
+#include <vector>
+
+namespace {
+
+QByteArray pngBytes(const QPixmap& pixmap) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   pixmap.save(&buffer, "PNG");
+  return png;
+}
 
+bool insertIcon(const TesDbSqliteModel& db, const QString& orvixId, const QString& tesType, const QString& size,
+                const QByteArray& png) {
   tes::db::Statement insert =
-      statement(QStringLiteral("INSERT INTO iconImage (orvixId, tesType, size, imageData) VALUES (?, ?, ?, ?)"));
-  insert.bind(orvixId).bind(tesType).bind(iciSizeText(size)).bind(png);
+      db.statement(QStringLiteral("INSERT INTO iconImage (orvixId, tesType, size, imageData) VALUES (?, ?, ?, ?)"));
+  insert.bind(orvixId).bind(tesType).bind(size).bind(png);
   if (!insert.runQuietly()) {
     tes::diag::line(insert.query().lastQuery());
     tes::diag::queryError(insert.sql(), insert.errorText());
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool TesDbSqliteModel::iciInsert(const QString& orvixId, const QString& tesType, const QSize& size,
+                                 const QPixmap& pixmap) {
+  return insertIcon(*this, orvixId, tesType, iciSizeText(size), pngBytes(pixmap));
 }
 
 QPixmap TesDbSqliteModel::iciGetPixmap(const QString& orvixId, const QString& tesType, const QSize& size) {
@@ -60,14 +75,43 @@ QString TesDbSqliteModel::iciSizeText(const QSize& size) {
   return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
 }
 
-bool TesDbSqliteModel::iciDeleteSizes(const QString& orvixId, const QString& tesType, const QList<QSize>& sizes) {
-  bool deleted = true;
-  for (const QSize& size : sizes)
-    deleted = statement(QStringLiteral("delete from iconImage where orvixId = ? and tesType = ? and size = ?"))
-                  .bind(orvixId)
-                  .bind(tesType)
-                  .bind(iciSizeText(size))
-                  .run() &&
-              deleted;
-  return deleted;
+bool TesDbSqliteModel::iciReplaceSizes(const QString& orvixId, const QString& tesType,
+                                       const QList<QPair<QSize, QPixmap>>& icons) {
+  struct Drawn {
+    QString size;
+    QByteArray png;
+    bool stored = false;
+    QList<qint64> stale;  // rows of the size whose bytes differ
+  };
+  std::vector<Drawn> drawn;
+  QStringList sizes, placeholders;
+  for (const auto& [size, pixmap] : icons) {
+    drawn.push_back({iciSizeText(size), pngBytes(pixmap), false, {}});
+    sizes << drawn.back().size;
+    placeholders << QStringLiteral("?");
+  }
+  tes::db::Statement select =
+      statement(QStringLiteral("select rowid, size, typeof(imageData) = 'blob', imageData from iconImage "
+                               "where orvixId = ? and tesType = ? and size in (%1)")
+                    .arg(placeholders.join(QStringLiteral(", "))));
+  if (!select.bind(orvixId).bind(tesType).bindAll(sizes).run()) return false;
+  while (select.next()) {
+    const qsizetype at = sizes.indexOf(select.text(1));
+    if (at < 0) continue;
+    Drawn& icon = drawn[static_cast<size_t>(at)];
+    icon.stored = true;
+    const QSqlQuery& row = select.query();
+    if (row.value(2).toInt() == 0 || row.value(3).toByteArray() != icon.png) icon.stale << row.value(0).toLongLong();
+  }
+  bool replaced = true;
+  for (const Drawn& icon : drawn) {
+    if (!icon.stored) replaced = insertIcon(*this, orvixId, tesType, icon.size, icon.png) && replaced;
+    for (const qint64 rowId : icon.stale)
+      replaced = statement(QStringLiteral("update iconImage set imageData = ? where rowid = cast(? as integer)"))
+                     .bind(icon.png)
+                     .bind(QString::number(rowId))
+                     .run() &&
+                 replaced;
+  }
+  return replaced;
 }

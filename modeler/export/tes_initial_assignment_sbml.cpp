@@ -532,8 +532,15 @@ void TesInitialAssignmentSbml::on_pushButton_saveIna_clicked() {
     concentrations.append({complexModel_->item(row, ColId)->text(), complexModel_->item(row, ColConcentration)->text(),
                            QStringLiteral("3D"), complexModel_->item(row, ColNote)->text().trimmed()});
   }
+  // The record's complexes this list does not hold (named when it was
+  // loaded) cannot be shown, so their rows stay as stored.
+  QStringList unshown;
+  if (!replaced.isEmpty())
+    for (const QString& cpaId : db_->inaGetCpaOrvixIds(replaced))
+      if (complexModel_->findItems(cpaId, Qt::MatchExactly, ColId).isEmpty()) unshown << cpaId;
   // All or nothing: a failed write keeps the stored record as it was.
-  if (db_->inaReplace(replaced, id, name, getMaxComplexSizeText(), QString(), compartments, concentrations)) {
+  if (db_->inaReplace(replaced, id, name, getMaxComplexSizeText(), QString(), compartments, concentrations,
+                      unshown)) {
     ui->lineEdit_inaName->setText(name);
     currentInaId = id;
   }

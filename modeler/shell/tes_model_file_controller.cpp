@@ -10,6 +10,7 @@
 #include "modeldb/db/storage_refusal.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeldb/db/tes_db_types.h"
+#include "modeldb/share/lock_on_model_file.h"
 #include "modeldb/share/tes_share.h"
 #include "modeler/app/tes.h"
 #include "modeler/app/tes_drawing_problems.h"
@@ -29,6 +30,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <cerrno>
 
@@ -52,6 +54,14 @@ QString openPath() { return Tes::dbModel ? Tes::dbModel->getProperty(TesDbProper
 bool isOpenFile(const QString& path) {
   const QString open = openPath();
   return !open.isEmpty() && QFileInfo(open) == QFileInfo(path);
+}
+
+// The open file, or the same file under another name (a hard link to it).
+bool isOpenFileUnderAnyName(const QString& path) {
+  if (isOpenFile(path)) return true;
+  const QString open = openPath();
+  const std::optional<tes::lock::FileIdentity> file = tes::lock::identityOf(path);
+  return !open.isEmpty() && file && file == tes::lock::identityOf(open);
 }
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -232,6 +242,7 @@ void TesModelFileController::newModel() {
     refreshStoredIcons();
     leaveOpenModel(!replacesOpenFile);
   }
+  TesShare::keepLockOnReplacedFile(path);
   window_.openModelFile(path);
   window_.showModelSummary();
 }
@@ -295,7 +306,7 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     return;
   }
   // Opening the file that is open already changes nothing, silently.
-  if (isOpenFile(path)) return;
+  if (isOpenFileUnderAnyName(path)) return;
 
   // Nothing is rolled back, copied, upgraded or closed before the file is
   // ours. The check rolls back a file whose write was interrupted, so for
@@ -390,6 +401,8 @@ void TesModelFileController::openChecked(const QString& chosenPath, OpenVia via)
     window_.updateWindowTitle();
     return;
   }
+  // A rollback of a killed save replaced the file with its restored copy.
+  TesShare::keepLockOnReplacedFile(path);
   window_.openModelFile(path);
   opened = true;
   TesWidget* summary = window_.showPage(ModelSummaryPage);
@@ -494,7 +507,7 @@ void TesModelFileController::saveModelAs() {
   const QString chosen = Prompter::current().saveFileName(request);
   if (chosen.isEmpty()) return;
   const QString target = QFileInfo(withModelExtension(chosen)).absoluteFilePath();
-  if (isOpenFile(target)) {
+  if (isOpenFileUnderAnyName(target)) {
     saveModel();
     return;
   }
@@ -533,6 +546,7 @@ void TesModelFileController::saveModelAs() {
     return;
   }
   TesShare::releaseLock(currentPath);
+  TesShare::keepLockOnReplacedFile(target);
   window_.openModelFile(target);
 }
 

@@ -72,12 +72,12 @@ bool regenerateIconImages(const QString& orvixId, int type, TesDbSqliteModel* db
   if (tag.isEmpty() || !db) return false;
   // Failures are reported by the database layer; the other sizes still go in.
   // An icon is derived from the entity's drawing: every row of a size drawn
-  // here is drawn anew, whatever its bytes (another program's, or none that
-  // are a picture). A row of another size was not drawn here and stays as
-  // stored.
-  const QList<QSize> sizes(storedIconSizes().cbegin(), storedIconSizes().cend());
-  db->iciDeleteSizes(orvixId, tag, sizes);
-  for (const QSize& size : sizes) db->iciInsert(orvixId, tag, size, renderIconPixmap(orvixId, type, size, db));
+  // here takes the picture drawn now, whatever its bytes were (another
+  // program's, or none that are a picture); the rest of the row is kept. A
+  // row of another size was not drawn here and stays as stored.
+  QList<QPair<QSize, QPixmap>> icons;
+  for (const QSize& size : storedIconSizes()) icons.append({size, renderIconPixmap(orvixId, type, size, db)});
+  db->iciReplaceSizes(orvixId, tag, icons);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "modeldb/tests/support/write_protection.h"
 #include "modeler/molecule/mol_edit.h"
 #include "modeler/tests/model_file_fixture.h"
+#include "modeldb/tests/share/lock_test_support.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -930,6 +932,105 @@ TEST_F(SaveModel, AbortStopsAndNamesThePagesLeftUnsaved) {
   EXPECT_EQ(prompter.messages()[0].informativeText,
             "Not saved, the save was aborted: complex editor, model summary.");
   EXPECT_TRUE(savingPage(CpxEditPage)->isContentChanged());
+}
+
+// ------------------------------------------------------------ another name
+
+// Whatever route gave the window its file (New, a new model over the open
+// one, Open, Open of a file that is rolled back, Save As), the lock is on the file the window has open: another
+// editor that reaches it under another name (a hard link) is refused. Once
+// the window has closed the model, that editor takes it.
+using AnotherNameOfTheOpenFile = ModelFileTest;
+
+TEST_F(AnotherNameOfTheOpenFile, IsRefusedToAnotherEditorWhateverRouteOpenedIt) {
+  const QString existing = modelFile("existing.dbf");
+  const QString killed = killedModelFile("killed.dbf");
+  const QString created = dir.filePath("created.dbf"), copied = dir.filePath("copied.dbf");
+  makeWindowWithSavingPages();
+  struct Case {
+    const char* route;
+    QString path;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"New", created,
+       [&] {
+         prompter.answerFiles({created});
+         action(*window, "actionNew")->trigger();
+       }},
+      {"New over the open model", created,
+       [&] {
+         openThroughDialog(created);
+         prompter.answerButtons({Prompter::Yes, Prompter::Yes});  // leave the open model; replace its file
+         prompter.answerFiles({created});
+         action(*window, "actionNew")->trigger();
+       }},
+      {"Open", existing, [&] { openThroughDialog(existing); }},
+      // Rolled back on a copy, which replaces the file.
+      {"Open of a model whose save was killed", killed, [&] { openThroughDialog(killed); }},
+      {"Save As", copied,
+       [&] {
+         openThroughDialog(existing);
+         prompter.answerFiles({copied});
+         action(*window, "actionSave_As")->trigger();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    // A name of its own: the second editor is killed, and leaves its locks.
+    const QString link = dir.filePath(QStringLiteral("link-%1.dbf").arg(&c - cases));
+    c.open();
+    ASSERT_EQ(openPath(), c.path);
+    ASSERT_EQ(::link(QFile::encodeName(c.path).constData(), QFile::encodeName(link).constData()), 0);
+    tes::test::lock::SecondEditor warned;
+    warned.mode = "warn";
+    {
+      tes::test::lock::LockHolder other(link, warned);
+      const std::optional<tes::test::lock::LockHolder::Warned> report = other.warned();
+      ASSERT_TRUE(report) << other.why();
+      EXPECT_EQ(report->outcome, "refused");
+      EXPECT_EQ(report->box, ("The file is locked.\n\n\"" + link +
+                              "\"\n\nIt is open in another editor under another name (a hard link to the same file), "
+                              "or in one whose lock beside the file was removed. Close the file in that editor first "
+                              "and then try again.")
+                                 .toStdString());
+    }
+    ASSERT_TRUE(window->closeCurrentModel(false));
+    {
+      tes::test::lock::LockHolder other(link, warned);
+      const std::optional<tes::test::lock::LockHolder::Warned> report = other.warned();
+      ASSERT_TRUE(report) << other.why();
+      EXPECT_EQ(report->outcome, "taken");
+      EXPECT_EQ(report->box, "");
+    }
+  }
+}
+
+// The window's own file under another name is the open file: opening it
+// changes nothing, and a Save As onto it saves.
+TEST_F(AnotherNameOfTheOpenFile, IsTheOpenFileToTheWindow) {
+  const QString a = modelFile("a.dbf");
+  const QString link = dir.filePath("link.dbf");
+  ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(link).constData()), 0);
+  makeWindowWithSavingPages();
+  openThroughDialog(a);
+  openThroughDialog(link);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(openPath(), a);
+
+  window->showMolEdit();
+  savingPage(MolEditPage)->setContentChanged(true);
+  prompter.answerFiles({link});
+  action(*window, "actionSave_As")->trigger();
+  EXPECT_EQ(savingPage(MolEditPage)->saves, 1);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(openPath(), a);
+  EXPECT_TRUE(isLocked(a));
+  struct stat file {}, linked {};
+  ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &file), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(link).constData(), &linked), 0);
+  EXPECT_EQ(linked.st_ino, file.st_ino);  // still one file, not a copy
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(".link.dbf.netwright-lock")));
 }
 
 // ------------------------------------------------------------ save as

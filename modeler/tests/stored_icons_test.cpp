@@ -76,10 +76,12 @@ TEST_F(StoredIcons, TypeTagsNameTheThreeDrawnKinds) {
   for (int other : {0, 3, 6, 14, 15, -1}) EXPECT_EQ(getIconTypeTag(other), "") << other;
 }
 
-// A refresh leaves one row of each drawn size per entity, drawn anew (a row
-// of those sizes from before, and its duplicate, do not survive it); a row
-// of a size the program does not draw stays as stored.
-TEST_F(StoredIcons, RefreshLeavesOneRowOfEachDrawnSizePerEntityAndKeepsOtherSizes) {
+// A refresh leaves a row of each drawn size per entity, drawn anew: a row
+// of those sizes from before takes the picture, its duplicate too (each
+// keeps the rest of the row), and a size no row had is added; a row of a
+// size the program does not draw stays as stored. A refresh whose pictures
+// are drawn as stored writes no row.
+TEST_F(StoredIcons, RefreshDrawsEveryRowOfTheDrawnSizesPerEntityAndKeepsOtherSizes) {
   ASSERT_TRUE(tes::test::writeReceptorModel(db()));
   const QString firstMol = db().molGetList().first().first();
   ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size) values ('" + firstMol + "', 'mol', '20x15')"));
@@ -94,8 +96,14 @@ TEST_F(StoredIcons, RefreshLeavesOneRowOfEachDrawnSizePerEntityAndKeepsOtherSize
   ASSERT_TRUE(model.exec("insert into iconImage (orvixId, tesType, size, imageData) values ('" + firstMol +
                          "', 'mol', '9x9', x'" + picture.toHex() + "')"));
 
+  const auto rowsWritten = [this] {
+    QSqlQuery changes("select total_changes()", db().connection());
+    return changes.next() ? changes.value(0).toLongLong() : -1;
+  };
   refreshAllIcons(&db());
+  const qint64 afterFirst = rowsWritten();
   refreshAllIcons(&db());
+  EXPECT_EQ(rowsWritten(), afterFirst);
 
   std::set<QPair<QString, QString>> expected;
   for (const QStringList& row : db().molGetList()) expected.insert({row[0], "mol"});
@@ -106,14 +114,19 @@ TEST_F(StoredIcons, RefreshLeavesOneRowOfEachDrawnSizePerEntityAndKeepsOtherSize
   const auto rows = iconRows();
   EXPECT_EQ(size_t(rows.size()), expected.size());
   for (const auto& entity : expected) {
-    const QStringList kept = entity.first == firstMol && entity.second == "mol" ? QStringList{"9x9"} : QStringList();
-    EXPECT_EQ(rows.value(entity), kept + QStringList({"20x15", "40x30", "80x60"}))
+    const QStringList drawn = entity.first == firstMol && entity.second == "mol"
+                                  ? QStringList{"20x15", "20x15", "9x9", "40x30", "80x60"}
+                                  : QStringList{"20x15", "40x30", "80x60"};
+    EXPECT_EQ(rows.value(entity), drawn)
         << entity.first.toStdString() << " " << entity.second.toStdString();
     for (const QSize& size : {QSize(20, 15), QSize(40, 30), QSize(80, 60)}) {
       const QString text = QString::number(size.width()) + "x" + QString::number(size.height());
       EXPECT_EQ(storedImage(entity.first, entity.second, text).size(), size) << entity.first.toStdString();
     }
   }
+  EXPECT_EQ(model.query("select count(*), count(distinct imageData) from iconImage where orvixId = '" + firstMol +
+                        "' and tesType = 'mol' and size = '20x15'"),
+            (QList<QStringList>{{"2", "1"}}));
   EXPECT_EQ(model.query("select hex(imageData) from iconImage where size = '9x9'"),
             QList<QStringList>{QStringList{QString::fromLatin1(picture.toHex().toUpper())}});
 }

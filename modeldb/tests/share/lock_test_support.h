@@ -23,8 +23,10 @@
 #include <string>
 
 #include <grp.h>
+#include <sched.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tes::test::lock {
@@ -117,13 +119,28 @@ struct SecondEditor {
   QString mode = "hold";
   std::optional<uid_t> user;
   QMap<QString, QString> environment;
+  // A host name of its own (in a namespace of its own), as after the host
+  // was renamed; empty for this host's.
+  QByteArray hostName;
 };
+
+// Whether a child may be given a host name of its own; the reason where it
+// may not (it needs the right to make namespaces), for the test's skip.
+inline QString whyNoHostNameOfItsOwn() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::unshare(CLONE_NEWUTS) == 0 && ::sethostname("probe", 5) == 0 ? 0 : 1);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return QStringLiteral("test machinery: fork failed");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return QString();
+  return QStringLiteral("a child cannot be given a host name of its own here (making a namespace needs root)");
+}
 
 // A second editor in a process of its own, holding a model file until it
 // is ended.
 class LockHolder : public QProcess {
  public:
-  explicit LockHolder(const QString& path, SecondEditor setup = {}) : user_(setup.user) {
+  explicit LockHolder(const QString& path, SecondEditor setup = {})
+      : user_(setup.user), hostName_(std::move(setup.hostName)) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // A null value removes the setting.
     for (auto it = setup.environment.begin(); it != setup.environment.end(); ++it) {
@@ -181,8 +198,12 @@ class LockHolder : public QProcess {
 
  protected:
   // In the child, between fork and exec: only async-signal-safe calls. A
-  // child that cannot become the user ends with exit code 90.
+  // child that cannot become the user ends with exit code 90; one that
+  // cannot take its host name, with 91.
   void setupChildProcess() override {
+    if (!hostName_.isEmpty() &&
+        (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(hostName_.constData(), static_cast<size_t>(hostName_.size())) != 0))
+      ::_exit(91);
     if (!user_) return;
     if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(*user_)) != 0 || ::setuid(*user_) != 0)
       ::_exit(90);
@@ -205,6 +226,7 @@ class LockHolder : public QProcess {
   }
 
   std::optional<uid_t> user_;
+  QByteArray hostName_;
   std::string why_;
 };
 

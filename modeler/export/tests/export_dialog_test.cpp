@@ -55,10 +55,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -392,6 +394,108 @@ TEST_F(ExportDialogTest, OverwritingAsksAndReplacesAllOrNothing) {
   save("second");
   EXPECT_EQ(model.rowCount("ina"), 2);
   EXPECT_EQ(model.query("select name from ina where orvixId = '" + id + "'"), (QList<QStringList>{{"renamed"}}));
+}
+
+// An initial assignment saved in place of the one loaded is its rows as
+// read plus what the dialog writes, on rows the dialog wrote and on rows
+// written by SQL alike: a column this program does not declare keeps its
+// value on every row that stays (a complex checked anew has none), and so
+// does a value written back as it was shown (a missing note); the
+// compartment takes a new id, every complex the unit "3D" and the record an
+// empty annotation, as the dialog writes them. A save as a new record, and
+// a save of another, leave the record's rows as they are.
+TEST_F(ExportDialogTest, SavingOverALoadedAssignmentKeepsEveryColumnItDoesNotWrite) {
+  const QString id0 = complexes->item(0, 1)->text(), id1 = complexes->item(1, 1)->text(),
+                id2 = complexes->item(2, 1)->text();
+  check(0, "1", "n1");
+  check(1, "2");
+  save("by the dialog");
+  const QString byDialog = model.query("select orvixId from ina").value(0).value(0);
+  const QString bySql = "ina000900";
+  ASSERT_TRUE(model.exec("insert into ina values ('ina000900', 'by SQL', '5', 'a note')"));
+  ASSERT_TRUE(model.exec("insert into inaCpt values ('ina000900', 'ict000900', 'Nucleus', NULL)"));
+  ASSERT_TRUE(model.exec("insert into inaCpa values ('ina000900', '" + id0 + "', '1.5', '3D', NULL), ('ina000900', '" +
+                         id2 + "', '2e-6', 'mol/l', 'kept note')"));
+  for (const QString& table : {QString("ina"), QString("inaCpt"), QString("inaCpa")})
+    ASSERT_TRUE(model.exec("alter table " + table + " add column labNote") &&
+                model.exec("alter table " + table + " add column labFlag text default 'default'") &&
+                model.exec("update " + table + " set labFlag = 'flag'"));
+  ASSERT_TRUE(model.exec("update ina set labNote = 'lab ' || orvixId") &&
+              model.exec("update inaCpt set labNote = 2.5") && model.exec("update inaCpa set labNote = x'00ff'"));
+
+  // Every row of the record, each column as SQL quotes it.
+  const auto rows = [this](const QString& id) {
+    QStringList found;
+    for (const auto& [table, key] : {std::pair<QString, QString>{"ina", "orvixId"}, {"inaCpt", "inaOrvixId"},
+                                     {"inaCpa", "inaOrvixId"}}) {
+      QStringList columns;
+      for (const QStringList& column : model.query("select name from pragma_table_info('" + table + "')"))
+        columns << QString("'%1=' || quote(%1)").arg(column.value(0));
+      for (const QStringList& row : model.query("select '" + table + ": '||" + columns.join("||' '||") + " from " +
+                                                table + " where " + key + " = '" + id + "' order by rowid"))
+        found << row.value(0);
+    }
+    found.sort();
+    return found;
+  };
+  const auto compartment = [this](const QString& id) {
+    return model.query("select cptOrvixId from inaCpt where inaOrvixId = '" + id + "'").value(0).value(0);
+  };
+  const auto loadAndSave = [&](const QString& id, const std::function<void()>& change) {
+    dialog = std::make_unique<TesInitialAssignmentSbml>();
+    complexes = qobject_cast<QStandardItemModel*>(table("tableView")->model());
+    click("pushButton_listOfSavedIna");
+    for (int row = 0; row < savedList()->rowCount(); ++row)
+      if (savedList()->item(row, 1)->text() == id) savedList()->item(row, 0)->setCheckState(Qt::Checked);
+    click("pushButton_listInaLoad");
+    change();
+    prompter.answerButtons({tes::Prompter::Yes});
+    click("pushButton_saveIna");
+  };
+
+  const QString oldCompartment = compartment(byDialog);
+  loadAndSave(byDialog, [&] {
+    complexes->item(1, 0)->setCheckState(Qt::Unchecked);
+    check(2, "3");
+  });
+  const QString newCompartment = compartment(byDialog);
+  EXPECT_NE(newCompartment, oldCompartment);
+  QStringList expected{
+      "ina: orvixId='" + byDialog + "' name='by the dialog' maxComplexSize='4' annotation='' labNote='lab " + byDialog +
+          "' labFlag='flag'",
+      "inaCpt: inaOrvixId='" + byDialog + "' cptOrvixId='" + newCompartment +
+          "' name='Cell' annotation='' labNote=2.5 labFlag='flag'",
+      "inaCpa: inaOrvixId='" + byDialog + "' cpaOrvixId='" + id0 +
+          "' concentration='1' unitType='3D' annotation='n1' labNote=X'00FF' labFlag='flag'",
+      "inaCpa: inaOrvixId='" + byDialog + "' cpaOrvixId='" + id2 +
+          "' concentration='3' unitType='3D' annotation='' labNote=NULL labFlag='default'"};
+  expected.sort();
+  EXPECT_EQ(rows(byDialog), expected);
+  const QStringList savedByDialog = rows(byDialog);
+
+  loadAndSave(bySql, [&] { check(1, "4"); });
+  expected = QStringList{
+      "ina: orvixId='ina000900' name='by SQL' maxComplexSize='5' annotation='' labNote='lab ina000900' labFlag='flag'",
+      "inaCpt: inaOrvixId='ina000900' cptOrvixId='" + compartment(bySql) +
+          "' name='Nucleus' annotation=NULL labNote=2.5 labFlag='flag'",
+      "inaCpa: inaOrvixId='ina000900' cpaOrvixId='" + id0 +
+          "' concentration='1.5' unitType='3D' annotation=NULL labNote=X'00FF' labFlag='flag'",
+      "inaCpa: inaOrvixId='ina000900' cpaOrvixId='" + id1 +
+          "' concentration='4' unitType='3D' annotation='' labNote=NULL labFlag='default'",
+      "inaCpa: inaOrvixId='ina000900' cpaOrvixId='" + id2 +
+          "' concentration='2e-6' unitType='3D' annotation='kept note' labNote=X'00FF' labFlag='flag'"};
+  expected.sort();
+  EXPECT_EQ(rows(bySql), expected);
+  EXPECT_NE(compartment(bySql), "ict000900");
+  EXPECT_EQ(rows(byDialog), savedByDialog);
+
+  // Saved as a new record, the loaded one stays as it is.
+  const QStringList savedBySql = rows(bySql);
+  prompter.answerButtons({tes::Prompter::No});
+  click("pushButton_saveIna");
+  EXPECT_EQ(model.rowCount("ina"), 3);
+  EXPECT_EQ(rows(bySql), savedBySql);
+  EXPECT_EQ(rows(byDialog), savedByDialog);
 }
 
 TEST_F(ExportDialogTest, SavedListLoadsAndDeletesRecords) {
@@ -757,7 +861,7 @@ TEST_F(ExportDialogTest, AModelTheLoaderRefusesIsNamedAndNothingIsExported) {
 
 // A saved initial assignment that names a complex the list no longer holds
 // (its state code cannot be read now) is loaded with that complex named, not
-// left out unseen.
+// left out unseen; saved over, its row of that complex stays as stored.
 TEST_F(ExportDialogTest, LoadingASavedAssignmentNamesAComplexThatCannotBeChecked) {
   const QList<QStandardItem*> found = complexes->findItems("cpa-5", Qt::MatchExactly, 1);
   ASSERT_EQ(found.size(), 1);
@@ -785,6 +889,17 @@ TEST_F(ExportDialogTest, LoadingASavedAssignmentNamesAComplexThatCannotBeChecked
   for (int row = 0; row < complexes->rowCount(); ++row)
     if (complexes->item(row, 0)->checkState() == Qt::Checked) checked << complexes->item(row, 1)->text();
   EXPECT_EQ(checked, QStringList{otherId});
+
+  const QString pEgfrRow = "select rowid, quote(inaOrvixId), quote(concentration), quote(unitType), quote(annotation) "
+                           "from inaCpa where cpaOrvixId = 'cpa-5'";
+  const QList<QStringList> stored = model.query(pEgfrRow);
+  ASSERT_EQ(stored.size(), 1);
+  complexes->item(other, 3)->setText("3");
+  prompter.answerButtons({tes::Prompter::Yes});
+  click("pushButton_saveIna");
+  EXPECT_EQ(model.query(pEgfrRow), stored);
+  EXPECT_EQ(model.query("select cpaOrvixId, concentration from inaCpa where cpaOrvixId <> 'cpa-5'"),
+            (QList<QStringList>{{otherId, "3"}}));
 }
 
 TEST_F(ExportDialogTest, SaveToFileWritesTheTextAndReportsAFailure) {
