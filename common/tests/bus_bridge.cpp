@@ -1,7 +1,8 @@
 // A bus reached through a program, as a "unixexec:" entry names one: the
-// bytes of standard input go to the Unix socket named by the first
+// bytes of standard input go to the Unix socket named by the last
 // argument, and the socket's to standard output, until either side ends.
-// Any further argument is left alone.
+// The arguments before it are left alone: an entry whose arguments do not
+// all reach the program names no bus.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -31,8 +32,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (std::strlen(argv[1]) >= sizeof address.sun_path) return 2;
-  std::strcpy(address.sun_path, argv[1]);
+  const char* socket = argv[argc - 1];
+  if (std::strlen(socket) >= sizeof address.sun_path) return 2;
+  std::strcpy(address.sun_path, socket);
   const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (bus < 0 || ::connect(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 1;
   pollfd ends[2] = {{STDIN_FILENO, POLLIN, 0}, {bus, POLLIN, 0}};

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +62,7 @@ std::string nameOf(BusEntryAnswer answer) {
     case BusEntryAnswer::NotStarted: return "NotStarted";
     case BusEntryAnswer::NotLookedUp: return "NotLookedUp";
     case BusEntryAnswer::NotChecked: return "NotChecked";
+    case BusEntryAnswer::NoDescriptor: return "NoDescriptor";
   }
   return "?";
 }
@@ -77,6 +80,11 @@ struct Entries {
     std::vector<std::string> lines;
     for (const auto& [entry, answer] : entries) lines.push_back(entry + ": " + nameOf(answer));
     return lines;
+  }
+  // `count` more of `entry`, each with `answer`.
+  Entries& add(const std::string& entry, BusEntryAnswer answer, int count = 1) {
+    for (int i = 0; i < count; ++i) entries.emplace_back(entry, answer);
+    return *this;
   }
 };
 
@@ -422,8 +430,9 @@ TEST(SessionBusCheck, EachKindOfEntryOfAWorkingBusIsUsed) {
   for (const ScriptedBus* bus : {&abstractBus, &tcpBus, &nonceBus, &anonymousBus, &cookieBus})
     ASSERT_TRUE(bus->listening()) << "test machinery: a test bus could not be made";
   const std::string marker = at("run-by-a-shell");
-  const std::string bridge = "unixexec:path=" + tes::escapedBusValue(TES_BUS_BRIDGE) +
-                             ",argv1=" + tes::escapedBusValue(at("daemon"));
+  // The bridge takes its last argument for the bus's socket.
+  const std::string bridge = "unixexec:path=" + tes::escapedBusValue(TES_BUS_BRIDGE);
+  const std::string daemonSocket = tes::escapedBusValue(at("daemon"));
   const struct {
     std::string entry;
     BusEntryAnswer answer;
@@ -434,8 +443,11 @@ TEST(SessionBusCheck, EachKindOfEntryOfAWorkingBusIsUsed) {
       {tcpBus.address(), BusEntryAnswer::Answered},
       {"nonce-tcp:" + nonceBus.address().substr(std::strlen("tcp:")) + ",noncefile=" + nonceFile,
        BusEntryAnswer::Answered},
-      {bridge, BusEntryAnswer::Answered},
-      {bridge + ",argv0=bus-bridge,argv2=" + tes::escapedBusValue("; touch " + marker), BusEntryAnswer::Answered},
+      {bridge + ",argv1=" + daemonSocket, BusEntryAnswer::Answered},
+      // Every argument reaches the program as it is written.
+      {bridge + ",argv0=bus-bridge,argv1=" + tes::escapedBusValue("; touch " + marker) +
+           ",argv2=" + tes::escapedBusValue("$(touch " + marker + ") *") + ",argv3=" + daemonSocket,
+       BusEntryAnswer::Answered},
       {anonymousBus.address(), BusEntryAnswer::Answered},
       {cookieBus.address(), BusEntryAnswer::AskedForCookie},
   };
@@ -465,22 +477,56 @@ TEST(SessionBusCheck, ManyEntriesThatNeverAnswerTakeOneWaitInAll) {
                                    BusEntryAnswer::Silent);
     return entries;
   };
-  const auto repeated = [](const std::string& entry, BusEntryAnswer answer, int count) {
-    Entries entries;
-    for (int i = 0; i < count; ++i) entries.entries.emplace_back(entry, answer);
-    return entries;
-  };
   Entries beforeTheDaemon = silentEntries(50);
-  beforeTheDaemon.entries.emplace_back(daemon.address(), BusEntryAnswer::Answered);
+  beforeTheDaemon.add(daemon.address(), BusEntryAnswer::Answered);
   const Entries cases[] = {
       silentEntries(10),
       silentEntries(50),
-      repeated(noHello.address(), BusEntryAnswer::NoHelloReply, 10),
-      repeated("unixexec:path=sleep,argv1=600", BusEntryAnswer::Silent, 10),
+      Entries().add(noHello.address(), BusEntryAnswer::NoHelloReply, 10),
+      Entries().add("unixexec:path=sleep,argv1=600", BusEntryAnswer::Silent, 10),
       beforeTheDaemon,
   };
   for (const Entries& c : cases) expectAnswers(c, 1s);
   EXPECT_EQ(childrenRunning("sleep"), 0) << "the program of a \"unixexec:\" entry was left running";
+}
+
+// A bus program's children were left running after every check, and
+// programs that ignore SIGTERM were ended one after another, 200 ms each,
+// then left running too. Each program now leads a process group of its
+// own, all groups are ended together, and everything in them is reaped
+// before the check returns: it keeps to its wait with a small margin, and
+// no process it started is left, running or unreaped.
+TEST(SessionBusCheck, ItsProgramsAndAllTheyStartEndWithItWithinItsWait) {
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
+  const std::string mark = tes::test::processMark();
+  // A program that starts children and ends at once, leaving them the
+  // connection; one that starts children and runs on; one that with its
+  // children ignores SIGTERM.
+  const std::string leaving =
+      "unixexec:path=sh,argv1=-c,argv2=" + tes::escapedBusValue("sleep " + mark + " & sleep " + mark + " &");
+  const std::string withChildren = tes::test::busProgramWithChildren(mark, false);
+  const std::string ignoringTerm = tes::test::busProgramWithChildren(mark, true);
+  const std::chrono::milliseconds wait = 2s;
+  const Entries cases[] = {
+      Entries()
+          .add(leaving, BusEntryAnswer::Silent)
+          .add(withChildren, BusEntryAnswer::Silent)
+          .add(ignoringTerm, BusEntryAnswer::Silent),
+      Entries().add(ignoringTerm, BusEntryAnswer::Silent, 20),
+      Entries().add(ignoringTerm, BusEntryAnswer::Silent, 20).add(daemon.address(), BusEntryAnswer::Answered),
+      Entries().add(daemon.address(), BusEntryAnswer::Answered).add(ignoringTerm, BusEntryAnswer::NotNeeded, 20),
+  };
+  for (const Entries& c : cases) {
+    SCOPED_TRACE(c.address());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(shown(tes::checkSessionBus(c.address(), wait)), c.expected());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, wait + 1s) << "the check keeps to its wait";
+    EXPECT_EQ(tes::test::processesWithArgument(mark), 0) << "processes of the bus programs were left running";
+    EXPECT_EQ(childrenRunning("sh") + childrenRunning("sleep"), 0) << "processes of the bus programs were not reaped";
+  }
 }
 
 // libdbus stays with the first entry whose connection is taken, and with
@@ -705,6 +751,120 @@ TEST(SessionBusCheck, TheEntriesLeftOutAreNamedInOneLineAndTheAddressKeepsTheOne
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     EXPECT_EQ(SavedEnvironment::get("DBUS_SESSION_BUS_ADDRESS"), c.left);
   }
+}
+
+// The descriptors this process has open below `limit`, the numbers a new
+// one may take.
+long descriptorsBelow(long limit) {
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (folder == nullptr) return 0;
+  long open = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && std::stol(name) < limit && std::stol(name) != ::dirfd(folder)) ++open;
+  }
+  ::closedir(folder);
+  return open;
+}
+
+// The process's open-file limit (ulimit -n) set so that `free` descriptors
+// are left below it, and put back at the end.
+class OpenFileLimit {
+ public:
+  explicit OpenFileLimit(long free) {
+    if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    limit_ = free;
+    for (long open; (open = descriptorsBelow(limit_)) != limit_ - free;) limit_ = free + open;
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(limit_);
+    held_ = lowered.rlim_cur <= saved_.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~OpenFileLimit() {
+    if (held_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  OpenFileLimit(const OpenFileLimit&) = delete;
+  OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+  // Where it could not be set, the test machinery failed.
+  bool held() const { return held_; }
+  long limit() const { return limit_; }
+
+ private:
+  rlimit saved_{};
+  long limit_ = 0;
+  bool held_ = false;
+};
+
+// With many entries near the open-file limit, every socket was opened at
+// once and held to the end: those past the limit were refused, a working
+// bus among them was not used, and "Too many open files" was named as its
+// bus's fault. Sockets are now opened within the descriptors the limit
+// leaves, earlier entries first, each closed once its entry has its answer;
+// an entry never asked for want of one is named for the limit.
+TEST(SessionBusCheck, NearTheOpenFileLimitTheEntriesAreAskedWithinTheDescriptorsLeft) {
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const RealBus daemon(folder.filePath(QStringLiteral("daemon")));
+  ASSERT_TRUE(daemon.failure().isEmpty()) << "test machinery: " << daemon.failure().toStdString();
+  // Buses that need no descriptor of this process's: a queue, a port.
+  const tes::test::SilentBus silent(folder.path(), QStringLiteral("silent"));
+  ASSERT_TRUE(silent.listening()) << "test machinery: no socket for the silent bus";
+  const RefusingPort refusing;
+  ASSERT_NE(refusing.port(), 0) << "test machinery: no port on loopback";
+  const std::string silentBus = silent.address().toStdString();
+  const std::string mark = tes::test::processMark();
+  Entries manyBeforeTheDaemon;
+  manyBeforeTheDaemon.add(silentBus, BusEntryAnswer::Silent, 8)
+      .add("unixexec:path=sleep,argv1=" + mark, BusEntryAnswer::Silent, 2);
+  for (int i = 0; i < 300; ++i)
+    manyBeforeTheDaemon.add("unix:path=" + folder.filePath(QStringLiteral("missing-%1").arg(i)).toStdString(),
+                            BusEntryAnswer::NotThere);
+  manyBeforeTheDaemon.add("tcp:host=127.0.0.1,port=" + std::to_string(refusing.port()), BusEntryAnswer::NotThere, 20)
+      .add("unixexec:path=true", BusEntryAnswer::Closed, 5)
+      .add(daemon.address(), BusEntryAnswer::Answered);
+  {
+    const OpenFileLimit limit(24);
+    ASSERT_TRUE(limit.held()) << "test machinery: the open-file limit could not be lowered";
+    expectAnswers(manyBeforeTheDaemon, 1s);
+  }
+  // More silent entries than descriptors: those asked are silent, and from
+  // the first that found none free on, the rest are named for the limit.
+  const std::string fortySilent = Entries().add(silentBus, BusEntryAnswer::Silent, 40).address();
+  {
+    const OpenFileLimit limit(24);
+    ASSERT_TRUE(limit.held()) << "test machinery: the open-file limit could not be lowered";
+    const tes::SessionBusCheck check = tes::checkSessionBus(fortySilent + ";" + daemon.address(), 1s);
+    ASSERT_EQ(check.entries.size(), 41u);
+    std::size_t asked = 0;
+    while (asked < check.entries.size() && check.entries[asked].answer == BusEntryAnswer::Silent) ++asked;
+    EXPECT_GE(asked, 1u);
+    EXPECT_LT(asked, 40u);
+    const std::string lack =
+        "no file descriptor was left within the open-file limit (ulimit -n " + std::to_string(limit.limit()) + ")";
+    for (std::size_t i = asked; i < check.entries.size(); ++i) {
+      EXPECT_EQ(nameOf(check.entries[i].answer), "NoDescriptor") << "entry " << i;
+      EXPECT_EQ(check.entries[i].detail, lack) << "entry " << i;
+    }
+  }
+  // The line names the limit, and the program goes on without a bus.
+  const SavedEnvironment saved({"DBUS_SESSION_BUS_ADDRESS"});
+  SavedEnvironment::set("DBUS_SESSION_BUS_ADDRESS", silentBus + ";" + daemon.address());
+  long limitMet = 0;
+  testing::internal::CaptureStderr();
+  {
+    const OpenFileLimit limit(1);
+    if (limit.held()) tes::setAsideSilentSessionBus("Netwright");
+    limitMet = limit.held() ? limit.limit() : 0;
+  }
+  const std::string line = testing::internal::GetCapturedStderr();
+  ASSERT_NE(limitMet, 0) << "test machinery: the open-file limit could not be lowered";
+  EXPECT_EQ(line, "Netwright goes on without the session bus: the bus at " + silentBus +
+                      " (DBUS_SESSION_BUS_ADDRESS) took the connection but did not answer within 5 s; the bus at " +
+                      daemon.address() +
+                      " (DBUS_SESSION_BUS_ADDRESS) was not asked: no file descriptor was left within the open-file "
+                      "limit (ulimit -n " + std::to_string(limitMet) + ").\n");
+  EXPECT_EQ(SavedEnvironment::get("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+  EXPECT_EQ(tes::test::processesWithArgument(mark), 0) << "processes of the bus programs were left running";
 }
 
 }  // namespace

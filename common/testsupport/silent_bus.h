@@ -8,9 +8,11 @@
 // as a user of such a desktop meets it.
 
 #include "common/testsupport/own_display.h"
+#include "common/widgets/bus_address.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -35,6 +37,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -343,6 +347,37 @@ class ScriptedBus {
   }
 };
 
+// A mark for the processes a test starts, which no other test's name: a
+// length of `sleep` of its own, well past any check, and short enough that
+// processes a failing check leaves end within minutes.
+inline std::string processMark() { return "600." + std::to_string(::getpid()); }
+
+// A "unixexec:" entry whose program, a shell, starts two children running
+// `sleep` of `mark` and holds the connection without a word; where
+// `ignoresTerm`, the shell and its children ignore SIGTERM.
+inline std::string busProgramWithChildren(const std::string& mark, bool ignoresTerm) {
+  const std::string script = std::string(ignoresTerm ? "trap '' TERM; " : "") + "sleep " + mark + " & sleep " + mark;
+  return "unixexec:path=sh,argv1=-c,argv2=" + escapedBusValue(script);
+}
+
+// The running processes of the machine with `argument` among their
+// arguments.
+inline int processesWithArgument(const std::string& argument) {
+  int found = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    std::ifstream file("/proc/" + entry.toStdString() + "/cmdline", std::ios::binary);
+    const std::string arguments((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t from = 0;
+    for (std::size_t end; (end = arguments.find('\0', from)) != std::string::npos; from = end + 1) {
+      if (arguments.compare(from, end - from, argument) == 0) {
+        ++found;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 // The reference bus daemon (dbus-daemon, installed with the project's
 // packages) of a session of the test's own, at the Unix socket `path`.
 class RealBus {
@@ -482,6 +517,33 @@ inline void expectWindowAndLineBesideBus(const OwnDisplay& display, const QStrin
   if (used) {
     EXPECT_TRUE(seen.connectedToUsed) << "the program did not connect to the bus at " << used->address();
   }
+}
+
+// Beside twenty bus programs before a working bus, each starting children
+// and ignoring SIGTERM with them, the program's window comes, the line
+// names the programs, and the program connects to the working bus; no
+// process of those programs is left.
+inline void expectNoBusProgramLeft(const OwnDisplay& display, const QString& program, const QString& name,
+                                   const QString& folder, const QString& windowTitle) {
+  const RealBus good(folder + QStringLiteral("/good"));
+  ASSERT_TRUE(good.failure().isEmpty()) << "test machinery: " << good.failure().toStdString();
+  const std::string mark = processMark();
+  const QString entry = QString::fromStdString(busProgramWithChildren(mark, true));
+  QStringList entries;
+  QStringList named;
+  for (int i = 0; i < 20; ++i) {
+    entries << entry;
+    named << QStringLiteral("the bus at %1 (DBUS_SESSION_BUS_ADDRESS) took the connection but did not answer "
+                            "within 5 s")
+                 .arg(entry);
+  }
+  const QString goodAddress = QString::fromStdString(good.address());
+  expectWindowAndLineBesideBus(
+      display, program, folder, windowTitle, entries.join(QLatin1Char(';')) + QLatin1Char(';') + goodAddress,
+      QStringLiteral("%1 goes on with the session bus at %2: %3.")
+          .arg(name, goodAddress, named.join(QStringLiteral("; "))),
+      &good);
+  EXPECT_EQ(processesWithArgument(mark), 0) << "processes of the bus programs were left running";
 }
 
 }  // namespace tes::test

@@ -4,11 +4,14 @@
 #include "common/widgets/bus_address.h"
 #include "common/widgets/bus_conversation.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,12 +20,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace tes {
 
@@ -38,8 +44,13 @@ constexpr std::chrono::seconds kBusAnswerWait(5);
 constexpr std::chrono::milliseconds kFullQueueRetry(20);
 // Host lookups run on the resolver's own threads and are asked this often.
 constexpr std::chrono::milliseconds kLookupTick(10);
-// A started bus program is given this long to end on SIGTERM.
-constexpr std::chrono::milliseconds kProgramEndWait(200);
+// The started bus programs are given this long, all together, to end on
+// SIGTERM before their process groups are killed.
+constexpr std::chrono::milliseconds kProgramEndGrace(100);
+// Descriptors left free while the check runs, for the files and sockets of
+// the resolver's lookups: the check's own take the rest of what the
+// open-file limit leaves.
+constexpr long kDescriptorsLeftFree = 8;
 
 // An address of a kind libdbus knows no bus of: it gives up at once, where
 // an unset or empty one sends it to the socket in XDG_RUNTIME_DIR, or to
@@ -52,23 +63,107 @@ constexpr std::size_t kLongestSocketName = 99;
 // The bytes of a "nonce-tcp:" bus's nonce.
 constexpr std::size_t kNonceBytes = 16;
 
+std::string systemReason(int error) { return std::strerror(error); }
+
+// The file descriptors the check may hold at once: what the process's
+// open-file limit leaves when the check begins. Where they run short, the
+// entries wait in the address's order for one an earlier entry gives back,
+// and an entry never asked is named for the limit, not for its bus.
+class DescriptorRoom {
+ public:
+  enum class Outcome { Made, NoRoom, Failed };
+
+  DescriptorRoom() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > static_cast<rlim_t>(INT_MAX))
+      return;
+    limit_ = static_cast<long>(limit.rlim_cur);
+    const long free = limit_ - descriptorsBelow(limit_);
+    left_ = std::max(free - kDescriptorsLeftFree, std::min(free, 1L));
+  }
+
+  bool hasRoom() const { return left_ > 0; }
+
+  // Makes `count` descriptors through `make` (false, with errno, where it
+  // fails), counted against the room. Where the system has none to give
+  // (EMFILE, ENFILE), the room is taken as full until one is given back.
+  template <typename Make>
+  Outcome open(long count, Make make) {
+    if (left_ < count) return Outcome::NoRoom;
+    if (make()) {
+      left_ -= count;
+      return Outcome::Made;
+    }
+    if (errno != EMFILE && errno != ENFILE) return Outcome::Failed;
+    systemsRefusal_ = errno;
+    left_ = 0;
+    return Outcome::NoRoom;
+  }
+  void giveBack() {
+    ++left_;
+    ++givenBack_;
+  }
+  // How many were given back so far.
+  long givenBack() const { return givenBack_; }
+
+  // Why an entry was not asked.
+  std::string lack() const {
+    if (systemsRefusal_ == ENFILE) return "the system's limit of open files was reached (" + systemReason(ENFILE) + ")";
+    return "no file descriptor was left within the open-file limit (ulimit -n " + std::to_string(limit_) + ")";
+  }
+
+ private:
+  // The descriptors the process has open below `limit`, the numbers a new
+  // one may take; 0 where they cannot be listed.
+  static long descriptorsBelow(long limit) {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr) return 0;
+    long open = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+      char* end = nullptr;
+      const long number = std::strtol(entry->d_name, &end, 10);
+      if (end != entry->d_name && *end == '\0' && number < limit && number != ::dirfd(folder)) ++open;
+    }
+    ::closedir(folder);
+    return open;
+  }
+
+  long limit_ = LONG_MAX;
+  long left_ = LONG_MAX;
+  long givenBack_ = 0;
+  int systemsRefusal_ = 0;
+};
+
+// A descriptor of the check's, given back to its room when closed.
 class OwnFd {
  public:
-  explicit OwnFd(int fd = -1) : fd_(fd) {}
-  ~OwnFd() {
-    if (fd_ >= 0) ::close(fd_);
+  OwnFd() = default;
+  OwnFd(int fd, DescriptorRoom& room) : fd_(fd), room_(&room) {}
+  ~OwnFd() { reset(); }
+  OwnFd(OwnFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)), room_(other.room_) {}
+  OwnFd& operator=(OwnFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+      room_ = other.room_;
+    }
+    return *this;
   }
-  OwnFd(OwnFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  OwnFd& operator=(OwnFd&&) = delete;
   OwnFd(const OwnFd&) = delete;
   OwnFd& operator=(const OwnFd&) = delete;
   int get() const { return fd_; }
+  void reset() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    room_->giveBack();
+  }
 
  private:
-  int fd_;
+  int fd_ = -1;
+  DescriptorRoom* room_ = nullptr;
 };
-
-std::string systemReason(int error) { return std::strerror(error); }
 
 // Where a socket connects to.
 struct SocketPlace {
@@ -80,14 +175,12 @@ struct SocketPlace {
 // One connection libdbus would make for an entry, and the exchange on it.
 class Attempt {
  public:
-  enum class State { Connecting, QueueFull, Talking, Refused };
+  // NoRoom: waiting for a descriptor to make its socket with.
+  enum class State { NoRoom, Connecting, QueueFull, Talking, Refused };
 
-  Attempt(const SocketPlace& place, const BusConversation::Opening& opening)
-      : place_(place), socket_(::socket(place.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)), talk_(opening) {
-    if (socket_.get() < 0)
-      refuse(errno);
-    else
-      connectNow();
+  Attempt(const SocketPlace& place, const BusConversation::Opening& opening, DescriptorRoom& room)
+      : place_(place), room_(&room), talk_(opening) {
+    open();
   }
   // A connection already made: a started program's end.
   Attempt(OwnFd connected, const BusConversation::Opening& opening) : socket_(std::move(connected)), talk_(opening) {
@@ -125,13 +218,18 @@ class Attempt {
     send();
   }
 
-  void retryIfDue(Clock::time_point now) {
+  // Retries the connection where it is due, and makes the socket where
+  // a descriptor is free.
+  void advance(Clock::time_point now) {
     if (state_ == State::QueueFull && now >= retryAt_) connectNow();
+    if (state_ == State::NoRoom && room_->hasRoom()) open();
   }
 
   // How its exchange ended; at the end of the wait, how it stands.
   std::optional<BusEntryAnswer> answer(bool waitOver) const {
     switch (state_) {
+      case State::NoRoom:
+        return waitOver ? std::optional(BusEntryAnswer::NoDescriptor) : std::nullopt;
       case State::Connecting:
       case State::QueueFull:
         return waitOver ? std::optional(BusEntryAnswer::NoConnection) : std::nullopt;
@@ -145,6 +243,25 @@ class Attempt {
   }
 
  private:
+  void open() {
+    int made = -1;
+    switch (room_->open(1, [this, &made] {
+      made = ::socket(place_.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      return made >= 0;
+    })) {
+      case DescriptorRoom::Outcome::Made:
+        socket_ = OwnFd(made, *room_);
+        connectNow();
+        return;
+      case DescriptorRoom::Outcome::NoRoom:
+        state_ = State::NoRoom;
+        return;
+      case DescriptorRoom::Outcome::Failed:
+        refuse(errno);
+        return;
+    }
+  }
+
   // A Unix bus that no longer takes connections fills its queue, and a
   // connect then waits as long as it stays full (without blocking, it is
   // refused for now); a TCP connection that no one answers waits for the
@@ -172,9 +289,17 @@ class Attempt {
   void refuse(int error) {
     state_ = State::Refused;
     refusal_ = systemReason(error);
+    socket_.reset();
   }
 
+  // Sends what the exchange has to say; once it is over, the socket is
+  // closed and its descriptor given back.
   void send() {
+    sendOutgoing();
+    if (talk_.end()) socket_.reset();
+  }
+
+  void sendOutgoing() {
     unsent_ += talk_.takeOutgoing();
     while (!unsent_.empty() && !talk_.end()) {
       const ssize_t sent = ::send(socket_.get(), unsent_.data(), unsent_.size(), MSG_NOSIGNAL);
@@ -208,6 +333,7 @@ class Attempt {
   }
 
   SocketPlace place_;
+  DescriptorRoom* room_ = nullptr;
   OwnFd socket_;
   BusConversation talk_;
   State state_ = State::Connecting;
@@ -271,20 +397,43 @@ std::vector<SocketPlace> placesOf(const addrinfo* found) {
   return places;
 }
 
-// The program of a "unixexec:" entry, started as libdbus starts it: looked
-// up in PATH, with the entry's arguments (no shell reads them), its
-// standard input and output one end of a socket pair, the other the check's.
-// Ended when the check is done, as libdbus starts its own.
-class StartedProgram {
+// The programs of "unixexec:" entries, started as libdbus starts them:
+// looked up in PATH, with the entry's arguments (no shell reads them),
+// standard input and output one end of a socket pair, the other the
+// check's. Each leads a process group of its own, so that what it starts is
+// ended with it; and while they run the check is the process's child
+// subreaper, so that what a program leaves behind when it ends comes to the
+// check to be reaped, whatever the system's first process does. All are
+// ended together when the check is done, and none outlives it.
+class BusPrograms {
  public:
-  StartedProgram(const std::string& path, const std::vector<std::string>& arguments) {
+  BusPrograms() = default;
+  ~BusPrograms() { endAll(); }
+  BusPrograms(const BusPrograms&) = delete;
+  BusPrograms& operator=(const BusPrograms&) = delete;
+
+  struct Started {
+    OwnFd end;            // the check's end of the program's standard input and output
+    int failure = 0;      // the system's reason where it could not be started
+    bool noRoom = false;  // no descriptors were free for its socket pair
+  };
+
+  Started start(const std::string& path, const std::vector<std::string>& arguments, DescriptorRoom& room) {
+    Started started;
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-      failure_ = errno;
-      return;
+    switch (room.open(2, [&ends] { return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0; })) {
+      case DescriptorRoom::Outcome::Made:
+        break;
+      case DescriptorRoom::Outcome::NoRoom:
+        started.noRoom = true;
+        return started;
+      case DescriptorRoom::Outcome::Failed:
+        started.failure = errno;
+        return started;
     }
-    OwnFd programEnd(ends[1]);
-    end_ = std::make_unique<OwnFd>(ends[0]);
+    const OwnFd programEnd(ends[1], room);
+    started.end = OwnFd(ends[0], room);
+    becomeSubreaper();
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -292,57 +441,75 @@ class StartedProgram {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, programEnd.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, programEnd.get(), STDOUT_FILENO);
-    failure_ = ::posix_spawnp(&pid_, path.c_str(), &actions, nullptr, argv.data(),
-                              const_cast<char* const*>(environmentForPrograms()));
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    started.failure = ::posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(),
+                                     const_cast<char* const*>(environmentForPrograms()));
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (failure_ != 0) {
-      pid_ = -1;
-      return;
+    if (started.failure != 0) {
+      started.end.reset();
+      return started;
     }
-    ::fcntl(end_->get(), F_SETFL, ::fcntl(end_->get(), F_GETFL) | O_NONBLOCK);
+    groups_.push_back(pid);
+    ::fcntl(started.end.get(), F_SETFL, ::fcntl(started.end.get(), F_GETFL) | O_NONBLOCK);
+    return started;
   }
-  ~StartedProgram() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    const Clock::time_point giveUp = Clock::now() + kProgramEndWait;
-    while (Clock::now() < giveUp) {
-      const pid_t ended = ::waitpid(pid_, nullptr, WNOHANG);
-      if (ended == pid_ || (ended < 0 && errno != EINTR)) return;
+
+  // Ends every program's group at once: SIGTERM, one short grace for all,
+  // SIGKILL to the groups still there; returns once every process of them
+  // is reaped.
+  void endAll() {
+    for (const pid_t group : groups_) ::kill(-group, SIGTERM);
+    const Clock::time_point giveUp = Clock::now() + kProgramEndGrace;
+    for (;;) {
+      groups_.erase(std::remove_if(groups_.begin(), groups_.end(), reapedWhole), groups_.end());
+      if (groups_.empty() || Clock::now() >= giveUp) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    for (const pid_t group : groups_) ::kill(-group, SIGKILL);
+    for (const pid_t group : groups_) {
+      while (::waitpid(-group, nullptr, 0) > 0 || errno == EINTR) {
+      }
     }
+    groups_.clear();
+    if (subreaperBefore_ == 0) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    subreaperBefore_.reset();
   }
-  StartedProgram(const StartedProgram&) = delete;
-  StartedProgram& operator=(const StartedProgram&) = delete;
-
-  // The system's reason where it could not be started; 0 where it runs.
-  int failure() const { return failure_; }
-  OwnFd takeEnd() { return std::move(*end_); }
 
  private:
-  pid_t pid_ = -1;
-  int failure_ = 0;
-  std::unique_ptr<OwnFd> end_;
+  void becomeSubreaper() {
+    if (subreaperBefore_) return;
+    int before = 0;
+    if (::prctl(PR_GET_CHILD_SUBREAPER, &before) == 0 && ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+      subreaperBefore_ = before;
+  }
+
+  // Reaps what of the group has ended; whether nothing of it is left.
+  static bool reapedWhole(pid_t group) {
+    for (;;) {
+      const pid_t reaped = ::waitpid(-group, nullptr, WNOHANG);
+      if (reaped <= 0 && !(reaped < 0 && errno == EINTR)) break;
+    }
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+  }
+
+  std::vector<pid_t> groups_;
+  // Whether the process was a subreaper before the first program started.
+  std::optional<int> subreaperBefore_;
 };
 
 // One entry of the address: how libdbus would connect for it, the
 // connections made so, and how it answered.
 class EntryProbe {
  public:
-  EntryProbe(const BusAddressEntry& entry, const BusHosts& hosts) : text_(entry.text) {
+  EntryProbe(const BusAddressEntry& entry, const BusHosts& hosts, DescriptorRoom& room, BusPrograms& programs)
+      : entry_(entry), hosts_(hosts), room_(room), programs_(programs) {
     opening_.guid = entry.value("guid");
-    if (entry.kind == "unix")
-      startUnix(entry);
-    else if (entry.kind == "tcp" || entry.kind == "nonce-tcp")
-      startTcp(entry, hosts);
-    else if (entry.kind == "unixexec")
-      startProgram(entry);
-    else if (entry.kind == "autolaunch")
-      settle(BusEntryAnswer::NotChecked);
-    else
-      settle(BusEntryAnswer::NotThere, "is of no kind libdbus connects to (\"" + entry.kind + "\")");
+    start();
   }
 
   // Adds the sockets to wait on to `watched` (each with its attempt), and
@@ -358,9 +525,11 @@ class EntryProbe {
     }
   }
 
-  // Retries the connections due, and connects where the lookup is done.
+  // Starts where a descriptor came free, retries the connections due, and
+  // connects where the lookup is done.
   void advance(Clock::time_point now) {
-    for (const std::unique_ptr<Attempt>& attempt : attempts_) attempt->retryIfDue(now);
+    if (waitsToStart_ && room_.hasRoom()) start();
+    for (const std::unique_ptr<Attempt>& attempt : attempts_) attempt->advance(now);
     if (!lookup_ || lookup_->pending()) return;
     if (lookup_->result() == 0)
       connectTo(placesOf(lookup_->found()));
@@ -376,6 +545,8 @@ class EntryProbe {
   std::optional<BusEntryCheck> verdict(bool waitOver) const {
     if (settled_) return settled_;
     if (lookup_) return waitOver ? std::optional(check(BusEntryAnswer::NotLookedUp)) : std::nullopt;
+    if (waitsToStart_)
+      return waitOver ? std::optional(check(BusEntryAnswer::NoDescriptor, room_.lack())) : std::nullopt;
     std::string refusal;
     for (const std::unique_ptr<Attempt>& attempt : attempts_) {
       if (attempt->state() == Attempt::State::Refused) {
@@ -384,21 +555,38 @@ class EntryProbe {
       }
       const std::optional<BusEntryAnswer> answer = attempt->answer(waitOver);
       if (!answer) return std::nullopt;
-      return check(*answer);
+      return check(*answer, *answer == BusEntryAnswer::NoDescriptor ? room_.lack() : std::string());
     }
     return check(BusEntryAnswer::NotThere, "has no bus that takes the connection (" + refusal + ")");
   }
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return entry_.text; }
 
  private:
   BusEntryCheck check(BusEntryAnswer answer, const std::string& detail = std::string()) const {
-    return {text_, answer, detail};
+    return {entry_.text, answer, detail};
   }
   void settle(BusEntryAnswer answer, const std::string& detail = std::string()) { settled_ = check(answer, detail); }
 
+  // Begins as libdbus would connect for the entry; where that takes a
+  // descriptor and none is free, it is begun again once one is.
+  void start() {
+    waitsToStart_ = false;
+    const BusAddressEntry& entry = entry_;
+    if (entry.kind == "unix")
+      startUnix(entry);
+    else if (entry.kind == "tcp" || entry.kind == "nonce-tcp")
+      startTcp(entry, hosts_);
+    else if (entry.kind == "unixexec")
+      startProgram(entry);
+    else if (entry.kind == "autolaunch")
+      settle(BusEntryAnswer::NotChecked);
+    else
+      settle(BusEntryAnswer::NotThere, "is of no kind libdbus connects to (\"" + entry.kind + "\")");
+  }
+
   void connectTo(const std::vector<SocketPlace>& places) {
-    for (const SocketPlace& place : places) attempts_.push_back(std::make_unique<Attempt>(place, opening_));
+    for (const SocketPlace& place : places) attempts_.push_back(std::make_unique<Attempt>(place, opening_, room_));
   }
 
   // "path=" or "abstract="; "tmpdir=" names where a server is to listen.
@@ -481,9 +669,19 @@ class EntryProbe {
   }
 
   // The nonce libdbus sends first: the file's first 16 bytes; none, and the
-  // entry settled, where it has none.
+  // entry settled, where it has none, or waiting where no descriptor is free
+  // to read it with.
   std::optional<std::string> nonceFrom(const std::string& file) {
-    const OwnFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    int opened = -1;
+    const DescriptorRoom::Outcome outcome = room_.open(1, [&file, &opened] {
+      opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      return opened >= 0;
+    });
+    if (outcome == DescriptorRoom::Outcome::NoRoom) {
+      waitsToStart_ = true;
+      return std::nullopt;
+    }
+    const OwnFd fd = outcome == DescriptorRoom::Outcome::Made ? OwnFd(opened, room_) : OwnFd();
     std::string nonce(kNonceBytes, '\0');
     std::size_t read = 0;
     while (fd.get() >= 0 && read < nonce.size()) {
@@ -514,22 +712,28 @@ class EntryProbe {
       if (!argument) break;
       arguments.push_back(*argument);
     }
-    program_ = std::make_unique<StartedProgram>(*path, arguments);
-    if (program_->failure() != 0) {
-      settle(BusEntryAnswer::NotStarted, systemReason(program_->failure()));
-      program_.reset();
+    BusPrograms::Started started = programs_.start(*path, arguments, room_);
+    if (started.noRoom) {
+      waitsToStart_ = true;
+      return;
+    }
+    if (started.failure != 0) {
+      settle(BusEntryAnswer::NotStarted, systemReason(started.failure));
       return;
     }
     opening_.passesDescriptors = true;
-    attempts_.push_back(std::make_unique<Attempt>(program_->takeEnd(), opening_));
+    attempts_.push_back(std::make_unique<Attempt>(std::move(started.end), opening_));
   }
 
-  std::string text_;
+  BusAddressEntry entry_;
+  const BusHosts& hosts_;
+  DescriptorRoom& room_;
+  BusPrograms& programs_;
   BusConversation::Opening opening_;
   std::optional<BusEntryCheck> settled_;
   std::unique_ptr<HostLookup> lookup_;
-  // Before the attempts: ended after their sockets are closed.
-  std::unique_ptr<StartedProgram> program_;
+  // Begun again once a descriptor is free.
+  bool waitsToStart_ = false;
   std::vector<std::unique_ptr<Attempt>> attempts_;
 };
 
@@ -591,6 +795,8 @@ std::string whyLeftOut(const BusEntryCheck& check) {
       return "names a host that was not looked up" + within + (check.detail.empty() ? "" : " (" + check.detail + ")");
     case BusEntryAnswer::NotChecked:
       return "would start a bus daemon of its own, which cannot be asked before it runs";
+    case BusEntryAnswer::NoDescriptor:
+      return "was not asked: " + check.detail;
     case BusEntryAnswer::Answered:
     case BusEntryAnswer::AskedForCookie:
     case BusEntryAnswer::NotNeeded:
@@ -638,18 +844,26 @@ SessionBusCheck checkSessionBus(const std::string& address, std::chrono::millise
     return check;
   }
   const Clock::time_point deadline = Clock::now() + wait;
+  DescriptorRoom room;
+  BusPrograms programs;
   std::vector<std::unique_ptr<EntryProbe>> probes;
-  for (const BusAddressEntry& entry : read.entries) probes.push_back(std::make_unique<EntryProbe>(entry, hosts));
+  long givenBackBeforeAdvance = room.givenBack();
+  for (const BusAddressEntry& entry : read.entries)
+    probes.push_back(std::make_unique<EntryProbe>(entry, hosts, room, programs));
   // One wait for all: every entry's connections go on at once.
   while (!settled(probes) && Clock::now() < deadline) {
     std::vector<pollfd> watched;
     std::vector<Attempt*> owners;
     Clock::time_point wake = deadline;
     for (const std::unique_ptr<EntryProbe>& probe : probes) probe->watch(watched, owners, wake);
+    // A descriptor given back by a later entry as the entries went on is
+    // there for the earlier ones that wait, at once.
+    if (room.givenBack() != givenBackBeforeAdvance) wake = Clock::now();
     const int ready = ::poll(watched.data(), watched.size(), millisecondsUntil(wake));
     if (ready < 0 && errno != EINTR) break;
     for (std::size_t i = 0; ready > 0 && i < watched.size(); ++i)
       if (watched[i].revents != 0) owners[i]->ready(watched[i].revents);
+    givenBackBeforeAdvance = room.givenBack();
     for (const std::unique_ptr<EntryProbe>& probe : probes) probe->advance(Clock::now());
   }
   bool used = false;
@@ -661,6 +875,9 @@ SessionBusCheck checkSessionBus(const std::string& address, std::chrono::millise
     check.entries.push_back(*probe->verdict(true));
     used = isUsed(check.entries.back().answer);
   }
+  // The programs see their connections closed, then are ended.
+  probes.clear();
+  programs.endAll();
   return check;
 }
 

@@ -42,6 +42,7 @@ enum class BusEntryAnswer {
   NotStarted,                // "unixexec:": its program could not be started
   NotLookedUp,               // "tcp:": its host was not looked up within the wait
   NotChecked,                // "autolaunch:", which starts a bus daemon of its own
+  NoDescriptor,              // not asked: no file descriptor was free within the process's limits
 };
 
 struct BusEntryCheck {
@@ -70,6 +71,9 @@ using BusHosts = std::map<std::string, std::vector<std::string>>;
 // "unixexec:path=...,argv1=..." by starting the program with those
 // arguments), up to the reply to Hello, waiting `wait` at most in all: each
 // answer, in the address's order, up to the first entry that answered.
+// Sockets are opened within the descriptors the open-file limit leaves,
+// earlier entries first. Started programs are ended, with all they
+// started, and reaped before it returns.
 SessionBusCheck checkSessionBus(const std::string& address, std::chrono::milliseconds wait, const BusHosts& hosts = {});
 
 // Asks the session bus Qt will connect to: DBUS_SESSION_BUS_ADDRESS, or

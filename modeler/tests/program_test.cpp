@@ -309,6 +309,20 @@ TEST(NetwrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBusI
                                    QStringLiteral("Tessura Modeler .*"));
 }
 
+// The children of a "unixexec:" entry's program were left running after
+// every start of Netwright, and programs that ignore SIGTERM were ended one
+// after another and left running too. Now none is left: the window comes
+// and the program uses the working bus after them.
+TEST(NetwrightProgram, BesideBusProgramsThatStartChildrenAndIgnoreSigtermNoneIsLeft) {
+  OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  tes::test::expectNoBusProgramLeft(display, QStringLiteral(TES_NETWRIGHT), QStringLiteral("Netwright"), folder.path(),
+                                    QStringLiteral("Tessura Modeler .*"));
+}
+
 // libdbus stays with the first entry of the address whose connection is
 // taken: a bus first in the address that took the authentication and never
 // replied to Hello held Netwright 25 s, and the working bus after it was

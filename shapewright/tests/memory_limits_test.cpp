@@ -474,6 +474,20 @@ TEST(ShapewrightProgram, BesideASessionBusThatNeverAnswersItsWindowComesAndTheBu
                                    folder.path(), QStringLiteral("shapewright"));
 }
 
+// The children of a "unixexec:" entry's program were left running after
+// every start of Shapewright, and programs that ignore SIGTERM were ended
+// one after another and left running too. Now none is left: the window
+// comes and the program uses the working bus after them.
+TEST(ShapewrightProgram, BesideBusProgramsThatStartChildrenAndIgnoreSigtermNoneIsLeft) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  tes::test::expectNoBusProgramLeft(display, QStringLiteral(TES_SHAPEWRIGHT_PROGRAM), QStringLiteral("Shapewright"),
+                                    folder.path(), QStringLiteral("shapewright"));
+}
+
 // A bus that took the connection and sent a line that is no reply of the
 // authentication, or bytes without a line end, counted as one that
 // answered: libdbus then waited on it, and Shapewright ended after 30 s

@@ -662,6 +662,21 @@ TEST(RunwrightProgramBesideItsSessionBus, WhereTheBusNeverAnswersItsFirstDialogC
                                    folder.path(), QStringLiteral("Load Simulation Description"));
 }
 
+// The children of a "unixexec:" entry's program were left running after
+// every start of Runwright, and programs that ignore SIGTERM were ended one
+// after another and left running too. Now none is left: the first dialog
+// comes and the program uses the working bus after them.
+TEST(RunwrightProgramBesideItsSessionBus, WhereBusProgramsStartChildrenAndIgnoreSigtermNoneIsLeft) {
+  tes::test::OwnDisplay display;
+  TES_REQUIRE_OWN_DISPLAY(display);
+  // Short: the bus's socket is made in it.
+  QTemporaryDir folder(QStringLiteral("/tmp/busXXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  tes::test::expectNoBusProgramLeft(display, QStringLiteral(TES_RUNWRIGHT_DIR "/runwright"),
+                                    QStringLiteral("Runwright"), folder.path(),
+                                    QStringLiteral("Load Simulation Description"));
+}
+
 // A "tcp:" bus was left to libdbus unasked: one on the machine that took
 // the connection and never answered held Runwright for 30 s and ended it
 // without its first dialog. Now it is asked as a Unix one is.
