@@ -487,7 +487,8 @@ TEST_F(ModelValuesOnOpening, TheRecentListChecksAndASoundModelOpensSilently) {
 // meaning is refused naming the row's own table, row, column and value, by
 // Runwright where its loader reads the column and in Netwright's opening
 // box; a column Runwright does not read gives it the example's network, and
-// Netwright names a value there where the kind refuses it, and only there.
+// Netwright names a value there where the kind refuses it, and only there; a
+// column no program reads is named by none.
 class StoredValueOnEveryRoute : public ModelValuesOnOpening, public ::testing::WithParamInterface<std::string> {};
 
 std::vector<std::string> declaredTables() {
@@ -539,6 +540,17 @@ TEST_P(StoredValueOnEveryRoute, IsReadAsDeclaredOrRefusedAlike) {
     if (emptyAsStored && (!runwright.isNetwork() || runwright.text != plain.runwright.text || routes.opening))
       routes.unlike << QStringLiteral("the example stores 0 there, but the file is not read as the example");
     const QString opening = routes.opening ? routes.opening->text : QString();
+    if (!ModelSchema::reads(tes::db::Program::netwright, *rule)) {
+      // A column no program reads (an icon's bytes, which Netwright draws
+      // anew from the model) is kept as stored and named by none.
+      if (!runwright.isNetwork() || runwright.text != plain.runwright.text)
+        routes.unlike << QStringLiteral("no program reads the column, but Runwright's load differs from the example's");
+      if (routes.opening)
+        routes.unlike << QStringLiteral("no program reads the column, but Netwright's opening names it: %1")
+                             .arg(shown(routes));
+      if (!routes.unlike.isEmpty()) unlike << whatWasSeen(name, routes);
+      continue;
+    }
     if (!rule->readByRunwright) {
       if (!runwright.isNetwork() || runwright.text != plain.runwright.text)
         routes.unlike << QStringLiteral("Runwright reads no such column, but its load differs from the example's");
