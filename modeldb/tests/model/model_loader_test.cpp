@@ -541,6 +541,37 @@ TEST_F(ModelLoaderTest, PartsStoredAtOtherPositionsAreReadAtTheirPlaces) {
   expectSameModel(fixture, loaded);
 }
 
+// A row of any table of entities or rules whose own id is '' or NULL: no
+// other row could name it, and the records are found by their ids. The load
+// refuses it naming the row's own table and column, not a row that named the
+// id it had.
+TEST_F(ModelLoaderTest, ARowWhoseOwnIdIsEmptyIsRefusedNamingItsOwnTable) {
+  const struct {
+    const char* table;
+    const char* id;
+  } rows[] = {{"mol", "mol-1"},      {"mcp", "mcp-1"}, {"bst", "bst-1"}, {"mli", "mli-1"}, {"cpx", "cpx-1"},
+              {"cpxAlias", "cpa-1"}, {"cxi", "cai-1"}, {"cad", "cad-1"}, {"trn", "trn-1"}};
+  for (const auto& row : rows) {
+    for (const char* stored : {"''", "NULL"}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.table), QLatin1String(stored)).toStdString());
+      ASSERT_TRUE(model.exec("savepoint one_case"));
+      exec(QStringLiteral("update %1 set orvixId = %2 where orvixId = '%3'")
+               .arg(QLatin1String(row.table), QLatin1String(stored), QLatin1String(row.id)));
+      TesModel loaded;
+      DiagnosticCapture diagnostics;
+      EXPECT_FALSE(loaded.loadFromDb(&db()));
+      ASSERT_TRUE(loaded.loadFailure());
+      EXPECT_EQ(loaded.loadFailure()->reason,
+                QStringLiteral("table %1, row (no row id), column orvixId: %2 is no id, and each row of the table has "
+                               "one of its own")
+                    .arg(QLatin1String(row.table), qstrcmp(stored, "NULL") == 0 ? "NULL" : "\"\""));
+      EXPECT_EQ(diagnostics.lines(), QStringList{loaded.loadFailure()->message});
+      ASSERT_TRUE(model.exec("rollback to one_case"));
+      ASSERT_TRUE(model.exec("release one_case"));
+    }
+  }
+}
+
 // A component row without an id: no record of the molecule could name it,
 // and left out it would take a component from the molecule.
 TEST_F(ModelLoaderTest, AComponentWithoutAnIdStopsTheLoadWithoutEndingTheProgram) {
