@@ -230,6 +230,26 @@ TEST(ContainerMemory, IsReadFromTheProcessCgroupAndItsAncestorsInEitherVersion) 
         {"/proc/self/mountinfo", std::string(kOtherMounts) + "30 23 0:26 / /cgroup\\040tree rw - cgroup2 cgroup2 rw\n"},
         {"/cgroup tree/job/memory.max", "300000000\n"}},
        3e8, 0, "memory.max"},
+      // A cgroup's name holds no line end: proc/self/cgroup writes names
+      // as they are, a line each.
+      {"every character mountinfo escapes (blank, tab, line end, backslash) in the mount point and its root",
+       {{"/proc/self/cgroup", "0::/a b\tc\\e/job\n"},
+        {"/proc/self/mountinfo", std::string(kOtherMounts) +
+                                     "30 23 0:26 /a\\040b\\011c\\134e /cg\\134\\011\\012\\040tree rw - cgroup2 "
+                                     "cgroup2 rw\n"},
+        {"/cg\\\t\n tree/job/memory.max", "max\n"},
+        {"/cg\\\t\n tree/memory.max", "400000000\n"}},
+       4e8, 0, "memory.max"},
+      {"a mount whose root is a sibling of the process's cgroup with a longer name (/job against /jobs) shows "
+       "not the process's cgroup; the next mount does",
+       {{"/proc/self/cgroup", "0::/jobs/run\n"},
+        {"/proc/self/mountinfo", std::string(kOtherMounts) +
+                                     "29 23 0:26 /job /job-tree rw - cgroup2 cgroup2 rw\n"
+                                     "30 23 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"},
+        {"/job-trees/run/memory.max", "100000000\n"},
+        {"/job-trees/memory.max", "100000000\n"},
+        {"/sys/fs/cgroup/jobs/run/memory.max", "500000000\n"}},
+       5e8, 0, "memory.max"},
       {"garbage in the process's limit: its parent's counts",
        {{"/proc/self/cgroup", v2Cgroup},
         {"/proc/self/mountinfo", v2Mounts},

@@ -12,6 +12,15 @@ class TesDbSqliteModel;
 
 namespace tes::db {
 
+// The SQL terms that read a name column's first `limit` characters and its
+// length in characters ("?" binds the limit). A name stored as a blob (as
+// another program may write it) is read as the UTF-8 text it holds, as every
+// reader of whole names reads it: on a blob SQLite's substr() and length()
+// count bytes, which would cut a character apart. `column` is a column name
+// of the declared tables, never outside text.
+QString nameBeginningTerm(const QString& column, const QString& limit = QStringLiteral("?"));
+QString nameLengthTerm(const QString& column);
+
 struct ListedName {
   QString beginning;  // at most as many characters as were asked for
   qint64 length = 0;  // characters of the whole name

@@ -143,26 +143,17 @@ void CpaEdit::loadCpa(const QString& cpaOrvixId) {
   if (!startOver()) return;
   if (!Tes::dbModel) return;
   // Without its code the page would show (and find) another alias of the
-  // complex: the page stays empty.
-  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cpxAlias, cpaOrvixId, Tes::dbModel, this)) return;
+  // complex, and a species that cannot be drawn shows no pattern (the page
+  // would find no alias of it, and its save would store none): the page
+  // stays empty.
+  if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cpxAlias, cpaOrvixId, Tes::dbModel, this)) {
+    noteNotShown(TesDrawingProblems::notShownOnPage(tesSdcType::cpxAlias, cpaOrvixId, Tes::dbModel));
+    return;
+  }
   // The name and the annotation are read once, when the alias found is shown.
   const QHash<int, QString> row =
       tes::entity_texts::cpaRecord(*Tes::dbModel, cpaOrvixId, EntityTexts::NameExcerpts);
-  // A species that cannot be drawn shows no pattern: the page would find no
-  // alias of it, and its save would store none.
   const QString species = row.value(TesDbField::cpxOrvixId);
-  if (!species.isEmpty()) {
-    const QString problem =
-        TesShareXml::readEntityDrawing(Tes::dbModel->getGraphicsInfo(QStringLiteral("cpx"), species),
-                                       QStringLiteral("cpx"), species)
-            .problem;
-    if (!problem.isEmpty()) {
-      TesDrawingProblems::tellCannotOpen(tesSdcType::cpxAlias, cpaOrvixId,
-                                         QStringLiteral("its complex species cannot be drawn: ") + problem,
-                                         Tes::dbModel, this);
-      return;
-    }
-  }
   drawSpecies(species);
   // The code names only the components with a state that is not open.
   openStateTexts();
@@ -191,6 +182,8 @@ void CpaEdit::newCpa(const QString& cpxOrvixId) {
 void CpaEdit::centreDrawing() {
   if (!sdcCpx->getListSdcMol().isEmpty()) ui.graphicsView->centerOn(sdcCpx->getSceneBoundingRect().center());
 }
+
+bool CpaEdit::showsNothing() { return sdcCpx->getListSdcMol().isEmpty(); }
 
 void CpaEdit::showEvent(QShowEvent* event) {
   TesWidget::showEvent(event);
@@ -356,6 +349,7 @@ void CpaEdit::updateContentChanged(bool changed) {
 bool CpaEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  if (const QString refusal = notShownRefusal(); !refusal.isEmpty()) return tes::page_save::refuse(refusal, silent);
   QString aliasId = sdcCpx->getProperty(SdcKey::cpxAliasOrvixId);
   const QString cpxId = sdcCpx->getProperty(SdcKey::orvixId);
   const QString cpxState = sdcCpx->getProperty(SdcKey::cpxState);

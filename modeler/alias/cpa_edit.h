@@ -75,6 +75,7 @@ class CpaEdit : public TesWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool showsNothing() override;
 
  private:
   void centreDrawing();

@@ -9,6 +9,7 @@
 #include "modeldb/share/tes_model_xml.h"
 #include "modeler/entities/entity_texts.h"
 #include "modeler/entities/sdc.h"
+#include "modeler/entities/tes_share_xml.h"
 
 #include <QApplication>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -35,6 +37,17 @@ QString advice(bool drawings, bool aliases) {
                                  "file that holds a readable state code of it.");
   return text + QStringLiteral(" To edit such an entity, delete it and draw it anew, or open a copy of the model "
                                "file that holds a readable drawing of it.");
+}
+
+// What the user can do about an entity a page cannot draw; a copy of the
+// file is named only where the file holds a drawing that cannot be read.
+QString drawingAdvice(bool stored) {
+  const QString runs = QStringLiteral("The model runs as stored: exports and simulations read it from its rows and "
+                                      "need no drawing, and the page leaves it unchanged.");
+  if (stored)
+    return runs + QStringLiteral(" To edit it on its page, open a copy of the model file whose drawings can be read, "
+                                 "or delete it and make it anew.");
+  return runs + QStringLiteral(" To edit it on its page, delete it and make it anew.");
 }
 
 struct Undrawn {
@@ -160,6 +173,57 @@ QStringList aliasIdsOfRule(TesDbSqliteModel& db, const QString& table, const QSt
   return ids;
 }
 
+// The value of the column in the one row of that id; none without one row
+// (a reference to no row is the stored-value check's to name).
+std::optional<QString> valueOfRow(TesDbSqliteModel& db, const QString& table, const QString& column,
+                                  const QString& orvixId) {
+  if (orvixId.isEmpty()) return std::nullopt;
+  // Table and column are literals of this file.
+  const QStringList values =
+      db.statement(QStringLiteral("select %1 from %2 where orvixId = ?").arg(column, table)).bind(orvixId).firstColumn();
+  if (values.size() != 1) return std::nullopt;
+  return values.first();
+}
+
+// The complex species of the alias; empty without one.
+QString speciesOfAlias(TesDbSqliteModel& db, const QString& cpaOrvixId) {
+  return valueOfRow(db, QStringLiteral("cpxAlias"), QStringLiteral("cpxOrvixId"), cpaOrvixId).value_or(QString());
+}
+
+// Why the stored complex species cannot be drawn, named as a part of the
+// entity a page opens; empty when it can, or when no one row has its id.
+TesDrawingProblems::Undrawable undrawableSpecies(TesDbSqliteModel& db, const QString& cpxOrvixId) {
+  const std::optional<QString> stored =
+      valueOfRow(db, QStringLiteral("cpx"), QStringLiteral("graphicsInfo"), cpxOrvixId);
+  if (!stored) return {};
+  const TesShareXml::EntityDrawing drawing = TesShareXml::readEntityDrawing(*stored, QStringLiteral("cpx"), cpxOrvixId);
+  if (drawing.problem.isEmpty()) return {};
+  return {QStringLiteral("its %1 cannot be drawn: %2")
+              .arg(TesDrawingProblems::describe(tesSdcType::cpx, cpxOrvixId, &db), drawing.problem),
+          drawing.stored};
+}
+
+// The first of the aliases' complex species that cannot be drawn.
+TesDrawingProblems::Undrawable undrawableSpeciesOfAliases(TesDbSqliteModel& db, const QStringList& cpaOrvixIds) {
+  for (const QString& alias : cpaOrvixIds) {
+    const TesDrawingProblems::Undrawable species = undrawableSpecies(db, speciesOfAlias(db, alias));
+    if (!species.problem.isEmpty()) return species;
+  }
+  return {};
+}
+
+// Why an association's own stored drawing (its two partners, each in a
+// "cpx1" or "cpx2" element) cannot be read; empty when it can.
+QString associationDrawingProblem(const QString& text) {
+  QString problem;
+  const QDomDocument doc = TesShareXml::parseGraphicsInfo(text, &problem);
+  if (!problem.isEmpty()) return QStringLiteral("its stored drawing is ") + problem;
+  for (const QString& partner : {QStringLiteral("cpx1"), QStringLiteral("cpx2")})
+    if (doc.documentElement().firstChildElement(partner).firstChildElement(QStringLiteral("cpx")).isNull())
+      return QStringLiteral("its stored drawing has no complex in a \"%1\" element").arg(partner);
+  return TesShareXml::coordinateProblem(doc);
+}
+
 }  // namespace
 
 QString TesDrawingProblems::describe(int sdcType, const QString& orvixId, TesDbSqliteModel* db) {
@@ -214,6 +278,32 @@ void TesDrawingProblems::noteUnusableAliases(TesDbSqliteModel* db) {
   }
 }
 
+TesDrawingProblems::Undrawable TesDrawingProblems::undrawableOnPage(int sdcType, const QString& orvixId,
+                                                                   TesDbSqliteModel& db) {
+  const auto aliases = [&](const QString& table, const QStringList& columns) {
+    return aliasIdsOfRule(db, table, columns, orvixId);
+  };
+  if (sdcType == tesSdcType::cpxAlias) return undrawableSpecies(db, speciesOfAlias(db, orvixId));
+  if (sdcType == tesSdcType::cxiRule || sdcType == tesSdcType::cxi) {
+    const std::optional<QString> drawing =
+        valueOfRow(db, QStringLiteral("cxi"), QStringLiteral("graphicsInfo"), orvixId);
+    if (!drawing) return {};
+    // The page draws the association from its own drawing, or, where it
+    // has none, from those of its two partners' species.
+    if (!drawing->isEmpty()) return {associationDrawingProblem(*drawing), true};
+    return undrawableSpeciesOfAliases(
+        db, aliases(QStringLiteral("cxi"), {QStringLiteral("cpxAlias1OrvixId"), QStringLiteral("cpxAlias2OrvixId")}));
+  }
+  if (sdcType == tesSdcType::cad)
+    return undrawableSpeciesOfAliases(
+        db, aliases(QStringLiteral("cad"), {QStringLiteral("cpxAliasSrcOrvixId"), QStringLiteral("cpxAliasR1OrvixId"),
+                                            QStringLiteral("cpxAliasR2OrvixId")}));
+  if (sdcType == tesSdcType::trn)
+    return undrawableSpeciesOfAliases(
+        db, aliases(QStringLiteral("trn"), {QStringLiteral("fromCpxAliasOrvixId"), QStringLiteral("toCpxAliasOrvixId")}));
+  return {};
+}
+
 bool TesDrawingProblems::mayShowOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel* db,
                                        QWidget* parent) {
   if (!db || orvixId.isEmpty()) return true;
@@ -241,9 +331,19 @@ bool TesDrawingProblems::mayShowOnPage(int sdcType, const QString& orvixId, TesD
                        {QStringLiteral("fromCpxAliasOrvixId"), QStringLiteral("toCpxAliasOrvixId")}, orvixId),
         db);
   }
-  if (problem.isEmpty()) return true;
-  tellCannotOpen(sdcType, orvixId, problem, db, parent);
+  if (!problem.isEmpty()) {
+    tellCannotOpen(sdcType, orvixId, problem, db, parent);
+    return false;
+  }
+  const Undrawable undrawable = undrawableOnPage(sdcType, orvixId, *db);
+  if (undrawable.problem.isEmpty()) return true;
+  tellCannotDraw(sdcType, orvixId, undrawable, db, parent);
   return false;
+}
+
+QString TesDrawingProblems::notShownOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel* db) {
+  return QStringLiteral("The %1 is not shown on this page: nothing is saved, and it stays in the model as stored.")
+      .arg(describe(sdcType, orvixId, db));
 }
 
 void TesDrawingProblems::forget() {
@@ -251,18 +351,32 @@ void TesDrawingProblems::forget() {
   notes().pending.clear();
 }
 
-void TesDrawingProblems::tellCannotOpen(int sdcType, const QString& orvixId, const QString& problem,
-                                        TesDbSqliteModel* db, QWidget* parent, const QString& action) {
-  const QString entity = describe(sdcType, orvixId, db);
+namespace {
+
+void tellRefusal(int sdcType, const QString& orvixId, const QString& problem, const QString& advice,
+                 TesDbSqliteModel* db, QWidget* parent, const QString& action) {
+  const QString entity = TesDrawingProblems::describe(sdcType, orvixId, db);
   tes::diag::warningLine(QStringLiteral("The %1 cannot be %2: %3.").arg(entity, action, problem));
   tes::Prompter::Message message;
   message.icon = tes::Prompter::Icon::Warning;
   message.text = QStringLiteral("The %1 cannot be %2.").arg(entity, action);
-  // A rule refused for one of its aliases gets the alias's advice.
-  const bool alias = sdcType == tesSdcType::cpxAlias || sdcType == tesSdcType::cxiRule ||
-                     sdcType == tesSdcType::cxi || sdcType == tesSdcType::cad || sdcType == tesSdcType::trn;
-  message.informativeText = QStringLiteral("The reason: %1.\n\n").arg(problem) + advice(!alias, alias);
+  message.informativeText = QStringLiteral("The reason: %1.\n\n").arg(problem) + advice;
   message.plainText = true;
   message.parent = parent;
   tes::Prompter::current().ask(message);
+}
+
+}  // namespace
+
+void TesDrawingProblems::tellCannotOpen(int sdcType, const QString& orvixId, const QString& problem,
+                                        TesDbSqliteModel* db, QWidget* parent, const QString& action) {
+  // A rule refused for one of its aliases gets the alias's advice.
+  const bool alias = sdcType == tesSdcType::cpxAlias || sdcType == tesSdcType::cxiRule ||
+                     sdcType == tesSdcType::cxi || sdcType == tesSdcType::cad || sdcType == tesSdcType::trn;
+  tellRefusal(sdcType, orvixId, problem, advice(!alias, alias), db, parent, action);
+}
+
+void TesDrawingProblems::tellCannotDraw(int sdcType, const QString& orvixId, const Undrawable& undrawable,
+                                        TesDbSqliteModel* db, QWidget* parent, const QString& action) {
+  tellRefusal(sdcType, orvixId, undrawable.problem, drawingAdvice(undrawable.stored), db, parent, action);
 }

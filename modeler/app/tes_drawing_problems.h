@@ -31,13 +31,40 @@ class TesDrawingProblems {
   static void tellCannotOpen(int sdcType, const QString& orvixId, const QString& problem, TesDbSqliteModel* db,
                              QWidget* parent, const QString& action = QStringLiteral("opened for editing"));
 
+  // Why a page cannot draw an entity: the reason in words for the user, and
+  // whether the model file holds a drawing (of the entity or of the part
+  // the reason names) at all. Empty when the page can draw it.
+  struct Undrawable {
+    QString problem;
+    bool stored = false;
+  };
+  // The same refusal for an entity the page cannot draw. Drawings only place
+  // the parts on a page: exports and simulations read the rows, so the box
+  // says that the model runs as stored, and names what the user can do
+  // (a copy of the file only where a drawing is stored).
+  static void tellCannotDraw(int sdcType, const QString& orvixId, const Undrawable& undrawable, TesDbSqliteModel* db,
+                             QWidget* parent, const QString& action = QStringLiteral("opened for editing"));
+  // Why a page cannot draw the stored complex alias, association,
+  // dissociation or transformation: the complex species it shows cannot be
+  // drawn (an association without a drawing of its own is drawn from those
+  // of its two partners), or the association's own stored drawing cannot be
+  // read. A reference to no row is no drawing problem (the stored-value
+  // check names it).
+  static Undrawable undrawableOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel& db);
+
   // Whether the stored complex alias, association, dissociation or
   // transformation may be shown on its page. An alias whose state code cannot
   // be read, or a rule naming one, would be shown with that alias read as
-  // "don't care" everywhere, which is not what the model holds: the user is
-  // told why and the answer is false. Every load of a stored alias or rule
-  // onto its page asks this first, whichever way the user came.
+  // "don't care" everywhere, which is not what the model holds; one the page
+  // cannot draw would be shown blank, and its Save refused for reasons its
+  // rows contradict: the user is told why, in one box, and the answer is
+  // false. Every load of a stored alias or rule onto its page asks this
+  // first, whichever way the user came.
   static bool mayShowOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel* db, QWidget* parent);
+
+  // What the Save of a page that refused to open the entity says while the
+  // page shows nothing (TesWidget::noteNotShown).
+  static QString notShownOnPage(int sdcType, const QString& orvixId, TesDbSqliteModel* db);
 
   // A model was closed: its entities may be named again when it is opened
   // again, and nothing of it is told any more.

@@ -243,6 +243,7 @@ void CaiEdit::loadCai(const QString& caiOrvixId) {
   if (!startOver() || !Tes::dbModel) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cxiRule, caiOrvixId, Tes::dbModel, this)) {
     updateContentChanged(false);
+    noteNotShown(TesDrawingProblems::notShownOnPage(tesSdcType::cxiRule, caiOrvixId, Tes::dbModel));
     return;
   }
   // Read once: the row holds the name and annotation, each of which may be
@@ -785,6 +786,8 @@ void CaiEdit::centreViews() {
   }
 }
 
+bool CaiEdit::showsNothing() { return sdcCpx1->isEmpty() && sdcCpx2->isEmpty() && sdcCpxResult->isEmpty(); }
+
 void CaiEdit::showEvent(QShowEvent* event) {
   TesWidget::showEvent(event);
   // A page loaded while hidden had no view size to centre in.
@@ -1185,6 +1188,7 @@ bool CaiEdit::saveData(bool silent) {
       ask(tes::Prompter::Icon::Information, text, QString(), tes::Prompter::Ok, tes::Prompter::NoButton, this);
     return false;
   };
+  if (const QString refusal = notShownRefusal(); !refusal.isEmpty()) return warn(refusal);
   // Its rows stay as stored while the page holds the association it loaded.
   if (const QString refusal = storedValueNotice(storedRow_).saveRefusal(); !refusal.isEmpty()) return warn(refusal);
   if (!sbbc) return warn(QStringLiteral("Association is not defined yet. Can't save."));

@@ -124,6 +124,7 @@ class CaiEdit : public TesWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool showsNothing() override;
 
  private:
   // The widgets and tree of one of the three complexes.

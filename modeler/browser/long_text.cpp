@@ -38,6 +38,13 @@ int placeAfterCharacters(const QString& text, int count) {
   return place;
 }
 
+qint64 characterCount(const QString& text) {
+  qint64 count = text.size();
+  for (int i = 1; i < text.size(); ++i)
+    if (text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate()) --count;
+  return count;
+}
+
 Excerpt plainExcerpt(const QString& text, int limit) {
   Excerpt excerpt;
   excerpt.length = text.size();
@@ -81,7 +88,7 @@ QString shortenedNameFieldNote(int length) {
 }
 
 QStandardItem* shortenedRow(const QString& name, const QString& prefix) {
-  return shortenedRow(name, name.size(), prefix);
+  return shortenedRow(name, characterCount(name), prefix);
 }
 
 QStandardItem* shortenedRow(const QString& beginning, qint64 length, const QString& prefix) {

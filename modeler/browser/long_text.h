@@ -36,6 +36,9 @@ int cutPlace(const QString& text, int place);
 // (code points, as SQLite counts a text's length and takes its substr), or
 // its end.
 int placeAfterCharacters(const QString& text, int count);
+// The number of characters (code points, as SQLite counts a text's length)
+// of the text: a character outside the Basic Multilingual Plane is one.
+qint64 characterCount(const QString& text);
 
 // The beginning of a plain text, at most `limit` UTF-16 units, cut between
 // characters.

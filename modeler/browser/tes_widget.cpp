@@ -29,8 +29,11 @@ bool TesWidget::settleUnsavedContent() {
 bool TesWidget::startOver() {
   if (!settleUnsavedContent()) return false;
   clear();
+  notShown_.clear();
   return true;
 }
+
+QString TesWidget::notShownRefusal() { return showsNothing() ? notShown_ : QString(); }
 
 TesWidget::UnsavedContentQuestion TesWidget::unsavedContentQuestion() const {
   // The pages without a question of their own use the main window's warning on unsaved data.

@@ -32,6 +32,15 @@ class TesWidget : public QWidget {
   // the page untouched, when the user keeps the changes.
   bool startOver();
 
+  // The page was asked to open a stored entity, refused in a box (it cannot
+  // show it) and shows nothing in its place. While it still shows nothing,
+  // its Save writes nothing and says `refusal` (which names the entity),
+  // never what an empty page lacks, which the stored rows would contradict.
+  // Dropped when the page starts over.
+  void noteNotShown(const QString& refusal) { notShown_ = refusal; }
+  // The note while the page shows nothing; else empty.
+  QString notShownRefusal();
+
   // Writes the page into the model database. The default records the open
   // model's path under the plain "lastModel" setting and answers true.
   virtual bool saveData(bool silent);
@@ -65,7 +74,10 @@ class TesWidget : public QWidget {
   virtual UnsavedContentQuestion unsavedContentQuestion() const;
   // Drops the unsaved changes; by default the page is emptied.
   virtual void discardUnsavedContent() { clear(); }
+  // Whether the page shows no entity and nothing the user put on it.
+  virtual bool showsNothing() { return false; }
 
  private:
   bool contentChanged_ = false;
+  QString notShown_;
 };

@@ -317,7 +317,8 @@ void CpxEdit::loadCpx(const QString& orvixId) {
                              .value(TesDbField::orvixId)
                              .isEmpty();
     if (stored) {
-      TesDrawingProblems::tellCannotOpen(tesSdcType::cpx, orvixId, drawing.problem, Tes::dbModel, this);
+      TesDrawingProblems::tellCannotDraw(tesSdcType::cpx, orvixId, {drawing.problem, drawing.stored}, Tes::dbModel,
+                                         this);
       return;
     }
   }

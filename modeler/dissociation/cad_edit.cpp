@@ -249,6 +249,8 @@ void CadEdit::clear() {
   markChanged(false);
 }
 
+bool CadEdit::showsNothing() { return srcSdcCpx->isEmpty() && r1SdcCpx->isEmpty() && r2SdcCpx->isEmpty(); }
+
 void CadEdit::markChanged(bool changed) {
   const bool shown = changed && !ui.lineEdit_cadOrvixId->text().isEmpty();
   ui.pushButton_save->setText(shown ? QStringLiteral("Save*") : QStringLiteral("Save"));
@@ -322,6 +324,7 @@ void CadEdit::loadCad(const QString& cadOrvixId) {
   if (!startOver()) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::cad, cadOrvixId, Tes::dbModel, this)) {
     markChanged(false);
+    noteNotShown(TesDrawingProblems::notShownOnPage(tesSdcType::cad, cadOrvixId, Tes::dbModel));
     return;
   }
   const QHash<int, QString> row = Tes::dbModel ? Tes::dbModel->cadHashInfo(cadOrvixId) : QHash<int, QString>();
@@ -757,6 +760,7 @@ bool CadEdit::saveData(bool silent) {
   };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  if (const QString refusal = notShownRefusal(); !refusal.isEmpty()) return refuse(tes::Prompter::Icon::Warning, refusal);
   if (const QString refusal = storedValueNotice(*sdcCad).saveRefusal(); !refusal.isEmpty())
     return refuse(tes::Prompter::Icon::Warning, refusal);
   if (srcSdcCpx->isEmpty() || r1SdcCpx->isEmpty() || r2SdcCpx->isEmpty()) {

@@ -121,6 +121,9 @@ class CadEdit : public TesWidget {
   void on_lineEdit_cadOrvixId_textChanged(const QString& text);
   void on_pushButton_cai_clicked();
 
+ protected:
+  bool showsNothing() override;
+
  private:
   // The widgets and entities of one complex panel: the source (0) or a result.
   struct Panel : ComplexSidePanel::Parts {

@@ -1,6 +1,7 @@
 #include "modeler/entities/entity_texts.h"
 
 #include "modeldb/db/entity_statement_helpers.h"
+#include "modeldb/db/listed_names.h"
 #include "modeldb/db/tes_db_field.h"
 #include "modeldb/db/tes_db_sqlite_model.h"
 #include "modeler/browser/long_text.h"
@@ -20,7 +21,7 @@ QHash<int, QString> recordWithoutAnnotation(TesDbSqliteModel& db, const QString&
 // The select term of a name column: for a picture SQLite cuts the name.
 QString nameTerm(const char* column, EntityTexts texts) {
   if (texts != EntityTexts::NameExcerpts) return QLatin1String(column);
-  return QStringLiteral("substr(%1, 1, %2)").arg(QLatin1String(column)).arg(tes::long_text::kListedNameLength);
+  return tes::db::nameBeginningTerm(QLatin1String(column), QString::number(tes::long_text::kListedNameLength));
 }
 
 QString twoNames(const QString& columns, EntityTexts texts) {

@@ -141,6 +141,8 @@ void MliEdit::setPageContentChanged(bool changed) {
   setContentChanged(changed);
 }
 
+bool MliEdit::showsNothing() { return sdcMli->getListChildSdc().isEmpty(); }
+
 bool MliEdit::containsMol(const QString& molOrvixId) {
   if (molOrvixId.isEmpty()) return false;
   for (Sdc* child : sdcMli->getListChildSdc())
@@ -169,7 +171,7 @@ SdcMol* MliEdit::addMol(const QString& molId) {
   // A molecule that cannot be drawn would stand blank in the interaction.
   const TesShareXml::EntityDrawing drawing = moleculeDrawing(molId);
   if (!drawing.problem.isEmpty()) {
-    TesDrawingProblems::tellCannotOpen(tesSdcType::mol, molId, drawing.problem, Tes::dbModel, this,
+    TesDrawingProblems::tellCannotDraw(tesSdcType::mol, molId, {drawing.problem, drawing.stored}, Tes::dbModel, this,
                                        QStringLiteral("added to the interaction"));
     return nullptr;
   }
@@ -238,20 +240,23 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
 
   // An interaction whose picture would be blank, or lack a molecule, is not
   // opened: the user is told which drawing cannot be read and why.
-  const auto cannotOpen = [&](const QString& problem) {
+  const auto cannotOpen = [&](const TesDrawingProblems::Undrawable& undrawable) {
     clear();
     setPageContentChanged(false);  // nothing of it is shown, so nothing is unsaved
-    TesDrawingProblems::tellCannotOpen(tesSdcType::mli, mliId, problem, Tes::dbModel, this);
+    TesDrawingProblems::tellCannotDraw(tesSdcType::mli, mliId, undrawable, Tes::dbModel, this);
+    noteNotShown(TesDrawingProblems::notShownOnPage(tesSdcType::mli, mliId, Tes::dbModel));
   };
-  const auto moleculeProblem = [](const QString& id, const QString& problem) {
-    return QStringLiteral("its %1 cannot be drawn: %2")
-        .arg(TesDrawingProblems::describe(tesSdcType::mol, id, Tes::dbModel), problem);
+  const auto moleculeProblem = [](const QString& id, const QString& problem, bool stored) {
+    return TesDrawingProblems::Undrawable{
+        QStringLiteral("its %1 cannot be drawn: %2")
+            .arg(TesDrawingProblems::describe(tesSdcType::mol, id, Tes::dbModel), problem),
+        stored};
   };
   const QString graphicsInfo = record.value(TesDbField::graphicsInfo);
   if (graphicsInfo.isEmpty()) {
     for (const QString& id : {mol1, mol2}) {
-      const QString problem = moleculeDrawing(id).problem;
-      if (!problem.isEmpty()) return cannotOpen(moleculeProblem(id, problem));
+      const TesShareXml::EntityDrawing drawing = moleculeDrawing(id);
+      if (!drawing.problem.isEmpty()) return cannotOpen(moleculeProblem(id, drawing.problem, drawing.stored));
     }
     // Never drawn: the molecule the user came from goes on the left.
     if (mol1 != molId) {
@@ -264,7 +269,7 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
   } else {
     const TesShareXml::EntityDrawing drawing =
         TesShareXml::readEntityDrawing(graphicsInfo, QStringLiteral("mli"), mliId);
-    if (!drawing.problem.isEmpty()) return cannotOpen(drawing.problem);
+    if (!drawing.problem.isEmpty()) return cannotOpen({drawing.problem, true});
     sdcMli->loadFromDb(mliId, drawing.element, sceneMli);
     Sdc* first = sdcMli->getChildSdcByOrvixId(mol1, 1);
     Sdc* second = sdcMli->getChildSdcByOrvixId(mol2, mol2 == mol1 ? 2 : 1);
@@ -272,8 +277,8 @@ void MliEdit::loadMli(const QString& mliId, const QString& molId) {
     SdcMol* secondMol = second ? second->toSdcMol() : nullptr;
     for (const auto& [id, drawn] : {std::pair{mol1, firstMol}, std::pair{mol2, secondMol}}) {
       if (!drawn)
-        return cannotOpen(moleculeProblem(id, QStringLiteral("the stored drawing of the interaction holds no "
-                                                             "drawing of it")));
+        return cannotOpen(moleculeProblem(
+            id, QStringLiteral("the stored drawing of the interaction holds no drawing of it"), true));
     }
     if (firstMol && secondMol && firstMol->getSdcBstByOrvixId(bst1) && secondMol->getSdcBstByOrvixId(bst2)) {
       widgetControl->setSdcMol(firstMol, 0);
@@ -452,6 +457,7 @@ void MliEdit::clear() {
 bool MliEdit::saveData(bool silent) {
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  if (const QString refusal = notShownRefusal(); !refusal.isEmpty()) return tes::page_save::refuse(refusal, silent);
   const QList<SdcBstBstMli*> pairList = sdcMli->getListSdcBstBstMli();
   // A stored interaction whose sites cannot be found (a site without its
   // molecule or position) is not saved, and says why.

@@ -81,6 +81,9 @@ class MliEdit : public TesEditTemplate {
   void slot_changed();
   void slot_moved();
 
+ protected:
+  bool showsNothing() override;
+
  private:
   SdcMol* molAt(int index) const;
   // Marks (or unmarks) the Save button and sets the page's flag alike.

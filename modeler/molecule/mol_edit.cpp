@@ -287,7 +287,8 @@ void MolEdit::loadMol(QString molOrvixId) {
     const bool stored = !drawing.problem.isEmpty() &&
                         !Tes::dbModel->molHashInfo(molOrvixId).value(TesDbField::orvixId).isEmpty();
     if (stored) {
-      TesDrawingProblems::tellCannotOpen(tesSdcType::mol, molOrvixId, drawing.problem, Tes::dbModel, this);
+      TesDrawingProblems::tellCannotDraw(tesSdcType::mol, molOrvixId, {drawing.problem, drawing.stored}, Tes::dbModel,
+                                         this);
       return;
     }
   }

@@ -160,7 +160,7 @@ QStandardItem* ModelSummary::createItem(const QString& orvixId, const QString& n
   // and a rule its rate: never the whole row with its annotation.
   const tes::db::ListedName listed = name.isEmpty() && Tes::dbModel
                                          ? summary_row::listedName(*Tes::dbModel, kind, orvixId)
-                                         : tes::db::ListedName{name, name.size()};
+                                         : tes::db::ListedName{name, tes::long_text::characterCount(name)};
   const QHash<int, QString> rates =
       Tes::dbModel && summary_row::isRule(kind) ? summary_row::rateRecord(*Tes::dbModel, kind, orvixId)
                                                 : QHash<int, QString>();

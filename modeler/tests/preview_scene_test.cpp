@@ -161,6 +161,42 @@ TEST_F(PreviewScene, EachEntityIsDrawnWholeWithItsBoxCentredOnTheOrigin) {
   }
 }
 
+// A name another program stored as a blob of UTF-8 is shown in a picture as
+// the same name stored as text: the tool tips of the components and sites
+// give their names' first 200 characters and "…", cut between characters
+// (the 200th takes four bytes).
+TEST_F(PreviewScene, ANameStoredAsBytesIsShownAsTheSameNameStoredAsText) {
+  const QString fourBytes = QString::fromUcs4(U"\U0001F600");
+  const QString stem(199, QLatin1Char('a'));
+  const QString name = stem + fourBytes + "b";
+  const QString shown = stem + fourBytes + QChar(0x2026);
+  const QString blob = QStringLiteral("X'%1'").arg(QString::fromLatin1(name.toUtf8().toHex()));
+  for (const QString& literal : {"'" + name + "'", blob}) {
+    SCOPED_TRACE(literal.left(2).toStdString());
+    for (const char* table : {"mcp", "bst"})
+      ASSERT_TRUE(model.exec(QStringLiteral("update %1 set shortName = %2").arg(QLatin1String(table), literal)));
+    TesSceneSideWindow scene;
+    QStringList names;
+    const auto collect = [&] {
+      for (QGraphicsItem* item : scene.items()) {
+        if (!dynamic_cast<TesEllipseItemMcp*>(item) && !dynamic_cast<TesEllipseItemBst*>(item)) continue;
+        // "[Mol]A::[MolComponent]<name>::[BindingSite]<name>"
+        for (const QString& part : item->toolTip().split(QStringLiteral("::")))
+          if (part.startsWith(QStringLiteral("[MolComponent]")) || part.startsWith(QStringLiteral("[BindingSite]")))
+            names << part.section(QLatin1Char(']'), 1);
+      }
+    };
+    scene.loadMol(molA, &db());
+    collect();
+    scene.loadCpx(cpxAB, &db());
+    collect();
+    // A's component and site; AB's two components and two sites, each site
+    // named with its component.
+    EXPECT_EQ(names.size(), 9);
+    for (const QString& text : names) EXPECT_EQ(text.toStdString(), shown.toStdString());
+  }
+}
+
 TEST_F(PreviewScene, TheStoredBoxOfAMoleculeIsPlacedWithItsCornerAtMinusHalfItsSize) {
   // A's component fills its 60 x 40 box (the site lies inside it).
   TesSceneSideWindow scene;

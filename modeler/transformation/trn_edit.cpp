@@ -300,6 +300,10 @@ bool TRN_Edit::saveData(bool silent) {
   };
   if (Tes::mainWindow && Tes::mainWindow->isModelReadOnly(silent)) return false;
   if (!Tes::dbModel) return false;
+  if (const QString notShown = notShownRefusal(); !notShown.isEmpty()) {
+    warnUnlessSilent(notShown);
+    return false;
+  }
   const QString refusal =
       trn::storedValueNotice(sdcTrn->getProperty(SdcKey::orvixId), sdcTrn->getProperty(SdcKey::shortName))
           .saveRefusal();

@@ -144,6 +144,7 @@ class TRN_Edit : public TesWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool showsNothing() override;
 
  private:
   // One side of the rule: its complex, drawing, tree and fields. Every side

@@ -82,6 +82,8 @@ void TRN_Edit::centreDrawing(Side& side) {
   if (!side.cpx->getListSdcMol().isEmpty()) side.view->centerOn(side.cpx->getSceneBoundingRect().center());
 }
 
+bool TRN_Edit::showsNothing() { return fromSide.cpx->isEmpty() && toSide.cpx->isEmpty(); }
+
 void TRN_Edit::showEvent(QShowEvent* event) {
   TesWidget::showEvent(event);
   // A page filled while hidden had no view size to centre in.
@@ -251,6 +253,7 @@ void TRN_Edit::editTrn(const QString& trnOrvixId) {
   if (!startOver() || !Tes::dbModel) return;
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::trn, trnOrvixId, Tes::dbModel, this)) {
     markContentChanged(false);
+    noteNotShown(TesDrawingProblems::notShownOnPage(tesSdcType::trn, trnOrvixId, Tes::dbModel));
     return;
   }
   const QHash<int, QString> row = Tes::dbModel->trnHashInfo(trnOrvixId);
@@ -304,6 +307,7 @@ void TRN_Edit::loadTrn(const QString& trnOrvixId) {
   if (!TesDrawingProblems::mayShowOnPage(tesSdcType::trn, trnOrvixId, &db, this)) {
     sdcTrn->setProperty(SdcKey::orvixId, QString());
     markContentChanged(false);
+    noteNotShown(TesDrawingProblems::notShownOnPage(tesSdcType::trn, trnOrvixId, &db));
     return;
   }
   const QHash<int, QString> row = db.trnHashInfo(trnOrvixId);

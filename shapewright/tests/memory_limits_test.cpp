@@ -98,6 +98,9 @@ struct Session {
   Tessura::test::MemoryPeaks peaks;
   bool windowShown = false;
   bool loaded = false;
+  // The load dialog was still there half a minute after the typed name's
+  // Return.
+  bool dialogLeftOpen = false;
   double drawnShare = 0;  // of the view once the design was loaded
   int othersStarted = 0;  // processes that filled the user's limit after start
   // The program's threads without a name of their own (the main thread, the
@@ -106,6 +109,13 @@ struct Session {
   std::set<QString> unnamedAtWindow;
   std::set<QString> unnamedOnceDrawn;
   Tessura::test::LimitedRun run;
+
+  // Why the design may not be there: the load dialog where it stayed
+  // open, and what the program wrote on standard error.
+  std::string said() const {
+    return (dialogLeftOpen ? std::string("the load dialog stayed open after the typed name's Return; ") : std::string()) +
+           run.errors.toStdString();
+  }
 };
 
 // The program as a user of the test's own, held to a limit on that user's
@@ -126,17 +136,18 @@ struct AsUser {
 // cgroup.
 // `more` settings are added to (null values: taken from) its environment.
 // With `madeOnceTheWindowCame`, that file is made once the window came and
-// its threads were looked at (the preloaded refusal's switch).
+// its threads were looked at (the preloaded refusal's switch), after the
+// program was left alone for `idleMs`.
 Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const QString& screenshot,
-                     const QString& display, const AsUser* asUser = nullptr,
+                     const tes::test::OwnDisplay& display, const AsUser* asUser = nullptr,
                      const Tessura::test::MemoryCgroup* cgroup = nullptr, const QMap<QString, QString>& more = {},
-                     const QString& madeOnceTheWindowCame = QString()) {
+                     const QString& madeOnceTheWindowCame = QString(), int idleMs = 0) {
   Session session;
   Tessura::test::DataLimitedProcess process(limitKb, resource);
   if (cgroup != nullptr) process.inMemoryCgroup(cgroup->processesFile());
   // The program's own file dialog, which xdotool can type into.
   QMap<QString, QString> settings{
-      {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}, {"DISPLAY", display}};
+      {"QT_QPA_PLATFORM", "xcb"}, {"QT_QPA_PLATFORMTHEME", QString()}, {"DISPLAY", display.name()}};
   if (asUser != nullptr) {
     process.runAsUser(asUser->user, asUser->processLimit);
     settings.insert(asUser->settings);
@@ -148,6 +159,10 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   // keys typed on a loaded machine come slowly and the dialog's completer
   // works through every one of them.
   QTemporaryDir ownFolder;
+  // The view's share is measured on screenshots of this session's own:
+  // tests that run at once may be given the same name for theirs.
+  const QTemporaryDir ownShots;
+  if (!ownShots.isValid()) return session;
   QString design = QStringLiteral("two_cells.geo");
   if (asUser != nullptr) {
     design = asUser->design;
@@ -175,11 +190,10 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
   QElapsedTimer waited;
   waited.start();
   while (window.isEmpty() && !process.waitForFinished(200) && waited.elapsed() < 30000)
-    window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                      QStringLiteral("--name"), QStringLiteral("Shapewright")}, 20000, display)
-                 .section(QLatin1Char('\n'), 0, 0);
+    window = display.waitForWindow(QStringLiteral("shapewright"), 1);
   session.windowShown = !window.isEmpty() && !process.waitForFinished(2000);
   if (session.windowShown) session.unnamedAtWindow = Tessura::test::unnamedThreads(process.processId());
+  if (session.windowShown) process.waitForFinished(idleMs);
   if (session.windowShown && !madeOnceTheWindowCame.isEmpty()) {
     QFile made(madeOnceTheWindowCame);
     EXPECT_TRUE(made.open(QIODevice::WriteOnly)) << "test machinery: " << madeOnceTheWindowCame.toStdString();
@@ -190,52 +204,48 @@ Session startAndLoad(int resource, long limitKb, const QPoint& loadButton, const
     session.othersStarted = others->fill(asUser->processLimit);
   }
   if (session.windowShown) {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(loadButton.x()),
-             QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")}, 20000, display);
-    const QString dialog =
-        xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("Load geometry")}, 20000, display);
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(loadButton.x()),
+                     QString::number(loadButton.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const QString dialog = display.waitForWindow(QStringLiteral("Load geometry"));
     if (!dialog.isEmpty()) {
+      // The name is typed once the dialog has the focus (keys before that
+      // go elsewhere), once, and taken with Return. A second try in the
+      // same dialog would not open the file: once a typed name was
+      // cleared, the file name field's completion list takes the Return
+      // of the name typed again and empties the field.
+      display.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+      display.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), design});
+      display.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+      QElapsedTimer answering;
+      answering.start();
+      bool dialogShown = true;
+      while (dialogShown && answering.elapsed() < 30000 && !process.waitForFinished(500))
+        dialogShown = !display.waitForWindow(QStringLiteral("Load geometry"), 1).isEmpty();
+      session.dialogLeftOpen = dialogShown && process.state() != QProcess::NotRunning;
       // Loaded and drawn: the view has its cells, and the program is still
       // there. On a loaded machine the drawing takes its time: looked at
-      // again until the cells are there or half a minute has passed. Keys
-      // that come while the dialog is still setting itself up are lost
-      // there: the name is typed again, over what the field holds, while
-      // the dialog is still there.
-      session.loaded = !process.waitForFinished(500);
+      // again until the cells are there or half a minute has passed.
+      session.loaded = !session.dialogLeftOpen && !process.waitForFinished(500);
       QElapsedTimer drawing;
       drawing.start();
       while (session.loaded) {
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                      QStringLiteral("--name"), QStringLiteral("Load geometry")},
-                     20000, display)
-                 .isEmpty()) {
-          xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("ctrl+a"),
-                   QStringLiteral("BackSpace")},
-                  20000, display);
-          xdotool({QStringLiteral("type"), QStringLiteral("--window"), dialog, QStringLiteral("--delay"),
-                   QStringLiteral("5"), design},
-                  20000, display);
-          // Pressed in the focused dialog, so that the release reaches the
-          // display after the press closed the dialog (see
-          // OwnDisplay::pressKeys).
-          xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog, QStringLiteral("key"),
-                   QStringLiteral("Return")},
-                  20000, display);
+        session.drawnShare = drawnShareOfView(window, ownShots.filePath(QStringLiteral("view.png")), display.name());
+        if (session.drawnShare > 0.15) {
+          session.unnamedOnceDrawn = Tessura::test::unnamedThreads(process.processId());
+          break;
         }
+        if (drawing.elapsed() > 30000) break;
         session.loaded = !process.waitForFinished(1000);
-        if (!session.loaded) break;
-        session.drawnShare = drawnShareOfView(window, screenshot, display);
-        if (session.drawnShare > 0.15) session.unnamedOnceDrawn = Tessura::test::unnamedThreads(process.processId());
-        if (session.drawnShare > 0.15 || drawing.elapsed() > 30000) break;
       }
+      QFile::remove(screenshot);
+      QFile::copy(ownShots.filePath(QStringLiteral("view.png")), screenshot);
     }
   }
   // Where the design was not drawn, the whole display shows why (a dialog
   // still open, a box).
   if (session.windowShown && session.drawnShare <= 0.15) {
     QProcess grab;
-    onDisplay(grab, display);
+    onDisplay(grab, display.name());
     grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                           QString(screenshot).replace(QStringLiteral(".png"), QStringLiteral("_display.png"))});
     grab.waitForFinished(20000);
@@ -273,8 +283,8 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
   TES_REQUIRE_OWN_DISPLAY(display);
 
   const Session unlimited =
-      startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(QStringLiteral("none")), display.name());
-  ASSERT_TRUE(unlimited.loaded) << unlimited.run.errors.toStdString();
+      startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(QStringLiteral("none")), display);
+  ASSERT_TRUE(unlimited.loaded) << unlimited.said();
   // The two cells fill a third of it; the empty view has only its axes.
   ASSERT_GT(unlimited.drawnShare, 0.15) << "the design was not drawn";
   const Tessura::test::MemoryPeaks& need = unlimited.peaks;
@@ -324,8 +334,8 @@ TEST(ShapewrightUnderMemoryLimits, RefusesToStartBelowItsNeedAndDrawsAboveIt) {
       EXPECT_TRUE(run.errors.endsWith(limitText)) << errors;
       continue;
     }
-    const Session limited = startAndLoad(c.resource, c.limitKb, loadButton, shot, display.name());
-    const std::string errors = limited.run.errors.toStdString();
+    const Session limited = startAndLoad(c.resource, c.limitKb, loadButton, shot, display);
+    const std::string errors = limited.said();
     EXPECT_TRUE(limited.windowShown) << errors;
     EXPECT_TRUE(limited.loaded) << errors;
     EXPECT_GT(limited.drawnShare, 0.15) << "the design was not drawn";
@@ -351,8 +361,8 @@ TEST(ShapewrightInAMemoryCgroup, DrawsTheDesignIn150MB) {
 
   const Session contained =
       startAndLoad(RLIMIT_DATA, 0, loadButton, QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_in_cgroup_150MB.png"),
-                   display.name(), nullptr, &cgroup);
-  const std::string errors = contained.run.errors.toStdString();
+                   display, nullptr, &cgroup);
+  const std::string errors = contained.said();
   SCOPED_TRACE("charged at most " + std::to_string(cgroup.peakCharge() / 1000000) + " MB");
   EXPECT_TRUE(contained.windowShown) << errors;
   EXPECT_TRUE(contained.loaded) << errors;
@@ -402,8 +412,8 @@ TEST(ShapewrightUnderProcessLimits, DrawsWithTheThreadsItCanGetOrRefusesAtStartN
     SCOPED_TRACE("ulimit -u " + std::to_string(limit) + (filled ? ", filled after start" : ""));
     asUser.processLimit = limit;
     asUser.filledAfterStart = filled;
-    const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), display.name(), &asUser);
-    const std::string errors = limited.run.errors.toStdString();
+    const Session limited = startAndLoad(RLIMIT_DATA, 0, loadButton, shots.arg(limit), display, &asUser);
+    const std::string errors = limited.said();
     if (limit < 5) {
       ASSERT_TRUE(limited.run.ended);
       EXPECT_FALSE(limited.run.crashed) << errors;
@@ -587,11 +597,15 @@ TEST(ShapewrightUnderProcessLimits, WhereTheSystemRefusesThePoolsThreadsItEndsNa
 // settings, the system refusing every thread of VTK's pool beyond those its
 // start-up starts (TES_POOL_THREAD_REFUSAL), and every thread at all once
 // its window came: it builds its view of a design loaded through its
-// dialog (whose reader Qt cannot start then: it takes the typed name),
+// dialog (whose reader Qt cannot start then: it lists no file and takes
+// the typed name),
 // draws it and runs on. No thread without a name of its own came between
 // its window and the draw; one of the window's that ended meanwhile is
-// named, not counted.
-void expectDrawnWithTheThreadsOfItsStart(int processors, const QMap<QString, QString>& more) {
+// named, not counted. The view as drawn is kept in `screenshot`, a name
+// under the build's screenshot folder. Before the refusals begin, the
+// program is left alone for `idleMs`, as a user who pauses leaves it.
+void expectDrawnWithTheThreadsOfItsStart(int processors, const QMap<QString, QString>& more,
+                                         const QString& screenshot, int idleMs = 0) {
   const tes::test::OwnDisplay display;
   TES_REQUIRE_OWN_DISPLAY(display);
   const QPoint loadButton = loadButtonInWindow();
@@ -610,14 +624,15 @@ void expectDrawnWithTheThreadsOfItsStart(int processors, const QMap<QString, QSt
       {QStringLiteral("VTK_SMP_MAX_THREADS"), QString()},
       {QStringLiteral("VTK_SMP_BACKEND_IN_USE"), QString()}};
   settings.insert(more);
-  const Session drawn = startAndLoad(
-      RLIMIT_DATA, 0, loadButton,
-      QStringLiteral(TES_SCREENSHOT_DIR "/shapewright_pool_on_%1_processors.png").arg(mask.processors()),
-      display.name(), nullptr, nullptr, settings, everyThreadRefused);
-  const std::string errors = drawn.run.errors.toStdString();
+  const Session drawn = startAndLoad(RLIMIT_DATA, 0, loadButton, QStringLiteral(TES_SCREENSHOT_DIR "/") + screenshot,
+                                     display, nullptr, nullptr, settings, everyThreadRefused, idleMs);
+  const std::string errors = drawn.said();
   EXPECT_TRUE(drawn.windowShown) << errors;
   EXPECT_TRUE(drawn.loaded) << errors;
   EXPECT_GT(drawn.drawnShare, 0.15) << "the design was not drawn: " << errors;
+  // The second look is taken once the design is drawn: without it there is
+  // nothing to compare.
+  if (drawn.unnamedOnceDrawn.empty()) return;
   const Tessura::test::UnnamedThreadChanges changes =
       Tessura::test::unnamedThreadChanges(drawn.unnamedAtWindow, drawn.unnamedOnceDrawn);
   EXPECT_TRUE(changes.started.empty()) << "threads without a name started between the window and the draw: "
@@ -637,7 +652,9 @@ TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndSta
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
   for (const int processors : kProcessorMasks) {
     SCOPED_TRACE(std::to_string(Tessura::test::ProcessorMask::processorsOf(processors)) + " processors");
-    expectDrawnWithTheThreadsOfItsStart(processors, {});
+    expectDrawnWithTheThreadsOfItsStart(
+        processors, {},
+        QStringLiteral("shapewright_pool_on_%1_processors.png").arg(Tessura::test::ProcessorMask::processorsOf(processors)));
   }
 }
 
@@ -648,10 +665,23 @@ TEST(ShapewrightUnderProcessLimits, ThePoolDrawsWithTheThreadsOfTheStartUpAndSta
 TEST(ShapewrightUnderProcessLimits, WhateverPoolTheEnvironmentNamesTheDrawStartsNoThread) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
   if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  int settingNumber = 0;
   for (const Tessura::test::VtkPoolSetting& setting : Tessura::test::vtkPoolSettingsAUserMayHave()) {
     SCOPED_TRACE(setting.trace());
-    expectDrawnWithTheThreadsOfItsStart(2, setting.environment());
+    expectDrawnWithTheThreadsOfItsStart(2, setting.environment(),
+                                        QStringLiteral("shapewright_pool_setting_%1.png").arg(++settingNumber));
   }
+}
+
+// Threads that end when idle (a pool's workers that expire) and are asked
+// for again at the next draw would fail a user near the process limit who
+// paused: the program left alone for longer than such a pool keeps an idle
+// worker (Qt's keeps one 30 s) draws the design loaded then as at once,
+// with every thread start refused from the load on.
+TEST(ShapewrightUnderProcessLimits, LeftAloneForHalfAMinuteItDrawsWithTheThreadsItHad) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+  if (xdotool({QStringLiteral("version")}).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  expectDrawnWithTheThreadsOfItsStart(2, {}, QStringLiteral("shapewright_pool_after_a_pause.png"), 35000);
 }
 
 }  // namespace
