@@ -18,6 +18,31 @@ int moleculeIndex(const QStringList& positions, const QString& position) {
   return indexAtPosition(positions, position);
 }
 
+std::optional<int> moleculeHoldingSite(ModelReading::Impl& impl, const RowReading& r, const char* positionColumn,
+                                       const ComplexRows& rows, const QString& site, const QString& ofWhat) {
+  const QString position = r.text(positionColumn);
+  const int index = moleculeIndex(rows.positions, position);
+  if (index < 0 || index >= rows.molecules.size()) {
+    r.refuse(positionColumn,
+             QStringLiteral("\"%1\" names no molecule of complex %2%3, whose molecules are at %4")
+                 .arg(position, rows.id, ofWhat,
+                      rows.positions.isEmpty() ? QStringLiteral("no position") : quotedList(rows.positions)),
+             Facet::place);
+    return std::nullopt;
+  }
+  const QString molecule = rows.molecules.at(index);
+  const int siteRow = impl.rowOfId(Table::bst, site);
+  if (molecule.isEmpty() || site.isEmpty() || siteRow < 0) return index;
+  const QString siteMolecule = impl.cell({Table::bst, siteRow}, "molOrvixId").text;
+  if (siteMolecule == molecule) return index;
+  r.refuse(positionColumn,
+           QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
+                          "molecule %6")
+               .arg(position, molecule, rows.id, ofWhat, site, orNone(siteMolecule, "molecule")),
+           Facet::place);
+  return std::nullopt;
+}
+
 std::optional<reading::BondEnd> reading::Complex::partnerOf(const BondEnd& end) const {
   for (const auto& [first, second] : bonds) {
     if (first == end) return second;
@@ -157,29 +182,12 @@ void ModelReading::Impl::readBond(int row, const ComplexRows* rows) {
   // The columns of the molecule's place and its site (Place::moleculeOfComplex).
   const auto place = [&](const char* positionColumn) {
     const char* siteColumn = ModelSchema::rule(QStringLiteral("cpxBstBst"), QLatin1String(positionColumn))->place->site;
-    const QString position = r.text(positionColumn);
-    const int index = moleculeIndex(rows->positions, position);
-    if (index < 0 || index >= rows->molecules.size()) {
-      r.refuse(positionColumn,
-               QStringLiteral("\"%1\" names no molecule of complex %2, whose molecules are at %3")
-                   .arg(position, rows->id,
-                        rows->positions.isEmpty() ? QStringLiteral("no position") : quotedList(rows->positions)),
-               Facet::place);
-      return;
-    }
-    const QString molecule = rows->molecules.at(index);
     const QString site = r.text(siteColumn);
-    const int siteRow = rowOfId(Table::bst, site);
-    if (molecule.isEmpty() || site.isEmpty() || siteRow < 0) return;
-    const QString siteMolecule = cell({Table::bst, siteRow}, "molOrvixId").text;
-    if (siteMolecule != molecule) {
-      r.refuse(positionColumn,
-               QStringLiteral("\"%1\" names molecule %2 of complex %3, and site %4 is not on it: it is a site of "
-                              "molecule %5")
-                   .arg(position, molecule, rows->id, site, orNone(siteMolecule, "molecule")),
-               Facet::place);
-      return;
-    }
+    const std::optional<int> held = moleculeHoldingSite(*this, r, positionColumn, *rows, site, QString());
+    if (!held) return;
+    const int index = *held;
+    const QString molecule = rows->molecules.at(index);
+    if (molecule.isEmpty() || site.isEmpty() || rowOfId(Table::bst, site) < 0) return;
     // The loader pairs each site with the one bond that names it: a second
     // partner would be read as a half bond. A bond stored twice, in either
     // order, is one bond.

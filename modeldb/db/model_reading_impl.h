@@ -251,4 +251,13 @@ QString orNone(const QString& id, const char* what);
 // (indexAtPosition); -1 for a text that is no position.
 int moleculeIndex(const QStringList& positions, const QString& position);
 
+// A row names the molecule of a site by its stored position in a complex
+// (a bond in its own complex, a rule in the complex of its alias; `ofWhat`
+// says which, after the complex's id): the index of the molecule there, which
+// holds the site. None, refused on the position's column, where no molecule
+// is stored there or the site is on another. Where the molecule or the site
+// is not known (named on their own rows), the index.
+std::optional<int> moleculeHoldingSite(ModelReading::Impl& impl, const RowReading& r, const char* positionColumn,
+                                       const ComplexRows& rows, const QString& site, const QString& ofWhat);
+
 }  // namespace tes::db

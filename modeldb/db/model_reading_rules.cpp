@@ -32,29 +32,8 @@ std::optional<int> placeOnAlias(Impl& impl, const RowReading& r, const char* col
   const QString aliasId = r.text(place.owner);
   const ComplexRows* rows = rowsOfAlias(impl, aliasId);
   if (!number || !rows) return std::nullopt;
-  const QString position = r.text(column);
-  const QString ofAlias = QStringLiteral(" (the complex of alias %1)").arg(aliasId);
-  const int index = moleculeIndex(rows->positions, position);
-  if (index < 0 || index >= rows->molecules.size()) {
-    r.refuse(column,
-             QStringLiteral("\"%1\" names no molecule of complex %2%3, whose molecules are at %4")
-                 .arg(position, rows->id, ofAlias,
-                      rows->positions.isEmpty() ? QStringLiteral("no position") : quotedList(rows->positions)),
-             Facet::place);
-    return std::nullopt;
-  }
-  const QString molecule = rows->molecules.at(index);
-  const QString site = r.text(place.site);
-  const int siteRow = impl.rowOfId(Table::bst, site);
-  if (molecule.isEmpty() || site.isEmpty() || siteRow < 0) return index;
-  const QString siteMolecule = impl.cell({Table::bst, siteRow}, "molOrvixId").text;
-  if (siteMolecule == molecule) return index;
-  r.refuse(column,
-           QStringLiteral("\"%1\" names molecule %2 of complex %3%4, and site %5 is not on it: it is a site of "
-                          "molecule %6")
-               .arg(position, molecule, rows->id, ofAlias, site, orNone(siteMolecule, "molecule")),
-           Facet::place);
-  return std::nullopt;
+  return moleculeHoldingSite(impl, r, column, *rows, r.text(place.site),
+                             QStringLiteral(" (the complex of alias %1)").arg(aliasId));
 }
 
 // A map as read: one entry per molecule of the complex of the alias it
