@@ -66,6 +66,12 @@ ColumnRule forTheRun(ColumnRule rule) {
   return rule;
 }
 
+// A column no program reads: kept as stored.
+ColumnRule readByNoProgram(ColumnRule rule) {
+  rule.readByNetwright = false;
+  return rule;
+}
+
 ColumnRule moleculeOfTheDrawing(ColumnRule rule) {
   rule.emptyNamedByDrawing = true;
   return rule;
@@ -104,11 +110,6 @@ ColumnRule mapCode(const char* name, const MoleculeMap& map) {
   return rule;
 }
 
-ColumnRule fitting(ColumnRule rule, RuleFit fit) {
-  rule.fit = fit;
-  return rule;
-}
-
 // The model file's declared table. Must hold every column of
 // sql/initialize_schema_modeler.sql in its order (a test walks the script
 // and names any column without a rule here).
@@ -116,12 +117,14 @@ const std::vector<DeclaredTable>& declared() {
   static const std::vector<DeclaredTable> tables = {
       // Runwright reads none of the id counters, the model's texts, the
       // icons, the database references and the initial assignments (the
-      // export's).
+      // export's). No program reads an icon's bytes: Netwright draws every
+      // entity from the model, and closing a model draws the icons of the
+      // sizes it shows anew.
       {"tableKey", {column("tableName", K::counterKey), column("col", K::counterKey), column("mKey", K::counter)}},
       {"modelMeta", {column("keyName", K::metaKey), column("valueContent", K::text)}},
       {"iconImage",
        {keptBeside(reference("orvixId", "@tesType")), codeColumn("tesType", kIconTypeWords), column("size", K::text),
-        column("imageData", K::image)}},
+        readByNoProgram(column("imageData", K::image))}},
       {"dbReference",
        {column("tableName", K::tableName), keptBeside(reference("orvixId", "@tableName")),
         column("referenceType", K::text),
@@ -223,7 +226,7 @@ const std::vector<DeclaredTable>& declared() {
         forTheRun(mapCode("cpx2MolMapCode", kAssociationMap2)),
         forTheRun(column("assocRate", K::rate)),
         forTheRun(codeColumn("assocType", kAssocTypeWords)),
-        forTheRun(fitting(reference("cpxAliasResultOrvixId", "cpxAlias"), RuleFit::associationResult)),
+        forTheRun(reference("cpxAliasResultOrvixId", "cpxAlias")),
         forTheRun(codeColumn("orientation", kOrientationWords)),
         column("annotation", K::text),
         column("graphicsInfo", K::drawing)}},
@@ -233,10 +236,10 @@ const std::vector<DeclaredTable>& declared() {
         column("fullName", K::text),
         forTheRun(reference("cpxAliasSrcOrvixId", "cpxAlias")),
         forTheRun(reference("bst1OrvixId", "bst")),
-        forTheRun(fitting(position("bst1MolPosIndex", &kDissociationSite), RuleFit::dissociationBond)),
-        forTheRun(fitting(reference("cpxAliasR1OrvixId", "cpxAlias"), RuleFit::dissociationProduct)),
+        forTheRun(position("bst1MolPosIndex", &kDissociationSite)),
+        forTheRun(reference("cpxAliasR1OrvixId", "cpxAlias")),
         forTheRun(mapCode("cpx1MolMapCode", kDissociationMap1)),
-        forTheRun(fitting(reference("cpxAliasR2OrvixId", "cpxAlias"), RuleFit::dissociationProduct)),
+        forTheRun(reference("cpxAliasR2OrvixId", "cpxAlias")),
         forTheRun(mapCode("cpx2MolMapCode", kDissociationMap2)),
         forTheRun(column("dissocRate", K::rate)),
         forTheRun(codeColumn("dissocType", kDissocTypeWords)),
@@ -313,7 +316,7 @@ const std::vector<ColumnRule>& ModelSchema::rules(const QString& table) {
 }
 
 bool ModelSchema::reads(Program program, const ColumnRule& rule) {
-  return program == Program::netwright || rule.readByRunwright;
+  return program == Program::netwright ? rule.readByNetwright : rule.readByRunwright;
 }
 
 QStringList ModelSchema::columnsReadBy(Program program) {

@@ -47,10 +47,11 @@ struct CodeWords {
   const char* empty;  // what an empty text stands for; null where a row must hold one of the words
 };
 
-// The programs that read a model file. Netwright reads every column (its
-// pages, lists, drawings, colours and icons); Runwright's loader reads the
-// columns it builds the network and the run from, and no other. A stored
-// value is refused only by a program that reads it.
+// The programs that read a model file. Netwright reads every column but
+// an icon's bytes (its pages, lists, drawings and colours; it draws every
+// icon from the model); Runwright's loader reads the columns it builds the
+// network and the run from, and no other. A stored value is refused only by
+// a program that reads it.
 enum class Program { netwright, runwright };
 
 // Where a name must be unique: nowhere, or among the non-empty names of its
@@ -81,22 +82,6 @@ struct MoleculeMap {
   const char* role;  // how the rule names the alias of `named`: "the result alias"
 };
 
-// What a rule's value must fit beside naming a row: the complexes the rule
-// joins or splits, as the loader pairs their molecules (a rule that fits no
-// complex would make no reaction, or another one than its rows say).
-enum class RuleFit {
-  none,
-  // An association's result: holds each partner as the part on one side of
-  // a bond of the partner's site.
-  associationResult,
-  // A dissociation's molecule of its site: the site is bound there in the
-  // source, the bond the rule breaks.
-  dissociationBond,
-  // A product of a dissociation between complexes: the part of the source
-  // on one side of the broken bond, with the site free.
-  dissociationProduct,
-};
-
 struct ColumnRule {
   const char* column;
   ValueKind kind;
@@ -117,10 +102,11 @@ struct ColumnRule {
   // molecule the complex's drawing places at the row's position.
   bool emptyNamedByDrawing = false;
   const MoleculeMap* map = nullptr;  // for ValueKind::mapCode
-  RuleFit fit = RuleFit::none;
   // Runwright's loader reads the column (a test compares this with the
   // columns its statements read).
   bool readByRunwright = false;
+  // Netwright reads the column: every one but what no program reads.
+  bool readByNetwright = true;
 };
 
 // One id counter of the model file (a row of tableKey): the table and column
@@ -157,7 +143,7 @@ class ModelSchema {
   static const ColumnRule* rule(const QString& table, const QString& column);
   // The rules of a table's columns in declared order.
   static const std::vector<ColumnRule>& rules(const QString& table);
-  // Whether the program reads the column: Netwright every one.
+  // Whether the program reads the column.
   static bool reads(Program program, const ColumnRule& rule);
   // Every column the program reads, as "table.column" in declared order:
   // those it reads for themselves, and the drawing of a complex, which

@@ -339,11 +339,6 @@ class TesDbSqliteModel : public TesDbSqlite {
   QString cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId);
   // Rows: the complex id as passed, bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, bst2OrvixId, annotation.
   QList<QStringList> cpxGetBstBstList(const QString& cpxOrvixId);
-  // The same rows with an empty annotation, for the readers of the bonds'
-  // sites (the branch codes, the model's loader): an annotation may be long.
-  QList<QStringList> cpxGetBondSites(const QString& cpxOrvixId);
-  // (partner site id, partner position) pairs of the site at the position.
-  QStringList cpxGetBstPartners(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
 
   QStringList cpxGetCpaOrvixIds(const QString& cpxOrvixId);
   bool cpxHasCpa(const QString& cpxOrvixId);
@@ -352,19 +347,6 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList cpxGetCadOrvixIds(const QString& cpxOrvixId);
   QStringList cpxGetMliOrvixIds(const QString& cpxOrvixId);
   bool cpxIsMembraneAssociated(const QString& cpxOrvixId);
-
-  // --- branch codes and molecule-position mapping (tes_db_sqlite_model_cpx_branch.cpp)
-  // The part of the complex reachable from the entry site at the position;
-  // every bond it follows is taken out of *bonds (rows as cpxGetBondSites).
-  QString cpxBuildBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
-                             QList<QStringList>* bonds);
-  QString cpxGetBranchCode(const QString& cpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex);
-  // The position (as the target stores it) of the source's molecule at
-  // molPosIndex in the target; empty when the target holds no such part.
-  QString cpxMapMolPosIndexAcrossBond(const QString& sourceCpxOrvixId, const QString& bstOrvixId,
-                                      const QString& molPosIndex, const QString& targetCpxOrvixId);
-  QString cpxMapMolPosIndex(const QString& sourceCpxOrvixId, const QString& bstOrvixId, const QString& molPosIndex,
-                            const QString& targetCpxOrvixId);
 
   // --- complex aliases (tes_db_sqlite_model_cpa.cpp)
   QString cpaGetOrvixId(const QString& cpxOrvixId, const QString& cpxState, const QString& mcpStateCode);
@@ -542,8 +524,6 @@ class TesDbSqliteModel : public TesDbSqlite {
   QStringList complexesOfAliases(const QStringList& cpaOrvixIds);
   QStringList moleculesOfComplexes(const QStringList& cpxOrvixIds);
   QStringList interactionsOfComplexes(const QStringList& cpxOrvixIds);
-  // A complex's bond rows with `annotation` as their last column's select.
-  QList<QStringList> bondRows(const QString& cpxOrvixId, const QString& annotation);
 
   // ===== end of rules
 };

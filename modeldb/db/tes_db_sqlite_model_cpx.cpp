@@ -268,33 +268,12 @@ QString TesDbSqliteModel::cpxGetCpxOrvixIdOfSingleMol(const QString& molOrvixId)
 }
 
 QList<QStringList> TesDbSqliteModel::cpxGetBstBstList(const QString& cpxOrvixId) {
-  return bondRows(cpxOrvixId, QStringLiteral("annotation"));
-}
-
-QList<QStringList> TesDbSqliteModel::cpxGetBondSites(const QString& cpxOrvixId) {
-  return bondRows(cpxOrvixId, QStringLiteral("''"));
-}
-
-QList<QStringList> TesDbSqliteModel::bondRows(const QString& cpxOrvixId, const QString& annotation) {
   QList<QStringList> rows = statement(QStringLiteral("select bst1MolPosIndex, bst1OrvixId, bst2MolPosIndex, "
-                                                     "bst2OrvixId, %1 from cpxBstBst where cpxOrvixId = ?")
-                                          .arg(annotation))
+                                                     "bst2OrvixId, annotation from cpxBstBst where cpxOrvixId = ?"))
                                 .bind(cpxOrvixId)
                                 .rows();
   for (QStringList& row : rows) row.prepend(cpxOrvixId);
   return rows;
-}
-
-QStringList TesDbSqliteModel::cpxGetBstPartners(const QString& cpxOrvixId, const QString& bstOrvixId,
-                                                const QString& molPosIndex) {
-  QStringList partners;
-  for (const QStringList& bond : cpxGetBondSites(cpxOrvixId)) {
-    if (bond.value(2) == bstOrvixId && samePosition(bond.value(1), molPosIndex))
-      partners << bond.value(4) << bond.value(3);
-    else if (bond.value(4) == bstOrvixId && samePosition(bond.value(3), molPosIndex))
-      partners << bond.value(2) << bond.value(1);
-  }
-  return partners;
 }
 
 QStringList TesDbSqliteModel::cpxGetCpaOrvixIds(const QString& cpxOrvixId) {

@@ -24,7 +24,7 @@ QStringList reasons(const QList<db::StoredValueFault>& faults) {
 
 // What follows from the faults: whether a simulation refuses the model, and
 // what becomes of the values.
-QString consequence(int count, int readBySimulation, bool pictures) {
+QString consequence(int count, int readBySimulation) {
   QString text;
   if (readBySimulation == count)
     text = QStringLiteral("A simulation reads them and refuses the model until they are mended.");
@@ -34,9 +34,7 @@ QString consequence(int count, int readBySimulation, bool pictures) {
                .arg(readBySimulation);
   else
     text = QStringLiteral("A simulation reads none of them; only this editor does.");
-  return text + (pictures ? QStringLiteral(" They are kept in the model as stored, apart from the icons of the sizes "
-                                           "this editor draws, which closing the model draws anew.")
-                          : QStringLiteral(" They are kept in the model as stored."));
+  return text + QStringLiteral(" They are kept in the model as stored.");
 }
 
 }  // namespace
@@ -51,8 +49,6 @@ std::optional<Prompter::Message> ModelValuesNotice::message(const QString& fileN
                                                             const QList<db::StoredValueFault>& faults) {
   if (faults.isEmpty()) return std::nullopt;
   const int simulated = static_cast<int>(std::count_if(faults.cbegin(), faults.cend(), readBySimulations));
-  const bool pictures =
-      std::any_of(faults.cbegin(), faults.cend(), [](const db::StoredValueFault& fault) { return fault.isPicture; });
   const QStringList all = reasons(faults);
   QString named = all.mid(0, kNamedInText).join(QStringLiteral("; "));
   if (all.size() > kNamedInText)
@@ -62,7 +58,7 @@ std::optional<Prompter::Message> ModelValuesNotice::message(const QString& fileN
   message.plainText = true;
   message.text =
       QStringLiteral("The stored value(s) of the model file '%1' cannot be read: %2.").arg(fileName, named);
-  message.informativeText = consequence(static_cast<int>(faults.size()), simulated, pictures);
+  message.informativeText = consequence(static_cast<int>(faults.size()), simulated);
   if (all.size() > kNamedInText) message.detailedText = all.join(QStringLiteral(".\n")) + QLatin1Char('.');
   return message;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What Netwright says when it opens a model file: every stored value of the
-// file that cannot be read, found by the reading of the whole model that
-// Runwright's load makes (StoredValueCheck), over every column, since
-// Netwright also reads what Runwright never does (icons, colours,
-// drawings, the names of rules). A row whose owner is missing belongs to no
+// file that cannot be read, found by the one reading of the whole model that
+// Runwright's load makes (StoredValueCheck, ModelReading), over every column
+// Netwright reads, which holds what Runwright never reads (colours,
+// drawings, the names of rules, the initial assignments). A row whose owner is missing belongs to no
 // page, so the pages alone would never name it. The values are named as
 // the pages name theirs (table, row, column and why), those a simulation
 // reads first: a simulation refuses the model until they are mended.

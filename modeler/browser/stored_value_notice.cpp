@@ -34,7 +34,7 @@ QString StoredValueNotice::cannotBeRead(const QList<db::StoredValueFault>& fault
 QList<db::StoredValueFault> StoredValueNotice::unsaveable() const {
   QList<db::StoredValueFault> found;
   for (const db::StoredValueFault& fault : faults_) {
-    if (fault.isPicture || fault.isRate || fault.isName || fault.isColour) continue;
+    if (fault.isRate || fault.isName || fault.isColour) continue;
     // A row named that is not there is shown by no page, also by one that
     // writes back what it does not show.
     if (fault.namesNoRow || rates_ == Rates::typedAnew) found << fault;
@@ -48,9 +48,6 @@ QString StoredValueNotice::onOpening() const {
     return cannotBeRead(faults_) + QStringLiteral(" They are kept in the model as stored, and the %1 cannot be saved "
                                                   "from this page.")
                                        .arg(kind_);
-  if (std::all_of(faults_.cbegin(), faults_.cend(), [](const auto& fault) { return fault.isPicture; }))
-    return cannotBeRead(faults_) +
-           QStringLiteral(" No page shows a stored picture: each draws the %1 from the model.").arg(kind_);
   if (rates_ == Rates::savedAsRead)
     return cannotBeRead(faults_) +
            QStringLiteral(" They are kept in the model as stored, and saving the %1 leaves them unchanged.").arg(kind_);

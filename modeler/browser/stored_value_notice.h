@@ -11,8 +11,7 @@
 // page's own checks refuse a name that is not unique, and one typed with a
 // control character: typed_name.h). A page that shows none of the values
 // it checks writes each back as read, but for a row named that is not there.
-// A colour is kept as stored until the user picks one. A stored icon is
-// shown by no page.
+// A colour is kept as stored until the user picks one.
 
 #include "modeldb/db/stored_value_check.h"
 

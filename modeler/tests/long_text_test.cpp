@@ -571,11 +571,13 @@ class PageTextReads : public tes::test::ModelFileTest, public ::testing::WithPar
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression annotationColumn(QStringLiteral(R"(\bannotation\b|\*)"));
+    // A quoted text (a glob pattern's '*') names no column.
+    static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'"));
     int reads = 0;
     for (const QString& sql : statements) {
       const QRegularExpressionMatch match = select.match(sql);
       if (match.hasMatch() && match.captured(2) == QLatin1String(c.table) &&
-          match.captured(1).contains(annotationColumn))
+          match.captured(1).remove(quoted).contains(annotationColumn))
         ++reads;
     }
     return reads;

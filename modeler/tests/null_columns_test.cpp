@@ -197,6 +197,19 @@ const Outcome kOutcomes[] = {
      "maps, whose complex cps-000003 has 2 molecule(s). They are kept in the model as stored, and the transformation "
      "cannot be saved from this page.",
      ""},
+    // A map left out is the one entry 0: it would place R on L's place.
+    {"Association cxi.cpx2MolMapCode",
+     "The stored value(s) of association 'binding' cannot be read: table cxi, row cpi-000001, column cpx2MolMapCode: "
+     "NULL is read as the one entry \"0\", which places molecule 0 of the alias cpx-000003 (mol-000002) on molecule 0 "
+     "of the result alias cpx-000004 (mol-000001), and a map places each molecule on a molecule of its own kind. They "
+     "are kept in the model as stored, and the association cannot be saved from this page.",
+     ""},
+    {"Dissociation cad.cpx2MolMapCode",
+     "The stored value(s) of dissociation 'release' cannot be read: table cad, row cpd-000001, column cpx2MolMapCode: "
+     "NULL is read as the one entry \"0\", which places molecule 0 of the alias cpx-000003 (mol-000002) on molecule 0 "
+     "of the source alias cpx-000004 (mol-000001), and a map places each molecule on a molecule of its own kind. They "
+     "are kept in the model as stored, and the dissociation cannot be saved from this page.",
+     ""},
     // Aliases that lost their ids: the rules name no alias of the file.
     {"Association cpxAlias.orvixId",
      "The stored value(s) of association 'binding' cannot be read: table cxi, row cpi-000001, column "

@@ -572,21 +572,6 @@ class RoundTripTest : public tes::test::ModelFileTest {
 
 class PageRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
-// The words a page opened on the fixture with every column begins with
-// where its entity's stored icon is no picture (the fixture's molecule R and
-// complex LR); empty where the page has none to name.
-QString iconNotice(const RoundTripCase& c) {
-  if (c.fixture != Fixture::EveryColumn) return QString();
-  const std::string row = c.page->row;
-  if (row == "mol;mol-000002")
-    return QStringLiteral("The stored value(s) of molecule 'R' cannot be read: table iconImage, the icon of mol "
-                          "mol-000002 at size 160x120, column imageData: ");
-  if (row == "cpx;cps-000003")
-    return QStringLiteral("The stored value(s) of complex 'LR' cannot be read: table iconImage, the icon of cpx "
-                          "cps-000003 at size 160x120, column imageData: ");
-  return QString();
-}
-
 TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
   const RoundTripCase c = GetParam();
   const QString path = copyOf(c.fixture);
@@ -612,28 +597,17 @@ TEST_P(PageRoundTrip, SavingChangesOnlyWhatWasEdited) {
   if (c.route != Route::CloseWithSave) window->closeCurrentModel(false);
 
   EXPECT_EQ(differences(before, readModel(saved)), expected);
-  // The page names the icon it cannot read when it opens; the Save keeps it.
-  QList<tes::Prompter::Message> messages = prompter.messages();
-  const QString notice = iconNotice(c);
-  if (!notice.isEmpty()) {
-    ASSERT_FALSE(messages.isEmpty()) << "the page did not name its unreadable icon";
-    EXPECT_TRUE(messages.front().text.startsWith(notice)) << messages.front().text.toStdString();
-    messages.removeFirst();
-  }
-  // Open Recent asks whether to save first (no title, the answer Yes) and
-  // opens the other file, naming the values of it that cannot be read (the
-  // fixture's icons); leaving the page asks its own question.
+  // No page names the icons that are no pictures (no program reads their
+  // bytes). Open Recent asks whether to save first (no title, the answer
+  // Yes) and opens the other file; leaving the page asks its own question.
+  const QList<tes::Prompter::Message> messages = prompter.messages();
   QStringList texts;
   for (const tes::Prompter::Message& message : messages) texts << message.text;
   if (c.route == Route::LeaveWithSave) {
     ASSERT_EQ(messages.size(), 1) << texts.join('\n').toStdString();
     EXPECT_EQ(messages[0].icon, tes::Prompter::Icon::Question);
   } else if (c.route == Route::OpenRecent) {
-    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
-    EXPECT_EQ(texts[0], QString());
-    EXPECT_TRUE(texts[1].startsWith("The stored value(s) of the model file 'other.dbf' cannot be read: table "
-                                    "iconImage, the icon of mol mol-000002 at size 160x120, column imageData: "))
-        << texts[1].toStdString();
+    EXPECT_EQ(texts, QStringList{QString()});
   } else {
     EXPECT_EQ(texts, QStringList());
   }

@@ -970,13 +970,6 @@ std::vector<UnreadableCase> unreadableCases() {
        "no colour name such as \"#c0c0c0\" (or an empty text for the default). They are kept in the model as stored "
        "until a colour is picked in their place.",
        QString()},
-      // A stored icon that is no picture: no page shows one.
-      {"MoleculeIcon", "update iconImage set imageData = x'00' where orvixId = 'mol-000002' and size = '20x15'",
-       "mol;mol-000002",
-       "The stored value(s) of molecule 'R' cannot be read: table iconImage, the icon of mol mol-000002 at size "
-       "20x15, column imageData: the 1 byte(s) stored are no PNG picture. No page shows a stored picture: each draws "
-       "the molecule from the model.",
-       QString()},
       // A name another row has: kept until another is typed; the page's
       // own check refuses the Save of the name as it stands.
       {"TwoMoleculesNamedL", "update mol set shortName = 'L' where orvixId = 'mol-000002'", "mol;mol-000002",
@@ -1081,6 +1074,15 @@ TEST_P(UnreadableValue, IsNamedOnOpeningAndNoSaveWritesOverIt) {
   }
   window->closeCurrentModel(false);
   EXPECT_EQ(changedRows(before, storedTables(path)), QStringList());
+}
+
+// A stored icon that is no picture: no page reads one (each draws its
+// entity from the model), so none names it.
+TEST_F(StoredRowsTest, AnIconThatIsNoPictureIsNamedByNoPage) {
+  const QString path =
+      fixture({"update iconImage set imageData = x'00' where orvixId = 'mol-000002' and size = '20x15'"});
+  ASSERT_NE(openPage(path, "mol;mol-000002"), nullptr);
+  EXPECT_EQ(messageTexts(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnreadableValue, ::testing::ValuesIn(unreadableCases()),

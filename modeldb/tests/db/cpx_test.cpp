@@ -270,20 +270,6 @@ TEST_F(Complexes, SingleMoleculeComplexOfAMolecule) {
                                          "const QString&): multipe cpx id found."});
 }
 
-TEST_F(Complexes, BondPartnersFromEitherSideOfTheRow) {
-  addComplex("cps-000001", {"mol-000001", "mol-000001", "mol-000002"},
-             {{"0", "bst-000001", "1", "bst-000001", ""}, {"2", "bst-000003", "1", "bst-000002", ""}});
-  struct Case {
-    QString site, position;
-    QStringList partners;
-  };
-  for (const Case& c : {Case{"bst-000001", "0", {"bst-000001", "1"}}, Case{"bst-000001", "1", {"bst-000001", "0"}},
-                        Case{"bst-000002", "1", {"bst-000003", "2"}}, Case{"bst-000002", "0", {}},
-                        Case{"bst-000009", "0", {}}})
-    EXPECT_EQ(db().cpxGetBstPartners("cps-000001", c.site, c.position), c.partners)
-        << c.site.toStdString() << " at " << c.position.toStdString();
-}
-
 TEST_F(Complexes, RulesAndAliasesThatDependOnAComplex) {
   addAlias("cpa-000001", "cps-000001", "");
   addAlias("cpa-000002", "cps-000001", "");

@@ -3,12 +3,14 @@
 // compare, and which rows of a file the check names, with what words.
 #include "common/testsupport/decimal_comma_locale.h"
 #include "common/testsupport/diagnostic_capture.h"
+#include "modeldb/db/stored_codes.h"
 #include "modeldb/db/stored_position.h"
 #include "modeldb/db/stored_name.h"
 #include "modeldb/db/stored_rate.h"
 #include "modeldb/db/model_schema.h"
 #include "modeldb/db/stored_value_check.h"
 #include "modeldb/model/tes_model.h"
+#include "modeldb/share/tes_model_xml.h"
 #include "modeldb/tests/support/broken_references.h"
 #include "modeldb/tests/support/column_reads.h"
 #include "modeldb/tests/support/network_text.h"
@@ -89,6 +91,39 @@ TEST(StoredPosition, ATextThatIsNoPositionNamesNoPlace) {
   }
   EXPECT_TRUE(tes::db::positionBefore("1.0", "2"));
   EXPECT_FALSE(tes::db::positionBefore("1e0", "1"));
+}
+
+// Rows name a complex's molecule by its stored position: molecules stored at
+// 0 and 2 are its first and second; a number no molecule is stored at names
+// the molecule of that index, as the editor numbers them.
+TEST(StoredPosition, AStoredPositionNamesTheMoleculeStoredThere) {
+  const struct {
+    QStringList positions;
+    const char* position;
+    int index;
+  } cases[] = {
+      {{"0", "2"}, "2", 1},     {{"0", "2"}, "2.0", 1}, {{"0", "2"}, "0", 0},  {{"0", "2"}, "", 0},
+      {{"0", "2"}, "1", 1},     {{"0", "1.0"}, "1", 1}, {{"0", "1e0"}, "1.0", 1}, {{"0", "0"}, "0", 0},
+      {{"0", "0"}, "1", 1},     {{}, "3", 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tes::db::indexAtPosition(c.positions, c.position), c.index)
+        << c.positions.join(',').toStdString() << " / " << c.position;
+}
+
+// A receptor's membrane state is read as Netwright shows it: in the membrane.
+TEST(StoredCodes, AReceptorIsInTheMembraneWhateverItsRowStates) {
+  const struct {
+    const char* status;
+    const char* category;
+    bool inTheMembrane;
+  } cases[] = {
+      {"Membrane Associated", "Other", true}, {"Freely Diffusing", "Other", false}, {"", "Other", false},
+      {"", "", false},                        {"", "Receptor", true},               {"Membrane Associated", "Receptor", true},
+      {"Freely Diffusing", "Receptor", true}, {"", "receptor", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tes::db::isMembraneAssociated(c.status, c.category), c.inTheMembrane) << c.status << c.category;
 }
 
 // A map code matches a code of the same entries only: never a longer code it
@@ -430,11 +465,11 @@ TEST_F(StoredValueCheckTest, TheDeclaredTablesWordsNamesAndStateListsAreChecked)
   }
 }
 
-// References, places, states, colours, pictures, ids and keys: each value
-// outside its column's kind is named by the check of the whole file (by
-// Runwright's where its loader reads the column: no colour, drawing,
-// picture, counter, key, initial assignment or rule name), and by the page
-// of its entity unless that page names it in its own words.
+// References, places, states, colours, ids and keys: each value outside its
+// column's kind is named by the check of the whole file (by Runwright's where
+// its loader reads the column: no colour, drawing, counter, key, initial
+// assignment or rule name), and by the page of its entity unless that page
+// names it in its own words.
 TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColumn) {
   using Finder = QList<StoredValueFault> (StoredValueCheck::*)(const QString&);
   const struct {
@@ -605,10 +640,10 @@ TEST_F(StoredValueCheckTest, AValueNamingWhatIsNotThereIsNamedByTableRowAndColum
        "table mol, row mol-1, column graphicsInfo: the drawing gives \"0,5\" as the x of the mol mol-1, which is no "
        "finite number in the C form (a point before the decimals, such as 0.5)",
        false},
+      // An icon's bytes no program reads: each draws the entity from the
+      // model.
       {{"insert into iconImage values ('mol-1', 'mol', '20x15', x'89504e470d0a1a0a')"}, &StoredValueCheck::ofMolecule,
-       "mol-1",
-       "table iconImage, the icon of mol mol-1 at size 20x15, column imageData: the 8 byte(s) stored are no PNG picture",
-       true},
+       "mol-1", "", false},
       {{"insert into iconImage values ('', 'cpx', '20x15', NULL)"}, nullptr, "",
        "table iconImage, the icon of cpx (no entity id) at size 20x15, column orvixId: \"\" names no row of table "
        "cpx, and the row must name one",
@@ -755,45 +790,32 @@ class ExampleWithEveryTable : public tes::test::ModelDbTest {
   }
 };
 
-// What Runwright checks of a file is what its loader reads: the columns its
-// statements read while it loads the example (one of whose complexes has a
-// molecule row of an earlier version, naming no molecule, which the
-// complex's drawing names) are those the declared table says it reads,
-// every one of them, and no other. Each column declared as read is read by
-// a statement of the loader's own, not only by the check of the values,
-// which reads what is declared.
+// What Runwright checks of a file is what its loader reads, and it reads
+// the file once: the columns the statements of its load read (of the
+// example, one of whose complexes has a molecule row of an earlier version,
+// naming no molecule, which the complex's drawing names) are those the
+// declared table says it reads, every one of them, and no other; and each
+// statement runs once: each table is read by one, the drawing by its row.
 TEST_F(ExampleWithEveryTable, RunwrightReadsTheColumnsDeclaredForItAndNoOther) {
   ASSERT_TRUE(model.exec("update cpxMol set molOrvixId = NULL where cpxOrvixId = 'cps-000001'"));
-  // The statements of the check alone: in the load, a statement the loader
-  // runs as well runs more often.
-  QHash<QString, int> checkRuns;
-  {
-    tes::test::ColumnReads check(db().connection());
-    ASSERT_TRUE(check.isActive());
-    ASSERT_FALSE(StoredValueCheck(db()).firstFaultOfModel(Program::runwright));
-    for (const QString& sql : check.statements()) checkRuns.insert(sql, check.runs(sql));
-  }
   tes::test::ColumnReads reads(db().connection());
+  ASSERT_TRUE(reads.isActive());
   TesModel loaded;
   ASSERT_TRUE(loaded.loadFromDb(&db())) << loaded.loadFailure()->reason.toStdString();
   ASSERT_TRUE(loaded.cpxHash.contains("cps-000001"));
-  QStringList loaderStatements;
-  for (const QString& sql : reads.statements())
-    if (reads.runs(sql) > checkRuns.value(sql)) loaderStatements << sql;
   const QStringList read = reads.columns();
-  const QStringList readByTheLoader = reads.columnsReadBy(loaderStatements);
   QStringList declared = tes::db::ModelSchema::columnsReadBy(Program::runwright);
   declared.sort();
   QStringList undeclared, unread;
   for (const QString& column : read)
     if (!declared.contains(column)) undeclared << column;
   for (const QString& column : declared)
-    if (!readByTheLoader.contains(column)) unread << column;
-  EXPECT_FALSE(readByTheLoader.isEmpty());
+    if (!read.contains(column)) unread << column;
   EXPECT_TRUE(undeclared.isEmpty()) << "read, but not declared as read by Runwright: "
                                     << undeclared.join(", ").toStdString();
   EXPECT_TRUE(unread.isEmpty()) << "declared as read by Runwright, but never read by its loader: "
                                 << unread.join(", ").toStdString();
+  for (const QString& sql : reads.statements()) EXPECT_EQ(reads.runs(sql), 1) << sql.toStdString();
 }
 
 // A text each kind refuses in any column of it, written over the value of
@@ -831,9 +853,9 @@ const tes::db::ValueKind kReadsEveryText[] = {tes::db::ValueKind::text, tes::db:
 // outside its kind, in the example's first row of its table, is the first
 // fault Netwright's check of the file names, by table and column, and
 // Runwright's where its loader reads the column. Where it does not (a
-// colour, a drawing, an icon, a rule's name, the initial assignments, ...),
-// the file loads without a word and a value written over gives the example's
-// network.
+// colour, a drawing, a rule's name, the initial assignments, ...), the file
+// loads without a word and a value written over gives the example's
+// network. What no program reads (an icon's bytes) neither names.
 TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedByTheProgramsThatReadIt) {
   const QString examplesNetwork = networkText();
   ASSERT_FALSE(examplesNetwork.isEmpty());
@@ -878,6 +900,15 @@ TEST_F(ExampleWithEveryTable, EveryDeclaredColumnIsCheckedByTheProgramsThatReadI
       }
       StoredValueCheck check(db());
       const std::optional<StoredValueFault> fault = check.firstFaultOfModel(Program::netwright);
+      if (!tes::db::ModelSchema::reads(Program::netwright, rule)) {
+        EXPECT_FALSE(fault) << fault->reason().toStdString();
+        const std::optional<StoredValueFault> run = check.firstFaultOfModel(Program::runwright);
+        EXPECT_FALSE(run) << run->reason().toStdString();
+        EXPECT_EQ(networkText(), examplesNetwork);
+        ASSERT_TRUE(model.exec("rollback to one_column"));
+        ASSERT_TRUE(model.exec("release one_column"));
+        continue;
+      }
       ASSERT_TRUE(fault);
       EXPECT_EQ(fault->table, table) << fault->reason().toStdString();
       // A counter is named by its pair, at its first column.
@@ -1079,6 +1110,139 @@ TEST_F(ExampleWithEveryTable, ANameThatIsNoTextIsNamedWithWhereItFails) {
     ASSERT_TRUE(model.exec(c.sql));
     StoredValueCheck check(db());
     expectFirstFault(check, QString::fromUtf8(c.reason));
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
+// ---------------------------------------------------------------- one reading for every program
+
+// The refusals of one change to the example, as each route that reads the
+// file takes them: Netwright's check of the whole file (every refusal),
+// Runwright's (its first), Runwright's loader (its reason) and the page of
+// the entity (its rows).
+struct Readings {
+  QStringList netwright;
+  QString runwright;
+  QString loader;
+  QStringList page;
+};
+
+class OneReading : public ExampleWithEveryTable {
+ protected:
+  Readings readings(QList<StoredValueFault> (StoredValueCheck::*ofEntity)(const QString&), const QString& entity) {
+    StoredValueCheck check(db());
+    Readings read;
+    read.netwright = reasons(check.faultsOfModel(Program::netwright));
+    const std::optional<StoredValueFault> run = check.firstFaultOfModel(Program::runwright);
+    read.runwright = run ? run->reason() : QString();
+    TesModel loaded;
+    if (!loaded.loadFromDb(&db())) read.loader = loaded.loadFailure()->reason;
+    read.page = reasons((check.*ofEntity)(entity));
+    return read;
+  }
+
+  static QStringList reasons(const QList<StoredValueFault>& faults) {
+    QStringList texts;
+    for (const StoredValueFault& fault : faults) texts << fault.reason();
+    return texts;
+  }
+
+  // The refusal, named alike by every route.
+  void expectRefusedAlike(const Readings& read, const QString& reason) {
+    EXPECT_EQ(read.netwright.value(0), reason);
+    EXPECT_EQ(read.runwright, reason);
+    EXPECT_EQ(read.loader, reason);
+    EXPECT_EQ(read.page.value(0), reason);
+  }
+};
+
+// An alias's state code that is no XML stands for no known state: refused
+// by the loader, named on opening and on the alias's page in its words.
+TEST_F(OneReading, AnAliasStateCodeThatIsNoXmlIsRefusedByEveryRoute) {
+  for (const char* code : {"open", "<cpx><mol"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    ASSERT_TRUE(model.exec(QStringLiteral("update cpxAlias set mcpStateCode = '%1' where orvixId = 'cpx-000002'")
+                               .arg(QLatin1String(code))));
+    const QString reason = "table cpxAlias, row cpx-000002, column mcpStateCode: " + TesModelXml::stateCodeProblem(code);
+    ASSERT_FALSE(TesModelXml::stateCodeProblem(code).isEmpty());
+    const Readings read = readings(&StoredValueCheck::ofAlias, "cpx-000002");
+    expectRefusedAlike(read, reason);
+    EXPECT_EQ(read.netwright.size(), 1) << read.netwright.join('\n').toStdString();
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
+// What the files declare is read, never refused: an empty or NULL position
+// of a bond's molecule is place 0 (as "0.0" is), an empty or NULL map of a
+// one-molecule alias its one entry 0. The example's network, no word.
+TEST_F(OneReading, EmptyPositionsAndMapsAreReadAsTheFilesDeclare) {
+  const QString examplesNetwork = networkText();
+  ASSERT_FALSE(examplesNetwork.isEmpty());
+  for (const char* sql : {
+           "update cpxBstBst set bst1MolPosIndex = ''",
+           "update cpxBstBst set bst1MolPosIndex = NULL",
+           "update cpxBstBst set bst1MolPosIndex = '0.0'",
+           // Every molecule of a complex at 0: a bond's "1" names the second.
+           "update cpxMol set molPosIndex = NULL",
+           "update cxi set cpx1MolMapCode = ''",
+           "update cxi set cpx1MolMapCode = NULL",
+           "update cad set cpx1MolMapCode = NULL",
+       }) {
+    SCOPED_TRACE(sql);
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    ASSERT_TRUE(model.exec(sql));
+    const Readings read = readings(&StoredValueCheck::ofComplex, "cps-000003");
+    EXPECT_EQ(read.netwright, QStringList());
+    EXPECT_EQ(read.loader, QString());
+    tes::test::DiagnosticCapture capture;
+    EXPECT_EQ(networkText(), examplesNetwork);
+    EXPECT_TRUE(capture.lines().isEmpty()) << capture.text().toStdString();
+    ASSERT_TRUE(model.exec("rollback to one_case"));
+    ASSERT_TRUE(model.exec("release one_case"));
+  }
+}
+
+// A map code places each molecule of the alias it lists on a molecule of its
+// own kind, and with its partner's every molecule of the result (of the
+// source) once: one that misplaces a molecule (R on L's place, read from ''
+// or NULL; the partners' entries swapped) is refused by its rule's row,
+// naming the table, the row, the column and the value.
+TEST_F(OneReading, AMapThatMisplacesAMoleculeIsRefusedByItsRulesRow) {
+  using Of = QList<StoredValueFault> (StoredValueCheck::*)(const QString&);
+  const QString ownKind = ", and a map places each molecule on a molecule of its own kind";
+  const struct {
+    QStringList sql;
+    Of ofEntity;
+    const char* entity;
+    QString reason;
+  } cases[] = {
+      {{"update cxi set cpx2MolMapCode = ''"}, &StoredValueCheck::ofAssociation, "cpi-000001",
+       "table cxi, row cpi-000001, column cpx2MolMapCode: \"\" is read as the one entry \"0\", which places molecule 0 "
+       "of the alias cpx-000003 (mol-000002) on molecule 0 of the result alias cpx-000004 (mol-000001)" + ownKind},
+      {{"update cxi set cpx2MolMapCode = NULL"}, &StoredValueCheck::ofAssociation, "cpi-000001",
+       "table cxi, row cpi-000001, column cpx2MolMapCode: NULL is read as the one entry \"0\", which places molecule 0 "
+       "of the alias cpx-000003 (mol-000002) on molecule 0 of the result alias cpx-000004 (mol-000001)" + ownKind},
+      {{"update cxi set cpx1MolMapCode = '1', cpx2MolMapCode = '0'"}, &StoredValueCheck::ofAssociation, "cpi-000001",
+       "table cxi, row cpi-000001, column cpx1MolMapCode: \"1\" places molecule 0 of the alias cpx-000001 "
+       "(mol-000001) on molecule 1 of the result alias cpx-000004 (mol-000002)" + ownKind},
+      {{"update cad set cpx1MolMapCode = '1', cpx2MolMapCode = '0'"}, &StoredValueCheck::ofDissociation, "cpd-000001",
+       "table cad, row cpd-000001, column cpx1MolMapCode: \"1\" places molecule 0 of the alias cpx-000001 "
+       "(mol-000001) on molecule 1 of the source alias cpx-000004 (mol-000002)" + ownKind},
+      {{"update cad set cpx2MolMapCode = ''"}, &StoredValueCheck::ofDissociation, "cpd-000001",
+       "table cad, row cpd-000001, column cpx2MolMapCode: \"\" is read as the one entry \"0\", which places molecule 0 "
+       "of the alias cpx-000003 (mol-000002) on molecule 0 of the source alias cpx-000004 (mol-000001)" + ownKind},
+      {{"update trn set toCpxMolMapCode = '1;0'"}, &StoredValueCheck::ofTransformation, "trn-000001",
+       "table trn, row trn-000001, column toCpxMolMapCode: \"1;0\" places molecule 0 of the alias cpx-000006 "
+       "(mol-000001) on molecule 1 of the from-alias cpx-000005 (mol-000002)" + ownKind},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.join(' ').toStdString());
+    ASSERT_TRUE(model.exec("savepoint one_case"));
+    for (const QString& sql : c.sql) ASSERT_TRUE(model.exec(sql));
+    expectRefusedAlike(readings(c.ofEntity, c.entity), c.reason);
     ASSERT_TRUE(model.exec("rollback to one_case"));
     ASSERT_TRUE(model.exec("release one_case"));
   }

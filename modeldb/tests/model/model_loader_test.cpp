@@ -204,13 +204,13 @@ TEST_F(ModelLoaderTest, AnEmptyDatabaseLoadsNoRecordAndASecondLoadReplacesTheFir
               loaded.cadHash.isEmpty() && loaded.trnHash.isEmpty());
 }
 
-// One stored text changed, the loaded field read back, the diagnostic line expected (empty: none).
+// One stored text changed and the loaded field read back: the declared value,
+// read without a word.
 struct ConversionCase {
   const char* name;
   QString sql;
   std::function<int(const TesModel&)> field;
   int expected;
-  QString diagnostic;
 };
 
 const ModelCai* cai(const TesModel& m, const char* id) { return m.caiHash.value(id); }
@@ -218,7 +218,6 @@ const ModelCad* cad(const TesModel& m, const char* id) { return m.cadHash.value(
 const ModelTrn* trn(const TesModel& m, const char* id) { return m.trnHash.value(id); }
 int stateOf(const TesModel& m, const char* alias, int k) { return m.cpaHash.value(alias)->mcpStates[0][1]->values[k]; }
 
-const QString kAssocTypeLine = "Error found in TesModel::loadDataFromSqlite while handling association rate unit";
 const QString kMapLine = "Error found at void TesModel::loadDataFromSqlite() association for molmapping";
 const QString kTrnMapLine = "Error found at void TesModel::loadDataFromSqlite() association for trn molmapping";
 
@@ -230,62 +229,60 @@ const std::vector<ConversionCase>& conversionCases() {
   auto location = [](const TesModel& m) { return m.mcpHash.value("mcp-1")->location; };
   static const std::vector<ConversionCase> cases = {
       {"category Small Molecule", "update mol set category = 'Small Molecule' where orvixId = 'mol-1'",
-       molField(&ModelMol::category), 9, ""},
+       molField(&ModelMol::category), 9},
       {"category Phosphatase", "update mol set category = 'Phosphatase' where orvixId = 'mol-1'",
-       molField(&ModelMol::category), 5, ""},
-      {"category NULL", "update mol set category = NULL where orvixId = 'mol-1'", molField(&ModelMol::category), 0,
-       ""},
+       molField(&ModelMol::category), 5},
+      {"category NULL", "update mol set category = NULL where orvixId = 'mol-1'", molField(&ModelMol::category), 0},
       {"membrane status not stated", "update mol set memAssocStatus = NULL where orvixId = 'mol-2'",
-       [](const TesModel& m) { return m.molHash.value("mol-2")->memAssocStatus; }, 0, ""},
-      {"location In-membrane", "update mcp set location = 'In-membrane' where orvixId = 'mcp-1'", location, 6, ""},
-      {"location Inside-membrane", "update mcp set location = 'Inside-membrane' where orvixId = 'mcp-1'", location, 5,
-       ""},
-      {"location not stated", "update mcp set location = '' where orvixId = 'mcp-1'", location, 0, ""},
+       [](const TesModel& m) { return m.molHash.value("mol-2")->memAssocStatus; }, 0},
+      {"location In-membrane", "update mcp set location = 'In-membrane' where orvixId = 'mcp-1'", location, 6},
+      {"location Inside-membrane", "update mcp set location = 'Inside-membrane' where orvixId = 'mcp-1'", location, 5},
+      {"location not stated", "update mcp set location = '' where orvixId = 'mcp-1'", location, 0},
       {"interaction orientation empty", "update mli set orientation = '' where orvixId = 'mli-1'", bindingOf("bst-1"),
-       OrientationNone, ""},
+       OrientationNone},
       {"interaction orientation cis", "update mli set orientation = 'cis' where orvixId = 'mli-1'",
-       bindingOf("bst-3"), OrientationCis, ""},
+       bindingOf("bst-3"), OrientationCis},
       {"interaction orientation NULL", "update mli set orientation = NULL where orvixId = 'mli-2'",
-       bindingOf("bst-2"), OrientationNone, ""},
+       bindingOf("bst-2"), OrientationNone},
       {"association orientation empty", "update cxi set orientation = '' where orvixId = 'cai-2'",
-       [](const TesModel& m) { return cai(m, "cai-2")->orientation; }, OrientationNone, ""},
+       [](const TesModel& m) { return cai(m, "cai-2")->orientation; }, OrientationNone},
       {"association orientation cis", "update cxi set orientation = 'cis' where orvixId = 'cai-1'",
-       [](const TesModel& m) { return cai(m, "cai-1")->orientation; }, OrientationCis, ""},
+       [](const TesModel& m) { return cai(m, "cai-1")->orientation; }, OrientationCis},
       {"association type Intra Complex", "update cxi set assocType = 'Intra Complex' where orvixId = 'cai-1'",
-       [](const TesModel& m) { return cai(m, "cai-1")->type; }, IntraComplex, ""},
-      {"association type empty keeps the default", "update cxi set assocType = '' where orvixId = 'cai-2'",
-       [](const TesModel& m) { return cai(m, "cai-2")->type; }, TypeUnset, kAssocTypeLine},
+       [](const TesModel& m) { return cai(m, "cai-1")->type; }, IntraComplex},
+      {"association type empty is none", "update cxi set assocType = '' where orvixId = 'cai-2'",
+       [](const TesModel& m) { return cai(m, "cai-2")->type; }, TypeUnset},
       {"dissociation type Intra Complex", "update cad set dissocType = 'Intra Complex' where orvixId = 'cad-1'",
-       [](const TesModel& m) { return cad(m, "cad-1")->type; }, IntraComplex, ""},
+       [](const TesModel& m) { return cad(m, "cad-1")->type; }, IntraComplex},
       {"dissociation type NULL", "update cad set dissocType = NULL where orvixId = 'cad-1'",
-       [](const TesModel& m) { return cad(m, "cad-1")->type; }, DissocBetweenComplexes, ""},
+       [](const TesModel& m) { return cad(m, "cad-1")->type; }, DissocBetweenComplexes},
       {"dissociation orientation NULL", "update cad set orientation = NULL where orvixId = 'cad-2'",
-       [](const TesModel& m) { return cad(m, "cad-2")->orientation; }, OrientationNone, ""},
+       [](const TesModel& m) { return cad(m, "cad-2")->orientation; }, OrientationNone},
       {"same species N with trans", "update trn set isSameCpxSpecies = 'N', orientation = 'trans'",
-       [](const TesModel& m) { return trn(m, "trn-1")->orientation * 10 + trn(m, "trn-1")->sameSpecies; }, 30, ""},
+       [](const TesModel& m) { return trn(m, "trn-1")->orientation * 10 + trn(m, "trn-1")->sameSpecies; }, 30},
       {"same species empty", "update trn set isSameCpxSpecies = '', orientation = 'trans' where orvixId = 'trn-2'",
-       [](const TesModel& m) { return trn(m, "trn-2")->orientation * 10 + trn(m, "trn-2")->sameSpecies; }, 1, ""},
+       [](const TesModel& m) { return trn(m, "trn-2")->orientation * 10 + trn(m, "trn-2")->sameSpecies; }, 1},
       {"complex state found", "update cpxAlias set cpxState = 'closed' where orvixId = 'cpa-3'",
-       [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, 1, ""},
+       [](const TesModel& m) { return m.cpaHash.value("cpa-3")->cpxState; }, 1},
       {"state entries off and on", "update cpxAlias set mcpStateCode = "
        "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos\"/></mol></cpx>' "
        "where orvixId = 'cpa-1'",
-       [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 21, ""},
+       [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 21},
       {"missing state entries are don't care", "update cpxAlias set mcpStateCode = "
        "'<x><mol pos=\"7\"><mcp pos=\"0\"/><mcp pos=\"9\" states=\"unphos\"/></mol></x>' where orvixId = 'cpa-1'",
-       [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 10, ""},
+       [](const TesModel& m) { return stateOf(m, "cpa-1", 0) * 10 + stateOf(m, "cpa-1", 1); }, 10},
       {"a later mol element of the same pos replaces the earlier", "update cpxAlias set mcpStateCode = "
        "'<cpx><mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos(-);phos(-)\"/></mol>"
        "<mol pos=\"1\"><mcp pos=\"1\"/><mcp pos=\"2\" states=\"unphos;phos(0)\"/></mol></cpx>' where orvixId = 'cpa-5'",
-       [](const TesModel& m) { return stateOf(m, "cpa-5", 0) * 10 + stateOf(m, "cpa-5", 1); }, 10, ""},
-      {"map code entries in order", "update trn set toCpxAliasOrvixId = 'cpa-6', toCpxMolMapCode = '1;0' "
-       "where orvixId = 'trn-2'",
-       [](const TesModel& m) { return trn(m, "trn-2")->molMap[0] * 10 + trn(m, "trn-2")->molMap[1]; }, 10, ""},
-      {"an empty map entry reads 0", "update cad set cpx1MolMapCode = '' where orvixId = 'cad-1'",
-       [](const TesModel& m) { return cad(m, "cad-1")->molMap1[0]; }, 0, kMapLine},
-      {"a transformation map entry that is no number reads 0", "update trn set toCpxMolMapCode = '' where orvixId = "
-       "'trn-2'",
-       [](const TesModel& m) { return trn(m, "trn-2")->molMap[0]; }, 0, kTrnMapLine},
+       [](const TesModel& m) { return stateOf(m, "cpa-5", 0) * 10 + stateOf(m, "cpa-5", 1); }, 10},
+      {"map code entries in order", "update trn set fromCpxAliasOrvixId = 'cpa-6', toCpxAliasOrvixId = 'cpa-6', "
+       "toCpxMolMapCode = '1;0' where orvixId = 'trn-2'",
+       [](const TesModel& m) { return trn(m, "trn-2")->molMap[0] * 10 + trn(m, "trn-2")->molMap[1]; }, 10},
+      // '' and NULL are the one entry 0, as the files declare.
+      {"an empty dissociation map is the entry 0", "update cad set cpx1MolMapCode = '' where orvixId = 'cad-2'",
+       [](const TesModel& m) { return cad(m, "cad-2")->molMap1[0]; }, 0},
+      {"an empty transformation map is the entry 0", "update trn set toCpxMolMapCode = NULL where orvixId = 'trn-2'",
+       [](const TesModel& m) { return trn(m, "trn-2")->molMap[0]; }, 0},
   };
   return cases;
 }
@@ -297,12 +294,9 @@ TEST_P(StoredTextConversion, LoadsTheCodeOfTheTable) {
   exec(c.sql);
   TesModel loaded;
   DiagnosticCapture diagnostics;
-  ASSERT_TRUE(loaded.loadFromDb(&db()));
+  ASSERT_TRUE(loaded.loadFromDb(&db())) << loaded.loadFailure()->reason.toStdString();
   EXPECT_EQ(c.field(loaded), c.expected);
-  if (c.diagnostic.isEmpty())
-    EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
-  else
-    EXPECT_EQ(diagnostics.lines(), QStringList{c.diagnostic});
+  EXPECT_TRUE(diagnostics.lines().isEmpty()) << diagnostics.text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredTextConversion, ::testing::ValuesIn(conversionCases()),
@@ -477,6 +471,18 @@ TEST_F(ModelLoaderTest, ARateOrPositionThatCannotBeReadStopsTheLoadNamingTheRow)
        "table trn, row trn-2, column toCpxMolMapCode: \"2\" names molecule 2 of the from-alias cpa-3, whose complex "
        "cpx-3 has 2 molecule(s)",
        kTrnMapLine},
+      // Maps that place two molecules on one place of the dimer (and none
+      // on the other): the rule would make another dimer than its rows say.
+      {"update cxi set cpx2MolMapCode = '0' where orvixId = 'cai-2'",
+       "table cxi, row cai-2, column cpx2MolMapCode: \"0\" places molecule 0 of the alias cpa-1 on molecule 0 of the "
+       "result alias cpa-6, where cpx1MolMapCode places molecule 0 of the alias cpa-1, and a rule places one molecule "
+       "on each molecule of the result alias",
+       kMapLine},
+      {"update cad set cpx1MolMapCode = '1' where orvixId = 'cad-2'",
+       "table cad, row cad-2, column cpx2MolMapCode: \"1\" places molecule 0 of the alias cpa-1 on molecule 1 of the "
+       "source alias cpa-6, where cpx1MolMapCode places molecule 0 of the alias cpa-1, and a rule places one molecule "
+       "on each molecule of the source alias",
+       kMapLine},
       // A name the records would hold cut (a NUL ends a C string), split (a
       // line end splits the ODE text's line) or with U+FFFD for bytes that
       // are no UTF-8.
@@ -535,14 +541,49 @@ TEST_F(ModelLoaderTest, PartsStoredAtOtherPositionsAreReadAtTheirPlaces) {
   expectSameModel(fixture, loaded);
 }
 
-TEST_F(ModelLoaderTest, AMoleculeWithAnUnlistedComponentStopsTheLoadWithoutEndingTheProgram) {
+// A row of any table of entities or rules whose own id is '' or NULL: no
+// other row could name it, and the records are found by their ids. The load
+// refuses it naming the row's own table and column, not a row that named the
+// id it had.
+TEST_F(ModelLoaderTest, ARowWhoseOwnIdIsEmptyIsRefusedNamingItsOwnTable) {
+  const struct {
+    const char* table;
+    const char* id;
+  } rows[] = {{"mol", "mol-1"},      {"mcp", "mcp-1"}, {"bst", "bst-1"}, {"mli", "mli-1"}, {"cpx", "cpx-1"},
+              {"cpxAlias", "cpa-1"}, {"cxi", "cai-1"}, {"cad", "cad-1"}, {"trn", "trn-1"}};
+  for (const auto& row : rows) {
+    for (const char* stored : {"''", "NULL"}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.table), QLatin1String(stored)).toStdString());
+      ASSERT_TRUE(model.exec("savepoint one_case"));
+      exec(QStringLiteral("update %1 set orvixId = %2 where orvixId = '%3'")
+               .arg(QLatin1String(row.table), QLatin1String(stored), QLatin1String(row.id)));
+      TesModel loaded;
+      DiagnosticCapture diagnostics;
+      EXPECT_FALSE(loaded.loadFromDb(&db()));
+      ASSERT_TRUE(loaded.loadFailure());
+      EXPECT_EQ(loaded.loadFailure()->reason,
+                QStringLiteral("table %1, row (no row id), column orvixId: %2 is no id, and each row of the table has "
+                               "one of its own")
+                    .arg(QLatin1String(row.table), qstrcmp(stored, "NULL") == 0 ? "NULL" : "\"\""));
+      EXPECT_EQ(diagnostics.lines(), QStringList{loaded.loadFailure()->message});
+      ASSERT_TRUE(model.exec("rollback to one_case"));
+      ASSERT_TRUE(model.exec("release one_case"));
+    }
+  }
+}
+
+// A component row without an id: no record of the molecule could name it,
+// and left out it would take a component from the molecule.
+TEST_F(ModelLoaderTest, AComponentWithoutAnIdStopsTheLoadWithoutEndingTheProgram) {
   TesModel loaded;
   ASSERT_TRUE(loaded.loadFromDb(&db()));
   exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('', 'mol-2', '1', 'ghost')");
   DiagnosticCapture diagnostics;
   EXPECT_FALSE(loaded.loadFromDb(&db()));
   ASSERT_TRUE(loaded.loadFailure());
-  EXPECT_EQ(loaded.loadFailure()->message, "Error found at TesModel::loadDataFromSqlite when loading mcp to mol");
+  EXPECT_EQ(loaded.loadFailure()->message,
+            kAt + "table mcp, row (no row id), column orvixId: \"\" is no id, and each row of the table has one of "
+                  "its own");
   EXPECT_EQ(loaded.loadFailure()->exitCode, 1);
   EXPECT_EQ(diagnostics.lines(), QStringList{loaded.loadFailure()->message});
   // No half-linked records are left for a reader to follow.

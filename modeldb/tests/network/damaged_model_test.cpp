@@ -170,7 +170,7 @@ TEST_P(BrokenReference, IsReportedLeftOutAndNeverFollowed) {
 INSTANTIATE_TEST_SUITE_P(Table, BrokenReference, ::testing::ValuesIn(damageCases()), testName<DamageCase>);
 
 TEST_F(DamagedModel, AFileThatStopsTheLoadAnswersWithAFailureCode) {
-  // A molecule lists a component that has no record: the load stops.
+  // A component of a molecule without an id: the load stops.
   exec("insert into mcp (orvixId, molOrvixId, posIndex, shortName) values ('', 'mol-2', '1', 'ghost')");
   TesModel loaded;
   DiagnosticCapture diagnostics;
@@ -178,7 +178,8 @@ TEST_F(DamagedModel, AFileThatStopsTheLoadAnswersWithAFailureCode) {
   EXPECT_EQ(code, TesModel::LoadFailed);
   EXPECT_NE(code, TesModelFileCheck::current);
   ASSERT_TRUE(loaded.loadFailure());
-  EXPECT_EQ(loaded.loadFailure()->message, "Error found at TesModel::loadDataFromSqlite when loading mcp to mol");
+  EXPECT_EQ(loaded.loadFailure()->message, kAt + "table mcp, row (no row id), column orvixId: \"\" is no id, and each "
+                                                 "row of the table has one of its own");
   EXPECT_TRUE(loaded.molHash.isEmpty() && loaded.cpxHash.isEmpty());
 
   // Repaired, the same file loads with the file-check code.

@@ -3,6 +3,8 @@
 #include "modeldb/db/model_schema.h"
 #include "modeldb/tests/support/temp_model_db.h"
 
+#include <tuple>
+
 namespace tes::test {
 
 namespace {
@@ -54,45 +56,66 @@ QStringList rowsOfTheTablesTheExampleLeavesEmpty() {
   };
 }
 
-std::vector<BrokenReference> brokenReferences(const QString& modelFile) {
-  std::vector<BrokenReference> cases;
-  for (const QString& table : ModelSchema::tableNames()) {
-    const bool hasIds = ModelSchema::rule(table, QStringLiteral("orvixId")) &&
-                        ModelSchema::rule(table, QStringLiteral("orvixId"))->kind == ValueKind::rowId;
-    const QString rowId =
-        hasIds ? queryFile(modelFile, QStringLiteral("select orvixId from %1 order by rowid limit 1").arg(table))
-                     .value(0)
-                     .value(0)
-               : QString();
-    for (const tes::db::ColumnRule& rule : ModelSchema::rules(table)) {
-      if (rule.kind != ValueKind::reference) continue;
-      const QString column = QLatin1String(rule.column);
+std::vector<StoredValueCase> valuesOverEveryColumn(const QString& modelFile, const QString& table) {
+  std::vector<StoredValueCase> cases;
+  const bool hasIds = ModelSchema::rule(table, QStringLiteral("orvixId")) &&
+                      ModelSchema::rule(table, QStringLiteral("orvixId"))->kind == ValueKind::rowId;
+  const QString rowId =
+      hasIds ? queryFile(modelFile, QStringLiteral("select orvixId from %1 order by rowid limit 1").arg(table))
+                   .value(0)
+                   .value(0)
+             : QString();
+  const auto quoted = [](const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); };
+  const auto named = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
+  for (const tes::db::ColumnRule& rule : ModelSchema::rules(table)) {
+    const QString column = QLatin1String(rule.column);
+    struct Sample {
+      StoredSample sample;
+      const char* what;
+      QString sql;
+      QString named;
+    };
+    std::vector<Sample> samples = {
+        {StoredSample::empty, "empty", QStringLiteral("''"), named(QString())},
+        {StoredSample::null, "null", QStringLiteral("NULL"), QStringLiteral("NULL")},
+    };
+    for (const auto& [sample, what, text] :
+         {std::tuple{StoredSample::word, "word", "word"}, std::tuple{StoredSample::minusOne, "minusOne", "-1"},
+          std::tuple{StoredSample::pastTheLargestDouble, "pastTheLargestDouble", "1e400"},
+          std::tuple{StoredSample::notANumber, "notANumber", "NaN"}})
+      samples.push_back({sample, what, quoted(QLatin1String(text)), named(QLatin1String(text))});
+    if (rule.kind == ValueKind::reference) {
       const QString target = targetOfFirstRow(modelFile, table, rule);
       const QString gone = QStringLiteral("%1-gone").arg(target);
       const QString other = idOfAnotherTable(modelFile, target);
-      const struct {
-        const char* what;
-        QString sql;
-        QString named;
-      } values[] = {
-          {"empty", QStringLiteral("''"), QStringLiteral("\"\"")},
-          {"null", QStringLiteral("NULL"), QStringLiteral("NULL")},
-          {"gone", QLatin1Char('\'') + gone + QLatin1Char('\''), QLatin1Char('"') + gone + QLatin1Char('"')},
-          {"ofAnotherTable", QLatin1Char('\'') + other + QLatin1Char('\''), QLatin1Char('"') + other + QLatin1Char('"')},
-      };
-      for (const auto& value : values) {
-        if (value.named == QLatin1String("NULL") && !mayBeNull(modelFile, table, column)) continue;
-        cases.push_back({(table + QLatin1Char('_') + column + QLatin1Char('_') + QLatin1String(value.what)).toStdString(),
-                         table, column, rowId, value.named,
-                         {QStringLiteral("update %1 set %2 = %3 where rowid = %4")
-                              .arg(table, column, value.sql, firstRow(table))}});
-      }
+      samples.push_back({StoredSample::idOfNoRow, "gone", quoted(gone), named(gone)});
+      samples.push_back({StoredSample::idOfAnotherTable, "ofAnotherTable", quoted(other), named(other)});
+    }
+    for (const Sample& sample : samples) {
+      if (sample.sample == StoredSample::null && !mayBeNull(modelFile, table, column)) continue;
+      cases.push_back({(table + QLatin1Char('_') + column + QLatin1Char('_') + QLatin1String(sample.what)).toStdString(),
+                       table, column, rowId, sample.named,
+                       {QStringLiteral("update %1 set %2 = %3 where rowid = %4")
+                            .arg(table, column, sample.sql, firstRow(table))},
+                       sample.sample});
     }
   }
   return cases;
 }
 
-std::vector<BrokenReference> selfReferencingRules() {
+std::vector<StoredValueCase> brokenReferences(const QString& modelFile) {
+  std::vector<StoredValueCase> cases;
+  for (const QString& table : ModelSchema::tableNames())
+    for (StoredValueCase& c : valuesOverEveryColumn(modelFile, table)) {
+      const tes::db::ColumnRule* rule = ModelSchema::rule(c.table, c.column);
+      const bool namesNoRow = c.sample == StoredSample::empty || c.sample == StoredSample::null ||
+                              c.sample == StoredSample::idOfNoRow || c.sample == StoredSample::idOfAnotherTable;
+      if (rule->kind == ValueKind::reference && namesNoRow) cases.push_back(std::move(c));
+    }
+  return cases;
+}
+
+std::vector<StoredValueCase> selfReferencingRules() {
   return {
       {"cad_sourceAsFirstProduct", "cad", "cpxAliasR1OrvixId", "cpd-000001", "\"cpx-000004\"",
        {"update cad set cpxAliasR1OrvixId = cpxAliasSrcOrvixId"}},

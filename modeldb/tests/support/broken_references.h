@@ -1,10 +1,11 @@
 #pragma once
-// Rows of a model file whose references name no row they can: every
-// reference column of the model file's declared table, walked from the
-// table itself (tes::db::ModelSchema), given each value that names none, and
-// the rules whose aliases name the alias of another of their roles. Each is
-// a few SQL statements on a copy of a model file; the programs read the
-// copy as the file declares it or refuse it, naming the row.
+// Rows of a model file holding values written over them as another program
+// or SQL may write them: every column of the model file's declared table,
+// walked from the table itself (tes::db::ModelSchema), given texts its kind
+// may or may not take; every reference given the values that name no row it
+// can; and the rules whose aliases name the alias of another of their roles.
+// Each is a few SQL statements on a copy of a model file; the programs read
+// the copy as the file declares it or refuse it, naming the row.
 
 #include <QString>
 #include <QStringList>
@@ -14,13 +15,26 @@
 
 namespace tes::test {
 
-struct BrokenReference {
+// What is written over a column.
+enum class StoredSample {
+  empty,                 // ''
+  null,                  // NULL, where the file's table lets the column hold it
+  word,                  // 'word'
+  minusOne,              // '-1'
+  pastTheLargestDouble,  // '1e400'
+  notANumber,            // 'NaN'
+  idOfNoRow,             // for a reference: '<table>-gone'
+  idOfAnotherTable,      // for a reference: the id of the first row of another table
+};
+
+struct StoredValueCase {
   std::string name;  // a test name: "cxi_cpxAlias1OrvixId_empty"
   QString table;
   QString column;    // the column written
   QString rowId;     // the id of the row written, empty for a table without ids
   QString value;     // as a refusal names it: "\"\"", "NULL", "\"mcp-000002\""
   QStringList statements;
+  StoredSample sample = StoredSample::empty;
 };
 
 // The rows that give examples/receptor_ligand.dbf a row in every table of
@@ -33,12 +47,19 @@ QStringList rowsOfTheTablesTheExampleLeavesEmpty();
 // it), the id of no row, and the id of the first
 // row of another table (the first of the schema's tables with ids that
 // holds rows). The file must hold a row in every table.
-std::vector<BrokenReference> brokenReferences(const QString& modelFile);
+std::vector<StoredValueCase> brokenReferences(const QString& modelFile);
+
+// Every column of the table, in declared order, over the table's first row
+// (by rowid) in the model file: each sample of StoredSample, the id of no
+// row and the id of another table for references only, NULL where the
+// file's table lets the column hold it. The file must hold a row in every
+// table.
+std::vector<StoredValueCase> valuesOverEveryColumn(const QString& modelFile, const QString& table);
 
 // Rules of the example whose aliases name the alias of another of their
 // roles: a dissociation with its source as a product or as both products,
 // an association with its first partner as its result. The files give no
 // such rule a network.
-std::vector<BrokenReference> selfReferencingRules();
+std::vector<StoredValueCase> selfReferencingRules();
 
 }  // namespace tes::test

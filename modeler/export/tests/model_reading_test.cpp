@@ -116,14 +116,14 @@ class ReadAlike : public ::testing::Test {
 TEST_F(ReadAlike, AReferenceToNoRowGivesTheExamplesNetworkOrARefusalNamingIt) {
   const Reading plain = readAlike(example);
   ASSERT_FALSE(plain.refused) << plain;
-  const std::vector<tes::test::BrokenReference> cases = tes::test::brokenReferences(example);
+  const std::vector<tes::test::StoredValueCase> cases = tes::test::brokenReferences(example);
   std::size_t columns = 0;
   for (const QString& table : tes::db::ModelSchema::tableNames())
     for (const tes::db::ColumnRule& rule : tes::db::ModelSchema::rules(table))
       if (rule.kind == tes::db::ValueKind::reference) ++columns;
   // '', the id of no row and one of another table for each; NULL where the column may hold it.
   ASSERT_GE(cases.size(), 3 * columns);
-  for (const tes::test::BrokenReference& c : cases) {
+  for (const tes::test::StoredValueCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Reading reading = readAlike(changed(c.statements));
     if (!reading.refused) {
@@ -143,7 +143,7 @@ TEST_F(ReadAlike, AReferenceToNoRowGivesTheExamplesNetworkOrARefusalNamingIt) {
 // such a rule no reaction (no part of a complex is the whole of it), and the
 // file is refused naming the rule's row.
 TEST_F(ReadAlike, ARuleWhoseAliasNamesItsOwnReactantIsRefusedNamingTheRow) {
-  for (const tes::test::BrokenReference& c : tes::test::selfReferencingRules()) {
+  for (const tes::test::StoredValueCase& c : tes::test::selfReferencingRules()) {
     SCOPED_TRACE(c.name);
     const Reading reading = readAlike(changed(c.statements));
     EXPECT_TRUE(reading.refused) << reading;

@@ -405,26 +405,16 @@ TEST(RunwrightStartup, AModelFileWhoseLoadFailsIsNamedAsDamagedInOneBox) {
   const QString model = folder.filePath(QStringLiteral("abc_model.dbf"));
   const QString kept = model + QStringLiteral(".kept");
   ASSERT_TRUE(QFile::copy(model, kept));
-  // A molecule that lists a component without a record stops the load.
+  // A component without an id stops the load.
   ASSERT_TRUE(writeDatabase(model, {QStringLiteral("insert into mcp (orvixId, molOrvixId, posIndex, shortName) "
                                                    "select '', orvixId, '9', 'ghost' from mol order by orvixId limit 1")}));
-  QString molecule;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
-    db.setDatabaseName(model);
-    ASSERT_TRUE(db.open());
-    QSqlQuery query(QStringLiteral("select orvixId from mol order by orvixId limit 1"), db);
-    ASSERT_TRUE(query.next());
-    molecule = query.value(0).toString();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
   {
     TesModel probe;
     ASSERT_EQ(probe.loadFromFile(model), TesModel::LoadFailed);
   }
   expectOneDamagedModelBox(model, kept,
-                           QStringLiteral("molecule ") + molecule +
-                               QStringLiteral(" lists the component \"\", which is not in the file"));
+                           QStringLiteral("table mcp, row (no row id), column orvixId: \"\" is no id, and each row of "
+                                          "the table has one of its own"));
 }
 
 // Values only Netwright reads never stop Runwright: the example with an icon
