@@ -25,10 +25,12 @@ namespace {
 
 // What the user can do, for the kinds of entity a box names.
 QString advice(bool drawings, bool aliases) {
+  // A drawing is read by no simulation; a state code is, and a model
+  // holding one that cannot be read is refused whole.
   QString text = QStringLiteral("The rest of the model is not affected.");
   if (aliases)
-    text = QStringLiteral("The rest of the model is not affected, but exports and simulations leave such an alias "
-                          "out, together with the rules that name it.");
+    text = QStringLiteral("Exports and simulations refuse the model until such an alias is deleted or its state code "
+                          "is mended.");
   if (drawings && aliases)
     return text + QStringLiteral(" To edit or use such an entity, delete it and make it anew, or open a copy of the "
                                  "model file that holds a readable drawing or state code of it.");

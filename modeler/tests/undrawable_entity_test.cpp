@@ -3,6 +3,7 @@
 // opening of the model) tell the user once which entity it is and why, and
 // the editor pages refuse to open them as blank forms or as another alias,
 // saying why.
+#include "modeldb/model/tes_model.h"
 #include "modeldb/tests/support/hostile_xml.h"
 #include "modeler/alias/cpa_edit.h"
 #include "modeler/association/cai_edit.h"
@@ -70,6 +71,13 @@ class UndrawableEntity : public tes::test::EditorPageTest {
     draw.addMolecule(complex, molA, QPointF(0, 0), {siteA}, {QPointF(30, 15)});
     ASSERT_TRUE(complex.saveToDb());
     cpxA = complex.getOrvixId();
+  }
+
+  // What a test's lists found and have not told yet is the test's own, as
+  // closing the model forgets it.
+  void TearDown() override {
+    TesDrawingProblems::forget();
+    EditorPageTest::TearDown();
   }
 
   void storeMolecule(const QString& molId, const QString& name, const QString& mcpId, const QString& bstId) {
@@ -234,8 +242,8 @@ TEST_F(UndrawableEntity, AnAliasWithAnUnreadableStateCodeIsNamedWhenTheModelOpen
               "be used.");
     EXPECT_EQ(box.informativeText,
               "The reason: " + code.reason +
-                  ".\n\nThe rest of the model is not affected, but exports and simulations leave such an alias out, "
-                  "together with the rules that name it. To use such an alias, delete it and define it anew, or open "
+                  ".\n\nExports and simulations refuse the model until such an alias is deleted or its state code is "
+                  "mended. To use such an alias, delete it and define it anew, or open "
                   "a copy of the model file that holds a readable state code of it.");
     EXPECT_TRUE(box.plainText);
     // Opened again, or its icon drawn: nothing more is said, and the icon
@@ -248,6 +256,27 @@ TEST_F(UndrawableEntity, AnAliasWithAnUnreadableStateCodeIsNamedWhenTheModelOpen
     EXPECT_FALSE(preview.items().isEmpty());
     EXPECT_EQ(boxes().size(), shown);
   }
+}
+
+// What the box says holds, and the remedy it names works: Runwright's load
+// refuses the model for the alias; the alias deleted from its complex's
+// page, the model loads.
+TEST_F(UndrawableEntity, AModelWithAnUnusableAliasIsRefusedUntilTheAliasIsDeleted) {
+  addAliases(tes::test::deeplyNestedStateCode());
+  TesModel refused;
+  EXPECT_NE(refused.loadFromFile(model.path()), 1);
+  ASSERT_TRUE(refused.loadFailure());
+  EXPECT_TRUE(refused.loadFailure()->reason.startsWith(
+      QStringLiteral("table cpxAlias, row %1, column mcpStateCode: ").arg(aliasBroken)))
+      << refused.loadFailure()->reason.toStdString();
+
+  CpxEdit page;
+  prompter.answerButtons({Prompter::Yes});
+  page.slot_removeAlias(aliasBroken);
+  EXPECT_EQ(model.rowCount("cpxAlias"), 1);
+  TesModel mended;
+  EXPECT_EQ(mended.loadFromFile(model.path()), 1)
+      << (mended.loadFailure() ? mended.loadFailure()->reason.toStdString() : std::string());
 }
 
 // Named at the opening together with the drawings the lists cannot show
@@ -266,8 +295,8 @@ TEST_F(UndrawableEntity, TheAliasIsNamedInTheSameBoxAsTheUndrawnEntities) {
             "The complex alias 'A p' (TessID: cpa-000002): its stored state code is refused (the elements nest "
             "deeper than 64 levels).\nThe molecule 'B' (TessID: mol-000002): " +
                 kRefusedReason +
-                ".\n\nThe rest of the model is not affected, but exports and simulations leave such an alias out, "
-                "together with the rules that name it. To edit or use such an entity, delete it and make it anew, "
+                ".\n\nExports and simulations refuse the model until such an alias is deleted or its state code is "
+                "mended. To edit or use such an entity, delete it and make it anew, "
                 "or open a copy of the model file that holds a readable drawing or state code of it.");
 }
 
@@ -285,8 +314,8 @@ TEST_F(UndrawableEntity, TheAliasPageSaysWhyItCannotOpenAnAliasAndShowsNoOther) 
   EXPECT_EQ(box.icon, Prompter::Icon::Warning);
   EXPECT_EQ(box.text, "The complex alias 'A p' (TessID: cpa-000002) cannot be opened for editing.");
   EXPECT_TRUE(box.informativeText.startsWith(
-      "The reason: its stored state code is refused (the elements nest deeper than 64 levels).\n\nThe rest of the "
-      "model is not affected, but exports and simulations leave such an alias out"))
+      "The reason: its stored state code is refused (the elements nest deeper than 64 levels).\n\nExports and "
+      "simulations refuse the model until such an alias is deleted or its state code is mended."))
       << box.informativeText.toStdString();
   EXPECT_TRUE(page.getSdcCpx()->getProperty(SdcKey::cpxAliasOrvixId).isEmpty());
   EXPECT_TRUE(page.getSdcCpx()->getOrvixId().isEmpty());
