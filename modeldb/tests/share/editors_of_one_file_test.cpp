@@ -38,13 +38,18 @@ class EditorsOfOneModelFile : public LockTest {
   // them; none where another user cannot be given folders the user can
   // reach (the machinery's failure).
   // Where another user cannot pass the folders above the test's temporary
-  // folder (a TMPDIR the user keeps to themselves, as mktemp -d makes one),
-  // which are not the test's to change, no second user can be given
-  // folders: the reason, for the test's skip.
-  QString whyNoOtherUserReachesTheTemporaryFolder() const {
+  // folder (a TMPDIR the user keeps to themselves, as mktemp -d makes one)
+  // or above the helper program (a build in a folder kept to its owner,
+  // such as a home of mode 700), which are not the test's to change, no
+  // second user's editor can run: the reason, for the test's skip.
+  QString whyNoOtherUsersEditorCanRun() const {
     const QString temporary = QString::fromLocal8Bit(savedTmp_);
-    if (Tessura::test::othersCanPassTo(temporary)) return QString();
-    return QStringLiteral("another user cannot pass the folders above the test's temporary folder %1").arg(temporary);
+    if (!Tessura::test::othersCanPassTo(temporary))
+      return QStringLiteral("another user cannot pass the folders above the test's temporary folder %1").arg(temporary);
+    if (!Tessura::test::othersCanPassTo(QStringLiteral(TES_LOCK_HOLDER)))
+      return QStringLiteral("another user cannot pass the folders above the test's helper program %1")
+          .arg(QStringLiteral(TES_LOCK_HOLDER));
+    return QString();
   }
   QMap<QString, QString> foldersOf(const QString& name, std::optional<uid_t> user) {
     const QString folder = tmp_.path() + "/" + name;
@@ -53,7 +58,6 @@ class EditorsOfOneModelFile : public LockTest {
       qputenv("TMPDIR", savedTmp_);
       QMap<QString, QString> settings = Tessura::test::foldersOfUser(folder, *user);
       qputenv("TMPDIR", tmp_.path().toUtf8());
-      if (!Tessura::test::othersCanPassTo(QStringLiteral(TES_LOCK_HOLDER))) settings.clear();
       return settings;
     }
     QDir().mkpath(folder + "/home");
@@ -67,7 +71,7 @@ class EditorsOfOneModelFile : public LockTest {
   QString setUpEditorThatCannotWrite(SecondEditor* second) {
     second->mode = "warn";
     second->user = Tessura::test::unusedUserId();
-    if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); second->user && !why.isEmpty()) return why;
+    if (const QString why = whyNoOtherUsersEditorCanRun(); second->user && !why.isEmpty()) return why;
     second->environment = foldersOf("second", second->user);
     return QString();
   }
@@ -131,7 +135,7 @@ TEST_F(EditorsOfOneModelFile, TwoUsersInASharedFolderAreEachRefusedWhileTheOther
     GTEST_SKIP() << "the second user's editor runs as another user, which only root can start; an ordinary user "
                     "runs the same editors under one user with two temporary folders "
                     "(OneUserWithTwoTemporaryFoldersIsRefusedTheSecondTime)";
-  if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  if (const QString why = whyNoOtherUsersEditorCanRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   const QMap<QString, QString> folders = foldersOf("second", user);
   ASSERT_FALSE(folders.isEmpty()) << "test machinery: the second user's folders or the helper program cannot be "
                                      "reached by another user";
@@ -475,7 +479,7 @@ TEST_F(EditorsOfOneModelFile, AnEditorThatCannotWriteSeesTheFileHeldUnderAnother
 TEST_F(EditorsOfOneModelFile, ALockLeftInAStickyFolderNamesWhoMayRemoveIt) {
   const std::optional<uid_t> first = Tessura::test::unusedUserId();
   if (!first) GTEST_SKIP() << "the editors run as two other users, which only root can start";
-  if (const QString why = whyNoOtherUserReachesTheTemporaryFolder(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  if (const QString why = whyNoOtherUsersEditorCanRun(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   // Two more user numbers that no account and no process has.
   std::vector<uid_t> others;
   for (uid_t user = *first + 1; others.size() < 2 && user < *first + 64; ++user)
